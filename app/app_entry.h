@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QtCore/qglobal.h>
+
+#if defined(KDS_APP_LIBRARY)
+#define KDS_APP_EXPORT Q_DECL_EXPORT
+#else
+#define KDS_APP_EXPORT Q_DECL_IMPORT
+#endif
+
+class QQmlApplicationEngine;
+class QQmlEngine;
+
+// The one entry point of the application library. The host creates the application object and the
+// QML engine, then hands the engine here; the library registers its types and loads its root window.
+// Returns 0 when the root window was created.
+extern "C" KDS_APP_EXPORT int kds_app_start(QQmlApplicationEngine *engine);
+
+// Makes the application's QML module importable in an engine (tests use it without a window).
+KDS_APP_EXPORT void kdsRegisterQmlModule(QQmlEngine *engine);

@@ -1,0 +1,14 @@
+#pragma once
+// Precompiled header of the application library.
+#include <QByteArray>
+#include <QDateTime>
+#include <QObject>
+#include <QQmlEngine>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <qcoro/qcorotask.h>
+#include <nlohmann/json.hpp>

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "app_entry.h"
+
+#include <QSizeF>
+#include <optional>
+
+namespace kds {
+
+// Rows, columns and font sizes that suit a screen. The configuration takes its defaults from it.
+struct KdsGridSpec
+{
+    int rowNum = 3;
+    int columnNum = 4;
+    int orderRowsNum = 4;
+    int orderCloumnsNum = 5;
+    int splitRowNum = 6;
+    int splitColumnNum = 5;
+    int baseFz = 26;
+    int qtyFz = 14;
+    int markFz = 15;
+    int detailFz = 17;
+
+    // The n-th number in field order (0-based), as the configuration's grid defaults index it.
+    int at(int index) const;
+    bool operator==(const KdsGridSpec &) const = default;
+};
+
+class KDS_APP_EXPORT KdsGridAdaptive
+{
+public:
+    // The spec used when the screen size is unknown (also that of a 1920x1080 landscape screen).
+    static KdsGridSpec unknownScreenSpec() { return KdsGridSpec{}; }
+    static KdsGridSpec forSize(QSizeF logicalSize);
+    static KdsGridSpec forCurrentScreen();
+    // Logical size of the first window's screen (else the primary screen); nothing without a GUI.
+    static std::optional<QSizeF> currentScreenSize();
+};
+
+// Width-to-height ratio of one cell of a cols x rows grid (8 px gaps between and around cells) that
+// fills a box of maxWidth x maxHeight exactly.
+KDS_APP_EXPORT double kdsGridAspectRatio(double maxWidth, double maxHeight, int cols, int rows);
+
+// The login page's narrow-screen rule.
+KDS_APP_EXPORT bool isNarrow(double logicalWidth);
+inline int narrowCardPadding(double logicalWidth)
+{
+    return isNarrow(logicalWidth) ? 16 : 32;
+}
+inline int narrowOuterPadding(double logicalWidth)
+{
+    return isNarrow(logicalWidth) ? 12 : 32;
+}
+
+} // namespace kds

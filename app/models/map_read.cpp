@@ -1,0 +1,144 @@
+#include "map_read.h"
+
+#include <QRegularExpression>
+#include <cmath>
+
+namespace kds {
+
+namespace {
+std::string describe(const QString &key, const QString &expected, const Json &got)
+{
+    return QStringLiteral("type error: \"%1\" must be %2, got %3 (%4)")
+        .arg(key, expected, QString::fromUtf8(got.type_name()), merrow::jsonDump(got).left(60))
+        .toStdString();
+}
+
+std::optional<qint64> truncated(double d)
+{
+    if (!std::isfinite(d) || std::fabs(d) >= 9.2e18)
+        return std::nullopt;
+    return qint64(std::trunc(d));
+}
+} // namespace
+
+TypeError::TypeError(const QString &key, const QString &expected, const Json &got)
+    : std::runtime_error(describe(key, expected, got))
+    , key(key)
+{
+}
+
+RangeError::RangeError(const QString &key, const QString &what)
+    : std::runtime_error(QStringLiteral("range error: \"%1\" %2").arg(key, what).toStdString())
+    , key(key)
+{
+}
+
+namespace lenient {
+
+std::optional<qint64> parseInt(const QString &text)
+{
+    static const QRegularExpression re(QStringLiteral("^[+-]?[0-9]+$"));
+    const QString t = text.trimmed();
+    if (!re.match(t).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 v = t.toLongLong(&ok);
+    return ok ? std::optional<qint64>(v) : std::nullopt;
+}
+
+std::optional<double> parseReal(const QString &text)
+{
+    static const QRegularExpression re(
+        QStringLiteral("^[+-]?(?:[0-9]+\\.?[0-9]*|\\.[0-9]+)(?:[eE][+-]?[0-9]+)?$"));
+    const QString t = text.trimmed();
+    if (!re.match(t).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    return ok ? std::optional<double>(v) : std::nullopt;
+}
+
+std::optional<QString> text(const Json &map, std::string_view key)
+{
+    const Json *v = merrow::jsonFind(map, key);
+    if (!v || v->is_null())
+        return std::nullopt;
+    return merrow::jsonTextForm(*v);
+}
+
+std::optional<double> realOpt(const Json &map, std::string_view key)
+{
+    const Json *v = merrow::jsonFind(map, key);
+    if (!v || v->is_null())
+        return std::nullopt;
+    if (v->is_number())
+        return v->get<double>();
+    return parseReal(merrow::jsonTextForm(*v));
+}
+
+double real(const Json &map, std::string_view key, double fallback)
+{
+    return realOpt(map, key).value_or(fallback);
+}
+
+std::optional<qint64> integer(const Json &map, std::string_view key)
+{
+    const Json *v = merrow::jsonFind(map, key);
+    if (!v || v->is_null())
+        return std::nullopt;
+    if (v->is_number_integer())
+        return v->get<qint64>();
+    if (v->is_number_float())
+        return truncated(v->get<double>());
+    const QString t = merrow::jsonTextForm(*v);
+    if (auto i = parseInt(t))
+        return i;
+    if (auto d = parseReal(t))
+        return truncated(*d);
+    return std::nullopt;
+}
+
+std::optional<qint64> minutes(const Json *v)
+{
+    if (!v || v->is_null())
+        return std::nullopt;
+    if (v->is_number_integer())
+        return v->get<qint64>();
+    if (v->is_number_float())
+        return truncated(v->get<double>());
+    const QString t = merrow::jsonTextForm(*v).trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    if (auto i = parseInt(t))
+        return i;
+    if (auto d = parseReal(t))
+        return truncated(*d);
+    return std::nullopt;
+}
+
+std::optional<qint64> decimalInteger(const Json &map, std::string_view key)
+{
+    const Json *v = merrow::jsonFind(map, key);
+    if (v && v->is_number_integer())
+        return v->get<qint64>();
+    const QString t = (!v || v->is_null()) ? QString() : merrow::jsonTextForm(*v);
+    return parseInt(t);
+}
+
+} // namespace lenient
+
+namespace strict {
+
+std::optional<qint64> integerOpt(const Json &map, std::string_view key)
+{
+    const Json *v = merrow::jsonFind(map, key);
+    if (!v || v->is_null())
+        return std::nullopt;
+    if (!v->is_number_integer())
+        throw TypeError(QString::fromUtf8(key.data(), qsizetype(key.size())), QStringLiteral("an integer"), *v);
+    return v->get<qint64>();
+}
+
+} // namespace strict
+
+} // namespace kds

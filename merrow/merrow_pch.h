@@ -1,0 +1,13 @@
+#pragma once
+// Precompiled header of the toolkit: the heavy headers nearly every file includes.
+#include <QByteArray>
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <qcoro/qcorotask.h>
+#include <nlohmann/json.hpp>

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+// The map form of every record: key order kept, integers and reals kept apart.
+using Json = nlohmann::ordered_json;
+
+namespace nlohmann {
+template<>
+struct adl_serializer<QString>
+{
+    static void to_json(ordered_json &j, const QString &s) { j = s.toStdString(); }
+    static void from_json(const ordered_json &j, QString &s) { s = QString::fromStdString(j.get<std::string>()); }
+};
+} // namespace nlohmann
+
+namespace merrow {
+
+inline QString qs(const std::string &s)
+{
+    return QString::fromStdString(s);
+}
+
+// The value under key, or nullptr when the map lacks it (or is not a map).
+const Json *jsonFind(const Json &map, std::string_view key);
+
+// True when the key is missing or holds null.
+bool jsonAbsent(const Json &map, std::string_view key);
+
+// The text form of any value: a text as it is, true/false, integers in decimal, reals as the
+// shortest text that reads back (a whole real keeps ".0"), lists and maps as compact JSON.
+QString jsonTextForm(const Json &value);
+
+// Compact JSON text (UTF-8 kept, no escaping of non-ASCII).
+QString jsonDump(const Json &value);
+
+// Parses JSON text; nullopt when it is not JSON.
+std::optional<Json> jsonParse(const QString &text);
+
+} // namespace merrow

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Installs what is missing, configures, builds and runs every test. Exits non-zero on any failure.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/deps.sh
+kds_install_deps
+
+BUILD_DIR=${BUILD_DIR:-build}
+JOBS=${JOBS:-$(nproc)}
+start=$(date +%s)
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-Debug}
+cmake --build "$BUILD_DIR" --parallel "$JOBS"
+built=$(date +%s)
+echo "Build took $((built - start)) s"
+(cd "$BUILD_DIR" && ctest --output-on-failure --parallel "$JOBS" --timeout 900)
+echo "Tests took $(( $(date +%s) - built )) s"

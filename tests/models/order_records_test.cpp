@@ -1,0 +1,199 @@
+#include "models/sales_detail.h"
+#include "models/sales_table.h"
+#include "models/salesh.h"
+#include "test_json.h"
+#include "test_registry.h"
+
+#include <QTest>
+
+using kds::SalesDetail;
+using kds::Salesh;
+using kds::SalesTable;
+
+namespace {
+std::string lastKey(const Json &map)
+{
+    std::string key;
+    for (auto it = map.begin(); it != map.end(); ++it)
+        key = it.key();
+    return key;
+}
+
+Json fullDetailMap()
+{
+    return Json::parse(R"({
+        "id":"d1","salesId":"s1","spuId":"p1","skuId":"k1","cateId":"10","cateId2":"","itemName":"宫保鸡丁",
+        "itemCode":"001","pyCode":"GBJD","salesQty":2,"salesPrice":"18.5","salesAmt":37.0,"retailPrice":18.5,
+        "returnQty":0,"crossoutNum":1,"tmpCrossoutNum":0,"productionNum":1,"outNum":0,"currCrossoutNum":0,
+        "measureFlag":"N","salesNo":"A001","tableName":"A1","showTableName":"A1","mealNo":"12","showMealNo":"12",
+        "printSerial":"7","showSerial":"7","areaName":"大厅","remark":"少辣","allRemark":"少辣","serialNum":"7",
+        "lastUpdateBy":"u","lastUpdateTime":"2026-12-14 10:00:00","createdTime":"2026-12-14 09:55:00",
+        "createdBy":"u","isDelete":0,"parentId":null,"relatedType":"","imageUrl":"","orgSalesFlag":"0",
+        "timeout":15,"outMinutes":5,"outTimeFlag":1,"isWaitingDish":"N","isCalledDish":"0","calledDishTime":"",
+        "itemType":"1","spuCode":"P1","itemId":"i1","status":"0","orderType":"T","tableId":"t1",
+        "addList":[{"id":"a1","itemName":"加饭","salesQty":1}],"tmpAddText":"加饭","retreatReason":"",
+        "categoryName":"热菜","categoryCode":"RC","itemAttr":"中份","unitName":"份","ktPrinterName":"热菜打印机",
+        "urgeCount":"1","specs1":"大","channel":"MT","campaignType":"2","isNeedMealBox":"2","packNum":"3"})");
+}
+} // namespace
+
+class OrderRecordsTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void salesDetail_lenientFields_data()
+    {
+        QTest::addColumn<QString>("map");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("expected"); // JSON of the read value; null = nothing
+        QTest::newRow("qty text") << R"({"salesQty":"2.5"})" << "salesQty" << "2.5";
+        QTest::newRow("qty garbage") << R"({"salesQty":"abc"})" << "salesQty" << "0.0";
+        QTest::newRow("qty integer") << R"({"salesQty":3})" << "salesQty" << "3.0";
+        QTest::newRow("qty absent") << R"({})" << "salesQty" << "0.0";
+        QTest::newRow("urge real text") << R"({"urgeCount":"2.9"})" << "urgeCount" << "2";
+        QTest::newRow("urge empty") << R"({"urgeCount":""})" << "urgeCount" << "null";
+        QTest::newRow("urge real") << R"({"urgeCount":3.7})" << "urgeCount" << "3";
+        QTest::newRow("pack text") << R"({"packNum":"3"})" << "packNum" << "3";
+        QTest::newRow("pack whole real") << R"({"packNum":3.0})" << "packNum" << "null";
+        QTest::newRow("delete int") << R"({"isDelete":0})" << "isDelete" << "0";
+        QTest::newRow("timeout trimmed decimal") << R"({"timeout":" 12.9 "})" << "timeout" << "12";
+        QTest::newRow("timeout garbage") << R"({"timeout":"x"})" << "timeout" << "null";
+        QTest::newRow("outMinutes absent") << R"({})" << "outMinutes" << "0";
+        QTest::newRow("number as text") << R"({"itemName":12})" << "itemName" << R"("12")";
+        QTest::newRow("text absent") << R"({})" << "itemName" << "null";
+    }
+    void salesDetail_lenientFields()
+    {
+        QFETCH(QString, map);
+        QFETCH(QString, field);
+        QFETCH(QString, expected);
+        const Json written = SalesDetail::fromMap(Json::parse(map.toStdString())).toFullMap();
+        QCOMPARE(written.at(field.toStdString()), Json::parse(expected.toStdString()));
+    }
+
+    void salesDetail_strictFieldsFailTheRead_data()
+    {
+        QTest::addColumn<QString>("map");
+        QTest::newRow("isDelete text") << R"({"isDelete":"0"})";
+        QTest::newRow("isDelete real") << R"({"isDelete":0.5})";
+        QTest::newRow("addList not a list") << R"({"addList":{"id":"a"}})";
+        QTest::newRow("addList element not a map") << R"({"addList":[1]})";
+        QTest::newRow("nested strict failure") << R"({"addList":[{"isDelete":"1"}]})";
+    }
+    void salesDetail_strictFieldsFailTheRead()
+    {
+        QFETCH(QString, map);
+        QVERIFY_THROWS_EXCEPTION(kds::TypeError, SalesDetail::fromMap(Json::parse(map.toStdString())));
+    }
+
+    void salesDetail_toMapKeysAndKinds()
+    {
+        const SalesDetail d = SalesDetail::fromMap(fullDetailMap());
+        const Json m = d.toMap();
+        QCOMPARE(m.size(), size_t(59));
+        for (const char *left : {"addList", "tmpAddText", "specs1", "channel", "campaignType", "isNeedMealBox",
+                                 "packNum"})
+            QVERIFY2(!m.contains(left), left);
+        // Wire order is kept; quantities are reals, counts integers.
+        QCOMPARE(m.begin().key(), std::string("id"));
+        QCOMPARE(lastKey(m), std::string("urgeCount"));
+        QVERIFY(m.at("salesQty").is_number_float());
+        QVERIFY(m.at("salesPrice").is_number_float());
+        QCOMPARE(m.at("salesPrice").get<double>(), 18.5);
+        QVERIFY(m.at("timeout").is_number_integer());
+        QVERIFY(m.at("urgeCount").is_number_integer());
+        QCOMPARE(m.at("urgeCount").get<int>(), 1);
+        QVERIFY(m.at("parentId").is_null());
+
+        // Reading the send-out map back leaves the seven keys it does not carry as nothing.
+        const SalesDetail back = SalesDetail::fromMap(m);
+        QVERIFY(!back.specs1 && !back.channel && !back.packNum);
+        QVERIFY(back.addList.empty());
+    }
+
+    void salesDetail_roundTrip()
+    {
+        const SalesDetail d = SalesDetail::fromMap(fullDetailMap());
+        QCOMPARE(d.addList.size(), size_t(1));
+        QCOMPARE(d.addList.front().itemName, QString("加饭"));
+        QCOMPARE(d.packNum, std::optional<qint64>(3));
+        QCOMPARE(SalesDetail::fromMap(d.toFullMap()), d);
+        QCOMPARE(SalesDetail::fromMap(SalesDetail().toFullMap()), SalesDetail());
+    }
+
+    void salesDetail_effectiveCateId()
+    {
+        SalesDetail d;
+        d.cateId = "10";
+        d.cateId2 = "";
+        QCOMPARE(d.effectiveCateId(), std::optional<QString>("10"));
+        d.cateId2 = "20";
+        QCOMPARE(d.effectiveCateId(), std::optional<QString>("20"));
+        d.cateId2.reset();
+        QCOMPARE(d.effectiveCateId(), std::optional<QString>("10"));
+    }
+
+    void salesh_readsAndWrites()
+    {
+        const Json map = Json::parse(R"({"id":"s1","salesNo":"A001","salesAmt":"12.5","retailAmt":"x",
+            "itemQty":"3","personNum":2.9,"outNum":null,"tmpQueueQty":"1","channel":"MT","optStatus":"1",
+            "rushNum":""})");
+        const Salesh h = Salesh::fromMap(map);
+        QCOMPARE(h.salesAmt, std::optional<double>(12.5));
+        QCOMPARE(h.retailAmt, std::nullopt); // nothing, not 0, for the optional amounts
+        QCOMPARE(h.itemQty, std::optional<qint64>(3));
+        QCOMPARE(h.personNum, std::optional<qint64>(2));
+        QCOMPARE(h.outNum, 0.0);
+        QCOMPARE(h.tmpQueueQty, std::optional<double>(1));
+        QCOMPARE(h.optStatus, std::optional<qint64>(1));
+        QCOMPARE(h.rushNum, std::nullopt);
+        QCOMPARE(h.channel, std::optional<QString>("MT"));
+        QVERIFY(h.salesDetailList.isEmpty());
+
+        const Json m = h.toMap();
+        QCOMPARE(m.size(), size_t(29));
+        QVERIFY(!m.contains("channel"));
+        QVERIFY(m.at("outNum").is_number_float());
+        QVERIFY(m.at("itemQty").is_number_integer());
+        QVERIFY(m.at("retailAmt").is_null());
+        QCOMPARE(lastKey(m), std::string("rushNum"));
+
+        Salesh noChannel = h;
+        noChannel.channel.reset();
+        QCOMPARE(Salesh::fromMap(m), noChannel);
+    }
+
+    void salesTable_showTableName_data()
+    {
+        QTest::addColumn<QString>("virtualId"); // JSON
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("positive integer") << "2" << "A1-2";
+        QTest::newRow("zero") << "0" << "A1";
+        QTest::newRow("negative") << "-3" << "A1";
+        QTest::newRow("real") << "2.0" << "A1";
+        QTest::newRow("empty text") << R"("")" << "A1";
+        QTest::newRow("text") << R"("b")" << "A1-b";
+        QTest::newRow("null") << "null" << "A1";
+    }
+    void salesTable_showTableName()
+    {
+        QFETCH(QString, virtualId);
+        QFETCH(QString, shown);
+        Json map = {{"tableName", "A1"}, {"virtualId", Json::parse(virtualId.toStdString())}};
+        QCOMPARE(SalesTable::fromMap(map).showTableName, shown);
+    }
+
+    void salesTable_strictStatusAndDefaults()
+    {
+        QVERIFY_THROWS_EXCEPTION(kds::TypeError, SalesTable::fromMap(Json{{"status", "1"}}));
+        const SalesTable t = SalesTable::fromMap(Json{{"status", 1}, {"salesId", 7}});
+        QCOMPARE(t.status, std::optional<qint64>(1));
+        QCOMPARE(t.salesId, std::optional<QString>("7"));
+        QCOMPARE(t.tableName, QString(""));
+        QCOMPARE(t.showTableName, QString(""));
+        QVERIFY(t.salesDetailList.isEmpty());
+    }
+};
+KDS_TEST_CLASS(OrderRecordsTest)
+
+#include "order_records_test.moc"
