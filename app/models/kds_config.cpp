@@ -124,23 +124,26 @@ struct Reader
     const Json &map;
     const KdsGridSpec &spec;
 
-    bool Bool(const char *key, bool def) const
+    // The value under key when present; a value of another kind fails the whole read.
+    template<typename T>
+    std::optional<T> strict(const char *key, bool (Json::*isKind)() const noexcept, const char *expected) const
     {
         const Json *v = present(map, key);
         if (!v)
-            return def;
-        if (!v->is_boolean())
-            typeError(key, "a boolean", *v);
-        return v->get<bool>();
+            return std::nullopt;
+        if (!(v->*isKind)())
+            typeError(key, expected, *v);
+        return v->get<T>();
     }
+    std::optional<QString> strictText(const char *key) const
+    {
+        return strict<QString>(key, &Json::is_string, "a text");
+    }
+
+    bool Bool(const char *key, bool def) const { return strict<bool>(key, &Json::is_boolean, "a boolean").value_or(def); }
     qint64 Int(const char *key, qint64 def) const
     {
-        const Json *v = present(map, key);
-        if (!v)
-            return def;
-        if (!v->is_number_integer())
-            typeError(key, "an integer", *v);
-        return v->get<qint64>();
+        return strict<qint64>(key, &Json::is_number_integer, "an integer").value_or(def);
     }
     qint64 grid(const char *key, int specIndex) const
     {
@@ -156,24 +159,8 @@ struct Reader
     qint64 BaseFz(const char *key, qint64) const { return Int(key, spec.baseFz); }
     qint64 Minutes(const char *key, qint64 def) const { return lenient::minutes(present(map, key)).value_or(def); }
     qint64 AddWindow(const char *key, qint64 def) const { return std::clamp<qint64>(Minutes(key, def), 1, 60); }
-    QString Text(const char *key, const QString &def) const
-    {
-        const Json *v = present(map, key);
-        if (!v)
-            return def;
-        if (!v->is_string())
-            typeError(key, "a text", *v);
-        return merrow::jsonTextForm(*v);
-    }
-    std::optional<QString> OptText(const char *key, const std::optional<QString> &) const
-    {
-        const Json *v = present(map, key);
-        if (!v)
-            return std::nullopt;
-        if (!v->is_string())
-            typeError(key, "a text", *v);
-        return merrow::jsonTextForm(*v);
-    }
+    QString Text(const char *key, const QString &def) const { return strictText(key).value_or(def); }
+    std::optional<QString> OptText(const char *key, const std::optional<QString> &) const { return strictText(key); }
     QString LangText(const char *key, const QString &def) const
     {
         const Json *v = present(map, key);
@@ -184,17 +171,8 @@ struct Reader
         const Json *v = present(map, key);
         return v ? std::optional<QString>(merrow::jsonTextForm(*v)) : std::nullopt;
     }
-    std::optional<QString> code(const char *key) const
-    {
-        const Json *v = present(map, key);
-        if (!v)
-            return std::nullopt;
-        if (!v->is_string())
-            typeError(key, "a text", *v);
-        return merrow::jsonTextForm(*v);
-    }
-    OutModelType OutModel(const char *key, OutModelType) const { return outModelTypeFromCode(code(key)); }
-    SysModelType SysModel(const char *key, SysModelType) const { return sysModelTypeFromCode(code(key)); }
+    OutModelType OutModel(const char *key, OutModelType) const { return outModelTypeFromCode(strictText(key)); }
+    SysModelType SysModel(const char *key, SysModelType) const { return sysModelTypeFromCode(strictText(key)); }
     KdsTimeoutAlertMode AlertMode(const char *key, KdsTimeoutAlertMode) const
     {
         const Json *v = present(map, key);
@@ -209,12 +187,7 @@ struct Reader
     }
     double Real(const char *key, double def) const
     {
-        const Json *v = present(map, key);
-        if (!v)
-            return def;
-        if (!v->is_number())
-            typeError(key, "a number", *v);
-        return v->get<double>();
+        return strict<double>(key, &Json::is_number, "a number").value_or(def);
     }
     qint64 AlarmCount(const char *key, qint64 def) const
     {
@@ -229,14 +202,8 @@ struct Reader
     }
     bool TimeoutBool(const char *key, bool def) const
     {
-        const Json *v = present(map, key);
-        if (!v)
-            v = present(map, "NEW_GET_FOOT_NOT");
-        if (!v)
-            return def;
-        if (!v->is_boolean())
-            typeError(key, "a boolean", *v);
-        return v->get<bool>();
+        const char *source = present(map, key) ? key : "NEW_GET_FOOT_NOT";
+        return strict<bool>(source, &Json::is_boolean, "a boolean").value_or(def);
     }
     bool AutoInspect(const char *key, bool def) const
     {

@@ -83,19 +83,8 @@ double real(const Json &map, std::string_view key, double fallback)
 
 std::optional<qint64> integer(const Json &map, std::string_view key)
 {
-    const Json *v = merrow::jsonFind(map, key);
-    if (!v || v->is_null())
-        return std::nullopt;
-    if (v->is_number_integer())
-        return v->get<qint64>();
-    if (v->is_number_float())
-        return truncated(v->get<double>());
-    const QString t = merrow::jsonTextForm(*v);
-    if (auto i = parseInt(t))
-        return i;
-    if (auto d = parseReal(t))
-        return truncated(*d);
-    return std::nullopt;
+    // The lenient integer and minute rules read alike: numbers truncated, texts trimmed and parsed.
+    return minutes(merrow::jsonFind(map, key));
 }
 
 std::optional<qint64> minutes(const Json *v)
