@@ -1,0 +1,34 @@
+# Localisation: the text tables of the fifteen locales (data/<locale>.json, key -> text), the key constants
+# generated from the Simplified Chinese file, the locale choice and the QML text object.
+set(_l10n_dir ${CMAKE_CURRENT_LIST_DIR})
+set(_l10n_gen_dir ${CMAKE_CURRENT_BINARY_DIR}/generated/l10n)
+set(_l10n_locales ar de en es fr it ja ko pt ru th tr vi zh zh_Hant)
+
+add_custom_command(
+    OUTPUT ${_l10n_gen_dir}/kds_text_keys.h ${_l10n_gen_dir}/kds_text_keys.cpp
+    COMMAND ${CMAKE_COMMAND} -DINPUT=${_l10n_dir}/data/zh.json -DOUTPUT_HEADER=${_l10n_gen_dir}/kds_text_keys.h
+            -DOUTPUT_SOURCE=${_l10n_gen_dir}/kds_text_keys.cpp -P ${_l10n_dir}/generate_text_keys.cmake
+    DEPENDS ${_l10n_dir}/data/zh.json ${_l10n_dir}/generate_text_keys.cmake
+    COMMENT "Generating the text key constants"
+    VERBATIM)
+set_source_files_properties(${_l10n_gen_dir}/kds_text_keys.h ${_l10n_gen_dir}/kds_text_keys.cpp
+                            PROPERTIES SKIP_AUTOGEN ON)
+
+list(APPEND APP_SOURCES
+    ${_l10n_gen_dir}/kds_text_keys.h ${_l10n_gen_dir}/kds_text_keys.cpp
+    ${_l10n_dir}/text_key.h ${_l10n_dir}/text_key.cpp
+    ${_l10n_dir}/kds_locale_helper.h ${_l10n_dir}/kds_locale_helper.cpp
+    ${_l10n_dir}/kds_localizations.h ${_l10n_dir}/kds_localizations.cpp
+    ${_l10n_dir}/kds_texts.h ${_l10n_dir}/kds_texts.cpp
+    ${_l10n_dir}/sys_model_type_l10n.h ${_l10n_dir}/sys_model_type_l10n.cpp)
+
+foreach(_locale IN LISTS _l10n_locales)
+    list(APPEND APP_RESOURCES l10n/data/${_locale}.json)
+endforeach()
+
+# The generated header is included as "l10n/kds_text_keys.h" by the application and by the tests, and
+# Qt 6.4's QML type registration includes kds_texts.h by its bare name. The target does not exist yet while
+# this file is read, so the folders are added once it does (values expanded now, call made later).
+cmake_language(EVAL CODE "
+    cmake_language(DEFER CALL target_include_directories app PUBLIC [[${CMAKE_CURRENT_BINARY_DIR}/generated]])
+    cmake_language(DEFER CALL target_include_directories app PRIVATE [[${_l10n_dir}]])")
