@@ -25,10 +25,3 @@ list(APPEND APP_SOURCES
 foreach(_locale IN LISTS _l10n_locales)
     list(APPEND APP_RESOURCES l10n/data/${_locale}.json)
 endforeach()
-
-# The generated header is included as "l10n/kds_text_keys.h" by the application and by the tests, and
-# Qt 6.4's QML type registration includes kds_texts.h by its bare name. The target does not exist yet while
-# this file is read, so the folders are added once it does (values expanded now, call made later).
-cmake_language(EVAL CODE "
-    cmake_language(DEFER CALL target_include_directories app PUBLIC [[${CMAKE_CURRENT_BINARY_DIR}/generated]])
-    cmake_language(DEFER CALL target_include_directories app PRIVATE [[${_l10n_dir}]])")
