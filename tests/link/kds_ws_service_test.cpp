@@ -29,9 +29,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("query");
         QTest::newRow("empty key repeats the mode")
-            << "KDS" << "" << "sysModel=KDS&sysModelKey=KDS&isMaster=N&optSystem=windows&storeId=11112345566";
+            << "KDS"
+            << ""
+            << "sysModel=KDS&sysModelKey=KDS&isMaster=N&optSystem=windows&storeId=11112345566";
         QTest::newRow("key with blank and Chinese")
-            << "TV" << "后厨 1" << "sysModel=TV&sysModelKey=%E5%90%8E%E5%8E%A8%201&isMaster=N&optSystem=windows&storeId=11112345566";
+            << "TV"
+            << "后厨 1"
+            << "sysModel=TV&sysModelKey=%E5%90%8E%E5%8E%A8%201&isMaster=N&optSystem=windows&storeId=11112345566";
     }
     void connect_sendsTheDeviceQuery()
     {
@@ -58,11 +62,12 @@ private Q_SLOTS:
         rig.config.deviceMaxMemoryMb = 8192;
         rig.config.deviceCpuCores = 4;
         QVERIFY(rig.connectService());
-        const KdsWsMessage reply = send(rig, u"CANCELTABLE"_s, Json{{"salesId", "O1"}});
+        const KdsWsMessage reply = send(rig, u"CANCELTABLE"_s, Json { { "salesId", "O1" } });
         QVERIFY(reply.success);
         const Json sent = rig.cashier.lastRequest()->json;
         const QString now = rig.clock.now().toString(u"yyyy-MM-dd HH:mm:ss"_s);
-        Json expected = Json::parse(R"({"bizType":"CANCELTABLE","data":{"content":{"salesId":"O1"}},"msgType":"MobileKds","staff":null,"EVENT":"CANCELTABLE","swapType":0,"appSource":"windows","appVersion":"1.0.3","version":"1.0.3","deviceId":"web000000","device":{"osName":"Windows","osVersion":"10","manufacturer":"Acme","modelName":"K1","deviceType":"pc","maxMemoryMb":8192,"cpuCores":4}})");
+        Json expected = Json::parse(
+            R"({"bizType":"CANCELTABLE","data":{"content":{"salesId":"O1"}},"msgType":"MobileKds","staff":null,"EVENT":"CANCELTABLE","swapType":0,"appSource":"windows","appVersion":"1.0.3","version":"1.0.3","deviceId":"web000000","device":{"osName":"Windows","osVersion":"10","manufacturer":"Acme","modelName":"K1","deviceType":"pc","maxMemoryMb":8192,"cpuCores":4}})");
         expected["createTime"] = now;
         expected["pushTime"] = now;
         expected["uniqueSwapId"] = QString::number(rig.clock.nowMs());
@@ -73,12 +78,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("mode");
         QTest::addColumn<QString>("msgType");
-        QTest::newRow("kds") << "KDS" << "MobileKds";
-        QTest::newRow("tv") << "TV" << "MobileKds";
-        QTest::newRow("tn") << "TN" << "MobileKqd";
-        QTest::newRow("kqd") << "KQD" << "MobileKqd";
-        QTest::newRow("kdm") << "KDM" << "MobileKdm";
-        QTest::newRow("ksm") << "KSM" << "MobileKsm";
+        QTest::newRow("kds") << "KDS"
+                             << "MobileKds";
+        QTest::newRow("tv") << "TV"
+                            << "MobileKds";
+        QTest::newRow("tn") << "TN"
+                            << "MobileKqd";
+        QTest::newRow("kqd") << "KQD"
+                             << "MobileKqd";
+        QTest::newRow("kdm") << "KDM"
+                             << "MobileKdm";
+        QTest::newRow("ksm") << "KSM"
+                             << "MobileKsm";
     }
     void envelope_staffAndDeviceIdAndMsgType()
     {
@@ -86,7 +97,7 @@ private Q_SLOTS:
         LinkRig rig;
         rig.config.sysModelType = sysModelTypeFromCode(mode);
         rig.config.deviceId = u"DEV-7"_s;
-        rig.staff = Json{{"id", 12}, {"staffCode", "1001"}, {"staffName", "张师傅"}, {"extra", true}};
+        rig.staff = Json { { "id", 12 }, { "staffCode", "1001" }, { "staffName", "张师傅" }, { "extra", true } };
         QVERIFY(rig.connectService());
         send(rig, u"LOADDATA"_s, "*");
         const Json sent = rig.cashier.lastRequest()->json;
@@ -124,15 +135,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("version"); // "-" for none
         QTest::addColumn<QString>("bizType");
         QTest::addColumn<bool>("compressed");
-        QTest::newRow("threshold") << "V0.01.63" << "LOADDATA" << true;
-        QTest::newRow("V0.01.100 is newer") << "V0.01.100" << "UPDATECROSSITEM" << true;
-        QTest::newRow("V0.01.62") << "V0.01.62" << "LOADDATA" << false;
-        QTest::newRow("V0.01.7 is older") << "V0.01.7" << "LOADDATA" << false;
-        QTest::newRow("empty") << "" << "LOADDATA" << false;
-        QTest::newRow("before login") << "-" << "LOADDATA" << false;
-        QTest::newRow("LOGIN never") << "V0.01.100" << "LOGIN" << false;
-        QTest::newRow("PRINTLOG never") << "V0.01.100" << "PRINTLOG" << false;
-        QTest::newRow("RELEASEMASTERDATA never") << "V0.01.100" << "RELEASEMASTERDATA" << false;
+        QTest::newRow("threshold") << "V0.01.63"
+                                   << "LOADDATA" << true;
+        QTest::newRow("V0.01.100 is newer") << "V0.01.100"
+                                            << "UPDATECROSSITEM" << true;
+        QTest::newRow("V0.01.62") << "V0.01.62"
+                                  << "LOADDATA" << false;
+        QTest::newRow("V0.01.7 is older") << "V0.01.7"
+                                          << "LOADDATA" << false;
+        QTest::newRow("empty") << ""
+                               << "LOADDATA" << false;
+        QTest::newRow("before login") << "-"
+                                      << "LOADDATA" << false;
+        QTest::newRow("LOGIN never") << "V0.01.100"
+                                     << "LOGIN" << false;
+        QTest::newRow("PRINTLOG never") << "V0.01.100"
+                                        << "PRINTLOG" << false;
+        QTest::newRow("RELEASEMASTERDATA never") << "V0.01.100"
+                                                 << "RELEASEMASTERDATA" << false;
     }
     void compression_byCashierVersion()
     {
@@ -143,7 +163,8 @@ private Q_SLOTS:
         if (version != u"-"_s)
             rig.cashierVersion = version;
         QVERIFY(rig.connectService());
-        const Json content = Json{{"salesDetail", Json::array({Json{{"itemName", "宫保鸡丁"}}})}, {"title", "出品单"}};
+        const Json content
+            = Json { { "salesDetail", Json::array({ Json { { "itemName", "宫保鸡丁" } } }) }, { "title", "出品单" } };
         QVERIFY(send(rig, bizType, content).success);
         const FakeFrame frame = *rig.cashier.lastRequest();
         QCOMPARE(frame.compressed, compressed);
@@ -175,10 +196,11 @@ private Q_SLOTS:
         LinkRig rig;
         rig.cashierVersion = version;
         QVERIFY(rig.connectService());
-        FakeReply reply = FakeReply::ok(Json{{"pos_salesh", Json::array({Json{{"id", "O1"}, {"remark", "少辣"}}})}});
+        FakeReply reply
+            = FakeReply::ok(Json { { "pos_salesh", Json::array({ Json { { "id", "O1" }, { "remark", "少辣" } } }) } });
         reply.compression = FakeReply::Compression(form);
         rig.cashier.setReply(u"LOADDATA"_s, reply);
-        const KdsWsMessage result = send(rig, u"LOADDATA"_s, Json::array({"pos_salesh"}));
+        const KdsWsMessage result = send(rig, u"LOADDATA"_s, Json::array({ "pos_salesh" }));
         QVERIFY(result.success);
         if (inflated) {
             QCOMPARE(result.content()["pos_salesh"][0]["remark"], Json("少辣"));
@@ -192,7 +214,7 @@ private Q_SLOTS:
         LinkRig rig;
         rig.cashierVersion = u"V0.01.100"_s;
         QVERIFY(rig.connectService());
-        FakeReply reply = FakeReply::ok(Json{{"version", "V0.01.100"}});
+        FakeReply reply = FakeReply::ok(Json { { "version", "V0.01.100" } });
         reply.compression = FakeReply::Compression::latin1;
         rig.cashier.setReply(u"LOGIN"_s, reply);
         QVERIFY(send(rig, u"LOGIN"_s, Json::object()).data->is_string());
@@ -249,7 +271,7 @@ private Q_SLOTS:
         LinkRig rig;
         QVERIFY(rig.connectService());
         rig.cashier.setReply(u"CANCELTABLE"_s, FakeReply::refuse(u"桌台已结账"_s, FakeReply::MessageAt(at)));
-        const KdsWsMessage result = send(rig, u"CANCELTABLE"_s, Json{{"salesId", "O1"}});
+        const KdsWsMessage result = send(rig, u"CANCELTABLE"_s, Json { { "salesId", "O1" } });
         QVERIFY(!result.success);
         QCOMPARE(result.msg.value_or(QString()), msg);
         QCOMPARE(result.swapType, 1);
@@ -266,7 +288,7 @@ private Q_SLOTS:
         LinkRig rig;
         QVERIFY(rig.connectService());
         FakeReply refusal = FakeReply::refuse(u"不可退"_s);
-        refusal.data = Json{{"content", Json{{"detail", QString(400, u'x')}}}};
+        refusal.data = Json { { "content", Json { { "detail", QString(400, u'x') } } } };
         rig.cashier.setReply(u"RETURNDETAIL"_s, refusal);
         const KdsWsMessage result = send(rig, u"RETURNDETAIL"_s, Json::object());
         QVERIFY(!result.success);
@@ -345,13 +367,75 @@ private Q_SLOTS:
         QVERIFY(m.msg->contains(u"bizType"_s));
     }
 
+    // A reply the link cannot take as the request's own leaves the request to its time limit.
+    void replyWithBadCorrelation_isNotTaken_data()
+    {
+        QTest::addColumn<int>("correlation");
+        QTest::addColumn<int>("parseErrors");
+        QTest::newRow("wrong id") << int(FakeReply::Correlation::wrong) << 0;
+        QTest::newRow("numeric id") << int(FakeReply::Correlation::numeric) << 1;
+        QTest::newRow("missing id") << int(FakeReply::Correlation::missing) << 0;
+    }
+    void replyWithBadCorrelation_isNotTaken()
+    {
+        QFETCH(int, correlation);
+        QFETCH(int, parseErrors);
+        LinkRig rig;
+        QStringList errors;
+        rig.service.onError = [&errors](const QString &t) { errors.append(t); };
+        QVERIFY(rig.connectService());
+        FakeReply reply = FakeReply::ok(Json("stray"));
+        reply.correlation = FakeReply::Correlation(correlation);
+        rig.cashier.setReply(u"LOADDATA"_s, reply);
+        auto result = start(rig.service.loadData());
+        QTRY_COMPARE(rig.cashier.requests().size(), 1);
+        QTest::qWait(50);
+        QVERIFY(!result.isCompleted());
+        QCOMPARE(errors.size(), parseErrors);
+        if (parseErrors)
+            QVERIFY(errors.first().startsWith(u"消息解析错误: "_s));
+        rig.clock.advance(8'000);
+        QVERIFY(result.isCompleted());
+        QVERIFY(result.value().msg->contains(u"Request timeout"_s));
+        QVERIFY(rig.pushes.isEmpty());
+        QVERIFY(rig.service.isConnected());
+    }
+
+    // The cashier's protocol carries the login password in clear; the link never writes it to a log.
+    void loginPassword_neverLogged()
+    {
+        LogCapture logs;
+        LinkRig rig;
+        rig.cashierVersion = u"V0.01.100"_s;
+        QVERIFY(rig.connectService());
+        const QString password = u"pw-7731-secret"_s;
+        const Json content
+            = Json { { "staffCode", "1001" }, { "password", password }, { "loginNowTime", rig.clock.nowMs() },
+                  { "platform", Json { { "deviceType", "KDS" }, { "version", "1.0.3" } } } };
+        rig.cashier.setReply(u"LOGIN"_s, FakeReply::refuse(u"员工编号或密码错误"_s));
+        QVERIFY(!send(rig, u"LOGIN"_s, content).success);
+        rig.cashier.setReply(u"LOGIN"_s, FakeReply::ok(Json { { "version", "V0.01.100" } }));
+        QVERIFY(send(rig, u"LOGIN"_s, content).success);
+        rig.cashier.setReply(u"LOGIN"_s, FakeReply::silent());
+        auto late = start(rig.service.sendKdsMessage(u"LOGIN"_s, content));
+        QTRY_COMPARE(rig.cashier.requests(u"LOGIN"_s).size(), 3);
+        rig.clock.advance(8'000);
+        QVERIFY(late.isCompleted());
+        // The request itself went out as the protocol wants it: uncompressed, password included.
+        QCOMPARE(rig.cashier.lastRequest(u"LOGIN"_s)->content["password"], Json(password));
+        QVERIFY(!rig.cashier.lastRequest(u"LOGIN"_s)->compressed);
+        QVERIFY(!logs.records().isEmpty());
+        for (const merrow::LogRecord &r : logs.records())
+            QVERIFY2(!r.toLine().contains(password), qPrintable(r.toLine()));
+    }
+
     void pushes_reachTheHookOnce_evenAfterThreeConnects()
     {
         LinkRig rig;
         QVERIFY(rig.connectService());
         QVERIFY(rig.connectService());
         QVERIFY(rig.connectService());
-        rig.cashier.pushSalesUpdate(Json{{"pos_salesdetail", Json::array()}}, u"MobileKds"_s);
+        rig.cashier.pushSalesUpdate(Json { { "pos_salesdetail", Json::array() } }, u"MobileKds"_s);
         QTRY_COMPARE(rig.pushes.size(), 1);
         QTest::qWait(50);
         QCOMPARE(rig.pushes.size(), 1);
@@ -361,7 +445,7 @@ private Q_SLOTS:
         QCOMPARE(p.msgType, std::optional<QString>(u"MobileKds"_s));
         QCOMPARE(p.content(), Json::parse(R"({"pos_salesdetail":[]})"));
         // A frame that is neither a reply nor a push reaches no hook.
-        rig.cashier.push(Json{{"bizType", "X"}, {"EVENT", "X"}, {"swapType", 0}});
+        rig.cashier.push(Json { { "bizType", "X" }, { "EVENT", "X" }, { "swapType", 0 } });
         QTest::qWait(50);
         QCOMPARE(rig.pushes.size(), 1);
     }
@@ -374,7 +458,7 @@ private Q_SLOTS:
         rig.service.setPushHandler([](const KdsWsMessage &) { throw std::runtime_error("merge failed"); });
         QVERIFY(rig.connectService());
         rig.cashier.pushSalesUpdate(Json::object());
-        QTRY_COMPARE(errors, QStringList{u"消息解析错误: merge failed"_s});
+        QTRY_COMPARE(errors, QStringList { u"消息解析错误: merge failed"_s });
         QVERIFY(rig.service.isConnected());
     }
 

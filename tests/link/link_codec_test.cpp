@@ -14,8 +14,7 @@ using namespace kds;
 using namespace Qt::StringLiterals;
 
 namespace {
-template<typename T>
-T runSync(QCoro::Task<T> task)
+template <typename T> T runSync(QCoro::Task<T> task)
 {
     return QCoro::waitFor(std::move(task));
 }
@@ -34,14 +33,15 @@ private Q_SLOTS:
         QTest::addColumn<bool>("isBroadcast");
         QTest::addColumn<bool>("isSuccess");
         QTest::addColumn<QString>("uniqueSwapId");
-        QTest::newRow("push") << R"({"bizType":"PUSHSALESUPDATE","EVENT":"PUSHSALESUPDATE","swapType":2,"createTime":"2026-12-14 09:30:00"})"
-                              << true << "system.PUSHSALESUPDATE" << false << true << true << "";
+        QTest::newRow("push")
+            << R"({"bizType":"PUSHSALESUPDATE","EVENT":"PUSHSALESUPDATE","swapType":2,"createTime":"2026-12-14 09:30:00"})"
+            << true << "system.PUSHSALESUPDATE" << false << true << true << "";
         QTest::newRow("reply") << R"({"EVENT":"LOADDATA","swapType":1,"uniqueSwapId":"17","success":true})" << true
                                << "system.LOADDATA" << true << false << true << "17";
-        QTest::newRow("lower-case type name") << R"({"bizType":"order","EVENT":"getAll"})" << true << "order.getAll"
-                                              << false << false << true << "";
-        QTest::newRow("ISO time with T and zone") << R"({"createTime":"2026-12-14T09:30:00.123+08:00"})" << true
-                                                  << "system." << false << false << true << "";
+        QTest::newRow("lower-case type name")
+            << R"({"bizType":"order","EVENT":"getAll"})" << true << "order.getAll" << false << false << true << "";
+        QTest::newRow("ISO time with T and zone")
+            << R"({"createTime":"2026-12-14T09:30:00.123+08:00"})" << true << "system." << false << false << true << "";
         QTest::newRow("date only") << R"({"createTime":"2026-12-14"})" << true << "system." << false << false << true
                                    << "";
         QTest::newRow("null createTime") << R"({"createTime":null,"success":false})" << true << "system." << false
@@ -49,8 +49,8 @@ private Q_SLOTS:
         QTest::newRow("numeric id") << R"({"uniqueSwapId":17})" << false << "" << false << false << true << "";
         QTest::newRow("text success") << R"({"success":"true"})" << false << "" << false << false << true << "";
         QTest::newRow("empty createTime") << R"({"createTime":""})" << false << "" << false << false << true << "";
-        QTest::newRow("createTime not a date") << R"({"createTime":"yesterday"})" << false << "" << false << false
-                                               << true << "";
+        QTest::newRow("createTime not a date")
+            << R"({"createTime":"yesterday"})" << false << "" << false << false << true << "";
         QTest::newRow("EVENT not text") << R"({"EVENT":3})" << false << "" << false << false << true << "";
         QTest::newRow("a list") << "[1,2]" << false << "" << false << false << true << "";
     }
@@ -76,15 +76,22 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("frame");
         QTest::addColumn<QString>("expected"); // "" for none
-        QTest::newRow("data text first") << R"({"success":false,"data":" 数据错 ","msg":"msg"})" << "数据错";
-        QTest::newRow("msg") << R"({"success":false,"data":null,"msg":"库存不足"})" << "库存不足";
-        QTest::newRow("error") << R"({"success":false,"error":"挂了"})" << "挂了";
-        QTest::newRow("nested errMsg") << R"({"success":false,"data":{"x":1,"errMsg":"深层"}})" << "深层";
+        QTest::newRow("data text first") << R"({"success":false,"data":" 数据错 ","msg":"msg"})"
+                                         << "数据错";
+        QTest::newRow("msg") << R"({"success":false,"data":null,"msg":"库存不足"})"
+                             << "库存不足";
+        QTest::newRow("error") << R"({"success":false,"error":"挂了"})"
+                               << "挂了";
+        QTest::newRow("nested errMsg") << R"({"success":false,"data":{"x":1,"errMsg":"深层"}})"
+                                       << "深层";
         QTest::newRow("deep content") << R"({"success":false,"data":{"content":{"message":"  里面  "}}})"
                                       << "里面";
-        QTest::newRow("blank texts skipped") << R"({"success":false,"data":"  ","message":"后备"})" << "后备";
-        QTest::newRow("nothing") << R"({"success":false,"data":{"content":[1]}})" << "";
-        QTest::newRow("only for failures") << R"({"success":true,"msg":"ok"})" << "";
+        QTest::newRow("blank texts skipped") << R"({"success":false,"data":"  ","message":"后备"})"
+                                             << "后备";
+        QTest::newRow("nothing") << R"({"success":false,"data":{"content":[1]}})"
+                                 << "";
+        QTest::newRow("only for failures") << R"({"success":true,"msg":"ok"})"
+                                           << "";
     }
     void wsMessage_errorMessage()
     {
@@ -103,13 +110,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("frame");
         QTest::addColumn<QString>("msg"); // "" for none
-        QTest::newRow("msg before data") << R"({"msg":"甲","data":{"content":"乙"}})" << "甲";
+        QTest::newRow("msg before data") << R"({"msg":"甲","data":{"content":"乙"}})"
+                                         << "甲";
         QTest::newRow("content text of data on success") << R"({"success":true,"data":{"content":"已保存"}})"
                                                          << "已保存";
-        QTest::newRow("errorMessage") << R"({"success":false,"errorMessage":" 丙 "})" << "丙";
-        QTest::newRow("top-level content") << R"({"content":{"msg":"丁"}})" << "丁";
-        QTest::newRow("error key is not read") << R"({"success":false,"error":"戊"})" << "";
-        QTest::newRow("data list") << R"({"data":[{"msg":"x"}]})" << "";
+        QTest::newRow("errorMessage") << R"({"success":false,"errorMessage":" 丙 "})"
+                                      << "丙";
+        QTest::newRow("top-level content") << R"({"content":{"msg":"丁"}})"
+                                           << "丁";
+        QTest::newRow("error key is not read") << R"({"success":false,"error":"戊"})"
+                                               << "";
+        QTest::newRow("data list") << R"({"data":[{"msg":"x"}]})"
+                                   << "";
     }
     void kdsWsMessage_msgPicking()
     {
@@ -129,10 +141,11 @@ private Q_SLOTS:
         QVERIFY(m.success);
         QCOMPARE(m.content(), Json::array());
         QCOMPARE(m.toJson().dump(),
-                 std::string(R"({"bizType":"LOADDATA","swapType":1,"data":{"content":[]},"uniqueSwapId":"1765675800000","version":"2","success":true,"EVENT":"LOADDATA"})"));
+            std::string(
+                R"({"bizType":"LOADDATA","swapType":1,"data":{"content":[]},"uniqueSwapId":"1765675800000","version":"2","success":true,"EVENT":"LOADDATA"})"));
         QCOMPARE(KdsWsMessage::failure(u"LOGIN"_s, u"x"_s).toJson().dump(),
-                 std::string(R"({"bizType":"LOGIN","swapType":0,"success":false,"msg":"x"})"));
-        for (const char *bad : {R"({"bizType":5})", R"({"swapType":"1"})", R"({"swapType":1.5})", R"({"success":1})"})
+            std::string(R"({"bizType":"LOGIN","swapType":0,"success":false,"msg":"x"})"));
+        for (const char *bad : { R"({"bizType":5})", R"({"swapType":"1"})", R"({"swapType":1.5})", R"({"success":1})" })
             QVERIFY_THROWS_EXCEPTION(WsDecodeError, KdsWsMessage::fromJson(Json::parse(bad)));
     }
 
@@ -140,7 +153,7 @@ private Q_SLOTS:
     {
         QCOMPARE(briefForm(std::nullopt), u"(null)"_s);
         QCOMPARE(briefForm(Json("文本")), u"文本"_s);
-        QCOMPARE(briefForm(Json{{"a", 1}}), u"{\"a\":1}"_s);
+        QCOMPARE(briefForm(Json { { "a", 1 } }), u"{\"a\":1}"_s);
         const QString long400(400, u'汉');
         QCOMPARE(briefForm(Json(long400)), QString(long400.left(300) + u"…(共400字)"_s));
         QCOMPARE(briefForm(Json(QString(300, u'x'))), QString(300, u'x'));
@@ -225,9 +238,7 @@ private Q_SLOTS:
     {
         QCOMPARE(WsApiService::buildUrl(u"192.168.1.5"_s, 10002, {}), u"ws://192.168.1.5:10002"_s);
         const QString url = WsApiService::buildUrl(u"10.0.0.2"_s, 10002,
-                                                   {{u"sysModel"_s, u"KDS"_s},
-                                                    {u"sysModelKey"_s, u"后厨 1/*!~'()"_s},
-                                                    {u"k&y"_s, u"a=b"_s}});
+            { { u"sysModel"_s, u"KDS"_s }, { u"sysModelKey"_s, u"后厨 1/*!~'()"_s }, { u"k&y"_s, u"a=b"_s } });
         QCOMPARE(url, u"ws://10.0.0.2:10002?sysModel=KDS&sysModelKey=%E5%90%8E%E5%8E%A8%201%2F*!~'()&k%26y=a%3Db"_s);
     }
 
@@ -240,7 +251,7 @@ private Q_SLOTS:
         WsMessage m;
         m.type = MessageType::order;
         m.event = u"getAll"_s;
-        m.data = Json{{"x", 1}};
+        m.data = Json { { "x", 1 } };
         const std::optional<WsMessage> answered = runSync(order.handle(m));
         QVERIFY(answered);
         QCOMPARE(answered->data, m.data);

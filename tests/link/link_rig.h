@@ -11,8 +11,7 @@
 namespace kdstest {
 
 // Starts a coroutine and hands its end to a OneShot that tests can poll.
-template<typename T>
-kds::OneShot<T> start(QCoro::Task<T> task)
+template <typename T> kds::OneShot<T> start(QCoro::Task<T> task)
 {
     return kds::shotOf(std::move(task));
 }
@@ -30,13 +29,13 @@ inline kds::OneShot<bool> start(QCoro::Task<void> task)
 struct LinkRig
 {
     ManualClock clock;
-    FakeCashier cashier{clock};
-    kds::WebSocketManager transport{clock};
-    kds::WsApiService api{transport};
+    FakeCashier cashier { clock };
+    kds::WebSocketManager transport { clock };
+    kds::WsApiService api { transport };
     kds::KdsConfig config = kds::KdsConfig::initial();
     Json staff = nullptr;
     std::optional<QString> cashierVersion;
-    kds::KdsWsService service{api, clock, context()};
+    kds::KdsWsService service { api, clock, context() };
     QList<kds::KdsWsMessage> pushes;
 
     LinkRig()
@@ -91,8 +90,7 @@ struct LinkRig
     }
 
     // Waits (real time) for a started command to end.
-    template<typename T>
-    static bool finished(const kds::OneShot<T> &shot, int ms = 5000)
+    template <typename T> static bool finished(const kds::OneShot<T> &shot, int ms = 5000)
     {
         return QTest::qWaitFor([&]() { return shot.isCompleted(); }, ms);
     }

@@ -34,11 +34,8 @@ struct Events
 
 WsRequest request(const QString &bizType, const QString &id, const Json &content = Json::object())
 {
-    const Json envelope = Json{{"bizType", bizType},
-                               {"data", Json{{"content", content}}},
-                               {"EVENT", bizType},
-                               {"swapType", 0},
-                               {"uniqueSwapId", id}};
+    const Json envelope = Json { { "bizType", bizType }, { "data", Json { { "content", content } } },
+        { "EVENT", bizType }, { "swapType", 0 }, { "uniqueSwapId", id } };
     return WsRequest::create(bizType, envelope, id);
 }
 
@@ -65,7 +62,7 @@ private Q_SLOTS:
         QCOMPARE(rig.transport.state(), WsConnectionState::connecting);
         QVERIFY(LinkRig::finished(done));
         QCOMPARE(rig.transport.state(), WsConnectionState::connected);
-        QCOMPARE(events.list, QStringList{u"connected"_s});
+        QCOMPARE(events.list, QStringList { u"connected"_s });
         QCOMPARE(rig.transport.url(), std::optional<QString>(rig.url() + u"?sysModel=KDS"_s));
         QTRY_COMPARE(rig.cashier.connectionCount(), 1);
         QCOMPARE(rig.cashier.lastQuery(), u"sysModel=KDS"_s);
@@ -169,19 +166,19 @@ private Q_SLOTS:
         LinkRig rig;
         QVERIFY(connectTransport(rig));
         QStringList calls;
-        for (const QString &key : {u"*"_s, u"BROADCAST"_s, u"system"_s, u"system.PUSHSALESUPDATE"_s, u"order.*"_s,
-                                   u"system.*"_s})
+        for (const QString &key :
+            { u"*"_s, u"BROADCAST"_s, u"system"_s, u"system.PUSHSALESUPDATE"_s, u"order.*"_s, u"system.*"_s })
             rig.transport.registerHandler(key, [&calls, key](const WsMessage &) { calls.append(key); });
         rig.transport.registerHandler(u"system"_s, [&calls](const WsMessage &) { calls.append(u"system#2"_s); });
 
         rig.cashier.pushSalesUpdate(Json::object());
-        QTRY_COMPARE(calls,
-                     (QStringList{u"system.PUSHSALESUPDATE"_s, u"system"_s, u"system#2"_s, u"BROADCAST"_s, u"*"_s}));
+        QTRY_COMPARE(
+            calls, (QStringList { u"system.PUSHSALESUPDATE"_s, u"system"_s, u"system#2"_s, u"BROADCAST"_s, u"*"_s }));
 
         // swapType 1 without an id is no reply: dispatched, but not as a push.
         calls.clear();
-        rig.cashier.push(Json{{"bizType", "X"}, {"EVENT", "UPDATE"}, {"swapType", 1}});
-        QTRY_COMPARE(calls, (QStringList{u"system"_s, u"system#2"_s, u"*"_s}));
+        rig.cashier.push(Json { { "bizType", "X" }, { "EVENT", "UPDATE" }, { "swapType", 1 } });
+        QTRY_COMPARE(calls, (QStringList { u"system"_s, u"system#2"_s, u"*"_s }));
     }
 
     void pushCarryingAPendingId_isTakenAsTheReply()
@@ -318,8 +315,28 @@ private Q_SLOTS:
         QCOMPARE(rig.transport.state(), WsConnectionState::connecting);
         rig.clock.advance(1);
         QVERIFY(done.isCompleted());
-        QCOMPARE(events.list, (QStringList{u"error:Exception: WebSocket 握手超时"_s, u"reconnecting"_s}));
+        QCOMPARE(events.list, (QStringList { u"error:Exception: WebSocket 握手超时"_s, u"reconnecting"_s }));
         QCOMPARE(rig.transport.state(), WsConnectionState::reconnecting);
+    }
+
+    void connectDuringAHandshake_endsTheFirstWaitQuietly()
+    {
+        LinkRig rig;
+        Events events(rig.transport);
+        FakeCashier other(rig.clock);
+        QVERIFY(other.listen());
+        rig.cashier.setStalled(true);
+        auto first = start(rig.transport.connect(rig.url()));
+        QTRY_COMPARE(rig.cashier.tcpConnectionCount(), 1);
+        auto second = start(rig.transport.connect(WsApiService::buildUrl(other.host(), other.port(), {})));
+        // No virtual time passes: the first wait ends because its handshake was replaced.
+        QVERIFY(LinkRig::finished(first));
+        QVERIFY(LinkRig::finished(second));
+        QCOMPARE(rig.transport.state(), WsConnectionState::connected);
+        QCOMPARE(other.connectionCount(), 1);
+        rig.clock.advance(10'000);
+        QTest::qWait(20);
+        QCOMPARE(events.list, QStringList { u"connected"_s });
     }
 
     void disconnect_failsWaitingRequests_andNothingRetries()
@@ -337,10 +354,10 @@ private Q_SLOTS:
         QCOMPARE(waiting.value().errorText, u"Connection closed"_s);
         QCOMPARE(rig.transport.state(), WsConnectionState::disconnected);
         QCOMPARE(rig.transport.url(), std::nullopt);
-        QCOMPARE(events.list, QStringList{u"disconnected"_s});
+        QCOMPARE(events.list, QStringList { u"disconnected"_s });
         // The end of the closed socket arrives later and is reported like any end, without a retry.
         QTRY_COMPARE(events.list,
-                     (QStringList{u"disconnected"_s, u"disconnected"_s, u"error:连接失败，已达到最大重试次数"_s}));
+            (QStringList { u"disconnected"_s, u"disconnected"_s, u"error:连接失败，已达到最大重试次数"_s }));
         const int tcp = rig.cashier.tcpConnectionCount();
         rig.clock.advance(60'000);
         QTest::qWait(50);
@@ -362,7 +379,7 @@ private Q_SLOTS:
         QTRY_COMPARE(rig.cashier.openConnectionCount(), 1);
         QTest::qWait(50);
         // The old socket's end does not speak for the link.
-        QCOMPARE(events.list, (QStringList{u"connected"_s, u"connected"_s}));
+        QCOMPARE(events.list, (QStringList { u"connected"_s, u"connected"_s }));
         QCOMPARE(rig.transport.state(), WsConnectionState::connected);
         QCOMPARE(rig.transport.reconnectAttempts(), 0);
     }

@@ -26,26 +26,26 @@ QCoro::Task<KdsWsMessage> KdsWsService::loadData()
 
 QCoro::Task<KdsWsMessage> KdsWsService::loadSalesData()
 {
-    return sendKdsMessage(u"LOADDATA"_s, Json::array({"pos_salesh", "pos_staff"}));
+    return sendKdsMessage(u"LOADDATA"_s, Json::array({ "pos_salesh", "pos_staff" }));
 }
 
 QCoro::Task<KdsWsMessage> KdsWsService::loadSalesDataFull()
 {
-    return sendKdsMessage(u"LOADDATA"_s, Json::array({"pos_salesh", "pos_staff", "pos_salestable"}));
+    return sendKdsMessage(u"LOADDATA"_s, Json::array({ "pos_salesh", "pos_staff", "pos_salestable" }));
 }
 
 QCoro::Task<KdsWsMessage> KdsWsService::loadQueueData()
 {
-    return sendKdsMessage(u"LOADDATA"_s, Json::array({"pos_queueOrder"}));
+    return sendKdsMessage(u"LOADDATA"_s, Json::array({ "pos_queueOrder" }));
 }
 
 QCoro::Task<KdsWsMessage> KdsWsService::loadKqdSalesData()
 {
-    return sendKdsMessage(u"LOADDATA"_s, Json::array({"pos_salesh", "pos_storeparam"}));
+    return sendKdsMessage(u"LOADDATA"_s, Json::array({ "pos_salesh", "pos_storeparam" }));
 }
 
 QCoro::Task<KdsWsMessage> KdsWsService::crossoutItem(std::optional<CallInfo> callInfo, QList<SalesDetail> details,
-                                                     QString title, int printType, std::optional<Json> printer)
+    QString title, int printType, std::optional<Json> printer)
 {
     Json content = Json::object();
     content["salesDetail"] = linesOf(details);
@@ -86,21 +86,18 @@ QCoro::Task<KdsWsMessage> KdsWsService::retreatFood(SalesDetail detail, QString 
     if (!reason.isEmpty())
         content["retreatReason"] = reason;
     merrow::LogService::instance().info(u"[KDS] 退菜请求 RETURNDETAIL"_s,
-                                        Json{{"salesId", content["salesId"]},
-                                             {"salesDetailId", content["salesDetailId"]},
-                                             {"returnQty", qty},
-                                             {"staffCode", staffCode},
-                                             {"retreatReason", reason}});
+        Json { { "salesId", content["salesId"] }, { "salesDetailId", content["salesDetailId"] }, { "returnQty", qty },
+            { "staffCode", staffCode }, { "retreatReason", reason } });
     return sendKdsMessage(u"RETURNDETAIL"_s, std::move(content));
 }
 
 QCoro::Task<KdsWsMessage> KdsWsService::cancelTable(QString salesId)
 {
-    return sendKdsMessage(u"CANCELTABLE"_s, Json{{"salesId", salesId}});
+    return sendKdsMessage(u"CANCELTABLE"_s, Json { { "salesId", salesId } });
 }
 
-QCoro::Task<KdsWsMessage> KdsWsService::playCallNo(QString callNo, std::optional<SalesDetail> detail, bool isOut,
-                                                   std::optional<Salesh> salesh)
+QCoro::Task<KdsWsMessage> KdsWsService::playCallNo(
+    QString callNo, std::optional<SalesDetail> detail, bool isOut, std::optional<Salesh> salesh)
 {
     Json content = Json::object();
     content["callNo"] = callNo;

@@ -9,7 +9,7 @@ namespace kds {
 struct KDS_APP_EXPORT KdsWsMessage
 {
     QString bizType;
-    qint64 swapType = 0;     // 0 request, 1 reply, 2 push
+    qint64 swapType = 0; // 0 request, 1 reply, 2 push
     std::optional<Json> data; // the frame's "data" as it stands after inflation
     std::optional<QString> uniqueSwapId;
     std::optional<QString> msgType;

@@ -28,8 +28,7 @@ KdsWsService::KdsWsService(WsApiService &api, merrow::Clock &clock, KdsWsContext
     : m_api(api)
     , m_clock(clock)
     , m_ctx(std::move(context))
-{
-}
+{ }
 
 KdsWsService::~KdsWsService()
 {
@@ -44,11 +43,8 @@ WsQuery KdsWsService::connectQuery() const
 {
     const KdsConfig &config = m_ctx.config();
     const QString mode = toCode(config.sysModelType);
-    return {{u"sysModel"_s, mode},
-            {u"sysModelKey"_s, config.sysModelKey.isEmpty() ? mode : config.sysModelKey},
-            {u"isMaster"_s, u"N"_s},
-            {u"optSystem"_s, u"windows"_s},
-            {u"storeId"_s, storeId}};
+    return { { u"sysModel"_s, mode }, { u"sysModelKey"_s, config.sysModelKey.isEmpty() ? mode : config.sysModelKey },
+        { u"isMaster"_s, u"N"_s }, { u"optSystem"_s, u"windows"_s }, { u"storeId"_s, storeId } };
 }
 
 QCoro::Task<void> KdsWsService::connect(QString ip, int port)
@@ -135,9 +131,8 @@ Json KdsWsService::buildEnvelope(const QString &bizType, const Json &content)
     if (m_ctx.staff) {
         const Json s = m_ctx.staff();
         if (s.is_object())
-            staff = Json{{"id", textOrNull(s, "id")},
-                         {"staffCode", textOrNull(s, "staffCode")},
-                         {"staffName", textOrNull(s, "staffName")}};
+            staff = Json { { "id", textOrNull(s, "id") }, { "staffCode", textOrNull(s, "staffCode") },
+                { "staffName", textOrNull(s, "staffName") } };
     }
     Json env = Json::object();
     env["bizType"] = bizType;
@@ -150,13 +145,10 @@ Json KdsWsService::buildEnvelope(const QString &bizType, const Json &content)
     env["appVersion"] = m_ctx.appVersion;
     env["version"] = m_ctx.appVersion;
     env["deviceId"] = config.deviceId.isEmpty() ? u"web000000"_s : config.deviceId;
-    env["device"] = Json{{"osName", config.deviceOsName},
-                         {"osVersion", config.deviceOsVersion},
-                         {"manufacturer", config.deviceManufacturer},
-                         {"modelName", config.deviceModel},
-                         {"deviceType", config.deviceTypeTag},
-                         {"maxMemoryMb", config.deviceMaxMemoryMb},
-                         {"cpuCores", config.deviceCpuCores}};
+    env["device"] = Json { { "osName", config.deviceOsName }, { "osVersion", config.deviceOsVersion },
+        { "manufacturer", config.deviceManufacturer }, { "modelName", config.deviceModel },
+        { "deviceType", config.deviceTypeTag }, { "maxMemoryMb", config.deviceMaxMemoryMb },
+        { "cpuCores", config.deviceCpuCores } };
     const QString timeFormat = u"yyyy-MM-dd HH:mm:ss"_s;
     env["createTime"] = m_clock.now().toString(timeFormat);
     env["pushTime"] = m_clock.now().toString(timeFormat);
@@ -195,9 +187,9 @@ KdsWsMessage KdsWsService::finish(const QString &bizType, const std::optional<Ws
         try {
             KdsWsMessage message = KdsWsMessage::fromJson(result->reply->data);
             if (!message.success)
-                merrow::LogService::instance().warning(
-                    u"[KDS] 服务端返回业务失败 "_s + bizType,
-                    Json{{"msg", message.msg.value_or(u"(服务端未下发 msg)"_s)}, {"data", briefForm(message.data)}});
+                merrow::LogService::instance().warning(u"[KDS] 服务端返回业务失败 "_s + bizType,
+                    Json { { "msg", message.msg.value_or(u"(服务端未下发 msg)"_s) },
+                        { "data", briefForm(message.data) } });
             return message;
         } catch (const WsDecodeError &e) {
             return failed(u"ParseError"_s, e.text());

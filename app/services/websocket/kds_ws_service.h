@@ -79,13 +79,13 @@ public:
     QCoro::Task<KdsWsMessage> loadKqdSalesData();
     // printer: the out printer's map, left out when nothing; callInfo left out when nothing.
     QCoro::Task<KdsWsMessage> crossoutItem(std::optional<CallInfo> callInfo, QList<SalesDetail> details, QString title,
-                                           int printType = 3, std::optional<Json> printer = std::nullopt);
+        int printType = 3, std::optional<Json> printer = std::nullopt);
     QCoro::Task<KdsWsMessage> completePickup(Json callInfo);
     QCoro::Task<KdsWsMessage> resumeCrossItem(QList<SalesDetail> details, int optProcess);
     QCoro::Task<KdsWsMessage> retreatFood(SalesDetail detail, QString reason, QString staffCode, double qty);
     QCoro::Task<KdsWsMessage> cancelTable(QString salesId);
     QCoro::Task<KdsWsMessage> playCallNo(QString callNo, std::optional<SalesDetail> detail = std::nullopt,
-                                         bool isOut = false, std::optional<Salesh> salesh = std::nullopt);
+        bool isOut = false, std::optional<Salesh> salesh = std::nullopt);
     QCoro::Task<KdsWsMessage> addPrinter(Json printer);
     QCoro::Task<KdsWsMessage> updatePrinter(Json printer);
     QCoro::Task<KdsWsMessage> scanBluetoothDevices();

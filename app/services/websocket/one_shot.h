@@ -15,14 +15,12 @@ namespace kds {
 // A result that is set at most once and can be awaited by any number of coroutines, before or after
 // it is set; completing it again does nothing, so every waiter sees the first value. Waiters resume
 // inside complete(), in the order they started waiting. Copies share the one result.
-template<typename T>
-class OneShot
+template <typename T> class OneShot
 {
 public:
     OneShot()
         : d(std::make_shared<State>())
-    {
-    }
+    { }
 
     bool isCompleted() const { return d->value.has_value(); }
     // The value once completed.
@@ -61,7 +59,7 @@ public:
         }
         T await_resume() const { return *d->value; }
     };
-    Awaiter operator co_await() const { return Awaiter{d}; }
+    Awaiter operator co_await() const { return Awaiter { d }; }
 
 private:
     struct State
@@ -73,8 +71,7 @@ private:
 };
 
 // Waits for shot at most ms of clock's time: its value, or nothing when the time ran out first.
-template<typename T>
-QCoro::Task<std::optional<T>> waitFor(OneShot<T> shot, merrow::Clock &clock, qint64 ms)
+template <typename T> QCoro::Task<std::optional<T>> waitFor(OneShot<T> shot, merrow::Clock &clock, qint64 ms)
 {
     if (shot.isCompleted())
         co_return shot.value();
@@ -92,12 +89,11 @@ QCoro::Task<std::optional<T>> waitFor(OneShot<T> shot, merrow::Clock &clock, qin
 }
 
 // Runs task to its end and hands its value to a OneShot, so that it can be raced against a time limit.
-template<typename T>
-OneShot<T> shotOf(QCoro::Task<T> task)
+template <typename T> OneShot<T> shotOf(QCoro::Task<T> task)
 {
     OneShot<T> shot;
-    [](QCoro::Task<T> t, OneShot<T> s) -> QCoro::Task<void> { s.complete(co_await std::move(t)); }(std::move(task),
-                                                                                                      shot);
+    [](QCoro::Task<T> t, OneShot<T> s) -> QCoro::Task<void> { s.complete(co_await std::move(t)); }(
+                                           std::move(task), shot);
     return shot;
 }
 

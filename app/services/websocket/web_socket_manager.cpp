@@ -38,6 +38,7 @@ WebSocketManager::~WebSocketManager()
     onDisconnected = nullptr;
     onReconnecting = nullptr;
     onError = nullptr;
+    abandonHandshake();
     failAllPending(WsFailure::connectionClosed);
     m_heartbeatTimer.reset();
     m_reconnectTimer.reset();
@@ -77,15 +78,29 @@ QCoro::Task<void> WebSocketManager::connect(QString url)
     co_await establish();
 }
 
+// A handshake that a new connect or a disconnect replaces is ended, so that whoever awaits it goes on; it
+// resumes from the event loop, not from inside the call that replaced it (but at once on destruction).
+void WebSocketManager::abandonHandshake()
+{
+    if (!m_opening)
+        return;
+    QWebSocket *s = m_opening;
+    m_opening = nullptr;
+    dropSocket(s, false);
+    OneShot<std::optional<QString>> outcome = m_openingOutcome;
+    const QString why = u"WebSocket handshake abandoned"_s;
+    if (*m_alive)
+        QMetaObject::invokeMethod(
+            &m_context, [outcome, why]() mutable { outcome.complete(why); }, Qt::QueuedConnection);
+    else
+        outcome.complete(why);
+}
+
 void WebSocketManager::resetChannel()
 {
     stopHeartbeat();
     m_reconnectTimer->stop();
-    if (m_opening) {
-        QWebSocket *s = m_opening;
-        m_opening = nullptr;
-        dropSocket(s, false);
-    }
+    abandonHandshake();
     if (m_channel) {
         QWebSocket *s = m_channel;
         m_channel = nullptr;
@@ -113,21 +128,21 @@ QCoro::Task<bool> WebSocketManager::establish()
     auto *socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, &m_context);
     socket->setMaxAllowedIncomingMessageSize(quint64(m_maxIncomingBytes));
     socket->setMaxAllowedIncomingFrameSize(quint64(m_maxIncomingBytes));
-    if (m_opening)
-        dropSocket(m_opening, false);
+    abandonHandshake();
     m_opening = socket;
-
     // nothing: the handshake succeeded; a text: why it failed.
     OneShot<std::optional<QString>> outcome;
-    QObject::connect(socket, &QWebSocket::connected, &m_context, [outcome]() mutable { outcome.complete(std::nullopt); });
+    m_openingOutcome = outcome;
+    QObject::connect(
+        socket, &QWebSocket::connected, &m_context, [outcome]() mutable { outcome.complete(std::nullopt); });
     QObject::connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), &m_context,
-                     [outcome, socket]() mutable { outcome.complete(socket->errorString()); });
+        [outcome, socket]() mutable { outcome.complete(socket->errorString()); });
     QObject::connect(socket, &QWebSocket::disconnected, &m_context,
-                     [outcome]() mutable { outcome.complete(u"WebSocket closed during the handshake"_s); });
+        [outcome]() mutable { outcome.complete(u"WebSocket closed during the handshake"_s); });
     merrow::ClockTimer *limit = m_clock.createTimer(&m_context).release();
     limit->setSingleShot(true);
     QObject::connect(limit, &merrow::ClockTimer::timeout, &m_context,
-                     [outcome]() mutable { outcome.complete(u"Exception: WebSocket 握手超时"_s); });
+        [outcome]() mutable { outcome.complete(u"Exception: WebSocket 握手超时"_s); });
     limit->start(kHandshakeTimeoutMs);
     socket->open(QUrl(*m_url));
 
@@ -177,8 +192,8 @@ void WebSocketManager::adopt(QWebSocket *socket)
     QObject::connect(socket, &QWebSocket::disconnected, &m_context, [this, socket]() {
         if (socket == m_channel) {
             if (socket->closeCode() == QWebSocketProtocol::CloseCodeTooMuchData)
-                merrow::LogService::instance().warning(u"[WS] 收到的消息超出大小上限，连接已关闭"_s,
-                                                       Json{{"limitBytes", m_maxIncomingBytes}});
+                merrow::LogService::instance().warning(
+                    u"[WS] 收到的消息超出大小上限，连接已关闭"_s, Json { { "limitBytes", m_maxIncomingBytes } });
             m_channel = nullptr;
             dropSocket(socket, false);
             endPath();
@@ -230,11 +245,7 @@ void WebSocketManager::disconnect()
     m_reconnectAttempts = kMaxReconnectAttempts;
     stopHeartbeat();
     m_reconnectTimer->stop();
-    if (m_opening) {
-        QWebSocket *s = m_opening;
-        m_opening = nullptr;
-        dropSocket(s, false);
-    }
+    abandonHandshake();
     if (m_channel) {
         QWebSocket *s = m_channel;
         m_channel = nullptr;
@@ -284,7 +295,7 @@ QCoro::Task<WsRequestResult> WebSocketManager::sendRequest(WsRequest request, qi
     // One request per id: an older one still waiting under it ends as timed out.
     if (auto old = m_pending.take(id); old.token != 0)
         old.result.complete(WsRequestResult::failed(WsFailure::timeout));
-    m_pending.insert(id, Pending{token, result});
+    m_pending.insert(id, Pending { token, result });
 
     merrow::ClockTimer *limit = m_clock.createTimer(&m_context).release();
     limit->setSingleShot(true);
@@ -362,7 +373,7 @@ void WebSocketManager::matchReply(const WsMessage &message)
 
 void WebSocketManager::dispatch(const WsMessage &message)
 {
-    QStringList keys{message.fullAction(), message.typeName()};
+    QStringList keys { message.fullAction(), message.typeName() };
     if (message.isBroadcast)
         keys.append(u"BROADCAST"_s);
     keys.append(u"*"_s);

@@ -86,6 +86,7 @@ private:
     void adopt(QWebSocket *socket);
     void resetChannel();
     void dropSocket(QWebSocket *socket, bool closeGracefully);
+    void abandonHandshake();
     void errorPath(const QString &text);
     void endPath();
     void retryStep();
@@ -101,6 +102,7 @@ private:
     QObject m_context; // parent of sockets and timers; receiver context of every connection
     QWebSocket *m_channel = nullptr;
     QWebSocket *m_opening = nullptr; // the socket whose handshake runs
+    OneShot<std::optional<QString>> m_openingOutcome; // its end: nothing on success, else why it failed
     QWebSocket *m_closing = nullptr; // closed by disconnect(); its end is still reported
     std::optional<QString> m_url;
     WsConnectionState m_state = WsConnectionState::disconnected;

@@ -57,8 +57,8 @@ void WsApiService::initialize()
     m_handlersRegistered = true;
     for (const auto &h : m_handlers) {
         const BaseHandler *handler = h.get();
-        m_ws.registerHandler(typeName(handler->type()) + u".*"_s,
-                             [handler](const WsMessage &m) { handler->handle(m); });
+        m_ws.registerHandler(
+            typeName(handler->type()) + u".*"_s, [handler](const WsMessage &m) { handler->handle(m); });
     }
 }
 

@@ -9,8 +9,7 @@ namespace kds {
 
 WsDecodeError::WsDecodeError(const QString &what)
     : std::runtime_error(what.toStdString())
-{
-}
+{ }
 
 namespace {
 
@@ -30,7 +29,8 @@ const Json *present(const Json &frame, std::string_view key)
     return v && !v->is_null() ? v : nullptr;
 }
 
-constexpr std::array<std::string_view, 6> errorKeys = {"content", "msg", "message", "errorMessage", "error", "errMsg"};
+constexpr std::array<std::string_view, 6> errorKeys
+    = { "content", "msg", "message", "errorMessage", "error", "errMsg" };
 
 } // namespace
 
@@ -60,7 +60,7 @@ bool WsMessage::swapTypeIsReply() const
 
 std::optional<QString> WsMessage::pickErrorMessage(const Json &frame)
 {
-    static constexpr std::array<std::string_view, 5> keys = {"data", "msg", "message", "errorMessage", "error"};
+    static constexpr std::array<std::string_view, 5> keys = { "data", "msg", "message", "errorMessage", "error" };
     for (std::string_view key : keys) {
         if (const Json *v = merrow::jsonFind(frame, key))
             if (auto t = pickMessageText(*v, errorKeys))
@@ -76,8 +76,8 @@ WsMessage WsMessage::fromJson(const Json &frame)
     WsMessage m;
     if (const Json *biz = present(frame, "bizType"); biz && biz->is_string()) {
         const QString name = merrow::qs(biz->get_ref<const std::string &>());
-        for (MessageType t : {MessageType::system, MessageType::product, MessageType::category, MessageType::order,
-                              MessageType::inventory, MessageType::settings}) {
+        for (MessageType t : { MessageType::system, MessageType::product, MessageType::category, MessageType::order,
+                 MessageType::inventory, MessageType::settings }) {
             if (kds::typeName(t) == name) {
                 m.type = t;
                 break;

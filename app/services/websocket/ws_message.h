@@ -27,12 +27,12 @@ KDS_APP_EXPORT std::optional<QString> pickMessageText(const Json &value, std::sp
 struct KDS_APP_EXPORT WsMessage
 {
     MessageType type = MessageType::system;
-    QString event;                       // "EVENT", "" when absent
+    QString event; // "EVENT", "" when absent
     std::optional<QString> uniqueSwapId; // the correlation id
-    Json data = Json::object();          // the whole frame (for a request, the whole envelope)
-    bool isResponse = false;             // "swapType" 1
-    bool isBroadcast = false;            // "swapType" 2 (a push)
-    bool isSuccess = true;               // "success", true when absent
+    Json data = Json::object(); // the whole frame (for a request, the whole envelope)
+    bool isResponse = false; // "swapType" 1
+    bool isBroadcast = false; // "swapType" 2 (a push)
+    bool isSuccess = true; // "success", true when absent
     std::optional<QString> errorMessage; // only for frames whose "success" is false
 
     QString typeName() const { return kds::typeName(type); }
@@ -62,10 +62,10 @@ struct KDS_APP_EXPORT WsRequest
 // Why a request ended without a successful reply.
 enum class WsFailure {
     none,
-    notConnected,     // "Not connected to server"
-    timeout,          // "Request timeout"
+    notConnected, // "Not connected to server"
+    timeout, // "Request timeout"
     connectionClosed, // "Connection closed"
-    response,         // the reply's success was false
+    response, // the reply's success was false
 };
 
 // The end of one request: the reply, or a failure (a refused reply keeps the reply frame).

@@ -47,14 +47,13 @@ FakeCashier::FakeCashier(merrow::Clock &clock, QObject *parent)
 {
     connect(&m_tcp, &QTcpServer::newConnection, this, &FakeCashier::onTcpConnection);
     connect(m_ws, &QWebSocketServer::newConnection, this, &FakeCashier::onWebSocketConnection);
-    connect(m_ws, &QWebSocketServer::originAuthenticationRequired, this,
-            [this](QWebSocketCorsAuthenticator *auth) {
-                if (m_refuseCount == 0)
-                    return;
-                auth->setAllowed(false);
-                if (m_refuseCount > 0)
-                    --m_refuseCount;
-            });
+    connect(m_ws, &QWebSocketServer::originAuthenticationRequired, this, [this](QWebSocketCorsAuthenticator *auth) {
+        if (m_refuseCount == 0)
+            return;
+        auth->setAllowed(false);
+        if (m_refuseCount > 0)
+            --m_refuseCount;
+    });
 }
 
 FakeCashier::~FakeCashier()
@@ -107,7 +106,7 @@ void FakeCashier::onWebSocketConnection()
         m_clients.append(c);
         const int number = c.number;
         connect(socket, &QWebSocket::textMessageReceived, this,
-                [this, number](const QString &text) { onText(number, text); });
+            [this, number](const QString &text) { onText(number, text); });
         connect(socket, &QWebSocket::disconnected, this, [this, number, socket]() {
             m_clients.removeIf([number](const Client &x) { return x.number == number; });
             socket->deleteLater();
@@ -211,13 +210,13 @@ Json FakeCashier::replyFrame(const FakeFrame &request, const FakeReply &reply) c
             data = reply.message;
             break;
         case FakeReply::MessageAt::dataContent:
-            data = Json{{"content", reply.message}};
+            data = Json { { "content", reply.message } };
             break;
         case FakeReply::MessageAt::dataMsg:
-            data = Json{{"msg", reply.message}};
+            data = Json { { "msg", reply.message } };
             break;
         case FakeReply::MessageAt::dataErrMsg:
-            data = Json{{"errMsg", reply.message}};
+            data = Json { { "errMsg", reply.message } };
             break;
         case FakeReply::MessageAt::nowhere:
             break;
@@ -283,7 +282,7 @@ Json FakeCashier::pushFrame(const QString &bizType, const Json &content, const Q
     frame["msgType"] = msgType;
     frame["uniqueSwapId"] = QString(u"push-"_s + QString::number(++m_pushSeq));
     frame["success"] = true;
-    frame["data"] = Json{{"content", content}};
+    frame["data"] = Json { { "content", content } };
     frame["createTime"] = nowText();
     frame["pushTime"] = nowText();
     return frame;

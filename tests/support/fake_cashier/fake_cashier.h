@@ -23,14 +23,14 @@ namespace kdstest {
 // One frame the cashier received.
 struct FakeFrame
 {
-    int connection = 0;       // number of the connection it came on, from 1
-    QString query;            // the query of that connection's address, without "?"
-    QString text;             // as received
-    Json json;                // parsed; null when not JSON
-    QString bizType;          // "" when absent
-    bool compressed = false;  // "data" arrived as compressed text
-    Json content;             // "data"."content", inflated when compressed
-    qint64 receivedAtMs = 0;  // monotonic time of the cashier's clock
+    int connection = 0; // number of the connection it came on, from 1
+    QString query; // the query of that connection's address, without "?"
+    QString text; // as received
+    Json json; // parsed; null when not JSON
+    QString bizType; // "" when absent
+    bool compressed = false; // "data" arrived as compressed text
+    Json content; // "data"."content", inflated when compressed
+    qint64 receivedAtMs = 0; // monotonic time of the cashier's clock
 
     bool isHeartbeat() const { return bizType == QStringLiteral("HEART_BEAT"); }
     QString uniqueSwapId() const;
@@ -46,14 +46,14 @@ struct FakeReply
     enum class Correlation { echo, wrong, numeric, missing };
 
     Kind kind = Kind::success;
-    Json content = Json::object();        // the reply's "data"."content"
-    std::optional<Json> data;             // replaces the whole "data" when set
-    QString message;                      // the refusal's text
+    Json content = Json::object(); // the reply's "data"."content"
+    std::optional<Json> data; // replaces the whole "data" when set
+    QString message; // the refusal's text
     MessageAt messageAt = MessageAt::msg;
     Compression compression = Compression::none;
     Correlation correlation = Correlation::echo;
-    qint64 delayMs = 0;                   // on the cashier's clock; 0 answers at once
-    std::optional<int> swapType = 1;      // nothing leaves the key out
+    qint64 delayMs = 0; // on the cashier's clock; 0 answers at once
+    std::optional<int> swapType = 1; // nothing leaves the key out
     std::function<void(Json &frame)> edit; // last changes before the frame goes out
 
     static FakeReply ok(Json content = Json::object());

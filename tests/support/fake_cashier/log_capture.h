@@ -16,10 +16,7 @@ public:
     {
         merrow::LogService::instance().addOutput(m_sink);
     }
-    ~LogCapture()
-    {
-        m_sink->active = false;
-    }
+    ~LogCapture() { m_sink->active = false; }
 
     const QList<merrow::LogRecord> &records() const { return m_sink->records; }
     // Records whose message starts with prefix.

@@ -85,9 +85,10 @@ void KdsConnectionNotifier::installOwnCallbacks()
 
 void KdsConnectionNotifier::onWsStateChange(WsConnectionState s)
 {
-    logger().info(u"[WS] 连接状态变化"_s, Json{{"state", stateName(s)}, {"serverUrl", orNull(m_state.serverUrl)}});
+    logger().info(
+        u"[WS] 连接状态变化"_s, Json { { "state", stateName(s) }, { "serverUrl", orNull(m_state.serverUrl) } });
     const WsConnectionState previous = m_state.connectionState;
-    setState(m_state.copyWith({.connectionState = s}));
+    setState(m_state.copyWith({ .connectionState = s }));
     if (s != WsConnectionState::connected) {
         markSalesDataUnsynced();
         return;
@@ -97,13 +98,13 @@ void KdsConnectionNotifier::onWsStateChange(WsConnectionState s)
     if (m_reconnectWaiter)
         m_reconnectWaiter->complete(true);
     if (previous != WsConnectionState::connected)
-        setState(m_state.copyWith({.reconnectNonce = m_state.reconnectNonce + 1}));
+        setState(m_state.copyWith({ .reconnectNonce = m_state.reconnectNonce + 1 }));
 }
 
 void KdsConnectionNotifier::onWsError(const QString &text)
 {
-    logger().warning(u"[WS] 连接错误"_s, Json{{"error", text}});
-    setState(m_state.copyWith({.errorMessage = text}));
+    logger().warning(u"[WS] 连接错误"_s, Json { { "error", text } });
+    setState(m_state.copyWith({ .errorMessage = text }));
     // The transport gave up: a login connect fails now instead of waiting out its 15 s.
     if (text.contains(u"已达到最大重试次数"_s) && m_connectWaiter)
         m_connectWaiter->complete(false);
@@ -115,11 +116,11 @@ QCoro::Task<bool> KdsConnectionNotifier::connect(QString ip)
     OneShot<bool> waiter;
     m_connectWaiter = waiter;
     // Ending a running pause also ends it in the published state.
-    setState(m_state.copyWith({.connectionState = WsConnectionState::connecting,
-                               .serverUrl = serverUrlOf(ip),
-                               .intentionalDisconnect = false,
-                               .circuitOpen = false,
-                               .circuitCooldownRemaining = 0}));
+    setState(m_state.copyWith({ .connectionState = WsConnectionState::connecting,
+        .serverUrl = serverUrlOf(ip),
+        .intentionalDisconnect = false,
+        .circuitOpen = false,
+        .circuitCooldownRemaining = 0 }));
     installOwnCallbacks();
     QPointer<KdsConnectionNotifier> self(this);
     co_await m_ws.connect(ip, m_port);
@@ -130,12 +131,12 @@ QCoro::Task<bool> KdsConnectionNotifier::connect(QString ip)
         co_return false;
     if (!result) {
         waiter.complete(false);
-        setState(m_state.copyWith(
-            {.connectionState = WsConnectionState::disconnected, .errorMessage = u"连接超时，请检查服务器地址和网络"_s}));
+        setState(m_state.copyWith({ .connectionState = WsConnectionState::disconnected,
+            .errorMessage = u"连接超时，请检查服务器地址和网络"_s }));
         co_return false;
     }
     if (*result)
-        setState(m_state.copyWith({.connectionState = WsConnectionState::connected}));
+        setState(m_state.copyWith({ .connectionState = WsConnectionState::connected }));
     co_return *result;
 }
 
@@ -143,7 +144,7 @@ void KdsConnectionNotifier::disconnect()
 {
     cleanup();
     markSalesDataUnsynced();
-    setState(m_state.copyWith({.intentionalDisconnect = true, .circuitOpen = false, .circuitCooldownRemaining = 0}));
+    setState(m_state.copyWith({ .intentionalDisconnect = true, .circuitOpen = false, .circuitCooldownRemaining = 0 }));
     m_ws.disconnect();
     setState(KdsConnectionState::disconnectedState());
 }
@@ -157,7 +158,7 @@ QCoro::Task<bool> KdsConnectionNotifier::startAutoReconnect(QString ip, int port
     OneShot<bool> waiter;
     m_reconnectWaiter = waiter;
     setState(m_state.copyWith(
-        {.connectionState = WsConnectionState::reconnecting, .circuitOpen = false, .circuitCooldownRemaining = 0}));
+        { .connectionState = WsConnectionState::reconnecting, .circuitOpen = false, .circuitCooldownRemaining = 0 }));
     scheduleRetry(ip, port, waiter);
     co_return co_await waiter;
 }
@@ -176,7 +177,7 @@ void KdsConnectionNotifier::scheduleRetry(QString ip, int port, OneShot<bool> wa
     m_retryTimer->stop();
     const int delaySeconds = calcDelaySeconds(m_attempt);
     logger().info(u"[WS] 自动重连 第"_s + QString::number(m_attempt + 1) + u"次"_s,
-                  Json{{"delayMs", delaySeconds * 1000}, {"maxAttempts", reconnectConfig.maxAttempts}});
+        Json { { "delayMs", delaySeconds * 1000 }, { "maxAttempts", reconnectConfig.maxAttempts } });
     m_retryAction = [this, ip, port, waiter]() { runAttempt(ip, port, waiter); };
     m_retryTimer->start(qint64(delaySeconds) * 1000);
 }
@@ -192,14 +193,14 @@ QCoro::Task<void> KdsConnectionNotifier::runAttempt(QString ip, int port, OneSho
     // end of retries; they stay installed until a later connect or loop replaces them.
     m_ws.onStateChange = [this, waiter](WsConnectionState s) mutable {
         const WsConnectionState previous = m_state.connectionState;
-        setState(m_state.copyWith({.connectionState = s}));
+        setState(m_state.copyWith({ .connectionState = s }));
         if (s != WsConnectionState::connected)
             return;
         waiter.complete(true);
         if (previous != WsConnectionState::connected)
-            setState(m_state.copyWith({.reconnectNonce = m_state.reconnectNonce + 1}));
+            setState(m_state.copyWith({ .reconnectNonce = m_state.reconnectNonce + 1 }));
     };
-    m_ws.onError = [this](const QString &text) { setState(m_state.copyWith({.errorMessage = text})); };
+    m_ws.onError = [this](const QString &text) { setState(m_state.copyWith({ .errorMessage = text })); };
     QPointer<KdsConnectionNotifier> self(this);
     co_await m_ws.connect(ip, port);
     if (!self)
@@ -209,7 +210,7 @@ QCoro::Task<void> KdsConnectionNotifier::runAttempt(QString ip, int port, OneSho
         co_return;
     if (result && *result) {
         setState(m_state.copyWith(
-            {.connectionState = WsConnectionState::connected, .reconnectNonce = m_state.reconnectNonce + 1}));
+            { .connectionState = WsConnectionState::connected, .reconnectNonce = m_state.reconnectNonce + 1 }));
         co_return;
     }
     if (m_attempt < reconnectConfig.maxAttempts && !m_state.intentionalDisconnect) {
@@ -217,8 +218,8 @@ QCoro::Task<void> KdsConnectionNotifier::runAttempt(QString ip, int port, OneSho
         co_return;
     }
     waiter.complete(false);
-    setState(m_state.copyWith({.connectionState = WsConnectionState::disconnected,
-                               .errorMessage = u"服务器连接失败，已重试 "_s + QString::number(m_attempt) + u" 次"_s}));
+    setState(m_state.copyWith({ .connectionState = WsConnectionState::disconnected,
+        .errorMessage = u"服务器连接失败，已重试 "_s + QString::number(m_attempt) + u" 次"_s }));
 }
 
 void KdsConnectionNotifier::recordConnectAttempt()
@@ -236,11 +237,11 @@ bool KdsConnectionNotifier::checkCircuitBreaker()
     if (m_attemptTimes.size() < reconnectConfig.threshold)
         return false;
     m_breakerOpen = true;
-    setState(m_state.copyWith({.errorMessage = u"网络不稳定，暂停重连 60s"_s,
-                               .circuitOpen = true,
-                               .circuitCooldownRemaining = reconnectConfig.cooldownSeconds}));
+    setState(m_state.copyWith({ .errorMessage = u"网络不稳定，暂停重连 60s"_s,
+        .circuitOpen = true,
+        .circuitCooldownRemaining = reconnectConfig.cooldownSeconds }));
     logger().warning(u"[WS] 熔断器触发"_s,
-                     Json{{"attempts", m_attemptTimes.size()}, {"window", "30s"}, {"cooldown", "60s"}});
+        Json { { "attempts", m_attemptTimes.size() }, { "window", "30s" }, { "cooldown", "60s" } });
     m_cooldownTimer->stop();
     m_cooldownRemaining = reconnectConfig.cooldownSeconds;
     m_cooldownTimer->start(1000);
@@ -251,15 +252,15 @@ void KdsConnectionNotifier::cooldownTick()
 {
     --m_cooldownRemaining;
     if (m_cooldownRemaining > 0) {
-        setState(m_state.copyWith({.errorMessage = u"网络不稳定，"_s + QString::number(m_cooldownRemaining)
-                                       + u"s 后自动重试"_s,
-                                   .circuitCooldownRemaining = m_cooldownRemaining}));
+        setState(m_state.copyWith(
+            { .errorMessage = u"网络不稳定，"_s + QString::number(m_cooldownRemaining) + u"s 后自动重试"_s,
+                .circuitCooldownRemaining = m_cooldownRemaining }));
         return;
     }
     m_cooldownTimer->stop();
     m_breakerOpen = false;
     m_attemptTimes.clear();
-    setState(m_state.copyWith({.circuitOpen = false, .circuitCooldownRemaining = 0}));
+    setState(m_state.copyWith({ .circuitOpen = false, .circuitCooldownRemaining = 0 }));
     logger().info(u"[WS] 熔断器冷却完成，恢复重连"_s);
 }
 
@@ -268,11 +269,11 @@ void KdsConnectionNotifier::markConnected(QString ip)
     if (m_state.connectionState == WsConnectionState::connected)
         return;
     logger().info(u"[WS] markConnected"_s,
-                  Json{{"serverUrl", serverUrlOf(ip)}, {"prevState", stateName(m_state.connectionState)}});
-    setState(m_state.copyWith({.connectionState = WsConnectionState::connected,
-                               .serverUrl = serverUrlOf(ip),
-                               .intentionalDisconnect = false,
-                               .reconnectNonce = m_state.reconnectNonce + 1}));
+        Json { { "serverUrl", serverUrlOf(ip) }, { "prevState", stateName(m_state.connectionState) } });
+    setState(m_state.copyWith({ .connectionState = WsConnectionState::connected,
+        .serverUrl = serverUrlOf(ip),
+        .intentionalDisconnect = false,
+        .reconnectNonce = m_state.reconnectNonce + 1 }));
 }
 
 } // namespace kds

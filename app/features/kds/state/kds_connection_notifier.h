@@ -11,12 +11,12 @@ namespace kds {
 // The constants of the reconnect loop and its breaker.
 struct ReconnectConfig
 {
-    int maxAttempts = 10;      // attempts of one loop
-    int baseDelaySeconds = 1;  // first delay
-    int maxDelaySeconds = 16;  // longest delay
-    int windowSeconds = 30;    // breaker window
-    int threshold = 5;         // attempts within the window that open the breaker
-    int cooldownSeconds = 60;  // the breaker's pause
+    int maxAttempts = 10; // attempts of one loop
+    int baseDelaySeconds = 1; // first delay
+    int maxDelaySeconds = 16; // longest delay
+    int windowSeconds = 30; // breaker window
+    int threshold = 5; // attempts within the window that open the breaker
+    int cooldownSeconds = 60; // the breaker's pause
 };
 
 // The one holder of the cashier link's connection state as the screens see it. It drives the login's
@@ -28,14 +28,14 @@ class KDS_APP_EXPORT KdsConnectionNotifier : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr ReconnectConfig reconnectConfig{};
+    static constexpr ReconnectConfig reconnectConfig {};
     static constexpr qint64 kConnectWaitMs = 15'000;
     static constexpr qint64 kAttemptWaitMs = 10'000;
 
     // port: the cashier's link port used by connect and markConnected (10002 unless overridden, see
     // cashierLinkPort()).
-    KdsConnectionNotifier(KdsWsService &ws, merrow::Clock &clock, int port = cashierLinkPort(),
-                          QObject *parent = nullptr);
+    KdsConnectionNotifier(
+        KdsWsService &ws, merrow::Clock &clock, int port = cashierLinkPort(), QObject *parent = nullptr);
     ~KdsConnectionNotifier() override;
 
     const KdsConnectionState &state() const { return m_state; }

@@ -11,12 +11,12 @@ namespace kds {
 struct KDS_APP_EXPORT KdsConnectionState
 {
     WsConnectionState connectionState = WsConnectionState::disconnected;
-    std::optional<QString> serverUrl;    // address ":" port of the server in use
+    std::optional<QString> serverUrl; // address ":" port of the server in use
     std::optional<QString> errorMessage; // the last error to show
-    bool intentionalDisconnect = false;  // closed by request: nothing reconnects on its own
-    int reconnectNonce = 0;              // rises whenever the link becomes connected again
-    bool circuitOpen = false;            // the breaker's pause is running
-    int circuitCooldownRemaining = 0;    // seconds left in the pause
+    bool intentionalDisconnect = false; // closed by request: nothing reconnects on its own
+    int reconnectNonce = 0; // rises whenever the link becomes connected again
+    bool circuitOpen = false; // the breaker's pause is running
+    int circuitCooldownRemaining = 0; // seconds left in the pause
 
     // The state a requested disconnect leaves: the initial one, marked intentional.
     static KdsConnectionState disconnectedState();
