@@ -22,6 +22,15 @@ WsApiService::WsApiService(WebSocketManager &transport)
     m_handlers[size_t(MessageType::settings)] = std::make_unique<SettingsHandler>();
 }
 
+WsApiService::~WsApiService()
+{
+    // The transport may outlive this facade (tests): its notices must not reach it any more.
+    m_ws.onConnected = nullptr;
+    m_ws.onDisconnected = nullptr;
+    m_ws.onReconnecting = nullptr;
+    m_ws.onError = nullptr;
+}
+
 WsApiService &WsApiService::instance()
 {
     WebSocketManager &transport = WebSocketManager::instance();
@@ -55,10 +64,13 @@ void WsApiService::initialize()
     if (m_handlersRegistered)
         return;
     m_handlersRegistered = true;
+    const std::weak_ptr<bool> alive = m_alive;
     for (const auto &h : m_handlers) {
         const BaseHandler *handler = h.get();
-        m_ws.registerHandler(
-            typeName(handler->type()) + u".*"_s, [handler](const WsMessage &m) { handler->handle(m); });
+        m_ws.registerHandler(typeName(handler->type()) + u".*"_s, [handler, alive](const WsMessage &m) {
+            if (alive.lock())
+                handler->handle(m);
+        });
     }
 }
 

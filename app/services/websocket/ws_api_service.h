@@ -18,6 +18,7 @@ class KDS_APP_EXPORT WsApiService
 {
 public:
     explicit WsApiService(WebSocketManager &transport);
+    ~WsApiService();
     WsApiService(const WsApiService &) = delete;
     WsApiService &operator=(const WsApiService &) = delete;
 
@@ -49,6 +50,7 @@ private:
     WebSocketManager &m_ws;
     std::array<std::unique_ptr<BaseHandler>, 6> m_handlers;
     bool m_handlersRegistered = false;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 } // namespace kds
