@@ -53,8 +53,9 @@ void KdsConnectionNotifier::setState(KdsConnectionState state)
 
 int KdsConnectionNotifier::calcDelaySeconds(int attempt)
 {
-    const qint64 delay = attempt >= 30 ? qint64(1) << 30 : qint64(1) << qMax(0, attempt);
-    return int(qBound<qint64>(reconnectConfig.baseDelaySeconds, delay, qint64(reconnectConfig.maxDelaySeconds)));
+    // 2^attempt, computed only as far as the clamp needs.
+    const qint64 delay = attempt <= 0 ? 1 : qint64(1) << qMin(attempt, 20);
+    return int(qBound(qint64(reconnectConfig.baseDelaySeconds), delay, qint64(reconnectConfig.maxDelaySeconds)));
 }
 
 void KdsConnectionNotifier::cleanup()
