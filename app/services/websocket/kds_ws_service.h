@@ -1,0 +1,115 @@
+#pragma once
+
+#include "kds_ws_message.h"
+#include "models/kds_config.h"
+#include "models/kds_models.h"
+#include "models/queue_models.h"
+#include "models/sales_detail.h"
+#include "models/salesh.h"
+#include "ws_api_service.h"
+#include "ws_compression.h"
+
+namespace kds {
+
+// What the cashier-link service reads from the rest of the application at every call. The holders
+// (configuration, display state) are not built here; their owners hand in readers.
+struct KdsWsContext
+{
+    // The current device configuration.
+    std::function<const KdsConfig &()> config;
+    // The logged-in staff member as a map with "id", "staffCode", "staffName"; null before a login.
+    std::function<Json()> staff;
+    // The cashier PC's version text from the login reply; nothing before a login.
+    std::function<std::optional<QString>()> pcDeviceVersion;
+    // The application's version text sent in every envelope.
+    QString appVersion = QStringLiteral("1.0.3");
+};
+
+// The application's one cashier-link service: connects with the device's query, wraps every command in
+// the envelope (compressing its payload for cashiers that expect it), waits for the reply within the
+// command's limit and 12 s overall, and hands every push to the push handler. It never throws to its
+// callers: a failure comes back as a KdsWsMessage with success false and a msg.
+class KDS_APP_EXPORT KdsWsService
+{
+public:
+    static constexpr qint64 kDefaultTimeoutMs = 8'000;
+    static constexpr qint64 kOverallLimitMs = 12'000;
+    static constexpr qint64 kPlayCallNoTimeoutMs = 5'000;
+    static constexpr qint64 kScanBluetoothTimeoutMs = 15'000;
+    static inline const QString storeId = QStringLiteral("11112345566");
+    static inline const QString appSource = QStringLiteral("windows");
+
+    using PushHandler = std::function<void(const KdsWsMessage &)>;
+
+    KdsWsService(WsApiService &api, merrow::Clock &clock, KdsWsContext context);
+    ~KdsWsService();
+    KdsWsService(const KdsWsService &) = delete;
+    KdsWsService &operator=(const KdsWsService &) = delete;
+
+    // --- connection ---
+    // Opens the link to ip:port with the device's query; completes when the first attempt has ended.
+    QCoro::Task<void> connect(QString ip, int port);
+    void disconnect();
+    bool isConnected() const;
+    // The full address with its query, or nothing.
+    std::optional<QString> currentUrl() const;
+    // The query sent on connect: sysModel, sysModelKey, isMaster, optSystem, storeId.
+    WsQuery connectQuery() const;
+
+    std::function<void(WsConnectionState)> onStateChange;
+    std::function<void(const QString &)> onError;
+
+    // Receives every push (swapType 2) once, already inflated where that applies. An exception it throws
+    // is reported through onError as "消息解析错误: " and the error's text; the link stays up.
+    void setPushHandler(PushHandler handler) { m_pushHandler = std::move(handler); }
+
+    // --- sending ---
+    // Sends one command; always yields a result. timeoutMs is the transport's limit for this request.
+    QCoro::Task<KdsWsMessage> sendKdsMessage(QString bizType, Json content, qint64 timeoutMs = kDefaultTimeoutMs);
+    // The transport's preprocessor: inflates a compressed "data" in place.
+    void preprocessMessage(WsMessage &message) const;
+    // The envelope of a command (advances the correlation id).
+    Json buildEnvelope(const QString &bizType, const Json &content);
+
+    // --- commands ---
+    QCoro::Task<KdsWsMessage> loadData();
+    QCoro::Task<KdsWsMessage> loadSalesData();
+    QCoro::Task<KdsWsMessage> loadSalesDataFull();
+    QCoro::Task<KdsWsMessage> loadQueueData();
+    QCoro::Task<KdsWsMessage> loadKqdSalesData();
+    // printer: the out printer's map, left out when nothing; callInfo left out when nothing.
+    QCoro::Task<KdsWsMessage> crossoutItem(std::optional<CallInfo> callInfo, QList<SalesDetail> details, QString title,
+        int printType = 3, std::optional<Json> printer = std::nullopt);
+    QCoro::Task<KdsWsMessage> completePickup(Json callInfo);
+    QCoro::Task<KdsWsMessage> resumeCrossItem(QList<SalesDetail> details, int optProcess);
+    QCoro::Task<KdsWsMessage> retreatFood(SalesDetail detail, QString reason, QString staffCode, double qty);
+    QCoro::Task<KdsWsMessage> cancelTable(QString salesId);
+    QCoro::Task<KdsWsMessage> playCallNo(QString callNo, std::optional<SalesDetail> detail = std::nullopt,
+        bool isOut = false, std::optional<Salesh> salesh = std::nullopt);
+    QCoro::Task<KdsWsMessage> addPrinter(Json printer);
+    QCoro::Task<KdsWsMessage> updatePrinter(Json printer);
+    QCoro::Task<KdsWsMessage> scanBluetoothDevices();
+    QCoro::Task<KdsWsMessage> kdsItemSet(KdsDevice device, Json items);
+
+    WsApiService &api() const { return m_api; }
+    // Largest payload inflated from a compressed frame; tests lower it.
+    void setMaxInflatedBytes(qint64 bytes) { m_maxInflatedBytes = bytes; }
+
+private:
+    void handleBroadcastMessage(const WsMessage &message);
+    static KdsWsMessage finish(const QString &bizType, const std::optional<WsRequestResult> &result);
+
+    WsApiService &m_api;
+    merrow::Clock &m_clock;
+    KdsWsContext m_ctx;
+    PushHandler m_pushHandler;
+    bool m_handlersRegistered = false;
+    qint64 m_lastSwapId = 0;
+    qint64 m_maxInflatedBytes = kMaxInflatedPayloadBytes;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+// The envelope's msgType of a device mode.
+KDS_APP_EXPORT QString msgTypeOf(SysModelType mode);
+
+} // namespace kds

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "one_shot.h"
+#include "ws_message.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+class QWebSocket;
+
+namespace kds {
+
+// The one WebSocket connection of the process to the cashier PC: bounded handshake, heartbeat,
+// a short retry after a failure, request/reply matching by uniqueSwapId with a time limit per request,
+// one preprocessing hook for every incoming frame, and dispatch of every other frame to handlers by key.
+// It knows nothing of the cashier's business. Every duration runs on the injected clock.
+class KDS_APP_EXPORT WebSocketManager
+{
+public:
+    static constexpr qint64 kHeartbeatMs = 45'000;
+    static constexpr qint64 kReconnectDelayMs = 3'000;
+    static constexpr qint64 kHandshakeTimeoutMs = 8'000;
+    static constexpr int kMaxReconnectAttempts = 5;
+    // Largest incoming message accepted; a larger one makes the socket close (close code 1009).
+    static constexpr qint64 kMaxIncomingMessageBytes = 32LL * 1024 * 1024;
+    static inline const QString heartbeatFrame = QStringLiteral(R"({"EVENT":"HEART_BEAT","bizType":"HEART_BEAT"})");
+
+    using Handler = std::function<void(const WsMessage &)>;
+
+    explicit WebSocketManager(merrow::Clock &clock);
+    ~WebSocketManager();
+    WebSocketManager(const WebSocketManager &) = delete;
+    WebSocketManager &operator=(const WebSocketManager &) = delete;
+
+    // The process-wide transport (system clock), created on first use and never destroyed.
+    static WebSocketManager &instance();
+    // Replaces the process-wide transport by a fresh one on the given clock (tests only).
+    static void resetForTests(merrow::Clock *clock = nullptr);
+    // Rises whenever the process-wide transport is replaced.
+    static int instanceGeneration();
+
+    // Opens the connection to url (a ws:// address with its query); completes when the first attempt
+    // has succeeded or failed. Failures go to onError and the retry, never to the caller.
+    QCoro::Task<void> connect(QString url);
+    // Closes the connection for good until the next connect; waiting requests fail with "Connection closed".
+    void disconnect();
+    // Sends the request's envelope and yields the matching reply, or a failure: "Not connected to server",
+    // "Request timeout", "Connection closed", or a refused reply.
+    QCoro::Task<WsRequestResult> sendRequest(WsRequest request, qint64 timeoutMs);
+    // Sends one heartbeat frame when connected.
+    void sendPing();
+    // Appends a handler under key ("system.PUSHSALESUPDATE", "system", "BROADCAST", "*", ...).
+    void registerHandler(const QString &key, Handler handler);
+
+    WsConnectionState state() const { return m_state; }
+    std::optional<QString> url() const { return m_url; }
+    int reconnectAttempts() const { return m_reconnectAttempts; }
+    int pendingRequestCount() const { return int(m_pending.size()); }
+    bool handshakeInProgress() const { return m_opening != nullptr; }
+    merrow::Clock &clock() const { return m_clock; }
+
+    // Tests lower it to exercise the limit without megabytes of data.
+    void setMaxIncomingMessageBytes(qint64 bytes) { m_maxIncomingBytes = bytes; }
+
+    // Notifications for the owner; each may be unset.
+    std::function<void()> onConnected;
+    std::function<void()> onDisconnected;
+    std::function<void()> onReconnecting;
+    std::function<void(const QString &)> onError;
+    // Sees every decoded incoming frame first and may rewrite its data in place.
+    std::function<void(WsMessage &)> preprocessor;
+
+private:
+    struct Pending
+    {
+        quint64 token = 0;
+        OneShot<WsRequestResult> result;
+    };
+
+    QCoro::Task<bool> establish();
+    void adopt(QWebSocket *socket);
+    void resetChannel();
+    void dropSocket(QWebSocket *socket, bool closeGracefully);
+    void abandonHandshake();
+    void errorPath(const QString &text);
+    void endPath();
+    void retryStep();
+    void startHeartbeat();
+    void stopHeartbeat();
+    void receiveText(const QString &text);
+    void matchReply(const WsMessage &message);
+    void dispatch(const WsMessage &message);
+    void failAllPending(WsFailure failure);
+    void notifyError(const QString &text);
+
+    merrow::Clock &m_clock;
+    QObject m_context; // parent of sockets and timers; receiver context of every connection
+    QWebSocket *m_channel = nullptr;
+    QWebSocket *m_opening = nullptr; // the socket whose handshake runs
+    OneShot<std::optional<QString>> m_openingOutcome; // its end: nothing on success, else why it failed
+    QWebSocket *m_closing = nullptr; // closed by disconnect(); its end is still reported
+    std::optional<QString> m_url;
+    WsConnectionState m_state = WsConnectionState::disconnected;
+    std::unique_ptr<merrow::ClockTimer> m_heartbeatTimer;
+    std::unique_ptr<merrow::ClockTimer> m_reconnectTimer;
+    int m_reconnectAttempts = 0;
+    QHash<QString, Pending> m_pending;
+    quint64 m_nextToken = 0;
+    QHash<QString, QList<Handler>> m_handlers;
+    qint64 m_maxIncomingBytes = kMaxIncomingMessageBytes;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+} // namespace kds

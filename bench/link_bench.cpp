@@ -1,0 +1,130 @@
+// Cashier link: round trips per second against the fake cashier on loopback, and the cost of one
+// 200-line sales frame (JSON parse alone against decoding into records).
+#include "fake_cashier/fake_cashier.h"
+#include "fake_cashier/fake_restaurant.h"
+#include "models/sales_detail.h"
+#include "models/sales_table.h"
+#include "models/salesh.h"
+#include "services/websocket/kds_ws_service.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTest>
+#include <QTimer>
+
+using namespace kds;
+using namespace Qt::StringLiterals;
+
+class LinkBench : public QObject
+{
+    Q_OBJECT
+
+    // Sends count requests, keeping `inFlight` waiting at a time; returns requests per second.
+    static double roundTrips(int count, int inFlight, const std::optional<QString> &version)
+    {
+        merrow::Clock &clock = merrow::SystemClock::instance();
+        kdstest::FakeCashier cashier(clock);
+        if (!cashier.listen())
+            return 0;
+        cashier.setReply(u"LOADDATA"_s, kdstest::FakeReply::ok(Json { { "pos_salesh", Json::array() } }));
+        WebSocketManager transport(clock);
+        WsApiService api(transport);
+        const KdsConfig config = KdsConfig::initial();
+        KdsWsContext ctx;
+        ctx.config = [&config]() -> const KdsConfig & { return config; };
+        ctx.staff = []() { return Json(nullptr); };
+        ctx.pcDeviceVersion = [version]() { return version; };
+        KdsWsService service(api, clock, ctx);
+        QCoro::waitFor(service.connect(cashier.host(), cashier.port()));
+        if (!service.isConnected()) {
+            qWarning("round trips: not connected");
+            return 0;
+        }
+
+        int sent = 0;
+        int done = 0;
+        int failed = 0;
+        QEventLoop loop;
+        QElapsedTimer timer;
+        timer.start();
+        std::function<void()> sendOne = [&]() {
+            if (sent >= count)
+                return;
+            ++sent;
+            OneShot<KdsWsMessage> shot
+                = shotOf(service.sendKdsMessage(u"LOADDATA"_s, Json::array({ "pos_salesh", "pos_staff" })));
+            shot.onComplete([&](const KdsWsMessage &m) {
+                ++done;
+                failed += m.success ? 0 : 1;
+                if (done == count)
+                    loop.quit();
+                else
+                    QMetaObject::invokeMethod(&loop, sendOne, Qt::QueuedConnection);
+            });
+        };
+        for (int i = 0; i < inFlight; ++i)
+            sendOne();
+        QTimer::singleShot(60'000, &loop, &QEventLoop::quit);
+        loop.exec();
+        if (done != count || failed != 0) {
+            qWarning("round trips: %d of %d done, %d failed", done, count, failed);
+            return 0;
+        }
+        return count * 1000.0 / qMax<qint64>(1, timer.elapsed());
+    }
+
+private Q_SLOTS:
+    void roundTripsPerSecond()
+    {
+        const int n
+            = qEnvironmentVariableIntValue("LINK_BENCH_N") > 0 ? qEnvironmentVariableIntValue("LINK_BENCH_N") : 3000;
+        qInfo("round trips, one at a time:            %.0f requests/s", roundTrips(n, 1, std::nullopt));
+        qInfo("round trips, 16 in flight:             %.0f requests/s", roundTrips(n, 16, std::nullopt));
+        qInfo("round trips, one at a time, gzip:      %.0f requests/s", roundTrips(n, 1, u"V0.01.100"_s));
+    }
+
+    void salesFrame_parseOnly()
+    {
+        const QString text = frameText();
+        qInfo("200-line frame: %lld characters", qlonglong(text.size()));
+        QBENCHMARK
+        {
+            const std::optional<Json> json = merrow::jsonParse(text);
+            QVERIFY(json && json->is_object());
+        }
+    }
+
+    void salesFrame_decodeIntoRecords()
+    {
+        const QString text = frameText();
+        QBENCHMARK
+        {
+            const Json json = *merrow::jsonParse(text);
+            const WsMessage frame = WsMessage::fromJson(json);
+            const KdsWsMessage push = KdsWsMessage::fromJson(frame.data);
+            const Json content = push.content();
+            QList<SalesDetail> lines;
+            for (const Json &m : content["pos_salesdetail"])
+                lines.append(SalesDetail::fromMap(m));
+            QList<Salesh> heads;
+            for (const Json &m : content["pos_salesh"])
+                heads.append(Salesh::fromMap(m));
+            QList<SalesTable> tables;
+            for (const Json &m : content["pos_salesTable"])
+                tables.append(SalesTable::fromMap(m));
+            QCOMPARE(lines.size(), 200);
+        }
+    }
+
+private:
+    static QString frameText()
+    {
+        merrow::Clock &clock = merrow::SystemClock::instance();
+        kdstest::FakeCashier cashier(clock);
+        const Json content = kdstest::FakeRestaurant::salesUpdateWithLines(200, clock.now());
+        return merrow::jsonDump(cashier.pushFrame(u"PUSHSALESUPDATE"_s, content));
+    }
+};
+
+QTEST_GUILESS_MAIN(LinkBench)
+#include "link_bench.moc"

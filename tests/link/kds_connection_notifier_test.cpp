@@ -1,0 +1,354 @@
+// The connection state machine against the fake cashier on the manual clock.
+#include "fake_cashier/log_capture.h"
+#include "features/kds/state/kds_connection_notifier.h"
+#include "link_rig.h"
+#include "test_json.h"
+#include "test_registry.h"
+
+#include <QScopeGuard>
+#include <QTest>
+#include <algorithm>
+
+using namespace kds;
+using namespace kdstest;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The rig plus the notifier and what it publishes.
+struct NotifierRig : LinkRig
+{
+    KdsConnectionNotifier notifier { service, clock, port() };
+    int unsynced = 0;
+    QList<KdsConnectionState> history;
+
+    NotifierRig()
+    {
+        notifier.setSalesDataUnsyncedHook([this]() { ++unsynced; });
+        QObject::connect(
+            &notifier, &KdsConnectionNotifier::changed, &notifier, [this]() { history.append(notifier.state()); });
+    }
+    const KdsConnectionState &state() const { return notifier.state(); }
+    QString serverUrl() const { return ip() + u':' + QString::number(port()); }
+
+    bool connectNotifier()
+    {
+        auto r = start(notifier.connect(ip()));
+        return finished(r) && r.value();
+    }
+    // Takes the link down with the cashier refusing every further handshake.
+    bool dropAndRefuse()
+    {
+        cashier.refuseHandshakes(-1);
+        cashier.abortConnections();
+        return QTest::qWaitFor([this]() { return transport.state() == WsConnectionState::reconnecting; }, 5000);
+    }
+};
+
+} // namespace
+
+class KdsConnectionNotifierTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void copyWith_errorAlwaysTakesTheGivenValue()
+    {
+        KdsConnectionState s;
+        s.errorMessage = u"旧错误"_s;
+        s.serverUrl = u"1.2.3.4:10002"_s;
+        const KdsConnectionState a = s.copyWith({ .reconnectNonce = 3 });
+        QCOMPARE(a.errorMessage, std::nullopt);
+        QCOMPARE(a.serverUrl, s.serverUrl);
+        QCOMPARE(a.reconnectNonce, 3);
+        QCOMPARE(s.copyWith({ .serverUrl = std::optional<QString>() }).serverUrl, std::nullopt);
+        QCOMPARE(s.copyWith({ .errorMessage = u"新"_s }).errorMessage, std::optional<QString>(u"新"_s));
+        KdsConnectionState expected;
+        expected.intentionalDisconnect = true;
+        QCOMPARE(KdsConnectionState::disconnectedState(), expected);
+    }
+
+    void backoffDelays_data()
+    {
+        QTest::addColumn<int>("attempt");
+        QTest::addColumn<int>("seconds");
+        for (auto [a, s] : { std::pair { 0, 1 }, { 1, 2 }, { 2, 4 }, { 3, 8 }, { 4, 16 }, { 5, 16 }, { 9, 16 },
+                 { 40, 16 }, { -1, 1 } })
+            QTest::addRow("attempt %d", a) << a << s;
+    }
+    void backoffDelays()
+    {
+        QFETCH(int, attempt);
+        QTEST(KdsConnectionNotifier::calcDelaySeconds(attempt), "seconds");
+    }
+
+    void connect_succeeds_andPublishesTheLink()
+    {
+        LogCapture logs;
+        NotifierRig rig;
+        QCOMPARE(rig.notifier.port(), rig.port());
+        QVERIFY(rig.connectNotifier());
+        QCOMPARE(rig.state().connectionState, WsConnectionState::connected);
+        QCOMPARE(rig.state().serverUrl, std::optional<QString>(rig.serverUrl()));
+        QCOMPARE(rig.state().errorMessage, std::nullopt);
+        QCOMPARE(rig.state().reconnectNonce, 1);
+        QVERIFY(!rig.state().intentionalDisconnect);
+        QCOMPARE(rig.history.first().connectionState, WsConnectionState::connecting);
+        const auto lines = logs.starting(u"[WS] 连接状态变化"_s);
+        QCOMPARE(lines.size(), 1);
+        QCOMPARE(lines[0].data->dump(), Json({ { "state", "connected" }, { "serverUrl", rig.serverUrl() } }).dump());
+        QCOMPARE(rig.unsynced, 0);
+        QCOMPARE(rig.cashier.lastQuery().left(12), u"sysModel=KDS"_s);
+    }
+
+    // The 15 s wait begins once the transport's first attempt has ended (here after its own 8 s limit).
+    void connect_givesUp15sAfterTheFirstAttempt()
+    {
+        NotifierRig rig;
+        rig.cashier.setStalled(true);
+        auto result = start(rig.notifier.connect(rig.ip()));
+        QTRY_COMPARE(rig.cashier.tcpConnectionCount(), 1);
+        rig.clock.advance(8'000); // the handshake's own limit: error, then the transport's retry
+        QTest::qWait(20);
+        QCOMPARE(rig.state().connectionState, WsConnectionState::reconnecting);
+        QCOMPARE(rig.state().errorMessage, std::nullopt);
+        QVERIFY(std::any_of(rig.history.begin(), rig.history.end(),
+            [](const KdsConnectionState &s) { return s.errorMessage == u"Exception: WebSocket 握手超时"_s; }));
+        QCOMPARE(rig.unsynced, 1);
+        rig.clock.advance(14'999);
+        QTest::qWait(20);
+        QVERIFY(!result.isCompleted());
+        rig.clock.advance(1);
+        QVERIFY(result.isCompleted());
+        QVERIFY(!result.value());
+        QCOMPARE(rig.state().connectionState, WsConnectionState::disconnected);
+        QCOMPARE(rig.state().errorMessage, std::optional<QString>(u"连接超时，请检查服务器地址和网络"_s));
+    }
+
+    void connect_endsAtOnceWhenTheTransportGivesUp()
+    {
+        NotifierRig rig;
+        rig.cashier.refuseHandshakes(-1);
+        auto result = start(rig.notifier.connect(rig.ip()));
+        QTRY_COMPARE(rig.transport.state(), WsConnectionState::reconnecting);
+        rig.runFor(4'000);
+        QVERIFY(!result.isCompleted());
+        // The transport's final notice reaches the installed error callback.
+        rig.service.onError(u"连接失败，已达到最大重试次数"_s);
+        QVERIFY(result.isCompleted());
+        QVERIFY(!result.value());
+        QCOMPARE(rig.state().errorMessage, std::optional<QString>(u"连接失败，已达到最大重试次数"_s));
+    }
+
+    void transportReports_clearTheError_andMarkSalesUnsynced()
+    {
+        NotifierRig rig;
+        QVERIFY(rig.connectNotifier());
+        rig.cashier.abortConnections();
+        QTRY_COMPARE(rig.state().connectionState, WsConnectionState::reconnecting);
+        QCOMPARE(rig.state().errorMessage, std::nullopt);
+        QVERIFY(rig.unsynced >= 1);
+        // The transport's own retry brings the link back: a new nonce tells the boards to recompute.
+        rig.runFor(3'000);
+        QTRY_COMPARE(rig.state().connectionState, WsConnectionState::connected);
+        QCOMPARE(rig.state().reconnectNonce, 2);
+    }
+
+    void disconnect_resetsToTheConstantState_andNothingReconnects()
+    {
+        LogCapture logs;
+        NotifierRig rig;
+        QVERIFY(rig.connectNotifier());
+        rig.notifier.disconnect();
+        QCOMPARE(rig.state(), KdsConnectionState::disconnectedState());
+        QCOMPARE(rig.state().reconnectNonce, 0);
+        QVERIFY(rig.unsynced >= 1);
+        // The closed socket's end arrives later: a second disconnected and the end-of-retries text.
+        QTRY_COMPARE(rig.state().errorMessage, std::optional<QString>(u"连接失败，已达到最大重试次数"_s));
+        QCOMPARE(rig.state().connectionState, WsConnectionState::disconnected);
+        QVERIFY(rig.state().intentionalDisconnect);
+        const KdsConnectionState before = rig.state();
+        auto again = start(rig.notifier.startAutoReconnect(rig.ip(), rig.port()));
+        QVERIFY(again.isCompleted());
+        QVERIFY(!again.value());
+        QCOMPARE(rig.state(), before);
+        const int tcp = rig.cashier.tcpConnectionCount();
+        rig.clock.advance(120'000);
+        QTest::qWait(50);
+        QCOMPARE(rig.cashier.tcpConnectionCount(), tcp);
+        QCOMPARE(logs.starting(u"[WS] 自动重连"_s).size(), 0);
+    }
+
+    void markConnected_onlyWhenNotConnected()
+    {
+        LogCapture logs;
+        NotifierRig rig;
+        rig.notifier.markConnected(u"10.0.0.5"_s);
+        QCOMPARE(rig.state().connectionState, WsConnectionState::connected);
+        QCOMPARE(rig.state().serverUrl, std::optional<QString>(u"10.0.0.5:"_s + QString::number(rig.port())));
+        QCOMPARE(rig.state().reconnectNonce, 1);
+        const auto lines = logs.starting(u"[WS] markConnected"_s);
+        QCOMPARE(lines.size(), 1);
+        QCOMPARE((*lines[0].data)["prevState"], Json("disconnected"));
+        rig.notifier.markConnected(u"10.0.0.6"_s);
+        QCOMPARE(rig.state().reconnectNonce, 1);
+        QCOMPARE(logs.starting(u"[WS] markConnected"_s).size(), 1);
+    }
+
+    void autoReconnect_comesBackOnTheFirstAttempt()
+    {
+        NotifierRig rig;
+        QVERIFY(rig.connectNotifier());
+        rig.cashier.closeConnections();
+        QTRY_COMPARE(rig.state().connectionState, WsConnectionState::reconnecting);
+        const int unsyncedAfterDrop = rig.unsynced;
+        auto result = start(rig.notifier.startAutoReconnect(rig.ip(), rig.port()));
+        rig.clock.advance(999);
+        QTest::qWait(20);
+        QVERIFY(!result.isCompleted());
+        rig.clock.advance(1);
+        QVERIFY(LinkRig::finished(result));
+        QVERIFY(result.value());
+        QCOMPARE(rig.state().connectionState, WsConnectionState::connected);
+        QCOMPARE(rig.state().errorMessage, std::nullopt);
+        QVERIFY(rig.state().reconnectNonce > 1);
+        // The loop's callbacks stay installed and never mark the sales data unsynced.
+        rig.cashier.abortConnections();
+        QTRY_COMPARE(rig.state().connectionState, WsConnectionState::reconnecting);
+        QCOMPARE(rig.unsynced, unsyncedAfterDrop);
+    }
+
+    void autoReconnect_backsOff_thenGivesUpAfterTenAttempts()
+    {
+        LogCapture logs;
+        NotifierRig rig;
+        merrow::LogService::instance().setClock(&rig.clock);
+        const auto restoreClock = qScopeGuard([]() { merrow::LogService::instance().setClock(nullptr); });
+        QVERIFY(rig.connectNotifier());
+        QVERIFY(rig.dropAndRefuse());
+        const qint64 t0 = rig.clock.nowMs();
+        auto result = start(rig.notifier.startAutoReconnect(rig.ip(), rig.port()));
+        QCOMPARE(rig.state().connectionState, WsConnectionState::reconnecting);
+        rig.runFor(300'000);
+        QVERIFY(result.isCompleted());
+        QVERIFY(!result.value());
+        // The loop gives up after its tenth attempt (the transport's own retries may still report later).
+        const auto gaveUp = std::find_if(rig.history.begin(), rig.history.end(),
+            [](const KdsConnectionState &s) { return s.errorMessage == u"服务器连接失败，已重试 10 次"_s; });
+        QVERIFY(gaveUp != rig.history.end());
+        QCOMPARE(gaveUp->connectionState, WsConnectionState::disconnected);
+        QVERIFY(!rig.state().circuitOpen);
+        QCOMPARE(logs.starting(u"[WS] 熔断器触发"_s).size(), 0);
+
+        const auto scheduled = logs.starting(u"[WS] 自动重连 第"_s);
+        QCOMPARE(scheduled.size(), 10);
+        const QList<int> delays { 1000, 2000, 4000, 8000, 16000, 16000, 16000, 16000, 16000, 16000 };
+        qint64 expectedAt = t0;
+        for (int i = 0; i < 10; ++i) {
+            QCOMPARE(scheduled[i].message, u"[WS] 自动重连 第%1次"_s.arg(i + 1));
+            QCOMPARE((*scheduled[i].data)["delayMs"].get<int>(), delays[i]);
+            QCOMPARE((*scheduled[i].data)["maxAttempts"].get<int>(), 10);
+            // Each attempt waits its delay, then up to 10 s for the link.
+            QCOMPARE(scheduled[i].timestampMicros / 1000, expectedAt);
+            expectedAt += delays[i] + 10'000;
+        }
+    }
+
+    // A loop that a login connect replaced keeps going with its finished waiter, so its attempts follow
+    // each other within seconds: the breaker stops it after five within 30 s and pauses for 60 s.
+    void breaker_opensAfterFiveAttemptsWithin30s_andPausesFor60s()
+    {
+        LogCapture logs;
+        NotifierRig rig;
+        merrow::LogService::instance().setClock(&rig.clock);
+        const auto restoreClock = qScopeGuard([]() { merrow::LogService::instance().setClock(nullptr); });
+        QVERIFY(rig.connectNotifier());
+        QVERIFY(rig.dropAndRefuse());
+        const qint64 t0 = rig.clock.nowMs();
+        auto loop = start(rig.notifier.startAutoReconnect(rig.ip(), rig.port()));
+        rig.runFor(2'000);
+        auto login = start(rig.notifier.connect(rig.ip()));
+        rig.settle();
+        QVERIFY(loop.isCompleted());
+        QVERIFY(!loop.value());
+        rig.runFor(14'999);
+        QVERIFY(!rig.state().circuitOpen);
+        rig.runFor(1);
+        QVERIFY(login.isCompleted());
+        QVERIFY(rig.state().circuitOpen);
+        QCOMPARE(rig.state().circuitCooldownRemaining, 60);
+        QCOMPARE(rig.state().errorMessage, std::optional<QString>(u"网络不稳定，暂停重连 60s"_s));
+        const auto tripped = logs.starting(u"[WS] 熔断器触发"_s);
+        QCOMPARE(tripped.size(), 1);
+        QCOMPARE(tripped[0].data->dump(), std::string(R"({"attempts":5,"window":"30s","cooldown":"60s"})"));
+        QCOMPARE(tripped[0].timestampMicros / 1000, t0 + 17'000);
+
+        rig.clock.advance(1'000);
+        QCOMPARE(rig.state().circuitCooldownRemaining, 59);
+        QCOMPARE(rig.state().errorMessage, std::optional<QString>(u"网络不稳定，59s 后自动重试"_s));
+        rig.runFor(58'000);
+        QVERIFY(rig.state().circuitOpen);
+        QCOMPARE(rig.state().circuitCooldownRemaining, 1);
+        rig.runFor(1'000);
+        QVERIFY(!rig.state().circuitOpen);
+        QCOMPARE(rig.state().circuitCooldownRemaining, 0);
+        QCOMPARE(rig.state().errorMessage, std::nullopt);
+        QCOMPARE(logs.starting(u"[WS] 熔断器冷却完成，恢复重连"_s).size(), 1);
+
+        QList<int> countdown;
+        for (const KdsConnectionState &s : std::as_const(rig.history))
+            if (countdown.isEmpty() || countdown.last() != s.circuitCooldownRemaining)
+                countdown.append(s.circuitCooldownRemaining);
+        QList<int> expected { 0 };
+        for (int n = 60; n >= 0; --n)
+            expected.append(n);
+        QCOMPARE(countdown, expected);
+    }
+
+    // A new loop, connect or disconnect during the pause ends it in the published state as well.
+    void endingThePauseEarly_clearsItInTheState_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("new loop") << "loop";
+        QTest::newRow("login connect") << "connect";
+        QTest::newRow("disconnect") << "disconnect";
+    }
+    void endingThePauseEarly_clearsItInTheState()
+    {
+        QFETCH(QString, action);
+        LogCapture logs;
+        NotifierRig rig;
+        QVERIFY(rig.connectNotifier());
+        QVERIFY(rig.dropAndRefuse());
+        start(rig.notifier.startAutoReconnect(rig.ip(), rig.port()));
+        rig.runFor(2'000);
+        start(rig.notifier.connect(rig.ip()));
+        rig.settle();
+        rig.runFor(15'000);
+        QVERIFY(rig.state().circuitOpen);
+        rig.runFor(5'000);
+        QCOMPARE(rig.state().circuitCooldownRemaining, 55);
+        rig.history.clear();
+        if (action == u"loop"_s)
+            start(rig.notifier.startAutoReconnect(rig.ip(), rig.port()));
+        else if (action == u"connect"_s)
+            start(rig.notifier.connect(rig.ip()));
+        else
+            rig.notifier.disconnect();
+        QVERIFY(!rig.history.isEmpty());
+        // The first state published after the call already shows the pause ended.
+        QVERIFY(!rig.history.first().circuitOpen);
+        QCOMPARE(rig.history.first().circuitCooldownRemaining, 0);
+        QVERIFY(!rig.state().circuitOpen);
+        if (action == u"disconnect"_s)
+            QVERIFY(rig.history.first().intentionalDisconnect);
+        // The countdown is over: no further ticks.
+        rig.clock.advance(3'000);
+        QTest::qWait(20);
+        for (const KdsConnectionState &s : std::as_const(rig.history))
+            QVERIFY(!s.circuitOpen && s.circuitCooldownRemaining == 0);
+        QCOMPARE(logs.starting(u"[WS] 熔断器冷却完成"_s).size(), 0);
+    }
+};
+
+KDS_TEST_CLASS(KdsConnectionNotifierTest)
+#include "kds_connection_notifier_test.moc"

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "fake_cashier/fake_cashier.h"
+#include "manual_clock.h"
+#include "services/websocket/kds_ws_service.h"
+#include "services/websocket/web_socket_manager.h"
+
+#include <QCoreApplication>
+#include <QTest>
+
+namespace kdstest {
+
+// Starts a coroutine and hands its end to a OneShot that tests can poll.
+template <typename T> kds::OneShot<T> start(QCoro::Task<T> task)
+{
+    return kds::shotOf(std::move(task));
+}
+inline kds::OneShot<bool> start(QCoro::Task<void> task)
+{
+    kds::OneShot<bool> done;
+    [](QCoro::Task<void> t, kds::OneShot<bool> d) -> QCoro::Task<void> {
+        co_await std::move(t);
+        d.complete(true);
+    }(std::move(task), done);
+    return done;
+}
+
+// The whole link on one manual clock against a fake cashier on loopback: real sockets, virtual timers.
+struct LinkRig
+{
+    ManualClock clock;
+    FakeCashier cashier { clock };
+    kds::WebSocketManager transport { clock };
+    kds::WsApiService api { transport };
+    kds::KdsConfig config = kds::KdsConfig::initial();
+    Json staff = nullptr;
+    std::optional<QString> cashierVersion;
+    kds::KdsWsService service { api, clock, context() };
+    QList<kds::KdsWsMessage> pushes;
+
+    LinkRig()
+    {
+        listening = cashier.listen();
+        service.setPushHandler([this](const kds::KdsWsMessage &m) { pushes.append(m); });
+    }
+
+    bool listening = false;
+
+    kds::KdsWsContext context()
+    {
+        kds::KdsWsContext c;
+        c.config = [this]() -> const kds::KdsConfig & { return config; };
+        c.staff = [this]() { return staff; };
+        c.pcDeviceVersion = [this]() { return cashierVersion; };
+        return c;
+    }
+
+    QString ip() const { return cashier.host(); }
+    int port() const { return cashier.port(); }
+    QString url() const { return kds::WsApiService::buildUrl(ip(), port(), {}); }
+
+    // Connects the service and waits (real time) until the first attempt has ended.
+    bool connectService()
+    {
+        auto done = start(service.connect(ip(), port()));
+        return QTest::qWaitFor([&]() { return done.isCompleted(); }, 5000) && service.isConnected();
+    }
+
+    // Lets the network settle: no handshake still running (within a bound), then pending events.
+    void settle()
+    {
+        (void)QTest::qWaitFor([this]() { return !transport.handshakeInProgress(); }, 2000);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+
+    // Moves virtual time forward by ms, stopping at every due timer to let the network answer.
+    void runFor(qint64 ms)
+    {
+        const qint64 target = clock.monotonicMs() + ms;
+        for (;;) {
+            const qint64 due = clock.nextDueMs();
+            if (due < 0 || due > target)
+                break;
+            clock.advance(due - clock.monotonicMs());
+            settle();
+        }
+        clock.advance(target - clock.monotonicMs());
+        settle();
+    }
+
+    // Waits (real time) for a started command to end.
+    template <typename T> static bool finished(const kds::OneShot<T> &shot, int ms = 5000)
+    {
+        return QTest::qWaitFor([&]() { return shot.isCompleted(); }, ms);
+    }
+};
+
+} // namespace kdstest

@@ -1,0 +1,419 @@
+// The transport against the fake cashier: real loopback sockets, timers on the manual clock.
+#include "fake_cashier/log_capture.h"
+#include "link_rig.h"
+#include "test_json.h"
+#include "test_registry.h"
+
+#include <QTest>
+
+using namespace kds;
+using namespace kdstest;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Records the transport's four notifications in order.
+struct Events
+{
+    QStringList list;
+    explicit Events(WebSocketManager &ws)
+    {
+        ws.onConnected = [this]() { list.append(u"connected"_s); };
+        ws.onDisconnected = [this]() { list.append(u"disconnected"_s); };
+        ws.onReconnecting = [this]() { list.append(u"reconnecting"_s); };
+        ws.onError = [this](const QString &t) { list.append(u"error:"_s + t); };
+    }
+    int count(const QString &prefix) const
+    {
+        int n = 0;
+        for (const QString &e : list)
+            n += e.startsWith(prefix) ? 1 : 0;
+        return n;
+    }
+};
+
+WsRequest request(const QString &bizType, const QString &id, const Json &content = Json::object())
+{
+    const Json envelope = Json { { "bizType", bizType }, { "data", Json { { "content", content } } },
+        { "EVENT", bizType }, { "swapType", 0 }, { "uniqueSwapId", id } };
+    return WsRequest::create(bizType, envelope, id);
+}
+
+} // namespace
+
+class WebSocketManagerTest : public QObject
+{
+    Q_OBJECT
+
+    static bool connectTransport(LinkRig &rig)
+    {
+        auto done = start(rig.transport.connect(rig.url()));
+        return LinkRig::finished(done) && rig.transport.state() == WsConnectionState::connected;
+    }
+
+private Q_SLOTS:
+    void connect_opensTheLinkAndReportsIt()
+    {
+        LinkRig rig;
+        QVERIFY(rig.listening);
+        Events events(rig.transport);
+        QCOMPARE(rig.transport.state(), WsConnectionState::disconnected);
+        auto done = start(rig.transport.connect(rig.url() + u"?sysModel=KDS"_s));
+        QCOMPARE(rig.transport.state(), WsConnectionState::connecting);
+        QVERIFY(LinkRig::finished(done));
+        QCOMPARE(rig.transport.state(), WsConnectionState::connected);
+        QCOMPARE(events.list, QStringList { u"connected"_s });
+        QCOMPARE(rig.transport.url(), std::optional<QString>(rig.url() + u"?sysModel=KDS"_s));
+        QTRY_COMPARE(rig.cashier.connectionCount(), 1);
+        QCOMPARE(rig.cashier.lastQuery(), u"sysModel=KDS"_s);
+    }
+
+    void heartbeat_every45sWhileConnected()
+    {
+        LinkRig rig;
+        QVERIFY(connectTransport(rig));
+        rig.clock.advance(44'999);
+        QTest::qWait(50);
+        QCOMPARE(rig.cashier.heartbeatCount(), 0);
+        rig.clock.advance(1);
+        QTRY_COMPARE(rig.cashier.heartbeatCount(), 1);
+        QCOMPARE(rig.cashier.frames().last().text, u"{\"EVENT\":\"HEART_BEAT\",\"bizType\":\"HEART_BEAT\"}"_s);
+        rig.clock.advance(45'000);
+        QTRY_COMPARE(rig.cashier.heartbeatCount(), 2);
+        // No reply is expected and nothing else is sent.
+        QCOMPARE(rig.cashier.frames().size(), 2);
+        QCOMPARE(rig.transport.pendingRequestCount(), 0);
+        // A dropped link stops the heartbeat.
+        rig.transport.disconnect();
+        rig.clock.advance(90'000);
+        QTest::qWait(50);
+        QCOMPARE(rig.cashier.heartbeatCount(), 2);
+    }
+
+    void request_matchedWithItsReplyById()
+    {
+        LinkRig rig;
+        QVERIFY(connectTransport(rig));
+        rig.cashier.setResponder(u"LOADDATA"_s, [](const FakeFrame &f) { return FakeReply::ok(f.content); });
+        // Two requests at once: each gets the reply that carries its own id.
+        auto first = start(rig.transport.sendRequest(request(u"LOADDATA"_s, u"100"_s, "one"), 8000));
+        auto second = start(rig.transport.sendRequest(request(u"LOADDATA"_s, u"101"_s, "two"), 8000));
+        QVERIFY(LinkRig::finished(first) && LinkRig::finished(second));
+        QVERIFY(first.value().ok());
+        QCOMPARE(first.value().reply->data["data"]["content"], Json("one"));
+        QCOMPARE(second.value().reply->data["data"]["content"], Json("two"));
+        QCOMPARE(rig.transport.pendingRequestCount(), 0);
+        // The envelope travels exactly as given.
+        QCOMPARE(rig.cashier.requests().first().json, request(u"LOADDATA"_s, u"100"_s, "one").message.data);
+    }
+
+    void request_timesOutAtItsLimit_lateReplyDropped()
+    {
+        LinkRig rig;
+        Events events(rig.transport);
+        QVERIFY(connectTransport(rig));
+        int dispatched = 0;
+        rig.transport.registerHandler(u"*"_s, [&dispatched](const WsMessage &) { ++dispatched; });
+        FakeReply late = FakeReply::ok(Json("late"));
+        late.delayMs = 9'000;
+        rig.cashier.setReply(u"LOADDATA"_s, late);
+        auto result = start(rig.transport.sendRequest(request(u"LOADDATA"_s, u"7"_s), 8'000));
+        QTRY_COMPARE(rig.cashier.requests().size(), 1);
+        rig.clock.advance(7'999);
+        QVERIFY(!result.isCompleted());
+        rig.clock.advance(1);
+        QVERIFY(result.isCompleted());
+        QCOMPARE(result.value().failure, WsFailure::timeout);
+        QCOMPARE(result.value().errorText, u"Request timeout"_s);
+        rig.clock.advance(1'000); // the cashier answers now
+        QTest::qWait(100);
+        QCOMPARE(dispatched, 0);
+        QCOMPARE(events.count(u"error"_s), 0);
+        QCOMPARE(rig.transport.state(), WsConnectionState::connected);
+    }
+
+    void refusedReply_failsTheRequestWithItsMessage_data()
+    {
+        QTest::addColumn<int>("at");
+        QTest::addColumn<QString>("text");
+        using At = FakeReply::MessageAt;
+        QTest::newRow("msg") << int(At::msg) << "库存不足";
+        QTest::newRow("message") << int(At::message) << "库存不足";
+        QTest::newRow("errorMessage") << int(At::errorMessage) << "库存不足";
+        QTest::newRow("error") << int(At::error) << "库存不足";
+        QTest::newRow("data as text") << int(At::data) << "库存不足";
+        QTest::newRow("data content") << int(At::dataContent) << "库存不足";
+        QTest::newRow("data errMsg") << int(At::dataErrMsg) << "库存不足";
+        QTest::newRow("nowhere") << int(At::nowhere) << "Unknown error";
+    }
+    void refusedReply_failsTheRequestWithItsMessage()
+    {
+        QFETCH(int, at);
+        QFETCH(QString, text);
+        LinkRig rig;
+        QVERIFY(connectTransport(rig));
+        rig.cashier.setReply(u"RETURNDETAIL"_s, FakeReply::refuse(u"库存不足"_s, FakeReply::MessageAt(at)));
+        auto result = start(rig.transport.sendRequest(request(u"RETURNDETAIL"_s, u"5"_s), 8'000));
+        QVERIFY(LinkRig::finished(result));
+        QCOMPARE(result.value().failure, WsFailure::response);
+        QCOMPARE(result.value().errorText, text);
+        QVERIFY(result.value().reply);
+        QVERIFY(!result.value().reply->isSuccess);
+    }
+
+    void frames_dispatchedByKeyInOrder()
+    {
+        LinkRig rig;
+        QVERIFY(connectTransport(rig));
+        QStringList calls;
+        for (const QString &key :
+            { u"*"_s, u"BROADCAST"_s, u"system"_s, u"system.PUSHSALESUPDATE"_s, u"order.*"_s, u"system.*"_s })
+            rig.transport.registerHandler(key, [&calls, key](const WsMessage &) { calls.append(key); });
+        rig.transport.registerHandler(u"system"_s, [&calls](const WsMessage &) { calls.append(u"system#2"_s); });
+
+        rig.cashier.pushSalesUpdate(Json::object());
+        QTRY_COMPARE(
+            calls, (QStringList { u"system.PUSHSALESUPDATE"_s, u"system"_s, u"system#2"_s, u"BROADCAST"_s, u"*"_s }));
+
+        // swapType 1 without an id is no reply: dispatched, but not as a push.
+        calls.clear();
+        rig.cashier.push(Json { { "bizType", "X" }, { "EVENT", "UPDATE" }, { "swapType", 1 } });
+        QTRY_COMPARE(calls, (QStringList { u"system"_s, u"system#2"_s, u"*"_s }));
+    }
+
+    void pushCarryingAPendingId_isTakenAsTheReply()
+    {
+        LinkRig rig;
+        QVERIFY(connectTransport(rig));
+        int broadcasts = 0;
+        rig.transport.registerHandler(u"BROADCAST"_s, [&broadcasts](const WsMessage &) { ++broadcasts; });
+        rig.cashier.setReply(u"LOADDATA"_s, FakeReply::silent());
+        auto result = start(rig.transport.sendRequest(request(u"LOADDATA"_s, u"42"_s), 8'000));
+        QTRY_COMPARE(rig.cashier.requests().size(), 1);
+        Json push = rig.cashier.pushFrame(u"PUSHSALESUPDATE"_s, Json("as reply"));
+        push["uniqueSwapId"] = "42";
+        rig.cashier.push(push);
+        QVERIFY(LinkRig::finished(result));
+        QVERIFY(result.value().ok());
+        QCOMPARE(result.value().reply->data["data"]["content"], Json("as reply"));
+        QCOMPARE(broadcasts, 0);
+    }
+
+    void unreadableFrames_reportedAndTheLinkStays_data()
+    {
+        QTest::addColumn<QString>("frame");
+        QTest::addColumn<bool>("binary");
+        QTest::newRow("not JSON") << "{oops" << false;
+        QTest::newRow("a list") << "[1]" << false;
+        QTest::newRow("numeric id") << R"({"uniqueSwapId":5,"swapType":1})" << false;
+        QTest::newRow("text success") << R"({"success":"true"})" << false;
+        QTest::newRow("empty createTime") << R"({"createTime":""})" << false;
+        QTest::newRow("binary frame") << "{}" << true;
+    }
+    void unreadableFrames_reportedAndTheLinkStays()
+    {
+        QFETCH(QString, frame);
+        QFETCH(bool, binary);
+        LinkRig rig;
+        Events events(rig.transport);
+        QVERIFY(connectTransport(rig));
+        rig.cashier.setReply(u"LOADDATA"_s, FakeReply::silent());
+        auto waiting = start(rig.transport.sendRequest(request(u"LOADDATA"_s, u"5"_s), 8'000));
+        QTRY_COMPARE(rig.cashier.requests().size(), 1);
+        if (binary)
+            rig.cashier.pushBinary(frame.toUtf8());
+        else
+            rig.cashier.pushText(frame);
+        QTRY_COMPARE(events.count(u"error:消息解析错误: "_s), 1);
+        QCOMPARE(rig.transport.state(), WsConnectionState::connected);
+        QVERIFY(!waiting.isCompleted());
+        QCOMPARE(rig.transport.pendingRequestCount(), 1);
+        // The link still works.
+        rig.cashier.setReply(u"LOADDATA"_s, FakeReply::ok());
+        auto next = start(rig.transport.sendRequest(request(u"LOADDATA"_s, u"6"_s), 8'000));
+        QVERIFY(LinkRig::finished(next));
+        QVERIFY(next.value().ok());
+    }
+
+    void handlerError_reportedAsParseError()
+    {
+        LinkRig rig;
+        Events events(rig.transport);
+        QVERIFY(connectTransport(rig));
+        rig.transport.registerHandler(u"BROADCAST"_s, [](const WsMessage &) { throw std::runtime_error("boom"); });
+        rig.cashier.pushSalesUpdate(Json::object());
+        QTRY_COMPARE(events.list.last(), u"error:消息解析错误: boom"_s);
+        QCOMPARE(rig.transport.state(), WsConnectionState::connected);
+    }
+
+    void preprocessor_rewritesBeforeMatching()
+    {
+        LinkRig rig;
+        QVERIFY(connectTransport(rig));
+        rig.transport.preprocessor = [](WsMessage &m) { m.data["data"] = "rewritten"; };
+        auto result = start(rig.transport.sendRequest(request(u"LOADDATA"_s, u"9"_s), 8'000));
+        QVERIFY(LinkRig::finished(result));
+        QCOMPARE(result.value().reply->data["data"], Json("rewritten"));
+    }
+
+    void drop_retriesEvery3s_atMostFiveTimes()
+    {
+        LinkRig rig;
+        Events events(rig.transport);
+        QVERIFY(connectTransport(rig));
+        rig.cashier.refuseHandshakes(-1);
+        rig.cashier.abortConnections();
+        QTRY_COMPARE(rig.transport.state(), WsConnectionState::reconnecting);
+        QCOMPARE(rig.transport.reconnectAttempts(), 1);
+        const int tcpBefore = rig.cashier.tcpConnectionCount();
+        for (int retry = 1; retry <= 5; ++retry) {
+            rig.clock.advance(2'999);
+            QTest::qWait(20);
+            QCOMPARE(rig.cashier.tcpConnectionCount(), tcpBefore + retry - 1);
+            rig.clock.advance(1);
+            QTRY_COMPARE(rig.cashier.tcpConnectionCount(), tcpBefore + retry);
+            rig.settle();
+        }
+        QCOMPARE(rig.transport.state(), WsConnectionState::disconnected);
+        QCOMPARE(events.list.last(), u"error:连接失败，已达到最大重试次数"_s);
+        QCOMPARE(events.count(u"reconnecting"_s), 5);
+        rig.clock.advance(60'000);
+        QTest::qWait(50);
+        QCOMPARE(rig.cashier.tcpConnectionCount(), tcpBefore + 5);
+    }
+
+    void retrySucceeds_countStartsAgain()
+    {
+        LinkRig rig;
+        Events events(rig.transport);
+        QVERIFY(connectTransport(rig));
+        events.list.clear();
+        rig.cashier.refuseHandshakes(2);
+        rig.cashier.closeConnections();
+        QTRY_COMPARE(rig.transport.state(), WsConnectionState::reconnecting);
+        rig.runFor(3'000);
+        QCOMPARE(rig.transport.reconnectAttempts(), 2);
+        rig.runFor(3'000);
+        QCOMPARE(rig.transport.reconnectAttempts(), 3);
+        rig.runFor(3'000);
+        QTRY_COMPARE(rig.transport.state(), WsConnectionState::connected);
+        QCOMPARE(rig.transport.reconnectAttempts(), 0);
+        QCOMPARE(events.list.first(), u"disconnected"_s);
+        QCOMPARE(events.list.last(), u"connected"_s);
+    }
+
+    void stalledHandshake_failsAfter8s()
+    {
+        LinkRig rig;
+        Events events(rig.transport);
+        rig.cashier.setStalled(true);
+        auto done = start(rig.transport.connect(rig.url()));
+        QTRY_COMPARE(rig.cashier.tcpConnectionCount(), 1);
+        rig.clock.advance(7'999);
+        QTest::qWait(20);
+        QVERIFY(!done.isCompleted());
+        QCOMPARE(rig.transport.state(), WsConnectionState::connecting);
+        rig.clock.advance(1);
+        QVERIFY(done.isCompleted());
+        QCOMPARE(events.list, (QStringList { u"error:Exception: WebSocket 握手超时"_s, u"reconnecting"_s }));
+        QCOMPARE(rig.transport.state(), WsConnectionState::reconnecting);
+    }
+
+    void connectDuringAHandshake_endsTheFirstWaitQuietly()
+    {
+        LinkRig rig;
+        Events events(rig.transport);
+        FakeCashier other(rig.clock);
+        QVERIFY(other.listen());
+        rig.cashier.setStalled(true);
+        auto first = start(rig.transport.connect(rig.url()));
+        QTRY_COMPARE(rig.cashier.tcpConnectionCount(), 1);
+        auto second = start(rig.transport.connect(WsApiService::buildUrl(other.host(), other.port(), {})));
+        // No virtual time passes: the first wait ends because its handshake was replaced.
+        QVERIFY(LinkRig::finished(first));
+        QVERIFY(LinkRig::finished(second));
+        QCOMPARE(rig.transport.state(), WsConnectionState::connected);
+        QCOMPARE(other.connectionCount(), 1);
+        rig.clock.advance(10'000);
+        QTest::qWait(20);
+        QCOMPARE(events.list, QStringList { u"connected"_s });
+    }
+
+    void disconnect_failsWaitingRequests_andNothingRetries()
+    {
+        LinkRig rig;
+        Events events(rig.transport);
+        QVERIFY(connectTransport(rig));
+        rig.cashier.setReply(u"LOADDATA"_s, FakeReply::silent());
+        auto waiting = start(rig.transport.sendRequest(request(u"LOADDATA"_s, u"1"_s), 8'000));
+        QTRY_COMPARE(rig.cashier.requests().size(), 1);
+        events.list.clear();
+        rig.transport.disconnect();
+        QVERIFY(waiting.isCompleted());
+        QCOMPARE(waiting.value().failure, WsFailure::connectionClosed);
+        QCOMPARE(waiting.value().errorText, u"Connection closed"_s);
+        QCOMPARE(rig.transport.state(), WsConnectionState::disconnected);
+        QCOMPARE(rig.transport.url(), std::nullopt);
+        QCOMPARE(events.list, QStringList { u"disconnected"_s });
+        // The end of the closed socket arrives later and is reported like any end, without a retry.
+        QTRY_COMPARE(events.list,
+            (QStringList { u"disconnected"_s, u"disconnected"_s, u"error:连接失败，已达到最大重试次数"_s }));
+        const int tcp = rig.cashier.tcpConnectionCount();
+        rig.clock.advance(60'000);
+        QTest::qWait(50);
+        QCOMPARE(rig.cashier.tcpConnectionCount(), tcp);
+        QCOMPARE(rig.transport.state(), WsConnectionState::disconnected);
+        // Sending now fails at once.
+        auto refused = start(rig.transport.sendRequest(request(u"LOADDATA"_s, u"2"_s), 8'000));
+        QVERIFY(refused.isCompleted());
+        QCOMPARE(refused.value().errorText, u"Not connected to server"_s);
+    }
+
+    void connectWhileConnected_replacesTheSocketQuietly()
+    {
+        LinkRig rig;
+        Events events(rig.transport);
+        QVERIFY(connectTransport(rig));
+        QVERIFY(connectTransport(rig));
+        QCOMPARE(rig.cashier.connectionCount(), 2);
+        QTRY_COMPARE(rig.cashier.openConnectionCount(), 1);
+        QTest::qWait(50);
+        // The old socket's end does not speak for the link.
+        QCOMPARE(events.list, (QStringList { u"connected"_s, u"connected"_s }));
+        QCOMPARE(rig.transport.state(), WsConnectionState::connected);
+        QCOMPARE(rig.transport.reconnectAttempts(), 0);
+    }
+
+    void oversizedMessage_closesTheSocket_logged_thenRetried()
+    {
+        kdstest::LogCapture logs;
+        LinkRig rig;
+        Events events(rig.transport);
+        rig.transport.setMaxIncomingMessageBytes(1024);
+        QVERIFY(connectTransport(rig));
+        rig.cashier.pushSalesUpdate(Json(QString(4096, u'x')));
+        QTRY_COMPARE(rig.transport.state(), WsConnectionState::reconnecting);
+        QCOMPARE(logs.starting(u"[WS] 收到的消息超出大小上限"_s).size(), 1);
+        rig.runFor(3'000);
+        QTRY_COMPARE(rig.transport.state(), WsConnectionState::connected);
+    }
+
+    void processWideInstance_resetForTests()
+    {
+        ManualClock clock;
+        WebSocketManager::resetForTests(&clock);
+        const int generation = WebSocketManager::instanceGeneration();
+        WebSocketManager &first = WebSocketManager::instance();
+        QCOMPARE(&WebSocketManager::instance(), &first);
+        QCOMPARE(&first.clock(), static_cast<merrow::Clock *>(&clock));
+        WsApiService &api = WsApiService::instance();
+        QCOMPARE(&api.transport(), &first);
+        WebSocketManager::resetForTests(&clock);
+        QVERIFY(WebSocketManager::instanceGeneration() > generation);
+        QCOMPARE(&WsApiService::instance().transport(), &WebSocketManager::instance());
+        WebSocketManager::resetForTests(nullptr);
+    }
+};
+
+KDS_TEST_CLASS(WebSocketManagerTest)
+#include "web_socket_manager_test.moc"

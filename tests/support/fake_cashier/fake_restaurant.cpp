@@ -1,0 +1,203 @@
+#include "fake_restaurant.h"
+
+using namespace Qt::StringLiterals;
+
+namespace kdstest {
+
+namespace {
+
+struct Dish
+{
+    const char *spuId;
+    const char *code;
+    const char *name;
+    const char *cateId;
+    double price;
+};
+
+const Dish dishes[] = {
+    { "S01", "RC01", "宫保鸡丁", "C1", 38 },
+    { "S02", "RC02", "鱼香肉丝", "C1", 32 },
+    { "S03", "RC03", "麻婆豆腐", "C1", 22 },
+    { "S04", "RC04", "回锅肉", "C1", 36 },
+    { "S05", "LC01", "拍黄瓜", "C2", 12 },
+    { "S06", "LC02", "凉拌木耳", "C2", 16 },
+    { "S07", "ZS01", "米饭", "C3", 2 },
+    { "S08", "ZS02", "炸酱面", "C3", 18 },
+    { "S09", "YP01", "酸梅汤", "C4", 8 },
+    { "S10", "YP02", "豆浆", "C4", 6 },
+};
+constexpr int dishCount = int(sizeof dishes / sizeof dishes[0]);
+
+const char *const categories[][2] = { { "C1", "热菜" }, { "C2", "凉菜" }, { "C3", "主食" }, { "C4", "饮品" } };
+
+QString timeText(const QDateTime &t)
+{
+    return t.toString(u"yyyy-MM-dd HH:mm:ss"_s);
+}
+
+Json tableRow(int n)
+{
+    const QString code = u"A%1"_s.arg(n, 2, 10, QLatin1Char('0'));
+    return Json { { "id", u"T%1"_s.arg(n) }, { "tableCode", code }, { "tableName", code },
+        { "areaId", n <= 6 ? "R1" : "R2" }, { "areaName", n <= 6 ? "大厅" : "包间" } };
+}
+
+// One order (head, table and lines) numbered n, made at time t; lineSeq numbers its lines.
+void makeOrder(int n, int lineCount, const QDateTime &t, int &lineSeq, Json &heads, Json &tables, Json &lines)
+{
+    const QString salesId = u"O%1"_s.arg(n);
+    const QString salesNo = u"NO%1"_s.arg(n, 6, 10, QLatin1Char('0'));
+    const int tableNo = (n - 1) % 8 + 1;
+    const Json table = tableRow(tableNo);
+    const QString tableName = table["tableName"].get<QString>();
+    const QString tableId = table["id"].get<QString>();
+    const QString created = timeText(t);
+    heads.push_back(Json { { "id", salesId }, { "salesNo", salesNo }, { "storeId", "11112345566" },
+        { "mealNo", QString::number(n) }, { "serialNum", QString::number(n) }, { "status", "1" }, { "orderType", "N" },
+        { "salesType", "N" }, { "createdTime", created }, { "itemQty", lineCount }, { "personNum", 2 },
+        { "tableName", tableName }, { "tableId", tableId }, { "optStatus", 0 } });
+    tables.push_back(Json { { "id", u"ST%1"_s.arg(n) }, { "salesId", salesId }, { "tableId", tableId },
+        { "tableCode", tableName }, { "tableName", tableName }, { "virtualId", "" }, { "storeId", "11112345566" },
+        { "areaId", table["areaId"] }, { "areaName", table["areaName"] }, { "status", 1 },
+        { "createdTime", created } });
+    for (int i = 0; i < lineCount; ++i) {
+        const Dish &d = dishes[(n * 3 + i) % dishCount];
+        ++lineSeq;
+        lines.push_back(Json { { "id", u"D%1"_s.arg(lineSeq) }, { "salesId", salesId }, { "spuId", d.spuId },
+            { "skuId", d.spuId }, { "cateId", d.cateId }, { "itemName", d.name }, { "itemCode", d.code },
+            { "salesQty", 1.0 + (i % 2) }, { "salesPrice", d.price }, { "returnQty", 0.0 }, { "crossoutNum", 0.0 },
+            { "productionNum", 0.0 }, { "salesNo", salesNo }, { "tableName", tableName }, { "tableId", tableId },
+            { "mealNo", QString::number(n) }, { "serialNum", QString::number(n) }, { "createdTime", created },
+            { "lastUpdateTime", created }, { "isDelete", 0 }, { "itemType", "N" }, { "status", "1" },
+            { "orderType", "N" }, { "unitName", "份" } });
+    }
+}
+
+} // namespace
+
+FakeRestaurant::FakeRestaurant(merrow::Clock &clock, int openOrders)
+    : m_clock(clock)
+{
+    for (int i = 0; i < openOrders; ++i) {
+        ++m_orderSeq;
+        makeOrder(m_orderSeq, 1 + (m_orderSeq % 4), m_clock.now().addSecs(-600 + 120 * i), m_lineSeq, m_heads, m_tables,
+            m_lines);
+    }
+}
+
+void FakeRestaurant::install(FakeCashier &cashier)
+{
+    for (const QString &biz : { u"LOGIN"_s, u"LOADDATA"_s, u"UPDATECROSSITEM"_s, u"RESUMECROSSITEM"_s })
+        cashier.setResponder(biz, [this](const FakeFrame &f) { return reply(f); });
+}
+
+FakeReply FakeRestaurant::reply(const FakeFrame &request)
+{
+    if (request.bizType == u"LOGIN"_s) {
+        const Json &c = request.content;
+        const Json *code = merrow::jsonFind(c, "staffCode");
+        const Json *pass = merrow::jsonFind(c, "password");
+        const bool ok = code && pass && code->is_string() && pass->is_string() && code->get<QString>() == staffCode
+            && pass->get<QString>() == password;
+        return ok ? FakeReply::ok(loginContent()) : FakeReply::refuse(u"员工编号或密码错误"_s);
+    }
+    if (request.bizType == u"LOADDATA"_s) {
+        const Json &what = request.content;
+        if (what.is_string())
+            return FakeReply::ok(baseData());
+        if (what.is_array() && what.size() == 1 && what[0] == "pos_queueOrder")
+            return FakeReply::ok(queueData());
+        return FakeReply::ok(salesData());
+    }
+    // A cook's write: the cashier answers with the lines as it now holds them.
+    Json lines = Json::array();
+    if (const Json *sent = merrow::jsonFind(request.content, "salesDetail"); sent && sent->is_array())
+        lines = *sent;
+    return FakeReply::ok(Json { { "pos_salesdetail", lines } });
+}
+
+Json FakeRestaurant::loginContent() const
+{
+    return Json { { "version", cashierVersion }, { "differenceTime", 0 },
+        { "staff", { { "id", "E1" }, { "staffCode", staffCode }, { "staffName", "张师傅" } } },
+        { "cashier", { { "id", "E9" }, { "staffCode", "9001" }, { "staffName", "收银台" } } },
+        { "store",
+            { { "id", "11112345566" }, { "storeName", "示例小馆" }, { "storeSysCode", "DEMO001" },
+                { "userName", "demo" }, { "staffCode", staffCode } } },
+        { "pos_printer",
+            Json::array({ { { "id", "P1" }, { "name", "后厨打印机" }, { "ip", "127.0.0.1" }, { "port", 9100 },
+                { "printerType", "K" }, { "interface", "I" }, { "paperWidth", 80 } } }) },
+        { "storeParam",
+            { { "adsSetting",
+                Json::array({ { { "paramKey", "kdsQueueQueuing" }, { "paramValue", "排队中" } },
+                    { { "paramKey", "kdsQueueMaking" }, { "paramValue", "制作中" } },
+                    { { "paramKey", "kdsQueueCalling" }, { "paramValue", "请取餐" } } }) } } } };
+}
+
+Json FakeRestaurant::baseData() const
+{
+    Json spus = Json::array();
+    Json skus = Json::array();
+    for (const Dish &d : dishes) {
+        spus.push_back(
+            Json { { "id", d.spuId }, { "spuCode", d.code }, { "spuName", d.name }, { "cateId", d.cateId } });
+        skus.push_back(
+            Json { { "id", d.spuId }, { "spuId", d.spuId }, { "skuName", d.name }, { "retailPrice", d.price } });
+    }
+    Json cats = Json::array();
+    for (const auto &c : categories)
+        cats.push_back(Json { { "id", c[0] }, { "cateName", c[1] } });
+    Json tables = Json::array();
+    for (int n = 1; n <= 8; ++n)
+        tables.push_back(tableRow(n));
+    return Json { { "pos_item_spu", spus }, { "pos_item_sku", skus }, { "pos_category", cats },
+        { "pos_store_table", tables }, { "pos_salestable", m_tables },
+        { "pos_store_area",
+            Json::array({ { { "id", "R1" }, { "areaName", "大厅" } }, { { "id", "R2" }, { "areaName", "包间" } } }) },
+        { "pos_kdsDeviceItems", Json::array() }, { "pos_digital_menu", Json::array() } };
+}
+
+Json FakeRestaurant::salesData() const
+{
+    return Json { { "pos_salesTable", m_tables }, { "pos_salesdetail", m_lines }, { "pos_salesh", m_heads },
+        { "pos_printer", Json::array() },
+        { "pos_staff", Json::array({ { { "id", "E1" }, { "staffCode", staffCode }, { "staffName", "张师傅" } } }) } };
+}
+
+Json FakeRestaurant::queueData() const
+{
+    return Json { { "pos_queueOrder",
+                      Json::array(
+                          { { { "id", "Q1" }, { "queueName", "小桌" }, { "queueNum", "A" }, { "beginNo", "1" } } }) },
+        { "pos_queueOrderDetail", Json::array() } };
+}
+
+Json FakeRestaurant::newOrder()
+{
+    Json heads = Json::array();
+    Json tables = Json::array();
+    Json lines = Json::array();
+    ++m_orderSeq;
+    makeOrder(m_orderSeq, 1 + (m_orderSeq % 4), m_clock.now(), m_lineSeq, heads, tables, lines);
+    for (const Json &h : heads)
+        m_heads.push_back(h);
+    for (const Json &t : tables)
+        m_tables.push_back(t);
+    for (const Json &l : lines)
+        m_lines.push_back(l);
+    return Json { { "pos_salesTable", tables }, { "pos_salesh", heads }, { "pos_salesdetail", lines } };
+}
+
+Json FakeRestaurant::salesUpdateWithLines(int lineCount, const QDateTime &time)
+{
+    Json heads = Json::array();
+    Json tables = Json::array();
+    Json lines = Json::array();
+    int lineSeq = 0;
+    for (int n = 1; int(lines.size()) < lineCount; ++n)
+        makeOrder(n, qMin(4, lineCount - int(lines.size())), time, lineSeq, heads, tables, lines);
+    return Json { { "pos_salesTable", tables }, { "pos_salesh", heads }, { "pos_salesdetail", lines } };
+}
+
+} // namespace kdstest

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "fake_cashier.h"
+
+namespace kdstest {
+
+// A small restaurant as a cashier PC would hold it: staff, store, printers, categories, dishes, tables
+// and a few open orders. It answers the display's LOGIN and LOADDATA and makes new orders for pushes.
+class FakeRestaurant
+{
+public:
+    static inline const QString staffCode = QStringLiteral("1001");
+    static inline const QString password = QStringLiteral("123456");
+    // Newer than V0.01.63 by number (and older as plain text), so the display compresses its payloads.
+    static inline const QString cashierVersion = QStringLiteral("V0.01.100");
+
+    explicit FakeRestaurant(merrow::Clock &clock, int openOrders = 3);
+
+    // Answers the business types the restaurant knows on the cashier.
+    void install(FakeCashier &cashier);
+
+    // The content of a successful LOGIN reply.
+    Json loginContent() const;
+    // LOADDATA "*": the store's master data.
+    Json baseData() const;
+    // LOADDATA of the sales tables: open orders with their tables and dish lines.
+    Json salesData() const;
+    // LOADDATA ["pos_queueOrder"].
+    Json queueData() const;
+
+    // A new order of 1 to 4 dishes, kept among the open orders; the content of its PUSHSALESUPDATE.
+    Json newOrder();
+    // A PUSHSALESUPDATE content holding lines dish lines spread over orders of 4 lines each.
+    static Json salesUpdateWithLines(int lines, const QDateTime &time);
+
+private:
+    FakeReply reply(const FakeFrame &request);
+
+    merrow::Clock &m_clock;
+    int m_orderSeq = 0;
+    int m_lineSeq = 0;
+    Json m_tables = Json::array();
+    Json m_heads = Json::array();
+    Json m_lines = Json::array();
+};
+
+} // namespace kdstest

@@ -1,0 +1,71 @@
+// A cashier PC for demos: answers LOGIN and LOADDATA with a small restaurant's data and pushes a new
+// order now and then, so that the display can run without a real cashier PC.
+#include "fake_cashier/fake_cashier.h"
+#include "fake_cashier/fake_restaurant.h"
+#include "services/websocket/cashier_link.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(u"fake_cashier"_s);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(u"A fake cashier PC for the kitchen display (demo and manual tests)."_s);
+    parser.addHelpOption();
+    const QCommandLineOption hostOption(
+        u"host"_s, u"Address to listen on (default 127.0.0.1)."_s, u"address"_s, u"127.0.0.1"_s);
+    const QCommandLineOption portOption(u"port"_s, u"Port (default: the link port, KDS_CASHIER_PORT or 10002)."_s,
+        u"port"_s, QString::number(kds::cashierLinkPort()));
+    const QCommandLineOption pushOption(
+        u"push-every"_s, u"Seconds between new orders; 0 pushes none (default 30)."_s, u"seconds"_s, u"30"_s);
+    const QCommandLineOption ordersOption(u"orders"_s, u"Open orders at start (default 3)."_s, u"count"_s, u"3"_s);
+    parser.addOptions({ hostOption, portOption, pushOption, ordersOption });
+    parser.process(app);
+
+    merrow::Clock &clock = merrow::SystemClock::instance();
+    kdstest::FakeCashier cashier(clock);
+    kdstest::FakeRestaurant restaurant(clock, parser.value(ordersOption).toInt());
+    restaurant.install(cashier);
+
+    const QHostAddress host(parser.value(hostOption));
+    const quint16 port = quint16(parser.value(portOption).toUInt());
+    if (host.isNull() || !cashier.listen(host, port)) {
+        std::fprintf(stderr, "fake_cashier: cannot listen on %s:%u\n", qPrintable(parser.value(hostOption)), port);
+        return 1;
+    }
+    std::printf("fake_cashier: listening on ws://%s:%u (staff code %s)\n", qPrintable(cashier.host()), cashier.port(),
+        qPrintable(kdstest::FakeRestaurant::staffCode));
+    std::fflush(stdout);
+
+    QObject::connect(&cashier, &kdstest::FakeCashier::clientConnected, &cashier, [&cashier]() {
+        std::printf("fake_cashier: display connected (%s)\n", qPrintable(cashier.lastQuery()));
+        std::fflush(stdout);
+    });
+    // Only the business type is printed: a LOGIN request carries the password.
+    QObject::connect(&cashier, &kdstest::FakeCashier::frameReceived, &cashier, [](const kdstest::FakeFrame &f) {
+        if (f.isHeartbeat() || f.bizType.isEmpty())
+            return;
+        std::printf("fake_cashier: %s\n", qPrintable(f.bizType));
+        std::fflush(stdout);
+    });
+
+    std::unique_ptr<merrow::ClockTimer> pushTimer = clock.createTimer();
+    const qint64 everyMs = parser.value(pushOption).toLongLong() * 1000;
+    if (everyMs > 0) {
+        QObject::connect(pushTimer.get(), &merrow::ClockTimer::timeout, &cashier, [&cashier, &restaurant]() {
+            if (cashier.openConnectionCount() == 0)
+                return;
+            cashier.pushSalesUpdate(restaurant.newOrder());
+            std::printf("fake_cashier: pushed a new order\n");
+            std::fflush(stdout);
+        });
+        pushTimer->start(everyMs);
+    }
+    return app.exec();
+}
