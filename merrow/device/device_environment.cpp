@@ -34,7 +34,7 @@ DevicePlatform SystemDeviceEnvironment::platform() const
 #ifdef Q_OS_WIN
     return DevicePlatform::windows;
 #else
-    return DevicePlatform::linux;
+    return DevicePlatform::posix;
 #endif
 }
 

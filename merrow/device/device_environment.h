@@ -15,8 +15,8 @@ class Clock;
 class CommandRunner;
 class MachineIdentity;
 
-// Which way the collectors ask: Windows commands, or the Linux sources.
-enum class DevicePlatform { windows, linux };
+// Which way the collectors ask: Windows commands, or the Linux sources (posix).
+enum class DevicePlatform { windows, posix };
 
 struct NetAddress
 {
