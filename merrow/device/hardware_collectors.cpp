@@ -487,10 +487,13 @@ MacCollector::MacCollector(DeviceEnvironment &env)
 {
 }
 
+// The kept value is copied out: QCoro 0.8 moves from any non-const value named in co_return.
 QCoro::Task<QString> MacCollector::get()
 {
-    if (m_mac)
-        co_return *m_mac;
+    if (m_mac) {
+        const QString kept = *m_mac;
+        co_return kept;
+    }
     QString mac;
     if (m_env.platform() == DevicePlatform::windows) {
         const CommandResult r = co_await program(m_env, QStringLiteral("getmac"), QStringList(), collector_limits::safetyMs);
@@ -505,8 +508,10 @@ QCoro::Task<QString> MacCollector::get()
             }
         }
     }
-    if (m_mac) // another call finished first
-        co_return *m_mac;
+    if (m_mac) { // another call finished first
+        const QString kept = *m_mac;
+        co_return kept;
+    }
     m_mac = mac;
     ToolkitBridge::logger()->info(QStringLiteral("[MAC] 采集完成: ") + mac);
     co_return mac;

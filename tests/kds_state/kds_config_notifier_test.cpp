@@ -42,7 +42,8 @@ public:
             co_await m_clock.sleep(delayMs);
         if (fail)
             throw std::runtime_error("device information unavailable");
-        co_return info;
+        const merrow::DeviceInfo answer = info; // QCoro 0.8 moves from a non-const value named in co_return
+        co_return answer;
     }
     merrow::DeviceInfo info;
     bool fail = false;

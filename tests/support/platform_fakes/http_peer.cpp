@@ -97,8 +97,7 @@ bool HttpPeer::handleRequest(const QHttpServerRequest &request, QTcpSocket *sock
         responder->writeHeader("Connection", "close");
         for (const auto &h : r.extraHeaders)
             responder->writeHeader(h.first, h.second);
-        socket->write("\r\n");
-        responder->writeBody(r.body);
+        responder->writeBody(r.body); // ends the headers with an empty line first
         socket->flush();
         socket->disconnectFromHost();
         return true;
@@ -108,7 +107,6 @@ bool HttpPeer::handleRequest(const QHttpServerRequest &request, QTcpSocket *sock
     responder->writeHeader("Content-Length", QByteArray::number(r.body.size()));
     for (const auto &h : r.extraHeaders)
         responder->writeHeader(h.first, h.second);
-    socket->write("\r\n");
     responder->writeBody(r.body);
     return true;
 }
