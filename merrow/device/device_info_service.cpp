@@ -434,7 +434,9 @@ QCoro::Task<void> DeviceInfoLogger::log()
 
     const QString appPath = m_service.environment().applicationFilePath();
     if (!appPath.isEmpty()) {
-        const QString folder = QFileInfo(appPath).absolutePath();
+        // Cut at the last separator of the text itself, so that a drive path reads the same everywhere.
+        const qsizetype cut = std::max(appPath.lastIndexOf(u'/'), appPath.lastIndexOf(u'\\'));
+        const QString folder = cut > 0 ? appPath.left(cut) : appPath;
         const QString drive = DiskCollector::drivePrefix(folder);
         QList<QString> mounts;
         for (const DiskInfo &d : info.disks)

@@ -112,7 +112,9 @@ QCoro::Task<std::optional<QString>> NetworkCollector::getDefaultGateway()
 {
     if (m_env.platform() != DevicePlatform::windows)
         co_return linuxparse::parseDefaultGateway(QString::fromUtf8(m_env.readFile(QStringLiteral("/proc/net/route"))));
-    const CommandResult r = co_await m_env.runner().run({QStringLiteral("ipconfig"), {}, collector_limits::safetyMs});
+    // Requests are built before the co_await: g++ 12 mishandles braced temporaries inside one.
+    const CommandRequest request{QStringLiteral("ipconfig"), QStringList(), collector_limits::safetyMs};
+    const CommandResult r = co_await m_env.runner().run(request);
     if (!r.started || r.timedOut)
         co_return std::nullopt;
     co_return winparse::parseIpconfigGateway(r.output);
@@ -124,7 +126,8 @@ QCoro::Task<std::optional<double>> NetworkCollector::pingOnce(QString target)
     const QStringList args = windows
         ? QStringList{QStringLiteral("-n"), QStringLiteral("1"), QStringLiteral("-w"), QStringLiteral("3000"), target}
         : QStringList{QStringLiteral("-c"), QStringLiteral("1"), QStringLiteral("-W"), QStringLiteral("3"), target};
-    const CommandResult r = co_await m_env.runner().run({QStringLiteral("ping"), args, collector_limits::pingMs});
+    const CommandRequest request{QStringLiteral("ping"), args, collector_limits::pingMs};
+    const CommandResult r = co_await m_env.runner().run(request);
     if (!r.started || r.timedOut)
         co_return std::nullopt;
     co_return winparse::parsePingMs(r.output);

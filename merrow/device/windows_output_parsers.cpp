@@ -367,7 +367,8 @@ std::optional<double> parsePingMs(const QString &output)
 {
     static const QRegularExpression english(QStringLiteral("time[<=]([\\d.]+)\\s*ms"),
                                             QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression chinese(QStringLiteral("时间[=<=]([\\d.]+)\\s*ms"),
+    // The class holds "=" and "<"; written "[=<=]" it would read as a POSIX collating element.
+    static const QRegularExpression chinese(QStringLiteral("时间[=<]([\\d.]+)\\s*ms"),
                                             QRegularExpression::CaseInsensitiveOption);
     for (const QRegularExpression *pattern : {&english, &chinese}) {
         const QRegularExpressionMatch m = pattern->match(output);

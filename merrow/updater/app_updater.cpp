@@ -127,7 +127,7 @@ QCoro::Task<AppUpdateResult> AppUpdater::checkUpdate()
         url.setQuery(query);
         // The check carries no credentials: it goes out on the updater's own connection.
         const NetworkReplyData reply =
-            co_await sendNetworkRequest(*m_manager, QNetworkRequest(url), "GET", {}, m_clock, checkTimeoutMs);
+            co_await sendNetworkRequest(*m_manager, QNetworkRequest(url), "GET", QByteArray(), m_clock, checkTimeoutMs);
         if (!reply.replied || reply.statusCode != 200)
             co_return AppUpdateResult{};
         const std::optional<Json> body = jsonParse(decodeBody(reply.body, reply.contentType));
