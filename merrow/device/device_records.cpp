@@ -50,18 +50,36 @@ Json CpuInfo::toJson() const
     return j;
 }
 
-QString MemoryInfo::totalGB() const
+QString UsageFigures::totalGB() const
 {
     return bytesToGB(totalBytes);
 }
-QString MemoryInfo::freeGB() const
+QString UsageFigures::freeGB() const
 {
     return bytesToGB(freeBytes);
 }
-QString MemoryInfo::usedGB() const
+QString UsageFigures::usedGB() const
 {
     return bytesToGB(usedBytes);
 }
+
+void UsageFigures::writeSizes(Json &j) const
+{
+    j["totalBytes"] = totalBytes;
+    j["freeBytes"] = freeBytes;
+    j["usedBytes"] = usedBytes;
+    j["totalGB"] = totalGB();
+    j["freeGB"] = freeGB();
+    j["usedGB"] = usedGB();
+}
+
+void UsageFigures::writeLevels(Json &j) const
+{
+    j["isCritical"] = isCritical();
+    j["isWarning"] = isWarning();
+    j["isLow"] = isLow();
+}
+
 QString MemoryInfo::totalMB() const
 {
     return mb(totalBytes);
@@ -78,32 +96,12 @@ QString MemoryInfo::processMB() const
 Json MemoryInfo::toJson() const
 {
     Json j = Json::object();
-    j["totalBytes"] = totalBytes;
-    j["freeBytes"] = freeBytes;
-    j["usedBytes"] = usedBytes;
-    j["totalGB"] = totalGB();
-    j["freeGB"] = freeGB();
-    j["usedGB"] = usedGB();
+    writeSizes(j);
     j["usagePercent"] = usagePercent;
     j["processBytes"] = opt(processBytes);
     j["processMB"] = processMB();
-    j["isCritical"] = isCritical();
-    j["isWarning"] = isWarning();
-    j["isLow"] = isLow();
+    writeLevels(j);
     return j;
-}
-
-QString DiskInfo::totalGB() const
-{
-    return bytesToGB(totalBytes);
-}
-QString DiskInfo::freeGB() const
-{
-    return bytesToGB(freeBytes);
-}
-QString DiskInfo::usedGB() const
-{
-    return bytesToGB(usedBytes);
 }
 
 Json DiskInfo::toJson() const
@@ -111,16 +109,9 @@ Json DiskInfo::toJson() const
     Json j = Json::object();
     j["path"] = path;
     j["fileSystem"] = fileSystem;
-    j["totalBytes"] = totalBytes;
-    j["freeBytes"] = freeBytes;
-    j["usedBytes"] = usedBytes;
-    j["totalGB"] = totalGB();
-    j["freeGB"] = freeGB();
-    j["usedGB"] = usedGB();
+    writeSizes(j);
     j["usagePercent"] = usagePercent;
-    j["isCritical"] = isCritical();
-    j["isWarning"] = isWarning();
-    j["isLow"] = isLow();
+    writeLevels(j);
     j["isSystem"] = isSystem;
     j["isAppDisk"] = isAppDisk;
     return j;

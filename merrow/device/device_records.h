@@ -25,44 +25,45 @@ struct CpuInfo
     bool operator==(const CpuInfo &) const = default;
 };
 
-struct MemoryInfo
+// Sizes and use of a memory or a disk, and the levels the health screens warn at.
+struct UsageFigures
 {
     qint64 totalBytes = 0;
     qint64 freeBytes = 0;
     qint64 usedBytes = 0;
-    double usagePercent = 0;
-    std::optional<qint64> processBytes; // resident memory of this process
+    double usagePercent = 0; // 0-100
 
-    QString totalGB() const;
+    QString totalGB() const; // bytes / 1073741824 with one decimal
     QString freeGB() const;
     QString usedGB() const;
-    QString totalMB() const;
-    QString usedMB() const;
-    QString processMB() const; // "N/A" when unknown
     bool isCritical() const { return usagePercent >= 95; }
     bool isWarning() const { return usagePercent >= 85; }
     bool isLow() const { return usagePercent >= 75; }
+    bool operator==(const UsageFigures &) const = default;
+
+protected:
+    void writeSizes(Json &j) const;  // totalBytes ... usedGB
+    void writeLevels(Json &j) const; // isCritical, isWarning, isLow
+};
+
+struct MemoryInfo : UsageFigures
+{
+    std::optional<qint64> processBytes; // resident memory of this process
+
+    QString totalMB() const;
+    QString usedMB() const;
+    QString processMB() const; // "N/A" when unknown
     Json toJson() const;
     bool operator==(const MemoryInfo &) const = default;
 };
 
-struct DiskInfo
+struct DiskInfo : UsageFigures
 {
     QString path; // a drive such as "C:" (a mount point elsewhere)
     QString fileSystem;
-    qint64 totalBytes = 0;
-    qint64 freeBytes = 0;
-    qint64 usedBytes = 0;
-    double usagePercent = 0;
     bool isSystem = false;
     bool isAppDisk = false;
 
-    QString totalGB() const;
-    QString freeGB() const;
-    QString usedGB() const;
-    bool isCritical() const { return usagePercent >= 95; }
-    bool isWarning() const { return usagePercent >= 85; }
-    bool isLow() const { return usagePercent >= 75; }
     Json toJson() const;
     bool operator==(const DiskInfo &) const = default;
 };

@@ -59,6 +59,26 @@ bool threw(const CommandResult &r)
     return !r.started || r.timedOut;
 }
 
+// The CIM query, and wmic only when the query gave no answer at all (not started or still running at its
+// limit); nullopt unless the one that answered ended well with some output.
+struct QueryAnswer
+{
+    QString output;
+    bool fromWmic = false;
+};
+QCoro::Task<std::optional<QueryAnswer>> cimThenWmic(DeviceEnvironment &env, QString cimCommand, QStringList wmicArgs)
+{
+    CommandResult result = co_await powershell(env, cimCommand, collector_limits::cimQueryMs);
+    bool fromWmic = false;
+    if (threw(result)) {
+        result = co_await program(env, QStringLiteral("wmic"), wmicArgs, collector_limits::safetyMs);
+        fromWmic = true;
+    }
+    if (!result.succeeded() || result.output.trimmed().isEmpty())
+        co_return std::nullopt;
+    co_return QueryAnswer{result.output, fromWmic};
+}
+
 QString failureText(const CommandResult &r)
 {
     return r.error.isEmpty() ? QStringLiteral("exit code %1").arg(r.exitCode) : r.error;
@@ -204,23 +224,18 @@ QCoro::Task<MemoryInfo> MemoryCollector::collect()
             const auto r = linuxparse::parseMemInfo(text(m_env, QStringLiteral("/proc/meminfo")));
             co_return r ? record(r->totalBytes, r->availableBytes) : MemoryInfo{};
         }
-        CommandResult result = co_await powershell(m_env, cmd::memory, collector_limits::cimQueryMs);
-        bool fromWmic = false;
-        if (threw(result)) {
-            const QStringList args{QStringLiteral("OS"), QStringLiteral("get"),
+        const QStringList wmicArgs{QStringLiteral("OS"), QStringLiteral("get"),
                                    QStringLiteral("TotalVisibleMemorySize,FreePhysicalMemory"), QStringLiteral("/format:csv")};
-            result = co_await program(m_env, QStringLiteral("wmic"), args, collector_limits::safetyMs);
-            fromWmic = true;
-        }
-        if (!result.succeeded() || result.output.trimmed().isEmpty())
+        const std::optional<QueryAnswer> answer = co_await cimThenWmic(m_env, cmd::memory, wmicArgs);
+        if (!answer)
             co_return MemoryInfo{};
-        if (fromWmic) {
-            const auto r = winparse::parseMemoryWmic(result.output);
+        if (answer->fromWmic) {
+            const auto r = winparse::parseMemoryWmic(answer->output);
             co_return r ? record(r->totalBytes, r->freeBytes) : MemoryInfo{};
         }
-        const auto r = winparse::parseMemoryCim(result.output);
+        const auto r = winparse::parseMemoryCim(answer->output);
         if (!r) {
-            warn(QStringLiteral("[MemoryCollector] CIM 输出解析失败: ") + result.output);
+            warn(QStringLiteral("[MemoryCollector] CIM 输出解析失败: ") + answer->output);
             co_return MemoryInfo{};
         }
         co_return record(r->totalBytes, r->freeBytes);
@@ -280,18 +295,13 @@ QCoro::Task<QList<DiskInfo>> DiskCollector::collect()
         }
         const QString appPrefix = drivePrefix(m_env.applicationFilePath());
         const QString systemDrive = m_env.environmentValue(QStringLiteral("SystemDrive")).toUpper();
-        CommandResult result = co_await powershell(m_env, cmd::disks, collector_limits::cimQueryMs);
-        bool fromWmic = false;
-        if (threw(result)) {
-            const QStringList args{QStringLiteral("logicaldisk"), QStringLiteral("get"),
+        const QStringList wmicArgs{QStringLiteral("logicaldisk"), QStringLiteral("get"),
                                    QStringLiteral("DeviceID,Size,FreeSpace,FileSystem"), QStringLiteral("/format:csv")};
-            result = co_await program(m_env, QStringLiteral("wmic"), args, collector_limits::safetyMs);
-            fromWmic = true;
-        }
-        if (!result.succeeded() || result.output.trimmed().isEmpty())
+        const std::optional<QueryAnswer> answer = co_await cimThenWmic(m_env, cmd::disks, wmicArgs);
+        if (!answer)
             co_return disks;
         const QList<winparse::DiskReadout> found =
-            fromWmic ? winparse::parseDisksWmic(result.output) : winparse::parseDisksCim(result.output);
+            answer->fromWmic ? winparse::parseDisksWmic(answer->output) : winparse::parseDisksCim(answer->output);
         for (const auto &d : found) {
             const QString upper = d.path.toUpper();
             add(d.path, d.totalBytes, d.freeBytes, d.fileSystem, !systemDrive.isEmpty() && upper.startsWith(systemDrive),

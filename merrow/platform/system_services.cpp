@@ -16,6 +16,15 @@
 
 namespace merrow {
 
+QString platformName()
+{
+#ifdef Q_OS_WIN
+    return QStringLiteral("windows");
+#else
+    return QSysInfo::kernelType();
+#endif
+}
+
 QString osReleaseValue(const QString &osReleaseText, const QString &key)
 {
     const QString prefix = key + u'=';

@@ -67,6 +67,9 @@ std::unique_ptr<ProcessStarter> createSystemProcessStarter();
 // installers, so every file is refused.
 std::unique_ptr<CodeSignatureVerifier> createSystemCodeSignatureVerifier();
 
+// "windows" on Windows, else the kernel type ("linux"): the platform named in log lines.
+QString platformName();
+
 // Reads KEY=value lines (os-release); quotes around the value are removed.
 QString osReleaseValue(const QString &osReleaseText, const QString &key);
 

@@ -6,21 +6,9 @@
 #include "window_channel.h"
 
 #include <QDir>
-#include <QSysInfo>
 #include <cstdlib>
 
 namespace merrow {
-
-namespace {
-QString platformName()
-{
-#ifdef Q_OS_WIN
-    return QStringLiteral("windows");
-#else
-    return QSysInfo::kernelType();
-#endif
-}
-} // namespace
 
 WindowUtils::WindowUtils(WindowChannel &channel, WindowControl &control, ProcessStarter &starter, Clock &clock,
                          EndProcess endProcess, QObject *parent)

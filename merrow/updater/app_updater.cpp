@@ -15,15 +15,6 @@ namespace merrow {
 
 namespace {
 
-QString platformName()
-{
-#ifdef Q_OS_WIN
-    return QStringLiteral("windows");
-#else
-    return QStringLiteral("linux");
-#endif
-}
-
 std::optional<QString> textOf(const Json &map, const char *key)
 {
     const Json *v = jsonFind(map, key);
