@@ -13,7 +13,7 @@ if(WIN32)
     list(APPEND MERROW_SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/protected_store_dpapi.cpp
         ${CMAKE_CURRENT_LIST_DIR}/win32/win32_platform.h ${CMAKE_CURRENT_LIST_DIR}/win32/win32_platform.cpp)
-    cmake_language(DEFER CALL target_link_libraries merrow PRIVATE crypt32 wintrust shell32 advapi32)
+    cmake_language(DEFER CALL target_link_libraries merrow PRIVATE crypt32 wintrust shell32 advapi32 psapi)
 else()
     list(APPEND MERROW_SOURCES ${CMAKE_CURRENT_LIST_DIR}/protected_store_keyfile.cpp)
 endif()

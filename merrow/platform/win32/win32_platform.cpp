@@ -11,6 +11,8 @@
 #include <wincrypt.h>
 #include <wintrust.h>
 
+#include <cwchar>
+
 namespace merrow::win32 {
 
 namespace {
@@ -112,7 +114,7 @@ bool processResidentBytes(unsigned long long &out)
 {
     PROCESS_MEMORY_COUNTERS counters{};
     counters.cb = sizeof(counters);
-    if (!K32GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters)))
+    if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters)))
         return false;
     out = counters.WorkingSetSize;
     return true;
