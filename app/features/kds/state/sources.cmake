@@ -1,0 +1,3 @@
+list(APPEND APP_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/kds_config_codec.h ${CMAKE_CURRENT_LIST_DIR}/kds_config_codec.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/kds_config_notifier.h ${CMAKE_CURRENT_LIST_DIR}/kds_config_notifier.cpp)

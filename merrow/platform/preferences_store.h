@@ -1,0 +1,103 @@
+#pragma once
+
+#include "merrow/utils/json.h"
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace merrow {
+
+// A key-value store of small settings shared by the toolkit and the application. Reads give nothing for
+// a missing key or a value of another kind; writes return false (with lastError) when the value could
+// not be stored.
+class PreferencesStore
+{
+public:
+    virtual ~PreferencesStore() = default;
+
+    virtual std::optional<QString> getString(const QString &key) const = 0;
+    virtual std::optional<bool> getBool(const QString &key) const = 0;
+    virtual std::optional<qint64> getInt(const QString &key) const = 0;
+    virtual std::optional<QStringList> getStringList(const QString &key) const = 0;
+
+    virtual bool setString(const QString &key, const QString &value) = 0;
+    virtual bool setBool(const QString &key, bool value) = 0;
+    virtual bool setInt(const QString &key, qint64 value) = 0;
+    virtual bool setStringList(const QString &key, const QStringList &value) = 0;
+
+    virtual bool remove(const QString &key) = 0;
+    virtual bool clear() = 0;
+    virtual bool contains(const QString &key) const = 0;
+
+    virtual QString lastError() const = 0;
+};
+
+// Shared by the file-backed store and the in-memory fake: the values as one ordered JSON object.
+class JsonPreferencesStore : public PreferencesStore
+{
+public:
+    std::optional<QString> getString(const QString &key) const override;
+    std::optional<bool> getBool(const QString &key) const override;
+    std::optional<qint64> getInt(const QString &key) const override;
+    std::optional<QStringList> getStringList(const QString &key) const override;
+
+    bool setString(const QString &key, const QString &value) override;
+    bool setBool(const QString &key, bool value) override;
+    bool setInt(const QString &key, qint64 value) override;
+    bool setStringList(const QString &key, const QStringList &value) override;
+
+    bool remove(const QString &key) override;
+    bool clear() override;
+    bool contains(const QString &key) const override;
+
+    QString lastError() const override { return m_lastError; }
+
+protected:
+    // Makes the new values durable; on false the old values are restored.
+    virtual bool persist(const Json &values) = 0;
+    bool change(Json values);
+
+    Json m_values = Json::object();
+    QString m_lastError;
+};
+
+// Preferences kept in one JSON file, rewritten atomically (QSaveFile) on every change, so that a crash
+// in the middle of a write leaves the previous file intact.
+class FilePreferencesStore final : public JsonPreferencesStore
+{
+public:
+    explicit FilePreferencesStore(QString filePath);
+
+    // The per-user file the application uses: the application data folder + "/preferences.json".
+    static QString defaultFilePath();
+
+    QString filePath() const { return m_filePath; }
+    // Why the file could not be read at start (it is then kept under ".unreadable" and starts empty).
+    QString loadError() const { return m_loadError; }
+
+protected:
+    bool persist(const Json &values) override;
+
+private:
+    QString m_filePath;
+    QString m_loadError;
+};
+
+// In-memory preferences for tests; can be told to refuse writes.
+class MemoryPreferencesStore final : public JsonPreferencesStore
+{
+public:
+    void setFailWrites(bool fail) { m_failWrites = fail; }
+    int writeCount() const { return m_writeCount; }
+    const Json &values() const { return m_values; }
+
+protected:
+    bool persist(const Json &values) override;
+
+private:
+    bool m_failWrites = false;
+    int m_writeCount = 0;
+};
+
+} // namespace merrow

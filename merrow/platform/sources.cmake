@@ -1,0 +1,19 @@
+# Platform layer: small interfaces over what differs between Windows and the other systems.
+list(APPEND MERROW_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/deadline.h ${CMAKE_CURRENT_LIST_DIR}/deadline.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/command_runner.h ${CMAKE_CURRENT_LIST_DIR}/command_runner.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/preferences_store.h ${CMAKE_CURRENT_LIST_DIR}/preferences_store.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/protected_store.h
+    ${CMAKE_CURRENT_LIST_DIR}/system_services.h ${CMAKE_CURRENT_LIST_DIR}/system_services.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/exe_launcher.h ${CMAKE_CURRENT_LIST_DIR}/exe_launcher.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/window_channel.h ${CMAKE_CURRENT_LIST_DIR}/window_channel.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/window_utils.h ${CMAKE_CURRENT_LIST_DIR}/window_utils.cpp)
+if(WIN32)
+    # Win32 code lives in plain C++ files without Qt; the system libraries are linked once the target exists.
+    list(APPEND MERROW_SOURCES
+        ${CMAKE_CURRENT_LIST_DIR}/protected_store_dpapi.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/win32/win32_platform.h ${CMAKE_CURRENT_LIST_DIR}/win32/win32_platform.cpp)
+    cmake_language(DEFER CALL target_link_libraries merrow PRIVATE crypt32 wintrust shell32 advapi32 psapi)
+else()
+    list(APPEND MERROW_SOURCES ${CMAKE_CURRENT_LIST_DIR}/protected_store_keyfile.cpp)
+endif()

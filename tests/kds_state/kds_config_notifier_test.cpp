@@ -1,0 +1,401 @@
+#include "features/kds/domain/kds_grid_adaptive.h"
+#include "features/kds/state/kds_config_codec.h"
+#include "features/kds/state/kds_config_notifier.h"
+#include "manual_clock.h"
+#include "merrow/device/device_info_service.h"
+#include "merrow/platform/preferences_store.h"
+#include "platform_fakes/fake_system.h"
+#include "platform_fakes/log_capture.h"
+#include "test_json.h"
+#include "test_registry.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <qcoro/qcorotask.h>
+
+using namespace kds;
+using namespace Qt::StringLiterals;
+using kdstest::ManualClock;
+
+namespace {
+
+// The device information service as a script: answers after a delay of virtual time, or fails.
+class FakeDeviceInfo final : public merrow::DeviceInfoSource
+{
+public:
+    explicit FakeDeviceInfo(ManualClock &clock)
+        : m_clock(clock)
+    {
+        info.deviceId = u"3f2a9c0d1e4b5a6c"_s;
+        info.os = u"windows"_s;
+        info.osVersion = u"2009 (19045)"_s;
+        info.manufacturer = u"LENOVO"_s;
+        info.modelName = u"ThinkCentre M720q"_s;
+        info.deviceType = u"desktop"_s;
+        info.memory.totalBytes = qint64(8) * 1024 * 1048576 + 524288; // 8192.5 MiB rounds away from zero
+        info.cpu.logicalCores = 12;
+    }
+    QCoro::Task<merrow::DeviceInfo> collectAll() override
+    {
+        ++calls;
+        if (delayMs > 0)
+            co_await m_clock.sleep(delayMs);
+        if (fail)
+            throw std::runtime_error("device information unavailable");
+        const merrow::DeviceInfo answer = info; // QCoro 0.8 moves from a non-const value named in co_return
+        co_return answer;
+    }
+    merrow::DeviceInfo info;
+    bool fail = false;
+    qint64 delayMs = 0;
+    int calls = 0;
+
+private:
+    ManualClock &m_clock;
+};
+
+const QSizeF fullHd(1920, 1080);
+
+} // namespace
+
+class KdsConfigNotifierTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ManualClock> clock;
+    std::unique_ptr<merrow::MemoryPreferencesStore> prefs;
+    std::unique_ptr<kdstest::FakeProtectedStore> protection;
+    std::unique_ptr<FakeDeviceInfo> device;
+    std::shared_ptr<kdstest::LogCapture> logs;
+    std::optional<QSizeF> screen = fullHd;
+
+    std::unique_ptr<KdsConfigNotifier> makeHolder(KdsConfigNotifier::DisplayScopeLoad load = {})
+    {
+        KdsConfigNotifier::Hooks hooks;
+        hooks.displayScopeLoad = std::move(load);
+        hooks.screenSize = [this] { return screen; };
+        return std::make_unique<KdsConfigNotifier>(*prefs, *protection, *clock, *device, hooks);
+    }
+
+    QString storedText() const { return prefs->getString(u"kds_config"_s).value_or(QString()); }
+    Json storedMap() const { return JsonDecoder::parse(storedText()).value_or(Json()); }
+
+    // A saved configuration of an earlier start, with the device already described.
+    void storeEarlierStart(const KdsConfig &c)
+    {
+        KdsConfig saved = c;
+        if (saved.deviceOsName.isEmpty())
+            saved.deviceOsName = u"windows"_s;
+        if (saved.deviceId.isEmpty())
+            saved.deviceId = u"a1b2c3d4e5f60718"_s;
+        prefs->setString(u"kds_config"_s, JsonEncoder::convert(saved.toMap()));
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        clock = std::make_unique<ManualClock>();
+        prefs = std::make_unique<merrow::MemoryPreferencesStore>();
+        protection = std::make_unique<kdstest::FakeProtectedStore>();
+        device = std::make_unique<FakeDeviceInfo>(*clock);
+        logs = kdstest::LogCapture::install();
+        screen = fullHd;
+    }
+
+    void firstStart_takesScreenGridSavesAtOnceAndDescribesTheDevice()
+    {
+        device->delayMs = 300;
+        auto holder = makeHolder();
+        const KdsGridSpec spec = KdsGridAdaptive::forSize(fullHd);
+        const KdsConfig &s = holder->state();
+        QCOMPARE(s.rowNum, spec.rowNum);
+        QCOMPARE(s.columnNum, spec.columnNum);
+        QCOMPARE(s.orderRowsNum, spec.orderRowsNum);
+        QCOMPARE(s.orderCloumnsNum, spec.orderCloumnsNum);
+        QCOMPARE(s.splitRowNum, spec.splitRowNum);
+        QCOMPARE(s.splitColumnNum, spec.splitColumnNum);
+        QCOMPARE(s.baseFz, spec.baseFz);
+        QVERIFY(prefs->contains(u"kds_config"_s));
+        QCOMPARE(storedMap()["ROW_NUM"], Json(spec.rowNum));
+        const QString line = u"[自适应] 屏幕=1920x1080 → 按桌 %1列×%2行 / 按菜 %3列×%4行 / 分串 %5列×%6行 / 字号 %7"_s
+                                 .arg(spec.columnNum)
+                                 .arg(spec.rowNum)
+                                 .arg(spec.orderCloumnsNum)
+                                 .arg(spec.orderRowsNum)
+                                 .arg(spec.splitColumnNum)
+                                 .arg(spec.splitRowNum)
+                                 .arg(spec.baseFz);
+        QVERIFY2(logs->contains(line), qPrintable(logs->messages().join(u'\n')));
+
+        // The description arrives later; until then only the fallback id is there.
+        QVERIFY(s.deviceOsName.isEmpty());
+        QVERIFY(s.deviceId.startsWith(u"web-"_s));
+        QSignalSpy changed(holder.get(), &KdsConfigNotifier::changed);
+        clock->advance(300);
+        QCOMPARE(changed.count(), 1);
+        const KdsConfig &d = holder->state();
+        QCOMPARE(d.deviceId, u"3f2a9c0d1e4b5a6c"_s);
+        QCOMPARE(d.deviceOsName, u"windows"_s);
+        QCOMPARE(d.deviceOsVersion, u"2009 (19045)"_s);
+        QCOMPARE(d.deviceManufacturer, u"LENOVO"_s);
+        QCOMPARE(d.deviceModel, u"ThinkCentre M720q"_s);
+        QCOMPARE(d.deviceTypeTag, u"desktop"_s);
+        QCOMPARE(d.deviceMaxMemoryMb, 8193);
+        QCOMPARE(d.deviceCpuCores, 12);
+        QCOMPARE(storedMap()["DEVICE_ID"], Json("3f2a9c0d1e4b5a6c"));
+    }
+
+    void unknownScreen_logsNullSizeAndTakesTheFixedSpec()
+    {
+        screen = std::nullopt;
+        auto holder = makeHolder();
+        QVERIFY(logs->contains(u"[自适应] 屏幕=nullxnull → 按桌 4列×3行 / 按菜 5列×4行 / 分串 5列×6行 / 字号 26"_s));
+        QCOMPARE(holder->state().rowNum, 3);
+    }
+
+    void deviceIdFromTheService_isCutTo16()
+    {
+        device->info.deviceId = u"  0123456789abcdefXYZ"_s;
+        auto holder = makeHolder();
+        QCOMPARE(holder->state().deviceId, u"0123456789abcdef"_s);
+    }
+
+    void secondStart_skipsTheAdaptiveStepAndAsksNoDeviceInformation()
+    {
+        KdsConfig earlier = KdsConfig::initial();
+        earlier.rowNum = 9;
+        storeEarlierStart(earlier);
+        auto holder = makeHolder();
+        QVERIFY(logs->contains(u"[自适应] 本地已存在 kds_config，跳过屏幕自适应默认值"_s));
+        QVERIFY(!logs->contains(u"[自适应] 屏幕="_s));
+        QCOMPARE(holder->state().rowNum, 9);
+        QCOMPARE(holder->state().columnNum, 4); // from the saved file, not from the screen
+        QCOMPARE(device->calls, 0);
+    }
+
+    void storedIdOf20Characters_isCutAndSaved()
+    {
+        KdsConfig earlier = KdsConfig::initial();
+        earlier.deviceId = u"ABCDEFGHIJKLMNOPQRST"_s;
+        storeEarlierStart(earlier);
+        auto holder = makeHolder();
+        QCOMPARE(holder->state().deviceId, u"ABCDEFGHIJKLMNOP"_s);
+        QCOMPARE(storedMap()["DEVICE_ID"], Json("ABCDEFGHIJKLMNOP"));
+        QCOMPARE(device->calls, 0);
+    }
+
+    void noIdAnywhere_usesOneStableWebFallback()
+    {
+        device->info.deviceId.clear();
+        auto first = makeHolder();
+        const QString id = first->state().deviceId;
+        QCOMPARE(id, QString(u"web-"_s + QString::number(clock->nowMicros(), 36)).left(16));
+        QCOMPARE(prefs->getString(u"fallback_device_id"_s).value_or(QString()).left(16), id);
+        first.reset();
+
+        clock->advance(86400000);
+        prefs->remove(u"kds_config"_s);
+        auto second = makeHolder();
+        QCOMPARE(second->state().deviceId, id);
+    }
+
+    void failingDeviceService_keepsTheFallbackAndAsksAgainNextStart()
+    {
+        device->fail = true;
+        auto holder = makeHolder();
+        QVERIFY(holder->state().deviceId.startsWith(u"web-"_s));
+        QVERIFY(holder->state().deviceOsName.isEmpty());
+        holder.reset();
+        auto next = makeHolder();
+        QCOMPARE(device->calls, 2);
+    }
+
+    void tricky_texts_surviveSaveAndLoad()
+    {
+        auto holder = makeHolder();
+        KdsConfig c = holder->state();
+        c.kdsQueueNotity = u"请留意\"取餐号\"\\"_s;
+        c.kdsNewOrderTemplate = u"第一行\n第二行, 逗号: {括号}"_s;
+        c.printTemplateJson = u"[{\"title\":\"a\\\\b\",\"rows\":[1,2]}]"_s;
+        c.savedStaffCode = u"\\"_s;
+        c.metricSampler.enabled = true;
+        c.metricSampler.peakIntervalMin = 3;
+        c.metricSampler.peakPeriods = {PeakTimeRange{u"11:00"_s, u"13:00"_s}, PeakTimeRange{u"17:00"_s, u"20:30"_s}};
+        QVERIFY(QCoro::waitFor(holder->updateConfig(c)).ok());
+        holder.reset();
+
+        auto again = makeHolder();
+        QVERIFY(again->state() == c);
+    }
+
+    void updatePartial_readsLenientGridAndRefusesWrongTypes()
+    {
+        auto holder = makeHolder();
+        QVERIFY(QCoro::waitFor(holder->updatePartial(Json{{"ROW_NUM", "8"}})).ok());
+        QCOMPARE(holder->state().rowNum, 8);
+        QCOMPARE(storedMap()["ROW_NUM"], Json(8));
+
+        const KdsConfig before = holder->state();
+        const QString textBefore = storedText();
+        const int writesBefore = prefs->writeCount();
+        QSignalSpy changed(holder.get(), &KdsConfigNotifier::changed);
+        const KdsConfigResult r = QCoro::waitFor(holder->updatePartial(Json{{"ROW_NUM", 2}, {"IS_STAND", "Y"}}));
+        QCOMPARE(r.failure, KdsConfigResult::Failure::invalidValue);
+        QVERIFY(r.error.contains(u"IS_STAND"_s));
+        QVERIFY(holder->state() == before);
+        QCOMPARE(storedText(), textBefore);
+        QCOMPARE(prefs->writeCount(), writesBefore);
+        QCOMPARE(changed.count(), 0);
+    }
+
+    void storeFailure_reachesTheCallerAfterTheStateChanged()
+    {
+        auto holder = makeHolder();
+        prefs->setFailWrites(true);
+        KdsConfig c = holder->state();
+        c.isStand = false;
+        const KdsConfigResult r = QCoro::waitFor(holder->updateConfig(c));
+        QCOMPARE(r.failure, KdsConfigResult::Failure::storage);
+        QCOMPARE(holder->state().isStand, false);
+        QCOMPARE(QCoro::waitFor(holder->resetConfig()).failure, KdsConfigResult::Failure::storage);
+    }
+
+    void resetConfig_returnsToDefaultsWithScreenGridAndSettlesTheIdAgain()
+    {
+        KdsConfig earlier = KdsConfig::initial();
+        earlier.kdsNewOrderTemplate = u"自定义模板"_s;
+        earlier.printTemplateJson = u"[{\"custom\":true}]"_s;
+        earlier.rowNum = 11;
+        earlier.deviceManufacturer = u"OLD"_s;
+        storeEarlierStart(earlier);
+        auto holder = makeHolder();
+        QCOMPARE(holder->state().kdsNewOrderTemplate, u"自定义模板"_s);
+
+        QVERIFY(QCoro::waitFor(holder->resetConfig()).ok());
+        const KdsGridSpec spec = KdsGridAdaptive::forSize(fullHd);
+        const KdsConfig &s = holder->state();
+        QCOMPARE(s.kdsNewOrderTemplate, KdsConfig::initial().kdsNewOrderTemplate);
+        QCOMPARE(s.printTemplateJson, QString());
+        QCOMPARE(s.rowNum, spec.rowNum);
+        // Settled at once rather than left empty until the next start.
+        QCOMPARE(s.deviceId, u"3f2a9c0d1e4b5a6c"_s);
+        QCOMPARE(s.deviceManufacturer, u"LENOVO"_s);
+
+        KdsConfig expected = KdsConfig::fromMap(storedMap(), spec);
+        QVERIFY(expected == s);
+    }
+
+    void unreadableSettings_areKeptAsideAndLogged_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("a list") << u"[1,2]"_s;
+        QTest::newRow("a text") << u"\"abc\""_s;
+        QTest::newRow("not json at all") << u"abc"_s;
+        QTest::newRow("wrongly typed value") << u"{\"IS_STAND\":\"1\",\"ROW_NUM\":9}"_s;
+        QTest::newRow("priority out of range") << u"{\"PRIORITY\":3}"_s;
+    }
+    void unreadableSettings_areKeptAsideAndLogged()
+    {
+        QFETCH(QString, text);
+        prefs->setString(u"kds_config"_s, text);
+        auto holder = makeHolder();
+        // The file exists, so no screen defaults; the state is the initial record (with its device id).
+        QCOMPARE(holder->state().rowNum, KdsConfig::initial().rowNum);
+        QCOMPARE(holder->state().isStand, true);
+        QCOMPARE(prefs->getString(u"kds_config_unreadable"_s), std::optional<QString>(text));
+        QVERIFY(logs->contains(u"kds_config 无法读取"_s));
+
+        // The next save replaces the file, but the unreadable text stays kept.
+        QVERIFY(QCoro::waitFor(holder->updatePartial(Json{{"ROW_NUM", 6}})).ok());
+        QCOMPARE(prefs->getString(u"kds_config_unreadable"_s), std::optional<QString>(text));
+        QCOMPARE(storedMap()["ROW_NUM"], Json(6));
+    }
+
+    void savedPassword_isStoredProtectedOnlyAndNeverLogged()
+    {
+        const QString secret = u"p@ss,\"w\\rd"_s;
+        auto holder = makeHolder();
+        KdsConfig c = holder->state();
+        c.savedPassword = secret;
+        QVERIFY(QCoro::waitFor(holder->updateConfig(c)).ok());
+        const QString text = storedText();
+        QVERIFY(!text.contains(u"p@ss"_s));
+        const QString stored = storedMap()["SAVED_PASSWORD"].get<QString>();
+        QVERIFY(stored.startsWith(u"protected:v1:"_s));
+        QCOMPARE(holder->state().savedPassword, secret); // plain in memory
+
+        holder.reset();
+        auto again = makeHolder();
+        QCOMPARE(again->state().savedPassword, secret);
+        QVERIFY(!logs->anywhere(u"p@ss"_s));
+    }
+
+    void olderPlainPassword_isReadAsThePassword()
+    {
+        KdsConfig earlier = KdsConfig::initial();
+        earlier.savedPassword = u"plain-old"_s;
+        storeEarlierStart(earlier);
+        auto holder = makeHolder();
+        QCOMPARE(holder->state().savedPassword, u"plain-old"_s);
+        // Saved again, it is protected from now on.
+        QVERIFY(QCoro::waitFor(holder->updatePartial(Json{{"ROW_NUM", 4}})).ok());
+        QVERIFY(!storedText().contains(u"plain-old"_s));
+    }
+
+    void passwordThatCannotBeProtected_isNotSavedInTheClear()
+    {
+        protection->failProtect = true;
+        auto holder = makeHolder();
+        QVERIFY(QCoro::waitFor(holder->updatePartial(Json{{"SAVED_PASSWORD", "hunter2"}})).ok());
+        QCOMPARE(holder->state().savedPassword, u"hunter2"_s);
+        QCOMPARE(storedMap()["SAVED_PASSWORD"], Json(""));
+        QVERIFY(!logs->anywhere(u"hunter2"_s));
+    }
+
+    void protectedPasswordThatNoLongerOpens_readsAsEmpty()
+    {
+        auto holder = makeHolder();
+        QVERIFY(QCoro::waitFor(holder->updatePartial(Json{{"SAVED_PASSWORD", "hunter2"}})).ok());
+        holder.reset();
+        protection->failUnprotect = true;
+        auto again = makeHolder();
+        QCOMPARE(again->state().savedPassword, QString());
+        QVERIFY(!logs->anywhere(u"hunter2"_s));
+    }
+
+    void displayScopeLoad_startsAtConstructionAndItsFailureIsSwallowed()
+    {
+        KdsConfigNotifier *seen = nullptr;
+        auto holder = makeHolder([&seen](KdsConfigNotifier &h) -> QCoro::Task<void> {
+            seen = &h;
+            Json mirror = Json::object();
+            mirror["DW_CATEGORY_ISSHOW_MAP"] = "{\"12\":1}";
+            co_await h.updatePartial(std::move(mirror));
+        });
+        QCOMPARE(seen, holder.get());
+        QCOMPARE(holder->state().dwCategoryIsshowMap, std::optional<QString>(u"{\"12\":1}"_s));
+        QCOMPARE(storedMap()["DW_CATEGORY_ISSHOW_MAP"], Json("{\"12\":1}"));
+
+        auto failing = makeHolder([clock = clock.get()](KdsConfigNotifier &) -> QCoro::Task<void> {
+            co_await clock->sleep(10);
+            throw std::runtime_error("database not open");
+        });
+        clock->advance(10);
+        QVERIFY(failing->state().dwCategoryIsshowMap.has_value());
+    }
+
+    void setState_emitsOnlyForARealChange()
+    {
+        auto holder = makeHolder();
+        QSignalSpy changed(holder.get(), &KdsConfigNotifier::changed);
+        holder->setState(holder->state());
+        QCOMPARE(changed.count(), 0);
+        KdsConfig c = holder->state();
+        c.debugMode = true;
+        holder->setState(c);
+        QCOMPARE(changed.count(), 1);
+    }
+};
+
+KDS_TEST_CLASS(KdsConfigNotifierTest)
+#include "kds_config_notifier_test.moc"

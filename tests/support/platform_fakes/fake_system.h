@@ -1,0 +1,143 @@
+#pragma once
+
+#include "manual_clock.h"
+#include "merrow/platform/protected_store.h"
+#include "merrow/platform/system_services.h"
+#include "merrow/platform/window_channel.h"
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QTest>
+#include <QStringList>
+#include <stdexcept>
+
+namespace kdstest {
+
+// Runs the event loop until the task has finished (virtual time stands still); an exception of the
+// task reaches the caller.
+template<typename T>
+T awaitTask(QCoro::Task<T> task)
+{
+    std::optional<T> value;
+    std::exception_ptr error;
+    auto collect = [&]() -> QCoro::Task<void> {
+        try {
+            value.emplace(co_await std::move(task));
+        } catch (...) {
+            error = std::current_exception();
+        }
+    };
+    QCoro::waitFor(collect());
+    if (error)
+        std::rethrow_exception(error);
+    return std::move(*value);
+}
+
+// Runs a task to its end, moving the manual clock forward in steps while it waits; between steps real
+// time passes too, so that sockets and processes can answer.
+template<typename T>
+T finishTask(ManualClock &clock, QCoro::Task<T> task, qint64 maxMs = 120000, qint64 stepMs = 250)
+{
+    for (qint64 spent = 0; !task.isReady() && spent < maxMs; spent += stepMs) {
+        QTest::qWait(2);
+        if (!task.isReady())
+            clock.advance(stepMs);
+    }
+    if (!task.isReady())
+        throw std::runtime_error("the task did not finish in the given virtual time");
+    return awaitTask(std::move(task));
+}
+
+// Records what would have been started; each way can be made to fail.
+class FakeProcessStarter final : public merrow::ProcessStarter
+{
+public:
+    struct Start
+    {
+        QString program;
+        QStringList arguments;
+        QString workingDir;
+    };
+
+    bool failDirect = false;
+    bool failOpen = false;
+    bool failElevated = false;
+    qint64 pid = 4242;
+    QString appPath = QStringLiteral("/opt/brolt/vazzik_brolt");
+    QSet<qint64> running;
+
+    QList<Start> directStarts;
+    QList<QUrl> opened;
+    QList<QString> elevated;
+
+    merrow::StartResult startDetached(const QString &program, const QStringList &arguments,
+                                      const QString &workingDir) override;
+    bool openWithSystemHandler(const QUrl &url) override;
+    merrow::StartResult startElevated(const QString &path, const QString &workingDir) override;
+    bool isProcessRunning(qint64 p) const override { return running.contains(p); }
+    qint64 currentProcessId() const override { return pid; }
+    QString applicationFilePath() const override { return appPath; }
+};
+
+class FakeSignatureVerifier final : public merrow::CodeSignatureVerifier
+{
+public:
+    bool trusted = true;
+    QStringList checked;
+    merrow::SignatureCheck verify(const QString &path) override;
+};
+
+class FakeMachineIdentity final : public merrow::MachineIdentity
+{
+public:
+    QString id = QStringLiteral("{5B0E4B2A-1C3D-4E5F-8A9B-0C1D2E3F4A5B}");
+    QString release = QStringLiteral("2009");
+    QString build = QStringLiteral("19045");
+    QString machineId() const override { return id; }
+    QString releaseId() const override { return release; }
+    QString buildNumber() const override { return build; }
+};
+
+// Reversible, recognisable protection for tests; can be told to fail.
+class FakeProtectedStore final : public merrow::ProtectedStore
+{
+public:
+    bool failProtect = false;
+    bool failUnprotect = false;
+    std::optional<QByteArray> protect(const QByteArray &plain) override;
+    std::optional<QByteArray> unprotect(const QByteArray &data) override;
+    QString lastError() const override { return QStringLiteral("fake failure"); }
+};
+
+// The host's window channel as a script: each method answers with a value, an error, or never.
+class FakeWindowChannel final : public merrow::WindowChannel
+{
+public:
+    QHash<QString, merrow::ChannelReply> replies; // a missing method never answers
+    QStringList calls;
+    QCoro::Task<merrow::ChannelReply> invokeMethod(QString method) override;
+};
+
+class FakeWindowControl final : public merrow::WindowControl
+{
+    Q_OBJECT
+public:
+    bool window = true;
+    bool fullScreen = true;
+    bool minimized = false;
+    int minimizeCalls = 0;
+    int minimizeWorksOnCall = 1; // the call (1-based) from which minimize takes effect; 0 never
+    QList<bool> fullScreenRequests;
+
+    bool hasWindow() const override { return window; }
+    bool isFullScreen() const override { return fullScreen; }
+    void setFullScreen(bool on) override;
+    void minimize() override;
+    bool isMinimized() const override { return minimized; }
+    // Simulates the user bringing the window back.
+    void bringBack();
+};
+
+} // namespace kdstest
