@@ -81,14 +81,15 @@ QCoro::Task<QString> DefaultLogDirProvider::logDirPath()
     co_return executableDir() + QStringLiteral("/logs");
 }
 
+// QCoro 0.8 moves from an lvalue given to co_return, so members are returned as copies.
 QCoro::Task<QString> FixedDirProvider::logDirPath()
 {
-    co_return m_path;
+    co_return QString(m_path);
 }
 
 QCoro::Task<QString> FixedDirProvider::basePath()
 {
-    co_return m_path;
+    co_return QString(m_path);
 }
 
 QString DbEncryptionConfig::defaultKey()

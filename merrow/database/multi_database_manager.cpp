@@ -37,8 +37,9 @@ void MultiDatabaseManager::resetForTests()
 
 QCoro::Task<std::shared_ptr<DatabaseAdapter>> MultiDatabaseManager::getAdapter(DatabaseCategory category)
 {
+    // A copy: QCoro 0.8 moves from an lvalue given to co_return, which would empty the map's entry.
     if (const auto it = m_adapters.find(category); it != m_adapters.end())
-        co_return it->second;
+        co_return std::shared_ptr<DatabaseAdapter>(it->second);
     if (const auto it = m_opening.find(category); it != m_opening.end()) {
         const SharedOutcome<std::shared_ptr<DatabaseAdapter>> opening = it->second;
         co_return co_await opening.wait();
