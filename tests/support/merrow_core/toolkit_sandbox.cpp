@@ -1,6 +1,9 @@
 #include "toolkit_sandbox.h"
 
 #include "merrow/core/merrow.h"
+#include "merrow/crash/crash_file_writer.h"
+#include "merrow/crash/crash_handler.h"
+#include "merrow/database/multi_database_manager.h"
 #include "merrow/log/console.h"
 #include "merrow/log/file_log_output.h"
 
@@ -82,6 +85,9 @@ void ToolkitSandbox::useDbDir()
 
 void ToolkitSandbox::resetAll()
 {
+    merrow::MultiDatabaseManager::resetForTests();
+    merrow::CrashHandler::resetForTests();
+    merrow::CrashFileWriter::resetForTests();
     merrow::LogService::resetForTests();
     merrow::ToolkitBridge::resetForTests();
     merrow::Merrow::resetForTests();
