@@ -38,9 +38,12 @@ public:
 
     QCoro::Task<qint64> insert(const T &record) { co_return co_await m_adapter->insert(m_tableName, toMap(record)); }
 
+    // (No braced lists inside these coroutines: GCC 12 fails on their backing arrays in templates.)
     QCoro::Task<qint64> update(const T &record)
     {
-        co_return co_await m_adapter->update(m_tableName, toMap(record), "id = ?", {idOf(record)});
+        SqlArgs byIdArgs;
+        byIdArgs.push_back(idOf(record));
+        co_return co_await m_adapter->update(m_tableName, toMap(record), "id = ?", std::move(byIdArgs));
     }
 
     QCoro::Task<qint64> remove(SqlText where, SqlArgs whereArgs = {})
@@ -48,7 +51,12 @@ public:
         co_return co_await m_adapter->remove(m_tableName, std::move(where), std::move(whereArgs));
     }
 
-    QCoro::Task<qint64> deleteById(Json id) { co_return co_await m_adapter->remove(m_tableName, "id = ?", {std::move(id)}); }
+    QCoro::Task<qint64> deleteById(Json id)
+    {
+        SqlArgs byIdArgs;
+        byIdArgs.push_back(std::move(id));
+        co_return co_await m_adapter->remove(m_tableName, "id = ?", std::move(byIdArgs));
+    }
 
     QCoro::Task<QList<T>> getAll() { co_return toRecords(co_await m_adapter->query(m_tableName)); }
 
