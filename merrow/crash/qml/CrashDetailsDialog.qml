@@ -92,6 +92,7 @@ Item {
             color: "#323232"
             Text {
                 id: toastText
+                objectName: "copiedToastText"
                 anchors.centerIn: parent
                 text: root.controller ? root.controller.toastText : ""
                 color: "white"
