@@ -1,5 +1,6 @@
 #include "toolkit_bridge.h"
 
+#include "merrow/core/exception_text.h"
 #include "merrow/log/console.h"
 
 #include <QCoreApplication>
@@ -56,17 +57,6 @@ BridgeState &state()
 {
     static BridgeState s;
     return s;
-}
-
-QString errorText(std::exception_ptr e)
-{
-    try {
-        std::rethrow_exception(e);
-    } catch (const std::exception &ex) {
-        return QString::fromUtf8(ex.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
 }
 
 } // namespace
@@ -134,7 +124,7 @@ QCoro::Task<void> ToolkitBridge::initWithDefaults(std::shared_ptr<SchemaProvider
     } catch (...) {
         dbFailure = std::current_exception();
     }
-    printConsoleLine(dbFailure ? QString(QStringLiteral("[MERROW] 数据库存放目录: 获取失败 (") + errorText(dbFailure) + u')')
+    printConsoleLine(dbFailure ? QString(QStringLiteral("[MERROW] 数据库存放目录: 获取失败 (") + exceptionText(dbFailure) + u')')
                                : QString(QStringLiteral("[MERROW] 数据库存放目录: ") + dbPath));
 
     if (!s.logDirProvider) {
@@ -148,7 +138,7 @@ QCoro::Task<void> ToolkitBridge::initWithDefaults(std::shared_ptr<SchemaProvider
     } catch (...) {
         logFailure = std::current_exception();
     }
-    printConsoleLine(logFailure ? QString(QStringLiteral("[MERROW] 日志存放目录: 获取失败 (") + errorText(logFailure) + u')')
+    printConsoleLine(logFailure ? QString(QStringLiteral("[MERROW] 日志存放目录: 获取失败 (") + exceptionText(logFailure) + u')')
                                 : QString(QStringLiteral("[MERROW] 日志存放目录: ") + logPath));
 }
 

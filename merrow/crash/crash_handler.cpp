@@ -1,5 +1,6 @@
 #include "crash_handler.h"
 
+#include "merrow/core/exception_text.h"
 #include "merrow/core/toolkit_bridge.h"
 #include "merrow/crash/crash_file_writer.h"
 #include "merrow/crash/crash_ui.h"
@@ -68,19 +69,6 @@ QString baseDir()
 QString countFilePath(const QString &dir)
 {
     return QDir(dir).filePath(QStringLiteral("crash_count.txt"));
-}
-
-QString exceptionText(std::exception_ptr e)
-{
-    if (!e)
-        return QStringLiteral("unknown error");
-    try {
-        std::rethrow_exception(e);
-    } catch (const std::exception &ex) {
-        return QString::fromUtf8(ex.what());
-    } catch (...) {
-        return QStringLiteral("non-standard exception");
-    }
 }
 
 QString firstLine(const QString &text)

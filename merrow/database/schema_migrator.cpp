@@ -118,43 +118,31 @@ void SchemaMigrator::migrate(const SchemaProvider &schema)
         const QString versionText = QStringLiteral("迁移 v") + QString::number(version);
         // Each version is all or nothing: a real failure rolls it back and stops the run, so the
         // file keeps its version and the next start tries again.
+        SqlText current = "BEGIN";
         try {
-            m_adapter.run("BEGIN");
-        } catch (const DatabaseError &e) {
-            ToolkitBridge::logger()->error(versionText + QStringLiteral(" 执行失败"),
-                                           Json{{"category", word}, {"sql", "BEGIN"}, {"error", e.message()}},
-                                           captureStackTrace());
-            return;
-        }
-        for (const SqlText &statement : it->second) {
-            try {
-                m_adapter.run(statement);
-            } catch (const DatabaseError &e) {
-                if (alreadyApplied(e)) {
+            m_adapter.run(current);
+            for (const SqlText &statement : it->second) {
+                current = statement;
+                try {
+                    m_adapter.run(statement);
+                } catch (const DatabaseError &e) {
+                    if (!alreadyApplied(e))
+                        throw;
                     ToolkitBridge::logger()->debug(versionText + QStringLiteral(" 跳过（列已存在，幂等）"),
                                                    Json{{"sql", statement.text()}});
-                    continue;
                 }
-                ToolkitBridge::logger()->error(
-                    versionText + QStringLiteral(" 执行失败"),
-                    Json{{"category", word}, {"sql", statement.text()}, {"error", e.message()}}, captureStackTrace());
-                try {
-                    m_adapter.run("ROLLBACK");
-                } catch (const DatabaseError &) {
-                }
-                return;
             }
-        }
-        setVersion(version);
-        try {
-            m_adapter.run("COMMIT");
+            setVersion(version);
+            current = "COMMIT";
+            m_adapter.run(current);
         } catch (const DatabaseError &e) {
             ToolkitBridge::logger()->error(versionText + QStringLiteral(" 执行失败"),
-                                           Json{{"category", word}, {"sql", "COMMIT"}, {"error", e.message()}},
+                                           Json{{"category", word}, {"sql", current.text()}, {"error", e.message()}},
                                            captureStackTrace());
             try {
                 m_adapter.run("ROLLBACK");
             } catch (const DatabaseError &) {
+                // nothing was begun, or the engine rolled back already
             }
             return;
         }

@@ -5,8 +5,31 @@
 namespace merrow {
 
 namespace {
+
 constexpr int gzipWindowBits = 15 + 16; // 16 adds the gzip header and trailer
 constexpr int chunkSize = 256 * 1024;
+
+// Runs a zlib stream over all of data, chunk by chunk, until the stream ends; nullopt when zlib
+// reports an error or can make no more progress (input cut short).
+template<typename Step>
+std::optional<QByteArray> drain(z_stream &stream, const QByteArray &data, Step step)
+{
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
+    stream.avail_in = uInt(data.size());
+    QByteArray out;
+    char buffer[chunkSize];
+    for (;;) {
+        stream.next_out = reinterpret_cast<Bytef *>(buffer);
+        stream.avail_out = chunkSize;
+        const int rc = step(&stream);
+        if (rc != Z_OK && rc != Z_STREAM_END)
+            return std::nullopt;
+        out.append(buffer, chunkSize - int(stream.avail_out));
+        if (rc == Z_STREAM_END)
+            return out;
+    }
+}
+
 } // namespace
 
 std::optional<QByteArray> gzipCompress(const QByteArray &data)
@@ -14,23 +37,8 @@ std::optional<QByteArray> gzipCompress(const QByteArray &data)
     z_stream stream{};
     if (deflateInit2(&stream, 6, Z_DEFLATED, gzipWindowBits, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         return std::nullopt;
-    QByteArray out;
-    out.reserve(int(deflateBound(&stream, uLong(data.size()))));
-    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
-    stream.avail_in = uInt(data.size());
-    int rc = Z_OK;
-    char buffer[chunkSize];
-    do {
-        stream.next_out = reinterpret_cast<Bytef *>(buffer);
-        stream.avail_out = chunkSize;
-        rc = deflate(&stream, Z_FINISH);
-        if (rc == Z_STREAM_ERROR)
-            break;
-        out.append(buffer, chunkSize - int(stream.avail_out));
-    } while (rc != Z_STREAM_END);
+    auto out = drain(stream, data, [](z_stream *s) { return deflate(s, Z_FINISH); });
     deflateEnd(&stream);
-    if (rc != Z_STREAM_END)
-        return std::nullopt;
     return out;
 }
 
@@ -39,22 +47,8 @@ std::optional<QByteArray> gzipDecompress(const QByteArray &data)
     z_stream stream{};
     if (inflateInit2(&stream, gzipWindowBits) != Z_OK)
         return std::nullopt;
-    QByteArray out;
-    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
-    stream.avail_in = uInt(data.size());
-    int rc = Z_OK;
-    char buffer[chunkSize];
-    do {
-        stream.next_out = reinterpret_cast<Bytef *>(buffer);
-        stream.avail_out = chunkSize;
-        rc = inflate(&stream, Z_NO_FLUSH);
-        if (rc != Z_OK && rc != Z_STREAM_END)
-            break;
-        out.append(buffer, chunkSize - int(stream.avail_out));
-    } while (rc != Z_STREAM_END && (stream.avail_in > 0 || stream.avail_out == 0));
+    auto out = drain(stream, data, [](z_stream *s) { return inflate(s, Z_NO_FLUSH); });
     inflateEnd(&stream);
-    if (rc != Z_STREAM_END)
-        return std::nullopt;
     return out;
 }
 

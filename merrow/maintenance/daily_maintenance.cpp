@@ -1,22 +1,10 @@
 #include "daily_maintenance.h"
 
+#include "merrow/core/exception_text.h"
 #include "merrow/log/log_service.h"
 #include "merrow/utils/clock.h"
 
 namespace merrow {
-
-namespace {
-QString errorText(std::exception_ptr e)
-{
-    try {
-        std::rethrow_exception(e);
-    } catch (const std::exception &ex) {
-        return QString::fromUtf8(ex.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-} // namespace
 
 DailyMaintenanceScheduler::DailyMaintenanceScheduler(ReadLastDate readLastDate, WriteLastDate writeLastDate,
                                                      Clock &clock)
@@ -68,7 +56,7 @@ QCoro::Task<void> DailyMaintenanceScheduler::runIfNeeded()
             }
             if (failure) {
                 allSucceeded = false;
-                log.warning(QStringLiteral("[维护] ") + task->name() + QStringLiteral(" 清理失败: ") + errorText(failure));
+                log.warning(QStringLiteral("[维护] ") + task->name() + QStringLiteral(" 清理失败: ") + exceptionText(failure));
             }
         }
         if (allSucceeded) {
@@ -82,7 +70,7 @@ QCoro::Task<void> DailyMaintenanceScheduler::runIfNeeded()
         outerFailure = std::current_exception();
     }
     if (outerFailure)
-        log.warning(QStringLiteral("[维护] 每日清理异常: ") + errorText(outerFailure));
+        log.warning(QStringLiteral("[维护] 每日清理异常: ") + exceptionText(outerFailure));
     m_running = false;
 }
 

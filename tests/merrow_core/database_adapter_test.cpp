@@ -2,6 +2,7 @@
 #include "merrow/database/adapters/encrypted_sqlite_adapter.h"
 #include "merrow/database/adapters/sqlite_database_adapter.h"
 #include "merrow/database/database_error.h"
+#include "merrow_core/coro_test_helpers.h"
 #include "merrow_core/toolkit_sandbox.h"
 #include "test_json.h"
 #include "test_registry.h"
@@ -14,6 +15,8 @@
 
 using namespace merrow;
 using namespace Qt::StringLiterals;
+using kdstest::failureOf;
+using kdstest::run;
 
 // SQL text comes from the program only: runtime strings do not convert.
 static_assert(std::is_convertible_v<const char (&)[8], SqlText>);
@@ -24,29 +27,6 @@ static_assert(!std::is_convertible_v<std::string, SqlText>);
 namespace {
 
 const QString key = DbEncryptionConfig::defaultKey();
-
-// The failure message of an operation, empty when it succeeded. (QCoro::waitFor never returns for a
-// task that throws, so the task is awaited inside a catching coroutine.)
-template<typename T>
-QString failureOf(QCoro::Task<T> task)
-{
-    QString message;
-    auto probe = [&]() -> QCoro::Task<void> {
-        try {
-            co_await task;
-        } catch (const DatabaseError &e) {
-            message = e.message();
-        }
-    };
-    QCoro::waitFor(probe());
-    return message;
-}
-
-template<typename T>
-T run(QCoro::Task<T> task)
-{
-    return QCoro::waitFor(std::move(task));
-}
 
 // Statements seen by an adapter, texts only.
 struct StatementLog

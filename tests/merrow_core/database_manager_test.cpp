@@ -4,6 +4,7 @@
 #include "merrow/database/base_dao.h"
 #include "merrow/database/database_error.h"
 #include "merrow/database/multi_database_manager.h"
+#include "merrow_core/coro_test_helpers.h"
 #include "merrow_core/test_schema.h"
 #include "merrow_core/toolkit_sandbox.h"
 #include "test_json.h"
@@ -16,29 +17,10 @@
 
 using namespace merrow;
 using namespace Qt::StringLiterals;
+using kdstest::failureOf;
+using kdstest::run;
 
 namespace {
-
-template<typename T>
-T run(QCoro::Task<T> task)
-{
-    return QCoro::waitFor(std::move(task));
-}
-
-template<typename T>
-QString failureOf(QCoro::Task<T> task)
-{
-    QString message;
-    auto probe = [&]() -> QCoro::Task<void> {
-        try {
-            co_await task;
-        } catch (const DatabaseError &e) {
-            message = e.message();
-        }
-    };
-    QCoro::waitFor(probe());
-    return message;
-}
 
 std::shared_ptr<DatabaseAdapter> adapterOf(DatabaseCategory category)
 {
@@ -74,28 +56,6 @@ std::map<int, QList<SqlText>> recordingMigrations(int last)
         map[v] = {SqlText("INSERT INTO applied (v) VALUES (") + SqlText::integer(v) + SqlText(")")};
     return map;
 }
-
-// A database folder that takes some virtual time to find.
-class SlowDbFolder final : public DatabasePathProvider
-{
-public:
-    SlowDbFolder(Clock &clock, QString path)
-        : m_clock(clock)
-        , m_path(std::move(path))
-    {
-    }
-    QCoro::Task<QString> basePath() override
-    {
-        ++calls;
-        co_await m_clock.sleep(20);
-        co_return QString(m_path);
-    }
-    int calls = 0;
-
-private:
-    Clock &m_clock;
-    QString m_path;
-};
 
 struct Dish
 {
@@ -288,7 +248,7 @@ private Q_SLOTS:
     void requestsDuringAnOpening_shareIt()
     {
         kdstest::ManualClock clock;
-        auto folder = std::make_shared<SlowDbFolder>(clock, m_sandbox->dbDir());
+        auto folder = std::make_shared<kdstest::SlowDirProvider>(clock, m_sandbox->dbDir(), 20);
         ToolkitBridge::setDbPathProvider(folder);
         QCoro::Task<std::shared_ptr<DatabaseAdapter>> first = MultiDatabaseManager::instance().getAdapter(DatabaseCategory::base);
         QCoro::Task<std::shared_ptr<DatabaseAdapter>> second = MultiDatabaseManager::instance().getAdapter(DatabaseCategory::base);

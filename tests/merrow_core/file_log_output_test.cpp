@@ -2,6 +2,7 @@
 #include "merrow/log/file_log_output.h"
 #include "merrow/log/gzip.h"
 #include "merrow/log/log_service.h"
+#include "merrow_core/coro_test_helpers.h"
 #include "merrow_core/toolkit_sandbox.h"
 #include "test_registry.h"
 
@@ -45,26 +46,6 @@ LogRecord record(const Clock &clock, const QString &message)
     r.message = message;
     return r;
 }
-
-// The folder provider of the first records waits some virtual time before it answers.
-class SlowDirProvider final : public LogDirProvider
-{
-public:
-    SlowDirProvider(Clock &clock, QString path)
-        : m_clock(clock)
-        , m_path(std::move(path))
-    {
-    }
-    QCoro::Task<QString> logDirPath() override
-    {
-        co_await m_clock.sleep(10);
-        co_return m_path;
-    }
-
-private:
-    Clock &m_clock;
-    QString m_path;
-};
 
 // Every line written to a log file has the log line's form.
 const QRegularExpression lineForm(
@@ -179,6 +160,20 @@ private Q_SLOTS:
         QVERIFY(readFile(out.currentFilePath()).contains("[T] 第3"));
     }
 
+    void gzip_roundTripAndCutStreams()
+    {
+        QByteArray big;
+        for (int i = 0; i < 20000; ++i)
+            big += "[2026-12-14 09:30:00.000] INFO [system]: [T] 行 " + QByteArray::number(i) + '\n';
+        const auto packed = gzipCompress(big);
+        QVERIFY(packed && packed->size() < big.size() / 5);
+        QVERIFY(packed->startsWith("\x1f\x8b"));
+        QCOMPARE(*gzipDecompress(*packed), big);
+        QCOMPARE(*gzipDecompress(*gzipCompress(QByteArray())), QByteArray());
+        QVERIFY(!gzipDecompress(packed->left(packed->size() / 2)));
+        QVERIFY(!gzipDecompress("not gzip at all"));
+    }
+
     void failedCompression_keepsTheSegmentAsCompressedLog()
     {
         // A folder in the archive's place makes the compression fail.
@@ -252,7 +247,7 @@ private Q_SLOTS:
     // Records that arrive while the first one waits for its folder are written after it, in order.
     void writes_areServedInArrivalOrder()
     {
-        ToolkitBridge::init({.logDirProvider = std::make_shared<SlowDirProvider>(*m_clock, m_sandbox->logDir())});
+        ToolkitBridge::init({.logDirProvider = std::make_shared<kdstest::SlowDirProvider>(*m_clock, m_sandbox->logDir(), 10)});
         FileLogOutput out({}, *m_clock); // not started: the first record looks the folder up
         QCoro::Task<void> a = out.output(record(*m_clock, u"[T] 1"_s));
         QCoro::Task<void> b = out.output(record(*m_clock, u"[T] 2"_s));

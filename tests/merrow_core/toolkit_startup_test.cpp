@@ -5,6 +5,7 @@
 #include "merrow/database/schema_provider.h"
 #include "merrow/log/file_log_output.h"
 #include "merrow/log/log_service.h"
+#include "merrow_core/coro_test_helpers.h"
 #include "merrow_core/toolkit_sandbox.h"
 #include "test_registry.h"
 
@@ -14,6 +15,7 @@
 
 using namespace merrow;
 using namespace Qt::StringLiterals;
+using kdstest::failureOf;
 
 namespace {
 
@@ -24,30 +26,6 @@ public:
     QList<SqlText> indexStatements(DatabaseCategory) const override { return {}; }
     int schemaVersion() const override { return 1; }
     std::map<int, QList<SqlText>> migrations() const override { return {}; }
-};
-
-// A log folder that takes some virtual time to find, or fails.
-class WaitingDirProvider final : public LogDirProvider
-{
-public:
-    WaitingDirProvider(Clock &clock, QString path, bool fail = false)
-        : m_clock(clock)
-        , m_path(std::move(path))
-        , m_fail(fail)
-    {
-    }
-    QCoro::Task<QString> logDirPath() override
-    {
-        co_await m_clock.sleep(100);
-        if (m_fail)
-            throw std::runtime_error("磁盘不可用");
-        co_return QString(m_path);
-    }
-
-private:
-    Clock &m_clock;
-    QString m_path;
-    bool m_fail;
 };
 
 // A file output whose start-up fails after a while (start-up failures of the real one are caught).
@@ -68,21 +46,6 @@ public:
 private:
     Clock &m_clock;
 };
-
-// The failure of a task, empty when it succeeded. (QCoro::waitFor never returns for a task that throws.)
-QString failureOf(QCoro::Task<void> &task)
-{
-    QString message;
-    auto probe = [&]() -> QCoro::Task<void> {
-        try {
-            co_await task;
-        } catch (const std::exception &e) {
-            message = QString::fromUtf8(e.what());
-        }
-    };
-    QCoro::waitFor(probe());
-    return message;
-}
 
 } // namespace
 
@@ -144,7 +107,7 @@ private Q_SLOTS:
 
         sandbox.consoleLines.clear();
         kdstest::ManualClock clock;
-        ToolkitBridge::init({.logDirProvider = std::make_shared<WaitingDirProvider>(clock, u"/logs"_s, true)});
+        ToolkitBridge::init({.logDirProvider = std::make_shared<kdstest::SlowDirProvider>(clock, u"/logs"_s, 100, true)});
         QCoro::Task<void> t = ToolkitBridge::initWithDefaults(schema);
         clock.advance(100);
         QVERIFY(t.isReady());
@@ -201,7 +164,7 @@ private Q_SLOTS:
         int summaries = 0;
         Merrow::setDeviceSummaryLogger([&] { ++summaries; });
         MerrowConfig config;
-        config.logDirProvider = std::make_shared<WaitingDirProvider>(clock, sandbox.logDir());
+        config.logDirProvider = std::make_shared<kdstest::SlowDirProvider>(clock, sandbox.logDir(), 100);
         config.enableFileLog = true;
         config.enableConsoleLog = false;
         QCoro::Task<void> first = Merrow::init(config);
@@ -232,8 +195,8 @@ private Q_SLOTS:
         QCoro::Task<void> second = Merrow::init(config);
         clock.advance(100);
         QVERIFY(first.isReady() && second.isReady());
-        QCOMPARE(failureOf(first), u"日志初始化失败"_s);
-        QCOMPARE(failureOf(second), u"日志初始化失败"_s);
+        QCOMPARE(failureOf(std::move(first)), u"日志初始化失败"_s);
+        QCOMPARE(failureOf(std::move(second)), u"日志初始化失败"_s);
         QVERIFY(!Merrow::isInitialized());
 
         LogService::setFileOutputFactory({});
@@ -249,7 +212,7 @@ private Q_SLOTS:
         config.enableFileLog = true;
         config.maxFileSizeMB = 0;
         QCoro::Task<void> bad = Merrow::init(config);
-        QVERIFY(!failureOf(bad).isEmpty());
+        QVERIFY(!failureOf(std::move(bad)).isEmpty());
         QVERIFY(!Merrow::isInitialized());
         config.maxFileSizeMB = 100;
         config.enableConsoleLog = false;

@@ -1,3 +1,4 @@
+#include "crash_test_helpers.h"
 #include "manual_clock.h"
 #include "merrow/crash/crash_file_writer.h"
 #include "merrow/crash/crash_snapshot.h"
@@ -15,14 +16,6 @@ using namespace merrow;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QString stackOf(int lines)
-{
-    QStringList out;
-    for (int i = 0; i < lines; ++i)
-        out.append(u"#%1 frame"_s.arg(i));
-    return out.join(u'\n');
-}
 
 QByteArray readFile(const QString &path)
 {

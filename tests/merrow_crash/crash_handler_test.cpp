@@ -1,3 +1,4 @@
+#include "crash_test_helpers.h"
 #include "manual_clock.h"
 #include "merrow/crash/crash_file_writer.h"
 #include "merrow/crash/crash_guarded_application.h"
@@ -22,14 +23,6 @@ using namespace merrow;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QString stackOf(int lines)
-{
-    QStringList out;
-    for (int i = 0; i < lines; ++i)
-        out.append(u"#%1 frame"_s.arg(i));
-    return out.join(u'\n');
-}
 
 QString textOf(QQuickItem *root, const char *name)
 {
