@@ -1,8 +1,11 @@
 #include "toolkit_bridge.h"
 
+#include "merrow/core/exception_text.h"
+#include "merrow/log/console.h"
+
 #include <QCoreApplication>
 #include <QDir>
-#include <cstdio>
+#include <filesystem>
 
 namespace merrow {
 
@@ -20,14 +23,9 @@ public:
 private:
     static void print(const char *prefix, const QString &message)
     {
-        std::fprintf(stderr, "%s%s\n", prefix, message.toUtf8().constData());
+        printConsoleLine(QLatin1String(prefix) + message);
     }
 };
-
-QString executableDir()
-{
-    return QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
-}
 
 // The folder of the running executable + "/databases", created when missing.
 class DefaultDatabasePathProvider final : public DatabasePathProvider
@@ -36,9 +34,11 @@ public:
     QCoro::Task<QString> basePath() override
     {
         const QString path = executableDir() + QStringLiteral("/databases");
-        if (!QDir().mkpath(path))
-            std::fprintf(stderr, "[MERROW] 数据库目录创建失败（%s）: %s\n", path.toUtf8().constData(),
-                         "mkpath failed");
+        std::error_code error;
+        std::filesystem::create_directories(std::filesystem::path(path.toStdU16String()), error);
+        if (error)
+            printConsoleLine(QStringLiteral("[MERROW] 数据库目录创建失败（") + path + QStringLiteral("）: ")
+                             + QString::fromStdString(error.message()));
         co_return path;
     }
 };
@@ -61,6 +61,40 @@ BridgeState &state()
 
 } // namespace
 
+QString executableDir()
+{
+    return QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
+}
+
+QCoro::Task<QString> DefaultLogDirProvider::logDirPath()
+{
+    co_return executableDir() + QStringLiteral("/logs");
+}
+
+// QCoro 0.8 moves from an lvalue given to co_return, so members are returned as copies.
+QCoro::Task<QString> FixedDirProvider::logDirPath()
+{
+    co_return QString(m_path);
+}
+
+QCoro::Task<QString> FixedDirProvider::basePath()
+{
+    co_return QString(m_path);
+}
+
+QString DbEncryptionConfig::defaultKey()
+{
+    // Every database file of the existing installations was written with this key.
+    return QStringLiteral("mild-yarrows-benches-quay-1993-e0b5d8c1a6f2e9b3");
+}
+
+DbEncryptionConfig DbEncryptionConfig::enabledWithDefaultKey()
+{
+    DbEncryptionConfig config;
+    config.enabled = true;
+    return config;
+}
+
 void ToolkitBridge::init(InitArgs args)
 {
     BridgeState &s = state();
@@ -82,14 +116,30 @@ QCoro::Task<void> ToolkitBridge::initWithDefaults(std::shared_ptr<SchemaProvider
     BridgeState &s = state();
     s.dbPathProvider.reset();
     s.schemaProvider = std::move(schemaProvider);
-    const QString dbPath = co_await dbPathProvider()->basePath();
-    std::fprintf(stderr, "[MERROW] 数据库存放目录: %s\n", dbPath.toUtf8().constData());
-    if (!s.logDirProvider) {
-        std::fprintf(stderr, "[MERROW] 日志存放目录: 未配置（仅控制台输出）\n");
-    } else {
-        const QString logPath = co_await s.logDirProvider->logDirPath();
-        std::fprintf(stderr, "[MERROW] 日志存放目录: %s\n", logPath.toUtf8().constData());
+
+    std::exception_ptr dbFailure;
+    QString dbPath;
+    try {
+        dbPath = co_await dbPathProvider()->basePath();
+    } catch (...) {
+        dbFailure = std::current_exception();
     }
+    printConsoleLine(dbFailure ? QString(QStringLiteral("[MERROW] 数据库存放目录: 获取失败 (") + exceptionText(dbFailure) + u')')
+                               : QString(QStringLiteral("[MERROW] 数据库存放目录: ") + dbPath));
+
+    if (!s.logDirProvider) {
+        printConsoleLine(QStringLiteral("[MERROW] 日志存放目录: 未配置（仅控制台输出）"));
+        co_return;
+    }
+    std::exception_ptr logFailure;
+    QString logPath;
+    try {
+        logPath = co_await s.logDirProvider->logDirPath();
+    } catch (...) {
+        logFailure = std::current_exception();
+    }
+    printConsoleLine(logFailure ? QString(QStringLiteral("[MERROW] 日志存放目录: 获取失败 (") + exceptionText(logFailure) + u')')
+                                : QString(QStringLiteral("[MERROW] 日志存放目录: ") + logPath));
 }
 
 std::shared_ptr<ToolkitLogger> ToolkitBridge::logger()

@@ -9,7 +9,7 @@
 
 namespace merrow {
 
-class SchemaProvider;   // merrow/database
+class SchemaProvider;   // merrow/database/schema_provider.h
 class OssTokenProvider; // merrow/upload
 class OssPathProvider;  // merrow/upload
 
@@ -40,10 +40,39 @@ public:
     virtual QCoro::Task<QString> basePath() = 0;
 };
 
+// The folder of the running executable + "/logs"; the folder is not created here.
+class DefaultLogDirProvider final : public LogDirProvider
+{
+public:
+    QCoro::Task<QString> logDirPath() override;
+};
+
+// One fixed folder for logs or databases (tests point both at a temporary folder with it).
+class FixedDirProvider final : public LogDirProvider, public DatabasePathProvider
+{
+public:
+    explicit FixedDirProvider(QString path)
+        : m_path(std::move(path))
+    {
+    }
+    QCoro::Task<QString> logDirPath() override;
+    QCoro::Task<QString> basePath() override;
+
+private:
+    QString m_path;
+};
+
+// Whether the databases are opened with SQLCipher, and with which key. The key is a setting: it
+// defaults to the one every existing installation's files were written with, and is only ever handed
+// to SQLCipher's key call, never put into statement text or logged.
 struct DbEncryptionConfig
 {
+    static QString defaultKey();
+    // The application's configuration: encrypted with the installations' key.
+    static DbEncryptionConfig enabledWithDefaultKey();
+
     bool enabled = false;
-    QString key;
+    QString key = defaultKey();
 };
 
 // What the application injects into the toolkit, with built-in defaults. The toolkit never calls
@@ -53,12 +82,12 @@ class ToolkitBridge
 public:
     struct InitArgs
     {
-        std::shared_ptr<ToolkitLogger> logger;
-        std::shared_ptr<LogDirProvider> logDirProvider;
-        std::shared_ptr<SchemaProvider> schemaProvider;
-        std::shared_ptr<OssTokenProvider> ossTokenProvider;
-        std::shared_ptr<OssPathProvider> ossPathProvider; // accepted, not kept
-        std::optional<DbEncryptionConfig> dbEncryption;
+        std::shared_ptr<ToolkitLogger> logger = nullptr;
+        std::shared_ptr<LogDirProvider> logDirProvider = nullptr;
+        std::shared_ptr<SchemaProvider> schemaProvider = nullptr;
+        std::shared_ptr<OssTokenProvider> ossTokenProvider = nullptr;
+        std::shared_ptr<OssPathProvider> ossPathProvider = nullptr; // accepted, not kept
+        std::optional<DbEncryptionConfig> dbEncryption = std::nullopt;
     };
 
     // Stores what is given, keeps the rest; always resets the database path provider to the default.
@@ -73,9 +102,12 @@ public:
     static std::shared_ptr<OssTokenProvider> ossTokenProvider();
     static DbEncryptionConfig dbEncryption();
 
-    // Tests point the database folder elsewhere.
+    // Tests point the database folder elsewhere (after init, which resets it).
     static void setDbPathProvider(std::shared_ptr<DatabasePathProvider> provider);
     static void resetForTests();
 };
+
+// The folder of the running executable (the working folder when no application object exists).
+QString executableDir();
 
 } // namespace merrow

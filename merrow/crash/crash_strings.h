@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QString>
+#include <functional>
+
+class QObject;
 
 namespace merrow {
 
-// The sixteen texts of the crash screens (notice, details dialog, local error card, start-up error page
-// and safe-mode page). The application supplies them through the crash handler's strings provider; the
-// values here are what the toolkit shows without one.
+// The sixteen texts of the crash screens. The application supplies them through a provider; the
+// defaults are the texts shown without a screen context.
 struct CrashStrings
 {
     QString runtimeErrorTitle = QStringLiteral("应用遇到异常");
@@ -20,8 +22,8 @@ struct CrashStrings
     QString backPrevPage = QStringLiteral("返回上一页");
     QString startupFailedTitle = QStringLiteral("应用启动失败");
     QString safeModeTitle = QStringLiteral("应用连续崩溃 — 安全模式");
-    QString safeModeAdvice = QStringLiteral(
-        "检测到连续 3 次启动崩溃，建议：\n1. 清除应用数据后重试\n2. 联系技术支持\n3. 查看 crashes 目录下的崩溃日志");
+    QString safeModeAdvice = QStringLiteral("检测到连续 3 次启动崩溃，建议：\n1. 清除应用数据后重试\n2. 联系技术支持\n3. "
+                                            "查看 crashes 目录下的崩溃日志");
     QString stackHeader = QStringLiteral("堆栈（前 40 行）：");
     QString retryStart = QStringLiteral("重试启动");
     QString clearDataRetry = QStringLiteral("清除数据后重试");
@@ -29,5 +31,8 @@ struct CrashStrings
 
     bool operator==(const CrashStrings &) const = default;
 };
+
+// The texts for a screen context (a QML item of the application's window), or for none (nullptr).
+using CrashStringsProvider = std::function<CrashStrings(QObject *context)>;
 
 } // namespace merrow

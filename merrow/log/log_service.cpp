@@ -1,20 +1,44 @@
 #include "log_service.h"
 
+#include "merrow/log/file_log_output.h"
+#include "merrow/log/log_outputs.h"
+#include "merrow/trace/trace_context.h"
 #include "merrow/utils/clock.h"
 
 #include <QDateTime>
-#include <cstdio>
+#include <stdexcept>
 
 namespace merrow {
 
 namespace {
 const char *const levelNames[] = {"verbose", "debug", "info", "warning", "error", "fatal"};
 const char *const typeNames[] = {"system", "user", "network", "operation"};
+const char *const idAlphabet = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+constexpr int idAlphabetSize = 62;
+
+QString microsSuffix(qint64 timestampMicros)
+{
+    const int micros = int(((timestampMicros % 1000) + 1000) % 1000);
+    return micros == 0 ? QString() : QStringLiteral("%1").arg(micros, 3, 10, QLatin1Char('0'));
+}
+
+QDateTime localTimeOf(qint64 timestampMicros)
+{
+    return QDateTime::fromMSecsSinceEpoch(timestampMicros >= 0 ? timestampMicros / 1000
+                                                               : (timestampMicros - 999) / 1000);
+}
+
+LogService::FileOutputFactory &fileOutputFactory()
+{
+    static LogService::FileOutputFactory factory;
+    return factory;
+}
 } // namespace
 
 QString levelName(LogLevel level)
 {
-    return QString::fromLatin1(levelNames[int(level)]);
+    const int pos = int(level);
+    return QString::fromLatin1(levelNames[pos < 0 ? 0 : (pos > 5 ? 5 : pos)]);
 }
 
 QString typeName(LogType type)
@@ -22,15 +46,16 @@ QString typeName(LogType type)
     return QString::fromLatin1(typeNames[int(type)]);
 }
 
+QString formatLogTime(qint64 timestampMicros)
+{
+    return localTimeOf(timestampMicros).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))
+        + microsSuffix(timestampMicros);
+}
+
 QString LogRecord::toLine() const
 {
-    const QDateTime local = QDateTime::fromMSecsSinceEpoch(timestampMicros / 1000);
-    QString stamp = local.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
-    const int micros = int(timestampMicros % 1000);
-    if (micros != 0)
-        stamp += QStringLiteral("%1").arg(micros, 3, 10, QLatin1Char('0'));
-    QString line = u'[' + stamp + QStringLiteral("] ") + levelName(level).toUpper() + QStringLiteral(" [")
-        + typeName(type) + QStringLiteral("]: ") + message;
+    QString line = u'[' + formatLogTime(timestampMicros) + QStringLiteral("] ") + levelName(level).toUpper()
+        + QStringLiteral(" [") + typeName(type) + QStringLiteral("]: ") + message;
     if (data)
         line += QStringLiteral(" - ") + jsonDump(*data);
     return line;
@@ -40,7 +65,8 @@ Json LogRecord::toJson() const
 {
     Json j = Json::object();
     j["id"] = id;
-    j["timestamp"] = QDateTime::fromMSecsSinceEpoch(timestampMicros / 1000).toString(Qt::ISODateWithMs);
+    j["timestamp"] = QString(localTimeOf(timestampMicros).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"))
+                             + microsSuffix(timestampMicros));
     j["level"] = levelName(level);
     j["type"] = typeName(type);
     j["message"] = message;
@@ -49,47 +75,11 @@ Json LogRecord::toJson() const
     return j;
 }
 
-namespace {
-
-class ConsoleOutput final : public LogOutput
-{
-public:
-    QCoro::Task<void> output(LogRecord record) override
-    {
-        static const char *const colours[] = {"", "", "\033[34m", "\033[33m", "\033[31m", "\033[41m"};
-        const int pos = int(record.level);
-        const QByteArray line = record.toLine().toUtf8();
-        if (pos >= 2)
-            std::fprintf(stderr, "%s%s\033[0m\n", colours[pos > 5 ? 5 : pos], line.constData());
-        else
-            std::fprintf(stderr, "%s\n", line.constData());
-        co_return;
-    }
-};
-
-class MemoryOutput final : public LogOutput
-{
-public:
-    QCoro::Task<void> output(LogRecord record) override
-    {
-        m_records.append(std::move(record));
-        while (m_records.size() > 1000)
-            m_records.removeFirst();
-        co_return;
-    }
-
-private:
-    QList<LogRecord> m_records;
-};
-
-const char *const idAlphabet = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-
-} // namespace
-
 struct LogService::Private
 {
     Clock *clock = nullptr;
     QList<std::shared_ptr<LogOutput>> outputs;
+    LogLevel minLevel = LogLevel::debug;
     bool installed = false;
     bool lazyWarned = false;
 };
@@ -109,8 +99,8 @@ LogService &LogService::instance()
 
 void LogService::resetForTests()
 {
-    LogService &s = instance();
-    s.d = std::make_unique<Private>();
+    instance().d = std::make_unique<Private>();
+    fileOutputFactory() = {};
 }
 
 void LogService::setClock(Clock *clock)
@@ -123,14 +113,38 @@ Clock &LogService::clock() const
     return d->clock ? *d->clock : static_cast<Clock &>(SystemClock::instance());
 }
 
+void LogService::setFileOutputFactory(FileOutputFactory factory)
+{
+    fileOutputFactory() = std::move(factory);
+}
+
 QCoro::Task<void> LogService::initialize(bool enableFileLog)
 {
-    Q_UNUSED(enableFileLog);
+    LogInitOptions options;
+    options.enableFileLog = enableFileLog;
+    co_await initialize(options);
+}
+
+QCoro::Task<void> LogService::initialize(LogInitOptions options)
+{
+    if (options.enableFileLog && (options.maxFileSize <= 0 || options.retentionDays <= 0))
+        throw std::invalid_argument("log file size and retention must be positive");
+    d->minLevel = options.minLevel < LogLevel::debug ? LogLevel::debug : options.minLevel;
     d->installed = true;
     d->outputs.clear();
-    d->outputs.append(std::make_shared<ConsoleOutput>());
-    d->outputs.append(std::make_shared<MemoryOutput>());
-    co_return;
+    if (options.enableConsole)
+        d->outputs.append(std::make_shared<ConsoleOutput>());
+    d->outputs.append(std::make_shared<MemoryOutput>(1000));
+    if (options.enableFileLog) {
+        FileLogOptions fileOptions;
+        fileOptions.maxFileSize = options.maxFileSize;
+        fileOptions.retentionDays = options.retentionDays;
+        std::shared_ptr<FileLogOutput> file = fileOutputFactory()
+            ? fileOutputFactory()(options, clock())
+            : std::make_shared<FileLogOutput>(fileOptions, clock());
+        co_await file->init();
+        d->outputs.append(std::move(file));
+    }
 }
 
 bool LogService::outputsInstalled() const
@@ -138,15 +152,38 @@ bool LogService::outputsInstalled() const
     return d->installed;
 }
 
+LogLevel LogService::minLevel() const
+{
+    return d->minLevel;
+}
+
+LogRecord LogService::makeRecord(LogLevel level, LogType type, const QString &message, std::optional<Json> data,
+                                 const QString &stackTrace) const
+{
+    LogRecord record;
+    record.timestampMicros = clock().nowMicros();
+    record.id = QString::number(record.timestampMicros / 1000) + u'-';
+    // Each character is taken afresh from the clock, as the record ids have always been made.
+    for (int i = 0; i < 6; ++i)
+        record.id += QLatin1Char(idAlphabet[(clock().nowMicros() % 1000) % idAlphabetSize]);
+    record.level = level;
+    record.type = type;
+    record.message = message;
+    record.data = std::move(data);
+    record.stackTrace = stackTrace;
+    return record;
+}
+
 void LogService::log(LogLevel level, LogType type, const QString &message, std::optional<Json> data,
                      const QString &stackTrace)
 {
-    if (level == LogLevel::verbose)
+    if (level < d->minLevel)
         return;
     if (!d->installed && d->outputs.isEmpty()) {
+        // Nobody called initialize: log to the console and memory, and say so once.
         d->installed = true;
         d->outputs.append(std::make_shared<ConsoleOutput>());
-        d->outputs.append(std::make_shared<MemoryOutput>());
+        d->outputs.append(std::make_shared<MemoryOutput>(1000));
         if (!d->lazyWarned) {
             d->lazyWarned = true;
             log(LogLevel::warning, LogType::system,
@@ -154,16 +191,7 @@ void LogService::log(LogLevel level, LogType type, const QString &message, std::
                                "MerrowConfig(logDirProvider: ..., enableFileLog: true)) 启用文件日志"));
         }
     }
-    LogRecord record;
-    record.timestampMicros = clock().nowMicros();
-    record.id = QString::number(record.timestampMicros / 1000) + u'-';
-    for (int i = 0; i < 6; ++i)
-        record.id += QLatin1Char(idAlphabet[(clock().nowMicros() % 1000) % 62]);
-    record.level = level;
-    record.type = type;
-    record.message = message;
-    record.data = std::move(data);
-    record.stackTrace = stackTrace;
+    const LogRecord record = makeRecord(level, type, TraceContext::decorate(message), std::move(data), stackTrace);
     const auto outputs = d->outputs;
     for (const auto &out : outputs)
         out->output(record);
@@ -191,13 +219,15 @@ void LogService::error(const QString &message, std::optional<Json> data, const Q
 
 QCoro::Task<void> LogService::flush()
 {
-    LogRecord marker;
-    marker.timestampMicros = clock().nowMicros();
-    marker.level = LogLevel::info;
-    marker.message = QStringLiteral("[merrow] flush 标记");
+    const LogRecord marker = makeRecord(LogLevel::info, LogType::system, QStringLiteral("[merrow] flush 标记"),
+                                        std::nullopt, QString());
+    // Start every output first, then wait for all of them.
+    std::vector<QCoro::Task<void>> pending;
     const auto outputs = d->outputs;
     for (const auto &out : outputs)
-        co_await out->output(marker);
+        pending.push_back(out->output(marker));
+    for (auto &task : pending)
+        co_await task;
 }
 
 void LogService::addOutput(std::shared_ptr<LogOutput> output)

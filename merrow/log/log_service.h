@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
@@ -11,6 +12,7 @@
 namespace merrow {
 
 class Clock;
+class FileLogOutput;
 
 // Severity, ascending; the position picks the console colour and is what the service compares.
 enum class LogLevel { verbose = 0, debug = 1, info = 2, warning = 3, error = 4, fatal = 5 };
@@ -36,12 +38,26 @@ struct LogRecord
     Json toJson() const;
 };
 
+// The local time of a stamp as the log line writes it: yyyy-MM-dd HH:mm:ss.mmm, plus three digits of
+// microseconds when they are not zero. The crash log uses the same form.
+QString formatLogTime(qint64 timestampMicros);
+
 // Where records go: the console, a memory buffer, the daily files.
 class LogOutput
 {
 public:
     virtual ~LogOutput() = default;
     virtual QCoro::Task<void> output(LogRecord record) = 0;
+};
+
+// What the toolkit start-up hands to initialize.
+struct LogInitOptions
+{
+    bool enableFileLog = false;
+    LogLevel minLevel = LogLevel::debug;
+    qint64 maxFileSize = 104857600; // bytes at which a daily segment is rotated (100 MiB)
+    int retentionDays = 15;
+    bool enableConsole = true;
 };
 
 // The one logger of the whole system. Callers pass a message that begins with a bracketed tag
@@ -53,13 +69,17 @@ public:
     // Puts the process-wide instance back to its first state (tests only).
     static void resetForTests();
 
-    // Time source of record stamps and ids; the system clock unless set.
+    // Time source of record stamps, ids and file dates; the system clock unless set.
     void setClock(Clock *clock);
     Clock &clock() const;
 
     // Installs console and memory output, and the daily file output when enableFileLog.
     QCoro::Task<void> initialize(bool enableFileLog);
+    // Same, with the level, file size and retention of the toolkit start-up. Throws
+    // std::invalid_argument for a non-positive file size or retention.
+    QCoro::Task<void> initialize(LogInitOptions options);
     bool outputsInstalled() const;
+    LogLevel minLevel() const;
 
     void log(LogLevel level, LogType type, const QString &message, std::optional<Json> data = std::nullopt,
              const QString &stackTrace = QString());
@@ -75,11 +95,16 @@ public:
     void addOutput(std::shared_ptr<LogOutput> output);
     const QList<std::shared_ptr<LogOutput>> &outputs() const;
 
+    // How initialize makes the file output; tests swap in one that fails or waits.
+    using FileOutputFactory = std::function<std::shared_ptr<FileLogOutput>(const LogInitOptions &, Clock &)>;
+    static void setFileOutputFactory(FileOutputFactory factory);
+
 private:
     LogService();
+    LogRecord makeRecord(LogLevel level, LogType type, const QString &message, std::optional<Json> data,
+                         const QString &stackTrace) const;
     struct Private;
     std::unique_ptr<Private> d;
-    friend struct LogServiceAccess;
 
 public:
     ~LogService();

@@ -1,0 +1,96 @@
+import QtQuick
+
+// The whole screen when the start-up failed; in safe mode after repeated start-up crashes.
+Rectangle {
+    id: root
+    property QtObject controller
+    anchors.fill: parent
+    color: "white"
+
+    Flickable {
+        anchors.fill: parent
+        anchors.margins: 32
+        contentWidth: width
+        contentHeight: column.implicitHeight
+        clip: true
+
+        Column {
+            id: column
+            width: parent.width
+            spacing: 16
+
+            CrashMark { objectName: "errorMark"; tint: "#d32f2f" }
+            Text {
+                objectName: "heading"
+                width: column.width
+                text: root.controller ? root.controller.heading : ""
+                font.pixelSize: 26
+                font.bold: true
+                wrapMode: Text.Wrap
+            }
+            Text {
+                objectName: "title"
+                width: column.width
+                text: root.controller ? root.controller.title : ""
+                color: "#d32f2f"
+                font.pixelSize: 18
+                wrapMode: Text.Wrap
+            }
+            TextEdit {
+                objectName: "errorText"
+                width: column.width
+                text: root.controller ? root.controller.errorText : ""
+                readOnly: true
+                selectByMouse: true
+                wrapMode: TextEdit.Wrap
+                font.pixelSize: 16
+            }
+            Text {
+                objectName: "advice"
+                width: column.width
+                visible: root.controller ? root.controller.safeMode : false
+                text: root.controller ? root.controller.advice : ""
+                color: "#ef6c00"
+                font.pixelSize: 16
+                wrapMode: Text.Wrap
+            }
+            Text {
+                objectName: "stackHeader"
+                text: root.controller ? root.controller.stackHeader : ""
+                font.pixelSize: 16
+                font.bold: true
+            }
+            TextEdit {
+                objectName: "stackText"
+                width: column.width
+                text: root.controller ? root.controller.stackText : ""
+                readOnly: true
+                selectByMouse: true
+                wrapMode: TextEdit.WrapAnywhere
+                font.family: "monospace"
+                font.pixelSize: 12
+            }
+            Row {
+                spacing: 12
+                CrashButton {
+                    objectName: "retryButton"
+                    text: root.controller ? root.controller.retryLabel : ""
+                    onClicked: root.controller.retryStart()
+                }
+                CrashButton {
+                    objectName: "clearDataButton"
+                    visible: root.controller ? root.controller.safeMode : false
+                    text: root.controller ? root.controller.clearDataLabel : ""
+                    tint: "#ef6c00"
+                    onClicked: root.controller.clearDataRetry()
+                }
+                CrashButton {
+                    objectName: "copyDetailsButton"
+                    text: root.controller ? root.controller.copyLabel : ""
+                    tint: "#616161"
+                    onClicked: root.controller.copyDetails()
+                }
+            }
+        }
+    }
+}

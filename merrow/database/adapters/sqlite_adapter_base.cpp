@@ -1,0 +1,364 @@
+#include "sqlite_adapter_base.h"
+
+#include "merrow/database/database_error.h"
+#include "merrow/log/console.h"
+
+#define SQLITE_HAS_CODEC 1
+#include <sqlite3.h>
+
+namespace merrow {
+
+namespace {
+
+QString engineMessage(sqlite3 *db)
+{
+    return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+}
+
+bool onlyWhitespace(const char *text)
+{
+    for (; text && *text; ++text)
+        if (!std::isspace(static_cast<unsigned char>(*text)))
+            return false;
+    return true;
+}
+
+} // namespace
+
+// A prepared statement, finalised when it goes out of scope.
+class SqliteAdapterBase::Statement
+{
+public:
+    explicit Statement(sqlite3_stmt *s)
+        : handle(s)
+    {
+    }
+    Statement(Statement &&other) noexcept
+        : handle(std::exchange(other.handle, nullptr))
+    {
+    }
+    Statement(const Statement &) = delete;
+    ~Statement() { sqlite3_finalize(handle); }
+    sqlite3_stmt *handle;
+};
+
+SqliteAdapterBase::SqliteAdapterBase(QString path)
+    : m_path(std::move(path))
+{
+}
+
+SqliteAdapterBase::~SqliteAdapterBase()
+{
+    closeHandle();
+}
+
+void SqliteAdapterBase::setStatementObserver(std::function<void(const QString &)> observer)
+{
+    m_observer = std::move(observer);
+}
+
+sqlite3 *SqliteAdapterBase::openFile()
+{
+    sqlite3 *db = nullptr;
+    const int rc = sqlite3_open_v2(m_path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                                   nullptr);
+    if (rc != SQLITE_OK) {
+        const QString message = engineMessage(db);
+        sqlite3_close_v2(db);
+        throw DatabaseError(message + QStringLiteral(" (") + m_path + u')', rc);
+    }
+    sqlite3_extended_result_codes(db, 0);
+    return db;
+}
+
+void SqliteAdapterBase::closeHandle()
+{
+    if (m_db) {
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+    }
+}
+
+void SqliteAdapterBase::applyConnectionPragmas()
+{
+    static const SqlText pragmas[] = {"PRAGMA journal_mode = WAL", "PRAGMA synchronous = NORMAL",
+                                      "PRAGMA busy_timeout = 5000", "PRAGMA cache_size = -8000",
+                                      "PRAGMA foreign_keys = ON"};
+    for (const SqlText &pragma : pragmas) {
+        try {
+            select(pragma);
+        } catch (const DatabaseError &e) {
+            printConsoleLine(QStringLiteral("[DB] 应用 PRAGMA 失败 (") + pragma.text() + QStringLiteral("): ")
+                             + e.message());
+        }
+    }
+}
+
+void SqliteAdapterBase::throwEngineError(int code) const
+{
+    throw DatabaseError(engineMessage(m_db), code);
+}
+
+void SqliteAdapterBase::ensureOpen()
+{
+    if (!m_db)
+        openHandle();
+}
+
+SqliteAdapterBase::Statement SqliteAdapterBase::prepare(const SqlText &statement)
+{
+    const QByteArray sql = statement.text().toUtf8();
+    sqlite3_stmt *handle = nullptr;
+    const char *tail = nullptr;
+    const int rc = sqlite3_prepare_v2(m_db, sql.constData(), int(sql.size()), &handle, &tail);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(handle);
+        throwEngineError(rc);
+    }
+    Statement stmt(handle);
+    // One statement per call: a second one would otherwise be dropped without a word.
+    if (!onlyWhitespace(tail))
+        throw DatabaseError(QStringLiteral("more than one statement in one call: ") + statement.text());
+    return stmt;
+}
+
+void SqliteAdapterBase::bindAll(Statement &stmt, const SqlArgs &args, int firstIndex)
+{
+    int index = firstIndex;
+    for (const Json &value : args) {
+        int rc = SQLITE_OK;
+        switch (value.type()) {
+        case Json::value_t::null:
+        case Json::value_t::discarded:
+            rc = sqlite3_bind_null(stmt.handle, index);
+            break;
+        case Json::value_t::boolean:
+            rc = sqlite3_bind_int64(stmt.handle, index, value.get<bool>() ? 1 : 0);
+            break;
+        case Json::value_t::number_integer:
+            rc = sqlite3_bind_int64(stmt.handle, index, value.get<qint64>());
+            break;
+        case Json::value_t::number_unsigned:
+            rc = sqlite3_bind_int64(stmt.handle, index, qint64(value.get<quint64>()));
+            break;
+        case Json::value_t::number_float:
+            rc = sqlite3_bind_double(stmt.handle, index, value.get<double>());
+            break;
+        case Json::value_t::string: {
+            const std::string &text = value.get_ref<const std::string &>();
+            rc = sqlite3_bind_text64(stmt.handle, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+            break;
+        }
+        case Json::value_t::binary: {
+            const auto &bytes = value.get_binary();
+            rc = sqlite3_bind_blob64(stmt.handle, index, bytes.data(), bytes.size(), SQLITE_TRANSIENT);
+            break;
+        }
+        case Json::value_t::object:
+        case Json::value_t::array:
+            throw DatabaseError(QStringLiteral("a list or map is no column value (argument %1)").arg(index));
+        }
+        if (rc != SQLITE_OK)
+            throwEngineError(rc);
+        ++index;
+    }
+}
+
+void SqliteAdapterBase::stepToEnd(Statement &stmt)
+{
+    if (m_observer)
+        m_observer(QString::fromUtf8(sqlite3_sql(stmt.handle)));
+    int rc;
+    while ((rc = sqlite3_step(stmt.handle)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE)
+        throwEngineError(rc);
+}
+
+SqlRows SqliteAdapterBase::collectRows(Statement &stmt)
+{
+    if (m_observer)
+        m_observer(QString::fromUtf8(sqlite3_sql(stmt.handle)));
+    SqlRows rows;
+    const int columns = sqlite3_column_count(stmt.handle);
+    int rc;
+    while ((rc = sqlite3_step(stmt.handle)) == SQLITE_ROW) {
+        Json row = Json::object();
+        for (int c = 0; c < columns; ++c) {
+            const char *name = sqlite3_column_name(stmt.handle, c);
+            Json &cell = row[name ? name : ""];
+            switch (sqlite3_column_type(stmt.handle, c)) {
+            case SQLITE_INTEGER:
+                cell = qint64(sqlite3_column_int64(stmt.handle, c));
+                break;
+            case SQLITE_FLOAT:
+                cell = sqlite3_column_double(stmt.handle, c);
+                break;
+            case SQLITE_TEXT: {
+                const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt.handle, c));
+                cell = std::string(text, size_t(sqlite3_column_bytes(stmt.handle, c)));
+                break;
+            }
+            case SQLITE_BLOB: {
+                const auto *data = static_cast<const std::uint8_t *>(sqlite3_column_blob(stmt.handle, c));
+                const int size = sqlite3_column_bytes(stmt.handle, c);
+                cell = Json::binary(std::vector<std::uint8_t>(data, data + size));
+                break;
+            }
+            default:
+                cell = nullptr;
+            }
+        }
+        rows.push_back(std::move(row));
+    }
+    if (rc != SQLITE_DONE)
+        throwEngineError(rc);
+    return rows;
+}
+
+SqlRows SqliteAdapterBase::select(const SqlText &statement, const SqlArgs &args)
+{
+    ensureOpen();
+    Statement stmt = prepare(statement);
+    bindAll(stmt, args);
+    return collectRows(stmt);
+}
+
+void SqliteAdapterBase::run(const SqlText &statement, const SqlArgs &args)
+{
+    ensureOpen();
+    Statement stmt = prepare(statement);
+    bindAll(stmt, args);
+    stepToEnd(stmt);
+}
+
+QCoro::Task<void> SqliteAdapterBase::open()
+{
+    ensureOpen();
+    co_return;
+}
+
+QCoro::Task<SqlRows> SqliteAdapterBase::query(SqlText table, QueryOptions options)
+{
+    SqlText sql = SqlText("SELECT * FROM ") + table;
+    if (!options.where.isEmpty())
+        sql += SqlText(" WHERE ") + options.where;
+    if (!options.orderBy.isEmpty())
+        sql += SqlText(" ORDER BY ") + options.orderBy;
+    if (options.limit)
+        sql += SqlText(" LIMIT ") + SqlText::integer(*options.limit);
+    co_return select(sql, options.whereArgs);
+}
+
+QCoro::Task<SqlRows> SqliteAdapterBase::rawQuery(SqlText statement, SqlArgs args)
+{
+    co_return select(statement, args);
+}
+
+QCoro::Task<qint64> SqliteAdapterBase::insert(SqlText table, Json values)
+{
+    QList<SqlText> columns;
+    SqlArgs args;
+    for (auto it = values.begin(); it != values.end(); ++it) {
+        columns.append(SqlText::identifier(QString::fromStdString(it.key())));
+        args.push_back(it.value());
+    }
+    const SqlText sql = SqlText("INSERT INTO ") + table + SqlText(" (") + SqlText::join(columns, ", ")
+        + SqlText(") VALUES (") + SqlText::placeholders(int(columns.size())) + SqlText(")");
+    run(sql, args);
+    co_return qint64(sqlite3_last_insert_rowid(m_db));
+}
+
+QCoro::Task<qint64> SqliteAdapterBase::update(SqlText table, Json values, SqlText where, SqlArgs whereArgs)
+{
+    QList<SqlText> assignments;
+    SqlArgs args;
+    for (auto it = values.begin(); it != values.end(); ++it) {
+        assignments.append(SqlText::identifier(QString::fromStdString(it.key())) + SqlText(" = ?"));
+        args.push_back(it.value());
+    }
+    SqlText sql = SqlText("UPDATE ") + table + SqlText(" SET ") + SqlText::join(assignments, ", ");
+    if (!where.isEmpty())
+        sql += SqlText(" WHERE ") + where;
+    args.insert(args.end(), whereArgs.begin(), whereArgs.end());
+    run(sql, args);
+    co_return qint64(sqlite3_changes(m_db));
+}
+
+QCoro::Task<qint64> SqliteAdapterBase::remove(SqlText table, SqlText where, SqlArgs whereArgs)
+{
+    SqlText sql = SqlText("DELETE FROM ") + table;
+    if (!where.isEmpty())
+        sql += SqlText(" WHERE ") + where;
+    run(sql, whereArgs);
+    co_return qint64(sqlite3_changes(m_db));
+}
+
+QCoro::Task<qint64> SqliteAdapterBase::rawUpdate(SqlText statement, SqlArgs args)
+{
+    run(statement, args);
+    co_return qint64(sqlite3_changes(m_db));
+}
+
+QCoro::Task<void> SqliteAdapterBase::execute(SqlText statement, SqlArgs args)
+{
+    run(statement, args);
+    co_return;
+}
+
+QCoro::Task<void> SqliteAdapterBase::batchInsert(SqlText table, QStringList columns, std::vector<SqlArgs> rows)
+{
+    if (rows.empty())
+        co_return;
+    const int columnCount = int(columns.size());
+    if (columnCount < 1 || columnCount > 999)
+        throw DatabaseError(QStringLiteral("batchInsert needs 1 to 999 columns, got %1").arg(columnCount));
+    QList<SqlText> names;
+    for (const QString &column : columns)
+        names.append(SqlText::identifier(column));
+    for (const SqlArgs &row : rows)
+        if (int(row.size()) != columnCount)
+            throw DatabaseError(QStringLiteral("batchInsert row of %1 values for %2 columns").arg(row.size()).arg(columnCount));
+
+    const int rowsPerStatement = 999 / columnCount;
+    const SqlText head = SqlText("INSERT INTO ") + table + SqlText(" (") + SqlText::join(names, ", ") + SqlText(") VALUES ");
+    const SqlText group = SqlText("(") + SqlText::placeholders(columnCount) + SqlText(")");
+    auto statementFor = [&](int rowCount) {
+        QList<SqlText> groups(rowCount, group);
+        return head + SqlText::join(groups, ", ");
+    };
+
+    ensureOpen();
+    run("BEGIN");
+    try {
+        std::optional<Statement> full; // reused for every full chunk
+        for (size_t start = 0; start < rows.size(); start += size_t(rowsPerStatement)) {
+            const size_t count = std::min(rows.size() - start, size_t(rowsPerStatement));
+            std::optional<Statement> partial;
+            Statement *stmt;
+            if (int(count) == rowsPerStatement) {
+                if (!full)
+                    full.emplace(prepare(statementFor(rowsPerStatement)));
+                else
+                    sqlite3_reset(full->handle);
+                stmt = &*full;
+            } else {
+                partial.emplace(prepare(statementFor(int(count))));
+                stmt = &*partial;
+            }
+            for (size_t r = 0; r < count; ++r)
+                bindAll(*stmt, rows[start + r], int(r) * columnCount + 1);
+            stepToEnd(*stmt);
+        }
+        run("COMMIT");
+    } catch (...) {
+        try {
+            run("ROLLBACK");
+        } catch (...) {
+            // the batch's own failure is the one to report
+        }
+        throw;
+    }
+}
+
+} // namespace merrow

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "merrow/database/adapters/sqlite_adapter_base.h"
+
+namespace merrow {
+
+// A plain SQLite file, without key or cipher settings.
+class SqliteDatabaseAdapter final : public SqliteAdapterBase
+{
+public:
+    explicit SqliteDatabaseAdapter(QString path);
+
+protected:
+    void openHandle() override;
+};
+
+} // namespace merrow

@@ -1,0 +1,30 @@
+#include "log_outputs.h"
+
+#include "merrow/log/console.h"
+
+namespace merrow {
+
+QString ConsoleOutput::colouredLine(const LogRecord &record)
+{
+    static const char *const colours[] = {"", "", "\033[34m", "\033[33m", "\033[31m", "\033[41m"};
+    const int pos = int(record.level);
+    if (pos < 2)
+        return record.toLine();
+    return QLatin1String(colours[pos > 5 ? 5 : pos]) + record.toLine() + QLatin1String("\033[0m");
+}
+
+QCoro::Task<void> ConsoleOutput::output(LogRecord record)
+{
+    printConsoleLine(colouredLine(record));
+    co_return;
+}
+
+QCoro::Task<void> MemoryOutput::output(LogRecord record)
+{
+    m_records.push_back(std::move(record));
+    while (int(m_records.size()) > m_capacity)
+        m_records.pop_front();
+    co_return;
+}
+
+} // namespace merrow

@@ -1,0 +1,332 @@
+#include "manual_clock.h"
+#include "merrow/core/toolkit_bridge.h"
+#include "merrow/database/adapters/encrypted_sqlite_adapter.h"
+#include "merrow/database/base_dao.h"
+#include "merrow/database/database_error.h"
+#include "merrow/database/multi_database_manager.h"
+#include "merrow_core/coro_test_helpers.h"
+#include "merrow_core/test_schema.h"
+#include "merrow_core/toolkit_sandbox.h"
+#include "test_json.h"
+#include "test_registry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <qcoro/qcorotask.h>
+
+using namespace merrow;
+using namespace Qt::StringLiterals;
+using kdstest::failureOf;
+using kdstest::run;
+
+namespace {
+
+std::shared_ptr<DatabaseAdapter> adapterOf(DatabaseCategory category)
+{
+    return run(MultiDatabaseManager::instance().getAdapter(category));
+}
+
+qint64 userVersion(DatabaseAdapter &adapter)
+{
+    return run(adapter.rawQuery("PRAGMA user_version")).front().at("user_version").get<qint64>();
+}
+
+QList<int> appliedVersions(DatabaseAdapter &adapter)
+{
+    QList<int> out;
+    for (const Json &row : run(adapter.rawQuery("SELECT v FROM applied ORDER BY rowid")))
+        out.append(row.at("v").get<int>());
+    return out;
+}
+
+QStringList columnsOf(DatabaseAdapter &adapter, SqlText table)
+{
+    QStringList out;
+    for (const Json &row : run(adapter.rawQuery(SqlText("PRAGMA table_info(") + table + SqlText(")"))))
+        out.append(row.at("name").get<QString>());
+    return out;
+}
+
+// Versions 1..20, each recording itself in the "applied" table.
+std::map<int, QList<SqlText>> recordingMigrations(int last)
+{
+    std::map<int, QList<SqlText>> map;
+    for (int v = last; v >= 1; --v) // built backwards on purpose: the order of building does not matter
+        map[v] = {SqlText("INSERT INTO applied (v) VALUES (") + SqlText::integer(v) + SqlText(")")};
+    return map;
+}
+
+struct Dish
+{
+    qint64 id = 0;
+    QString name;
+    double price = 0;
+};
+
+class DishDao final : public BaseDao<Dish>
+{
+public:
+    explicit DishDao(std::shared_ptr<DatabaseAdapter> adapter)
+        : BaseDao(std::move(adapter), "dish")
+    {
+    }
+    Json toMap(const Dish &d) const override
+    {
+        return Json{{"id", d.id > 0 ? Json(d.id) : Json(nullptr)}, {"name", d.name}, {"price", d.price}};
+    }
+    Dish fromMap(const Json &row) const override
+    {
+        return Dish{row.at("id").get<qint64>(), row.at("name").get<QString>(), row.at("price").get<double>()};
+    }
+};
+
+} // namespace
+
+class DatabaseManagerTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init()
+    {
+        m_sandbox = std::make_unique<kdstest::ToolkitSandbox>();
+        m_schema = std::make_shared<kdstest::TestSchema>();
+        ToolkitBridge::init({.schemaProvider = m_schema, .dbEncryption = DbEncryptionConfig::enabledWithDefaultKey()});
+        m_sandbox->useDbDir();
+    }
+    void cleanup()
+    {
+        m_sandbox.reset();
+        m_schema.reset();
+    }
+
+    void freshFolder_getsTablesAndTheSchemaVersion()
+    {
+        m_schema->tables[DatabaseCategory::base] = {"CREATE TABLE IF NOT EXISTS applied (v INTEGER)",
+                                                     "CREATE TABLE IF NOT EXISTS printer (id INTEGER PRIMARY KEY)",
+                                                     "CREATE INDEX IF NOT EXISTS idx_printer ON printer (id)"};
+        m_schema->version = 20;
+        m_schema->migrationMap = recordingMigrations(20);
+        auto base = adapterOf(DatabaseCategory::base);
+        const QString path = m_sandbox->dbDir() + u"/pos_base.db"_s;
+        QVERIFY(QFile::exists(path));
+        QCOMPARE(base->path(), path);
+        QCOMPARE(userVersion(*base), 20);
+        QCOMPARE(appliedVersions(*base).size(), 20);
+        QCOMPARE(run(base->rawQuery("SELECT count(*) AS n FROM sqlite_master WHERE name = 'idx_printer'")).front().at("n").get<int>(), 1);
+        QCOMPARE(m_sandbox->logger->find(u"info"_s, u"数据库 ["_s).first().message,
+                 u"数据库 ["_s + path + u"] 使用 SQLCipher 加密"_s);
+        QCOMPARE(m_sandbox->logger->find(u"info"_s, u"迁移完成: "_s).last().message, u"迁移完成: pos_base v0 -> v20"_s);
+        QVERIFY(!QFile::exists(m_sandbox->dbDir() + u"/pos_business.db"_s));
+    }
+
+    void categories_haveFilesOfTheirOwn()
+    {
+        auto base = adapterOf(DatabaseCategory::base);
+        auto log = adapterOf(DatabaseCategory::log);
+        QVERIFY(base != log);
+        QCOMPARE(log->path(), m_sandbox->dbDir() + u"/pos_log.db"_s);
+        QCOMPARE(adapterOf(DatabaseCategory::base), base);
+        QCOMPARE(adapterOf(DatabaseCategory::base), base); // still held after being handed out twice
+        QVERIFY(MultiDatabaseManager::instance().isOpen(DatabaseCategory::log));
+        QVERIFY(!MultiDatabaseManager::instance().isOpen(DatabaseCategory::print));
+    }
+
+    void fileAtVersion12_runsOnlyTheLaterVersionsInOrder()
+    {
+        {
+            EncryptedSqliteAdapter prepared(m_sandbox->dbDir() + u"/pos_base.db"_s, DbEncryptionConfig::defaultKey());
+            run(prepared.execute("CREATE TABLE applied (v INTEGER)"));
+            run(prepared.execute("PRAGMA user_version = 12"));
+        }
+        m_schema->version = 20;
+        m_schema->migrationMap = recordingMigrations(20);
+        auto base = adapterOf(DatabaseCategory::base);
+        QCOMPARE(appliedVersions(*base), (QList<int>{13, 14, 15, 16, 17, 18, 19, 20}));
+        QCOMPARE(userVersion(*base), 20);
+        QCOMPARE(m_sandbox->logger->find(u"info"_s, u"迁移完成: "_s).first().message, u"迁移完成: pos_base v12 -> v13"_s);
+    }
+
+    void legacyVersionTable_isFoldedIntoUserVersion()
+    {
+        {
+            EncryptedSqliteAdapter prepared(m_sandbox->dbDir() + u"/pos_base.db"_s, DbEncryptionConfig::defaultKey());
+            run(prepared.execute("CREATE TABLE applied (v INTEGER)"));
+            run(prepared.execute("CREATE TABLE schema_version (version INTEGER)"));
+            run(prepared.execute("INSERT INTO schema_version VALUES (3), (7), (5)"));
+        }
+        m_schema->version = 10;
+        m_schema->migrationMap = recordingMigrations(10);
+        auto base = adapterOf(DatabaseCategory::base);
+        QCOMPARE(appliedVersions(*base), (QList<int>{8, 9, 10}));
+        QCOMPARE(run(base->rawQuery("SELECT count(*) AS n FROM sqlite_master WHERE name = 'schema_version'")).front().at("n").get<int>(), 0);
+        QVERIFY(!m_sandbox->logger->find(u"info"_s, u"迁移旧 schema_version -> user_version: 7"_s).isEmpty());
+    }
+
+    void legacyVersionTable_isFoldedEvenWithoutASchema()
+    {
+        ToolkitBridge::resetForTests();
+        ToolkitBridge::init({.logger = m_sandbox->logger, .dbEncryption = DbEncryptionConfig::enabledWithDefaultKey()});
+        m_sandbox->useDbDir();
+        {
+            EncryptedSqliteAdapter prepared(m_sandbox->dbDir() + u"/pos_log.db"_s, DbEncryptionConfig::defaultKey());
+            run(prepared.execute("CREATE TABLE schema_version (version INTEGER)"));
+            run(prepared.execute("INSERT INTO schema_version VALUES (4)"));
+        }
+        auto log = adapterOf(DatabaseCategory::log);
+        QCOMPARE(userVersion(*log), 4);
+        QCOMPARE(run(log->rawQuery("SELECT count(*) AS n FROM sqlite_master")).front().at("n").get<int>(), 0);
+    }
+
+    void existingColumn_countsAsApplied()
+    {
+        m_schema->tables[DatabaseCategory::base] = {"CREATE TABLE IF NOT EXISTS t (id INTEGER, extra TEXT)"};
+        m_schema->version = 2;
+        m_schema->migrationMap = {{1, {"CREATE TABLE t (id INTEGER)"}}, {2, {"ALTER TABLE t ADD COLUMN extra TEXT"}}};
+        auto base = adapterOf(DatabaseCategory::base);
+        QCOMPARE(userVersion(*base), 2);
+        const auto skipped = m_sandbox->logger->find(u"debug"_s, u"迁移 v2 跳过（列已存在，幂等）"_s);
+        QCOMPARE(skipped.size(), 1);
+        QCOMPARE(*skipped.first().data, Json::parse(R"({"sql":"ALTER TABLE t ADD COLUMN extra TEXT"})"));
+        QCOMPARE(m_sandbox->logger->find(u"debug"_s, u"迁移 v1 跳过"_s).size(), 1); // "table t already exists"
+        QVERIFY(m_sandbox->logger->find(u"error"_s, u""_s).isEmpty());
+    }
+
+    // A real failure rolls its version back whole, stops the run and keeps the file's version; the
+    // next start tries again.
+    void failingMigration_stopsAndKeepsTheVersion()
+    {
+        m_schema->tables[DatabaseCategory::base] = {"CREATE TABLE IF NOT EXISTS t (id INTEGER)"};
+        m_schema->version = 3;
+        m_schema->migrationMap = {{1, {"ALTER TABLE t ADD COLUMN one TEXT"}},
+                                  {2, {"ALTER TABLE t ADD COLUMN two TEXT", "UPDATE missing_table SET x = 1"}},
+                                  {3, {"ALTER TABLE t ADD COLUMN three TEXT"}}};
+        auto base = adapterOf(DatabaseCategory::base);
+        QCOMPARE(userVersion(*base), 1);
+        QCOMPARE(columnsOf(*base, "t"), (QStringList{u"id"_s, u"one"_s}));
+        const auto failed = m_sandbox->logger->find(u"error"_s, u"迁移 v2 执行失败"_s);
+        QCOMPARE(failed.size(), 1);
+        QCOMPARE(*failed.first().data, Json::parse(R"({"category":"pos_base","sql":"UPDATE missing_table SET x = 1","error":"no such table: missing_table"})"));
+        QVERIFY(!failed.first().stackTrace.isEmpty());
+        QVERIFY(m_sandbox->logger->find(u"info"_s, u"迁移完成: pos_base v0 -> v2"_s).isEmpty());
+
+        // Next start, with the statement mended.
+        MultiDatabaseManager::resetForTests();
+        m_schema->migrationMap[2] = {"ALTER TABLE t ADD COLUMN two TEXT"};
+        base = adapterOf(DatabaseCategory::base);
+        QCOMPARE(userVersion(*base), 3);
+        QCOMPARE(columnsOf(*base, "t"), (QStringList{u"id"_s, u"one"_s, u"two"_s, u"three"_s}));
+    }
+
+    void failingTableStatement_isLoggedAndOpeningGoesOn()
+    {
+        m_schema->tables[DatabaseCategory::base] = {"CREATE TABLE IF NOT EXISTS a (id INTEGER)", "CREATE TABLE broken (",
+                                                     "CREATE TABLE IF NOT EXISTS b (id INTEGER)"};
+        m_schema->indexes[DatabaseCategory::base] = {"CREATE INDEX IF NOT EXISTS idx ON nowhere (id)"};
+        auto base = adapterOf(DatabaseCategory::base);
+        QCOMPARE(columnsOf(*base, "b"), QStringList{u"id"_s});
+        const auto table = m_sandbox->logger->find(u"error"_s, u"建表失败(base)"_s);
+        QCOMPARE(table.size(), 1);
+        QCOMPARE(table.first().data->at("sql").get<QString>(), u"CREATE TABLE broken ("_s);
+        QCOMPARE(m_sandbox->logger->find(u"error"_s, u"创建索引失败(base)"_s).size(), 1);
+    }
+
+    void wrongKey_keepsNothingAndTheNextCallTriesAgain()
+    {
+        adapterOf(DatabaseCategory::base);
+        MultiDatabaseManager::resetForTests();
+        ToolkitBridge::init({.dbEncryption = DbEncryptionConfig{.enabled = true, .key = u"not-the-key"_s}});
+        m_sandbox->useDbDir();
+        const QString failure = failureOf(MultiDatabaseManager::instance().getAdapter(DatabaseCategory::base));
+        QVERIFY(failure.startsWith(u"SQLCipher 打开数据库失败，密钥可能不正确或文件非加密格式: "_s));
+        QVERIFY(!MultiDatabaseManager::instance().isOpen(DatabaseCategory::base));
+        ToolkitBridge::init({.dbEncryption = DbEncryptionConfig::enabledWithDefaultKey()});
+        m_sandbox->useDbDir();
+        QVERIFY(adapterOf(DatabaseCategory::base));
+    }
+
+    void requestsDuringAnOpening_shareIt()
+    {
+        kdstest::ManualClock clock;
+        auto folder = std::make_shared<kdstest::SlowDirProvider>(clock, m_sandbox->dbDir(), 20);
+        ToolkitBridge::setDbPathProvider(folder);
+        QCoro::Task<std::shared_ptr<DatabaseAdapter>> first = MultiDatabaseManager::instance().getAdapter(DatabaseCategory::base);
+        QCoro::Task<std::shared_ptr<DatabaseAdapter>> second = MultiDatabaseManager::instance().getAdapter(DatabaseCategory::base);
+        QVERIFY(!first.isReady() && !second.isReady());
+        clock.advance(20);
+        QVERIFY(first.isReady() && second.isReady());
+        QCOMPARE(folder->calls, 1);
+        auto a = run(std::move(first));
+        auto b = run(std::move(second));
+        QVERIFY(a && a == b);
+    }
+
+    void checkpointAll_logsEachOpenDatabase()
+    {
+        adapterOf(DatabaseCategory::base);
+        adapterOf(DatabaseCategory::log);
+        run(MultiDatabaseManager::instance().checkpointAll());
+        QStringList done;
+        for (const auto &e : m_sandbox->logger->find(u"debug"_s, u"WAL checkpoint"_s))
+            done.append(e.message);
+        QCOMPARE(done, (QStringList{u"WAL checkpoint 完成: DatabaseCategory.base"_s,
+                                    u"WAL checkpoint 完成: DatabaseCategory.log"_s}));
+    }
+
+    void withoutEncryption_filesArePlainSqlite()
+    {
+        ToolkitBridge::init({.dbEncryption = DbEncryptionConfig{}});
+        m_sandbox->useDbDir();
+        adapterOf(DatabaseCategory::base);
+        QFile file(m_sandbox->dbDir() + u"/pos_base.db"_s);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.read(16).startsWith("SQLite format 3"));
+        QVERIFY(m_sandbox->logger->find(u"info"_s, u"数据库 ["_s).isEmpty());
+    }
+
+    void emptyFolder_usesTheBareFileName()
+    {
+        ToolkitBridge::setDbPathProvider(std::make_shared<FixedDirProvider>(QString()));
+        const QString previous = QDir::currentPath();
+        QDir::setCurrent(m_sandbox->path());
+        auto base = adapterOf(DatabaseCategory::base);
+        QDir::setCurrent(previous);
+        QCOMPARE(base->path(), u"pos_base.db"_s);
+        QVERIFY(QFile::exists(m_sandbox->path() + u"/pos_base.db"_s));
+    }
+
+    void baseDao_tableOperations()
+    {
+        m_schema->tables[DatabaseCategory::base] = {"CREATE TABLE IF NOT EXISTS dish (id INTEGER PRIMARY KEY, name TEXT, price REAL)"};
+        DishDao dao(adapterOf(DatabaseCategory::base));
+        QCOMPARE(run(dao.count()), 0);
+        QCOMPARE(run(dao.insert(Dish{0, u"宫保鸡丁"_s, 28})), 1);
+        QCOMPARE(run(dao.insert(Dish{0, u"麻婆豆腐"_s, 18})), 2);
+        QCOMPARE(run(dao.insert(Dish{0, u"米饭"_s, 2})), 3);
+        QCOMPARE(run(dao.count("price > ?", {10})), 2);
+
+        QCOMPARE(run(dao.update(Dish{2, u"麻婆豆腐（大）"_s, 22})), 1);
+        const QList<Dish> all = run(dao.getAll());
+        QCOMPARE(all.size(), 3);
+        QCOMPARE(all[0].name, u"宫保鸡丁"_s); // untouched
+        QCOMPARE(all[1].name, u"麻婆豆腐（大）"_s);
+        QCOMPARE(all[1].price, 22.0);
+
+        const QList<Dish> cheap = run(dao.query({.where = "price < ?", .whereArgs = {25}, .orderBy = "price"}));
+        QCOMPARE(cheap.size(), 2);
+        QCOMPARE(cheap[0].name, u"米饭"_s);
+        QCOMPARE(run(dao.rawQuery("SELECT * FROM dish WHERE name LIKE ?", {"%豆腐%"})).size(), 1);
+        QCOMPARE(run(dao.rawUpdate("UPDATE dish SET price = price + 1")), 3);
+        QCOMPARE(run(dao.deleteById(1)), 1);
+        QCOMPARE(run(dao.remove("price < ?", {5})), 1);
+        QCOMPARE(run(dao.count()), 1);
+        QCOMPARE(failureOf(dao.rawQuery("SELECT * FROM nowhere")), u"no such table: nowhere"_s);
+    }
+
+private:
+    std::unique_ptr<kdstest::ToolkitSandbox> m_sandbox;
+    std::shared_ptr<kdstest::TestSchema> m_schema;
+};
+
+KDS_TEST_CLASS(DatabaseManagerTest)
+#include "database_manager_test.moc"

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "merrow/core/toolkit_bridge.h"
+#include "merrow/utils/clock.h"
+
+#include <QString>
+#include <qcoro/qcorotask.h>
+#include <stdexcept>
+
+namespace kdstest {
+
+// The result of a task, waiting in an event loop when it has not finished.
+template<typename T>
+T run(QCoro::Task<T> task)
+{
+    return QCoro::waitFor(std::move(task));
+}
+
+// The message of a task's failure, empty when it succeeded. The task is awaited inside a catching
+// coroutine: QCoro::waitFor never returns for a task that throws.
+template<typename T>
+QString failureOf(QCoro::Task<T> task)
+{
+    QString message;
+    auto probe = [&]() -> QCoro::Task<void> {
+        try {
+            co_await task;
+        } catch (const std::exception &e) {
+            message = QString::fromUtf8(e.what());
+        }
+    };
+    QCoro::waitFor(probe());
+    return message;
+}
+
+// A log or database folder that answers after some virtual time, or fails then.
+class SlowDirProvider final : public merrow::LogDirProvider, public merrow::DatabasePathProvider
+{
+public:
+    SlowDirProvider(merrow::Clock &clock, QString path, qint64 delayMs, bool fail = false)
+        : m_clock(clock)
+        , m_path(std::move(path))
+        , m_delayMs(delayMs)
+        , m_fail(fail)
+    {
+    }
+    QCoro::Task<QString> logDirPath() override { return answer(); }
+    QCoro::Task<QString> basePath() override { return answer(); }
+    int calls = 0;
+
+private:
+    QCoro::Task<QString> answer()
+    {
+        ++calls;
+        co_await m_clock.sleep(m_delayMs);
+        if (m_fail)
+            throw std::runtime_error("磁盘不可用");
+        co_return QString(m_path);
+    }
+
+    merrow::Clock &m_clock;
+    QString m_path;
+    qint64 m_delayMs;
+    bool m_fail;
+};
+
+} // namespace kdstest
