@@ -4,27 +4,27 @@
 
 namespace kds {
 
-QString Log::label(LogTag tag)
+QString Log::label(LogType type)
 {
-    switch (tag) {
-    case LogTag::ui:
+    switch (type) {
+    case LogType::ui:
         return QStringLiteral("UI");
-    case LogTag::performance:
+    case LogType::performance:
         return QStringLiteral("PERFORMANCE");
-    case LogTag::security:
+    case LogType::security:
         return QStringLiteral("SECURITY");
     }
     return {};
 }
 
-void Log::i(LogTag tag, const QString &message)
+void Log::i(LogType type, const QString &message)
 {
-    merrow::LogService::instance().info(u'[' + label(tag) + QStringLiteral("] ") + message);
+    merrow::LogService::instance().info(u'[' + label(type) + QStringLiteral("] ") + message);
 }
 
 void logUI(const QString &message)
 {
-    Log::i(LogTag::ui, message);
+    Log::i(LogType::ui, message);
 }
 
 } // namespace kds
