@@ -1,5 +1,8 @@
 #include "app_entry.h"
 
+#include "core/di/app_container.h"
+#include "core/startup/app_bootstrap.h"
+
 #include <QQmlApplicationEngine>
 #include <QUrl>
 
@@ -18,6 +21,11 @@ void kdsRegisterQmlModule(QQmlEngine *engine)
 int kds_app_start(QQmlApplicationEngine *engine)
 {
     kdsRegisterQmlModule(engine);
-    engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Kds/Main.qml")));
-    return engine->rootObjects().isEmpty() ? 1 : 0;
+    // The container and the start-up live as long as the engine, that is for the whole process.
+    auto *container = new kds::AppContainer(engine);
+    auto *bootstrap = new kds::AppBootstrap(*container, *engine, engine);
+    // Returns at once; the start-up runs in the event loop and hands the root window to the engine at
+    // its end (or shows the start-up error page).
+    bootstrap->start();
+    return 0;
 }

@@ -1,11 +1,12 @@
 #include "app_entry.h"
+#include "merrow/crash/crash_guarded_application.h"
 
-#include <QGuiApplication>
 #include <QQmlApplicationEngine>
 
 int main(int argc, char *argv[])
 {
-    QGuiApplication application(argc, argv);
+    // An exception escaping an event handler reaches the crash handler instead of ending the program.
+    merrow::CrashGuardedGuiApplication application(argc, argv);
     QQmlApplicationEngine engine;
     if (kds_app_start(&engine) != 0)
         return 1;

@@ -7,3 +7,4 @@ list(APPEND APP_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/kds_models.h ${CMAKE_CURRENT_LIST_DIR}/kds_models.cpp
     ${CMAKE_CURRENT_LIST_DIR}/kds_config.h ${CMAKE_CURRENT_LIST_DIR}/kds_config.cpp
     ${CMAKE_CURRENT_LIST_DIR}/kds_config_fields.h)
+list(APPEND APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/display_scope.h ${CMAKE_CURRENT_LIST_DIR}/display_scope.cpp)

@@ -112,7 +112,7 @@ void SchemaMigrator::migrate(const SchemaProvider &schema)
     if (found >= schema.schemaVersion())
         return;
     // std::map keeps the versions in ascending numeric order, whatever order the provider built it in.
-    const std::map<int, QList<SqlText>> migrations = schema.migrations();
+    const std::map<int, QList<SqlText>> migrations = schema.migrationsFor(m_category);
     for (auto it = migrations.upper_bound(found); it != migrations.end(); ++it) {
         const int version = it->first;
         const QString versionText = QStringLiteral("迁移 v") + QString::number(version);

@@ -22,6 +22,14 @@ public:
     // Version -> the statements that bring a file from the previous version to it; one map serves
     // every category.
     virtual std::map<int, QList<SqlText>> migrations() const = 0;
+    // The migrations run on one category's file. A schema whose files hold different tables gives each
+    // file only the statements for tables it has, so that a statement meant for another file does not
+    // count as a failed migration there. The shared map unless overridden.
+    virtual std::map<int, QList<SqlText>> migrationsFor(DatabaseCategory category) const
+    {
+        Q_UNUSED(category);
+        return migrations();
+    }
 };
 
 } // namespace merrow

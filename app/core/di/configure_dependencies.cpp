@@ -1,0 +1,38 @@
+#include "configure_dependencies.h"
+
+#include "app_container.h"
+#include "core/log/app_log_service.h"
+#include "database/kds_database.h"
+#include "database/kds_schema_provider.h"
+#include "merrow/core/toolkit_bridge.h"
+#include "merrow/database/multi_database_manager.h"
+#include "merrow/platform/preferences_store.h"
+#include "services/websocket/ws_api_service.h"
+
+namespace kds {
+
+QCoro::Task<void> configureDependencies(AppContainer &container)
+{
+    co_await merrow::ToolkitBridge::initWithDefaults(std::make_shared<KdsSchemaProvider>());
+    if (container.baseDir())
+        merrow::ToolkitBridge::setDbPathProvider(
+            std::make_shared<merrow::FixedDirProvider>(*container.baseDir() + QStringLiteral("/databases")));
+
+    ServiceLocator &locator = container.locator();
+    locator.registerExisting<merrow::PreferencesStore>(container.preferences());
+    locator.registerExisting<merrow::MultiDatabaseManager>(merrow::MultiDatabaseManager::instance());
+
+    // Opens (creating, encrypting and migrating as needed) the base database; a failure ends the start-up.
+    const std::shared_ptr<merrow::DatabaseAdapter> base
+        = co_await merrow::MultiDatabaseManager::instance().getAdapter(merrow::DatabaseCategory::base);
+
+    locator.registerSingleton<merrow::DatabaseAdapter>(base);
+    merrow::Clock &clock = container.clock();
+    locator.registerLazySingleton<KdsDatabase>([base, &clock] { return std::make_shared<KdsDatabase>(base, clock); });
+    locator.registerExisting<LogService>(LogService::instance());
+    // The facade is replaced with its transport (tests), so every lookup asks for the current one.
+    locator.registerFactory<WsApiService>(
+        [] { return std::shared_ptr<WsApiService>(&WsApiService::instance(), [](WsApiService *) {}); });
+}
+
+} // namespace kds

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "app_entry.h"
+
+#include <exception>
+#include <qcoro/qcorotask.h>
+
+namespace kds {
+
+// The guarded scope of the application: work started without waiting for it (the start-up itself, a
+// configuration write a screen does not wait for) runs through here, and whatever escapes it goes to the
+// crash handler as zoneUncaught instead of vanishing with the detached task.
+KDS_APP_EXPORT void runGuarded(QCoro::Task<void> task);
+// What the guarded scope does with an error that escaped.
+KDS_APP_EXPORT void reportUncaught(std::exception_ptr error);
+
+} // namespace kds

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "app_entry.h"
+
+#include <QDateTime>
+#include <QString>
+
+namespace kds {
+
+// The one text form of times in cashier messages and stored rows.
+struct KDS_APP_EXPORT DateUtils
+{
+    // The local date-time as "yyyy-MM-dd HH:mm:ss".
+    static QString formatDateTime(const QDateTime &dateTime);
+};
+
+} // namespace kds
