@@ -1,0 +1,277 @@
+#include "merrow/database/database_error.h"
+#include "shell_fixture.h"
+#include "test_registry.h"
+
+#include <QTest>
+
+using namespace kds;
+using namespace merrow;
+using namespace Qt::StringLiterals;
+using kdstest::CountingAdapter;
+using kdstest::failureOf;
+using kdstest::run;
+
+namespace {
+
+Printer networkPrinter(const QString &id)
+{
+    Printer p;
+    p.id = id;
+    p.name = u"热菜打印机"_s;
+    p.connectionType = PrinterConnectionType::network;
+    p.linkType = u"network"_s;
+    p.printerTypes = {u"kitchen"_s, u"label"_s};
+    p.copyConfig = Json{{"kitchen", 2}};
+    p.templateConfig = Json{{"label", "tpl-label-1"}};
+    p.address = u"192.168.1.50"_s;
+    p.port = 9100;
+    p.isEnabled = true;
+    p.paperWidth = 80;
+    p.createdTime = QDateTime(QDate(2026, 3, 5), QTime(7, 8, 9));
+    return p;
+}
+
+PrintJob jobAt(qint64 ms, const QString &id)
+{
+    PrintJob job;
+    job.id = id;
+    job.time = QDateTime::fromMSecsSinceEpoch(ms);
+    job.docType = u"出品单"_s;
+    return job;
+}
+
+ItemTraceLog trace(qint64 ms, const QString &itemId, const QString &event)
+{
+    ItemTraceLog log;
+    log.traceTime = ms;
+    log.eventType = event;
+    log.itemId = itemId;
+    return log;
+}
+
+} // namespace
+
+class DatabaseFacadeTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init()
+    {
+        m_db = std::make_unique<kdstest::ShellDatabases>();
+        m_counting = std::make_shared<CountingAdapter>(m_db->adapter(DatabaseCategory::base));
+        m_facade = std::make_unique<KdsDatabase>(m_counting, m_clock);
+    }
+    void cleanup()
+    {
+        m_facade.reset();
+        m_counting.reset();
+        m_db.reset();
+    }
+
+    void printers_roundTripThroughTheTable()
+    {
+        const Printer printer = networkPrinter(u"S9KDSD1@2026030507080900042"_s);
+        QVERIFY(run(m_facade->insertPrinter(printer)) > 0);
+        QCOMPARE(run(m_facade->getPrinters()), QList<Printer>{printer});
+
+        Printer changed = printer;
+        changed.isEnabled = false;
+        changed.paperWidth = 58;
+        QCOMPARE(run(m_facade->updatePrinter(changed)), 1);
+        QCOMPARE(run(m_facade->getPrinters()).first(), changed);
+        QCOMPARE(run(m_facade->updatePrinter(networkPrinter(u"missing"_s))), 0);
+
+        QVERIFY(failureOf(m_facade->insertPrinter(printer)).contains(u"UNIQUE"_s, Qt::CaseInsensitive));
+        QCOMPARE(run(m_facade->deletePrinter(*printer.id)), 1);
+        QVERIFY(run(m_facade->getPrinters()).isEmpty());
+    }
+
+    void recentPrintJobs_areThe200Newest_newestFirst()
+    {
+        const qint64 now = m_clock.nowMs();
+        for (int i = 0; i < 250; ++i)
+            run(m_facade->insertPrintJob(jobAt(now - qint64(i) * 1000, u"job%1"_s.arg(i))));
+        const QList<PrintJob> recent = run(m_facade->getRecentPrintJobs());
+        QCOMPARE(recent.size(), 200);
+        QCOMPARE(recent.first().id, u"job0"_s);
+        QCOMPARE(recent.last().id, u"job199"_s);
+    }
+
+    void deletionsByAge_keepWhatIsStampedAtTheCutOff()
+    {
+        const qint64 now = m_clock.nowMs();
+        const qint64 day = KdsDatabase::kDayMs;
+        run(m_facade->insertPrintJob(jobAt(now - 1, u"a moment ago"_s)));
+        run(m_facade->insertPrintJob(jobAt(now, u"now"_s)));
+        run(m_facade->insertPrintJob(jobAt(now + 5, u"later"_s)));
+        QCOMPARE(run(m_facade->deletePrintJobsOlderThanDays(0)), 1);
+        QCOMPARE(run(m_db->adapter(DatabaseCategory::base)->rawQuery("SELECT id FROM print_jobs ORDER BY time")).size(),
+                 size_t(2));
+
+        run(m_facade->insertPrintJob(jobAt(now - 30 * day - 60000, u"30 days and a minute"_s)));
+        run(m_facade->insertPrintJob(jobAt(now - 30 * day + 3600000, u"29 days 23 hours"_s)));
+        QCOMPARE(run(m_facade->deletePrintJobsOlderThanDays(30)), 1);
+
+        run(m_facade->appendItemTrace(trace(now - 30 * day - 1, u"L1"_s, u"push"_s)));
+        run(m_facade->appendItemTrace(trace(now - 29 * day, u"L2"_s, u"push"_s)));
+        run(m_facade->itemTraceStateDao().upsertState(u"L1"_s, TraceQtyDetail{3, 0, 1, 0}, now - 31 * day));
+        QCOMPARE(run(m_facade->deleteItemTracesOlderThanDays(30)), 1);
+        QVERIFY(run(m_facade->itemTraceLogDao().hasEvent(u"L2"_s, u"push"_s)));
+        QCOMPARE(run(m_facade->getItemTraceStates({u"L1"_s})).size(), 1); // the states are never purged
+    }
+
+    void itemTraceSearch_matchesItemTableAndOrder_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("salesNo");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QStringList>("expected"); // item ids, oldest first
+        QTest::newRow("item id or spu exact, code or name containing")
+            << u" A1 "_s << QString() << QString() << QStringList{u"A1"_s, u"spu"_s, u"code"_s, u"name"_s};
+        QTest::newRow("item and table") << u"A1"_s << QString() << u"3号"_s << QStringList{u"spu"_s, u"name"_s};
+        QTest::newRow("order number") << QString() << u"0042"_s << QString() << QStringList{u"code"_s};
+        QTest::newRow("a pattern typed by the user stays a value")
+            << u"'; DROP TABLE item_trace_log; --"_s << QString() << QString() << QStringList{};
+        QTest::newRow("no text at all") << u"  "_s << QString() << QString() << QStringList{};
+    }
+    void itemTraceSearch_matchesItemTableAndOrder()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, salesNo);
+        QFETCH(QString, table);
+        QFETCH(QStringList, expected);
+        const qint64 t = m_clock.nowMs();
+        ItemTraceLog byId = trace(t, u"A1"_s, u"push"_s);
+        ItemTraceLog bySpu = trace(t + 1, u"spu"_s, u"make"_s);
+        bySpu.spuId = u"A1"_s;
+        bySpu.tableName = u"大厅3号桌"_s;
+        ItemTraceLog byCode = trace(t + 2, u"code"_s, u"crossout"_s);
+        byCode.itemCode = u"XA1Y"_s;
+        byCode.salesNo = u"S20260042"_s;
+        ItemTraceLog byName = trace(t + 3, u"name"_s, u"print"_s);
+        byName.itemName = u"宫保A1鸡丁"_s;
+        byName.tableCode = u"3号"_s;
+        ItemTraceLog other = trace(t + 4, u"other"_s, u"push"_s);
+        other.itemCode = u"A2"_s;
+        for (const ItemTraceLog &log : {byId, bySpu, byCode, byName, other})
+            run(m_facade->appendItemTrace(log));
+
+        m_counting->statements.clear();
+        QStringList found;
+        for (const ItemTraceLog &log : run(m_facade->searchItemTraces(item, std::nullopt, salesNo, table)))
+            found.append(*log.itemId);
+        QCOMPARE(found, expected);
+        if (item.trimmed().isEmpty() && salesNo.isEmpty() && table.isEmpty())
+            QVERIFY(m_counting->statements.isEmpty());
+        QCOMPARE(run(m_facade->itemTraceLogDao().count()), 5);
+    }
+
+    void itemTraceSearch_givesTheEarliest500_fromATimeOn()
+    {
+        const qint64 t = m_clock.nowMs();
+        std::vector<SqlArgs> rows;
+        for (int i = 0; i < 620; ++i) {
+            SqlArgs row;
+            row.push_back(t + (620 - i) % 310); // two rows share each time: the row number breaks the tie
+            row.push_back(u"push"_s);
+            row.push_back(u"L%1"_s.arg(i));
+            row.push_back(u"红烧肉"_s);
+            rows.push_back(row);
+        }
+        run(m_db->adapter(DatabaseCategory::base)
+                ->batchInsert("item_trace_log",
+                              {u"trace_time"_s, u"event_type"_s, u"item_id"_s, u"item_name"_s}, rows));
+        const QList<ItemTraceLog> found = run(m_facade->searchItemTraces(u"红烧"_s, std::nullopt, {}, {}));
+        QCOMPARE(found.size(), 500);
+        for (qsizetype i = 1; i < found.size(); ++i) {
+            const auto &a = found.at(i - 1);
+            const auto &b = found.at(i);
+            QVERIFY(a.traceTime < b.traceTime || (a.traceTime == b.traceTime && *a.id < *b.id));
+        }
+        QCOMPARE(found.first().traceTime, t);
+        const QList<ItemTraceLog> late = run(m_facade->searchItemTraces(u"红烧"_s, t + 300, {}, {}));
+        QCOMPARE(late.size(), 20);
+    }
+
+    void hasEvent_answersWithoutAskingForAnEmptyId()
+    {
+        run(m_facade->appendItemTrace(trace(m_clock.nowMs(), u"L1"_s, u"push"_s)));
+        QVERIFY(run(m_facade->itemTraceLogDao().hasEvent(u"L1"_s, u"push"_s)));
+        QVERIFY(!run(m_facade->itemTraceLogDao().hasEvent(u"L1"_s, u"make"_s)));
+        m_counting->statements.clear();
+        QVERIFY(!run(m_facade->itemTraceLogDao().hasEvent(QString(), u"push"_s)));
+        QVERIFY(m_counting->statements.isEmpty());
+    }
+
+    // SQLite binds at most 999 values per statement: long id lists are asked in chunks.
+    void itemTraceStates_ofLongIdListsAreAskedInChunksOf999()
+    {
+        QStringList ids;
+        for (int i = 0; i < 2500; ++i)
+            ids.append(u"L%1"_s.arg(i));
+        for (int i : {0, 998, 999, 2499})
+            run(m_facade->itemTraceStateDao().upsertState(ids.at(i), TraceQtyDetail{double(i), 1, 0.5, 0}, 7));
+        run(m_db->adapter(DatabaseCategory::base)
+                ->execute("INSERT INTO item_trace_state (item_id, total) VALUES ('L5', NULL), ('', 3)"));
+
+        m_counting->statements.clear();
+        m_counting->argCounts.clear();
+        const QHash<QString, TraceQtyDetail> states = run(m_facade->getItemTraceStates(ids));
+        QCOMPARE(m_counting->argCounts, (QList<int>{999, 999, 502}));
+        QCOMPARE(states.size(), 5);
+        QCOMPARE(states.value(u"L2499"_s), (TraceQtyDetail{2499, 1, 0.5, 0}));
+        QCOMPARE(states.value(u"L999"_s).total, 999.0);
+        QCOMPARE(states.value(u"L5"_s), TraceQtyDetail{});
+
+        m_counting->statements.clear();
+        QVERIFY(run(m_facade->getItemTraceStates({})).isEmpty());
+        QVERIFY(m_counting->statements.isEmpty());
+        QVERIFY(run(m_facade->getItemTraceStates({u"nobody"_s})).isEmpty());
+
+        run(m_facade->itemTraceStateDao().upsertState(u"L0"_s, TraceQtyDetail{4, 1, 0, 2}, 9));
+        QCOMPARE(run(m_facade->getItemTraceStates({u"L0"_s})).value(u"L0"_s), (TraceQtyDetail{4, 1, 0, 2}));
+    }
+
+    void saveDisplayScopes_updatesAnExistingRowAndKeepsItsIdAndCreatedTime()
+    {
+        DisplayScope first;
+        first.type = u"C"_s;
+        first.targetId = u"12"_s;
+        first.targetName = u"凉菜"_s;
+        first.isShow = false;
+        first.createdTime = u"2026-03-01 08:00:00"_s;
+        first.lastUpdateTime = u"2026-03-01 08:00:00"_s;
+        run(m_facade->saveDisplayScopes({first}));
+        const DisplayScope stored = run(m_facade->displayScopeDao().getByType(u"C"_s)).first();
+
+        DisplayScope again = first;
+        again.targetName = u"冷菜"_s;
+        again.targetCode = u"LC"_s;
+        again.isShow = true;
+        again.createdTime = u"2026-03-09 10:00:00"_s;
+        again.lastUpdateTime = u"2026-03-09 10:00:00"_s;
+        DisplayScope table;
+        table.type = u"T"_s;
+        table.targetId = u"12"_s;
+        run(m_facade->saveDisplayScopes({again, table}));
+
+        const QList<DisplayScope> categories = run(m_facade->displayScopeDao().getByType(u"C"_s));
+        QCOMPARE(categories.size(), 1);
+        QCOMPARE(categories.first().id, stored.id);
+        QCOMPARE(categories.first().createdTime, u"2026-03-01 08:00:00"_s);
+        QCOMPARE(categories.first().lastUpdateTime, u"2026-03-09 10:00:00"_s);
+        QCOMPARE(categories.first().targetName, u"冷菜"_s);
+        QCOMPARE(categories.first().targetCode, u"LC"_s);
+        QVERIFY(categories.first().isShow);
+        QCOMPARE(run(m_facade->displayScopeDao().getByType(u"T"_s)).size(), 1);
+    }
+
+private:
+    kdstest::ManualClock m_clock;
+    std::unique_ptr<kdstest::ShellDatabases> m_db;
+    std::shared_ptr<CountingAdapter> m_counting;
+    std::unique_ptr<KdsDatabase> m_facade;
+};
+
+KDS_TEST_CLASS(DatabaseFacadeTest)
+#include "database_facade_test.moc"
