@@ -9,14 +9,18 @@
 #include "merrow/platform/preferences_store.h"
 #include "services/websocket/ws_api_service.h"
 
+#include <QDir>
+
 namespace kds {
 
 QCoro::Task<void> configureDependencies(AppContainer &container)
 {
     co_await merrow::ToolkitBridge::initWithDefaults(std::make_shared<KdsSchemaProvider>());
-    if (container.baseDir())
-        merrow::ToolkitBridge::setDbPathProvider(
-            std::make_shared<merrow::FixedDirProvider>(*container.baseDir() + QStringLiteral("/databases")));
+    if (container.baseDir()) {
+        const QString folder = *container.baseDir() + QStringLiteral("/databases");
+        QDir().mkpath(folder);
+        merrow::ToolkitBridge::setDbPathProvider(std::make_shared<merrow::FixedDirProvider>(folder));
+    }
 
     ServiceLocator &locator = container.locator();
     locator.registerExisting<merrow::PreferencesStore>(container.preferences());

@@ -55,12 +55,12 @@ public:
 
     struct ShowData
     {
-        std::optional<Pages<SalesTable>> showSalesTableList;
-        std::optional<Pages<SalesTable>> showSalesMakeTableList;
-        std::optional<Pages<SalesTable>> showOutSalesTableList;
-        std::optional<Pages<Salesh>> showSalesOrderList;
-        std::optional<Pages<Salesh>> showOutSalesOrderList;
-        std::optional<Pages<Salesh>> showSalesMakeList;
+        std::optional<Pages<SalesTable>> showSalesTableList = std::nullopt;
+        std::optional<Pages<SalesTable>> showSalesMakeTableList = std::nullopt;
+        std::optional<Pages<SalesTable>> showOutSalesTableList = std::nullopt;
+        std::optional<Pages<Salesh>> showSalesOrderList = std::nullopt;
+        std::optional<Pages<Salesh>> showOutSalesOrderList = std::nullopt;
+        std::optional<Pages<Salesh>> showSalesMakeList = std::nullopt;
     };
     // The given page lists in one replacement; the others stay.
     void updateShowData(ShowData data);

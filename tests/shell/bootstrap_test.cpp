@@ -1,0 +1,264 @@
+#include "core/di/app_container.h"
+#include "core/log/app_log_service.h"
+#include "core/startup/app_bootstrap.h"
+#include "core/window/window_manager.h"
+#include "database/kds_database.h"
+#include "features/kds/state/kds_config_notifier.h"
+#include "l10n/kds_texts.h"
+#include "manual_clock.h"
+#include "merrow/crash/crash_handler.h"
+#include "merrow/network/http_framework.h"
+#include "merrow/platform/preferences_store.h"
+#include "merrow_core/coro_test_helpers.h"
+#include "merrow_core/toolkit_sandbox.h"
+#include "platform_fakes/fake_device_environment.h"
+#include "test_registry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace kds;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A window manager that writes down what it is asked, and can be made to fail or to report a window
+// that is full screen, maximised and minimised.
+class RecordingWindowManager final : public WindowManager
+{
+public:
+    QStringList calls;
+    bool failInit = false;
+    bool odd = false; // full screen, maximised and minimised at once
+
+    void ensureInitialized() override
+    {
+        calls.append(u"ensureInitialized"_s);
+        if (failInit)
+            throw std::runtime_error("no window manager here");
+    }
+    QCoro::Task<void> waitUntilReadyToShow() override
+    {
+        calls.append(u"waitUntilReadyToShow"_s);
+        co_return;
+    }
+    void hideTitleBarKeepButtons() override { calls.append(u"hideTitleBar"_s); }
+    bool isFullScreen() override { return odd; }
+    void setFullScreen(bool on) override { calls.append(on ? u"fullScreen"_s : u"leaveFullScreen"_s); }
+    bool isMaximized() override { return odd; }
+    void unmaximize() override { calls.append(u"unmaximize"_s); }
+    bool isMinimized() override { return odd; }
+    void restore() override { calls.append(u"restore"_s); }
+    void setSize(QSize size) override { calls.append(u"size %1x%2"_s.arg(size.width()).arg(size.height())); }
+    void center() override { calls.append(u"center"_s); }
+    void setTransparentBackground() override { calls.append(u"transparent"_s); }
+    void setSkipTaskbar(bool skip) override { calls.append(skip ? u"skipTaskbar"_s : u"inTaskbar"_s); }
+    void show() override { calls.append(u"show"_s); }
+    void focus() override { calls.append(u"focus"_s); }
+};
+
+// One start of the program in a folder of its own, on fakes of the machine.
+struct StartupRun
+{
+    explicit StartupRun(const QString &baseDir, WindowManager *windowManager = nullptr)
+    {
+        merrow::HttpFramework::resetForTests();
+        LogService::resetForTests();
+        AppContainer::Platform platform;
+        platform.clock = &clock;
+        platform.baseDir = baseDir;
+        platform.preferences = [this] {
+            auto store = std::make_unique<merrow::MemoryPreferencesStore>();
+            preferences = store.get();
+            return store;
+        };
+        platform.protectedStore = [] { return std::make_unique<kdstest::FakeProtectedStore>(); };
+        platform.deviceEnvironment = [this](merrow::Clock &) {
+            return std::make_unique<kdstest::FakeDeviceEnvironment>(clock, merrow::DevicePlatform::posix);
+        };
+        platform.deviceLocale = QLocale(QLocale::English, QLocale::UnitedStates);
+        platform.cloud = CloudSettings{};
+        container = std::make_unique<AppContainer>(platform);
+        AppBootstrap::Options options;
+        options.windowManager = windowManager;
+        bootstrap = std::make_unique<AppBootstrap>(*container, engine, options);
+    }
+    ~StartupRun()
+    {
+        QTest::qWait(10); // lets detached work of the start-up end
+        merrow::HttpFramework::resetForTests();
+        LogService::resetForTests();
+    }
+
+    bool start()
+    {
+        bootstrap->start();
+        return QTest::qWaitFor([this] { return bootstrap->isFinished(); }, 10000);
+    }
+
+    kdstest::ManualClock clock;
+    merrow::MemoryPreferencesStore *preferences = nullptr;
+    QQmlApplicationEngine engine;
+    std::unique_ptr<AppContainer> container;
+    std::unique_ptr<AppBootstrap> bootstrap;
+};
+
+} // namespace
+
+class BootstrapTest : public QObject
+{
+    Q_OBJECT
+
+    // Position of the first console line holding text, -1 when none.
+    qsizetype lineOf(const QString &text) const
+    {
+        const QStringList &lines = m_sandbox->consoleLines;
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            if (lines.at(i).contains(text))
+                return i;
+        return -1;
+    }
+
+    QString base() const { return m_dir->path(); }
+
+    void writeUnopenableBaseDatabase()
+    {
+        QDir().mkpath(base() + u"/databases"_s);
+        QFile file(base() + u"/databases/pos_base.db"_s);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(8192, 'x'));
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_sandbox = std::make_unique<kdstest::ToolkitSandbox>();
+        m_dir = std::make_unique<QTemporaryDir>();
+    }
+    void cleanup()
+    {
+        m_sandbox.reset();
+        m_dir.reset();
+    }
+
+    // The steps run in their order and only then is the screen tree built.
+    void start_runsItsStepsInOrderAndThenBuildsTheRoot()
+    {
+        StartupRun run(base());
+        QVERIFY(run.start());
+        QVERIFY(run.bootstrap->hasSucceeded());
+        QCOMPARE(run.engine.rootObjects().size(), 1);
+        QVERIFY(merrow::CrashHandler::isStarted());
+        QCOMPARE(merrow::CrashHandler::crashCount(), 0);
+        QVERIFY(!merrow::CrashHandler::isStartupPageShowing());
+
+        const qsizetype migrated = lineOf(u"迁移完成: pos_base v0 -> v20"_s);
+        const qsizetype maintained = lineOf(u"[维护] 每日清理完成（2 个任务，日期 2026-12-14）"_s);
+        const qsizetype crashDir = lineOf(u"[APP] 崩溃日志目录: "_s + base() + u"/crashes"_s);
+        const qsizetype started = lineOf(u"[APP] 应用启动 - {\"time\":\"2026-12-14T09:30:00.000"_s);
+        const qsizetype done = lineOf(u"[APP] merrow 初始化完成"_s);
+        QVERIFY2(migrated >= 0 && maintained > migrated && crashDir > maintained && started > crashDir
+                     && done > started,
+                 qPrintable(m_sandbox->consoleLines.join(u'\n')));
+        QVERIFY(m_sandbox->consoleLines.at(started).contains(u"\"initCostMs\":0}"_s));
+
+        // What the screens get is what the start-up made.
+        AppContainer &c = *run.container;
+        QCOMPARE(&c.database(), &c.locator().get<KdsDatabase>());
+        QCOMPARE(&c.preferences(), &c.locator().get<merrow::PreferencesStore>());
+        QCOMPARE(&c.preferences(), run.preferences);
+        QCOMPARE(run.preferences->getString(u"daily_maintenance_last_date"_s), u"2026-12-14"_s);
+        QVERIFY(run.preferences->contains(u"kds_config"_s));
+        QVERIFY(QFile::exists(base() + u"/logs"_s));
+    }
+
+    // An unopenable base database stops the start-up: the start-up error page, no screen tree.
+    void unopenableBaseDatabase_showsTheStartupErrorPageAndNoScreenTree()
+    {
+        writeUnopenableBaseDatabase();
+        {
+            StartupRun run(base());
+            QVERIFY(run.start());
+            QVERIFY(!run.bootstrap->hasSucceeded());
+            QVERIFY(run.engine.rootObjects().isEmpty());
+            QVERIFY(!merrow::CrashHandler::isStarted());
+            QVERIFY(merrow::CrashHandler::isStartupPageShowing());
+            QQuickItem *page = merrow::CrashHandler::currentStartupPage();
+            QCOMPARE(page->findChild<QObject *>(u"title"_s)->property("text").toString(),
+                     u"启动阶段异常 (zoneUncaught)"_s);
+            QCOMPARE(merrow::CrashHandler::crashCount(), 1);
+            QVERIFY(QFile::exists(base() + u"/crash_count.txt"_s));
+            QCOMPARE(QDir(base() + u"/crashes"_s).entryList({u"crash_*.json"_s}).size(), 1);
+            QCOMPARE(lineOf(u"[APP] 崩溃日志目录"_s), -1);
+            QCOMPARE(lineOf(u"[APP] 应用启动"_s), -1);
+        }
+
+        // The next start (a new process) that succeeds clears the count of failed starts.
+        m_sandbox.reset();
+        m_sandbox = std::make_unique<kdstest::ToolkitSandbox>();
+        QVERIFY(QFile::remove(base() + u"/databases/pos_base.db"_s));
+        StartupRun next(base());
+        QVERIFY(next.start());
+        QVERIFY(next.bootstrap->hasSucceeded());
+        QCOMPARE(merrow::CrashHandler::crashCount(), 0);
+        QVERIFY(!QFile::exists(base() + u"/crash_count.txt"_s));
+    }
+
+    void windowSetUp_followsItsOrder_andEndsShownFocusedFullScreen()
+    {
+        RecordingWindowManager wm;
+        wm.odd = true;
+        StartupRun run(base(), &wm);
+        QVERIFY(run.start());
+        QCOMPARE(wm.calls,
+                 (QStringList{u"ensureInitialized"_s, u"waitUntilReadyToShow"_s, u"hideTitleBar"_s,
+                              u"leaveFullScreen"_s, u"unmaximize"_s, u"restore"_s, u"size 1280x720"_s, u"center"_s,
+                              u"fullScreen"_s, u"transparent"_s, u"inTaskbar"_s, u"show"_s, u"focus"_s,
+                              u"fullScreen"_s}));
+    }
+
+    void failingWindowManager_doesNotStopTheStart()
+    {
+        RecordingWindowManager wm;
+        wm.failInit = true;
+        StartupRun run(base(), &wm);
+        QVERIFY(run.start());
+        QVERIFY(run.bootstrap->hasSucceeded());
+        QCOMPARE(wm.calls, QStringList{u"ensureInitialized"_s});
+        QCOMPARE(run.engine.rootObjects().size(), 1);
+    }
+
+    // Without a window at start-up the window manager keeps its calls for the window the root makes.
+    void qtWindowManager_appliesItsKeptCallsToTheRootWindow()
+    {
+        StartupRun run(base());
+        QVERIFY(run.start());
+        auto *window = qobject_cast<QQuickWindow *>(run.engine.rootObjects().first());
+        QVERIFY(window);
+        QTRY_COMPARE(window->visibility(), QWindow::FullScreen);
+        QCOMPARE(window->color(), QColor(Qt::transparent));
+        QVERIFY(!(window->flags() & Qt::Tool));
+    }
+
+    void screensLanguage_followsTheConfiguration()
+    {
+        StartupRun run(base());
+        QVERIFY(run.start());
+        KdsTexts &texts = run.container->texts();
+        QCOMPARE(texts.localeCode(), u"en"_s); // the device's language while none is configured
+        QVERIFY(kdstest::run(run.container->config().updatePartial(Json{{"LANGSET", "ja-JP"}})).ok());
+        QCOMPARE(texts.localeCode(), u"ja"_s);
+    }
+
+private:
+    std::unique_ptr<kdstest::ToolkitSandbox> m_sandbox;
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+KDS_TEST_CLASS(BootstrapTest)
+#include "bootstrap_test.moc"
