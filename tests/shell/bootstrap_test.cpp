@@ -255,6 +255,17 @@ private Q_SLOTS:
         QCOMPARE(texts.localeCode(), u"ja"_s);
     }
 
+    // Screens built in a test without the start-up still get a configuration (the display-scope load
+    // ends silently without a database).
+    void containerWithoutDatabase_stillGivesTheConfiguration()
+    {
+        StartupRun run(base());
+        KdsConfigNotifier &config = run.container->config();
+        QCOMPARE(config.state().printJobRetentionDays, 30);
+        QCOMPARE(&run.container->config(), &config);
+        QVERIFY_THROWS_EXCEPTION(ServiceLocatorError, run.container->database());
+    }
+
 private:
     std::unique_ptr<kdstest::ToolkitSandbox> m_sandbox;
     std::unique_ptr<QTemporaryDir> m_dir;

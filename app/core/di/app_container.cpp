@@ -110,7 +110,11 @@ KdsConfigNotifier &AppContainer::config()
 {
     if (!m_config) {
         KdsConfigNotifier::Hooks hooks;
-        hooks.displayScopeLoad = displayScopes().loadHook();
+        // Looked up when the load runs: without an open base database (no facade registered) the load
+        // fails inside and ends silently, as any failure of it does.
+        hooks.displayScopeLoad = [this](KdsConfigNotifier &config) -> QCoro::Task<void> {
+            co_await displayScopes().load(config);
+        };
         m_config = std::make_unique<KdsConfigNotifier>(preferences(), protectedStore(), *m_clock, deviceInfo(),
                                                        std::move(hooks));
         // The screens' language follows the configuration.
