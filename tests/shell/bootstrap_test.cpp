@@ -65,7 +65,8 @@ public:
 // One start of the program in a folder of its own, on fakes of the machine.
 struct StartupRun
 {
-    explicit StartupRun(const QString &baseDir, WindowManager *windowManager = nullptr)
+    explicit StartupRun(const QString &baseDir, WindowManager *windowManager = nullptr,
+                        AppBootstrap::BuildApp buildApp = {})
     {
         merrow::HttpFramework::resetForTests();
         LogService::resetForTests();
@@ -86,6 +87,7 @@ struct StartupRun
         container = std::make_unique<AppContainer>(platform);
         AppBootstrap::Options options;
         options.windowManager = windowManager;
+        options.buildApp = std::move(buildApp);
         bootstrap = std::make_unique<AppBootstrap>(*container, engine, options);
     }
     ~StartupRun()
@@ -207,6 +209,19 @@ private Q_SLOTS:
         QVERIFY(next.bootstrap->hasSucceeded());
         QCOMPARE(merrow::CrashHandler::crashCount(), 0);
         QVERIFY(!QFile::exists(base() + u"/crash_count.txt"_s));
+    }
+
+    void rootThatCannotBeBuilt_isReportedAndTheStartIsNotMarkedDone()
+    {
+        StartupRun run(base(), nullptr, [](AppContainer &, QQmlApplicationEngine &) {
+            throw std::runtime_error("Main.qml: syntax error");
+        });
+        QVERIFY(run.start());
+        QVERIFY(!run.bootstrap->hasSucceeded());
+        QVERIFY(!merrow::CrashHandler::isStarted());
+        QVERIFY(merrow::CrashHandler::isStartupPageShowing());
+        QCOMPARE(merrow::CrashHandler::currentStartupPage()->findChild<QObject *>(u"errorText"_s)->property("text"),
+                 QVariant(u"Main.qml: syntax error"_s));
     }
 
     void windowSetUp_followsItsOrder_andEndsShownFocusedFullScreen()

@@ -134,9 +134,18 @@ QCoro::Task<void> AppBootstrap::bootstrap()
         merrow::CrashHandler::setUploadLogsHandler(
             [container, action](QQuickItem *context) { action(*container, context); });
     }
-    m_options.buildApp(m_container, *m_engine);
+    try {
+        m_options.buildApp(m_container, *m_engine);
+    } catch (...) {
+        // Past the steps' catch: the guarded scope's handling, and still no started flag.
+        reportUncaught(std::current_exception());
+        if (self)
+            finish(false);
+        co_return;
+    }
     merrow::CrashHandler::setStarted(true);
-    finish(true);
+    if (self)
+        finish(true);
 }
 
 QCoro::Task<void> AppBootstrap::initWindowManager()
