@@ -69,18 +69,19 @@ Page {
                     Repeater {
                         model: root.controller.rows
                         delegate: RowLayout {
+                            id: row
                             required property var modelData
                             Layout.fillWidth: true
                             Layout.margins: 16
                             Label {
-                                text: modelData.label
+                                text: row.modelData.label
                                 color: root.controller.labelColor
                                 font.pixelSize: 15
                             }
                             Label {
                                 Layout.fillWidth: true
                                 horizontalAlignment: Text.AlignRight
-                                text: modelData.value
+                                text: row.modelData.value
                                 color: root.controller.textColor
                                 font.pixelSize: 15
                                 elide: Text.ElideRight

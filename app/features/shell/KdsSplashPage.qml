@@ -89,13 +89,14 @@ Rectangle {
                 font.pixelSize: 16
             }
             Button {
+                id: retry
                 objectName: "retryButton"
                 Layout.alignment: Qt.AlignHCenter
                 text: root.controller.retryText
                 font.pixelSize: 16
                 contentItem: Label {
-                    text: parent.text
-                    font: parent.font
+                    text: retry.text
+                    font: retry.font
                     color: Theme.onPrimary
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
@@ -104,7 +105,7 @@ Rectangle {
                     implicitWidth: 120
                     implicitHeight: 44
                     radius: Theme.buttonRadius
-                    color: parent.down ? Qt.darker(Theme.primary, 1.1) : Theme.primary
+                    color: retry.down ? Qt.darker(Theme.primary, 1.1) : Theme.primary
                 }
                 onClicked: root.controller.retry()
             }
