@@ -1,0 +1,14 @@
+# Files the screens read at run time: the privacy policy ("{appName}" stands for the application's name)
+# and, where the build machine has it, the icon font of the screens.
+list(APPEND APP_RESOURCES assets/privacy_policy.txt)
+
+find_file(KDS_ICON_FONT MaterialIcons-Regular.ttf
+          PATHS /usr/share/fonts/truetype/material-design-icons-iconfont NO_DEFAULT_PATH)
+if(KDS_ICON_FONT)
+    set(_kds_icon_font_copy ${CMAKE_CURRENT_BINARY_DIR}/assets/MaterialIcons-Regular.ttf)
+    configure_file(${KDS_ICON_FONT} ${_kds_icon_font_copy} COPYONLY)
+    set_source_files_properties(${_kds_icon_font_copy} PROPERTIES QT_RESOURCE_ALIAS assets/MaterialIcons-Regular.ttf)
+    list(APPEND APP_RESOURCES ${_kds_icon_font_copy})
+else()
+    message(STATUS "Icon font not found: the screens use the system's 'Material Icons' font if it has one")
+endif()

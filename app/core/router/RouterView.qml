@@ -1,0 +1,61 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Kds
+
+// Shows the router's stack of screens. It only mirrors the router: what is on the stack and when it
+// changes is decided in C++. Each page component gets its RoutePage as the required property `route`.
+StackView {
+    id: view
+
+    property Router router: null
+
+    function pushPage(page) {
+        if (page.buildError !== "") {
+            view.push(errorPage, { route: page, error: page.buildError }, StackView.Immediate)
+            return
+        }
+        const component = Qt.createComponent(page.source)
+        if (component.status !== Component.Ready) {
+            view.push(errorPage, { route: page, error: component.errorString() }, StackView.Immediate)
+            return
+        }
+        view.push(component, { route: page }, StackView.Immediate)
+    }
+
+    function rebuild() {
+        view.clear(StackView.Immediate)
+        if (!view.router)
+            return
+        const pages = view.router.pages
+        for (let i = 0; i < pages.length; ++i)
+            view.pushPage(pages[i])
+    }
+
+    onRouterChanged: {
+        if (view.router)
+            view.router.attachView(view)
+        view.rebuild()
+    }
+    Component.onCompleted: {
+        if (view.router)
+            view.router.attachView(view)
+        view.rebuild()
+    }
+
+    Connections {
+        target: view.router
+        function onStackReset() { view.rebuild() }
+        function onPagePushed(page) { view.pushPage(page) }
+        function onPagePopped() { view.pop(StackView.Immediate) }
+    }
+
+    Component {
+        id: errorPage
+        Item {
+            id: holder
+            required property RoutePage route
+            required property string error
+            Component.onCompleted: view.router.showBuildError(holder, holder.error)
+        }
+    }
+}

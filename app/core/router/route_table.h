@@ -1,0 +1,72 @@
+#pragma once
+
+#include "app_entry.h"
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+#include <optional>
+
+namespace kds {
+
+// What a route does with the extra object that the navigating code passes.
+enum class RouteExtra {
+    none, // ignored
+    salesDetailOrEmpty, // a dish line; an empty dish line when none is given
+    optionalMap, // handed to the screen as it is (none allowed)
+};
+
+// One entry of the route table. A path starting with ":" is a child's parameter segment.
+struct RouteDef
+{
+    QString path;
+    QString name;
+    // The screen's type name; placeholders show placeholderText instead of a screen.
+    QString screen;
+    QString placeholderText;
+    RouteExtra extra = RouteExtra::none;
+    QList<RouteDef> children;
+
+    bool isPlaceholder() const { return !placeholderText.isEmpty(); }
+};
+
+// One page of a matched location: the route and the location up to it.
+struct RouteLevel
+{
+    const RouteDef *route = nullptr;
+    QString location; // "/orders/42"
+    QString pattern; // "/orders/:orderId"
+};
+
+// A location matched against the table: the pages it builds (a child route stands on its parent) and the
+// path parameters.
+struct RouteMatch
+{
+    QString location; // the path without query, trailing "/" removed
+    QList<RouteLevel> levels;
+    QVariantMap params;
+
+    const RouteDef &route() const { return *levels.constLast().route; }
+};
+
+// Every screen of the system by path. Paths are matched exactly, in table order.
+class KDS_APP_EXPORT RouteTable
+{
+public:
+    static const QList<RouteDef> &routes();
+    // The path of a location, without query or fragment and without a trailing "/".
+    static QString pathOf(const QString &location);
+    // Nothing when no route matches.
+    static std::optional<RouteMatch> match(const QString &location);
+    // A route by its full pattern ("/kds/home", "/orders/:orderId").
+    static const RouteDef *byPattern(const QString &pattern);
+
+    static inline const QString notFoundText = QStringLiteral("页面不存在");
+    static inline const QString loginPath = QStringLiteral("/kds/login");
+};
+
+// The extra a screen receives for what the navigating code passed.
+KDS_APP_EXPORT QVariant routeExtraFor(const RouteDef &route, const QVariant &given);
+
+} // namespace kds

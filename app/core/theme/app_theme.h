@@ -1,0 +1,119 @@
+#pragma once
+
+#include "app_entry.h"
+#include "core/theme/tonal_palette.h"
+
+#include <QColor>
+#include <QObject>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QVariantList>
+
+class QJSEngine;
+
+namespace kds {
+
+class SettingsNotifier;
+
+// The one theme object of the screens (`Theme` in QML): the light colour scheme built from the chosen
+// preset colour, the fixed shapes of cards, buttons and fields, and the named colours that screens fix
+// for themselves. It follows the settings holder: choosing another preset recolours every binding.
+//   Rectangle { color: Theme.primary; radius: Theme.cardRadius }
+class KDS_APP_EXPORT AppTheme : public QObject
+{
+    Q_OBJECT
+    QML_NAMED_ELEMENT(Theme)
+    QML_SINGLETON
+    Q_PROPERTY(QString themeColorId READ themeColorId NOTIFY changed)
+    Q_PROPERTY(QColor seed READ seed NOTIFY changed)
+    Q_PROPERTY(QColor primary READ primary NOTIFY changed)
+    Q_PROPERTY(QColor onPrimary READ onPrimary NOTIFY changed)
+    Q_PROPERTY(QColor primaryContainer READ primaryContainer NOTIFY changed)
+    Q_PROPERTY(QColor onPrimaryContainer READ onPrimaryContainer NOTIFY changed)
+    Q_PROPERTY(QColor secondary READ secondary NOTIFY changed)
+    Q_PROPERTY(QColor secondaryContainer READ secondaryContainer NOTIFY changed)
+    Q_PROPERTY(QColor surface READ surface NOTIFY changed)
+    Q_PROPERTY(QColor onSurface READ onSurface NOTIFY changed)
+    Q_PROPERTY(QColor surfaceVariant READ surfaceVariant NOTIFY changed)
+    Q_PROPERTY(QColor onSurfaceVariant READ onSurfaceVariant NOTIFY changed)
+    Q_PROPERTY(QColor outline READ outline NOTIFY changed)
+    Q_PROPERTY(QColor error READ error NOTIFY changed)
+    // Fixed by the theme, whatever the preset.
+    Q_PROPERTY(QColor pageBackground READ pageBackground CONSTANT)
+    Q_PROPERTY(int cardRadius MEMBER m_cardRadius CONSTANT)
+    Q_PROPERTY(int cardElevation MEMBER m_cardElevation CONSTANT)
+    Q_PROPERTY(int buttonRadius MEMBER m_buttonRadius CONSTANT)
+    Q_PROPERTY(int fieldRadius MEMBER m_fieldRadius CONSTANT)
+    Q_PROPERTY(int fieldPaddingH MEMBER m_fieldPaddingH CONSTANT)
+    Q_PROPERTY(int fieldPaddingV MEMBER m_fieldPaddingV CONSTANT)
+    // Theme changes are animated linearly over this time.
+    Q_PROPERTY(int animationMs MEMBER m_animationMs CONSTANT)
+    // The font family of the screens' icons (icons are written by their names: "kitchen", "settings").
+    Q_PROPERTY(QString iconFont READ iconFont CONSTANT)
+    // Named colours that screens use as they stand (not taken from the preset).
+    Q_PROPERTY(QColor orange READ orange CONSTANT)
+    Q_PROPERTY(QColor red READ red CONSTANT)
+    Q_PROPERTY(QColor green READ green CONSTANT)
+    Q_PROPERTY(QColor blue READ blue CONSTANT)
+    Q_PROPERTY(QColor purple READ purple CONSTANT)
+    Q_PROPERTY(QColor teal READ teal CONSTANT)
+    Q_PROPERTY(QColor grey READ grey CONSTANT)
+    // [{id, name, color}] in picker order.
+    Q_PROPERTY(QVariantList presets READ presets CONSTANT)
+
+public:
+    // Without settings it keeps the default preset.
+    explicit AppTheme(SettingsNotifier *settings, QObject *parent = nullptr);
+
+    // Makes `theme` the `Theme` singleton of the engine's QML (it stays owned by the caller).
+    static void install(QQmlEngine *engine, AppTheme *theme);
+    // Called by the QML engine: the installed object, or a default one of its own.
+    static AppTheme *create(QQmlEngine *qmlEngine, QJSEngine *jsEngine);
+    // Makes the icon font known to the application (once; needs a GUI application).
+    static void registerIconFont();
+
+    QString themeColorId() const { return m_themeColorId; }
+    QColor seed() const { return QColor::fromRgba(m_seed); }
+    QColor primary() const { return m_scheme.primary; }
+    QColor onPrimary() const { return m_scheme.onPrimary; }
+    QColor primaryContainer() const { return m_scheme.primaryContainer; }
+    QColor onPrimaryContainer() const { return m_scheme.onPrimaryContainer; }
+    QColor secondary() const { return m_scheme.secondary; }
+    QColor secondaryContainer() const { return m_scheme.secondaryContainer; }
+    QColor surface() const { return m_scheme.surface; }
+    QColor onSurface() const { return m_scheme.onSurface; }
+    QColor surfaceVariant() const { return m_scheme.surfaceVariant; }
+    QColor onSurfaceVariant() const { return m_scheme.onSurfaceVariant; }
+    QColor outline() const { return m_scheme.outline; }
+    QColor error() const { return m_scheme.error; }
+    static QColor pageBackground() { return QColor(0xF5, 0xF5, 0xF5); }
+    static QString iconFont();
+    static QColor orange() { return QColor(0xFF, 0x98, 0x00); }
+    static QColor red() { return QColor(0xF4, 0x43, 0x36); }
+    static QColor green() { return QColor(0x4C, 0xAF, 0x50); }
+    static QColor blue() { return QColor(0x21, 0x96, 0xF3); }
+    static QColor purple() { return QColor(0x9C, 0x27, 0xB0); }
+    static QColor teal() { return QColor(0x00, 0x96, 0x88); }
+    static QColor grey() { return QColor(0x9E, 0x9E, 0x9E); }
+    static QVariantList presets();
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    void follow();
+
+    QPointer<SettingsNotifier> m_settings;
+    QString m_themeColorId;
+    QRgb m_seed = 0;
+    LightColorScheme m_scheme;
+    int m_cardRadius = 12;
+    int m_cardElevation = 1;
+    int m_buttonRadius = 8;
+    int m_fieldRadius = 8;
+    int m_fieldPaddingH = 16;
+    int m_fieldPaddingV = 12;
+    int m_animationMs = 200;
+};
+
+} // namespace kds

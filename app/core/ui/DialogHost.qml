@@ -1,0 +1,110 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Kds
+
+// Renders the dialogs that controllers open through the dialog service and sends back the answer.
+Item {
+    id: host
+    property DialogService service: null
+
+    Repeater {
+        model: host.service ? host.service.openDialogs : []
+
+        // A Repeater makes items: each holds its dialog's popup, which shows in the window's overlay.
+        delegate: Item {
+            id: holder
+            required property DialogRequest modelData
+
+            Popup {
+                id: popup
+                objectName: "dialog"
+                parent: host
+                visible: true
+                modal: true
+                focus: true
+                anchors.centerIn: parent
+                width: holder.modelData.wide ? Math.min(parent.width - 64, 900) : Math.min(parent.width - 48, 480)
+                padding: 24
+                closePolicy: holder.modelData.dismissible ? (Popup.CloseOnPressOutside | Popup.CloseOnEscape)
+                                                          : Popup.NoAutoClose
+                onClosed: holder.modelData.dismiss()
+
+                background: Rectangle { color: Theme.surface; radius: 28 }
+
+                contentItem: ColumnLayout {
+                    spacing: 16
+
+                    Label {
+                        objectName: "dialogTitle"
+                        Layout.fillWidth: true
+                        visible: holder.modelData.title !== ""
+                        text: holder.modelData.title
+                        wrapMode: Text.Wrap
+                        horizontalAlignment: holder.modelData.titleCentered ? Text.AlignHCenter : Text.AlignLeft
+                        font.pixelSize: 22
+                        font.bold: holder.modelData.titleBold
+                        color: holder.modelData.hasTitleColor ? holder.modelData.titleColor : Theme.onSurface
+                    }
+
+                    ScrollView {
+                        id: body
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: holder.modelData.scrollable
+                                                ? Math.min(bodyText.implicitHeight, host.height * 0.55)
+                                                : bodyText.implicitHeight
+                        clip: true
+                        contentWidth: availableWidth
+
+                        Label {
+                            id: bodyText
+                            objectName: "dialogText"
+                            width: body.availableWidth
+                            text: holder.modelData.text
+                            wrapMode: Text.Wrap
+                            font.pixelSize: 16
+                            lineHeight: 1.3
+                            color: Theme.onSurfaceVariant
+                        }
+                    }
+
+                    RowLayout {
+                        Layout.alignment: Qt.AlignRight
+                        spacing: 8
+
+                        Repeater {
+                            model: holder.modelData.buttons
+                            delegate: Button {
+                                id: button
+                                required property var modelData
+                                required property int index
+                                objectName: "dialogButton" + index
+                                text: modelData.text
+                                flat: modelData.style !== "filledOrange"
+                                font.pixelSize: 16
+                                leftPadding: 20
+                                rightPadding: 20
+                                contentItem: Label {
+                                    text: button.text
+                                    font: button.font
+                                    horizontalAlignment: Text.AlignHCenter
+                                    verticalAlignment: Text.AlignVCenter
+                                    color: button.modelData.style === "filledOrange" ? "white"
+                                         : button.modelData.style === "grey" ? "#757575"
+                                         : button.modelData.style === "danger" ? Theme.red : Theme.primary
+                                }
+                                background: Rectangle {
+                                    implicitHeight: 40
+                                    radius: Theme.buttonRadius
+                                    color: button.modelData.style === "filledOrange" ? Theme.orange
+                                         : button.down ? "#14000000" : "transparent"
+                                }
+                                onClicked: holder.modelData.answer(button.index)
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,114 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Kds
+
+// The first screen of every start: paced progress, then the privacy consent and the first route.
+Rectangle {
+    id: root
+    required property RoutePage route
+    readonly property KdsSplashController controller: route.controller
+
+    color: "white"
+    Component.onCompleted: Qt.callLater(root.controller.start)
+
+    ColumnLayout {
+        anchors.centerIn: parent
+        spacing: 16
+
+        KdsIcon {
+            Layout.alignment: Qt.AlignHCenter
+            name: "kitchen"
+            size: 96
+            color: Theme.orange
+        }
+        Label {
+            objectName: "splashTitle"
+            Layout.alignment: Qt.AlignHCenter
+            text: root.controller.title
+            color: Theme.orange
+            font.pixelSize: 28
+            font.bold: true
+        }
+
+        ColumnLayout {
+            Layout.alignment: Qt.AlignHCenter
+            Layout.topMargin: 16
+            visible: root.controller.showProgress
+            spacing: 12
+
+            ProgressBar {
+                id: bar
+                objectName: "splashProgress"
+                Layout.alignment: Qt.AlignHCenter
+                Layout.preferredWidth: 200
+                from: 0
+                to: 1
+                value: root.controller.progress
+                background: Rectangle { implicitHeight: 4; color: "#FFE0B2"; radius: 2 }
+                contentItem: Item {
+                    implicitHeight: 4
+                    Rectangle {
+                        width: bar.visualPosition * parent.width
+                        height: parent.height
+                        radius: 2
+                        color: Theme.orange
+                    }
+                }
+            }
+            Label {
+                objectName: "splashMessage"
+                Layout.alignment: Qt.AlignHCenter
+                text: root.controller.progressMessage
+                color: "#616161"
+                font.pixelSize: 14
+            }
+        }
+
+        ColumnLayout {
+            Layout.alignment: Qt.AlignHCenter
+            Layout.topMargin: 16
+            Layout.maximumWidth: root.width - 48
+            visible: root.controller.showError
+            spacing: 12
+
+            KdsIcon {
+                Layout.alignment: Qt.AlignHCenter
+                name: "error"
+                size: 48
+                color: Theme.red
+            }
+            Label {
+                objectName: "splashError"
+                Layout.alignment: Qt.AlignHCenter
+                Layout.maximumWidth: root.width - 48
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                text: root.controller.errorText
+                color: Theme.red
+                font.pixelSize: 16
+            }
+            Button {
+                id: retry
+                objectName: "retryButton"
+                Layout.alignment: Qt.AlignHCenter
+                text: root.controller.retryText
+                font.pixelSize: 16
+                contentItem: Label {
+                    text: retry.text
+                    font: retry.font
+                    color: Theme.onPrimary
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                }
+                background: Rectangle {
+                    implicitWidth: 120
+                    implicitHeight: 44
+                    radius: Theme.buttonRadius
+                    color: retry.down ? Qt.darker(Theme.primary, 1.1) : Theme.primary
+                }
+                onClicked: root.controller.retry()
+            }
+        }
+    }
+}

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "app_entry.h"
+#include "core/ui/detached.h"
+#include "models/kds_config.h"
+
+#include <QObject>
+#include <QQmlEngine>
+#include <QVariantList>
+#include <functional>
+#include <optional>
+
+namespace merrow {
+class WindowUtils;
+}
+
+namespace kds {
+
+class DialogService;
+class KdsConfigNotifier;
+class KdsTexts;
+class Router;
+class ShellHooks;
+
+// The side drawer of the boards: who is logged in on which device and cashier PC, the settings and
+// service screens of the configured mode, and logout, back to the desktop and exit.
+class KDS_APP_EXPORT AppDrawerController : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("created by the shell")
+    Q_PROPERTY(bool open READ isOpen WRITE setOpen NOTIFY openChanged)
+    Q_PROPERTY(QString avatarText READ avatarText NOTIFY changed)
+    Q_PROPERTY(QString staffName READ staffName NOTIFY changed)
+    Q_PROPERTY(QString staffCodeLine READ staffCodeLine NOTIFY changed)
+    Q_PROPERTY(QString uniqueIdLine READ uniqueIdLine NOTIFY changed)
+    Q_PROPERTY(QString localIpLine READ localIpLine NOTIFY changed)
+    Q_PROPERTY(QString serverLine READ serverLine NOTIFY changed)
+    // [{label, icon, route}] for the configured mode.
+    Q_PROPERTY(QVariantList entries READ entries NOTIFY changed)
+    Q_PROPERTY(QString logoutText READ logoutText NOTIFY changed)
+    Q_PROPERTY(QString backToDesktopText READ backToDesktopText NOTIFY changed)
+    Q_PROPERTY(QString exitAppText READ exitAppText NOTIFY changed)
+
+public:
+    // The device's main IPv4 address, nothing when none is found.
+    using MainIpLookup = std::function<QCoro::Task<std::optional<QString>>()>;
+
+    struct Entry
+    {
+        const char *textKey;
+        QString icon;
+        QString route;
+    };
+    // The entries for a mode, in the drawer's order.
+    static QList<Entry> entriesFor(SysModelType mode);
+
+    AppDrawerController(KdsConfigNotifier &config, KdsTexts &texts, Router &router, DialogService &dialogs,
+                        merrow::WindowUtils &windowUtils, ShellHooks &hooks, MainIpLookup mainIp,
+                        ErrorSink onUncaught = crashHandlerSink(), QObject *parent = nullptr);
+
+    bool isOpen() const { return m_open; }
+    void setOpen(bool open);
+    QString avatarText() const;
+    QString staffName() const;
+    QString staffCodeLine() const;
+    QString uniqueIdLine() const;
+    QString localIpLine() const;
+    QString serverLine() const;
+    QVariantList entries() const;
+    QString logoutText() const;
+    QString backToDesktopText() const;
+    QString exitAppText() const;
+
+    Q_INVOKABLE void openDrawer() { setOpen(true); }
+    Q_INVOKABLE void closeDrawer() { setOpen(false); }
+    // A tap on the list entry at index: closes the drawer, pushes its route.
+    Q_INVOKABLE void activate(int index);
+    Q_INVOKABLE void logout();
+    Q_INVOKABLE void backToDesktop();
+    Q_INVOKABLE void exitApp();
+
+Q_SIGNALS:
+    void openChanged();
+    void changed();
+
+private:
+    QCoro::Task<void> lookUpLocalIp();
+    QCoro::Task<void> runLogout();
+    QCoro::Task<void> runExit();
+    QString line(QString label, const QString &value) const;
+
+    KdsConfigNotifier &m_config;
+    KdsTexts &m_texts;
+    Router &m_router;
+    DialogService &m_dialogs;
+    merrow::WindowUtils &m_windowUtils;
+    ShellHooks &m_hooks;
+    MainIpLookup m_mainIp;
+    ErrorSink m_onUncaught;
+    bool m_open = false;
+    QString m_localIp;
+};
+
+} // namespace kds

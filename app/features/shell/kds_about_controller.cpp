@@ -1,0 +1,75 @@
+#include "features/shell/kds_about_controller.h"
+
+#include "core/theme/app_settings.h"
+#include "features/kds/state/kds_config_notifier.h"
+#include "l10n/kds_texts.h"
+#include "shell/about_info.h"
+
+using namespace Qt::StringLiterals;
+
+namespace kds {
+
+KdsAboutController::KdsAboutController(KdsConfigNotifier &config, KdsTexts &texts, QObject *parent)
+    : QObject(parent)
+    , m_config(config)
+    , m_texts(texts)
+{
+    connect(&m_config, &KdsConfigNotifier::changed, this, &KdsAboutController::changed);
+    connect(&m_texts, &KdsTexts::localeChanged, this, &KdsAboutController::changed);
+}
+
+QString KdsAboutController::title() const
+{
+    return m_texts.current().text(tk::drawer_about_us);
+}
+
+QString KdsAboutController::systemName() const
+{
+    return m_texts.current().text(tk::about_system_name);
+}
+
+QString KdsAboutController::versionText()
+{
+    return u"V"_s + readAppVersion();
+}
+
+QVariantList KdsAboutController::rows() const
+{
+    const KdsLocalizations &texts = m_texts.current();
+    auto row = [](const QString &label, const QString &value) {
+        return QVariantMap{{u"label"_s, label}, {u"value"_s, value}};
+    };
+    return {
+        row(texts.text(tk::about_website), QString::fromUtf16(KDS_ABOUT_WEBSITE)),
+        row(texts.text(tk::about_address), QString::fromUtf16(KDS_ABOUT_ADDRESS)),
+        row(texts.text(tk::about_phone), QString::fromUtf16(KDS_ABOUT_PHONE)),
+        row(texts.text(tk::about_qq), QString::fromUtf16(KDS_ABOUT_QQ)),
+    };
+}
+
+QString KdsAboutController::rightsNotice()
+{
+    return QString::fromUtf16(KDS_ABOUT_RIGHTS);
+}
+
+bool KdsAboutController::darkBackground() const
+{
+    return m_config.state().bgBlack;
+}
+
+QColor KdsAboutController::backgroundColor() const
+{
+    return darkBackground() ? QColor(Qt::black) : QColor(0xFA, 0xFA, 0xFA);
+}
+
+QColor KdsAboutController::textColor() const
+{
+    return darkBackground() ? QColor(0xEE, 0xEE, 0xEE) : QColor(0x21, 0x21, 0x21);
+}
+
+QColor KdsAboutController::labelColor() const
+{
+    return darkBackground() ? QColor(0x9E, 0x9E, 0x9E) : QColor(0x75, 0x75, 0x75);
+}
+
+} // namespace kds

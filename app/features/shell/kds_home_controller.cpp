@@ -1,0 +1,130 @@
+#include "features/shell/kds_home_controller.h"
+
+#include "core/router/router.h"
+#include "features/kds/state/kds_config_notifier.h"
+#include "features/shell/shell_hooks.h"
+#include "l10n/kds_texts.h"
+
+using namespace Qt::StringLiterals;
+
+namespace kds {
+
+KdsHomeController::KdsHomeController(KdsConfigNotifier &config, KdsTexts &texts, Router &router, ShellHooks &hooks,
+                                     QObject *parent)
+    : QObject(parent)
+    , m_config(config)
+    , m_texts(texts)
+    , m_router(router)
+    , m_hooks(hooks)
+{
+    connect(&m_config, &KdsConfigNotifier::changed, this, &KdsHomeController::updateBody);
+    connect(&m_hooks, &ShellHooks::changed, this, &KdsHomeController::updateBadge);
+    connect(&m_texts, &KdsTexts::localeChanged, this, &KdsHomeController::textsChanged);
+    updateBody();
+    updateBadge();
+}
+
+KdsHomeController::~KdsHomeController() = default;
+
+QString KdsHomeController::bodyLocation() const
+{
+    const KdsConfig &config = m_config.state();
+    if (config.sysModelType == SysModelType::kqd)
+        return u"/kds/fast-foods"_s;
+    if (config.sysModelType == SysModelType::kdm)
+        return u"/kds/screen-menus"_s;
+    return config.outModelType == OutModelType::split ? u"/kds/split"_s : u"/kds/normal"_s;
+}
+
+bool KdsHomeController::showNavigation() const
+{
+    const SysModelType mode = m_config.state().sysModelType;
+    return mode != SysModelType::kqd && mode != SysModelType::kdm;
+}
+
+void KdsHomeController::updateBody()
+{
+    const QString location = bodyLocation();
+    if (m_body && m_body->location() == location)
+        return;
+    RoutePage *old = m_body;
+    m_body = m_router.buildEmbedded(location, this);
+    Q_EMIT bodyChanged();
+    if (old)
+        old->deleteLater();
+}
+
+QVariantList KdsHomeController::tabs()
+{
+    // Fixed texts of the bar, not localised.
+    return {
+        QVariantMap{{u"label"_s, u"厨房"_s}, {u"icon"_s, u"kitchen"_s}},
+        QVariantMap{{u"label"_s, u"历史出品"_s}, {u"icon"_s, u"history"_s}},
+        QVariantMap{{u"label"_s, u"仪表盘"_s}, {u"icon"_s, u"dashboard"_s}},
+        QVariantMap{{u"label"_s, u"设置"_s}, {u"icon"_s, u"settings"_s}},
+    };
+}
+
+QStringList KdsHomeController::pageTitles() const
+{
+    const KdsLocalizations &texts = m_texts.current();
+    return {QString(), texts.text(tk::out_history), texts.text(tk::dashboard), texts.text(tk::settings)};
+}
+
+int KdsHomeController::countUnserved(const QList<SalesDetail> &lines)
+{
+    int count = 0;
+    for (const SalesDetail &line : lines) {
+        if (line.outNum > 0 && line.crossoutNum < line.salesQty - line.returnQty)
+            ++count;
+    }
+    return count;
+}
+
+QString KdsHomeController::badgeTextFor(int count)
+{
+    if (count <= 0)
+        return QString();
+    return count < 100 ? QString::number(count) : u"99+"_s;
+}
+
+void KdsHomeController::updateBadge()
+{
+    const int count = countUnserved(m_hooks.lines());
+    if (count == m_count)
+        return;
+    m_count = count;
+    Q_EMIT badgeChanged();
+}
+
+void KdsHomeController::start()
+{
+    if (m_hooks.startAutoRefresh)
+        m_hooks.startAutoRefresh();
+}
+
+void KdsHomeController::selectTab(int index)
+{
+    switch (index) {
+    case 0:
+        if (m_selectedTab != 0) {
+            m_selectedTab = 0;
+            Q_EMIT selectedTabChanged();
+        }
+        break;
+    case 1:
+        m_router.go(u"/kds/history-out"_s);
+        break;
+    case 2:
+        m_router.go(u"/kds/dashboard"_s);
+        break;
+    case 3:
+        // Over the home screen, so that leaving the settings comes back here.
+        m_router.push(u"/kds/settings"_s);
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace kds

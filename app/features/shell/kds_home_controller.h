@@ -1,0 +1,83 @@
+#pragma once
+
+#include "app_entry.h"
+#include "models/sales_detail.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QVariantList>
+
+namespace kds {
+
+class KdsConfigNotifier;
+class KdsTexts;
+class RoutePage;
+class Router;
+class ShellHooks;
+
+// The home screen: the board of the configured display mode with a bottom navigation bar (kitchen with
+// the count of dishes still to serve, served history, dashboard, settings); in the pickup-board and
+// menu-board modes that board alone. It starts the periodic board refresh once shown.
+class KDS_APP_EXPORT KdsHomeController : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("created by the router")
+    // The board shown as the body (or as the whole screen without the bar).
+    Q_PROPERTY(kds::RoutePage *body READ body NOTIFY bodyChanged)
+    Q_PROPERTY(bool showNavigation READ showNavigation NOTIFY bodyChanged)
+    Q_PROPERTY(int selectedTab READ selectedTab NOTIFY selectedTabChanged)
+    // [{label, icon}] of the four items.
+    Q_PROPERTY(QVariantList tabs READ tabs CONSTANT)
+    // The titles of the plain pages at positions 1 to 3.
+    Q_PROPERTY(QStringList pageTitles READ pageTitles NOTIFY textsChanged)
+    Q_PROPERTY(bool badgeVisible READ badgeVisible NOTIFY badgeChanged)
+    Q_PROPERTY(QString badgeText READ badgeText NOTIFY badgeChanged)
+
+public:
+    KdsHomeController(KdsConfigNotifier &config, KdsTexts &texts, Router &router, ShellHooks &hooks,
+                      QObject *parent = nullptr);
+    ~KdsHomeController() override;
+
+    // The route whose screen is the body for the current configuration.
+    QString bodyLocation() const;
+    RoutePage *body() const { return m_body; }
+    bool showNavigation() const;
+    int selectedTab() const { return m_selectedTab; }
+    static QVariantList tabs();
+    QStringList pageTitles() const;
+    bool badgeVisible() const { return m_count > 0; }
+    QString badgeText() const { return badgeTextFor(m_count); }
+    int unservedCount() const { return m_count; }
+
+    // Dish lines still to serve: some sent out and fewer crossed out than ordered less returned.
+    static int countUnserved(const QList<SalesDetail> &lines);
+    // "" for none, the count below 100, "99+" from 100.
+    static QString badgeTextFor(int count);
+
+    // After the first frame: starts (or restarts) the periodic board refresh.
+    Q_INVOKABLE void start();
+    // A tap on the bottom bar.
+    Q_INVOKABLE void selectTab(int index);
+
+Q_SIGNALS:
+    void bodyChanged();
+    void selectedTabChanged();
+    void textsChanged();
+    void badgeChanged();
+
+private:
+    void updateBody();
+    void updateBadge();
+
+    KdsConfigNotifier &m_config;
+    KdsTexts &m_texts;
+    Router &m_router;
+    ShellHooks &m_hooks;
+    QPointer<RoutePage> m_body;
+    int m_selectedTab = 0;
+    int m_count = 0;
+};
+
+} // namespace kds

@@ -1,0 +1,145 @@
+#include "features/shell/kds_select_model_controller.h"
+
+#include "core/router/router.h"
+#include "core/theme/app_theme.h"
+#include "core/ui/dialog_service.h"
+#include "features/kds/state/kds_config_notifier.h"
+#include "l10n/kds_texts.h"
+#include "l10n/sys_model_type_l10n.h"
+#include "merrow/platform/window_utils.h"
+
+#include <QPointer>
+#include <stdexcept>
+
+using namespace Qt::StringLiterals;
+
+namespace kds {
+
+namespace {
+// Stores the chosen mode without holding up the navigation; a failed write is nobody's to handle here.
+QCoro::Task<void> storeConfig(KdsConfigNotifier &config, KdsConfig chosen)
+{
+    const KdsConfigResult result = co_await config.updateConfig(std::move(chosen));
+    if (!result)
+        throw std::runtime_error("模式保存失败: " + result.error.toStdString());
+}
+} // namespace
+
+const QList<KdsSelectModelController::Mode> &KdsSelectModelController::modes()
+{
+    static const QList<Mode> list = {
+        {SysModelType::kds, u"kitchen"_s, AppTheme::orange()},
+        {SysModelType::tn, u"confirmation_number"_s, AppTheme::blue()},
+        {SysModelType::tv, u"campaign"_s, AppTheme::green()},
+        {SysModelType::kqd, u"person_add"_s, AppTheme::purple()},
+        {SysModelType::kdm, u"restaurant_menu"_s, AppTheme::teal()},
+        {SysModelType::ksm, u"manage_accounts"_s, AppTheme::red()},
+    };
+    return list;
+}
+
+KdsSelectModelController::KdsSelectModelController(KdsConfigNotifier &config, KdsTexts &texts, Router &router,
+                                                   DialogService &dialogs, merrow::WindowUtils &windowUtils,
+                                                   ErrorSink onUncaught, QObject *parent)
+    : QObject(parent)
+    , m_config(config)
+    , m_texts(texts)
+    , m_router(router)
+    , m_dialogs(dialogs)
+    , m_windowUtils(windowUtils)
+    , m_onUncaught(std::move(onUncaught))
+{
+    connect(&m_texts, &KdsTexts::localeChanged, this, &KdsSelectModelController::textsChanged);
+}
+
+QString KdsSelectModelController::title() const
+{
+    return m_texts.current().text(tk::sel_model_title);
+}
+
+QString KdsSelectModelController::exitTooltip() const
+{
+    return m_texts.current().text(tk::exit_program);
+}
+
+QVariantList KdsSelectModelController::cards() const
+{
+    const KdsLocalizations &texts = m_texts.current();
+    QVariantList list;
+    for (const Mode &mode : modes()) {
+        list.append(QVariantMap{
+            {u"code"_s, toCode(mode.mode)},
+            {u"title"_s, SysModelTypeL10n::displayNameOf(mode.mode, texts)},
+            {u"description"_s, SysModelTypeL10n::descOf(mode.mode, texts)},
+            {u"icon"_s, mode.icon},
+            {u"accent"_s, mode.accent},
+        });
+    }
+    return list;
+}
+
+SelectModelLayout KdsSelectModelController::layoutFor(double width)
+{
+    if (width >= 1200)
+        return {4, 180, 72, 40, 20, 14, 24};
+    if (width >= 900)
+        return {3, 160, 64, 36, 18, 13, 20};
+    return {2, 140, 56, 32, 16, 12, 16};
+}
+
+QVariantMap KdsSelectModelController::layoutForWidth(double width) const
+{
+    const SelectModelLayout l = layoutFor(width);
+    return {{u"columns"_s, l.columns}, {u"cardHeight"_s, l.cardHeight}, {u"iconBox"_s, l.iconBox},
+            {u"iconSize"_s, l.iconSize}, {u"titleSize"_s, l.titleSize}, {u"descSize"_s, l.descSize},
+            {u"spacing"_s, l.spacing}};
+}
+
+void KdsSelectModelController::choose(int index)
+{
+    if (index < 0 || index >= modes().size())
+        return;
+    runDetached(runChoose(index), m_onUncaught);
+}
+
+QCoro::Task<void> KdsSelectModelController::runChoose(int index)
+{
+    QPointer<KdsSelectModelController> self(this);
+    const SysModelType mode = modes().at(index).mode;
+    const KdsLocalizations &texts = m_texts.current();
+    DialogSpec confirm;
+    confirm.title = texts.text(tk::sel_model_confirm_title);
+    confirm.text = texts.format(tk::sel_model_confirm_content, SysModelTypeL10n::displayNameOf(mode, texts));
+    confirm.buttons = {{texts.text(tk::cancel), DialogButtonStyle::text}, {texts.text(tk::confirm), DialogButtonStyle::text}};
+    const std::optional<int> answer = co_await m_dialogs.open(confirm);
+    if (!self || answer != 1)
+        co_return;
+    KdsConfig chosen = m_config.state();
+    chosen.sysModelType = mode;
+    chosen.sysModelKey = toCode(mode);
+    runDetached(storeConfig(m_config, std::move(chosen)), m_onUncaught);
+    m_router.go(RouteTable::loginPath);
+}
+
+void KdsSelectModelController::exitProgram()
+{
+    runDetached(runExit(), m_onUncaught);
+}
+
+QCoro::Task<void> KdsSelectModelController::runExit()
+{
+    QPointer<KdsSelectModelController> self(this);
+    const KdsLocalizations &texts = m_texts.current();
+    DialogSpec confirm;
+    confirm.title = texts.text(tk::exit_program);
+    confirm.text = texts.text(tk::exit_app_confirm);
+    confirm.buttons = {{texts.text(tk::cancel), DialogButtonStyle::text},
+                       {texts.text(tk::exit_confirm), DialogButtonStyle::text}};
+    const std::optional<int> answer = co_await m_dialogs.open(confirm);
+    // Only while the screen is still shown.
+    if (!self || answer != 1)
+        co_return;
+    co_await m_windowUtils.exitApp();
+}
+
+} // namespace kds

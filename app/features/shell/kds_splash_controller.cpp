@@ -1,0 +1,200 @@
+#include "features/shell/kds_splash_controller.h"
+
+#include "core/router/router.h"
+#include "core/theme/app_settings.h"
+#include "core/ui/dialog_service.h"
+#include "features/shell/shell_hooks.h"
+#include "l10n/kds_texts.h"
+#include "merrow/platform/preferences_store.h"
+
+#include <QFile>
+#include <QPointer>
+#include <stdexcept>
+
+using namespace Qt::StringLiterals;
+
+namespace kds {
+
+namespace {
+
+const QString kPolicyTitle = u"Vazzik辅助收银用户隐私政策协议"_s;
+const QString kDisagree = u"不同意"_s;
+const QString kReminderTitle = u"温馨提示"_s;
+const QString kReminderText =
+    u"亲，您的信任对我们非常重要。\n\n我们深知个人信息对您的重要性，我们将按法律法规要求，采取相应的安全保护措施，尽力保护您的个人信息安全可控。\n\n在使用Vazzik辅助收银各项产品或者服务前，请您务必同意隐私政策协议。\n\n再次提醒：您需要同意本隐私政策才能继续使用Vazzik辅助收银。\n\n若您仍不同意本隐私政策，很遗憾我们将无法为您提供服务。"_s;
+
+} // namespace
+
+KdsSplashController::KdsSplashController(KdsInitNotifier &init, merrow::PreferencesStore &preferences,
+                                         std::function<KdsConfig()> readConfig, KdsTexts &texts, Router &router,
+                                         DialogService &dialogs, ShellHooks &hooks, PolicyLoader loadPolicy,
+                                         CloseRequest requestClose, ErrorSink onUncaught, QObject *parent)
+    : QObject(parent)
+    , m_init(init)
+    , m_preferences(preferences)
+    , m_readConfig(std::move(readConfig))
+    , m_texts(texts)
+    , m_router(router)
+    , m_dialogs(dialogs)
+    , m_hooks(hooks)
+    , m_loadPolicy(std::move(loadPolicy))
+    , m_requestClose(std::move(requestClose))
+    , m_onUncaught(std::move(onUncaught))
+{
+    connect(&m_init, &KdsInitNotifier::changed, this, &KdsSplashController::onStateChanged);
+    connect(&m_texts, &KdsTexts::localeChanged, this, &KdsSplashController::changed);
+}
+
+KdsSplashController::PolicyLoader KdsSplashController::defaultPolicyLoader()
+{
+    return [] {
+        QFile file(u":/qt/qml/Kds/assets/privacy_policy.txt"_s);
+        if (!file.open(QIODevice::ReadOnly))
+            throw std::runtime_error("隐私政策文件无法读取: " + file.errorString().toStdString());
+        return policyWithName(QString::fromUtf8(file.readAll()));
+    };
+}
+
+QString KdsSplashController::policyWithName(const QString &text)
+{
+    QString result = text;
+    return result.replace(u"{appName}"_s, appDisplayName());
+}
+
+QString KdsSplashController::title() const
+{
+    return u"KDS 厨房显示系统"_s;
+}
+
+bool KdsSplashController::showProgress() const
+{
+    return m_init.state().status == KdsInitStatus::initializing;
+}
+
+double KdsSplashController::progress() const
+{
+    return m_init.state().progress;
+}
+
+QString KdsSplashController::progressMessage() const
+{
+    return m_init.state().message.value_or(u"正在初始化..."_s);
+}
+
+bool KdsSplashController::showError() const
+{
+    return m_init.state().status == KdsInitStatus::error;
+}
+
+QString KdsSplashController::errorText() const
+{
+    return m_init.state().message.value_or(u"初始化失败"_s);
+}
+
+QString KdsSplashController::retryText() const
+{
+    return m_texts.current().text(tk::retry);
+}
+
+void KdsSplashController::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    runDetached(m_init.initialize(), m_onUncaught);
+}
+
+void KdsSplashController::retry()
+{
+    runDetached(m_init.reconnect(), m_onUncaught);
+}
+
+void KdsSplashController::onStateChanged()
+{
+    Q_EMIT changed();
+    if (m_init.state().status == KdsInitStatus::ready)
+        runDetached(checkConsent(), m_onUncaught);
+}
+
+QCoro::Task<void> KdsSplashController::checkConsent()
+{
+    if (m_navigationStarted)
+        co_return;
+    m_navigationStarted = true;
+    if (m_preferences.getBool(consentKey).value_or(false)) {
+        continueToFirstScreen();
+        co_return;
+    }
+    QPointer<KdsSplashController> self(this);
+    const KdsLocalizations &texts = m_texts.current();
+    DialogSpec policy;
+    policy.kind = u"PrivacyPolicyDialog"_s;
+    policy.title = kPolicyTitle;
+    policy.titleBold = true;
+    policy.titleCentered = true;
+    policy.text = m_loadPolicy();
+    policy.scrollable = true;
+    policy.wide = true;
+    policy.buttons = {{kDisagree, DialogButtonStyle::grey}, {texts.text(tk::agree), DialogButtonStyle::filledOrange}};
+    policy.dismissible = false;
+    const std::optional<int> first = co_await m_dialogs.open(policy);
+    if (!self)
+        co_return;
+    if (first == 1) {
+        storeConsent();
+        continueToFirstScreen();
+        co_return;
+    }
+
+    DialogSpec reminder;
+    reminder.kind = u"PrivacyReminderDialog"_s;
+    reminder.title = kReminderTitle;
+    reminder.titleColor = QColor(0xF4, 0x43, 0x36);
+    reminder.titleBold = true;
+    reminder.titleCentered = true;
+    reminder.text = kReminderText;
+    reminder.scrollable = true;
+    reminder.buttons = {{m_texts.current().text(tk::still_disagree), DialogButtonStyle::grey},
+                        {m_texts.current().text(tk::agree), DialogButtonStyle::filledOrange}};
+    reminder.dismissible = false;
+    const std::optional<int> second = co_await m_dialogs.open(reminder);
+    if (!self)
+        co_return;
+    if (second == 1) {
+        storeConsent();
+        continueToFirstScreen();
+        co_return;
+    }
+
+    DialogSpec notice;
+    notice.kind = u"PrivacyExitNotice"_s;
+    notice.title = m_texts.current().text(tk::privacy_tip_title);
+    notice.text = m_texts.current().text(tk::privacy_tip_content);
+    notice.buttons = {{m_texts.current().text(tk::i_know), DialogButtonStyle::text}};
+    notice.dismissible = false;
+    const CloseRequest close = m_requestClose;
+    const std::optional<int> third = co_await m_dialogs.open(notice);
+    // The consent is asked again at the next start; on a platform that does not close the
+    // application the splash simply stays.
+    if (third && close)
+        close();
+}
+
+void KdsSplashController::storeConsent()
+{
+    if (!m_preferences.setBool(consentKey, true))
+        throw std::runtime_error("隐私政策同意状态保存失败: " + m_preferences.lastError().toStdString());
+}
+
+void KdsSplashController::continueToFirstScreen()
+{
+    const KdsConfig config = m_readConfig();
+    const std::function<void()> checkDisk = m_hooks.checkDiskOnce;
+    // A kitchen display without a mode key has never chosen its mode.
+    const bool chooseMode = config.sysModelType == SysModelType::kds && config.sysModelKey.isEmpty();
+    m_router.go(chooseMode ? u"/kds/select-model"_s : RouteTable::loginPath);
+    if (checkDisk)
+        checkDisk();
+}
+
+} // namespace kds

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "app_entry.h"
+#include "core/ui/detached.h"
+#include "features/shell/kds_init_notifier.h"
+
+#include <QObject>
+#include <QQmlEngine>
+#include <functional>
+
+namespace merrow {
+class PreferencesStore;
+}
+
+namespace kds {
+
+class DialogService;
+class KdsTexts;
+class Router;
+class ShellHooks;
+
+// The splash screen: shows the paced start-up progress, asks once per installation for consent to the
+// privacy policy, then sends the display to mode selection (a kitchen display without a mode key) or
+// to the login screen.
+class KDS_APP_EXPORT KdsSplashController : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("created by the router")
+    Q_PROPERTY(QString title READ title CONSTANT)
+    Q_PROPERTY(bool showProgress READ showProgress NOTIFY changed)
+    Q_PROPERTY(double progress READ progress NOTIFY changed)
+    Q_PROPERTY(QString progressMessage READ progressMessage NOTIFY changed)
+    Q_PROPERTY(bool showError READ showError NOTIFY changed)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
+    Q_PROPERTY(QString retryText READ retryText NOTIFY changed)
+
+public:
+    static inline const QString consentKey = QStringLiteral("privacy_policy_agreed");
+    static constexpr int kProgressBarWidth = 200;
+
+    // Reads the policy asset with every "{appName}" replaced; throws when it cannot be read.
+    using PolicyLoader = std::function<QString()>;
+    // Asks the platform to close the application (after the exit notice).
+    using CloseRequest = std::function<void()>;
+
+    KdsSplashController(KdsInitNotifier &init, merrow::PreferencesStore &preferences,
+                        std::function<KdsConfig()> readConfig, KdsTexts &texts, Router &router,
+                        DialogService &dialogs, ShellHooks &hooks, PolicyLoader loadPolicy = defaultPolicyLoader(),
+                        CloseRequest requestClose = {}, ErrorSink onUncaught = crashHandlerSink(),
+                        QObject *parent = nullptr);
+
+    // The asset of the build, from the resources.
+    static PolicyLoader defaultPolicyLoader();
+    // The policy text with the application's name in place of every "{appName}".
+    static QString policyWithName(const QString &text);
+
+    QString title() const;
+    bool showProgress() const;
+    double progress() const;
+    QString progressMessage() const;
+    bool showError() const;
+    QString errorText() const;
+    QString retryText() const;
+
+    // After the first frame: runs the progress display once.
+    Q_INVOKABLE void start();
+    // The retry button of the error state.
+    Q_INVOKABLE void retry();
+
+    bool navigationStarted() const { return m_navigationStarted; }
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    void onStateChanged();
+    QCoro::Task<void> checkConsent();
+    void storeConsent();
+    void continueToFirstScreen();
+
+    KdsInitNotifier &m_init;
+    merrow::PreferencesStore &m_preferences;
+    std::function<KdsConfig()> m_readConfig;
+    KdsTexts &m_texts;
+    Router &m_router;
+    DialogService &m_dialogs;
+    ShellHooks &m_hooks;
+    PolicyLoader m_loadPolicy;
+    CloseRequest m_requestClose;
+    ErrorSink m_onUncaught;
+    bool m_started = false;
+    bool m_navigationStarted = false;
+};
+
+} // namespace kds

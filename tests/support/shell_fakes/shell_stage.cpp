@@ -1,0 +1,221 @@
+#include "shell_fakes/shell_stage.h"
+
+#include "app_entry.h"
+#include "features/shell/app_drawer_controller.h"
+#include "features/shell/kds_select_model_controller.h"
+#include "features/shell/kds_splash_controller.h"
+
+#include <QCoreApplication>
+#include <QQmlComponent>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace kdstest {
+
+namespace {
+
+const QByteArray kDrawerHost = "import QtQuick\n"
+                               "import Kds\n"
+                               "Item {\n"
+                               "    id: host\n"
+                               "    required property AppDrawerController controller\n"
+                               "    anchors.fill: parent\n"
+                               "    AppDrawer {\n"
+                               "        controller: host.controller\n"
+                               "        enter: Transition {}\n"
+                               "        exit: Transition {}\n"
+                               "    }\n"
+                               "}\n";
+
+kds::SalesDetail unservedLine()
+{
+    kds::SalesDetail d;
+    d.salesQty = 2;
+    d.outNum = 1;
+    return d;
+}
+
+void startSplash(ShellRig &rig)
+{
+    rig.router->start();
+    if (auto *splash = qobject_cast<kds::KdsSplashController *>(rig.router->current()->controller()))
+        splash->start();
+}
+
+} // namespace
+
+ShellStage::ShellStage(ShellRig &rig, QSize size)
+    : m_rig(rig)
+    , m_root(*rig.router, rig.dialogs)
+{
+    kdsRegisterQmlModule(&m_engine);
+    kds::KdsTexts::install(&m_engine, &rig.texts);
+    kds::AppTheme::install(&m_engine, &rig.theme);
+    QQmlComponent component(&m_engine, QUrl(u"qrc:/qt/qml/Kds/Main.qml"_s));
+    m_main.reset(component.createWithInitialProperties({{u"shell"_s, QVariant::fromValue(&m_root)}}));
+    m_window = qobject_cast<QQuickWindow *>(m_main.get());
+    if (!m_window) {
+        m_error = component.errorString();
+        return;
+    }
+    m_window->resize(size);
+}
+
+ShellStage::~ShellStage()
+{
+    m_drawerHost.reset();
+    m_main.reset();
+}
+
+kds::AppDrawerController *ShellStage::openDrawer()
+{
+    if (!m_window)
+        return nullptr;
+    auto *controller = m_rig.screens->createDrawer(nullptr);
+    QQmlComponent component(&m_engine);
+    component.setData(kDrawerHost, QUrl(u"qrc:/shell_stage/DrawerHost.qml"_s));
+    m_drawerHost.reset(component.createWithInitialProperties({{u"controller"_s, QVariant::fromValue(controller)}}));
+    if (!m_drawerHost) {
+        m_error = component.errorString();
+        delete controller;
+        return nullptr;
+    }
+    controller->setParent(m_drawerHost.get());
+    qobject_cast<QQuickItem *>(m_drawerHost.get())->setParentItem(m_window->contentItem());
+    controller->openDrawer();
+    return controller;
+}
+
+QImage ShellStage::grab()
+{
+    if (!m_window)
+        return QImage();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    return m_window->grabWindow();
+}
+
+namespace {
+// Objects and items both: popups and loaded pages hang in the item tree, not always in the object tree.
+void collect(QObject *object, const QString &name, QList<QObject *> &found, QSet<QObject *> &seen)
+{
+    if (!object || seen.contains(object))
+        return;
+    seen.insert(object);
+    if (object->objectName() == name)
+        found.append(object);
+    for (QObject *child : object->children())
+        collect(child, name, found, seen);
+    if (auto *item = qobject_cast<QQuickItem *>(object)) {
+        for (QQuickItem *child : item->childItems())
+            collect(child, name, found, seen);
+    }
+}
+} // namespace
+
+QList<QObject *> ShellStage::find(const QString &objectName) const
+{
+    QList<QObject *> found;
+    if (!m_window)
+        return found;
+    QSet<QObject *> seen;
+    QQuickItem *root = m_window->contentItem();
+    while (root && root->parentItem())
+        root = root->parentItem();
+    collect(root, objectName, found, seen);
+    collect(m_window, objectName, found, seen);
+    return found;
+}
+
+const QList<ShellScene> &shellScenes()
+{
+    static const QList<ShellScene> scenes = {
+        {u"splash_progress"_s,
+         [](ShellRig &rig, ShellStage &) {
+             startSplash(rig);
+             rig.clock.advance(200);
+         }},
+        {u"splash_error"_s,
+         [](ShellRig &rig, ShellStage &) {
+             startSplash(rig);
+             rig.init->setState({kds::KdsInitStatus::error, u"初始化失败: 本地存储无法打开"_s, 0});
+         }},
+        {u"splash_privacy_policy"_s,
+         [](ShellRig &rig, ShellStage &) {
+             startSplash(rig);
+             rig.clock.advance(400);
+         }},
+        {u"splash_privacy_reminder"_s,
+         [](ShellRig &rig, ShellStage &) {
+             startSplash(rig);
+             rig.clock.advance(400);
+             rig.answer(u"不同意"_s);
+         }},
+        {u"splash_privacy_exit_notice"_s,
+         [](ShellRig &rig, ShellStage &) {
+             startSplash(rig);
+             rig.clock.advance(400);
+             rig.answer(u"不同意"_s);
+             rig.answer(u"仍不同意"_s);
+         }},
+        {u"select_model"_s, [](ShellRig &rig, ShellStage &) { rig.router->go(u"/kds/select-model"_s); }},
+        {u"select_model_confirm"_s,
+         [](ShellRig &rig, ShellStage &) {
+             rig.router->go(u"/kds/select-model"_s);
+             qobject_cast<kds::KdsSelectModelController *>(rig.router->current()->controller())->choose(3);
+         }},
+        {u"home_kitchen"_s,
+         [](ShellRig &rig, ShellStage &) {
+             rig.lines = QList<kds::SalesDetail>(12, unservedLine());
+             rig.setAuthenticated(true);
+             rig.router->go(u"/kds/home"_s);
+         }},
+        {u"home_pickup_board"_s,
+         [](ShellRig &rig, ShellStage &) {
+             rig.setMode(kds::SysModelType::kqd, u"KQD"_s);
+             rig.setAuthenticated(true);
+             rig.router->go(u"/kds/home"_s);
+         }},
+        {u"drawer_kitchen"_s,
+         [](ShellRig &rig, ShellStage &stage) {
+             rig.setMode(kds::SysModelType::kds, u"KDS"_s);
+             rig.staff = kds::ShellStaff{u"1001"_s, u"alice"_s};
+             rig.serverUrl = u"192.168.1.10:10002"_s;
+             rig.setAuthenticated(true);
+             rig.router->go(u"/kds/normal"_s);
+             stage.openDrawer();
+         }},
+        {u"drawer_logout_confirm"_s,
+         [](ShellRig &rig, ShellStage &stage) {
+             rig.setMode(kds::SysModelType::tv, u"TV"_s);
+             rig.setAuthenticated(true);
+             rig.router->go(u"/kds/call-number"_s);
+             stage.openDrawer()->logout();
+         }},
+        {u"about"_s,
+         [](ShellRig &rig, ShellStage &) {
+             rig.setAuthenticated(true);
+             rig.router->go(u"/kds/home"_s);
+             rig.router->push(u"/kds/about"_s);
+         }},
+        {u"about_black"_s,
+         [](ShellRig &rig, ShellStage &) {
+             kds::KdsConfig config = rig.config->state();
+             config.bgBlack = true;
+             rig.config->setState(config);
+             rig.setAuthenticated(true);
+             rig.router->go(u"/kds/about"_s);
+         }},
+        {u"placeholder_login"_s, [](ShellRig &rig, ShellStage &) { rig.router->go(u"/kds/login"_s); }},
+        {u"placeholder_not_found"_s,
+         [](ShellRig &rig, ShellStage &) {
+             rig.setAuthenticated(true);
+             rig.router->go(u"/kds/home"_s);
+             rig.router->push(u"/kds/unknown-page"_s);
+         }},
+    };
+    return scenes;
+}
+
+} // namespace kdstest

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "core/ui/shell_root.h"
+#include "shell_fakes/shell_rig.h"
+
+#include <QImage>
+#include <QList>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QSize>
+#include <functional>
+#include <memory>
+
+namespace kds {
+class AppDrawerController;
+}
+
+namespace kdstest {
+
+// The application's root window (Main.qml) over a ShellRig, offscreen: the router's screens, the dialogs
+// and, on request, the side drawer as a board would show it.
+class ShellStage
+{
+public:
+    ShellStage(ShellRig &rig, QSize size);
+    ~ShellStage();
+
+    // Empty when the window was made.
+    QString error() const { return m_error; }
+    QQuickWindow *window() const { return m_window; }
+    // Opens the side drawer over the current screen, as a board does.
+    kds::AppDrawerController *openDrawer();
+    // Lets pending events and layouts run, then renders a frame.
+    QImage grab();
+    // Items of the window with this object name.
+    QList<QObject *> find(const QString &objectName) const;
+
+private:
+    ShellRig &m_rig;
+    QQmlEngine m_engine;
+    kds::ShellRoot m_root;
+    std::unique_ptr<QObject> m_main;
+    QQuickWindow *m_window = nullptr;
+    std::unique_ptr<QObject> m_drawerHost;
+    QString m_error;
+};
+
+// One situation of the shell's screens, set up on a fresh rig and stage.
+struct ShellScene
+{
+    QString name;
+    std::function<void(ShellRig &, ShellStage &)> act;
+};
+
+// Every screen of the shell in its main states: splash (progress, error, consent), mode selection,
+// home, drawer, about, placeholders.
+const QList<ShellScene> &shellScenes();
+
+} // namespace kdstest

@@ -1,0 +1,44 @@
+// Renders every shell screen offscreen to PNG at 1280x720 and 1920x1080, for review.
+//   kds_screenshots [output folder]      (default: ./screenshots)
+#include "shell_fakes/shell_stage.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <QStandardPaths>
+#include <cstdio>
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QStandardPaths::setTestModeEnabled(true);
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    QGuiApplication app(argc, argv);
+
+    const QString folder = app.arguments().size() > 1 ? app.arguments().at(1) : QStringLiteral("screenshots");
+    if (!QDir().mkpath(folder)) {
+        std::fprintf(stderr, "cannot create %s\n", qPrintable(folder));
+        return 1;
+    }
+    int failures = 0;
+    for (const QSize size : {QSize(1280, 720), QSize(1920, 1080)}) {
+        for (const kdstest::ShellScene &scene : kdstest::shellScenes()) {
+            kdstest::ShellRig rig;
+            kdstest::ShellStage stage(rig, size);
+            if (stage.error().isEmpty())
+                scene.act(rig, stage);
+            const QImage frame = stage.grab();
+            const QString path = QDir(folder).filePath(
+                QStringLiteral("%1_%2x%3.png").arg(scene.name).arg(size.width()).arg(size.height()));
+            if (!stage.error().isEmpty() || frame.isNull() || !frame.save(path)) {
+                std::fprintf(stderr, "%s: %s\n", qPrintable(path), qPrintable(stage.error()));
+                ++failures;
+                continue;
+            }
+            std::printf("%s\n", qPrintable(path));
+        }
+    }
+    return failures == 0 ? 0 : 1;
+}
