@@ -2,6 +2,7 @@
 
 #include "core/di/app_container.h"
 #include "core/startup/app_bootstrap.h"
+#include "core/startup/shell_assembly.h"
 
 #include <QQmlApplicationEngine>
 #include <QUrl>
@@ -23,7 +24,9 @@ int kds_app_start(QQmlApplicationEngine *engine)
     kdsRegisterQmlModule(engine);
     // The container and the start-up live as long as the engine, that is for the whole process.
     auto *container = new kds::AppContainer(engine);
-    auto *bootstrap = new kds::AppBootstrap(*container, *engine, engine);
+    kds::AppBootstrap::Options options;
+    options.buildApp = &kds::ShellAssembly::buildApp;
+    auto *bootstrap = new kds::AppBootstrap(*container, *engine, std::move(options), engine);
     // Returns at once; the start-up runs in the event loop and hands the root window to the engine at
     // its end (or shows the start-up error page).
     bootstrap->start();

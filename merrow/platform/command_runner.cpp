@@ -3,18 +3,45 @@
 #include "deadline.h"
 
 #include <QProcess>
+#include <coroutine>
 
 namespace merrow {
 
 ProcessCommandRunner::ProcessCommandRunner(Clock &clock)
     : m_clock(clock)
+    , m_processes(new QObject())
 {
+}
+
+ProcessCommandRunner::~ProcessCommandRunner()
+{
+    *m_alive = false;
+    if (!m_processes)
+        return;
+    QObject *processes = m_processes;
+    QList<QProcess *> running = processes->findChildren<QProcess *>(Qt::FindDirectChildrenOnly);
+    running.removeIf([](QProcess *process) { return process->state() == QProcess::NotRunning; });
+    if (running.isEmpty()) {
+        delete processes;
+        return;
+    }
+    // Killed programs are reaped by the event loop; their owner goes once the last has ended.
+    auto left = std::make_shared<qsizetype>(running.size());
+    for (QProcess *process : running) {
+        process->disconnect();
+        QObject::connect(process, &QProcess::finished, processes, [processes, left] {
+            if (--*left == 0)
+                processes->deleteLater();
+        });
+        process->kill();
+    }
 }
 
 QCoro::Task<CommandResult> ProcessCommandRunner::run(CommandRequest request)
 {
     CommandResult result;
-    auto *process = new QProcess();
+    const std::shared_ptr<bool> alive = m_alive;
+    auto *process = new QProcess(m_processes);
     process->setProgram(request.program);
     process->setArguments(request.arguments);
     process->setStandardInputFile(QProcess::nullDevice());
@@ -30,6 +57,8 @@ QCoro::Task<CommandResult> ProcessCommandRunner::run(CommandRequest request)
     });
     process->start();
     const bool inTime = co_await deadline.wait();
+    if (!*alive)
+        co_await std::suspend_always{};
 
     if (failedToStart) {
         result.error = process->errorString();

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QObject>
+#include <QPointer>
 #include <QString>
+#include <memory>
 #include <QStringList>
 #include <qcoro/qcorotask.h>
 
@@ -43,10 +46,15 @@ class ProcessCommandRunner final : public CommandRunner
 {
 public:
     explicit ProcessCommandRunner(Clock &clock);
+    // Programs still running are killed. Their waiting callers are never resumed: they belong to the
+    // runner's owner, which is going away with it.
+    ~ProcessCommandRunner() override;
     QCoro::Task<CommandResult> run(CommandRequest request) override;
 
 private:
     Clock &m_clock;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    QPointer<QObject> m_processes;
 };
 
 } // namespace merrow

@@ -2,6 +2,9 @@
 #include "merrow/platform/command_runner.h"
 #include "test_registry.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 #include <qcoro/qcorotask.h>
 
@@ -59,6 +62,35 @@ private Q_SLOTS:
         QVERIFY(r.started);
         QVERIFY(r.timedOut);
         QVERIFY(!r.succeeded());
+    }
+
+    // The owner of a runner goes while a program runs: the program is killed and the caller that
+    // waited (the owner's own code) is not resumed, neither by the program's end nor by the limit.
+    void runnerThatGoes_killsItsProgramsAndResumesNoCaller()
+    {
+        kdstest::ManualClock clock;
+        QTemporaryDir dir;
+        const QString pidFile = dir.filePath(u"pid"_s);
+        auto runner = std::make_unique<merrow::ProcessCommandRunner>(clock);
+        bool resumed = false;
+        auto caller = [](merrow::CommandRunner &r, merrow::CommandRequest request, bool &flag) -> QCoro::Task<void> {
+            co_await r.run(std::move(request));
+            flag = true;
+        };
+        merrow::CommandRequest request{u"sh"_s, {u"-c"_s, u"echo $$ > '%1'; exec sleep 30"_s.arg(pidFile)}, 8000};
+        auto task = caller(*runner, std::move(request), resumed);
+        QTRY_VERIFY(QFileInfo(pidFile).size() > 0);
+        QFile file(pidFile);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString pid = QString::fromLatin1(file.readAll()).trimmed();
+        QVERIFY(QFileInfo::exists(u"/proc/"_s + pid));
+
+        runner.reset();
+        QTRY_VERIFY(!QFileInfo::exists(u"/proc/"_s + pid));
+        clock.advance(8000);
+        QTest::qWait(20);
+        QVERIFY(!resumed);
+        QVERIFY(!task.isReady());
     }
 #endif
 };

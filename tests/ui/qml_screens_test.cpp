@@ -52,14 +52,17 @@ private Q_SLOTS:
     void initTestCase() { QQuickWindow::setGraphicsApi(QSGRendererInterface::Software); }
     void init() { QTest::failOnWarning(QRegularExpression(u".*"_s)); }
 
-    // The host's entry loads the root window before anything hands it a shell: an empty window.
-    void rootWindow_loadsWithoutAShell()
+    // The host's entry runs the whole start-up and ends with the root window on the splash.
+    void hostEntry_startsOnTheSplash()
     {
         QQmlApplicationEngine engine;
         QCOMPARE(kds_app_start(&engine), 0);
+        QTRY_VERIFY(!engine.rootObjects().isEmpty());
         auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
         QVERIFY(window);
         QCOMPARE(window->title(), u"Kitchen Display System"_s);
+        QTRY_VERIFY(window->findChild<QObject *>(u"splashTitle"_s));
+        QCOMPARE(window->findChild<QObject *>(u"splashTitle"_s)->property("text").toString(), u"KDS 厨房显示系统"_s);
         QVERIFY(!window->grabWindow().isNull());
     }
 
