@@ -2,8 +2,6 @@
 
 #include "models/map_read.h"
 
-#include <cmath>
-
 namespace kds {
 
 namespace {
@@ -21,33 +19,6 @@ const EventInfo kEvents[] = {
     {ItemTraceEventType::reprint, "reprint", "重印"},   {ItemTraceEventType::resume, "resume", "回退"},
     {ItemTraceEventType::retreat, "retreat", "退菜"},   {ItemTraceEventType::state, "state", "状态变更"},
 };
-
-QString keyText(std::string_view key)
-{
-    return QString::fromLatin1(key.data(), qsizetype(key.size()));
-}
-
-std::optional<qint64> integerOpt(const Json &row, std::string_view key)
-{
-    const Json *v = merrow::jsonFind(row, key);
-    if (!v || v->is_null())
-        return std::nullopt;
-    if (v->is_number_integer())
-        return v->get<qint64>();
-    if (v->is_number())
-        return qint64(std::trunc(v->get<double>()));
-    throw TypeError(keyText(key), QStringLiteral("a number"), *v);
-}
-
-std::optional<double> realOpt(const Json &row, std::string_view key)
-{
-    const Json *v = merrow::jsonFind(row, key);
-    if (!v || v->is_null())
-        return std::nullopt;
-    if (v->is_number())
-        return v->get<double>();
-    throw TypeError(keyText(key), QStringLiteral("a number"), *v);
-}
 
 double numberOrZero(const Json &row, const char *key)
 {
@@ -109,8 +80,8 @@ QString TraceQtyDetail::toJsonText() const
 ItemTraceLog ItemTraceLog::fromMap(const Json &row)
 {
     ItemTraceLog r;
-    r.id = integerOpt(row, "id");
-    r.traceTime = integerOpt(row, "trace_time").value_or(0);
+    r.id = strict::truncatedOpt(row, "id");
+    r.traceTime = strict::truncatedOpt(row, "trace_time").value_or(0);
     r.traceTimeText = lenient::text(row, "trace_time_text");
     r.eventType = lenient::text(row, "event_type").value_or(QString());
     r.stage = lenient::text(row, "stage");
@@ -126,14 +97,14 @@ ItemTraceLog ItemTraceLog::fromMap(const Json &row)
     r.salesTableId = lenient::text(row, "sales_table_id");
     r.outModel = lenient::text(row, "out_model");
     r.displayMode = lenient::text(row, "display_mode");
-    r.qty = realOpt(row, "qty");
+    r.qty = strict::realOpt(row, "qty");
     r.result = lenient::text(row, "result");
     r.printerName = lenient::text(row, "printer_name");
     r.printerLinkType = lenient::text(row, "printer_link_type");
     r.error = lenient::text(row, "error");
     r.operatorName = lenient::text(row, "operator");
     r.deviceId = lenient::text(row, "device_id");
-    r.jobId = integerOpt(row, "job_id");
+    r.jobId = strict::truncatedOpt(row, "job_id");
     r.qtyDetail = lenient::text(row, "qty_detail");
     return r;
 }

@@ -2,22 +2,13 @@
 
 #include "models/map_read.h"
 
-#include <cmath>
-
 namespace kds {
 
 namespace {
 
 qint64 integerColumn(const Json &row, std::string_view key, qint64 fallback)
 {
-    const Json *v = merrow::jsonFind(row, key);
-    if (!v || v->is_null())
-        return fallback;
-    if (v->is_number_integer())
-        return v->get<qint64>();
-    if (v->is_number())
-        return qint64(std::trunc(v->get<double>()));
-    throw TypeError(QString::fromLatin1(key.data(), qsizetype(key.size())), QStringLiteral("a number"), *v);
+    return strict::truncatedOpt(row, key).value_or(fallback);
 }
 
 QString textColumn(const Json &row, std::string_view key)

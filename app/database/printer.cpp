@@ -10,35 +10,16 @@ namespace {
 
 const char *const kPrintModes[] = {"command", "raster", "auto"};
 
-QString keyText(std::string_view key)
-{
-    return QString::fromLatin1(key.data(), qsizetype(key.size()));
-}
-
-// An integer in [0, max] selecting an enumeration value by index.
 int enumIndex(const Json *value, std::string_view key, int max)
 {
     if (!value || value->is_null())
         return 0;
     if (!value->is_number_integer())
-        throw TypeError(keyText(key), QStringLiteral("an integer"), *value);
+        throw TypeError(keyName(key), QStringLiteral("an integer"), *value);
     const qint64 v = value->get<qint64>();
     if (v < 0 || v > max)
-        throw RangeError(keyText(key), QStringLiteral("must be between 0 and %1, got %2").arg(max).arg(v));
+        throw RangeError(keyName(key), QStringLiteral("must be between 0 and %1, got %2").arg(max).arg(v));
     return int(v);
-}
-
-// A number truncated to an integer, nothing when absent; any other kind fails the read.
-std::optional<qint64> truncatedNumber(const Json &map, std::string_view key)
-{
-    const Json *v = merrow::jsonFind(map, key);
-    if (!v || v->is_null())
-        return std::nullopt;
-    if (v->is_number_integer())
-        return v->get<qint64>();
-    if (v->is_number())
-        return qint64(std::trunc(v->get<double>()));
-    throw TypeError(keyText(key), QStringLiteral("a number"), *v);
 }
 
 bool isOne(const Json &map, std::string_view key)
@@ -159,9 +140,9 @@ Printer Printer::fromMap(const Json &map)
     p.createdBy = lenient::text(map, "createdBy");
     p.lastUpdateBy = lenient::text(map, "lastUpdateBy");
 
-    p.copies = truncatedNumber(map, "copies").value_or(1);
-    p.port = truncatedNumber(map, "port");
-    p.paperWidth = truncatedNumber(map, "paperWidth");
+    p.copies = strict::truncatedOpt(map, "copies").value_or(1);
+    p.port = strict::truncatedOpt(map, "port");
+    p.paperWidth = strict::truncatedOpt(map, "paperWidth");
     p.isDefault = isOne(map, "isDefault");
     p.isEnabled = isOne(map, "isEnabled");
     p.beep = isOne(map, "beep");

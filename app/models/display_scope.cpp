@@ -3,26 +3,7 @@
 #include "features/kds/state/kds_config_codec.h"
 #include "map_read.h"
 
-#include <cmath>
-
 namespace kds {
-
-namespace {
-
-// A number (taken as an integer) or nothing; any other kind fails the whole read.
-std::optional<qint64> numberOpt(const Json &row, std::string_view key)
-{
-    const Json *v = merrow::jsonFind(row, key);
-    if (!v || v->is_null())
-        return std::nullopt;
-    if (v->is_number_integer())
-        return v->get<qint64>();
-    if (v->is_number())
-        return qint64(std::trunc(v->get<double>()));
-    throw TypeError(QString::fromLatin1(key.data(), qsizetype(key.size())), QStringLiteral("a number"), *v);
-}
-
-} // namespace
 
 QString displayScopeTypeCode(DisplayScopeType type)
 {
@@ -71,12 +52,12 @@ const QList<DisplayScopeMirror> &displayScopeMirrors()
 DisplayScope DisplayScope::fromMap(const Json &row)
 {
     DisplayScope s;
-    s.id = numberOpt(row, "id");
+    s.id = strict::truncatedOpt(row, "id");
     s.type = lenient::text(row, "type").value_or(QString());
     s.targetId = lenient::text(row, "target_id").value_or(QString());
     s.targetName = lenient::text(row, "target_name");
     s.targetCode = lenient::text(row, "target_code");
-    const std::optional<qint64> show = numberOpt(row, "is_show");
+    const std::optional<qint64> show = strict::truncatedOpt(row, "is_show");
     s.isShow = !show || *show != 0;
     s.createdTime = lenient::text(row, "created_time");
     s.lastUpdateTime = lenient::text(row, "last_update_time");

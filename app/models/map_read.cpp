@@ -116,6 +116,11 @@ std::optional<qint64> decimalInteger(const Json &map, std::string_view key)
 
 } // namespace lenient
 
+QString keyName(std::string_view key)
+{
+    return QString::fromUtf8(key.data(), qsizetype(key.size()));
+}
+
 namespace strict {
 
 std::optional<qint64> integerOpt(const Json &map, std::string_view key)
@@ -124,8 +129,30 @@ std::optional<qint64> integerOpt(const Json &map, std::string_view key)
     if (!v || v->is_null())
         return std::nullopt;
     if (!v->is_number_integer())
-        throw TypeError(QString::fromUtf8(key.data(), qsizetype(key.size())), QStringLiteral("an integer"), *v);
+        throw TypeError(keyName(key), QStringLiteral("an integer"), *v);
     return v->get<qint64>();
+}
+
+std::optional<qint64> truncatedOpt(const Json &map, std::string_view key)
+{
+    const Json *v = merrow::jsonFind(map, key);
+    if (!v || v->is_null())
+        return std::nullopt;
+    if (v->is_number_integer())
+        return v->get<qint64>();
+    if (v->is_number())
+        return qint64(std::trunc(v->get<double>()));
+    throw TypeError(keyName(key), QStringLiteral("a number"), *v);
+}
+
+std::optional<double> realOpt(const Json &map, std::string_view key)
+{
+    const Json *v = merrow::jsonFind(map, key);
+    if (!v || v->is_null())
+        return std::nullopt;
+    if (!v->is_number())
+        throw TypeError(keyName(key), QStringLiteral("a number"), *v);
+    return v->get<double>();
 }
 
 } // namespace strict

@@ -54,9 +54,16 @@ KDS_APP_EXPORT std::optional<double> parseReal(const QString &text);
 
 } // namespace lenient
 
+// The key as the text that read errors name.
+KDS_APP_EXPORT QString keyName(std::string_view key);
+
 namespace strict {
 // An integer or nothing; anything else throws TypeError.
 KDS_APP_EXPORT std::optional<qint64> integerOpt(const Json &map, std::string_view key);
+// Any number, truncated to an integer, or nothing; anything else throws TypeError.
+KDS_APP_EXPORT std::optional<qint64> truncatedOpt(const Json &map, std::string_view key);
+// Any number as a real, or nothing; anything else throws TypeError.
+KDS_APP_EXPORT std::optional<double> realOpt(const Json &map, std::string_view key);
 } // namespace strict
 
 // Writers of the map forms.
