@@ -1,10 +1,11 @@
-// Time from process start to the first frame of the application's root window, through the whole
+// Time from process start to the first frame of the application's root window (the splash), through the whole
 // start-up (toolkit, encrypted base database, configuration, maintenance) on this machine's real
 // services. Each start is a process of its own: a cold start in an empty folder (the database is created
 // and migrated), then warm starts in the same folder. Run with QT_QPA_PLATFORM=offscreen when there is no
 // display.
 #include "core/di/app_container.h"
 #include "core/startup/app_bootstrap.h"
+#include "core/startup/shell_assembly.h"
 #include "merrow/crash/crash_guarded_application.h"
 #include "merrow/log/console.h"
 #include "merrow/platform/preferences_store.h"
@@ -57,7 +58,9 @@ int child(int argc, char *argv[], const QString &folder)
         return std::make_unique<merrow::KeyFileProtectedStore>(folder + QStringLiteral("/protected.key"));
     };
     kds::AppContainer container(platform);
-    kds::AppBootstrap bootstrap(container, engine);
+    kds::AppBootstrap::Options options;
+    options.buildApp = &kds::ShellAssembly::buildApp;
+    kds::AppBootstrap bootstrap(container, engine, std::move(options));
     QObject::connect(&bootstrap, &kds::AppBootstrap::finished, &application, [&](bool ok) {
         auto *window = ok && !engine.rootObjects().isEmpty() ? qobject_cast<QQuickWindow *>(engine.rootObjects().first())
                                                              : nullptr;
