@@ -12,5 +12,5 @@ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-Debug}
 cmake --build "$BUILD_DIR" --parallel "$JOBS"
 built=$(date +%s)
 echo "Build took $((built - start)) s"
-(cd "$BUILD_DIR" && ctest --output-on-failure --parallel "$JOBS" --timeout 900)
+(cd "$BUILD_DIR" && ctest --output-on-failure --parallel "$JOBS" --timeout 300)
 echo "Tests took $(( $(date +%s) - built )) s"
