@@ -12,7 +12,7 @@ KDS_PACKAGES=(
   qcoro-qt6-dev qt6-websockets-dev qt6-httpserver-dev qt6-5compat-dev
   libsqlcipher-dev sqlite3 zlib1g-dev libquazip1-qt6-dev nlohmann-json3-dev libssl-dev
   qt6-speech-dev qt6-multimedia-dev qml6-module-qtmultimedia qt6-connectivity-dev qt6-charts-dev qml6-module-qtcharts
-  libgl-dev fonts-noto-cjk fonts-material-design-icons-iconfont xvfb xauth unzip iputils-ping
+  libgl-dev libgl1-mesa-dri libxcb1-dev fonts-noto-cjk fonts-material-design-icons-iconfont xvfb xauth unzip iputils-ping
 )
 
 kds_install_deps() {

@@ -365,13 +365,14 @@ void CrashHandler::showStartupPage(const QString &title, const QString &error, c
         s.page = createView(qmlEngine(window->contentItem()), QStringLiteral("StartupErrorPage.qml"), controller,
                             window->contentItem());
     } else {
-        // No window of the application to fill: the page gets one of its own.
+        // No window of the application to fill yet: the page gets one of its own, in the place the
+        // application's full-screen window would have taken.
         auto *view = new QQuickView();
         view->setResizeMode(QQuickView::SizeRootObjectToView);
         view->resize(1280, 720);
         s.ownPageView = view;
         s.page = createView(view->engine(), QStringLiteral("StartupErrorPage.qml"), controller, view->contentItem());
-        view->show();
+        view->showFullScreen();
     }
     s.pageShowing = s.page != nullptr;
 }

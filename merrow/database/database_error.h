@@ -5,6 +5,22 @@
 
 namespace merrow {
 
+// Why a database file could not be used, as far as the engine's result code tells.
+enum class DatabaseFailure {
+    other,
+    cannotOpen,             // the file or its folder cannot be opened or written
+    diskFullOrIo,           // the disk is full, or reading or writing failed
+    malformed,              // the file is damaged
+    wrongKeyOrNotEncrypted, // the key does not open it, or it is not an encrypted database
+};
+
+// The kind of failure of an engine result code (primary or extended).
+DatabaseFailure databaseFailureOf(int code);
+// The sentence that names a kind of failure, for the log and the start-up error page.
+QString databaseFailureText(DatabaseFailure failure);
+// "<sentence>: <path> (<engine message>)".
+QString databaseFailureMessage(DatabaseFailure failure, const QString &path, const QString &detail);
+
 // What the database layer throws to its callers: the engine's message, and its result code when the
 // engine gave one (0 otherwise).
 class DatabaseError : public std::runtime_error
@@ -18,6 +34,7 @@ public:
     }
     const QString &message() const { return m_message; }
     int code() const { return m_code; }
+    DatabaseFailure failure() const { return databaseFailureOf(m_code); }
 
 private:
     QString m_message;

@@ -37,21 +37,35 @@ void SchemaMigrator::createTables(const SchemaProvider *schema)
     if (!schema)
         return;
     const QString word = categoryWord(m_category);
-    runStatements(schema->tableStatements(m_category), QStringLiteral("建表失败(") + word + u')');
-    runStatements(schema->indexStatements(m_category), QStringLiteral("创建索引失败(") + word + u')');
+    std::optional<DatabaseError> failed
+        = runStatements(schema->tableStatements(m_category), QStringLiteral("建表失败(") + word + u')');
+    const std::optional<DatabaseError> indexFailed
+        = runStatements(schema->indexStatements(m_category), QStringLiteral("创建索引失败(") + word + u')');
+    if (!failed)
+        failed = indexFailed;
+    if (failed)
+        throw DatabaseError(databaseFailureText(failed->failure()) + QStringLiteral("，无法建立数据表(") + word
+                                + QStringLiteral("): ") + m_adapter.path() + QStringLiteral(" (") + failed->message()
+                                + u')',
+                            failed->code());
     migrate(*schema);
 }
 
-void SchemaMigrator::runStatements(const QList<SqlText> &statements, const QString &failureMessage)
+std::optional<DatabaseError> SchemaMigrator::runStatements(const QList<SqlText> &statements,
+                                                           const QString &failureMessage)
 {
+    std::optional<DatabaseError> first;
     for (const SqlText &statement : statements) {
         try {
             m_adapter.run(statement);
         } catch (const DatabaseError &e) {
             ToolkitBridge::logger()->error(failureMessage, Json{{"sql", statement.text()}, {"error", e.message()}},
                                            captureStackTrace());
+            if (!first)
+                first = e;
         }
     }
+    return first;
 }
 
 void SchemaMigrator::foldLegacyVersionTable()
@@ -116,8 +130,8 @@ void SchemaMigrator::migrate(const SchemaProvider &schema)
     for (auto it = migrations.upper_bound(found); it != migrations.end(); ++it) {
         const int version = it->first;
         const QString versionText = QStringLiteral("迁移 v") + QString::number(version);
-        // Each version is all or nothing: a real failure rolls it back and stops the run, so the
-        // file keeps its version and the next start tries again.
+        // Each version is all or nothing: a real failure rolls it back and ends the opening, so the
+        // file keeps its version and the next opening tries again.
         SqlText current = "BEGIN";
         try {
             m_adapter.run(current);
@@ -144,7 +158,9 @@ void SchemaMigrator::migrate(const SchemaProvider &schema)
             } catch (const DatabaseError &) {
                 // nothing was begun, or the engine rolled back already
             }
-            return;
+            throw DatabaseError(databaseFailureText(e.failure()) + QStringLiteral("，无法迁移到 v") + QString::number(version)
+                                    + QStringLiteral(": ") + m_adapter.path() + QStringLiteral(" (") + e.message() + u')',
+                                e.code());
         }
         ToolkitBridge::logger()->info(QStringLiteral("迁移完成: ") + word + QStringLiteral(" v")
                                       + QString::number(found) + QStringLiteral(" -> v") + QString::number(version));

@@ -1,6 +1,10 @@
 #include "preferences_store.h"
 
+#include "merrow/log/log_service.h"
+#include "merrow/utils/clock.h"
+
 #include <QDir>
+#include <algorithm>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -112,30 +116,72 @@ bool JsonPreferencesStore::contains(const QString &key) const
     return jsonFind(m_values, keyOf(key)) != nullptr;
 }
 
+std::optional<QString> JsonPreferencesStore::valueText(const QString &key) const
+{
+    const Json *v = jsonFind(m_values, keyOf(key));
+    if (!v)
+        return std::nullopt;
+    return v->is_string() ? v->get<QString>() : jsonDump(*v);
+}
+
 // ---- File --------------------------------------------------------------------------------------------
 
-FilePreferencesStore::FilePreferencesStore(QString filePath)
+FilePreferencesStore::FilePreferencesStore(QString filePath, Clock *clock)
     : m_filePath(std::move(filePath))
 {
     QFile file(m_filePath);
     if (!file.exists())
         return;
     if (!file.open(QIODevice::ReadOnly)) {
+        // What cannot be read cannot be kept aside either: leave it as it is rather than replace it.
         m_loadError = file.errorString();
+        m_writeProtected = true;
+        LogService::instance().warning(QStringLiteral("[Preferences] 偏好设置文件无法打开，本次运行不写入: ")
+                                       + m_filePath + QStringLiteral(" (") + m_loadError + u')');
         return;
     }
     const QByteArray bytes = file.readAll();
     file.close();
     Json parsed = Json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
     if (parsed.is_discarded() || !parsed.is_object()) {
-        // Keep what cannot be read instead of overwriting it with the next change.
         m_loadError = QStringLiteral("not a JSON object");
-        const QString aside = m_filePath + QStringLiteral(".unreadable");
-        QFile::remove(aside);
-        QFile::copy(m_filePath, aside);
+        keepUnreadableCopy(clock ? *clock : static_cast<Clock &>(SystemClock::instance()));
         return;
     }
     m_values = std::move(parsed);
+}
+
+void FilePreferencesStore::keepUnreadableCopy(Clock &clock)
+{
+    // Keep what cannot be read before the next change writes over it. The name says when, so that an
+    // earlier copy is never replaced.
+    const QFileInfo info(m_filePath);
+    const QString prefix = info.fileName() + QStringLiteral(".unreadable-");
+    const QString stamp = clock.now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QDir dir = info.absoluteDir();
+    QString name = prefix + stamp;
+    for (int n = 2; dir.exists(name); ++n)
+        name = prefix + stamp + u'-' + QString::number(n);
+    const bool copied = QFile::copy(m_filePath, dir.filePath(name));
+    if (copied)
+        m_unreadableCopy = dir.filePath(name);
+
+    // Only the newest copies stay; the dated names sort in time order.
+    // Oldest first: by the stamp, then by the number a second copy of the same second carries.
+    QStringList copies = dir.entryList({prefix + u'*'}, QDir::Files);
+    const auto order = [&prefix](const QString &name) {
+        const QStringList parts = name.mid(prefix.size()).split(u'-');
+        return std::pair(parts.mid(0, 2).join(u'-'), parts.size() > 2 ? parts.at(2).toInt() : 1);
+    };
+    std::sort(copies.begin(), copies.end(),
+              [&order](const QString &a, const QString &b) { return order(a) < order(b); });
+    while (copies.size() > keptUnreadableCopies)
+        dir.remove(copies.takeFirst());
+
+    // The file's name only: its text may hold what must not reach a log.
+    LogService::instance().warning(
+        QStringLiteral("[Preferences] 偏好设置文件无法读取，以空设置启动: ") + m_filePath
+        + (copied ? QStringLiteral("，原文件已备份为 ") + name : QStringLiteral("，备份失败")));
 }
 
 QString FilePreferencesStore::defaultFilePath()
@@ -145,6 +191,10 @@ QString FilePreferencesStore::defaultFilePath()
 
 bool FilePreferencesStore::persist(const Json &values)
 {
+    if (m_writeProtected) {
+        m_lastError = QStringLiteral("the file %1 could not be read at start and is left as it is").arg(m_filePath);
+        return false;
+    }
     const QFileInfo info(m_filePath);
     if (!QDir().mkpath(info.absolutePath())) {
         m_lastError = QStringLiteral("cannot create folder %1").arg(info.absolutePath());

@@ -8,6 +8,8 @@
 
 namespace merrow {
 
+class Clock;
+
 // A key-value store of small settings shared by the toolkit and the application. Reads give nothing for
 // a missing key or a value of another kind; writes return false (with lastError) when the value could
 // not be stored.
@@ -30,6 +32,10 @@ public:
     virtual bool clear() = 0;
     virtual bool contains(const QString &key) const = 0;
 
+    // The stored value in text form whatever its kind (a text as it is, anything else in its JSON
+    // form); nothing for a missing key. For keeping a value of an unexpected kind before it is replaced.
+    virtual std::optional<QString> valueText(const QString &key) const { return getString(key); }
+
     virtual QString lastError() const = 0;
 };
 
@@ -50,6 +56,7 @@ public:
     bool remove(const QString &key) override;
     bool clear() override;
     bool contains(const QString &key) const override;
+    std::optional<QString> valueText(const QString &key) const override;
 
     QString lastError() const override { return m_lastError; }
 
@@ -64,24 +71,38 @@ protected:
 
 // Preferences kept in one JSON file, rewritten atomically (QSaveFile) on every change, so that a crash
 // in the middle of a write leaves the previous file intact.
+//
+// A file whose text is not a JSON object is copied aside under a dated name (".unreadable-yyyyMMdd-
+// HHmmss") and the store starts empty; the newest few such copies are kept, so a second corruption does
+// not replace the first. A file that cannot even be opened is never written over.
 class FilePreferencesStore final : public JsonPreferencesStore
 {
 public:
-    explicit FilePreferencesStore(QString filePath);
+    // How many dated copies of unreadable files are kept beside the file.
+    static constexpr int keptUnreadableCopies = 5;
+
+    // The clock dates the copies of an unreadable file (the system clock when none).
+    explicit FilePreferencesStore(QString filePath, Clock *clock = nullptr);
 
     // The per-user file the application uses: the application data folder + "/preferences.json".
     static QString defaultFilePath();
 
     QString filePath() const { return m_filePath; }
-    // Why the file could not be read at start (it is then kept under ".unreadable" and starts empty).
+    // Why the file could not be read at start; empty when it could.
     QString loadError() const { return m_loadError; }
+    // The copy an unreadable file was kept under; empty when none was made.
+    QString unreadableCopy() const { return m_unreadableCopy; }
 
 protected:
     bool persist(const Json &values) override;
 
 private:
+    void keepUnreadableCopy(Clock &clock);
+
     QString m_filePath;
     QString m_loadError;
+    QString m_unreadableCopy;
+    bool m_writeProtected = false;
 };
 
 // In-memory preferences for tests; can be told to refuse writes.

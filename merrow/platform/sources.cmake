@@ -7,13 +7,24 @@ list(APPEND MERROW_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/system_services.h ${CMAKE_CURRENT_LIST_DIR}/system_services.cpp
     ${CMAKE_CURRENT_LIST_DIR}/exe_launcher.h ${CMAKE_CURRENT_LIST_DIR}/exe_launcher.cpp
     ${CMAKE_CURRENT_LIST_DIR}/window_channel.h ${CMAKE_CURRENT_LIST_DIR}/window_channel.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/desktop_windows.h ${CMAKE_CURRENT_LIST_DIR}/desktop_windows.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/single_instance.h ${CMAKE_CURRENT_LIST_DIR}/single_instance.cpp
     ${CMAKE_CURRENT_LIST_DIR}/window_utils.h ${CMAKE_CURRENT_LIST_DIR}/window_utils.cpp)
 if(WIN32)
     # Win32 code lives in plain C++ files without Qt; the system libraries are linked once the target exists.
     list(APPEND MERROW_SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/protected_store_dpapi.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/desktop_windows_win.cpp
         ${CMAKE_CURRENT_LIST_DIR}/win32/win32_platform.h ${CMAKE_CURRENT_LIST_DIR}/win32/win32_platform.cpp)
-    cmake_language(DEFER CALL target_link_libraries merrow PRIVATE crypt32 wintrust shell32 advapi32 psapi)
+    cmake_language(DEFER CALL target_link_libraries merrow PRIVATE crypt32 wintrust shell32 advapi32 psapi user32 ole32)
 else()
     list(APPEND MERROW_SOURCES ${CMAKE_CURRENT_LIST_DIR}/protected_store_keyfile.cpp)
+    # The desktop's windows through the X server when the X client library is there.
+    pkg_check_modules(XCB IMPORTED_TARGET xcb)
+    if(XCB_FOUND)
+        list(APPEND MERROW_SOURCES
+            ${CMAKE_CURRENT_LIST_DIR}/desktop_windows_x11.h ${CMAKE_CURRENT_LIST_DIR}/desktop_windows_x11.cpp)
+        cmake_language(DEFER CALL target_link_libraries merrow PRIVATE PkgConfig::XCB)
+        cmake_language(DEFER CALL target_compile_definitions merrow PRIVATE KDS_HAVE_XCB)
+    endif()
 endif()

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <memory>
 #include <qcoro/qcorotask.h>
 
 class QWindow;
@@ -33,35 +34,55 @@ struct ChannelReply
 };
 
 // The host's window method channel "com.vazzik.brolt/window". The application reaches the host only
-// through it: "exitProcess" (the host replies true and ends the process) and "minimizeWindow" (the host
-// minimises its window and replies whether it is minimised, or the error "NO_WINDOW").
+// through it. Methods are matched by exact, case-sensitive name; any other name gets "not implemented".
+//   "minimizeWindow"  minimises the main window; whether it is minimised after, or "NO_WINDOW"
+//   "restoreWindow"   restores the main window and asks for the foreground; true, or "NO_WINDOW"
+//   "isMinimized"     whether the main window is minimised (false without a window)
+//   "exitProcess"     replies true, then ends the process at once with exit code 0
+//   "activateProcess" {"processNames": [file names], "dir": folder}: raises a window of a matching
+//                     program; true when a visible one was raised, or "INVALID_ARGS"
 class WindowChannel
 {
 public:
     static inline const char *const channelName = "com.vazzik.brolt/window";
     static inline const char *const exitProcess = "exitProcess";
     static inline const char *const minimizeWindow = "minimizeWindow";
+    static inline const char *const restoreWindow = "restoreWindow";
+    static inline const char *const isMinimized = "isMinimized";
+    static inline const char *const activateProcess = "activateProcess";
 
     virtual ~WindowChannel() = default;
-    virtual QCoro::Task<ChannelReply> invokeMethod(QString method) = 0;
+    virtual QCoro::Task<ChannelReply> invokeMethod(QString method, QVariant argument = QVariant()) = 0;
 };
 
-// The channel answered in-process over the Qt window, the way the host answers it.
+class DesktopWindows;
+
+// The host's side of the channel, answered in-process over the Qt window and the desktop's windows.
 class QtWindowChannel final : public WindowChannel
 {
 public:
     using WindowProvider = std::function<QWindow *()>;
     using EndProcess = std::function<void(int)>;
 
-    // Without a provider the first top-level window is used; without endProcess the event loop is
-    // left with exit code 0.
-    explicit QtWindowChannel(WindowProvider window = {}, EndProcess endProcess = {});
-    QCoro::Task<ChannelReply> invokeMethod(QString method) override;
+    // Without a provider the first top-level window is used; without endProcess the process ends at
+    // once (no teardown), as the host ends it. Without desktop windows the system's are used.
+    explicit QtWindowChannel(WindowProvider window = {}, EndProcess endProcess = {},
+                             std::shared_ptr<DesktopWindows> desktop = {});
+    QCoro::Task<ChannelReply> invokeMethod(QString method, QVariant argument = QVariant()) override;
 
 private:
+    DesktopWindows &desktop();
+
     WindowProvider m_window;
     EndProcess m_endProcess;
+    std::shared_ptr<DesktopWindows> m_desktop;
 };
+
+// Restores a minimised window to the state it had before (see rememberStatesBeforeMinimized), shows a
+// hidden one, raises it and asks for the keyboard focus; a refused request is not reported.
+void bringWindowForward(QWindow &window);
+// Keeps, on the window, the states it had before it was last minimised, for bringWindowForward.
+void rememberStatesBeforeMinimized(QWindow &window);
 
 // The window-manager side the window utilities fall back on when the host does not help.
 class WindowControl : public QObject

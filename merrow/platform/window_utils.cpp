@@ -6,6 +6,7 @@
 #include "window_channel.h"
 
 #include <QDir>
+#include <QThread>
 #include <cstdlib>
 
 namespace merrow {
@@ -181,15 +182,18 @@ std::optional<qint64> previousPid(const QStringList &arguments)
     return std::nullopt;
 }
 
-QCoro::Task<bool> waitForExit(ProcessStarter &starter, Clock &clock, qint64 pid, qint64 limitMs, qint64 pollMs)
+bool waitForExit(ProcessStarter &starter, qint64 pid, qint64 limitMs, qint64 pollMs,
+                 const std::function<void(qint64)> &sleep)
 {
-    const qint64 until = clock.monotonicMs() + limitMs;
-    while (starter.isProcessRunning(pid)) {
-        if (clock.monotonicMs() >= until)
-            co_return false;
-        co_await clock.sleep(pollMs);
+    for (qint64 waited = 0; starter.isProcessRunning(pid); waited += pollMs) {
+        if (waited >= limitMs)
+            return false;
+        if (sleep)
+            sleep(pollMs);
+        else
+            QThread::msleep(static_cast<unsigned long>(pollMs));
     }
-    co_return true;
+    return true;
 }
 
 } // namespace restart_handover

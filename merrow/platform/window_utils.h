@@ -60,9 +60,11 @@ namespace restart_handover {
 QString argumentFor(qint64 pid);
 // The pid of such an argument, nullopt when there is none.
 std::optional<qint64> previousPid(const QStringList &arguments);
-// Polls every pollMs until the process has ended; false when it still runs after limitMs.
-QCoro::Task<bool> waitForExit(ProcessStarter &starter, Clock &clock, qint64 pid, qint64 limitMs = 15000,
-                              qint64 pollMs = 100);
+// Polls every pollMs until the process has ended; false when it still runs after limitMs. It blocks:
+// the host waits before anything else of it exists. sleep waits the given milliseconds (the thread
+// sleeps unless given).
+bool waitForExit(ProcessStarter &starter, qint64 pid, qint64 limitMs = 15000, qint64 pollMs = 100,
+                 const std::function<void(qint64)> &sleep = {});
 
 } // namespace restart_handover
 

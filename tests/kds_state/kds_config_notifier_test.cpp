@@ -293,6 +293,15 @@ private Q_SLOTS:
         QTest::newRow("not json at all") << u"abc"_s;
         QTest::newRow("wrongly typed value") << u"{\"IS_STAND\":\"1\",\"ROW_NUM\":9}"_s;
         QTest::newRow("priority out of range") << u"{\"PRIORITY\":3}"_s;
+        // Texts the lenient reader would take in part.
+        QTest::newRow("opened, never closed") << u"{not json"_s;
+        QTest::newRow("cut off in a key") << u"{\"ROW_NUM\":9,\"COLUMN_N"_s;
+        QTest::newRow("cut off in a text") << u"{\"ROW_NUM\":9,\"KDS_NEW_ORDER_TEMPLATE\":\"新订单"_s;
+        QTest::newRow("cut off after a comma") << u"{\"ROW_NUM\":9,}"_s;
+        QTest::newRow("member without a colon") << u"{\"ROW_NUM\":9,\"COLUMN_NUM\"}"_s;
+        QTest::newRow("bare word for a value") << u"{\"ROW_NUM\":9,\"LANGSET\":en}"_s;
+        QTest::newRow("unquoted key") << u"{ROW_NUM:9}"_s;
+        QTest::newRow("brackets out of order") << u"{\"A\":[1,2},\"ROW_NUM\":9]"_s;
     }
     void unreadableSettings_areKeptAsideAndLogged()
     {
@@ -309,6 +318,60 @@ private Q_SLOTS:
         QVERIFY(QCoro::waitFor(holder->updatePartial(Json{{"ROW_NUM", 6}})).ok());
         QCOMPARE(prefs->getString(u"kds_config_unreadable"_s), std::optional<QString>(text));
         QCOMPARE(storedMap()["ROW_NUM"], Json(6));
+    }
+
+    // A stored value that is no text at all (a number, a list) is kept in its JSON form.
+    void storedValueOfAnotherKind_isKeptAsideAndLogged()
+    {
+        prefs->setInt(u"kds_config"_s, 42);
+        auto holder = makeHolder();
+        QCOMPARE(prefs->getString(u"kds_config_unreadable"_s), std::optional<QString>(u"42"_s));
+        QVERIFY(logs->contains(u"kds_config 无法读取（不是文本）"_s));
+        QCOMPARE(holder->state().rowNum, KdsConfig::initial().rowNum);
+
+        prefs->setStringList(u"kds_config"_s, {u"a"_s});
+        auto again = makeHolder();
+        QCOMPARE(prefs->getString(u"kds_config_unreadable"_s), std::optional<QString>(u"[\"a\"]"_s));
+    }
+
+    // A whole text the writer made is read, never mistaken for a damaged one.
+    void writtenSettings_areWhole()
+    {
+        KdsConfig c = KdsConfig::initial();
+        c.kdsQueueNotity = u"ends with a backslash \\"_s;
+        c.kdsNewOrderTemplate = u"\"quoted\", {braces} [and] commas,\nline"_s;
+        c.kdsVoiceRate = 0.5;
+        QVERIFY(JsonDecoder::isWhole(JsonEncoder::convert(c.toMap())));
+        QVERIFY(JsonDecoder::isWhole(u"{}"_s));
+        QVERIFY(JsonDecoder::isWhole(u" {\"A\":NaN,\"B\":-Infinity,\"C\":1.5e3,\"D\":null} "_s));
+        QVERIFY(!JsonDecoder::isWhole(u"[1,2]"_s));
+    }
+
+    // Grid counts from the settings are clamped to 1..12 whatever form they come in.
+    void gridCounts_areClampedOnLoad_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<qint64>("expected");
+        QTest::newRow("far too many") << u"100000"_s << qint64(12);
+        QTest::newRow("far too many, as text") << u"\"100000\""_s << qint64(12);
+        QTest::newRow("13") << u"13"_s << qint64(12);
+        QTest::newRow("0") << u"0"_s << qint64(1);
+        QTest::newRow("negative") << u"-3"_s << qint64(1);
+        QTest::newRow("in range") << u"7"_s << qint64(7);
+        QTest::newRow("beyond 64 bits") << u"99999999999999999999999"_s << qint64(-1); // the screen's value
+    }
+    void gridCounts_areClampedOnLoad()
+    {
+        QFETCH(QString, value);
+        QFETCH(qint64, expected);
+        const KdsGridSpec spec = KdsGridAdaptive::forSize(fullHd);
+        prefs->setString(u"kds_config"_s, u"{\"ROW_NUM\":%1,\"ORDER_CLOUMNS_NUM\":%1,\"SPLIT_ROWS_NUM\":%1}"_s.arg(value));
+        auto holder = makeHolder();
+        const KdsConfig &s = holder->state();
+        QCOMPARE(s.rowNum, expected < 0 ? spec.rowNum : expected);
+        QCOMPARE(s.orderCloumnsNum, expected < 0 ? spec.orderCloumnsNum : expected);
+        QCOMPARE(s.splitRowNum, expected < 0 ? spec.splitRowNum : expected);
+        QVERIFY(!prefs->contains(u"kds_config_unreadable"_s));
     }
 
     void savedPassword_isStoredProtectedOnlyAndNeverLogged()

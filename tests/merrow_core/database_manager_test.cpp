@@ -1,10 +1,12 @@
 #include "manual_clock.h"
 #include "merrow/core/toolkit_bridge.h"
 #include "merrow/database/adapters/encrypted_sqlite_adapter.h"
+#include "merrow/database/adapters/sqlite_database_adapter.h"
 #include "merrow/database/base_dao.h"
 #include "merrow/database/database_error.h"
 #include "merrow/database/multi_database_manager.h"
 #include "merrow_core/coro_test_helpers.h"
+#include "merrow_core/faulty_vfs.h"
 #include "merrow_core/test_schema.h"
 #include "merrow_core/toolkit_sandbox.h"
 #include "test_json.h"
@@ -12,6 +14,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
 #include <qcoro/qcorotask.h>
 
@@ -55,6 +59,21 @@ std::map<int, QList<SqlText>> recordingMigrations(int last)
     for (int v = last; v >= 1; --v) // built backwards on purpose: the order of building does not matter
         map[v] = {SqlText("INSERT INTO applied (v) VALUES (") + SqlText::integer(v) + SqlText(")")};
     return map;
+}
+
+// The error a category's opening fails with; nothing when it opens.
+std::optional<DatabaseError> openingError(DatabaseCategory category)
+{
+    std::optional<DatabaseError> error;
+    auto probe = [&]() -> QCoro::Task<void> {
+        try {
+            co_await MultiDatabaseManager::instance().getAdapter(category);
+        } catch (const DatabaseError &e) {
+            error = e;
+        }
+    };
+    QCoro::waitFor(probe());
+    return error;
 }
 
 struct Dish
@@ -192,43 +211,146 @@ private Q_SLOTS:
         QVERIFY(m_sandbox->logger->find(u"error"_s, u""_s).isEmpty());
     }
 
-    // A real failure rolls its version back whole, stops the run and keeps the file's version; the
-    // next start tries again.
-    void failingMigration_stopsAndKeepsTheVersion()
+    // A real failure rolls its version back whole and fails the opening: a file that cannot be brought
+    // to the schema is not handed out. It keeps its version, and the next opening tries again.
+    void failingMigration_failsTheOpeningAndKeepsTheVersion()
     {
         m_schema->tables[DatabaseCategory::base] = {"CREATE TABLE IF NOT EXISTS t (id INTEGER)"};
         m_schema->version = 3;
         m_schema->migrationMap = {{1, {"ALTER TABLE t ADD COLUMN one TEXT"}},
                                   {2, {"ALTER TABLE t ADD COLUMN two TEXT", "UPDATE missing_table SET x = 1"}},
                                   {3, {"ALTER TABLE t ADD COLUMN three TEXT"}}};
-        auto base = adapterOf(DatabaseCategory::base);
-        QCOMPARE(userVersion(*base), 1);
-        QCOMPARE(columnsOf(*base, "t"), (QStringList{u"id"_s, u"one"_s}));
+        const QString failure = failureOf(MultiDatabaseManager::instance().getAdapter(DatabaseCategory::base));
+        QVERIFY2(failure.startsWith(u"数据库打开失败，无法迁移到 v2: "_s), qPrintable(failure));
+        QVERIFY(failure.endsWith(u"(no such table: missing_table)"_s));
+        QVERIFY(!MultiDatabaseManager::instance().isOpen(DatabaseCategory::base));
         const auto failed = m_sandbox->logger->find(u"error"_s, u"迁移 v2 执行失败"_s);
         QCOMPARE(failed.size(), 1);
         QCOMPARE(*failed.first().data, Json::parse(R"({"category":"pos_base","sql":"UPDATE missing_table SET x = 1","error":"no such table: missing_table"})"));
         QVERIFY(!failed.first().stackTrace.isEmpty());
-        QVERIFY(m_sandbox->logger->find(u"info"_s, u"迁移完成: pos_base v0 -> v2"_s).isEmpty());
+        {
+            EncryptedSqliteAdapter file(m_sandbox->dbDir() + u"/pos_base.db"_s, DbEncryptionConfig::defaultKey());
+            QCOMPARE(userVersion(file), 1);
+            QCOMPARE(columnsOf(file, "t"), (QStringList{u"id"_s, u"one"_s}));
+        }
 
-        // Next start, with the statement mended.
-        MultiDatabaseManager::resetForTests();
+        // Next opening, with the statement mended.
         m_schema->migrationMap[2] = {"ALTER TABLE t ADD COLUMN two TEXT"};
-        base = adapterOf(DatabaseCategory::base);
+        auto base = adapterOf(DatabaseCategory::base);
         QCOMPARE(userVersion(*base), 3);
         QCOMPARE(columnsOf(*base, "t"), (QStringList{u"id"_s, u"one"_s, u"two"_s, u"three"_s}));
     }
 
-    void failingTableStatement_isLoggedAndOpeningGoesOn()
+    // Every table statement still runs and each failure is logged, but a file without all its tables
+    // is not handed out.
+    void failingTableStatement_isLoggedAndFailsTheOpening()
     {
         m_schema->tables[DatabaseCategory::base] = {"CREATE TABLE IF NOT EXISTS a (id INTEGER)", "CREATE TABLE broken (",
                                                      "CREATE TABLE IF NOT EXISTS b (id INTEGER)"};
         m_schema->indexes[DatabaseCategory::base] = {"CREATE INDEX IF NOT EXISTS idx ON nowhere (id)"};
-        auto base = adapterOf(DatabaseCategory::base);
-        QCOMPARE(columnsOf(*base, "b"), QStringList{u"id"_s});
+        const QString failure = failureOf(MultiDatabaseManager::instance().getAdapter(DatabaseCategory::base));
+        QVERIFY2(failure.startsWith(u"数据库打开失败，无法建立数据表(base): "_s + m_sandbox->dbDir()), qPrintable(failure));
+        QVERIFY(!MultiDatabaseManager::instance().isOpen(DatabaseCategory::base));
         const auto table = m_sandbox->logger->find(u"error"_s, u"建表失败(base)"_s);
         QCOMPARE(table.size(), 1);
         QCOMPARE(table.first().data->at("sql").get<QString>(), u"CREATE TABLE broken ("_s);
         QCOMPARE(m_sandbox->logger->find(u"error"_s, u"创建索引失败(base)"_s).size(), 1);
+        EncryptedSqliteAdapter file(m_sandbox->dbDir() + u"/pos_base.db"_s, DbEncryptionConfig::defaultKey());
+        QCOMPARE(columnsOf(file, "b"), QStringList{u"id"_s}); // the statements after the failure ran
+    }
+
+    // Why a file could not be used is told apart, in the error's kind and in its text.
+    void openFailures_sayWhatWentWrong_data()
+    {
+        QTest::addColumn<QString>("situation");
+        QTest::addColumn<int>("failure");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("folder is a file") << u"folderIsAFile"_s << int(DatabaseFailure::cannotOpen)
+                                          << u"无法打开数据库文件或所在文件夹: "_s;
+        QTest::newRow("wrong key") << u"wrongKey"_s << int(DatabaseFailure::wrongKeyOrNotEncrypted)
+                                   << u"SQLCipher 打开数据库失败，密钥可能不正确或文件非加密格式: "_s;
+        QTest::newRow("plain, unencrypted file") << u"plainFile"_s << int(DatabaseFailure::wrongKeyOrNotEncrypted)
+                                                 << u"SQLCipher 打开数据库失败，密钥可能不正确或文件非加密格式: "_s;
+        QTest::newRow("damaged pages") << u"damaged"_s << int(DatabaseFailure::malformed) << u"数据库文件已损坏"_s;
+        QTest::newRow("disk full while creating") << u"diskFull"_s << int(DatabaseFailure::diskFullOrIo)
+                                                  << u"磁盘已满或读写出错，无法使用数据库，无法建立数据表(base): "_s;
+        QTest::newRow("write error while creating") << u"ioError"_s << int(DatabaseFailure::diskFullOrIo)
+                                                    << u"磁盘已满或读写出错，无法使用数据库，无法建立数据表(base): "_s;
+    }
+    void openFailures_sayWhatWentWrong()
+    {
+        QFETCH(QString, situation);
+        QFETCH(int, failure);
+        QFETCH(QString, text);
+        const QString path = m_sandbox->dbDir() + u"/pos_base.db"_s;
+        m_schema->tables[DatabaseCategory::base] = {"CREATE TABLE IF NOT EXISTS dish (id INTEGER PRIMARY KEY, name TEXT)"};
+        std::optional<kdstest::FaultyVfs> vfs;
+        if (situation == u"folderIsAFile") {
+            QFile blocker(m_sandbox->path() + u"/notAFolder"_s);
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+            ToolkitBridge::setDbPathProvider(std::make_shared<FixedDirProvider>(blocker.fileName()));
+        } else if (situation == u"wrongKey") {
+            EncryptedSqliteAdapter other(path, u"another-key"_s);
+            run(other.execute("CREATE TABLE x (id INTEGER)"));
+        } else if (situation == u"plainFile") {
+            SqliteDatabaseAdapter plain(path);
+            run(plain.execute("CREATE TABLE x (id INTEGER)"));
+        } else if (situation == u"damaged") {
+            {
+                EncryptedSqliteAdapter prepared(path, DbEncryptionConfig::defaultKey());
+                run(prepared.execute("CREATE TABLE dish (id INTEGER PRIMARY KEY, name TEXT)"));
+                run(prepared.execute("PRAGMA journal_mode = DELETE"));
+                run(prepared.execute("BEGIN"));
+                for (int i = 0; i < 400; ++i)
+                    run(prepared.execute("INSERT INTO dish (name) VALUES (?)", {QString(200, u'菜')}));
+                run(prepared.execute("COMMIT"));
+            }
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.size() > 40960);
+            file.seek(8 * 4096 + 100);
+            file.write(QByteArray(64, '¥'));
+            file.close();
+            // Reading the damaged table is what finds the damage.
+            m_schema->indexes[DatabaseCategory::base] = {"CREATE INDEX IF NOT EXISTS idx_dish_name ON dish (name)"};
+        } else if (situation == u"diskFull") {
+            vfs.emplace();
+            vfs->failWrites(13); // SQLITE_FULL
+        } else if (situation == u"ioError") {
+            vfs.emplace();
+            vfs->failWrites(10 | (3 << 8)); // SQLITE_IOERR_WRITE
+        }
+
+        const std::optional<DatabaseError> error = openingError(DatabaseCategory::base);
+        QVERIFY(error);
+        QVERIFY2(error->message().startsWith(text), qPrintable(error->message()));
+        QCOMPARE(int(error->failure()), failure);
+        QVERIFY(!MultiDatabaseManager::instance().isOpen(DatabaseCategory::base));
+        if (vfs)
+            QVERIFY(vfs->failedWrites() > 0);
+    }
+
+    // A real full disk (a small memory file system), where the machine lets a test mount one.
+    void realFullDisk_failsTheOpeningAsDiskFull()
+    {
+        const QString mountPoint = m_sandbox->path() + u"/small"_s;
+        QVERIFY(QDir().mkpath(mountPoint));
+        QProcess mount;
+        mount.start(u"mount"_s, {u"-t"_s, u"tmpfs"_s, u"-o"_s, u"size=64k"_s, u"tmpfs"_s, mountPoint});
+        if (!mount.waitForFinished(10000) || mount.exitStatus() != QProcess::NormalExit || mount.exitCode() != 0)
+            QSKIP("this machine does not let the test mount a small file system (needs root and mount rights)");
+        const auto unmount = qScopeGuard([&mountPoint] { QProcess::execute(u"umount"_s, {mountPoint}); });
+        // More tables than 64 KiB can hold.
+        QList<SqlText> tables;
+        for (int i = 0; i < 40; ++i)
+            tables.append(SqlText("CREATE TABLE IF NOT EXISTS t") + SqlText::integer(i)
+                          + SqlText(" (id INTEGER PRIMARY KEY, a TEXT, b TEXT, c TEXT)"));
+        m_schema->tables[DatabaseCategory::base] = tables;
+        ToolkitBridge::setDbPathProvider(std::make_shared<FixedDirProvider>(mountPoint));
+        const std::optional<DatabaseError> error = openingError(DatabaseCategory::base);
+        QVERIFY(error);
+        QCOMPARE(error->failure(), DatabaseFailure::diskFullOrIo);
+        QVERIFY2(error->message().contains(u"磁盘已满或读写出错"_s), qPrintable(error->message()));
     }
 
     void wrongKey_keepsNothingAndTheNextCallTriesAgain()

@@ -183,7 +183,8 @@ private Q_SLOTS:
         QQuickItem *page = CrashHandler::currentStartupPage();
         QVERIFY(page && page->window());
         QVERIFY(page->window() != m_view.get());
-        QCOMPARE(page->window()->size(), QSize(1280, 720));
+        // It takes the place of the full-screen window the application would have shown.
+        QVERIFY(page->window()->windowStates() & Qt::WindowFullScreen);
     }
 
     void uiBuildBeforeStart_writesFilesButOpensNoPage()

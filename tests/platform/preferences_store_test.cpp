@@ -1,4 +1,6 @@
+#include "manual_clock.h"
 #include "merrow/platform/preferences_store.h"
+#include "platform_fakes/log_capture.h"
 #include "test_registry.h"
 
 #include <QDir>
@@ -58,20 +60,59 @@ private Q_SLOTS:
         QCOMPARE(QDir(dir.filePath(u"sub"_s)).entryList(QDir::Files), QStringList({u"preferences.json"_s}));
     }
 
-    void fileStore_keepsAnUnreadableFileAside()
+    // Each unreadable file is kept under a dated name and logged by name (never by content); earlier
+    // copies survive later corruptions, up to the newest few.
+    void fileStore_keepsDatedCopiesOfUnreadableFiles()
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(u"preferences.json"_s);
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("{\"kds_config\": \"half");
-        f.close();
-        FilePreferencesStore store(path);
-        QVERIFY(!store.loadError().isEmpty());
-        QVERIFY(!store.contains(u"kds_config"_s));
-        QFile aside(path + u".unreadable"_s);
-        QVERIFY(aside.open(QIODevice::ReadOnly));
-        QCOMPARE(aside.readAll(), QByteArray("{\"kds_config\": \"half"));
+        const auto corrupt = [&path](const QByteArray &text) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(text);
+        };
+        const auto copyText = [&dir](const QString &name) {
+            QFile f(dir.filePath(name));
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+        };
+        kdstest::ManualClock clock;
+        const std::shared_ptr<kdstest::LogCapture> log = kdstest::LogCapture::install();
+
+        corrupt("{\"kds_config\": \"secret-half");
+        {
+            FilePreferencesStore store(path, &clock);
+            QVERIFY(!store.loadError().isEmpty());
+            QVERIFY(!store.contains(u"kds_config"_s));
+            QCOMPARE(store.unreadableCopy(), dir.filePath(u"preferences.json.unreadable-20261214-093000"_s));
+            QVERIFY(store.setString(u"a"_s, u"1"_s)); // the store goes on with an empty, valid file
+        }
+        QCOMPARE(copyText(u"preferences.json.unreadable-20261214-093000"_s), QByteArray("{\"kds_config\": \"secret-half"));
+        const QList<merrow::LogRecord> warned = log->matching(u"[Preferences] 偏好设置文件无法读取"_s);
+        QCOMPARE(warned.size(), 1);
+        QCOMPARE(warned.first().level, merrow::LogLevel::warning);
+        QVERIFY(warned.first().message.contains(path));
+        QVERIFY(warned.first().message.contains(u"preferences.json.unreadable-20261214-093000"_s));
+        QVERIFY(!log->anywhere(u"secret-half"_s));
+
+        // A second corruption in the same second gets a name of its own.
+        corrupt("[1,2]");
+        QCOMPARE(FilePreferencesStore(path, &clock).unreadableCopy(),
+                 dir.filePath(u"preferences.json.unreadable-20261214-093000-2"_s));
+        QCOMPARE(copyText(u"preferences.json.unreadable-20261214-093000"_s), QByteArray("{\"kds_config\": \"secret-half"));
+        QCOMPARE(copyText(u"preferences.json.unreadable-20261214-093000-2"_s), QByteArray("[1,2]"));
+
+        // Only the newest copies stay.
+        for (int i = 0; i < FilePreferencesStore::keptUnreadableCopies; ++i) {
+            clock.advance(60000);
+            corrupt("broken " + QByteArray::number(i));
+            FilePreferencesStore store(path, &clock);
+        }
+        const QStringList kept = QDir(dir.path()).entryList({u"preferences.json.unreadable-*"_s}, QDir::Files, QDir::Name);
+        QCOMPARE(kept.size(), FilePreferencesStore::keptUnreadableCopies);
+        QVERIFY(!kept.contains(u"preferences.json.unreadable-20261214-093000"_s));
+        QVERIFY(!kept.contains(u"preferences.json.unreadable-20261214-093000-2"_s));
+        QCOMPARE(kept.last(), u"preferences.json.unreadable-20261214-093500"_s);
+        QCOMPARE(copyText(kept.last()), QByteArray("broken 4"));
     }
 
     void fileStore_reportsAFailedWriteAndKeepsTheOldValue()

@@ -174,20 +174,27 @@ private Q_SLOTS:
         QCOMPARE(previousPid({u"--restart-after-pid=-5"_s}), std::nullopt);
         QCOMPARE(previousPid({}), std::nullopt);
 
+        // The old process ends after a second of polls: the wait returns then.
+        qint64 slept = 0;
         starter->running = {31337};
-        auto ends = waitForExit(*starter, *clock, 31337, 15000);
-        clock->advance(1000);
-        QVERIFY(!ends.isReady());
-        starter->running.clear();
-        clock->advance(100);
-        QVERIFY(ends.isReady());
-        QCOMPARE(QCoro::waitFor(std::move(ends)), true);
+        const auto endsAfterASecond = [&](qint64 ms) {
+            slept += ms;
+            if (slept >= 1000)
+                starter->running.clear();
+        };
+        QCOMPARE(waitForExit(*starter, 31337, 15000, 100, endsAfterASecond), true);
+        QCOMPARE(slept, 1000);
 
+        // One that never ends is given up at the limit.
+        slept = 0;
         starter->running = {99};
-        auto stuck = waitForExit(*starter, *clock, 99, 2000);
-        clock->advance(2100);
-        QVERIFY(stuck.isReady());
-        QCOMPARE(QCoro::waitFor(std::move(stuck)), false);
+        QCOMPARE(waitForExit(*starter, 99, 2000, 100, [&](qint64 ms) { slept += ms; }), false);
+        QCOMPARE(slept, 2000);
+
+        // One that has already gone is not waited for.
+        slept = 0;
+        QCOMPARE(waitForExit(*starter, 12345, 2000, 100, [&](qint64 ms) { slept += ms; }), true);
+        QCOMPARE(slept, 0);
     }
 
     void qtChannel_answersLikeTheHost()

@@ -1,8 +1,11 @@
 #include "core/di/app_container.h"
 #include "core/log/app_log_service.h"
 #include "core/startup/app_bootstrap.h"
+#include "core/theme/app_settings.h"
 #include "core/window/window_manager.h"
 #include "database/kds_database.h"
+#include "kds_version.h"
+#include "services/websocket/kds_ws_service.h"
 #include "features/kds/state/kds_config_notifier.h"
 #include "l10n/kds_texts.h"
 #include "manual_clock.h"
@@ -10,8 +13,10 @@
 #include "merrow/network/http_framework.h"
 #include "merrow/platform/preferences_store.h"
 #include "merrow_core/coro_test_helpers.h"
+#include "merrow_core/faulty_vfs.h"
 #include "merrow_core/toolkit_sandbox.h"
 #include "platform_fakes/fake_device_environment.h"
+#include "platform_fakes/fake_system.h"
 #include "test_registry.h"
 
 #include <QDir>
@@ -84,6 +89,18 @@ struct StartupRun
         };
         platform.deviceLocale = QLocale(QLocale::English, QLocale::UnitedStates);
         platform.cloud = CloudSettings{};
+        platform.processStarter = [this] {
+            auto starter = std::make_unique<kdstest::FakeProcessStarter>();
+            processes = starter.get();
+            return starter;
+        };
+        platform.windowChannel = [this] {
+            auto channel = std::make_unique<kdstest::FakeWindowChannel>();
+            channel->replies.insert(u"exitProcess"_s, merrow::ChannelReply::success(true));
+            host = channel.get();
+            return channel;
+        };
+        platform.windowControl = [] { return std::make_unique<kdstest::FakeWindowControl>(); };
         container = std::make_unique<AppContainer>(platform);
         AppBootstrap::Options options;
         options.windowManager = windowManager;
@@ -105,6 +122,8 @@ struct StartupRun
 
     kdstest::ManualClock clock;
     merrow::MemoryPreferencesStore *preferences = nullptr;
+    kdstest::FakeProcessStarter *processes = nullptr;
+    kdstest::FakeWindowChannel *host = nullptr;
     QQmlApplicationEngine engine;
     std::unique_ptr<AppContainer> container;
     std::unique_ptr<AppBootstrap> bootstrap;
@@ -211,6 +230,95 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(base() + u"/crash_count.txt"_s));
     }
 
+    // A full disk while the tables are first made fails the start-up instead of going on without them;
+    // the page says what went wrong.
+    void diskFullAtFirstCreation_showsTheStartupErrorPage()
+    {
+        kdstest::FaultyVfs vfs;
+        vfs.failWrites(13); // SQLITE_FULL
+        StartupRun run(base());
+        QVERIFY(run.start());
+        QVERIFY(!run.bootstrap->hasSucceeded());
+        QVERIFY(run.engine.rootObjects().isEmpty());
+        QVERIFY(merrow::CrashHandler::isStartupPageShowing());
+        const QString shown = merrow::CrashHandler::currentStartupPage()
+                                  ->findChild<QObject *>(u"errorText"_s)
+                                  ->property("text")
+                                  .toString();
+        QVERIFY2(shown.startsWith(u"磁盘已满或读写出错，无法使用数据库，无法建立数据表(base): "_s), qPrintable(shown));
+        QCOMPARE(lineOf(u"[APP] 应用启动"_s), -1);
+        QVERIFY(lineOf(u"建表失败(base)"_s) >= 0);
+    }
+
+    // With no main window yet, the page fills a window of its own, full screen.
+    void startupErrorPage_isFullScreen()
+    {
+        writeUnopenableBaseDatabase();
+        StartupRun run(base());
+        QVERIFY(run.start());
+        QQuickItem *page = merrow::CrashHandler::currentStartupPage();
+        QVERIFY(page && page->window());
+        QTRY_COMPARE(page->window()->visibility(), QWindow::FullScreen);
+        QTRY_COMPARE(page->size(), QSizeF(page->window()->size()));
+    }
+
+    // Retry starts the program afresh: a new instance told to wait for this one, and this one ends.
+    void startupErrorPage_retry_startsTheProgramAfresh()
+    {
+        writeUnopenableBaseDatabase();
+        StartupRun run(base());
+        QVERIFY(run.start());
+        QObject *controller = merrow::CrashHandler::currentStartupPage()->property("controller").value<QObject *>();
+        QVERIFY(controller);
+        QVERIFY(QMetaObject::invokeMethod(controller, "retryStart"));
+        QCOMPARE(merrow::CrashHandler::crashCount(), 0);
+        QVERIFY(!QFile::exists(base() + u"/crash_count.txt"_s));
+        QVERIFY(run.processes);
+        QCOMPARE(run.processes->directStarts.size(), 1);
+        QCOMPARE(run.processes->directStarts.first().program, run.processes->appPath);
+        QCOMPARE(run.processes->directStarts.first().arguments, QStringList{u"--restart-after-pid=4242"_s});
+        // The new instance gets its moment, then this one ends through the host.
+        QVERIFY(QTest::qWaitFor([&run] {
+            run.clock.advance(50);
+            return run.host->calls == QStringList{u"exitProcess"_s};
+        }, 5000));
+        // Nothing was cleared.
+        QVERIFY(QFile::exists(base() + u"/databases/pos_base.db"_s));
+    }
+
+    // Clear data empties the preferences and sets the database files aside (kept, not deleted), then
+    // starts afresh like retry.
+    void startupErrorPage_clearData_setsTheDataAsideAndStartsAfresh()
+    {
+        writeUnopenableBaseDatabase();
+        StartupRun run(base());
+        QVERIFY(run.start());
+        QVERIFY(run.preferences->setString(u"kds_config"_s, u"{}"_s));
+        QObject *controller = merrow::CrashHandler::currentStartupPage()->property("controller").value<QObject *>();
+        QVERIFY(QMetaObject::invokeMethod(controller, "clearDataRetry"));
+        QCOMPARE(run.preferences->values(), Json::object());
+        const QString aside = base() + u"/databases/cleared-20261214-093000"_s;
+        QVERIFY(!QFile::exists(base() + u"/databases/pos_base.db"_s));
+        QFile kept(aside + u"/pos_base.db"_s);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray(8192, 'x'));
+        QCOMPARE(run.processes->directStarts.size(), 1);
+        QVERIFY(QTest::qWaitFor([&run] {
+            run.clock.advance(50);
+            return run.host->calls == QStringList{u"exitProcess"_s};
+        }, 5000));
+    }
+
+    // One version everywhere: the build's, in the crash record, the about page's source and the
+    // envelope sent to the cashier PC.
+    void version_isTheBuildsEverywhere()
+    {
+        QCOMPARE(QStringLiteral(KDS_APP_VERSION), u"1.0.3"_s);
+        QCOMPARE(readAppVersion(), QStringLiteral(KDS_APP_VERSION));
+        QCOMPARE(AppBootstrap::crashAppInfo().appVersion, QStringLiteral(KDS_APP_VERSION));
+        QCOMPARE(KdsWsContext().appVersion, QStringLiteral(KDS_APP_VERSION));
+    }
+
     void rootThatCannotBeBuilt_isReportedAndTheStartIsNotMarkedDone()
     {
         StartupRun run(base(), nullptr, [](AppContainer &, QQmlApplicationEngine &) {
@@ -256,8 +364,44 @@ private Q_SLOTS:
         auto *window = qobject_cast<QQuickWindow *>(run.engine.rootObjects().first());
         QVERIFY(window);
         QTRY_COMPARE(window->visibility(), QWindow::FullScreen);
-        QCOMPARE(window->color(), QColor(Qt::transparent));
+        // Nothing composes a transparent window here (offscreen): the page background stays.
+        QVERIFY(window->color().alpha() == 255);
         QVERIFY(!(window->flags() & Qt::Tool));
+    }
+
+    // A transparent window only where the platform composes it, and only on a surface made with an
+    // alpha channel: a window already shown without one would turn black.
+    void transparentBackground_onlyWhereThePlatformComposesIt()
+    {
+        const QColor page(0xF5, 0xF5, 0xF5);
+        {
+            QtWindowManager wm([] { return false; });
+            wm.setTransparentBackground();
+            QQuickWindow window;
+            window.setColor(page);
+            wm.attachWindow(&window);
+            QCOMPARE(window.color(), page);
+        }
+        {
+            QtWindowManager wm([] { return true; });
+            QQuickWindow shown;
+            shown.setColor(page);
+            shown.show();
+            wm.attachWindow(&shown);
+            wm.setTransparentBackground(); // too late for this window's surface
+            QCOMPARE(shown.color(), page);
+        }
+        {
+            QtWindowManager wm([] { return true; });
+            wm.setTransparentBackground(); // before the window exists
+            QQuickWindow window;
+            window.setColor(page);
+            wm.attachWindow(&window);
+            window.show();
+            QVERIFY(window.requestedFormat().alphaBufferSize() > 0);
+            QCOMPARE(window.color(), QColor(Qt::transparent));
+            QQuickWindow::setDefaultAlphaBuffer(false);
+        }
     }
 
     void screensLanguage_followsTheConfiguration()

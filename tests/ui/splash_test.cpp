@@ -252,15 +252,50 @@ private Q_SLOTS:
         QCOMPARE(rig.diskChecks, 0);
     }
 
-    void consent_failedStore_staysAndReports()
+    // A consent that cannot be stored is not lost in silence: the failure is shown with a retry and an
+    // exit. Retrying once the store works carries on to the first screen.
+    void consent_failedStore_offersRetryThatCarriesOn()
     {
         kdstest::ShellRig rig;
         runToReady(rig);
         rig.prefs.setFailWrites(true);
         QVERIFY(rig.answer(u"同意"_s));
+        rig.settle();
         QCOMPARE(rig.router->currentLocation(), u"/"_s);
-        QCOMPARE(rig.uncaught.size(), 1);
-        QVERIFY(rig.uncaught.first().startsWith(u"隐私政策同意状态保存失败"_s));
+        QCOMPARE(rig.currentDialogTitle(), u"操作失败"_s);
+        QVERIFY(rig.dialogs.current()->text().contains(u"隐私政策同意状态保存失败: writes refused"_s));
+        QCOMPARE(rig.dialogs.current()->buttonTexts(), (QStringList{u"退出程序"_s, u"重试"_s}));
+
+        // Still failing: asked again.
+        QVERIFY(rig.answer(u"重试"_s));
+        rig.settle();
+        QCOMPARE(rig.currentDialogTitle(), u"操作失败"_s);
+
+        rig.prefs.setFailWrites(false);
+        QVERIFY(rig.answer(u"重试"_s));
+        rig.settle();
+        QCOMPARE(rig.prefs.getBool(u"privacy_policy_agreed"_s), std::optional<bool>(true));
+        QVERIFY(rig.router->currentLocation() != u"/"_s);
+        QVERIFY(rig.uncaught.isEmpty());
+        QVERIFY(rig.channel.calls.isEmpty());
+    }
+
+    void consent_failedStore_exitEndsTheApplication()
+    {
+        kdstest::ShellRig rig;
+        runToReady(rig);
+        rig.prefs.setFailWrites(true);
+        rig.channel.replies.insert(u"exitProcess"_s, merrow::ChannelReply::success(true));
+        QVERIFY(rig.answer(u"同意"_s));
+        rig.settle();
+        QVERIFY(rig.answer(u"退出程序"_s));
+        // The exit's own shutdown steps, then the host is asked to end the process.
+        QVERIFY(QTest::qWaitFor([&rig] {
+            rig.clock.advance(50);
+            return rig.channel.calls == QStringList{u"exitProcess"_s};
+        }, 5000));
+        QCOMPARE(rig.router->currentLocation(), u"/"_s);
+        QVERIFY(rig.uncaught.isEmpty());
     }
 
     void consent_unreadablePolicy_reportsAndStops()

@@ -33,8 +33,16 @@ int main(int argc, char *argv[])
     kdstest::FakeRestaurant restaurant(clock, parser.value(ordersOption).toInt());
     restaurant.install(cashier);
 
+    // A port is a whole number from 0 (any free port) to 65535; anything else is refused, not wrapped.
+    bool portOk = false;
+    const uint portValue = parser.value(portOption).trimmed().toUInt(&portOk);
+    if (!portOk || portValue > 65535) {
+        std::fprintf(stderr, "fake_cashier: --port must be a number from 0 to 65535, got \"%s\"\n",
+            qPrintable(parser.value(portOption)));
+        return 2;
+    }
+    const quint16 port = quint16(portValue);
     const QHostAddress host(parser.value(hostOption));
-    const quint16 port = quint16(parser.value(portOption).toUInt());
     if (host.isNull() || !cashier.listen(host, port)) {
         std::fprintf(stderr, "fake_cashier: cannot listen on %s:%u\n", qPrintable(parser.value(hostOption)), port);
         return 1;

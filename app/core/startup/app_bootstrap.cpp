@@ -5,11 +5,13 @@
 #include "core/di/log_service_toolkit_logger.h"
 #include "core/network/kds_token_refresher.h"
 #include "core/crash/kds_crash_strings.h"
+#include "core/theme/app_settings.h"
 #include "core/maintenance/daily_maintenance_service.h"
 #include "core/upload/app_oss_token_provider.h"
 #include "core/window/window_manager.h"
 #include "features/kds/state/kds_config_notifier.h"
 #include "guarded_zone.h"
+#include "startup_recovery.h"
 #include "l10n/kds_texts.h"
 #include "merrow/core/merrow.h"
 #include "merrow/core/toolkit_bridge.h"
@@ -22,6 +24,7 @@
 
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QWindow>
 
 namespace kds {
@@ -46,6 +49,7 @@ AppBootstrap::AppBootstrap(AppContainer &container, QQmlApplicationEngine &engin
     , m_container(container)
     , m_engine(&engine)
     , m_options(std::move(options))
+    , m_recovery(std::make_unique<StartupRecovery>(container))
 {
     if (!m_options.buildApp)
         m_options.buildApp = &AppBootstrap::defaultBuildApp;
@@ -65,7 +69,7 @@ AppBootstrap::~AppBootstrap() = default;
 
 merrow::CrashAppInfo AppBootstrap::crashAppInfo()
 {
-    return merrow::CrashAppInfo{QStringLiteral("Vazzik辅助收银"), QStringLiteral("qt"), QStringLiteral("1.0.3")};
+    return merrow::CrashAppInfo{appDisplayName(), QStringLiteral("qt"), readAppVersion()};
 }
 
 void AppBootstrap::start()
@@ -77,9 +81,18 @@ void AppBootstrap::start()
     });
     if (m_container.baseDir())
         merrow::CrashHandler::setBaseDir(*m_container.baseDir());
+    // The start-up error page's retry and clear-data buttons start the program afresh.
+    m_recovery->install();
     merrow::CrashHandler::install();
-    if (m_engine)
+    if (m_engine) {
         merrow::CrashHandler::attachEngine(m_engine);
+        // Once the main window exists, the start-up error page takes its place rather than opening
+        // a window of its own.
+        connect(m_engine.data(), &QQmlApplicationEngine::objectCreated, this, [](QObject *object, const QUrl &) {
+            if (auto *window = qobject_cast<QQuickWindow *>(object))
+                merrow::CrashHandler::setPageWindow(window);
+        });
+    }
     runGuarded(bootstrap());
 }
 

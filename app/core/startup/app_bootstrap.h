@@ -14,6 +14,7 @@ class QQmlApplicationEngine;
 namespace kds {
 
 class AppContainer;
+class StartupRecovery;
 class WindowManager;
 class QtWindowManager;
 
@@ -71,6 +72,7 @@ private:
     Options m_options;
     std::unique_ptr<QtWindowManager> m_ownWindowManager;
     WindowManager *m_windowManager = nullptr;
+    std::unique_ptr<StartupRecovery> m_recovery;
     bool m_finished = false;
     bool m_succeeded = false;
 };

@@ -1,10 +1,12 @@
 #include "core/theme/app_settings.h"
 
+#include "kds_version.h"
+
 namespace kds {
 
 QString readAppVersion()
 {
-    return QStringLiteral("1.0.3");
+    return QStringLiteral(KDS_APP_VERSION);
 }
 
 QString appDisplayName()

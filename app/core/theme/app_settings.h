@@ -9,8 +9,8 @@
 
 namespace kds {
 
-// The application version that the cashier link, the login and the about screen report. It stays
-// "1.0.3" whatever the installed package says (the operations assistant shows the package's label).
+// The application version that the cashier link, the login, the about screen and the crash files
+// report: the build's one version (kds_version.h), "1.0.3".
 KDS_APP_EXPORT QString readAppVersion();
 // The application's display name: "Vazzik辅助收银" (the privacy policy's "{appName}", the crash record).
 KDS_APP_EXPORT QString appDisplayName();

@@ -1,14 +1,23 @@
 #include "window_manager.h"
 
+#include "merrow/platform/desktop_windows.h"
+
 #include <QGuiApplication>
 #include <QQuickWindow>
 #include <QScreen>
+#include <QSurfaceFormat>
 #include <stdexcept>
 
 namespace kds {
 
 QtWindowManager::QtWindowManager(QObject *parent)
+    : QtWindowManager(&merrow::platformComposesTranslucentWindows, parent)
+{
+}
+
+QtWindowManager::QtWindowManager(std::function<bool()> composesTranslucency, QObject *parent)
     : QObject(parent)
+    , m_composesTranslucency(std::move(composesTranslucency))
 {
 }
 
@@ -105,9 +114,25 @@ void QtWindowManager::center()
 
 void QtWindowManager::setTransparentBackground()
 {
-    // The screen tree paints its own background over it.
+    // Where nothing composes the window over the desktop (X11 without a compositing manager, a bare
+    // kiosk server, offscreen), a transparent window shows black: keep the page background there.
+    if (!m_composesTranslucency())
+        return;
+    // A window is translucent only if its surface has an alpha channel from the start. The window is
+    // made after this call: every window made from now on asks for one, and one not made yet gets it
+    // here. A surface made without one stays opaque with its page background.
+    if (!m_window)
+        QQuickWindow::setDefaultAlphaBuffer(true);
     apply([](QWindow &w) {
-        if (auto *quick = qobject_cast<QQuickWindow *>(&w))
+        auto *quick = qobject_cast<QQuickWindow *>(&w);
+        if (!quick)
+            return;
+        if (!quick->handle()) {
+            QSurfaceFormat format = quick->requestedFormat();
+            format.setAlphaBufferSize(8);
+            quick->setFormat(format);
+        }
+        if (quick->requestedFormat().alphaBufferSize() > 0)
             quick->setColor(Qt::transparent);
     });
 }

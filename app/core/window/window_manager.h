@@ -45,6 +45,9 @@ class KDS_APP_EXPORT QtWindowManager final : public QObject, public WindowManage
     Q_OBJECT
 public:
     explicit QtWindowManager(QObject *parent = nullptr);
+    // composesTranslucency tells whether the platform composes a transparent window (the system's
+    // answer unless given).
+    QtWindowManager(std::function<bool()> composesTranslucency, QObject *parent = nullptr);
 
     // The application window; the kept calls run on it now.
     void attachWindow(QWindow *window);
@@ -64,6 +67,7 @@ public:
     void restore() override;
     void setSize(QSize size) override;
     void center() override;
+    // Only where the platform composes translucent windows; elsewhere the page background stays.
     void setTransparentBackground() override;
     // Qt windows are in the task bar unless they are tool windows.
     void setSkipTaskbar(bool skip) override;
@@ -73,6 +77,7 @@ public:
 private:
     void apply(std::function<void(QWindow &)> operation);
 
+    std::function<bool()> m_composesTranslucency;
     QPointer<QWindow> m_window;
     QList<std::function<void(QWindow &)>> m_pending;
     // What the kept calls make of the window-to-be.

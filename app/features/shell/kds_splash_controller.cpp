@@ -28,7 +28,8 @@ const QString kReminderText =
 KdsSplashController::KdsSplashController(KdsInitNotifier &init, merrow::PreferencesStore &preferences,
                                          std::function<KdsConfig()> readConfig, KdsTexts &texts, Router &router,
                                          DialogService &dialogs, ShellHooks &hooks, PolicyLoader loadPolicy,
-                                         CloseRequest requestClose, ErrorSink onUncaught, QObject *parent)
+                                         CloseRequest requestClose, ErrorSink onUncaught, ExitApp exitApp,
+                                         QObject *parent)
     : QObject(parent)
     , m_init(init)
     , m_preferences(preferences)
@@ -40,6 +41,7 @@ KdsSplashController::KdsSplashController(KdsInitNotifier &init, merrow::Preferen
     , m_loadPolicy(std::move(loadPolicy))
     , m_requestClose(std::move(requestClose))
     , m_onUncaught(std::move(onUncaught))
+    , m_exitApp(std::move(exitApp))
 {
     connect(&m_init, &KdsInitNotifier::changed, this, &KdsSplashController::onStateChanged);
     connect(&m_texts, &KdsTexts::localeChanged, this, &KdsSplashController::changed);
@@ -141,8 +143,8 @@ QCoro::Task<void> KdsSplashController::checkConsent()
     if (!self)
         co_return;
     if (first == 1) {
-        storeConsent();
-        continueToFirstScreen();
+        if (co_await storeConsent() && self)
+            continueToFirstScreen();
         co_return;
     }
 
@@ -161,8 +163,8 @@ QCoro::Task<void> KdsSplashController::checkConsent()
     if (!self)
         co_return;
     if (second == 1) {
-        storeConsent();
-        continueToFirstScreen();
+        if (co_await storeConsent() && self)
+            continueToFirstScreen();
         co_return;
     }
 
@@ -180,10 +182,30 @@ QCoro::Task<void> KdsSplashController::checkConsent()
         close();
 }
 
-void KdsSplashController::storeConsent()
+QCoro::Task<bool> KdsSplashController::storeConsent()
 {
-    if (!m_preferences.setBool(consentKey, true))
-        throw std::runtime_error("隐私政策同意状态保存失败: " + m_preferences.lastError().toStdString());
+    QPointer<KdsSplashController> self(this);
+    // A consent that is not stored would be asked again at every start; the user decides whether to
+    // try again (after freeing the disk, say) or to leave.
+    while (!m_preferences.setBool(consentKey, true)) {
+        const KdsLocalizations &texts = m_texts.current();
+        DialogSpec failed;
+        failed.kind = u"PrivacyConsentSaveFailedDialog"_s;
+        failed.title = texts.text(tk::operation_failed);
+        failed.text = texts.format(tk::save_failed, u"隐私政策同意状态保存失败: "_s + m_preferences.lastError());
+        failed.buttons = {{texts.text(tk::exit_program), DialogButtonStyle::grey},
+                          {texts.text(tk::retry), DialogButtonStyle::filledOrange}};
+        failed.dismissible = false;
+        const std::optional<int> choice = co_await m_dialogs.open(failed);
+        if (!self)
+            co_return false;
+        if (choice != 1) {
+            if (m_exitApp)
+                m_exitApp();
+            co_return false;
+        }
+    }
+    co_return true;
 }
 
 void KdsSplashController::continueToFirstScreen()

@@ -43,12 +43,14 @@ public:
     using PolicyLoader = std::function<QString()>;
     // Asks the platform to close the application (after the exit notice).
     using CloseRequest = std::function<void()>;
+    // Ends the application (the exit of the consent-failure dialog).
+    using ExitApp = std::function<void()>;
 
     KdsSplashController(KdsInitNotifier &init, merrow::PreferencesStore &preferences,
                         std::function<KdsConfig()> readConfig, KdsTexts &texts, Router &router,
                         DialogService &dialogs, ShellHooks &hooks, PolicyLoader loadPolicy = defaultPolicyLoader(),
                         CloseRequest requestClose = {}, ErrorSink onUncaught = crashHandlerSink(),
-                        QObject *parent = nullptr);
+                        ExitApp exitApp = {}, QObject *parent = nullptr);
 
     // The asset of the build, from the resources.
     static PolicyLoader defaultPolicyLoader();
@@ -76,7 +78,9 @@ Q_SIGNALS:
 private:
     void onStateChanged();
     QCoro::Task<void> checkConsent();
-    void storeConsent();
+    // Stores the consent; when it cannot be stored, says so with a way to retry or to leave, and
+    // completes with whether it was stored.
+    QCoro::Task<bool> storeConsent();
     void continueToFirstScreen();
 
     KdsInitNotifier &m_init;
@@ -89,6 +93,7 @@ private:
     PolicyLoader m_loadPolicy;
     CloseRequest m_requestClose;
     ErrorSink m_onUncaught;
+    ExitApp m_exitApp;
     bool m_started = false;
     bool m_navigationStarted = false;
 };

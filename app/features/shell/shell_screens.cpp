@@ -6,6 +6,7 @@
 #include "features/shell/kds_home_controller.h"
 #include "features/shell/kds_select_model_controller.h"
 #include "features/shell/shell_hooks.h"
+#include "merrow/platform/window_utils.h"
 
 using namespace Qt::StringLiterals;
 
@@ -25,9 +26,12 @@ void ShellScreens::registerScreens()
     const ShellScreenDeps d = m_deps;
     d.router.registerScreen(u"/"_s, sourceOf(u"KdsSplashPage.qml"_s), [d](const RouteContext &) -> QObject * {
         KdsConfigNotifier &config = d.config;
+        merrow::WindowUtils &windowUtils = d.windowUtils;
+        const ErrorSink sink = d.onUncaught;
         return new KdsSplashController(d.init, d.preferences, [&config] { return config.state(); }, d.texts,
                                        d.router, d.dialogs, d.hooks, KdsSplashController::defaultPolicyLoader(),
-                                       d.requestClose, d.onUncaught);
+                                       d.requestClose, d.onUncaught,
+                                       [&windowUtils, sink] { runDetached(windowUtils.exitApp(), sink); });
     });
     d.router.registerScreen(u"/kds/select-model"_s, sourceOf(u"KdsSelectModelPage.qml"_s),
                             [d](const RouteContext &) -> QObject * {

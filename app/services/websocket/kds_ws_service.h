@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kds_version.h"
 #include "kds_ws_message.h"
 #include "models/kds_config.h"
 #include "models/kds_models.h"
@@ -22,7 +23,7 @@ struct KdsWsContext
     // The cashier PC's version text from the login reply; nothing before a login.
     std::function<std::optional<QString>()> pcDeviceVersion;
     // The application's version text sent in every envelope.
-    QString appVersion = QStringLiteral("1.0.3");
+    QString appVersion = QStringLiteral(KDS_APP_VERSION);
 };
 
 // The application's one cashier-link service: connects with the device's query, wraps every command in

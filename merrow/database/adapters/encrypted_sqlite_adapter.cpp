@@ -32,9 +32,11 @@ void EncryptedSqliteAdapter::openHandle()
         select("SELECT count(*) FROM sqlite_master;");
     } catch (const DatabaseError &e) {
         closeHandle();
-        throw DatabaseError(QStringLiteral("SQLCipher 打开数据库失败，密钥可能不正确或文件非加密格式: ") + path()
-                                + QStringLiteral(" (") + e.message() + u')',
-                            e.code());
+        // Say what went wrong: a full disk or a damaged file is no wrong key. A failure the result code
+        // does not explain keeps the key as its likely cause.
+        const DatabaseFailure failure = e.failure() == DatabaseFailure::other ? DatabaseFailure::wrongKeyOrNotEncrypted
+                                                                             : e.failure();
+        throw DatabaseError(databaseFailureMessage(failure, path(), e.message()), e.code());
     }
 
     applyConnectionPragmas();

@@ -65,7 +65,7 @@ sqlite3 *SqliteAdapterBase::openFile()
     if (rc != SQLITE_OK) {
         const QString message = engineMessage(db);
         sqlite3_close_v2(db);
-        throw DatabaseError(message + QStringLiteral(" (") + m_path + u')', rc);
+        throw DatabaseError(databaseFailureMessage(databaseFailureOf(rc), m_path, message), rc);
     }
     sqlite3_extended_result_codes(db, 0);
     return db;

@@ -11,7 +11,11 @@
 #include <wincrypt.h>
 #include <wintrust.h>
 
+#include <cstdio>
 #include <cwchar>
+#include <io.h>
+#include <iostream>
+#include <objbase.h>
 
 namespace merrow::win32 {
 
@@ -128,6 +132,123 @@ bool isProcessRunning(unsigned long pid)
     const DWORD wait = WaitForSingleObject(process, 0);
     CloseHandle(process);
     return wait == WAIT_TIMEOUT;
+}
+
+// ---- Desktop windows -----------------------------------------------------------------------------------
+
+namespace {
+BOOL CALLBACK collectWindow(HWND window, LPARAM list)
+{
+    reinterpret_cast<std::vector<void *> *>(list)->push_back(window);
+    return TRUE;
+}
+} // namespace
+
+std::vector<void *> topLevelWindows()
+{
+    std::vector<void *> windows;
+    EnumWindows(collectWindow, reinterpret_cast<LPARAM>(&windows));
+    return windows;
+}
+
+unsigned long windowProcessId(void *window)
+{
+    DWORD pid = 0;
+    GetWindowThreadProcessId(static_cast<HWND>(window), &pid);
+    return pid;
+}
+
+bool processImagePath(unsigned long pid, std::wstring &out)
+{
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+    if (!process)
+        return false;
+    wchar_t buffer[1024];
+    DWORD size = 1024;
+    const BOOL ok = QueryFullProcessImageNameW(process, 0, buffer, &size);
+    CloseHandle(process);
+    if (!ok)
+        return false;
+    out.assign(buffer, size);
+    return true;
+}
+
+bool isWindowVisible(void *window)
+{
+    return IsWindowVisible(static_cast<HWND>(window)) != FALSE;
+}
+
+bool isWindowMinimized(void *window)
+{
+    return IsIconic(static_cast<HWND>(window)) != FALSE;
+}
+
+void restoreWindow(void *window)
+{
+    ShowWindow(static_cast<HWND>(window), SW_RESTORE);
+}
+
+void showWindow(void *window)
+{
+    ShowWindow(static_cast<HWND>(window), SW_SHOW);
+}
+
+bool setForegroundWindow(void *window)
+{
+    return SetForegroundWindow(static_cast<HWND>(window)) != FALSE;
+}
+
+void flashWindowOnce(void *window)
+{
+    FLASHWINFO info;
+    info.cbSize = sizeof info;
+    info.hwnd = static_cast<HWND>(window);
+    info.dwFlags = FLASHW_CAPTION | FLASHW_TRAY;
+    info.uCount = 1;
+    info.dwTimeout = 0;
+    FlashWindowEx(&info);
+}
+
+unsigned long currentProcessId()
+{
+    return GetCurrentProcessId();
+}
+
+void allowSetForeground(unsigned long pid)
+{
+    AllowSetForegroundWindow(pid);
+}
+
+// ---- Host start-up -------------------------------------------------------------------------------------
+
+bool namedMutexAlreadyExists(const std::wstring &name)
+{
+    // The handle is never closed: the system releases the mutex when the process ends.
+    HANDLE mutex = CreateMutexW(nullptr, FALSE, name.c_str());
+    if (!mutex)
+        return false;
+    return GetLastError() == ERROR_ALREADY_EXISTS;
+}
+
+void attachConsole()
+{
+    if (!AttachConsole(ATTACH_PARENT_PROCESS)) {
+        if (!IsDebuggerPresent() || !AllocConsole())
+            return;
+    }
+    FILE *unused = nullptr;
+    if (freopen_s(&unused, "CONOUT$", "w", stdout) != 0)
+        _dup2(_fileno(stdout), 1);
+    if (freopen_s(&unused, "CONOUT$", "w", stderr) != 0)
+        _dup2(_fileno(stdout), 2);
+    std::ios::sync_with_stdio();
+    std::cout.clear();
+    std::cerr.clear();
+}
+
+void initComApartment()
+{
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
 }
 
 } // namespace merrow::win32

@@ -27,4 +27,37 @@ bool processResidentBytes(unsigned long long &out);
 // True while a process with this id exists and has not exited.
 bool isProcessRunning(unsigned long pid);
 
+// ---- Desktop windows (HWNDs travel as void *) ----
+
+// Every top-level window of the desktop in EnumWindows order (z-order, topmost first).
+std::vector<void *> topLevelWindows();
+// The id of the process that owns the window; 0 when unknown.
+unsigned long windowProcessId(void *window);
+// The full Win32 image path of the process, opened with limited query rights; false when the process
+// cannot be opened or the path does not fit 1024 units.
+bool processImagePath(unsigned long pid, std::wstring &out);
+bool isWindowVisible(void *window);
+bool isWindowMinimized(void *window);
+void restoreWindow(void *window);
+void showWindow(void *window);
+// SetForegroundWindow; false when the system refuses.
+bool setForegroundWindow(void *window);
+// Flashes the caption and the task-bar button once.
+void flashWindowOnce(void *window);
+unsigned long currentProcessId();
+// Lets the given process take the foreground (the running instance, asked to come forward).
+void allowSetForeground(unsigned long pid);
+
+// ---- Host start-up ----
+
+// Creates or opens the named mutex (no security attributes, not owned) and keeps its handle for the
+// life of the process. True when it already existed (another instance holds it); false when this is the
+// first, or when no handle could be had (the instance then runs as the first).
+bool namedMutexAlreadyExists(const std::wstring &name);
+// Attaches to the parent's console; with none and a debugger attached, creates one. The standard
+// streams are reopened on it.
+void attachConsole();
+// COM for the UI thread as a single-threaded apartment; the result is not checked.
+void initComApartment();
+
 } // namespace merrow::win32

@@ -151,7 +151,9 @@ void FakeCashier::onText(int client, const QString &text)
 void FakeCashier::answer(const FakeFrame &request)
 {
     const auto it = m_script.constFind(request.bizType);
-    const FakeReply reply = it != m_script.constEnd() ? (*it)(request) : m_defaultReply;
+    const FakeReply reply = it != m_script.constEnd() ? (*it)(request)
+        : m_defaultResponder                         ? m_defaultResponder(request)
+                                                     : m_defaultReply;
     if (reply.kind == FakeReply::Kind::none)
         return;
     const Json frame = replyFrame(request, reply);
@@ -265,6 +267,11 @@ void FakeCashier::setResponder(const QString &bizType, std::function<FakeReply(c
 void FakeCashier::setDefaultReply(FakeReply reply)
 {
     m_defaultReply = std::move(reply);
+}
+
+void FakeCashier::setDefaultResponder(std::function<FakeReply(const FakeFrame &)> responder)
+{
+    m_defaultResponder = std::move(responder);
 }
 
 void FakeCashier::clearScript()

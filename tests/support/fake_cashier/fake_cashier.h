@@ -81,6 +81,8 @@ public:
     void setResponder(const QString &bizType, std::function<FakeReply(const FakeFrame &)> responder);
     // The answer to business types without a script (a success with an empty content unless set).
     void setDefaultReply(FakeReply reply);
+    // The same, made for each request (it takes precedence over the default reply).
+    void setDefaultResponder(std::function<FakeReply(const FakeFrame &)> responder);
     void clearScript();
 
     // --- pushes, to every open connection ---
@@ -143,6 +145,7 @@ private:
     QList<QPointer<QTcpSocket>> m_stalledSockets;
     QHash<QString, std::function<FakeReply(const FakeFrame &)>> m_script;
     FakeReply m_defaultReply;
+    std::function<FakeReply(const FakeFrame &)> m_defaultResponder;
     QList<FakeFrame> m_frames;
     int m_connectionCount = 0;
     int m_tcpCount = 0;

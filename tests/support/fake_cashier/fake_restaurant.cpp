@@ -90,6 +90,13 @@ void FakeRestaurant::install(FakeCashier &cashier)
 {
     for (const QString &biz : { u"LOGIN"_s, u"LOADDATA"_s, u"UPDATECROSSITEM"_s, u"RESUMECROSSITEM"_s })
         cashier.setResponder(biz, [this](const FakeFrame &f) { return reply(f); });
+    // A business type the restaurant does not know is refused, so a misspelt command cannot look done.
+    cashier.setDefaultResponder([](const FakeFrame &f) { return FakeReply::refuse(unknownBusinessText(f.bizType)); });
+}
+
+QString FakeRestaurant::unknownBusinessText(const QString &bizType)
+{
+    return u"未知的业务类型: %1"_s.arg(bizType);
 }
 
 FakeReply FakeRestaurant::reply(const FakeFrame &request)

@@ -16,8 +16,10 @@ public:
 
     explicit FakeRestaurant(merrow::Clock &clock, int openOrders = 3);
 
-    // Answers the business types the restaurant knows on the cashier.
+    // Answers the business types the restaurant knows on the cashier and refuses every other one.
     void install(FakeCashier &cashier);
+    // The refusal's message for a business type the restaurant does not know.
+    static QString unknownBusinessText(const QString &bizType);
 
     // The content of a successful LOGIN reply.
     Json loginContent() const;

@@ -53,9 +53,10 @@ std::optional<QByteArray> FakeProtectedStore::unprotect(const QByteArray &data)
     return out;
 }
 
-QCoro::Task<merrow::ChannelReply> FakeWindowChannel::invokeMethod(QString method)
+QCoro::Task<merrow::ChannelReply> FakeWindowChannel::invokeMethod(QString method, QVariant argument)
 {
     calls.append(method);
+    arguments.append(argument);
     if (replies.contains(method))
         co_return replies.value(method);
     // Never answers: wait on a signal nobody emits.

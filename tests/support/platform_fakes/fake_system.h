@@ -117,7 +117,8 @@ class FakeWindowChannel final : public merrow::WindowChannel
 public:
     QHash<QString, merrow::ChannelReply> replies; // a missing method never answers
     QStringList calls;
-    QCoro::Task<merrow::ChannelReply> invokeMethod(QString method) override;
+    QVariantList arguments; // of each call, in order
+    QCoro::Task<merrow::ChannelReply> invokeMethod(QString method, QVariant argument = QVariant()) override;
 };
 
 class FakeWindowControl final : public merrow::WindowControl

@@ -116,6 +116,86 @@ Json JsonDecoder::parseValue(const QString &text)
     return t;
 }
 
+namespace {
+
+// A quoted text that ends where it should: every inner quote is escaped, the last one is not.
+bool isClosedText(const QString &t)
+{
+    if (t.size() < 2 || !t.startsWith(u'"') || !t.endsWith(u'"'))
+        return false;
+    int backslashes = 0;
+    for (qsizetype i = 1; i < t.size(); ++i) {
+        const QChar c = t.at(i);
+        if (c == u'"' && backslashes % 2 == 0)
+            return i == t.size() - 1;
+        backslashes = c == u'\\' ? backslashes + 1 : 0;
+    }
+    return false;
+}
+
+// Brackets nest and close in order, outside texts, and no text is left open.
+bool isBalanced(const QString &t)
+{
+    QString open;
+    bool inText = false;
+    int backslashes = 0;
+    for (const QChar c : t) {
+        if (c == u'"' && backslashes % 2 == 0) {
+            inText = !inText;
+        } else if (!inText) {
+            if (c == u'{' || c == u'[') {
+                open.append(c);
+            } else if (c == u'}' || c == u']') {
+                if (open.isEmpty() || open.back() != (c == u'}' ? u'{' : u'['))
+                    return false;
+                open.chop(1);
+            }
+        }
+        backslashes = c == u'\\' ? backslashes + 1 : 0;
+    }
+    return !inText && open.isEmpty();
+}
+
+bool isWholeValue(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t == u"null" || t == u"true" || t == u"false" || t == u"NaN" || t == u"Infinity" || t == u"-Infinity")
+        return true;
+    if (t.startsWith(u'"'))
+        return isClosedText(t);
+    const bool object = t.startsWith(u'{');
+    if (object || t.startsWith(u'[')) {
+        if (!t.endsWith(object ? u'}' : u']') || !isBalanced(t))
+            return false;
+        const QString body = t.mid(1, t.size() - 2).trimmed();
+        if (body.isEmpty())
+            return true;
+        const QStringList parts = JsonDecoder::splitTopLevel(body);
+        // A comma with nothing after it is cut off or damaged.
+        if (body.endsWith(u','))
+            return false;
+        for (const QString &part : parts) {
+            if (!object) {
+                if (!isWholeValue(part))
+                    return false;
+                continue;
+            }
+            const qsizetype colon = part.indexOf(u':');
+            if (colon < 0 || !isClosedText(part.left(colon).trimmed()) || !isWholeValue(part.mid(colon + 1)))
+                return false;
+        }
+        return true;
+    }
+    return lenient::parseInt(t) || lenient::parseReal(t);
+}
+
+} // namespace
+
+bool JsonDecoder::isWhole(const QString &text)
+{
+    return text.trimmed().startsWith(u'{') && isWholeValue(text);
+}
+
 std::optional<Json> JsonDecoder::parse(const QString &text)
 {
     const QString t = text.trimmed();

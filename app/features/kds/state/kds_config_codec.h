@@ -29,6 +29,11 @@ public:
     // An object, a list or nothing (a text that starts with neither "{" nor "[").
     static std::optional<Json> parse(const QString &text);
 
+    // True when the text is an object that the reader takes in whole: closed texts and brackets, every
+    // member a quoted key with a value the writer could have written. The reader itself is lenient and
+    // reads a damaged or cut-off text in part; this tells such a text from a sound one.
+    static bool isWhole(const QString &text);
+
     static QStringList splitTopLevel(const QString &text);
     static Json parseValue(const QString &text);
     static QString unquote(const QString &text);

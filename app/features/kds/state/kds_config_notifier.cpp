@@ -180,30 +180,45 @@ void KdsConfigNotifier::saveDetached()
 
 void KdsConfigNotifier::loadFromPrefs()
 {
-    const std::optional<QString> text = m_preferences.getString(QString::fromLatin1(configKey));
-    if (!text)
-        return;
-    QString problem;
-    try {
-        const std::optional<Json> decoded = JsonDecoder::parse(*text);
-        if (!decoded || !decoded->is_object()) {
-            problem = QStringLiteral("不是 JSON 对象");
-        } else {
-            Json map = *decoded;
-            if (const Json *pw = merrow::jsonFind(map, "SAVED_PASSWORD"); pw && pw->is_string())
-                map["SAVED_PASSWORD"] = unprotectPassword(pw->get<QString>());
-            setState(KdsConfig::fromMap(map, gridSpec()));
-            return;
-        }
-    } catch (const TypeError &e) {
-        problem = QStringLiteral("类型错误: ") + e.key;
-    } catch (const RangeError &e) {
-        problem = QStringLiteral("取值越界: ") + e.key;
-    } catch (const std::exception &) {
-        problem = QStringLiteral("无法解析");
+    const QString key = QString::fromLatin1(configKey);
+    if (const std::optional<QString> text = m_preferences.getString(key)) {
+        const QString problem = readSettingsText(*text);
+        if (!problem.isEmpty())
+            keepUnreadable(*text, problem);
+    } else if (const std::optional<QString> other = m_preferences.valueText(key)) {
+        // A value of another kind (a number, a list) is no settings text, but it is kept all the same.
+        keepUnreadable(*other, QStringLiteral("不是文本"));
     }
+}
+
+QString KdsConfigNotifier::readSettingsText(const QString &text)
+{
+    try {
+        const std::optional<Json> decoded = JsonDecoder::parse(text);
+        if (!decoded || !decoded->is_object())
+            return QStringLiteral("不是 JSON 对象");
+        // The reader takes what it can of a damaged or cut-off text; the next save would make that
+        // loss final.
+        if (!JsonDecoder::isWhole(text))
+            return QStringLiteral("内容不完整或已损坏");
+        Json map = *decoded;
+        if (const Json *pw = merrow::jsonFind(map, "SAVED_PASSWORD"); pw && pw->is_string())
+            map["SAVED_PASSWORD"] = unprotectPassword(pw->get<QString>());
+        setState(KdsConfig::fromMap(map, gridSpec()));
+        return QString();
+    } catch (const TypeError &e) {
+        return QStringLiteral("类型错误: ") + e.key;
+    } catch (const RangeError &e) {
+        return QStringLiteral("取值越界: ") + e.key;
+    } catch (const std::exception &) {
+        return QStringLiteral("无法解析");
+    }
+}
+
+void KdsConfigNotifier::keepUnreadable(const QString &text, const QString &problem)
+{
     // Keep what could not be read before the next save replaces it.
-    const bool kept = m_preferences.setString(QString::fromLatin1(unreadableConfigKey), *text);
+    const bool kept = m_preferences.setString(QString::fromLatin1(unreadableConfigKey), text);
     logger().warning(QStringLiteral("[配置] 本地 kds_config 无法读取（") + problem + QStringLiteral("），")
                      + (kept ? QStringLiteral("原文已备份到 kds_config_unreadable，使用默认配置")
                              : QStringLiteral("备份失败: ") + m_preferences.lastError()));

@@ -86,6 +86,9 @@ private:
     KdsGridSpec gridSpec() const;
     void applyGridDefaults();
     void loadFromPrefs();
+    // Reads a stored settings text into the state; what is wrong with it, empty when it was read.
+    QString readSettingsText(const QString &text);
+    void keepUnreadable(const QString &text, const QString &problem);
     void initDeviceId();
     QCoro::Task<void> collectDeviceInfo();
     QString fallbackDeviceId();

@@ -1,0 +1,118 @@
+#include "host.h"
+
+#include "app_entry.h"
+#include "kds_version.h"
+#include "merrow/crash/crash_guarded_application.h"
+#include "merrow/platform/single_instance.h"
+#include "merrow/platform/system_services.h"
+#include "merrow/platform/window_channel.h"
+#include "merrow/platform/window_utils.h"
+#include "merrow/utils/clock.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QQmlApplicationEngine>
+#include <QWindow>
+#include <cstdio>
+#include <qcoro/qcorotask.h>
+
+#if defined(Q_OS_WIN)
+#include "merrow/platform/win32/win32_platform.h"
+#endif
+
+namespace kds::host {
+
+namespace {
+
+QStringList argumentsOf(int argc, char *argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    return arguments;
+}
+
+void say(const char *line)
+{
+    std::fprintf(stderr, "[Host] %s\n", line);
+}
+
+// The window a later start brings forward: the application's window, or, while there is none (the
+// start-up failed), the start-up error page's.
+QWindow *windowToShow(QWindow *main)
+{
+    if (main)
+        return main;
+    for (QWindow *window : QGuiApplication::topLevelWindows())
+        if (window->isVisible() || (window->windowStates() & Qt::WindowMinimized))
+            return window;
+    return nullptr;
+}
+
+} // namespace
+
+int run(int argc, char *argv[])
+{
+#if defined(Q_OS_WIN)
+    merrow::win32::attachConsole();
+#endif
+    // An instance started by a restart of the application carries on only once the old one has ended;
+    // the old one still holds the guard and shows its window until then.
+    if (const std::optional<qint64> previous = merrow::restart_handover::previousPid(argumentsOf(argc, argv))) {
+        const std::unique_ptr<merrow::ProcessStarter> processes = merrow::createSystemProcessStarter();
+        if (!merrow::restart_handover::waitForExit(*processes, *previous))
+            say("the instance being restarted has not ended; going on");
+    }
+
+    const merrow::InstanceNames names = merrow::InstanceNames::forCurrentUser();
+    const std::unique_ptr<merrow::InstanceGuard> guard = merrow::createSystemInstanceGuard(names);
+    if (!guard->tryAcquire()) {
+        // A second start: the running instance comes forward, this one makes no window and ends.
+        QCoreApplication application(argc, argv);
+        const bool shown = QCoro::waitFor(
+            merrow::activateRunningInstance(names.socketName, merrow::SystemClock::instance()));
+        say(shown ? "another instance is running; its window was brought to the front"
+                  : "another instance is running; no window of it came forward");
+        return 0;
+    }
+
+#if defined(Q_OS_WIN)
+    merrow::win32::initComApartment();
+#endif
+    // An exception escaping an event handler reaches the crash handler instead of ending the program.
+    merrow::CrashGuardedGuiApplication application(argc, argv);
+    QCoreApplication::setApplicationVersion(QStringLiteral(KDS_APP_VERSION));
+    application.setProperty("buildNumber", QStringLiteral(KDS_APP_BUILD_NUMBER));
+
+    QQmlApplicationEngine engine;
+    QPointer<QWindow> mainWindow;
+    QObject::connect(&engine, &QQmlApplicationEngine::objectCreated, &engine, [&mainWindow](QObject *object) {
+        auto *window = qobject_cast<QWindow *>(object);
+        if (!window || mainWindow)
+            return;
+        mainWindow = window;
+        merrow::rememberStatesBeforeMinimized(*window);
+    });
+
+    merrow::InstanceActivationServer activation(names.socketName, [&mainWindow]() {
+        QPointer<QWindow> window = windowToShow(mainWindow);
+        if (!window)
+            return false;
+        merrow::bringWindowForward(*window);
+        // The system may refuse the foreground: the window then asks for attention instead.
+        merrow::SystemClock::instance().singleShot(300, window.data(), [window] {
+            if (window && !window->isActive())
+                window->alert(1500);
+        });
+        return true;
+    });
+    if (!activation.listen())
+        say("cannot answer later starts (local socket unavailable)");
+
+    if (kds_app_start(&engine) != 0)
+        return 1;
+    return application.exec();
+}
+
+} // namespace kds::host

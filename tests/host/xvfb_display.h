@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QProcess>
+#include <QRect>
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace kdstest {
+
+// A virtual X server for tests that need a real display: Xvfb on a free display number, with a black
+// root window and its frame buffer in a file the test can read.
+class XvfbDisplay
+{
+public:
+    XvfbDisplay() = default;
+    ~XvfbDisplay();
+
+    // Starts the server; false (see why()) when Xvfb is not installed or does not come up.
+    bool start(int width = 1280, int height = 720);
+    QString why() const { return m_why; }
+    // ":<n>"
+    QString name() const { return m_name; }
+
+    // How many different colours the screen shows now (0 when the frame buffer cannot be read).
+    int colourCount() const;
+
+private:
+    QProcess m_server;
+    QTemporaryDir m_frameBuffer;
+    QString m_name;
+    QString m_why;
+};
+
+} // namespace kdstest
