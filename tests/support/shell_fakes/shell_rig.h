@@ -9,12 +9,12 @@
 #include "features/shell/shell_hooks.h"
 #include "features/shell/shell_screens.h"
 #include "l10n/kds_texts.h"
+#include "log_capture.h"
 #include "manual_clock.h"
 #include "merrow/device/device_info_service.h"
 #include "merrow/platform/preferences_store.h"
 #include "merrow/platform/window_utils.h"
 #include "platform_fakes/fake_system.h"
-#include "platform_fakes/log_capture.h"
 
 #include <QStringList>
 #include <memory>

@@ -9,10 +9,6 @@ using namespace Qt::StringLiterals;
 namespace kds {
 
 namespace {
-merrow::LogService &logger()
-{
-    return merrow::LogService::instance();
-}
 Json orNull(const std::optional<QString> &text)
 {
     return text ? Json(*text) : Json(nullptr);
@@ -86,7 +82,7 @@ void KdsConnectionNotifier::installOwnCallbacks()
 
 void KdsConnectionNotifier::onWsStateChange(WsConnectionState s)
 {
-    logger().info(
+    merrow::LogService::instance().info(
         u"[WS] 连接状态变化"_s, Json { { "state", stateName(s) }, { "serverUrl", orNull(m_state.serverUrl) } });
     const WsConnectionState previous = m_state.connectionState;
     setState(m_state.copyWith({ .connectionState = s }));
@@ -104,7 +100,7 @@ void KdsConnectionNotifier::onWsStateChange(WsConnectionState s)
 
 void KdsConnectionNotifier::onWsError(const QString &text)
 {
-    logger().warning(u"[WS] 连接错误"_s, Json { { "error", text } });
+    merrow::LogService::instance().warning(u"[WS] 连接错误"_s, Json { { "error", text } });
     setState(m_state.copyWith({ .errorMessage = text }));
     // The transport gave up: a login connect fails now instead of waiting out its 15 s.
     if (text.contains(u"已达到最大重试次数"_s) && m_connectWaiter)
@@ -177,7 +173,7 @@ void KdsConnectionNotifier::scheduleRetry(QString ip, int port, OneShot<bool> wa
     }
     m_retryTimer->stop();
     const int delaySeconds = calcDelaySeconds(m_attempt);
-    logger().info(u"[WS] 自动重连 第"_s + QString::number(m_attempt + 1) + u"次"_s,
+    merrow::LogService::instance().info(u"[WS] 自动重连 第"_s + QString::number(m_attempt + 1) + u"次"_s,
         Json { { "delayMs", delaySeconds * 1000 }, { "maxAttempts", reconnectConfig.maxAttempts } });
     m_retryAction = [this, ip, port, waiter]() { runAttempt(ip, port, waiter); };
     m_retryTimer->start(qint64(delaySeconds) * 1000);
@@ -241,7 +237,7 @@ bool KdsConnectionNotifier::checkCircuitBreaker()
     setState(m_state.copyWith({ .errorMessage = u"网络不稳定，暂停重连 60s"_s,
         .circuitOpen = true,
         .circuitCooldownRemaining = reconnectConfig.cooldownSeconds }));
-    logger().warning(u"[WS] 熔断器触发"_s,
+    merrow::LogService::instance().warning(u"[WS] 熔断器触发"_s,
         Json { { "attempts", m_attemptTimes.size() }, { "window", "30s" }, { "cooldown", "60s" } });
     m_cooldownTimer->stop();
     m_cooldownRemaining = reconnectConfig.cooldownSeconds;
@@ -262,14 +258,14 @@ void KdsConnectionNotifier::cooldownTick()
     m_breakerOpen = false;
     m_attemptTimes.clear();
     setState(m_state.copyWith({ .circuitOpen = false, .circuitCooldownRemaining = 0 }));
-    logger().info(u"[WS] 熔断器冷却完成，恢复重连"_s);
+    merrow::LogService::instance().info(u"[WS] 熔断器冷却完成，恢复重连"_s);
 }
 
 void KdsConnectionNotifier::markConnected(QString ip)
 {
     if (m_state.connectionState == WsConnectionState::connected)
         return;
-    logger().info(u"[WS] markConnected"_s,
+    merrow::LogService::instance().info(u"[WS] markConnected"_s,
         Json { { "serverUrl", serverUrlOf(ip) }, { "prevState", stateName(m_state.connectionState) } });
     setState(m_state.copyWith({ .connectionState = WsConnectionState::connected,
         .serverUrl = serverUrlOf(ip),
