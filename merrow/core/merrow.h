@@ -28,7 +28,7 @@ class Merrow
 public:
     // Runs once; a caller that arrives while another start-up is under way waits for it and gets its
     // outcome, the failure included. After a failure a later call runs the whole start-up again.
-    [[nodiscard]] static QCoro::Task<void> init(MerrowConfig config);
+    static QCoro::Task<void> init(MerrowConfig config);
     static bool isInitialized();
 
     // Started without waiting once the toolkit is initialised: the device-information summary in the

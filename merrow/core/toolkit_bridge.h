@@ -30,21 +30,21 @@ class LogDirProvider
 {
 public:
     virtual ~LogDirProvider() = default;
-    [[nodiscard]] virtual QCoro::Task<QString> logDirPath() = 0;
+    virtual QCoro::Task<QString> logDirPath() = 0;
 };
 
 class DatabasePathProvider
 {
 public:
     virtual ~DatabasePathProvider() = default;
-    [[nodiscard]] virtual QCoro::Task<QString> basePath() = 0;
+    virtual QCoro::Task<QString> basePath() = 0;
 };
 
 // The folder of the running executable + "/logs"; the folder is not created here.
 class DefaultLogDirProvider final : public LogDirProvider
 {
 public:
-    [[nodiscard]] QCoro::Task<QString> logDirPath() override;
+    QCoro::Task<QString> logDirPath() override;
 };
 
 // One fixed folder for logs or databases (tests point both at a temporary folder with it).
@@ -55,8 +55,8 @@ public:
         : m_path(std::move(path))
     {
     }
-    [[nodiscard]] QCoro::Task<QString> logDirPath() override;
-    [[nodiscard]] QCoro::Task<QString> basePath() override;
+    QCoro::Task<QString> logDirPath() override;
+    QCoro::Task<QString> basePath() override;
 
 private:
     QString m_path;
@@ -93,7 +93,7 @@ public:
     // Stores what is given, keeps the rest; always resets the database path provider to the default.
     static void init(InitArgs args);
     // Default database folder plus the given schema; prints where databases and logs go.
-    [[nodiscard]] static QCoro::Task<void> initWithDefaults(std::shared_ptr<SchemaProvider> schemaProvider);
+    static QCoro::Task<void> initWithDefaults(std::shared_ptr<SchemaProvider> schemaProvider);
 
     static std::shared_ptr<ToolkitLogger> logger();
     static std::shared_ptr<LogDirProvider> logDirProvider(); // may be null

@@ -30,20 +30,20 @@ class DatabaseAdapter
 public:
     virtual ~DatabaseAdapter() = default;
 
-    [[nodiscard]] virtual QCoro::Task<void> open() = 0;
-    [[nodiscard]] virtual QCoro::Task<SqlRows> query(SqlText table, QueryOptions options = {}) = 0;
-    [[nodiscard]] virtual QCoro::Task<SqlRows> rawQuery(SqlText statement, SqlArgs args = {}) = 0;
+    virtual QCoro::Task<void> open() = 0;
+    virtual QCoro::Task<SqlRows> query(SqlText table, QueryOptions options = {}) = 0;
+    virtual QCoro::Task<SqlRows> rawQuery(SqlText statement, SqlArgs args = {}) = 0;
     // Inserts one row (the map's keys are the columns); gives the new row id.
-    [[nodiscard]] virtual QCoro::Task<qint64> insert(SqlText table, Json values) = 0;
+    virtual QCoro::Task<qint64> insert(SqlText table, Json values) = 0;
     // Gives the number of changed rows.
-    [[nodiscard]] virtual QCoro::Task<qint64> update(SqlText table, Json values, SqlText where, SqlArgs whereArgs) = 0;
+    virtual QCoro::Task<qint64> update(SqlText table, Json values, SqlText where, SqlArgs whereArgs) = 0;
     // DELETE; gives the number of deleted rows.
-    [[nodiscard]] virtual QCoro::Task<qint64> remove(SqlText table, SqlText where, SqlArgs whereArgs) = 0;
-    [[nodiscard]] virtual QCoro::Task<qint64> rawUpdate(SqlText statement, SqlArgs args = {}) = 0;
-    [[nodiscard]] virtual QCoro::Task<void> execute(SqlText statement, SqlArgs args = {}) = 0;
+    virtual QCoro::Task<qint64> remove(SqlText table, SqlText where, SqlArgs whereArgs) = 0;
+    virtual QCoro::Task<qint64> rawUpdate(SqlText statement, SqlArgs args = {}) = 0;
+    virtual QCoro::Task<void> execute(SqlText statement, SqlArgs args = {}) = 0;
     // Inserts many rows in one transaction, as few statements as the 999-value limit allows; a failure
     // rolls the whole batch back.
-    [[nodiscard]] virtual QCoro::Task<void> batchInsert(SqlText table, QStringList columns, std::vector<SqlArgs> rows) = 0;
+    virtual QCoro::Task<void> batchInsert(SqlText table, QStringList columns, std::vector<SqlArgs> rows) = 0;
 
     virtual QString path() const = 0;
 };

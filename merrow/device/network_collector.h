@@ -24,12 +24,12 @@ class NetworkCollector
 public:
     explicit NetworkCollector(DeviceEnvironment &env);
 
-    [[nodiscard]] QCoro::Task<std::optional<QString>> getMainIp();
-    [[nodiscard]] QCoro::Task<std::optional<QString>> getDefaultGateway();
-    [[nodiscard]] QCoro::Task<NetworkLatencyResult> pingLatencies();
-    [[nodiscard]] QCoro::Task<QList<NetworkInterfaceInfo>> collect();
+    QCoro::Task<std::optional<QString>> getMainIp();
+    QCoro::Task<std::optional<QString>> getDefaultGateway();
+    QCoro::Task<NetworkLatencyResult> pingLatencies();
+    QCoro::Task<QList<NetworkInterfaceInfo>> collect();
     // One echo; the round trip in ms, none without an answer within 5 s.
-    [[nodiscard]] QCoro::Task<std::optional<double>> pingOnce(QString target);
+    QCoro::Task<std::optional<double>> pingOnce(QString target);
 
     // Pure rules, exposed for tests.
     static bool isVirtualInterface(const QString &name);
@@ -48,7 +48,7 @@ private:
         std::optional<QString> target;
     };
     QList<NetInterface> listing() const;
-    [[nodiscard]] QCoro::Task<ProbeOutcome> probe(QStringList targets);
+    QCoro::Task<ProbeOutcome> probe(QStringList targets);
 
     DeviceEnvironment &m_env;
 };

@@ -10,7 +10,7 @@ namespace merrow {
 class ConsoleOutput final : public LogOutput
 {
 public:
-    [[nodiscard]] QCoro::Task<void> output(LogRecord record) override;
+    QCoro::Task<void> output(LogRecord record) override;
     // The line wrapped in its level's colour sequence (none for debug) and the reset sequence.
     static QString colouredLine(const LogRecord &record);
 };
@@ -23,7 +23,7 @@ public:
         : m_capacity(capacity)
     {
     }
-    [[nodiscard]] QCoro::Task<void> output(LogRecord record) override;
+    QCoro::Task<void> output(LogRecord record) override;
     const std::deque<LogRecord> &records() const { return m_records; }
     int capacity() const { return m_capacity; }
 

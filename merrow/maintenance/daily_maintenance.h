@@ -17,7 +17,7 @@ class DailyMaintenanceTask
 public:
     virtual ~DailyMaintenanceTask() = default;
     virtual QString name() const = 0;
-    [[nodiscard]] virtual QCoro::Task<int> run() = 0;
+    virtual QCoro::Task<int> run() = 0;
 };
 
 // A task made of a name and a function.
@@ -30,7 +30,7 @@ public:
     {
     }
     QString name() const override { return m_name; }
-    [[nodiscard]] QCoro::Task<int> run() override { return m_run(); }
+    QCoro::Task<int> run() override { return m_run(); }
 
 private:
     QString m_name;
@@ -55,7 +55,7 @@ public:
     const QList<std::shared_ptr<DailyMaintenanceTask>> &tasks() const { return m_tasks; }
 
     // Runs the day's maintenance when it is due; returns at once while a run is under way.
-    [[nodiscard]] QCoro::Task<void> runIfNeeded();
+    QCoro::Task<void> runIfNeeded();
     bool isRunning() const { return m_running; }
 
     // "yyyy-MM-dd" of the clock's local date.

@@ -61,17 +61,17 @@ class HttpInterceptor
 {
 public:
     virtual ~HttpInterceptor() = default;
-    [[nodiscard]] virtual QCoro::Task<HttpRequestConfig> onRequest(HttpRequestConfig config) = 0;
-    [[nodiscard]] virtual QCoro::Task<HttpResponse> onResponse(HttpResponse response) = 0;
-    [[nodiscard]] virtual QCoro::Task<HttpException> onError(HttpException error) = 0;
+    virtual QCoro::Task<HttpRequestConfig> onRequest(HttpRequestConfig config) = 0;
+    virtual QCoro::Task<HttpResponse> onResponse(HttpResponse response) = 0;
+    virtual QCoro::Task<HttpException> onError(HttpException error) = 0;
 };
 
 class DefaultInterceptor final : public HttpInterceptor
 {
 public:
-    [[nodiscard]] QCoro::Task<HttpRequestConfig> onRequest(HttpRequestConfig config) override { co_return config; }
-    [[nodiscard]] QCoro::Task<HttpResponse> onResponse(HttpResponse response) override { co_return response; }
-    [[nodiscard]] QCoro::Task<HttpException> onError(HttpException error) override { co_return error; }
+    QCoro::Task<HttpRequestConfig> onRequest(HttpRequestConfig config) override { co_return config; }
+    QCoro::Task<HttpResponse> onResponse(HttpResponse response) override { co_return response; }
+    QCoro::Task<HttpException> onError(HttpException error) override { co_return error; }
 };
 
 // Extra headers added last to every request, after an asynchronous preparation.
@@ -79,7 +79,7 @@ class DeviceHeadersProvider
 {
 public:
     virtual ~DeviceHeadersProvider() = default;
-    [[nodiscard]] virtual QCoro::Task<void> prepare() { co_return; }
+    virtual QCoro::Task<void> prepare() { co_return; }
     virtual QList<QPair<QString, QString>> headers() const { return {}; }
 };
 
@@ -117,7 +117,7 @@ public:
     void setClock(Clock *clock);
     Clock &clock() const;
 
-    [[nodiscard]] QCoro::Task<void> initialize(HttpFrameworkConfig config);
+    QCoro::Task<void> initialize(HttpFrameworkConfig config);
     bool isInitialized() const;
     const std::optional<HttpFrameworkConfig> &config() const;
 
@@ -144,9 +144,9 @@ public:
     QString transitionIdPrefix() const;
     std::optional<QString> posIp() const;
 
-    [[nodiscard]] QCoro::Task<HttpResponse> send(HttpRequestConfig config);
-    [[nodiscard]] QCoro::Task<HttpResponse> get(QString url);
-    [[nodiscard]] QCoro::Task<HttpResponse> post(QString url, std::optional<Json> data = std::nullopt,
+    QCoro::Task<HttpResponse> send(HttpRequestConfig config);
+    QCoro::Task<HttpResponse> get(QString url);
+    QCoro::Task<HttpResponse> post(QString url, std::optional<Json> data = std::nullopt,
                                    std::optional<QString> authorization = std::nullopt);
 
     // apiDomain joined with the path (one "/" between), or the path itself when it begins with "http".
@@ -161,7 +161,7 @@ public:
 
 private:
     HttpFramework();
-    [[nodiscard]] QCoro::Task<HttpResponse> doSend(HttpRequestConfig config);
+    QCoro::Task<HttpResponse> doSend(HttpRequestConfig config);
     bool mayCarryToken(const QUrl &url) const;
 
     struct Private;

@@ -25,7 +25,7 @@ struct NetworkReplyData
 
 // Sends one request and waits for the whole reply, at most timeoutMs of the clock's time (0: no limit);
 // on the limit the request is aborted.
-[[nodiscard]] QCoro::Task<NetworkReplyData> sendNetworkRequest(QNetworkAccessManager &manager, QNetworkRequest request,
+QCoro::Task<NetworkReplyData> sendNetworkRequest(QNetworkAccessManager &manager, QNetworkRequest request,
                                                  QByteArray verb, QByteArray body, Clock &clock, qint64 timeoutMs);
 
 // Text of a body in the charset its content type names (UTF-8 when it names none or an unknown one).

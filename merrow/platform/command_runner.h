@@ -38,7 +38,7 @@ class CommandRunner
 {
 public:
     virtual ~CommandRunner() = default;
-    [[nodiscard]] virtual QCoro::Task<CommandResult> run(CommandRequest request) = 0;
+    virtual QCoro::Task<CommandResult> run(CommandRequest request) = 0;
 };
 
 // The real runner over QProcess; the limit is measured on the given clock.
@@ -49,7 +49,7 @@ public:
     // Programs still running are killed. Their waiting callers are never resumed: they belong to the
     // runner's owner, which is going away with it.
     ~ProcessCommandRunner() override;
-    [[nodiscard]] QCoro::Task<CommandResult> run(CommandRequest request) override;
+    QCoro::Task<CommandResult> run(CommandRequest request) override;
 
 private:
     Clock &m_clock;

@@ -23,7 +23,7 @@ public:
     bool expired() const { return m_expired; }
 
     // True when finish() came before the limit.
-    [[nodiscard]] QCoro::Task<bool> wait();
+    QCoro::Task<bool> wait();
 
 Q_SIGNALS:
     void done();

@@ -33,7 +33,7 @@ public:
     ExeLauncher(ProcessStarter &starter, CodeSignatureVerifier &verifier);
 
     // tag starts every log line (for example "UpdateInstaller").
-    [[nodiscard]] QCoro::Task<ExeLaunchResult> launch(QString path, QString tag);
+    QCoro::Task<ExeLaunchResult> launch(QString path, QString tag);
 
 private:
     ProcessStarter &m_starter;

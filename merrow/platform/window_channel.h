@@ -43,7 +43,7 @@ public:
     static inline const char *const minimizeWindow = "minimizeWindow";
 
     virtual ~WindowChannel() = default;
-    [[nodiscard]] virtual QCoro::Task<ChannelReply> invokeMethod(QString method) = 0;
+    virtual QCoro::Task<ChannelReply> invokeMethod(QString method) = 0;
 };
 
 // The channel answered in-process over the Qt window, the way the host answers it.
@@ -56,7 +56,7 @@ public:
     // Without a provider the first top-level window is used; without endProcess the event loop is
     // left with exit code 0.
     explicit QtWindowChannel(WindowProvider window = {}, EndProcess endProcess = {});
-    [[nodiscard]] QCoro::Task<ChannelReply> invokeMethod(QString method) override;
+    QCoro::Task<ChannelReply> invokeMethod(QString method) override;
 
 private:
     WindowProvider m_window;

@@ -28,10 +28,10 @@ public:
                 EndProcess endProcess = {}, QObject *parent = nullptr);
     ~WindowUtils() override;
 
-    [[nodiscard]] QCoro::Task<void> exitApp();
-    [[nodiscard]] QCoro::Task<void> minimizeToDesktop();
+    QCoro::Task<void> exitApp();
+    QCoro::Task<void> minimizeToDesktop();
     // Starts a new instance (told to wait for this one to end) and ends this one.
-    [[nodiscard]] QCoro::Task<void> restartApp();
+    QCoro::Task<void> restartApp();
 
     // The fallback left full screen to minimise; full screen comes back when the window returns.
     bool fullScreenToRestore() const { return m_restoreFullScreen; }
@@ -39,8 +39,8 @@ public:
 private:
     void log(const QString &message);
     void endProcess(int code);
-    [[nodiscard]] QCoro::Task<void> callExitProcess();
-    [[nodiscard]] QCoro::Task<void> restoreFullScreen();
+    QCoro::Task<void> callExitProcess();
+    QCoro::Task<void> restoreFullScreen();
 
     WindowChannel &m_channel;
     WindowControl &m_control;
@@ -61,7 +61,7 @@ QString argumentFor(qint64 pid);
 // The pid of such an argument, nullopt when there is none.
 std::optional<qint64> previousPid(const QStringList &arguments);
 // Polls every pollMs until the process has ended; false when it still runs after limitMs.
-[[nodiscard]] QCoro::Task<bool> waitForExit(ProcessStarter &starter, Clock &clock, qint64 pid, qint64 limitMs = 15000,
+QCoro::Task<bool> waitForExit(ProcessStarter &starter, Clock &clock, qint64 pid, qint64 limitMs = 15000,
                               qint64 pollMs = 100);
 
 } // namespace restart_handover

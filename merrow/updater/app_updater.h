@@ -53,10 +53,10 @@ public:
     // The running version (the application's version, "1.0.0" when unknown); tests replace the source.
     void setVersionSource(std::function<QString()> source);
 
-    [[nodiscard]] QCoro::Task<QString> getCurrentVersion();
-    [[nodiscard]] QCoro::Task<AppUpdateResult> checkUpdate();
-    [[nodiscard]] QCoro::Task<DownloadResult> downloadUpdate(std::function<void(DownloadProgress)> onProgress, QString url);
-    [[nodiscard]] QCoro::Task<void> installUpdate(QString path, QString url);
+    QCoro::Task<QString> getCurrentVersion();
+    QCoro::Task<AppUpdateResult> checkUpdate();
+    QCoro::Task<DownloadResult> downloadUpdate(std::function<void(DownloadProgress)> onProgress, QString url);
+    QCoro::Task<void> installUpdate(QString path, QString url);
 
     // True when candidate is a later version than current (digits and dots only, part by part).
     static bool isNewer(const QString &candidate, const QString &current);

@@ -39,7 +39,7 @@ public:
     QString targetFolder() const { return m_targetFolder; }
 
     // Saves url under targetFolder/fileName, replacing an older file of that name.
-    [[nodiscard]] QCoro::Task<DownloadResult> download(QString fileName, std::function<void(DownloadProgress)> onProgress,
+    QCoro::Task<DownloadResult> download(QString fileName, std::function<void(DownloadProgress)> onProgress,
                                          QString url);
 
 private:

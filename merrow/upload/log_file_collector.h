@@ -22,7 +22,7 @@ class LogFileCollector
 {
 public:
     virtual ~LogFileCollector() = default;
-    [[nodiscard]] virtual QCoro::Task<CollectedFiles> collectLogs(int days, bool includeDb) = 0;
+    virtual QCoro::Task<CollectedFiles> collectLogs(int days, bool includeDb) = 0;
 };
 
 // The daily log files of the last `days` days from the bridge's log folder. A file's age is the first
@@ -32,7 +32,7 @@ class LogDirFileCollector final : public LogFileCollector
 public:
     // The application's: prefix "app_", suffixes ".log" and ".log.gz", name "LogDirFileCollector".
     LogDirFileCollector(QString prefix, QStringList suffixes, QString name, Clock &clock);
-    [[nodiscard]] QCoro::Task<CollectedFiles> collectLogs(int days, bool includeDb) override;
+    QCoro::Task<CollectedFiles> collectLogs(int days, bool includeDb) override;
 
     // Pure rule: taken when the name fits and its date is not before cutoff.
     bool accepts(const QString &fileName, const QDateTime &cutoff) const;
@@ -50,7 +50,7 @@ class CrashDirFileCollector final : public LogFileCollector
 public:
     // crashDir gives the folder cached by the crash file writer ("" or "未初始化" when unknown).
     CrashDirFileCollector(QString prefix, std::function<QString()> crashDir);
-    [[nodiscard]] QCoro::Task<CollectedFiles> collectLogs(int days, bool includeDb) override;
+    QCoro::Task<CollectedFiles> collectLogs(int days, bool includeDb) override;
 
 private:
     QString m_prefix;
@@ -61,7 +61,7 @@ private:
 class EmptyLogFileCollector final : public LogFileCollector
 {
 public:
-    [[nodiscard]] QCoro::Task<CollectedFiles> collectLogs(int, bool) override { co_return CollectedFiles{}; }
+    QCoro::Task<CollectedFiles> collectLogs(int, bool) override { co_return CollectedFiles{}; }
 };
 
 } // namespace merrow

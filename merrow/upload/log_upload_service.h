@@ -56,7 +56,7 @@ public:
     ~LogUploadService() override;
 
     // True when every archive was accepted. Never throws.
-    [[nodiscard]] QCoro::Task<bool> upload(int days, bool includeDb = false);
+    QCoro::Task<bool> upload(int days, bool includeDb = false);
 
     // "1023 B", "1.0 KB", "1.0 MB"
     static QString formatSize(qint64 bytes);
@@ -82,9 +82,9 @@ private:
         qint64 bytes = 0;
     };
     void emitStatus(UploadStatus status);
-    [[nodiscard]] QCoro::Task<PackResult> compressAndUpload(QList<QFileInfo> files, QString tag, qint64 totalSize);
+    QCoro::Task<PackResult> compressAndUpload(QList<QFileInfo> files, QString tag, qint64 totalSize);
     QString compressPack(const QList<QFileInfo> &files, const QString &stamp);
-    [[nodiscard]] QCoro::Task<bool> uploadToOss(QString archivePath, QString key);
+    QCoro::Task<bool> uploadToOss(QString archivePath, QString key);
     Clock &clock() const;
 
     std::shared_ptr<LogFileCollector> m_collector;

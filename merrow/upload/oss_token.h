@@ -29,7 +29,7 @@ class OssTokenProvider
 public:
     virtual ~OssTokenProvider() = default;
     // nullopt when no credential could be had; may also throw.
-    [[nodiscard]] virtual QCoro::Task<std::optional<OssToken>> fetchToken() = 0;
+    virtual QCoro::Task<std::optional<OssToken>> fetchToken() = 0;
 };
 
 // Gives the object key of the next archive: "/"-separated segments ending in its file name.
@@ -37,7 +37,7 @@ class OssPathProvider
 {
 public:
     virtual ~OssPathProvider() = default;
-    [[nodiscard]] virtual QCoro::Task<QString> buildPath() = 0;
+    virtual QCoro::Task<QString> buildPath() = 0;
 };
 
 // Thrown by the toolkit's own provider when the application registered none.

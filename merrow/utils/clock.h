@@ -48,7 +48,7 @@ public:
     QDateTime now() const;
 
     // Suspends the calling coroutine for ms milliseconds of this clock's time.
-    [[nodiscard]] QCoro::Task<void> sleep(qint64 ms);
+    QCoro::Task<void> sleep(qint64 ms);
 
     // Calls fn once after ms milliseconds unless context is gone by then.
     void singleShot(qint64 ms, QObject *context, std::function<void()> fn);
