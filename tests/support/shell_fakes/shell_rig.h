@@ -32,7 +32,7 @@ namespace kdstest {
 class ShellRig
 {
 public:
-    // registerScreens: registrations that run before the application's own (a test's extra screen).
+    // registerFirst: registrations that run before the application's own (a test's extra screen).
     explicit ShellRig(std::function<void(kds::ScreenRegistry &)> registerFirst = {});
     ~ShellRig();
 
