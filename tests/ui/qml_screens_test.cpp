@@ -2,7 +2,9 @@
 // fails the test.
 #include "app_entry.h"
 #include "core/di/app_container.h"
+#include "core/router/route_paths.h"
 #include "core/router/router.h"
+#include "core/router/screen_context.h"
 #include "features/shell/app_drawer_controller.h"
 #include "merrow/crash/crash_handler.h"
 #include "merrow/platform/preferences_store.h"
@@ -177,8 +179,8 @@ private Q_SLOTS:
         SalesDetail unserved;
         unserved.salesQty = 1;
         unserved.outNum = 1;
-        rig.lines = QList<SalesDetail>(120, unserved);
         rig.setAuthenticated(true);
+        rig.setLines(QList<SalesDetail>(120, unserved));
         rig.router->go(u"/kds/home"_s);
         stage.grab();
         QCOMPARE(textsOf(stage, u"homeBadgeText"_s), QStringList{u"99+"_s});
@@ -196,8 +198,8 @@ private Q_SLOTS:
     {
         kdstest::ShellRig rig;
         kdstest::ShellStage stage(rig, QSize(1280, 720));
-        rig.staff = ShellStaff{u"1001"_s, u"alice"_s};
         rig.setAuthenticated(true);
+        rig.setStaff(u"1001"_s, u"alice"_s);
         rig.router->go(u"/kds/normal"_s);
         AppDrawerController *drawer = stage.openDrawer();
         QVERIFY(drawer);
@@ -212,12 +214,13 @@ private Q_SLOTS:
 
     void pageThatCannotBeBuilt_showsTheErrorCard()
     {
-        kdstest::ShellRig rig;
+        kdstest::ShellRig rig([](ScreenRegistry &screens) {
+            screens.add(routes::kdsOps, u"core/router/PlaceholderPage.qml"_s,
+                        [](const ScreenContext &, const RouteContext &) -> QObject * { throw std::runtime_error("boom"); });
+        });
         kdstest::ShellStage stage(rig, QSize(1280, 720));
         rig.setAuthenticated(true);
-        rig.router->registerScreen(u"/kds/ops"_s, QUrl(u"qrc:/qt/qml/Kds/core/router/PlaceholderPage.qml"_s),
-                                   [](const RouteContext &) -> QObject * { throw std::runtime_error("boom"); });
-        rig.router->go(u"/kds/ops"_s);
+        rig.router->go(routes::kdsOps);
         stage.grab();
         QCOMPARE(textsOf(stage, u"cardError"_s).size(), 1);
         QVERIFY(textsOf(stage, u"cardError"_s).first().contains(u"boom"_s));

@@ -2,8 +2,9 @@
 
 #include "features/kds/domain/kds_grid_adaptive.h"
 #include "kds_config_codec.h"
+#include "merrow/core/awaitables.h"
 #include "merrow/device/device_info_service.h"
-#include "merrow/log/log_service.h"
+#include "core/log/log.h"
 #include "merrow/platform/preferences_store.h"
 #include "merrow/platform/protected_store.h"
 #include "merrow/utils/clock.h"
@@ -12,6 +13,9 @@
 #include <cmath>
 
 namespace kds {
+
+namespace {
+} // namespace
 
 KdsConfigNotifier::KdsConfigNotifier(merrow::PreferencesStore &preferences, merrow::ProtectedStore &protectedStore,
                                      merrow::Clock &clock, merrow::DeviceInfoSource &deviceInfo, Hooks hooks,
@@ -29,11 +33,11 @@ KdsConfigNotifier::KdsConfigNotifier(merrow::PreferencesStore &preferences, merr
     if (!m_preferences.contains(QString::fromLatin1(configKey)))
         applyGridDefaults();
     else
-        merrow::LogService::instance().info(QStringLiteral("[自适应] 本地已存在 kds_config，跳过屏幕自适应默认值"));
+        Log::info(QStringLiteral("[自适应] 本地已存在 kds_config，跳过屏幕自适应默认值"));
     loadFromPrefs();
     initDeviceId();
     if (m_hooks.displayScopeLoad)
-        runDisplayScopeLoad();
+        merrow::runDetached(runDisplayScopeLoad(), merrow::logErrors(QStringLiteral("[配置] 显示范围加载异常")));
 }
 
 KdsConfigNotifier::~KdsConfigNotifier() = default;
@@ -100,16 +104,15 @@ void KdsConfigNotifier::applyGridDefaults()
     const KdsGridLayout layout = size ? KdsGridAdaptive::forSize(*size) : KdsGridAdaptive::unknownScreenLayout();
     const QString width = size ? QString::number(size->width(), 'f', 0) : QStringLiteral("null");
     const QString height = size ? QString::number(size->height(), 'f', 0) : QStringLiteral("null");
-    merrow::LogService::instance().info(
-        QStringLiteral("[自适应] 屏幕=%1x%2 → 按桌 %3列×%4行 / 按菜 %5列×%6行 / 分串 %7列×%8行 / 字号 %9")
-            .arg(width, height)
-            .arg(layout.columnNum)
-            .arg(layout.rowNum)
-            .arg(layout.orderCloumnsNum)
-            .arg(layout.orderRowsNum)
-            .arg(layout.splitColumnNum)
-            .arg(layout.splitRowNum)
-            .arg(layout.baseFz));
+    Log::info(QStringLiteral("[自适应] 屏幕=%1x%2 → 按桌 %3列×%4行 / 按菜 %5列×%6行 / 分串 %7列×%8行 / 字号 %9")
+                      .arg(width, height)
+                      .arg(layout.columnNum)
+                      .arg(layout.rowNum)
+                      .arg(layout.orderCloumnsNum)
+                      .arg(layout.orderRowsNum)
+                      .arg(layout.splitColumnNum)
+                      .arg(layout.splitRowNum)
+                      .arg(layout.baseFz));
     KdsConfig c = m_state;
     c.rowNum = layout.rowNum;
     c.columnNum = layout.columnNum;
@@ -131,8 +134,7 @@ QString KdsConfigNotifier::protectPassword(const QString &password)
     const std::optional<QByteArray> protectedBytes = m_protectedStore.protect(password.toUtf8());
     if (!protectedBytes) {
         // Never stored in the clear: without protection the password is not saved at all.
-        merrow::LogService::instance().warning(
-            QStringLiteral("[配置] 登录密码无法加密保存，已不保存密码: ") + m_protectedStore.lastError());
+        Log::warning(QStringLiteral("[配置] 登录密码无法加密保存，已不保存密码: ") + m_protectedStore.lastError());
         return QString();
     }
     return QString::fromLatin1(protectedPasswordPrefix) + QString::fromLatin1(protectedBytes->toBase64());
@@ -146,8 +148,7 @@ QString KdsConfigNotifier::unprotectPassword(const QString &stored)
     const QByteArray data = QByteArray::fromBase64(stored.mid(prefix.size()).toLatin1());
     const std::optional<QByteArray> plain = m_protectedStore.unprotect(data);
     if (!plain) {
-        merrow::LogService::instance().warning(
-            QStringLiteral("[配置] 已保存的登录密码无法解密，已清空: ") + m_protectedStore.lastError());
+        Log::warning(QStringLiteral("[配置] 已保存的登录密码无法解密，已清空: ") + m_protectedStore.lastError());
         return QString();
     }
     return QString::fromUtf8(*plain);
@@ -171,7 +172,7 @@ void KdsConfigNotifier::saveDetached()
 {
     const KdsConfigResult result = save();
     if (!result)
-        merrow::LogService::instance().warning(QStringLiteral("[配置] 保存 kds_config 失败: ") + result.error);
+        Log::warning(QStringLiteral("[配置] 保存 kds_config 失败: ") + result.error);
 }
 
 void KdsConfigNotifier::loadFromPrefs()
@@ -200,10 +201,9 @@ void KdsConfigNotifier::loadFromPrefs()
     }
     // Keep what could not be read before the next save replaces it.
     const bool kept = m_preferences.setString(QString::fromLatin1(unreadableConfigKey), *text);
-    merrow::LogService::instance().warning(QStringLiteral("[配置] 本地 kds_config 无法读取（") + problem
-        + QStringLiteral("），")
-        + (kept ? QStringLiteral("原文已备份到 kds_config_unreadable，使用默认配置")
-                : QStringLiteral("备份失败: ") + m_preferences.lastError()));
+    Log::warning(QStringLiteral("[配置] 本地 kds_config 无法读取（") + problem + QStringLiteral("），")
+                     + (kept ? QStringLiteral("原文已备份到 kds_config_unreadable，使用默认配置")
+                             : QStringLiteral("备份失败: ") + m_preferences.lastError()));
 }
 
 // ---- Device id -----------------------------------------------------------------------------------------
@@ -234,7 +234,7 @@ void KdsConfigNotifier::initDeviceId()
     }
     if (!m_state.deviceId.isEmpty() && m_state.deviceId.size() <= 16 && !m_state.deviceOsName.isEmpty())
         return;
-    collectDeviceInfo();
+    merrow::runDetached(collectDeviceInfo(), merrow::logErrors(QStringLiteral("[配置] 设备信息采集异常")));
 }
 
 QCoro::Task<void> KdsConfigNotifier::collectDeviceInfo()
