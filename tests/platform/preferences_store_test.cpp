@@ -1,6 +1,6 @@
 #include "manual_clock.h"
 #include "merrow/platform/preferences_store.h"
-#include "platform_fakes/log_capture.h"
+#include "log_capture.h"
 #include "test_registry.h"
 
 #include <QDir>

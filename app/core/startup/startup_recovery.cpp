@@ -1,11 +1,11 @@
 #include "startup_recovery.h"
 
 #include "core/di/app_container.h"
-#include "core/ui/detached.h"
+#include "core/log/log.h"
+#include "merrow/core/awaitables.h"
 #include "merrow/core/exception_text.h"
 #include "merrow/core/toolkit_bridge.h"
 #include "merrow/crash/crash_handler.h"
-#include "merrow/log/log_service.h"
 #include "merrow/platform/preferences_store.h"
 #include "merrow/platform/window_utils.h"
 #include "merrow/utils/clock.h"
@@ -16,15 +16,10 @@ namespace kds {
 
 namespace {
 
-merrow::LogService &recoveryLog()
-{
-    return merrow::LogService::instance();
-}
-
-ErrorSink recoveryErrorSink()
+merrow::ErrorSink recoveryErrorSink()
 {
     return [](std::exception_ptr error) {
-        recoveryLog().error(QStringLiteral("[APP] 启动恢复失败"), Json{{"error", merrow::exceptionText(error)}});
+        Log::error(QStringLiteral("[APP] 启动恢复失败"), Json{{"error", merrow::exceptionText(error)}});
     };
 }
 
@@ -38,8 +33,8 @@ StartupRecovery::StartupRecovery(AppContainer &container, QObject *parent)
 
 void StartupRecovery::install()
 {
-    merrow::CrashHandler::setRetryStartHandler([this] { runDetached(retryStart(), recoveryErrorSink()); });
-    merrow::CrashHandler::setClearDataHandler([this] { runDetached(clearDataAndRetry(), recoveryErrorSink()); });
+    merrow::CrashHandler::setRetryStartHandler([this] { merrow::runDetached(retryStart(), recoveryErrorSink()); });
+    merrow::CrashHandler::setClearDataHandler([this] { merrow::runDetached(clearDataAndRetry(), recoveryErrorSink()); });
 }
 
 QString StartupRecovery::databaseFolder() const
@@ -50,7 +45,7 @@ QString StartupRecovery::databaseFolder() const
 
 QCoro::Task<void> StartupRecovery::retryStart()
 {
-    recoveryLog().info(QStringLiteral("[APP] 重试启动：重新启动程序"));
+    Log::info(QStringLiteral("[APP] 重试启动：重新启动程序"));
     co_await m_container.windowUtils().restartApp();
 }
 
@@ -58,16 +53,16 @@ QCoro::Task<void> StartupRecovery::clearDataAndRetry()
 {
     merrow::PreferencesStore &preferences = m_container.preferences();
     if (preferences.clear())
-        recoveryLog().info(QStringLiteral("[APP] 清除数据：偏好设置已全部清除"));
+        Log::info(QStringLiteral("[APP] 清除数据：偏好设置已全部清除"));
     else
-        recoveryLog().warning(QStringLiteral("[APP] 清除数据：偏好设置清除失败: ") + preferences.lastError());
+        Log::warning(QStringLiteral("[APP] 清除数据：偏好设置清除失败: ") + preferences.lastError());
 
     QStringList failed;
     const QString aside = setFilesAside(databaseFolder(), m_container.clock().now(), &failed);
     if (!aside.isEmpty())
-        recoveryLog().info(QStringLiteral("[APP] 清除数据：数据库文件已移至 ") + aside);
+        Log::info(QStringLiteral("[APP] 清除数据：数据库文件已移至 ") + aside);
     if (!failed.isEmpty())
-        recoveryLog().warning(QStringLiteral("[APP] 清除数据：以下数据库文件无法移动: ") + failed.join(QStringLiteral(", ")));
+        Log::warning(QStringLiteral("[APP] 清除数据：以下数据库文件无法移动: ") + failed.join(QStringLiteral(", ")));
     co_await retryStart();
 }
 

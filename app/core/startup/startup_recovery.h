@@ -25,8 +25,8 @@ public:
     // Gives the crash handler the two actions.
     void install();
 
-    QCoro::Task<void> retryStart();
-    QCoro::Task<void> clearDataAndRetry();
+    [[nodiscard]] QCoro::Task<void> retryStart();
+    [[nodiscard]] QCoro::Task<void> clearDataAndRetry();
 
     // The folder that holds the databases: "databases" beside the program (or in the container's
     // folder).

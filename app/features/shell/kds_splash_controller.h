@@ -1,8 +1,9 @@
 #pragma once
 
 #include "app_entry.h"
-#include "core/ui/detached.h"
+#include "core/router/screen_context.h"
 #include "features/shell/kds_init_notifier.h"
+#include "features/shell/shell_hooks.h"
 
 #include <QObject>
 #include <QQmlEngine>
@@ -10,14 +11,12 @@
 
 namespace merrow {
 class PreferencesStore;
+class WindowUtils;
 }
 
 namespace kds {
 
-class DialogService;
-class KdsTexts;
-class Router;
-class ShellHooks;
+class KdsConfigNotifier;
 
 // The splash screen: shows the paced start-up progress, asks once per installation for consent to the
 // privacy policy, then sends the display to mode selection (a kitchen display without a mode key) or
@@ -41,16 +40,13 @@ public:
 
     // Reads the policy asset with every "{appName}" replaced; throws when it cannot be read.
     using PolicyLoader = std::function<QString()>;
-    // Asks the platform to close the application (after the exit notice).
-    using CloseRequest = std::function<void()>;
-    // Ends the application (the exit of the consent-failure dialog).
-    using ExitApp = std::function<void()>;
 
-    KdsSplashController(KdsInitNotifier &init, merrow::PreferencesStore &preferences,
-                        std::function<KdsConfig()> readConfig, KdsTexts &texts, Router &router,
-                        DialogService &dialogs, ShellHooks &hooks, PolicyLoader loadPolicy = defaultPolicyLoader(),
-                        CloseRequest requestClose = {}, ErrorSink onUncaught = crashHandlerSink(),
-                        ExitApp exitApp = {}, QObject *parent = nullptr);
+    // hooks: the disk-space check after the first navigation and the platform's close after the exit
+    // notice.
+    // windowUtils: ends the application when the consent cannot be stored and the user leaves.
+    KdsSplashController(ScreenTools tools, KdsInitNotifier &init, merrow::PreferencesStore &preferences,
+                        KdsConfigNotifier &config, merrow::WindowUtils &windowUtils, ShellHooks hooks,
+                        PolicyLoader loadPolicy = defaultPolicyLoader(), QObject *parent = nullptr);
 
     // The asset of the build, from the resources.
     static PolicyLoader defaultPolicyLoader();
@@ -77,23 +73,19 @@ Q_SIGNALS:
 
 private:
     void onStateChanged();
-    QCoro::Task<void> checkConsent();
+    [[nodiscard]] QCoro::Task<void> checkConsent();
     // Stores the consent; when it cannot be stored, says so with a way to retry or to leave, and
     // completes with whether it was stored.
-    QCoro::Task<bool> storeConsent();
+    [[nodiscard]] QCoro::Task<bool> storeConsent();
     void continueToFirstScreen();
 
+    ScreenTools m_tools;
     KdsInitNotifier &m_init;
     merrow::PreferencesStore &m_preferences;
-    std::function<KdsConfig()> m_readConfig;
-    KdsTexts &m_texts;
-    Router &m_router;
-    DialogService &m_dialogs;
-    ShellHooks &m_hooks;
+    KdsConfigNotifier &m_config;
+    merrow::WindowUtils &m_windowUtils;
+    ShellHooks m_hooks;
     PolicyLoader m_loadPolicy;
-    CloseRequest m_requestClose;
-    ErrorSink m_onUncaught;
-    ExitApp m_exitApp;
     bool m_started = false;
     bool m_navigationStarted = false;
 };
