@@ -25,7 +25,7 @@ ShellAssembly::ShellAssembly(AppContainer &container, QQmlApplicationEngine &eng
     : QObject(&engine)
     , m_container(container)
     , m_hooks(std::make_unique<ShellHooks>())
-    , m_dialogs(std::make_unique<DialogService>())
+    , m_dialogs(std::make_unique<DialogService>(container.clock()))
 {
     KdsStateNotifier &state = container.state();
     KdsConnectionNotifier &connection = container.connection();

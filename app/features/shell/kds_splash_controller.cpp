@@ -2,6 +2,7 @@
 
 #include "core/router/router.h"
 #include "core/theme/app_settings.h"
+#include "core/theme/app_theme.h"
 #include "core/ui/dialog_service.h"
 #include "features/shell/shell_hooks.h"
 #include "l10n/kds_texts.h"
@@ -127,7 +128,7 @@ QCoro::Task<void> KdsSplashController::checkConsent()
     }
     QPointer<KdsSplashController> self(this);
     const KdsLocalizations &texts = m_texts.current();
-    DialogSpec policy;
+    DialogOptions policy;
     policy.kind = u"PrivacyPolicyDialog"_s;
     policy.title = kPolicyTitle;
     policy.titleBold = true;
@@ -146,10 +147,10 @@ QCoro::Task<void> KdsSplashController::checkConsent()
         co_return;
     }
 
-    DialogSpec reminder;
+    DialogOptions reminder;
     reminder.kind = u"PrivacyReminderDialog"_s;
     reminder.title = kReminderTitle;
-    reminder.titleColor = QColor(0xF4, 0x43, 0x36);
+    reminder.titleColor = AppTheme::red();
     reminder.titleBold = true;
     reminder.titleCentered = true;
     reminder.text = kReminderText;
@@ -166,7 +167,7 @@ QCoro::Task<void> KdsSplashController::checkConsent()
         co_return;
     }
 
-    DialogSpec notice;
+    DialogOptions notice;
     notice.kind = u"PrivacyExitNotice"_s;
     notice.title = m_texts.current().text(tk::privacy_tip_title);
     notice.text = m_texts.current().text(tk::privacy_tip_content);

@@ -19,6 +19,7 @@ QCoro::Task<merrow::DeviceInfo> InstantDeviceInfo::collectAll()
 ShellRig::ShellRig()
     : logs(LogCapture::install())
     , texts(QLocale(QLocale::Chinese, QLocale::China))
+    , dialogs(clock)
     , settings()
     , theme(&settings)
 {
