@@ -1,7 +1,9 @@
 // Every screen of the shell loaded in the root window offscreen, at both screen sizes; any QML warning
 // fails the test.
 #include "app_entry.h"
+#include "core/router/route_paths.h"
 #include "core/router/router.h"
+#include "core/router/screen_context.h"
 #include "core/theme/app_theme.h"
 #include "core/ui/dialog_service.h"
 #include "features/shell/app_drawer_controller.h"
@@ -10,7 +12,6 @@
 #include "test_registry.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QRegularExpression>
@@ -34,10 +35,10 @@ QStringList textsOf(const kdstest::ShellStage &stage, const QString &objectName)
     return texts;
 }
 
-// A QML file of this test's own folder.
+// A QML file of this test's own folder (Qt Test's folder of the target: __FILE__ may be relative).
 QUrl testQml(const QString &name)
 {
-    return QUrl::fromLocalFile(QFileInfo(QString::fromLocal8Bit(__FILE__)).absoluteDir().filePath(u"qml/"_s + name));
+    return QUrl::fromLocalFile(QDir(QString::fromLocal8Bit(QT_TESTCASE_SOURCEDIR)).filePath(u"qml/"_s + name));
 }
 
 QQuickItem *itemNamed(QQuickItem *root, const QString &name)
@@ -202,8 +203,8 @@ private Q_SLOTS:
         SalesDetail unserved;
         unserved.salesQty = 1;
         unserved.outNum = 1;
-        rig.lines = QList<SalesDetail>(120, unserved);
         rig.setAuthenticated(true);
+        rig.setLines(QList<SalesDetail>(120, unserved));
         rig.router->go(u"/kds/home"_s);
         stage.grab();
         QCOMPARE(textsOf(stage, u"homeBadgeText"_s), QStringList{u"99+"_s});
@@ -221,8 +222,8 @@ private Q_SLOTS:
     {
         kdstest::ShellRig rig;
         kdstest::ShellStage stage(rig, QSize(1280, 720));
-        rig.staff = ShellStaff{u"1001"_s, u"alice"_s};
         rig.setAuthenticated(true);
+        rig.setStaff(u"1001"_s, u"alice"_s);
         rig.router->go(u"/kds/normal"_s);
         AppDrawerController *drawer = stage.openDrawer();
         QVERIFY(drawer);
@@ -237,12 +238,13 @@ private Q_SLOTS:
 
     void pageThatCannotBeBuilt_showsTheErrorCard()
     {
-        kdstest::ShellRig rig;
+        kdstest::ShellRig rig([](ScreenRegistry &screens) {
+            screens.add(routes::kdsOps, u"core/router/PlaceholderPage.qml"_s,
+                        [](const ScreenContext &, const RouteContext &) -> QObject * { throw std::runtime_error("boom"); });
+        });
         kdstest::ShellStage stage(rig, QSize(1280, 720));
         rig.setAuthenticated(true);
-        rig.router->registerScreen(u"/kds/ops"_s, QUrl(u"qrc:/qt/qml/Kds/core/router/PlaceholderPage.qml"_s),
-                                   [](const RouteContext &) -> QObject * { throw std::runtime_error("boom"); });
-        rig.router->go(u"/kds/ops"_s);
+        rig.router->go(routes::kdsOps);
         stage.grab();
         QCOMPARE(textsOf(stage, u"cardError"_s).size(), 1);
         QVERIFY(textsOf(stage, u"cardError"_s).first().contains(u"boom"_s));

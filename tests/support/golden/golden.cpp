@@ -287,9 +287,9 @@ GoldenResult compareWithGolden(const QString &expectedFile, const Json &actual)
     return result;
 }
 
-QString goldenPath(const char *sourceFile, const QString &name)
+QString goldenPath(const char *testFolder, const QString &name)
 {
-    return QFileInfo(QString::fromLocal8Bit(sourceFile)).absoluteDir().filePath(u"expected/"_s + name + u".json"_s);
+    return QDir(QString::fromLocal8Bit(testFolder)).filePath(u"expected/"_s + name + u".json"_s);
 }
 
 } // namespace kdstest

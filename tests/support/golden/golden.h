@@ -10,7 +10,9 @@ class QAbstractItemModel;
 class QObject;
 
 // Golden snapshots of view models: a controller's properties and its model rows as ordered JSON, compared
-// with a file kept beside the test (<test folder>/expected/<name>.json).
+// with a file kept in the test target's folder (<test folder>/expected/<name>.json). The folder is the one
+// Qt Test gives each test target (QT_TESTCASE_SOURCEDIR), not __FILE__: a compiler cache may hand the
+// compiler relative paths, which would point beside the build folder.
 //
 //   KDS_VERIFY_GOLDEN(u"select_model"_s, kdstest::snapshot(&controller));
 //
@@ -35,8 +37,8 @@ struct GoldenResult
 
 // Compares actual with the expected file (see above).
 GoldenResult compareWithGolden(const QString &expectedFile, const Json &actual);
-// <folder of sourceFile>/expected/<name>.json
-QString goldenPath(const char *sourceFile, const QString &name);
+// <testFolder>/expected/<name>.json
+QString goldenPath(const char *testFolder, const QString &name);
 // The environment variable that turns comparisons into rewrites of the expected files.
 inline constexpr const char *updateGoldenVariable = "KDS_UPDATE_GOLDEN";
 
@@ -45,6 +47,6 @@ inline constexpr const char *updateGoldenVariable = "KDS_UPDATE_GOLDEN";
 #define KDS_VERIFY_GOLDEN(name, actual)                                                                               \
     do {                                                                                                               \
         const ::kdstest::GoldenResult kdsGolden_ =                                                                     \
-            ::kdstest::compareWithGolden(::kdstest::goldenPath(__FILE__, name), actual);                               \
+            ::kdstest::compareWithGolden(::kdstest::goldenPath(QT_TESTCASE_SOURCEDIR, name), actual);                               \
         QVERIFY2(kdsGolden_.matches, qPrintable(kdsGolden_.message));                                                  \
     } while (false)
