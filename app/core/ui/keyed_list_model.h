@@ -37,7 +37,8 @@ struct KeyedListPlan
 };
 
 // Matches the keys of both lists (the n-th row with a key to the n-th old row with it, so repeated keys
-// still move rather than flicker) and plans the steps in O(n log n) plus the rows moved.
+// still move rather than flicker) and plans the steps in O(n log n), plus O(n) for each move step (a push
+// moves a few cards; only a full reorder costs O(n²)).
 KDS_APP_EXPORT KeyedListPlan planKeyedUpdate(const QList<QString> &oldKeys, const QList<QString> &newKeys);
 
 // One role of a keyed list model: its name in QML, the value a row gives, and whether two rows hold the

@@ -10,9 +10,8 @@ class QAbstractItemModel;
 class QObject;
 
 // Golden snapshots of view models: a controller's properties and its model rows as ordered JSON, compared
-// with a file kept in the test target's folder (<test folder>/expected/<name>.json). The folder is the one
-// Qt Test gives each test target (QT_TESTCASE_SOURCEDIR), not __FILE__: a compiler cache may hand the
-// compiler relative paths, which would point beside the build folder.
+// with a file kept in the test target's folder (<test folder>/expected/<name>.json; kds_add_test gives each
+// target its folder as KDS_TEST_SOURCE_DIR).
 //
 //   KDS_VERIFY_GOLDEN(u"select_model"_s, kdstest::snapshot(&controller));
 //
@@ -47,6 +46,6 @@ inline constexpr const char *updateGoldenVariable = "KDS_UPDATE_GOLDEN";
 #define KDS_VERIFY_GOLDEN(name, actual)                                                                               \
     do {                                                                                                               \
         const ::kdstest::GoldenResult kdsGolden_ =                                                                     \
-            ::kdstest::compareWithGolden(::kdstest::goldenPath(QT_TESTCASE_SOURCEDIR, name), actual);                               \
+            ::kdstest::compareWithGolden(::kdstest::goldenPath(KDS_TEST_SOURCE_DIR, name), actual);                    \
         QVERIFY2(kdsGolden_.matches, qPrintable(kdsGolden_.message));                                                  \
     } while (false)
