@@ -3,7 +3,7 @@ import Kds
 
 // The shared card frame: the theme's rounded card with a thin border. An interactive card reports taps and
 // long presses on its free area (buttons inside it take their own presses) and shows `pressedSurface`
-// while it is held. Boards set `surface` and `border` from the card's level.
+// while it is held. Boards set `surface`, `border.color` and `border.width` from the card's level.
 Rectangle {
     id: card
     property bool interactive: false
