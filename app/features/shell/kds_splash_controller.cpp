@@ -184,7 +184,7 @@ QCoro::Task<bool> KdsSplashController::storeConsent()
     // try again (after freeing the disk, say) or to leave.
     while (!m_preferences.setBool(consentKey, true)) {
         const KdsLocalizations &texts = m_tools.texts.current();
-        DialogSpec failed;
+        DialogOptions failed;
         failed.kind = u"PrivacyConsentSaveFailedDialog"_s;
         failed.title = texts.text(tk::operation_failed);
         failed.text = texts.format(tk::save_failed, u"隐私政策同意状态保存失败: "_s + m_preferences.lastError());
