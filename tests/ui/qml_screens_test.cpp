@@ -158,7 +158,7 @@ private Q_SLOTS:
         SalesDetail unserved;
         unserved.salesQty = 1;
         unserved.outNum = 1;
-        rig.lines = QList<SalesDetail>(120, unserved);
+        rig.lines = QList<KdsLine>(120, KdsLine(unserved));
         rig.setAuthenticated(true);
         rig.router->go(u"/kds/home"_s);
         stage.grab();

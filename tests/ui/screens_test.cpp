@@ -5,6 +5,7 @@
 #include "features/shell/kds_select_model_controller.h"
 #include "l10n/sys_model_type_l10n.h"
 #include "shell_fakes/shell_rig.h"
+#include "kds_lines.h"
 #include "test_registry.h"
 
 #include <QSignalSpy>
@@ -211,7 +212,7 @@ private Q_SLOTS:
     {
         QFETCH(QList<SalesDetail>, lines);
         QFETCH(int, count);
-        QCOMPARE(KdsHomeController::countUnserved(lines), count);
+        QCOMPARE(KdsHomeController::countUnserved(kdstest::toLines(lines)), count);
     }
 
     void badgeText_data()
@@ -239,7 +240,7 @@ private Q_SLOTS:
         auto *home = controllerOf<KdsHomeController>(rig);
         QVERIFY(!home->badgeVisible());
         QSignalSpy badge(home, &KdsHomeController::badgeChanged);
-        rig.lines = QList<SalesDetail>(100, line(2, 0, 0, 1));
+        rig.lines = QList<KdsLine>(100, KdsLine(line(2, 0, 0, 1)));
         rig.hooks.notifyChanged();
         QVERIFY(home->badgeVisible());
         QCOMPARE(home->badgeText(), u"99+"_s);

@@ -31,7 +31,7 @@ public:
 
     // Display state: isAuthenticated, salesDetailList, staff.
     std::function<bool()> isAuthenticated;
-    std::function<QList<SalesDetail>()> salesDetailList;
+    std::function<QList<KdsLine>()> salesDetailList;
     std::function<std::optional<ShellStaff>()> staff;
     // Logout: the display state back to its initial value, then the pickup-board, dish-monitor and
     // menu-board states emptied.
@@ -44,7 +44,7 @@ public:
     std::function<void()> checkDiskOnce;
 
     bool authenticated() const { return isAuthenticated && isAuthenticated(); }
-    QList<SalesDetail> lines() const { return salesDetailList ? salesDetailList() : QList<SalesDetail>(); }
+    QList<KdsLine> lines() const { return salesDetailList ? salesDetailList() : QList<KdsLine>(); }
     std::optional<ShellStaff> currentStaff() const { return staff ? staff() : std::nullopt; }
     std::optional<QString> currentServerUrl() const { return serverUrl ? serverUrl() : std::nullopt; }
 

@@ -59,7 +59,7 @@ public:
 
     // The display state behind the hooks.
     bool authenticated = false;
-    QList<kds::SalesDetail> lines;
+    QList<kds::KdsLine> lines;
     std::optional<kds::ShellStaff> staff;
     std::optional<QString> serverUrl;
     std::optional<QString> mainIp = QStringLiteral("192.168.1.23");

@@ -167,7 +167,7 @@ const QList<ShellScene> &shellScenes()
          }},
         {u"home_kitchen"_s,
          [](ShellRig &rig, ShellStage &) {
-             rig.lines = QList<kds::SalesDetail>(12, unservedLine());
+             rig.lines = QList<kds::KdsLine>(12, kds::KdsLine(unservedLine()));
              rig.setAuthenticated(true);
              rig.router->go(u"/kds/home"_s);
          }},
