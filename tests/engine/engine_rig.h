@@ -45,6 +45,8 @@ struct EngineRig
     std::unique_ptr<kds::KdsDatabase> database;
     QStringList detachedErrors;
     QList<int> maintenanceRuns;
+    // The printing engine's template catalogue as the engine sees it (none unless a test gives one).
+    std::function<kds::KdsTemplateCatalog(const QString &)> templates;
     std::unique_ptr<kds::KdsShoppingService> engine;
     std::unique_ptr<kds::KdsPushHandler> pushes;
 
@@ -61,6 +63,9 @@ struct EngineRig
         deps.dailyMaintenance = [this](int days) -> QCoro::Task<void> {
             maintenanceRuns.append(days);
             co_return;
+        };
+        deps.templates = [this](const QString &json) {
+            return templates ? templates(json) : kds::KdsTemplateCatalog();
         };
         deps.errors = [this](std::exception_ptr e) {
             try {

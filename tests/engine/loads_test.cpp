@@ -257,6 +257,92 @@ private Q_SLOTS:
         QVERIFY(!rig.engine->saleshOf(u"O5"_s));
     }
 
+    // Label first, then kitchen and production, then the older single template id.
+    void legacyPaperWidth_data()
+    {
+        QTest::addColumn<Json>("templateConfig");
+        QTest::addColumn<QString>("templateId");
+        QTest::addColumn<std::optional<qint64>>("width");
+        QTest::newRow("kitchen template") << Json{{"kitchen", "K58"}} << u""_s << std::optional<qint64>(58);
+        QTest::newRow("label before kitchen") << Json{{"kitchen", "K80"}, {"label", "L40"}} << u""_s
+                                              << std::optional<qint64>(40);
+        QTest::newRow("unknown ids, no template id") << Json{{"kitchen", "nope"}} << u""_s << std::optional<qint64>();
+        QTest::newRow("older template id") << Json::object() << u"P80"_s << std::optional<qint64>(80);
+        QTest::newRow("receipt is not examined") << Json{{"receipt", "K58"}} << u""_s << std::optional<qint64>();
+    }
+    void legacyPaperWidth()
+    {
+        QFETCH(Json, templateConfig);
+        QFETCH(QString, templateId);
+        QFETCH(std::optional<qint64>, width);
+        const KdsTemplateCatalog catalog{{u"label"_s, {{u"L40"_s, 40}}},
+                                         {u"kitchen"_s, {{u"K58"_s, 58}, {u"K80"_s, 80}}},
+                                         {u"production"_s, {{u"P80"_s, 80}}}};
+        Printer p;
+        p.templateConfig = templateConfig;
+        if (!templateId.isEmpty())
+            p.templateId = templateId;
+        QCOMPARE(KdsShoppingService::resolveLegacyPaperWidth(p, catalog), width);
+    }
+
+    // After login the local printers are in memory; a printer without a width gets its template's, in
+    // memory and in its row; one that has a width keeps it.
+    void localPrinters_withPaperWidthMigration()
+    {
+        EngineRig rig(3, true);
+        QVERIFY(rig.connectLink());
+        rig.templates = [](const QString &) {
+            return KdsTemplateCatalog{{u"kitchen"_s, {{u"K58"_s, 58}}}};
+        };
+        Printer old;
+        old.id = u"P1"_s;
+        old.name = u"旧打印机"_s;
+        old.templateConfig = Json{{"kitchen", "K58"}};
+        Printer fixed = old;
+        fixed.id = u"P2"_s;
+        fixed.paperWidth = 80;
+        rig.await(rig.database->insertPrinter(old));
+        rig.await(rig.database->insertPrinter(fixed));
+        LogCapture logs;
+        rig.await(rig.engine->loginLoadData());
+        QCOMPARE(rig.s().localPrinterList.size(), 2);
+        QCOMPARE(rig.s().localPrinterList[0].paperWidth, 58);
+        QCOMPARE(rig.s().localPrinterList[1].paperWidth, 80);
+        QCOMPARE(rig.await(rig.database->getPrinters())[0].paperWidth, 58);
+        QCOMPARE(logs.starting(u"[KDS] 纸张宽度迁移完成 回填台数:1"_s).size(), 1);
+        QCOMPARE(logs.starting(u"[KDS] 本机打印机加载到内存 2 台"_s).size(), 1);
+    }
+
+    void diagnosticLogs()
+    {
+        EngineRig rig;
+        LogCapture logs;
+        SalesDetail line = dish(u"L1"_s);
+        line.salesNo = u"NO1"_s;
+        line.createdTime = u"2026-12-14 09:00:00"_s;
+        rig.state.updateSalesDetailList({KdsLine(line)});
+        rig.engine->logSalesDataDetails(u"PUSHSALESUPDATE"_s);
+        QCOMPARE(logs.messages(), QStringList{u"[KDS] PUSHSALESUPDATE 商品明细: {NO1} 菜L1(CL1) x1.0 2026-12-14 09:00:00"_s});
+        logs.clear();
+        Json head = headMap(u"O1"_s);
+        head["salesAmt"] = 30;
+        head["tableName"] = "A1";
+        rig.state.updateSaleshList({Shared<Salesh>(Salesh::fromMap(head))});
+        rig.engine->logSalesDataDetails(QString());
+        QCOMPARE(logs.messages().first(),
+                 u"[KDS] 订单明细: 订单号:NOO1 金额:30.0 商品数量:- 创建时间:2026-12-14 09:00:00 销售时间:2026-12-14 09:00:00 桌台:A1()"_s);
+
+        logs.clear();
+        rig.state.updateCategoryList({Json{{"id", "C1"}, {"cateName", "热菜"}}, Json{{"id", "C2"}, {"name", "凉菜"}}});
+        rig.state.updateTableList({Json{{"id", "T1"}, {"name", "A1"}}});
+        rig.configure([](KdsConfig &c) {
+            c.dwCategoryIsshowMap = uR"({"C1":1})"_s;
+            c.dwTableIsshowMap = uR"({"T1":1})"_s;
+        });
+        rig.engine->logDeviceDisplayScope();
+        QCOMPARE(logs.messages(), (QStringList{u"[KDS] 该设备显示分类: 凉菜(C2)"_s, u"[KDS] 该设备显示桌台: 无"_s}));
+    }
+
     void dataKeys_summary()
     {
         const Json data = Json{{"pos_category", Json::array({1, 2})},

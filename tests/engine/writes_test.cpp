@@ -288,6 +288,8 @@ private Q_SLOTS:
         QCOMPARE(failures.size(), 3);
         QCOMPARE(failures.first(), (KdsPrintFailure{u"坏标签机"_s, u"菜A"_s, u"缺纸"_s}));
         QCOMPARE(failed.first().at(1).toString(), u"出品单"_s);
+        QCOMPARE(KdsShoppingService::printFailedNoticeText(failures.mid(0, 2), u"出品单"_s),
+                 u"打印失败（出品单）：坏标签机：缺纸；坏标签机：缺纸"_s);
 
         rig.clock.advance(1000);
         QVERIFY(serve(rig, {serving(u"D"_s, 1)}));

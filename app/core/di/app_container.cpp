@@ -2,11 +2,19 @@
 
 #include "core/maintenance/daily_maintenance_service.h"
 #include "core/network/kds_token_refresher.h"
+#include "core/ui/detached.h"
 #include "database/display_scope_sync.h"
 #include "database/kds_database.h"
 #include "features/kds/state/kds_config_notifier.h"
 #include "features/kds/state/kds_connection_notifier.h"
+#include "features/kdm/kdm_state_notifier.h"
+#include "features/kds/state/kds_push_handler.h"
+#include "features/kds/state/kds_refresh_service.h"
+#include "features/kds/state/kds_shopping_service.h"
 #include "features/kds/state/kds_state_notifier.h"
+#include "features/kds/state/kds_unwired_ports.h"
+#include "features/kqd/kqd_state_notifier.h"
+#include "features/ksm/ksm_state_notifier.h"
 #include "l10n/kds_texts.h"
 #include "merrow/device/device_environment.h"
 #include "merrow/device/device_info_service.h"
@@ -39,6 +47,9 @@ AppContainer::AppContainer(Platform platform, QObject *parent)
 AppContainer::~AppContainer()
 {
     m_metricSampler.reset();
+    m_refresh.reset();
+    m_pushes.reset();
+    m_shopping.reset();
     m_connection.reset();
     m_ws.reset();
     m_config.reset();
@@ -144,15 +155,73 @@ KdsWsService &AppContainer::ws()
         };
         context.pcDeviceVersion = [this]() { return state().state().pcDeviceVersion; };
         m_ws = std::make_unique<KdsWsService>(m_locator.get<WsApiService>(), *m_clock, std::move(context));
+        pushes().attach();
     }
     return *m_ws;
 }
 
 KdsConnectionNotifier &AppContainer::connection()
 {
-    if (!m_connection)
+    if (!m_connection) {
         m_connection = std::make_unique<KdsConnectionNotifier>(ws(), *m_clock);
+        // Orders taken while the link was down are not announced one by one when it comes back.
+        m_connection->setSalesDataUnsyncedHook([this] { shopping().markSalesDataUnsynced(); });
+    }
     return *m_connection;
+}
+
+KqdStateNotifier &AppContainer::kqdState()
+{
+    if (!m_kqd)
+        m_kqd = std::make_unique<KqdStateNotifier>();
+    return *m_kqd;
+}
+
+KsmStateNotifier &AppContainer::ksmState()
+{
+    if (!m_ksm)
+        m_ksm = std::make_unique<KsmStateNotifier>();
+    return *m_ksm;
+}
+
+KdmStateNotifier &AppContainer::kdmState()
+{
+    if (!m_kdm)
+        m_kdm = std::make_unique<KdmStateNotifier>();
+    return *m_kdm;
+}
+
+KdsShoppingService &AppContainer::shopping()
+{
+    if (!m_shopping) {
+        if (!m_announcements)
+            m_announcements = std::make_unique<KdsSilentAnnouncements>();
+        if (!m_ticketPrinting)
+            m_ticketPrinting = std::make_unique<KdsNoTicketPrinting>();
+        KdsShoppingService::Deps deps{state(),    config(),      ws(),        *m_announcements, *m_ticketPrinting,
+                                      kqdState(), ksmState(),    kdmState(),  *m_clock};
+        deps.database = [this]() -> KdsDatabase * {
+            return m_locator.isRegistered<KdsDatabase>() ? &m_locator.get<KdsDatabase>() : nullptr;
+        };
+        deps.dailyMaintenance = [this](int days) { return dailyMaintenance().runIfNeeded(days); };
+        deps.errors = crashHandlerSink();
+        m_shopping = std::make_unique<KdsShoppingService>(std::move(deps));
+    }
+    return *m_shopping;
+}
+
+KdsPushHandler &AppContainer::pushes()
+{
+    if (!m_pushes)
+        m_pushes = std::make_unique<KdsPushHandler>(shopping(), config(), ws(), kqdState(), crashHandlerSink());
+    return *m_pushes;
+}
+
+KdsRefreshService &AppContainer::refresh()
+{
+    if (!m_refresh)
+        m_refresh = std::make_unique<KdsRefreshService>(shopping(), *m_clock);
+    return *m_refresh;
 }
 
 DailyMaintenanceService &AppContainer::dailyMaintenance()

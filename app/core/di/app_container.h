@@ -36,6 +36,14 @@ class KdsStateNotifier;
 class KdsTexts;
 class KdsTokenRefresher;
 class KdsWsService;
+class KdsAnnouncements;
+class KdsTicketPrinting;
+class KdsShoppingService;
+class KdsPushHandler;
+class KdsRefreshService;
+class KqdStateNotifier;
+class KsmStateNotifier;
+class KdmStateNotifier;
 
 // The one state container of the process: created at start-up, alive until the process ends, it owns
 // every state holder and service of the application and the service locator. The start-up reads holders
@@ -92,8 +100,18 @@ public:
     KdsConfigNotifier &config();
     // kdsStateProvider.
     KdsStateNotifier &state();
+    // The link; its pushes go to the order engine from its first use on.
     KdsWsService &ws();
     KdsConnectionNotifier &connection();
+    // kqdStateProvider, ksmStateProvider, kdmStateProvider: the customer displays' states.
+    KqdStateNotifier &kqdState();
+    KsmStateNotifier &ksmState();
+    KdmStateNotifier &kdmState();
+    // kdsShoppingServiceProvider: the order engine.
+    KdsShoppingService &shopping();
+    KdsPushHandler &pushes();
+    // kdsRefreshServiceProvider: the 10 s board refresh (started by the home screen and the boards).
+    KdsRefreshService &refresh();
     DailyMaintenanceService &dailyMaintenance();
     // Made by registerKdsTokenRefresh.
     KdsTokenRefresher &tokenRefresher();
@@ -126,6 +144,15 @@ private:
     std::unique_ptr<KdsConfigNotifier> m_config;
     std::unique_ptr<KdsWsService> m_ws;
     std::unique_ptr<KdsConnectionNotifier> m_connection;
+    std::unique_ptr<KqdStateNotifier> m_kqd;
+    std::unique_ptr<KsmStateNotifier> m_ksm;
+    std::unique_ptr<KdmStateNotifier> m_kdm;
+    // Until the voice and printing services are attached: nothing spoken, no ticket printed.
+    std::unique_ptr<KdsAnnouncements> m_announcements;
+    std::unique_ptr<KdsTicketPrinting> m_ticketPrinting;
+    std::unique_ptr<KdsShoppingService> m_shopping;
+    std::unique_ptr<KdsPushHandler> m_pushes;
+    std::unique_ptr<KdsRefreshService> m_refresh;
     std::unique_ptr<DailyMaintenanceService> m_dailyMaintenance;
     std::unique_ptr<KdsTokenRefresher> m_tokenRefresher;
     MetricSamplerFactory m_metricSamplerFactory;

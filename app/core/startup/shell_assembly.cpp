@@ -8,7 +8,11 @@
 #include "core/ui/dialog_service.h"
 #include "core/ui/shell_root.h"
 #include "features/kds/state/kds_connection_notifier.h"
+#include "features/kdm/kdm_state_notifier.h"
+#include "features/kds/state/kds_refresh_service.h"
 #include "features/kds/state/kds_state_notifier.h"
+#include "features/kqd/kqd_state_notifier.h"
+#include "features/ksm/ksm_state_notifier.h"
 #include "features/shell/kds_init_notifier.h"
 #include "features/shell/shell_hooks.h"
 #include "features/shell/shell_screens.h"
@@ -37,8 +41,13 @@ ShellAssembly::ShellAssembly(AppContainer &container, QQmlApplicationEngine &eng
             return std::nullopt;
         return ShellStaff{staff->staffCode.value_or(QString()), staff->staffName.value_or(QString())};
     };
-    // The pickup, dish-monitor and menu states join here once their modes exist.
-    m_hooks->resetDisplayStates = [&state] { state.resetData(); };
+    m_hooks->resetDisplayStates = [&container] {
+        container.state().resetData();
+        container.kqdState().reset();
+        container.ksmState().reset();
+        container.kdmState().reset();
+    };
+    m_hooks->startAutoRefresh = [&container] { container.refresh().startAutoRefresh(); };
     m_hooks->serverUrl = [&connection] { return connection.state().serverUrl; };
     connect(&state, &KdsStateNotifier::changed, m_hooks.get(), &ShellHooks::notifyChanged);
     connect(&connection, &KdsConnectionNotifier::changed, m_hooks.get(), &ShellHooks::notifyChanged);

@@ -1,4 +1,5 @@
 #include "kds_board_pages.h"
+#include "features/kds/domain/kds_engine_text.h"
 
 #include "kds_enrichment.h"
 
@@ -11,11 +12,6 @@ namespace kds {
 
 namespace {
 
-QString textOr(const std::optional<QString> &v)
-{
-    return v ? *v : QString();
-}
-
 QString idTextOf(const Json &map)
 {
     const Json *id = map.is_object() ? merrow::jsonFind(map, "id") : nullptr;
@@ -24,7 +20,7 @@ QString idTextOf(const Json &map)
 
 QString mergeKey(const SalesDetail &line)
 {
-    return textOr(line.id) + u'_' + textOr(line.spuId) + u'_' + textOr(line.itemName);
+    return engineText(line.id) + u'_' + engineText(line.spuId) + u'_' + engineText(line.itemName);
 }
 
 qint64 highestLevel(const QList<KdsLine> &lines)
@@ -51,7 +47,7 @@ bool showsInQueue(const KdsOrderAgg &agg, bool makeMode)
     return makeMode ? agg.waitingSum > 0 : (agg.waitingSum > 0 || agg.makingSum > 0);
 }
 
-QString joined(const QStringList &items)
+QString commaJoined(const QStringList &items)
 {
     return items.join(u", "_s);
 }
@@ -124,13 +120,13 @@ KdsNormalBoard computeNormalBoard(const QList<KdsLine> &lines, QList<KdsCategory
     double allWaitingSum = 0;
     double allMakingSum = 0;
     for (const KdsLine &line : lines) {
-        const QString categoryKey = textOr(line->effectiveCateId());
+        const QString categoryKey = engineText(line->effectiveCateId());
         auto c = byCategory.find(categoryKey);
         if (c == byCategory.end()) {
             c = byCategory.insert(categoryKey, CategoryAgg());
             board.aggregateKeys.append(categoryKey);
         }
-        KdsOrderAgg &order = board.orders[textOr(line->salesId)];
+        KdsOrderAgg &order = board.orders[engineText(line->salesId)];
         if (line->outNum > 0) {
             pagePush(c->waiting, line, pageSize);
             pagePush(allWaiting, line, pageSize);
@@ -188,7 +184,7 @@ KdsTablePages computeTablePages(const QList<Shared<SalesTable>> &tables, const K
 {
     KdsTablePages pages;
     for (const Shared<SalesTable> &table : tables) {
-        const QString salesId = textOr(table->salesId);
+        const QString salesId = engineText(table->salesId);
         pages.tableNames.insert(salesId, table->showTableName);
         const auto agg = orders.constFind(salesId);
         if (agg == orders.cend())
@@ -222,10 +218,10 @@ KdsOrderPages computeOrderPages(const QList<Shared<Salesh>> &orders, const KdsOr
     for (const Shared<Salesh> &order : orders) {
         // An empty origin names no order: it would pick up the lines that have no order at all.
         const bool hasOrigin = order->originSalesId && !order->originSalesId->isEmpty();
-        const QString key = hasOrigin ? *order->originSalesId : textOr(order->id);
+        const QString key = hasOrigin ? *order->originSalesId : engineText(order->id);
         auto agg = aggs.constFind(key);
         if (agg == aggs.cend())
-            agg = aggs.constFind(textOr(order->id));
+            agg = aggs.constFind(engineText(order->id));
         if (agg == aggs.cend())
             continue;
         Salesh waiting = *order;
@@ -251,7 +247,7 @@ KdsOrderPages computeOrderPages(const QList<Shared<Salesh>> &orders, const KdsOr
 Pages<KdsLine> historyPages(QList<KdsLine> lines, qsizetype pageSize)
 {
     std::stable_sort(lines.begin(), lines.end(), [](const KdsLine &a, const KdsLine &b) {
-        return textOr(a->lastUpdateTime) > textOr(b->lastUpdateTime);
+        return engineText(a->lastUpdateTime) > engineText(b->lastUpdateTime);
     });
     Pages<KdsLine> pages;
     for (KdsLine &line : lines)
@@ -280,21 +276,21 @@ KdsSplitBoard computeSplitBoard(const QList<KdsLine> &lines, const QList<KdsCate
     QHash<QString, qsizetype> dishIndex;
     QList<KdsSplitDish> dishes;
     for (const KdsLine &line : lines) {
-        const QString categoryKey = textOr(line->effectiveCateId());
+        const QString categoryKey = engineText(line->effectiveCateId());
         CategoryAgg &category = byCategory[categoryKey];
-        const QString spuKey = textOr(line->spuId);
+        const QString spuKey = engineText(line->spuId);
         auto d = dishIndex.constFind(spuKey);
         if (d == dishIndex.cend()) {
             KdsSplitDish dish;
             dish.spuId = line->spuId;
             dish.cateId = categoryKey;
-            dish.itemName = textOr(line->itemName);
+            dish.itemName = engineText(line->itemName);
             dish.spuCode = line->spuCode;
             d = dishIndex.insert(spuKey, dishes.size());
             dishes.append(std::move(dish));
         }
         KdsSplitDish &dish = dishes[*d];
-        KdsOrderAgg &order = board.orders[textOr(line->salesId)];
+        KdsOrderAgg &order = board.orders[engineText(line->salesId)];
         if (line->outNum > 0) {
             category.waitingSum += line->outNum;
             dish.outNum += line->outNum;
@@ -390,7 +386,7 @@ KdsSplitAreas computeSplitAreas(const QList<Shared<SalesTable>> &tables, const Q
     QHash<QString, AreaAgg> byArea;
     AreaAgg all;
     for (const Shared<SalesTable> &table : tables) {
-        const QString salesId = textOr(table->salesId);
+        const QString salesId = engineText(table->salesId);
         result.tableNames.insert(salesId, table->showTableName);
         const KdsOrderAgg *agg = nullptr;
         bool own = false;
@@ -462,17 +458,17 @@ KdsSplitAreas computeSplitAreas(const QList<Shared<SalesTable>> &tables, const Q
 
 QString listText(const QStringList &items)
 {
-    return u'[' + joined(items) + u']';
+    return u'[' + commaJoined(items) + u']';
 }
 
 QString setText(const QStringList &items)
 {
-    return u'{' + joined(items) + u'}';
+    return u'{' + commaJoined(items) + u'}';
 }
 
 QString keysText(const QStringList &items)
 {
-    return u'(' + joined(items) + u')';
+    return u'(' + commaJoined(items) + u')';
 }
 
 } // namespace kds

@@ -1,4 +1,5 @@
 #include "kds_customer_boards.h"
+#include "features/kds/domain/kds_engine_text.h"
 
 #include "kds_board_pages.h"
 
@@ -12,21 +13,14 @@ namespace kds {
 
 namespace {
 
-QString textOr(const std::optional<QString> &v)
+// Position by id of the heads that have one (the last of an id).
+QHash<QString, qsizetype> headsById(const QList<Salesh> &heads)
 {
-    return v ? *v : QString();
-}
-
-QString jsonText(const Json &map, std::string_view key)
-{
-    const Json *v = merrow::jsonFind(map, key);
-    return v && !v->is_null() ? merrow::jsonTextForm(*v) : QString();
-}
-
-std::optional<QString> jsonTextOpt(const Json &map, std::string_view key)
-{
-    const Json *v = merrow::jsonFind(map, key);
-    return v && !v->is_null() ? std::optional<QString>(merrow::jsonTextForm(*v)) : std::nullopt;
+    QHash<QString, qsizetype> index;
+    for (qsizetype i = 0; i < heads.size(); ++i)
+        if (heads[i].id)
+            index.insert(*heads[i].id, i);
+    return index;
 }
 
 bool isNumberEqual(const Json *v, double n)
@@ -64,16 +58,16 @@ QList<CalledNumber> calledNumbersOf(const QList<QueueDetail> &tickets)
         if (t.callNum > 0)
             called.append(t);
     std::stable_sort(called.begin(), called.end(), [](const QueueDetail &a, const QueueDetail &b) {
-        return textOr(a.lastUpdateTime) > textOr(b.lastUpdateTime);
+        return engineText(a.lastUpdateTime) > engineText(b.lastUpdateTime);
     });
     QList<CalledNumber> numbers;
     QSet<QString> seen;
     for (const QueueDetail &t : called) {
-        const QString number = textOr(t.queueNo);
+        const QString number = engineText(t.queueNo);
         if (number.isEmpty() || seen.contains(number))
             continue;
         seen.insert(number);
-        numbers.append(CalledNumber{number, textOr(t.personNum)});
+        numbers.append(CalledNumber{number, engineText(t.personNum)});
     }
     return numbers;
 }
@@ -88,9 +82,9 @@ Pages<QueueOrder> queuePagesOf(const Json *queueRows, const QList<QueueDetail> &
         if (!row.is_object())
             continue;
         QueueOrder queue = QueueOrder::fromMap(row);
-        const QString id = textOr(queue.id);
+        const QString id = engineText(queue.id);
         for (const QueueDetail &t : tickets)
-            if (textOr(t.queueId) == id && t.callNum == 0)
+            if (engineText(t.queueId) == id && t.callNum == 0)
                 queue.queueDetailList.append(t);
         if (queue.queueDetailList.isEmpty())
             continue;
@@ -117,10 +111,7 @@ KqdDisplayLists kqdDisplayListsOf(const QList<Salesh> &heads)
 QList<Salesh> rebuildKqdSalesh(const QList<Salesh> &current, const Json &entries)
 {
     QList<Salesh> heads = current;
-    QHash<QString, qsizetype> index;
-    for (qsizetype i = 0; i < heads.size(); ++i)
-        if (heads[i].id)
-            index.insert(*heads[i].id, i);
+    QHash<QString, qsizetype> index = headsById(heads);
     if (!entries.is_array())
         return heads;
     for (const Json &entry : entries) {
@@ -154,10 +145,7 @@ QList<Salesh> rebuildKqdSalesh(const QList<Salesh> &current, const Json &entries
 QList<Salesh> mergeKqdQueueHeads(const QList<Salesh> &current, const QList<Salesh> &incoming)
 {
     QList<Salesh> heads = current;
-    QHash<QString, qsizetype> index;
-    for (qsizetype i = 0; i < heads.size(); ++i)
-        if (heads[i].id)
-            index.insert(*heads[i].id, i);
+    const QHash<QString, qsizetype> index = headsById(heads);
     for (const Salesh &in : incoming) {
         const auto known = in.id ? index.constFind(*in.id) : index.cend();
         if (known == index.cend()) {
@@ -220,12 +208,12 @@ QList<SalesDetail> ksmRowsOf(const KsmInputs &in, const KdsConfig &config,
     // The first entry of each id decides; one without a value leaves the line's own.
     QHash<QString, std::optional<QString>> printerOf;
     for (const Json &item : in.deviceItems)
-        if (item.is_object() && !printerOf.contains(jsonText(item, "itemId")))
-            printerOf.insert(jsonText(item, "itemId"), jsonTextOpt(item, "devName"));
+        if (item.is_object() && !printerOf.contains(engineJsonText(item, "itemId").value_or(QString())))
+            printerOf.insert(engineJsonText(item, "itemId").value_or(QString()), engineJsonText(item, "devName"));
     QHash<QString, std::optional<QString>> unitOf;
     for (const Json &spu : in.spuList)
-        if (spu.is_object() && !unitOf.contains(jsonText(spu, "spuId")))
-            unitOf.insert(jsonText(spu, "spuId"), jsonTextOpt(spu, "unitName"));
+        if (spu.is_object() && !unitOf.contains(engineJsonText(spu, "spuId").value_or(QString())))
+            unitOf.insert(engineJsonText(spu, "spuId").value_or(QString()), engineJsonText(spu, "unitName"));
     QHash<QString, qint64> rushOf;
     for (const Shared<Salesh> &head : in.heads)
         if (head->id && !rushOf.contains(*head->id))
@@ -238,7 +226,7 @@ QList<SalesDetail> ksmRowsOf(const KsmInputs &in, const KdsConfig &config,
         const double remaining = line->salesQty - line->crossoutNum - line->returnQty;
         if (!(line->salesQty > 0) || !(remaining > 0))
             continue;
-        const auto hidden = in.hiddenCategories.constFind(textOr(line->effectiveCateId()));
+        const auto hidden = in.hiddenCategories.constFind(engineText(line->effectiveCateId()));
         if (hidden != in.hiddenCategories.cend() && *hidden != u"0"_s)
             continue;
         if (line->status != u"0"_s && line->status != u"1"_s)
@@ -250,11 +238,11 @@ QList<SalesDetail> ksmRowsOf(const KsmInputs &in, const KdsConfig &config,
         row.outNum = remaining;
         row.outTimeFlag = ksmLevel(row.outMinutes, config.ksmDetailDoTime, config.secondaryTimeout,
                                    config.thirdTimeout);
-        if (const std::optional<QString> p = printerOf.value(textOr(line->itemId)))
+        if (const std::optional<QString> p = printerOf.value(engineText(line->itemId)))
             row.ktPrinterName = p;
-        if (const std::optional<QString> u = unitOf.value(textOr(line->spuId)))
+        if (const std::optional<QString> u = unitOf.value(engineText(line->spuId)))
             row.unitName = u;
-        row.urgeCount = rushOf.value(textOr(line->salesId), 0);
+        row.urgeCount = rushOf.value(engineText(line->salesId), 0);
         if (row.createdTime)
             row.createdTime = row.createdTime->left(19);
         rows.append(std::move(row));

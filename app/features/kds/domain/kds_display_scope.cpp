@@ -1,17 +1,11 @@
 #include "kds_display_scope.h"
+#include "features/kds/domain/kds_engine_text.h"
 
 #include "l10n/kds_localizations.h"
 
 using namespace Qt::StringLiterals;
 
 namespace kds {
-
-namespace {
-QString textOr(const std::optional<QString> &v)
-{
-    return v.value_or(QString());
-}
-} // namespace
 
 HideMap KdsDisplayScope::parseHideMap(const QString &text)
 {
@@ -40,11 +34,11 @@ bool KdsDisplayScope::isVisible(const SalesDetail &line) const
         return false;
     if (line.orderType == u"V"_s)
         return false;
-    if (!categories.isEmpty() && isHidden(categories, textOr(line.effectiveCateId())))
+    if (!categories.isEmpty() && isHidden(categories, engineText(line.effectiveCateId())))
         return false;
-    if (!tables.isEmpty() && isHidden(tables, textOr(line.tableId)))
+    if (!tables.isEmpty() && isHidden(tables, engineText(line.tableId)))
         return false;
-    if (!dishes.isEmpty() && dishes.contains(textOr(line.spuId)))
+    if (!dishes.isEmpty() && dishes.contains(engineText(line.spuId)))
         return false;
     if (line.status != u"0"_s && line.status != u"1"_s)
         return false;
@@ -55,11 +49,11 @@ bool KdsDisplayScope::isVisible(const SalesDetail &line) const
 
 std::optional<QString> KdsDisplayScope::hiddenReasonOf(const SalesDetail &line) const
 {
-    if (isHidden(categories, textOr(line.effectiveCateId())))
+    if (isHidden(categories, engineText(line.effectiveCateId())))
         return reasonCategory;
-    if (isHidden(tables, textOr(line.tableId)))
+    if (isHidden(tables, engineText(line.tableId)))
         return reasonTable;
-    if (dishes.contains(textOr(line.spuId)))
+    if (dishes.contains(engineText(line.spuId)))
         return reasonDish;
     return std::nullopt;
 }
@@ -102,7 +96,7 @@ QSet<QString> packedOrderIds(const QList<KdsLine> &lines)
 
 TakeoutFilter classifyTakeout(const Salesh &order, const QSet<QString> &packedOrders)
 {
-    const QString type = textOr(order.salesType);
+    const QString type = engineText(order.salesType);
     if (type == u"T"_s || type == u"O"_s)
         return TakeoutFilter::takeout;
     if (type != u"N"_s)

@@ -1,4 +1,5 @@
 #include "kds_enrichment.h"
+#include "features/kds/domain/kds_engine_text.h"
 
 #include "merrow/log/log_service.h"
 #include "merrow/utils/format_quantity.h"
@@ -16,16 +17,6 @@ namespace {
 
 constexpr qint64 kMicrosPerMinute = 60LL * 1000 * 1000;
 constexpr int kMaxCachedTimes = 8192;
-
-QString textOr(const std::optional<QString> &v, const QString &fallback = QString())
-{
-    return v ? *v : fallback;
-}
-
-merrow::LogService &logger()
-{
-    return merrow::LogService::instance();
-}
 
 } // namespace
 
@@ -97,7 +88,7 @@ QList<KdsLine> sortByCalledDish(QList<KdsLine> lines)
     if (called.isEmpty())
         return others;
     std::stable_sort(called.begin(), called.end(), [](const KdsLine &a, const KdsLine &b) {
-        return textOr(a->calledDishTime) < textOr(b->calledDishTime);
+        return engineText(a->calledDishTime) < engineText(b->calledDishTime);
     });
     called.append(others);
     return called;
@@ -116,7 +107,7 @@ SalesDetail applyProductionMode(const SalesDetail &line, const QString &nowText)
 QString scanCodeOf(const std::optional<QString> &id)
 {
     quint64 hash = 0xcbf29ce484222325ULL;
-    for (const char byte : textOr(id).toUtf8()) {
+    for (const char byte : engineText(id).toUtf8()) {
         hash ^= quint8(byte);
         hash *= 0x100000001b3ULL;
     }
@@ -135,7 +126,7 @@ QString addOnSummary(const std::vector<SalesDetail> &addOns)
 {
     QString text;
     for (const SalesDetail &a : addOns)
-        text += textOr(a.itemName) + u'*' + decimalText(a.salesQty) + u'|';
+        text += engineText(a.itemName) + u'*' + decimalText(a.salesQty) + u'|';
     return text;
 }
 
@@ -157,8 +148,8 @@ std::optional<KdsLine> KdsOverdueLines::mostOverdue(const QStringList &among) co
             best = *it;
             continue;
         }
-        const QString created = textOr((*it)->createdTime);
-        const QString bestCreated = textOr((*best)->createdTime);
+        const QString created = engineText((*it)->createdTime);
+        const QString bestCreated = engineText((*best)->createdTime);
         if (!created.isEmpty() && (bestCreated.isEmpty() || created < bestCreated))
             best = *it;
     }
@@ -186,7 +177,7 @@ qint64 KdsLineEnricher::minutesSince(const std::optional<QString> &createdTime, 
     const qint64 minutes = (nowMicros - *ms * 1000) / kMicrosPerMinute;
     if (minutes < 0) {
         if (debugMode)
-            logger().warning(u"[KDS-超时诊断] createdTime 为未来时间(设备/服务器时间不同步): "_s + *createdTime
+            engineLog().warning(u"[KDS-超时诊断] createdTime 为未来时间(设备/服务器时间不同步): "_s + *createdTime
                              + u" diff="_s + QString::number(minutes));
         return 0;
     }
@@ -209,7 +200,7 @@ KdsEnrichResult KdsLineEnricher::enrich(const KdsEnrichInput &input, const KdsDi
     QHash<QString, const SalesDetail *> setParents;
     for (const KdsLine &line : input.lines) {
         if (line->relatedType == u"A"_s)
-            addOnsByParent[textOr(line->parentId)].push_back(*line);
+            addOnsByParent[engineText(line->parentId)].push_back(*line);
         else if (line->itemType == u"G"_s && line->id && !setParents.contains(*line->id))
             setParents.insert(*line->id, line.get());
     }
@@ -250,11 +241,11 @@ KdsEnrichResult KdsLineEnricher::enrich(const KdsEnrichInput &input, const KdsDi
             else
                 ++hiddenOther;
             if (!timer && reason && debug)
-                logger().info(u"[KDS] 过滤明细["_s + *reason + u"]: 订单号:"_s + textOr(line.salesNo, u"-"_s)
-                              + u" 桌台:"_s + textOr(line.tableName, u"-"_s) + u'(' + textOr(line.tableId, u"-"_s)
-                              + u") 商品:"_s + textOr(line.itemName, u"-"_s) + u'(' + textOr(line.itemCode, u"-"_s)
-                              + u") 分类ID:"_s + textOr(line.effectiveCateId()) + u" 商品ID:"_s
-                              + textOr(line.spuId, u"-"_s));
+                engineLog().info(u"[KDS] 过滤明细["_s + *reason + u"]: 订单号:"_s + engineText(line.salesNo, u"-"_s)
+                              + u" 桌台:"_s + engineText(line.tableName, u"-"_s) + u'(' + engineText(line.tableId, u"-"_s)
+                              + u") 商品:"_s + engineText(line.itemName, u"-"_s) + u'(' + engineText(line.itemCode, u"-"_s)
+                              + u") 分类ID:"_s + engineText(line.effectiveCateId()) + u" 商品ID:"_s
+                              + engineText(line.spuId, u"-"_s));
             continue;
         }
         const qint64 m = minutesSince(line.createdTime, nowMicros, debug);
@@ -262,7 +253,7 @@ KdsEnrichResult KdsLineEnricher::enrich(const KdsEnrichInput &input, const KdsDi
         if (pending < 0)
             pending = 0;
         std::optional<qint64> t = line.timeout;
-        if (const auto it = overrides.constFind(textOr(line.itemId)); it != overrides.cend())
+        if (const auto it = overrides.constFind(engineText(line.itemId)); it != overrides.cend())
             t = *it;
         const qint64 level = timeoutLevel(t, pending, m, config.secondaryTimeout, config.thirdTimeout);
 
@@ -275,7 +266,7 @@ KdsEnrichResult KdsLineEnricher::enrich(const KdsEnrichInput &input, const KdsDi
                 ++createdParseFail;
             if (samples.size() < 3)
                 samples.append(u"["_s + QString::number(samples.size() + 1) + u"] 商品="_s
-                               + textOr(line.itemName, u"-"_s) + u" createdTime="_s + textOr(line.createdTime, u"空"_s)
+                               + engineText(line.itemName, u"-"_s) + u" createdTime="_s + engineText(line.createdTime, u"空"_s)
                                + u" timeout="_s + (t ? QString::number(*t) : u"null"_s) + u"(明细) deviceOverride="_s
                                + (input.deviceItems.isEmpty()
                                       ? u"无"_s
@@ -293,23 +284,23 @@ KdsEnrichResult KdsLineEnricher::enrich(const KdsEnrichInput &input, const KdsDi
             continue;
 
         // Add-ons: the grouped add-on lines, else the line's own.
-        const auto grouped = addOnsByParent.constFind(textOr(line.id));
+        const auto grouped = addOnsByParent.constFind(engineText(line.id));
         const bool hasGrouped = grouped != addOnsByParent.cend() && !grouped->empty();
         const std::vector<SalesDetail> &addOns = hasGrouped ? *grouped : line.addList;
         const QString summary = addOnSummary(addOns);
         const std::optional<QString> addText = summary.isEmpty() ? line.tmpAddText : std::optional<QString>(summary);
         if (debug)
-            logger().info(u"[KDS] enriched 加料 商品="_s + textOr(line.itemName, u"-"_s) + u" id="_s
-                          + textOr(line.id, u"-"_s) + u" spuId="_s + textOr(line.spuId, u"-"_s) + u" 聚合="_s
+            engineLog().info(u"[KDS] enriched 加料 商品="_s + engineText(line.itemName, u"-"_s) + u" id="_s
+                          + engineText(line.id, u"-"_s) + u" spuId="_s + engineText(line.spuId, u"-"_s) + u" 聚合="_s
                           + QString::number(hasGrouped ? qsizetype(grouped->size()) : 0) + u" 接口内嵌="_s
                           + QString::number(qsizetype(line.addList.size())) + u" 有效="_s
                           + QString::number(qsizetype(addOns.size())));
         std::optional<qint64> urge = line.urgeCount.value_or(0) >= 1
                                          ? line.urgeCount
-                                         : std::optional<qint64>(rushByOrder.value(textOr(line.salesId), 0));
+                                         : std::optional<qint64>(rushByOrder.value(engineText(line.salesId), 0));
         std::optional<QString> waiting = line.isWaitingDish;
         if (line.relatedType == u"G"_s)
-            if (const SalesDetail *parent = setParents.value(textOr(line.parentId)))
+            if (const SalesDetail *parent = setParents.value(engineText(line.parentId)))
                 waiting = parent->isWaitingDish;
 
         KdsLine enriched;
@@ -357,12 +348,12 @@ KdsEnrichResult KdsLineEnricher::enrich(const KdsEnrichInput &input, const KdsDi
 
     if (!timer) {
         const QString prefix = input.source.isEmpty() ? QString() : input.source + u" --> "_s;
-        logger().info(u"[KDS] "_s + prefix + u"过滤统计: 输入="_s + QString::number(input.lines.size()) + u" 显示="_s
+        engineLog().info(u"[KDS] "_s + prefix + u"过滤统计: 输入="_s + QString::number(input.lines.size()) + u" 显示="_s
                       + QString::number(shown.size()) + u" 加料富化="_s + QString::number(result.enriched)
                       + u" [分类定位="_s + QString::number(hiddenCategory) + u" 桌台定位="_s
                       + QString::number(hiddenTable) + u" 菜品设置="_s + QString::number(hiddenDish) + u" 其他="_s
                       + QString::number(hiddenOther) + u']');
-        logger().info(u"[KDS-超时诊断] 输入="_s + QString::number(input.lines.size()) + u" 显示="_s
+        engineLog().info(u"[KDS-超时诊断] 输入="_s + QString::number(input.lines.size()) + u" 显示="_s
                       + QString::number(shown.size()) + u" timeoutNull="_s + QString::number(timeoutNull)
                       + u" createdEmpty="_s + QString::number(createdEmpty) + u" createdParseFail="_s
                       + QString::number(createdParseFail) + u" flagPositive="_s

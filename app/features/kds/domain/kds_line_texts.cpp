@@ -194,7 +194,7 @@ const Json *firstPresent(const Json &map, std::initializer_list<std::string_view
     return nullptr;
 }
 
-QString textOf(const Json *value)
+QString attrTextOf(const Json *value)
 {
     return value && !value->is_null() ? merrow::jsonTextForm(*value).trimmed() : QString();
 }
@@ -239,11 +239,11 @@ QStringList parseNameValues(const QString &text)
     };
     if (decoded->is_object()) {
         for (auto it = decoded->begin(); it != decoded->end(); ++it)
-            add(merrow::qs(it.key()).trimmed(), textOf(&it.value()));
+            add(merrow::qs(it.key()).trimmed(), attrTextOf(&it.value()));
     } else if (decoded->is_array()) {
         for (const Json &element : *decoded) {
             if (element.is_object())
-                add(textOf(firstPresent(element, {"name", "itemName"})), textOf(merrow::jsonFind(element, "value")));
+                add(attrTextOf(firstPresent(element, {"name", "itemName"})), attrTextOf(merrow::jsonFind(element, "value")));
             else
                 out.append(parseValues(merrow::jsonDump(element)));
         }

@@ -1,4 +1,5 @@
 #include "kds_write_guard.h"
+#include "features/kds/domain/kds_engine_text.h"
 
 #include "kds_enrichment.h"
 #include "merrow/log/log_service.h"
@@ -10,17 +11,6 @@ using namespace Qt::StringLiterals;
 
 namespace kds {
 
-namespace {
-QString textOr(const std::optional<QString> &v)
-{
-    return v ? *v : QString();
-}
-QString boolText(bool b)
-{
-    return b ? u"true"_s : u"false"_s;
-}
-} // namespace
-
 QList<SalesDetail> filterValidWriteItems(const QList<SalesDetail> &lines, bool stand)
 {
     QList<SalesDetail> kept;
@@ -29,8 +19,8 @@ QList<SalesDetail> filterValidWriteItems(const QList<SalesDetail> &lines, bool s
             kept.append(line);
             continue;
         }
-        merrow::LogService::instance().info(u"[KDS] 丢弃无效写明细 id="_s + textOr(line.id) + u" 商品="_s
-                                            + textOr(line.itemName) + u" stand="_s + boolText(stand)
+        merrow::LogService::instance().info(u"[KDS] 丢弃无效写明细 id="_s + engineText(line.id) + u" 商品="_s
+                                            + engineText(line.itemName) + u" stand="_s + engineBool(stand)
                                             + u" productionNum="_s + decimalText(line.productionNum)
                                             + u" currCrossoutNum="_s + decimalText(line.currCrossoutNum));
     }
@@ -48,7 +38,7 @@ QList<SalesDetail> filterValidResumeItems(const QList<SalesDetail> &lines, int o
             continue;
         }
         merrow::LogService::instance().info(
-            u"[KDS] 丢弃无效回退明细 id="_s + textOr(line.id) + u" 商品="_s + textOr(line.itemName) + u" optProcess="_s
+            u"[KDS] 丢弃无效回退明细 id="_s + engineText(line.id) + u" 商品="_s + engineText(line.itemName) + u" optProcess="_s
             + QString::number(optProcess) + u" productionNum="_s + decimalText(line.productionNum)
             + u" currCrossoutNum="_s + decimalText(line.currCrossoutNum) + u" crossoutNum="_s
             + decimalText(line.crossoutNum));
@@ -61,10 +51,10 @@ QString writeFingerprint(const QList<SalesDetail> &lines, bool stand, std::optio
     QStringList triples;
     triples.reserve(lines.size());
     for (const SalesDetail &line : lines)
-        triples.append(textOr(line.id) + u'=' + decimalText(line.currCrossoutNum) + u':'
+        triples.append(engineText(line.id) + u'=' + decimalText(line.currCrossoutNum) + u':'
                        + decimalText(line.productionNum));
     std::sort(triples.begin(), triples.end());
-    return triples.join(u',') + u"|stand="_s + boolText(stand) + u"|opt="_s
+    return triples.join(u',') + u"|stand="_s + engineBool(stand) + u"|opt="_s
            + (optProcess ? QString::number(*optProcess) : u"null"_s);
 }
 

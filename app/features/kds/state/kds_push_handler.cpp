@@ -1,4 +1,5 @@
 #include "kds_push_handler.h"
+#include "features/kds/domain/kds_engine_text.h"
 
 #include "features/kds/domain/kds_customer_boards.h"
 #include "features/kqd/kqd_state_notifier.h"
@@ -13,11 +14,6 @@ using namespace Qt::StringLiterals;
 namespace kds {
 
 namespace {
-
-merrow::LogService &logger()
-{
-    return merrow::LogService::instance();
-}
 
 QString kindOf(const Json *v)
 {
@@ -69,7 +65,7 @@ const QStringList &KdsPushHandler::protectedSettingKeys()
 void KdsPushHandler::handlePush(const KdsWsMessage &message)
 {
     const SysModelType mode = m_config.state().sysModelType;
-    logger().debug(u"[KDS_WS] _handlePush 收到推送"_s,
+    engineLog().debug(u"[KDS_WS] _handlePush 收到推送"_s,
                    Json{{"bizType", message.bizType},
                         {"msgType", toJson(message.msgType)},
                         {"sysModelType", info(mode).name},
@@ -80,7 +76,7 @@ void KdsPushHandler::handlePush(const KdsWsMessage &message)
         if (biz == u"PUSHSALESUPDATE"_s)
             handlePushSalesUpdate(message);
         else if (biz == u"PUSHUPDATE"_s)
-            logger().info(u"[KDS_WS] 收到 PUSHUPDATE 推送（未处理）"_s, Json{{"msgType", toJson(message.msgType)}});
+            engineLog().info(u"[KDS_WS] 收到 PUSHUPDATE 推送（未处理）"_s, Json{{"msgType", toJson(message.msgType)}});
         else if (biz == u"UPDATESYSSETTING"_s)
             handleSettingPush(message);
         else if (biz == u"RETURNTABLEVIEW"_s)
@@ -118,12 +114,12 @@ void KdsPushHandler::handlePushSalesUpdate(const KdsWsMessage &message)
     const QString lower = message.msgType.value_or(QString()).toLower();
     static const QStringList accepted = {u"mobilekds"_s, u"mobilekqd"_s, u"mobilekdm"_s, u"mobileksm"_s};
     if (!accepted.contains(lower)) {
-        logger().info(u"[KDS_WS] 过滤 PUSHSALESUPDATE: msgType="_s + message.msgType.value_or(u"-"_s)
+        engineLog().info(u"[KDS_WS] 过滤 PUSHSALESUPDATE: msgType="_s + message.msgType.value_or(u"-"_s)
                       + u"（非当前项目支持的 msgType）"_s);
         return;
     }
     if (m_config.state().sysModelType == SysModelType::kds && lower != u"mobilekds"_s) {
-        logger().info(u"[KDS_WS] 过滤 PUSHSALESUPDATE: msgType="_s + message.msgType.value_or(u"-"_s)
+        engineLog().info(u"[KDS_WS] 过滤 PUSHSALESUPDATE: msgType="_s + message.msgType.value_or(u"-"_s)
                       + u"（KDS 模式仅处理 MobileKDS）"_s);
         return;
     }
@@ -132,7 +128,7 @@ void KdsPushHandler::handlePushSalesUpdate(const KdsWsMessage &message)
         const Json *v = merrow::jsonFind(content, key);
         return v && v->is_array() ? qsizetype(v->size()) : 0;
     };
-    logger().info(u"[KDS_WS] 收到 PUSHSALESUPDATE 推送"_s,
+    engineLog().info(u"[KDS_WS] 收到 PUSHSALESUPDATE 推送"_s,
                   Json{{"msgType", toJson(message.msgType)},
                        {"pos_salesh", length("pos_salesh")},
                        {"pos_salesdetail", length("pos_salesdetail")},
@@ -164,7 +160,7 @@ void KdsPushHandler::handleSettingPush(const KdsWsMessage &message)
     for (auto it = settings.begin(); it != settings.end(); ++it) {
         const QString key = merrow::qs(it.key());
         if (protectedSettingKeys().contains(key)) {
-            logger().warning(u"[KDS_WS] 设置推送拒绝修改本机专属配置: "_s + key);
+            engineLog().warning(u"[KDS_WS] 设置推送拒绝修改本机专属配置: "_s + key);
             continue;
         }
         allowed[it.key()] = it.value();
@@ -206,12 +202,12 @@ void KdsPushHandler::handleUpdateQueueCallNo(const KdsWsMessage &message)
     Json keys = Json::array();
     for (auto it = content.begin(); it != content.end(); ++it)
         keys.push_back(it.key());
-    logger().debug(u"[KDS_WS] _handlePushUpdateQueueCallNo content keys"_s, Json{{"keys", keys}});
+    engineLog().debug(u"[KDS_WS] _handlePushUpdateQueueCallNo content keys"_s, Json{{"keys", keys}});
     const Json *detail = merrow::jsonFind(content, "pos_queueOrderDetail");
     Json kindData{{"isList", detail && detail->is_array()}, {"isMap", detail && detail->is_object()}};
     if (detail && detail->is_array())
         kindData["isEmpty"] = detail->empty();
-    logger().debug(u"[KDS_WS] pos_queueOrderDetail type="_s + kindOf(detail), kindData);
+    engineLog().debug(u"[KDS_WS] pos_queueOrderDetail type="_s + kindOf(detail), kindData);
 
     std::optional<Json> call;
     if (detail && detail->is_array() && !detail->empty() && detail->front().is_object()) {
@@ -224,21 +220,21 @@ void KdsPushHandler::handleUpdateQueueCallNo(const KdsWsMessage &message)
             if (const Json *name = merrow::jsonFind(*queue, "queueName"); name && name->is_string())
                 (*call)["queueName"] = *name;
         }
-        logger().info(u"[KDS_WS] callInfo 从数组首元素提取"_s, *call);
+        engineLog().info(u"[KDS_WS] callInfo 从数组首元素提取"_s, *call);
     } else if (detail && detail->is_object()) {
         call = *detail;
-        logger().info(u"[KDS_WS] callInfo 从 map 直接提取"_s, *call);
+        engineLog().info(u"[KDS_WS] callInfo 从 map 直接提取"_s, *call);
     } else {
-        logger().warning(u"[KDS_WS] callInfo 为 null，跳过 _notifyCall"_s);
+        engineLog().warning(u"[KDS_WS] callInfo 为 null，跳过 _notifyCall"_s);
         return;
     }
-    logger().info(u"[KDS_WS] 调用 _notifyCall"_s, *call);
+    engineLog().info(u"[KDS_WS] 调用 _notifyCall"_s, *call);
     notifyCall(std::move(*call));
 }
 
 void KdsPushHandler::notifyCall(Json call)
 {
-    logger().info(u"[KDS_WS] _notifyCall 写入 kqdStateProvider"_s, call);
+    engineLog().info(u"[KDS_WS] _notifyCall 写入 kqdStateProvider"_s, call);
     m_kqd.notifyCall(std::move(call));
 }
 

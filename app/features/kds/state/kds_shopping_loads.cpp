@@ -1,6 +1,7 @@
 // The order engine's loads and merges: sales and base data, pushed sales, write replies, the customer
 // boards' data, the local printers and the diagnostic logs.
 #include "database/kds_database.h"
+#include "features/kds/domain/kds_engine_text.h"
 #include "features/kds/domain/kds_customer_boards.h"
 #include "features/kds/domain/kds_line_texts.h"
 #include "features/kqd/kqd_state_notifier.h"
@@ -19,16 +20,6 @@ using namespace Qt::StringLiterals;
 namespace kds {
 
 namespace {
-
-merrow::LogService &logger()
-{
-    return merrow::LogService::instance();
-}
-
-QString textOr(const std::optional<QString> &v, const QString &fallback = QString())
-{
-    return v ? *v : fallback;
-}
 
 const Json &emptyObject()
 {
@@ -89,7 +80,7 @@ template<typename T>
 void sortByCreatedTime(QList<T> &rows)
 {
     std::stable_sort(rows.begin(), rows.end(),
-                     [](const T &a, const T &b) { return textOr(a->createdTime) < textOr(b->createdTime); });
+                     [](const T &a, const T &b) { return engineText(a->createdTime) < engineText(b->createdTime); });
 }
 
 QList<Json> mapRows(const Json &rows)
@@ -112,28 +103,28 @@ QString decimal(const std::optional<double> &v)
 
 QCoro::Task<bool> KdsShoppingService::loadSalesData(bool isRefresh)
 {
-    logger().info(u"[KDS] loadSalesData 发起 (isRefresh="_s + (isRefresh ? u"true"_s : u"false"_s) + u')');
+    engineLog().info(u"[KDS] loadSalesData 发起 (isRefresh="_s + (isRefresh ? u"true"_s : u"false"_s) + u')');
     // The task is named: a task made inside the awaited expression may go before it completes.
     QCoro::Task<KdsWsMessage> request = isRefresh ? m.ws.loadSalesDataFull() : m.ws.loadSalesData();
     const KdsWsMessage reply = co_await std::move(request);
-    logger().info(u"[KDS] loadSalesData 返回 success="_s + (reply.success ? u"true"_s : u"false"_s) + u" msg="_s
-                  + textOr(reply.msg, u"null"_s));
+    engineLog().info(u"[KDS] loadSalesData 返回 success="_s + (reply.success ? u"true"_s : u"false"_s) + u" msg="_s
+                  + engineText(reply.msg, u"null"_s));
     if (!reply.success || !reply.data) {
-        logger().info(u"[KDS] loadSalesData 失败，不更新销售数据"_s);
+        engineLog().info(u"[KDS] loadSalesData 失败，不更新销售数据"_s);
         co_return false;
     }
     const Json &table = contentOrData(*reply.data);
     auto count = [&table](const char *key) { return QString::number(listLength(table, key)); };
-    logger().info(u"[KDS] loadSalesData 顶层 keys="_s + keysText(keysOf(reply.data->is_object() ? *reply.data : Json::object()))
+    engineLog().info(u"[KDS] loadSalesData 顶层 keys="_s + keysText(keysOf(reply.data->is_object() ? *reply.data : Json::object()))
                   + u" content keys="_s + keysText(keysOf(table)) + u" pos_salesh="_s + count("pos_salesh")
                   + u" pos_salesTable="_s + count("pos_salesTable") + u" pos_salesdetail="_s + count("pos_salesdetail")
                   + u" pos_staff="_s + count("pos_staff"));
     const Json *details = merrow::jsonFind(table, "pos_salesdetail");
     if (!details || !details->is_array())
-        logger().info(u"[KDS] loadSalesData 响应**未包含** pos_salesdetail 字段 → 明细依赖推送；请求参数=[pos_salesh, pos_staff]"
+        engineLog().info(u"[KDS] loadSalesData 响应**未包含** pos_salesdetail 字段 → 明细依赖推送；请求参数=[pos_salesh, pos_staff]"
                       u"（如需首屏即有明细，应改为含 pos_salesdetail 的请求）"_s);
     else if (details->empty())
-        logger().info(u"[KDS] loadSalesData 响应 pos_salesdetail 为空数组（服务端当前无明细）"_s);
+        engineLog().info(u"[KDS] loadSalesData 响应 pos_salesdetail 为空数组（服务端当前无明细）"_s);
     assignSalesData(*reply.data);
     if (m.dailyMaintenance)
         runDetachedTask(m.dailyMaintenance(int(config().printJobRetentionDays)));
@@ -147,7 +138,7 @@ void KdsShoppingService::assignSalesData(const Json &data)
         const qsizetype n = listLength(table, key);
         return n < 0 ? u"null"_s : QString::number(n);
     };
-    logger().info(u"[KDS] _assignSalesData 解析后 keys="_s + keysText(keysOf(table)) + u" pos_salesh="_s
+    engineLog().info(u"[KDS] _assignSalesData 解析后 keys="_s + keysText(keysOf(table)) + u" pos_salesh="_s
                   + count("pos_salesh") + u" pos_salesTable="_s + count("pos_salesTable") + u" pos_salesdetail="_s
                   + count("pos_salesdetail"));
     KdsStateNotifier::Batch batch(m.state);
@@ -155,28 +146,28 @@ void KdsShoppingService::assignSalesData(const Json &data)
         QList<Shared<SalesTable>> tables = sharedRows<SalesTable>(*rows);
         sortByCreatedTime(tables);
         m.state.updateSalesTableList(tables);
-        logger().info(u"[KDS] _assignSalesData 更新桌台 "_s + QString::number(tables.size()) + u" 条"_s);
+        engineLog().info(u"[KDS] _assignSalesData 更新桌台 "_s + QString::number(tables.size()) + u" 条"_s);
     } else {
-        logger().info(u"[KDS] _assignSalesData 未取到 pos_salesTable"_s);
+        engineLog().info(u"[KDS] _assignSalesData 未取到 pos_salesTable"_s);
     }
     if (const Json *rows = tableRows(table, "pos_salesdetail")) {
         const QList<KdsLine> lines = sharedRows<SalesDetail>(*rows);
         const QList<KdsLine> known = state().salesDetailList;
         announceNewDetails(lines, u"LOADDATA"_s, known, KdsLineIndex::of(known));
         m.state.updateSalesDetailList(lines);
-        logger().info(u"[KDS] _assignSalesData 明细 "_s + QString::number(lines.size()) + u"（不再按 maxtime 裁剪）"_s);
+        engineLog().info(u"[KDS] _assignSalesData 明细 "_s + QString::number(lines.size()) + u"（不再按 maxtime 裁剪）"_s);
     } else {
         // The lines stay; the next batch is compared with them instead of being taken as a baseline.
         m_detailsSynced = true;
-        logger().info(u"[KDS] _assignSalesData 未取到 pos_salesdetail"_s);
+        engineLog().info(u"[KDS] _assignSalesData 未取到 pos_salesdetail"_s);
     }
     if (const Json *rows = tableRows(table, "pos_salesh")) {
         QList<Shared<Salesh>> heads = sharedRows<Salesh>(*rows);
         sortByCreatedTime(heads);
         m.state.updateSaleshList(heads);
-        logger().info(u"[KDS] _assignSalesData 更新订单 "_s + QString::number(heads.size()) + u" 条"_s);
+        engineLog().info(u"[KDS] _assignSalesData 更新订单 "_s + QString::number(heads.size()) + u" 条"_s);
     } else {
-        logger().info(u"[KDS] _assignSalesData 未取到 pos_salesh"_s);
+        engineLog().info(u"[KDS] _assignSalesData 未取到 pos_salesh"_s);
     }
     if (const Json *rows = tableRows(table, "pos_printer")) {
         QList<StorePrinter> printers;
@@ -209,14 +200,14 @@ void KdsShoppingService::updateOrAddLocalData()
             copy.showTableName = label;
             table = Shared<SalesTable>(std::move(copy));
         }
-        tableNames.insert(textOr(table->salesId), label);
+        tableNames.insert(engineText(table->salesId), label);
     }
     QHash<QString, HeadInfo> heads;
     for (const Shared<Salesh> &head : state().saleshList)
-        heads.insert(textOr(head->id), HeadInfo{head->remark, head->serialNum});
+        heads.insert(engineText(head->id), HeadInfo{head->remark, head->serialNum});
     QList<KdsLine> lines = state().salesDetailList;
     for (KdsLine &line : lines) {
-        const QString salesId = textOr(line->salesId);
+        const QString salesId = engineText(line->salesId);
         const auto name = tableNames.constFind(salesId);
         const auto head = heads.constFind(salesId);
         SalesDetail copy = *line;
@@ -239,7 +230,7 @@ void KdsShoppingService::updateOrAddLocalData()
 QCoro::Task<bool> KdsShoppingService::refreshSalesData()
 {
     if (state().isRefreshing) {
-        logger().info(u"[KDS] refreshSalesData 跳过：已有刷新在进行中"_s);
+        engineLog().info(u"[KDS] refreshSalesData 跳过：已有刷新在进行中"_s);
         co_return false;
     }
     m.state.updateRefreshing(true);
@@ -268,7 +259,7 @@ void KdsShoppingService::assignData(const Json &data)
 {
     const Json *content = merrow::jsonFind(data, "content");
     const Json &table = content && content->is_object() ? *content : emptyObject();
-    logger().info(u"assignData: "_s + formatDataKeys(table));
+    engineLog().info(u"assignData: "_s + formatDataKeys(table));
     KdsStateNotifier::Batch batch(m.state);
     if (const Json *rows = tableRows(table, "pos_item_spu"))
         m.state.updateComSpuList(mapRows(*rows));
@@ -286,7 +277,7 @@ void KdsShoppingService::assignData(const Json &data)
         m.state.updateKdsDeviceItems(mapRows(*rows));
     if (const Json *rows = merrow::jsonFind(table, "pos_digital_menu"); rows && rows->is_array()) {
         const QList<KdmMenuItem> menus = digitalMenusOf(*rows);
-        logger().info(u"[KDM] assignData 收到数字菜单: "_s + QString::number(menus.size()) + u" 条"_s);
+        engineLog().info(u"[KDM] assignData 收到数字菜单: "_s + QString::number(menus.size()) + u" 条"_s);
         m.kdm.updateHisKdm(menus);
         syncKdmCurrentId(menus);
     }
@@ -533,7 +524,7 @@ void KdsShoppingService::assignKqdData(const Json &data)
         for (const Json &row : *rows)
             heads.append(Salesh::fromMap(row));
         std::stable_sort(heads.begin(), heads.end(), [](const Salesh &a, const Salesh &b) {
-            return textOr(a.createdTime) < textOr(b.createdTime);
+            return engineText(a.createdTime) < engineText(b.createdTime);
         });
         m.kqd.updateKqdSalesh(std::move(heads));
     }
@@ -609,9 +600,9 @@ QCoro::Task<void> KdsShoppingService::loadLocalPrintersToMemory()
             co_return;
         const qsizetype count = printers.size();
         m.state.updateLocalPrinterList(std::move(printers));
-        logger().info(u"[KDS] 本机打印机加载到内存 "_s + QString::number(count) + u" 台"_s);
+        engineLog().info(u"[KDS] 本机打印机加载到内存 "_s + QString::number(count) + u" 台"_s);
     } catch (const std::exception &e) {
-        logger().info(u"[KDS] 加载本机打印机到内存失败: "_s + QString::fromUtf8(e.what()));
+        engineLog().info(u"[KDS] 加载本机打印机到内存失败: "_s + QString::fromUtf8(e.what()));
     }
 }
 
@@ -661,9 +652,9 @@ QCoro::Task<void> KdsShoppingService::migratePrinterPaperWidth(QList<Printer> &p
             ++filled;
         }
         if (filled > 0)
-            logger().info(u"[KDS] 纸张宽度迁移完成 回填台数:"_s + QString::number(filled));
+            engineLog().info(u"[KDS] 纸张宽度迁移完成 回填台数:"_s + QString::number(filled));
     } catch (const std::exception &e) {
-        logger().info(u"[KDS] 纸张宽度迁移失败(不影响启动): "_s + QString::fromUtf8(e.what()));
+        engineLog().info(u"[KDS] 纸张宽度迁移失败(不影响启动): "_s + QString::fromUtf8(e.what()));
     }
 }
 
@@ -677,24 +668,24 @@ void KdsShoppingService::logSalesDataDetails(const QString &source)
         QStringList entries;
         entries.reserve(s.saleshList.size());
         for (const Shared<Salesh> &h : s.saleshList) {
-            QString entry = u"订单号:"_s + textOr(h->salesNo, u"-"_s) + u" 金额:"_s + decimal(h->salesAmt)
+            QString entry = u"订单号:"_s + engineText(h->salesNo, u"-"_s) + u" 金额:"_s + decimal(h->salesAmt)
                             + u" 商品数量:"_s + (h->itemQty ? QString::number(*h->itemQty) : u"-"_s) + u" 创建时间:"_s
-                            + textOr(h->createdTime, u"-"_s) + u" 销售时间:"_s + textOr(h->createdTime, u"-"_s);
+                            + engineText(h->createdTime, u"-"_s) + u" 销售时间:"_s + engineText(h->createdTime, u"-"_s);
             const QString name = h->showTableName && !h->showTableName->isEmpty() ? *h->showTableName
-                                                                                   : textOr(h->tableName);
-            if (!name.isEmpty() || !textOr(h->tableId).isEmpty())
-                entry += u" 桌台:"_s + name + u'(' + textOr(h->tableId) + u')';
+                                                                                   : engineText(h->tableName);
+            if (!name.isEmpty() || !engineText(h->tableId).isEmpty())
+                entry += u" 桌台:"_s + name + u'(' + engineText(h->tableId) + u')';
             entries.append(entry);
         }
-        logger().info(u"[KDS] "_s + prefix + u"订单明细: "_s + entries.join(u", "_s));
+        engineLog().info(u"[KDS] "_s + prefix + u"订单明细: "_s + entries.join(u", "_s));
     }
     if (!s.salesDetailList.isEmpty()) {
         QStringList entries;
         entries.reserve(s.salesDetailList.size());
         for (const KdsLine &d : s.salesDetailList)
-            entries.append(u'{' + textOr(d->salesNo) + u"} "_s + textOr(d->itemName) + u'(' + textOr(d->itemCode, u"-"_s)
-                           + u") x"_s + decimalText(d->salesQty) + u' ' + textOr(d->createdTime));
-        logger().info(u"[KDS] "_s + prefix + u"商品明细: "_s + entries.join(u", "_s));
+            entries.append(u'{' + engineText(d->salesNo) + u"} "_s + engineText(d->itemName) + u'(' + engineText(d->itemCode, u"-"_s)
+                           + u") x"_s + decimalText(d->salesQty) + u' ' + engineText(d->createdTime));
+        engineLog().info(u"[KDS] "_s + prefix + u"商品明细: "_s + entries.join(u", "_s));
     }
 }
 
@@ -746,9 +737,9 @@ void KdsShoppingService::logDeviceDisplayScope()
             return u"不限制(全部显示)"_s;
         return shown.isEmpty() ? u"无"_s : shown.join(u", "_s);
     };
-    logger().info(u"[KDS] 该设备显示分类: "_s
+    engineLog().info(u"[KDS] 该设备显示分类: "_s
                   + line(state().categoryList, parseJsonMap(c.dwCategoryIsshowMap), "cateName"));
-    logger().info(u"[KDS] 该设备显示桌台: "_s + line(state().tableList, parseJsonMap(c.dwTableIsshowMap), "name"));
+    engineLog().info(u"[KDS] 该设备显示桌台: "_s + line(state().tableList, parseJsonMap(c.dwTableIsshowMap), "name"));
 }
 
 } // namespace kds

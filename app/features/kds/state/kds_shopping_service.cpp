@@ -1,5 +1,6 @@
 // The order engine's redisplay (filters, enrichment, pages) and its announcement triggers.
 #include "kds_shopping_service.h"
+#include "features/kds/domain/kds_engine_text.h"
 
 #include "features/kds/domain/kds_line_texts.h"
 #include "kds_config_notifier.h"
@@ -10,20 +11,6 @@
 using namespace Qt::StringLiterals;
 
 namespace kds {
-
-namespace {
-
-merrow::LogService &logger()
-{
-    return merrow::LogService::instance();
-}
-
-QString textOr(const std::optional<QString> &v, const QString &fallback = QString())
-{
-    return v ? *v : fallback;
-}
-
-} // namespace
 
 KdsShoppingService::KdsShoppingService(Deps deps, QObject *parent)
     : QObject(parent)
@@ -201,13 +188,13 @@ void KdsShoppingService::getShowDataByNormal(const QList<Shared<Salesh>> &orders
     QStringList lineCategories;
     QSet<QString> seen;
     for (const KdsLine &line : input) {
-        const QString id = textOr(line->effectiveCateId(), u"null"_s);
+        const QString id = engineText(line->effectiveCateId(), u"null"_s);
         if (!seen.contains(id)) {
             seen.insert(id);
             lineCategories.append(id);
         }
     }
-    logger().info(u"[KDS] 分类联动: 分类id="_s + listText(categoryIds) + u" 明细cateId="_s + setText(lineCategories)
+    engineLog().info(u"[KDS] 分类联动: 分类id="_s + listText(categoryIds) + u" 明细cateId="_s + setText(lineCategories)
                   + u" copSpuMap keys="_s + keysText(board.aggregateKeys));
 
     m_outDetailList = board.served;
@@ -294,7 +281,7 @@ void KdsShoppingService::logShowSummary(const QString &source, int lineCount, in
                 + QString::number(s.showSalesOrderList.size()) + u"(总"_s + cardCount(s.showSalesOrderList)
                 + u") showOutDetail分页="_s + QString::number(s.showOutSalesDetailList.size());
     }
-    logger().info(text);
+    engineLog().info(text);
 }
 
 void KdsShoppingService::refreshOutPagingData()
@@ -340,7 +327,7 @@ void KdsShoppingService::announceNewDetails(const QList<KdsLine> &batch, const Q
     for (const KdsLine &line : batch) {
         if (!isNew(*line) || !scope.isVisible(*line))
             continue;
-        if (knownIndex.hasOrder(textOr(line->salesId)))
+        if (knownIndex.hasOrder(engineText(line->salesId)))
             added = line;
         else if (!newOrder)
             newOrder = line;
@@ -348,9 +335,9 @@ void KdsShoppingService::announceNewDetails(const QList<KdsLine> &batch, const Q
     if (!newOrder && !added)
         return;
     auto field = [](const std::optional<KdsLine> &line, std::optional<QString> SalesDetail::*f) {
-        return line ? textOr((**line).*f) : QString();
+        return line ? engineText((**line).*f) : QString();
     };
-    logger().info(u"[KDS-播报] 新明细识别"_s,
+    engineLog().info(u"[KDS-播报] 新明细识别"_s,
                   Json{{"来源", source},
                        {"新订单", field(newOrder, &SalesDetail::tableName)},
                        {"新订单样本id", field(newOrder, &SalesDetail::id)},
@@ -440,7 +427,7 @@ void KdsShoppingService::announceTimeout()
         auto sampleField = [&sample](std::optional<QString> SalesDetail::*f) -> Json {
             return sample ? toJson((**sample).*f) : Json(nullptr);
         };
-        logger().info(u"[KDS-超时播报诊断] 超时条数变化"_s,
+        engineLog().info(u"[KDS-超时播报诊断] 超时条数变化"_s,
                       Json{{"outTimeSum", m_timeoutDetails.size()},
                            {"newItems", fresh.size()},
                            {"announced", m_announcedTimeoutIds.size()},

@@ -214,6 +214,13 @@ public:
 
     bool writeInFlight() const { return m_guard.inFlight(); }
 
+    // The short notice of a failed print batch: "打印失败（title）：printer：error；…".
+    static QString printFailedNoticeText(const QList<KdsPrintFailure> &failures, const QString &title);
+    // The dialog's lead line: title + " 以下商品打印失败：".
+    static QString printFailedDialogLead(const QString &title);
+    // The notice of a call on the cashier PC: "呼叫:成功" or "呼叫:失败".
+    static QString callResultText(bool success);
+
 Q_SIGNALS:
     // Tickets of a batch failed and the failure hub allows its dialog: the board shows the notice
     // ("打印失败（title）：printer：error；…") and the dialog with its reprint entry.

@@ -1,6 +1,7 @@
 // The order engine's writes (make, serve, undo, return, clear table, pickup, calls), the local tickets
 // printed after them and their item trace.
 #include "database/kds_database.h"
+#include "features/kds/domain/kds_engine_text.h"
 #include "features/kds/domain/kds_line_texts.h"
 #include "kds_config_notifier.h"
 #include "kds_shopping_service.h"
@@ -17,21 +18,6 @@ using namespace Qt::StringLiterals;
 namespace kds {
 
 namespace {
-
-merrow::LogService &logger()
-{
-    return merrow::LogService::instance();
-}
-
-QString textOr(const std::optional<QString> &v, const QString &fallback = QString())
-{
-    return v ? *v : fallback;
-}
-
-QString boolText(bool b)
-{
-    return b ? u"true"_s : u"false"_s;
-}
 
 QString displayModeName(DisplayItemMode mode)
 {
@@ -95,21 +81,21 @@ std::optional<Json> KdsShoppingService::getOutPrinter() const
 void KdsShoppingService::logResponseData(const QString &action, const KdsWsMessage &reply, const QString &subject)
 {
     const QString data = reply.data ? merrow::jsonDump(*reply.data) : u"null"_s;
-    logger().info(u"[KDS] "_s + action + (subject.trimmed().isEmpty() ? QString() : u' ' + subject)
-                  + u" 响应验证: success="_s + boolText(reply.success) + u", msg="_s + textOr(reply.msg, u"-"_s)
+    engineLog().info(u"[KDS] "_s + action + (subject.trimmed().isEmpty() ? QString() : u' ' + subject)
+                  + u" 响应验证: success="_s + engineBool(reply.success) + u", msg="_s + engineText(reply.msg, u"-"_s)
                   + u", data="_s + data);
 }
 
 void KdsShoppingService::logCrossoutAction(const SalesDetail &line, bool stand)
 {
     const QString table = line.showTableName && !line.showTableName->isEmpty() ? *line.showTableName
-                                                                                : textOr(line.tableName);
-    QString text = u"[KDS] 划菜操作: 对 订单号:"_s + textOr(line.salesNo, u"-"_s);
-    if (!table.isEmpty() || !textOr(line.tableId).isEmpty())
-        text += u'/' + table + u'(' + textOr(line.tableId) + u')';
-    text += u' ' + textOr(line.itemName) + u'(' + textOr(line.itemCode, u"-"_s) + u") x"_s
+                                                                                : engineText(line.tableName);
+    QString text = u"[KDS] 划菜操作: 对 订单号:"_s + engineText(line.salesNo, u"-"_s);
+    if (!table.isEmpty() || !engineText(line.tableId).isEmpty())
+        text += u'/' + table + u'(' + engineText(line.tableId) + u')';
+    text += u' ' + engineText(line.itemName) + u'(' + engineText(line.itemCode, u"-"_s) + u") x"_s
             + decimalText(line.currCrossoutNum) + u' ' + (stand ? u"制作"_s : u"出品"_s);
-    logger().info(text, Json{{"action", stand ? "制作" : "出品"},
+    engineLog().info(text, Json{{"action", stand ? "制作" : "出品"},
                              {"salesNo", toJson(line.salesNo)},
                              {"tableName", table},
                              {"tableId", toJson(line.tableId)},
@@ -151,11 +137,11 @@ QCoro::Task<std::optional<KdsWsMessage>> KdsShoppingService::crossoutItem(bool d
     const bool stand = args.stand;
     lines = filterValidWriteItems(lines, stand);
     if (lines.isEmpty()) {
-        logger().info(u"[KDS] 划菜请求已丢弃：无有效数量明细 stand="_s + boolText(stand));
+        engineLog().info(u"[KDS] 划菜请求已丢弃：无有效数量明细 stand="_s + engineBool(stand));
         co_return std::nullopt;
     }
     if (const std::optional<QString> reason = m_guard.shouldSkip(lines, stand, std::nullopt, m.clock.monotonicMs())) {
-        logger().info(u"[KDS] 划菜请求已丢弃："_s + *reason + u" 商品="_s + textOr(lines.first().itemName));
+        engineLog().info(u"[KDS] 划菜请求已丢弃："_s + *reason + u" 商品="_s + engineText(lines.first().itemName));
         co_return std::nullopt;
     }
     m_guard.markStart(lines, stand, std::nullopt, m.clock.monotonicMs());
@@ -169,8 +155,8 @@ QCoro::Task<std::optional<KdsWsMessage>> KdsShoppingService::crossoutItem(bool d
     const int printType = getPrintType(stand);
     const KdsConfig &c = config();
     const bool printSwitch = c.dyCpd || c.dyCpdL;
-    logger().info(u"[KDS] 检查打印开关 出品小票(DY_CPD):"_s + boolText(c.dyCpd) + u" 出品标签(DY_CPD_L):"_s
-                  + boolText(c.dyCpdL) + u" 总开关:"_s + boolText(printSwitch) + u" 批量出品数量: "_s
+    engineLog().info(u"[KDS] 检查打印开关 出品小票(DY_CPD):"_s + engineBool(c.dyCpd) + u" 出品标签(DY_CPD_L):"_s
+                  + engineBool(c.dyCpdL) + u" 总开关:"_s + engineBool(printSwitch) + u" 批量出品数量: "_s
                   + QString::number(lines.size()));
     const std::optional<Json> outPrinter = printSwitch ? getOutPrinter() : std::nullopt;
     const QList<Json> localPrinters = printSwitch ? getAllLocalPrinters() : QList<Json>();
@@ -200,11 +186,11 @@ QCoro::Task<std::optional<KdsWsMessage>> KdsShoppingService::resumeCrossoutItems
 {
     lines = filterValidResumeItems(lines, optProcess);
     if (lines.isEmpty()) {
-        logger().info(u"[KDS] 回退请求已丢弃：无有效明细 optProcess="_s + QString::number(optProcess));
+        engineLog().info(u"[KDS] 回退请求已丢弃：无有效明细 optProcess="_s + QString::number(optProcess));
         co_return std::nullopt;
     }
     if (const std::optional<QString> reason = m_guard.shouldSkip(lines, false, optProcess, m.clock.monotonicMs())) {
-        logger().info(u"[KDS] 回退请求已丢弃："_s + *reason + u" 商品="_s + textOr(lines.first().itemName));
+        engineLog().info(u"[KDS] 回退请求已丢弃："_s + *reason + u" 商品="_s + engineText(lines.first().itemName));
         co_return std::nullopt;
     }
     m_guard.markStart(lines, false, optProcess, m.clock.monotonicMs());
@@ -241,7 +227,7 @@ QCoro::Task<std::optional<KdsWsMessage>> KdsShoppingService::resumeMakeToStand(S
     SalesDetail copy = line;
     // 0 stands for the whole quantity in making.
     copy.currCrossoutNum = (!qty || *qty <= 0 || *qty >= line.productionNum) ? 0 : *qty;
-    logger().info(u"[KDS-回退] 制作→排队 请求: id="_s + textOr(line.id) + u" 商品="_s + textOr(line.itemName)
+    engineLog().info(u"[KDS-回退] 制作→排队 请求: id="_s + engineText(line.id) + u" 商品="_s + engineText(line.itemName)
                   + u" productionNum="_s + decimalText(line.productionNum) + u" crossoutNum="_s
                   + decimalText(line.crossoutNum) + u" currCrossoutNum="_s + decimalText(copy.currCrossoutNum)
                   + u" optProcess=2 qty="_s + (qty ? decimalText(*qty) : u"null"_s));
@@ -253,12 +239,12 @@ QCoro::Task<std::optional<KdsWsMessage>> KdsShoppingService::resumeMakeToStand(S
 QCoro::Task<KdsWsMessage> KdsShoppingService::retreatFood(SalesDetail line, QString reason, double qty)
 {
     if (!state().staff) {
-        logger().warning(u"[KDS] 退菜请求已丢弃：员工信息未加载（staff == null）"_s);
+        engineLog().warning(u"[KDS] 退菜请求已丢弃：员工信息未加载（staff == null）"_s);
         KdsWsMessage refused = KdsWsMessage::failure(u"RETURNDETAIL"_s, u"员工信息未加载，无法退菜"_s);
         refused.swapType = 0;
         co_return refused;
     }
-    const QString staffCode = textOr(state().staff->staffCode);
+    const QString staffCode = engineText(state().staff->staffCode);
     QPointer<KdsShoppingService> self(this);
     const KdsWsMessage reply = co_await m.ws.retreatFood(line, reason, staffCode, qty);
     if (!self)
@@ -311,7 +297,7 @@ QCoro::Task<RetreatBatchResult> KdsShoppingService::retreatFoodBatch(QList<Sales
     data["成功条数"] = result.successCount;
     data["首条失败原因"] = result.firstFailReason.value_or(QString());
     data["退菜原因"] = reason;
-    logger().info(u"[KDS] 批量退菜完成"_s, data);
+    engineLog().info(u"[KDS] 批量退菜完成"_s, data);
     co_return result;
 }
 
@@ -338,10 +324,10 @@ QCoro::Task<KdsWsMessage> KdsShoppingService::completePickup(SalesDetail line)
     const QString number = line.showMealNo   ? *line.showMealNo
                            : line.mealNo     ? *line.mealNo
                            : line.showSerial ? *line.showSerial
-                                             : textOr(line.printSerial);
+                                             : engineText(line.printSerial);
     const QString callNo =
         line.serialNum && !line.serialNum->isEmpty() ? *line.serialNum + u'-' + number : number;
-    logger().info(u"[KDS-完成] 取餐完成 请求: id="_s + textOr(line.id) + u" 商品="_s + textOr(line.itemName)
+    engineLog().info(u"[KDS-完成] 取餐完成 请求: id="_s + engineText(line.id) + u" 商品="_s + engineText(line.itemName)
                   + u" callNo="_s + callNo);
     Json call = Json::object();
     call["callNo"] = callNo;
@@ -351,18 +337,18 @@ QCoro::Task<KdsWsMessage> KdsShoppingService::completePickup(SalesDetail line)
 void KdsShoppingService::sendCallNum(QString number, CallArgs args)
 {
     if (number.isEmpty()) {
-        logger().warning(u"[KDS] 叫号被忽略：号码为空"_s,
+        engineLog().warning(u"[KDS] 叫号被忽略：号码为空"_s,
                          Json{{"tableName", args.tableName.value_or(QString())}, {"queueName", ""}});
         return;
     }
     const KdsConfig &c = config();
     const KdsCallBroadcastTarget target = c.playtopc ? KdsCallBroadcastTarget::cashierPc : KdsCallBroadcastTarget::local;
     const QString text = m.audio.buildCallText(number, args.sample, args.tableName);
-    logger().info(u"[KDS] 叫号"_s, Json{{"号码", number},
+    engineLog().info(u"[KDS] 叫号"_s, Json{{"号码", number},
                                       {"桌台", args.tableName.value_or(QString())},
                                       {"队列", ""},
                                       {"人数", ""},
-                                      {"商品", args.sample ? textOr(args.sample->itemName) : QString()},
+                                      {"商品", args.sample ? engineText(args.sample->itemName) : QString()},
                                       {"文案", text},
                                       {"本机播报", c.isCall},
                                       {"播报去向", target == KdsCallBroadcastTarget::cashierPc ? "cashierPc" : "local"}});
@@ -372,14 +358,14 @@ void KdsShoppingService::sendCallNum(QString number, CallArgs args)
         if (c.isCall)
             m.audio.playCallNumber(number, args.tableName, std::nullopt, std::nullopt, args.sample, std::nullopt);
         else
-            logger().warning(u"[KDS] 叫号仅通知服务端：本机播报已关闭(isCall=false)"_s, Json{{"号码", number}});
+            engineLog().warning(u"[KDS] 叫号仅通知服务端：本机播报已关闭(isCall=false)"_s, Json{{"号码", number}});
         CallInfo call;
         call.content = text;
         call.queueNo = number;
         runDetachedTask([](KdsWsService &ws, CallInfo info, QString no) -> QCoro::Task<void> {
             const KdsWsMessage reply = co_await ws.crossoutItem(info, QList<SalesDetail>(), QString());
             if (!reply.success)
-                logger().warning(u"[KDS-操作失败] 叫号通知服务端 - "_s + no,
+                engineLog().warning(u"[KDS-操作失败] 叫号通知服务端 - "_s + no,
                                  Json{{"stage", "server"},
                                       {"reason", reply.msg.value_or(u"(服务端未返回原因)"_s)},
                                       {"success", false}});
@@ -397,16 +383,16 @@ QCoro::Task<void> KdsShoppingService::sendCallToCashierPc(QString number, bool i
         const KdsWsMessage reply = co_await m.ws.playCallNo(number, sample, isOut, order);
         if (!self)
             co_return;
-        logger().info(u"[KDS] 叫号-收银台播报"_s,
+        engineLog().info(u"[KDS] 叫号-收银台播报"_s,
                       Json{{"号码", number},
-                           {"商品", sample ? textOr(sample->itemName) : QString()},
-                           {"订单", order ? textOr(order->id) : u"(未匹配)"_s},
+                           {"商品", sample ? engineText(sample->itemName) : QString()},
+                           {"订单", order ? engineText(order->id) : u"(未匹配)"_s},
                            {"已出品叫号", isOut},
                            {"结果", reply.success ? "成功" : "失败"},
                            {"原因", reply.msg.value_or(QString())}});
         Q_EMIT callResult(reply.success);
     } catch (const std::exception &e) {
-        logger().warning(u"[KDS] 叫号-收银台播报异常"_s, Json{{"号码", number}, {"error", QString::fromUtf8(e.what())}});
+        engineLog().warning(u"[KDS] 叫号-收银台播报异常"_s, Json{{"号码", number}, {"error", QString::fromUtf8(e.what())}});
         if (self)
             Q_EMIT callResult(false);
     }
@@ -451,11 +437,11 @@ QList<Json> KdsShoppingService::getAllLocalPrinters() const
             if (p.isEnabled)
                 (p.isDefault ? defaults : others).append(localPrinterMap(p));
     } catch (const std::exception &e) {
-        logger().info(u"[KDS] 从内存获取本机打印机列表失败: "_s + QString::fromUtf8(e.what()));
+        engineLog().info(u"[KDS] 从内存获取本机打印机列表失败: "_s + QString::fromUtf8(e.what()));
         return {};
     }
     defaults.append(others);
-    logger().info(u"[KDS] 获取本机打印机列表 总数:"_s + QString::number(defaults.size()));
+    engineLog().info(u"[KDS] 获取本机打印机列表 总数:"_s + QString::number(defaults.size()));
     return defaults;
 }
 
@@ -489,18 +475,18 @@ QCoro::Task<void> KdsShoppingService::doPrintAfterCrossoutBatch(QList<SalesDetai
     if (localPrinters.isEmpty())
         localPrinters = getAllLocalPrinters();
     if (localPrinters.isEmpty()) {
-        logger().info(u"[KDS] 未配置本机打印机或打印机已禁用，跳过批量本地打印"_s);
+        engineLog().info(u"[KDS] 未配置本机打印机或打印机已禁用，跳过批量本地打印"_s);
         co_return;
     }
     const int printType = getPrintType(stand);
     const QString title = stand ? u"制作单"_s : u"出品单"_s;
     const QList<Json> printers = filterPrintersByType(localPrinters, printType);
     if (printers.isEmpty()) {
-        logger().info(u"[KDS] 无匹配用途["_s + nameOf(printTypeFromCode(printType)) + u"]的本机打印机，跳过批量本地打印 总数:"_s
+        engineLog().info(u"[KDS] 无匹配用途["_s + nameOf(printTypeFromCode(printType)) + u"]的本机打印机，跳过批量本地打印 总数:"_s
                       + QString::number(lines.size()));
         co_return;
     }
-    logger().info(u"[KDS] 开始批量队列打印 总数:"_s + QString::number(lines.size()) + u" 标题:"_s + title
+    engineLog().info(u"[KDS] 开始批量队列打印 总数:"_s + QString::number(lines.size()) + u" 标题:"_s + title
                   + u" 打印机数:"_s + QString::number(printers.size()) + u"(过滤前:"_s
                   + QString::number(localPrinters.size()) + u')');
     // Shared by the printers' queues, which all run at once.
@@ -524,7 +510,7 @@ QCoro::Task<void> KdsShoppingService::doPrintAfterCrossoutBatch(QList<SalesDetai
         co_await std::move(queue);
     if (!self)
         co_return;
-    logger().info(u"[KDS] 批量打印完成 打印机数量:"_s + QString::number(localPrinters.size()));
+    engineLog().info(u"[KDS] 批量打印完成 打印机数量:"_s + QString::number(localPrinters.size()));
     if (!batch->failures.isEmpty() && batch->dialogAllowed)
         Q_EMIT printFailed(batch->failures, title);
 }
@@ -539,11 +525,11 @@ QCoro::Task<void> KdsShoppingService::printToSinglePrinterWithQueue(QList<SalesD
     const QString linkType = linkValue && !linkValue->is_null() ? merrow::jsonTextForm(*linkValue) : QString();
     const QString n = QString::number(lines.size());
     QPointer<KdsShoppingService> self(this);
-    logger().info(u"[KDS] 开始向打印机 ["_s + name + u"] 发送队列打印 总数:"_s + n);
+    engineLog().info(u"[KDS] 开始向打印机 ["_s + name + u"] 发送队列打印 总数:"_s + n);
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const SalesDetail &line = lines[i];
         const QString position = u"[KDS] 打印机["_s + name + u"] 队列打印["_s + QString::number(i) + u'/' + n + u']';
-        logger().info(position + u" 菜品:"_s + textOr(line.itemName) + u" 数量:"_s + decimalText(line.currCrossoutNum));
+        engineLog().info(position + u" 菜品:"_s + engineText(line.itemName) + u" 数量:"_s + decimalText(line.currCrossoutNum));
         std::optional<QString> failure;
         bool thrown = false;
         try {
@@ -564,11 +550,29 @@ QCoro::Task<void> KdsShoppingService::printToSinglePrinterWithQueue(QList<SalesD
             tracePrintItem(line, linkType, name, true, std::nullopt);
             continue;
         }
-        logger().info(position + (thrown ? u" 异常: "_s : u" 失败: "_s) + *failure);
-        onFailure(name, textOr(line.itemName), *failure);
+        engineLog().info(position + (thrown ? u" 异常: "_s : u" 失败: "_s) + *failure);
+        onFailure(name, engineText(line.itemName), *failure);
         tracePrintItem(line, linkType, name, false, failure);
     }
-    logger().info(u"[KDS] 打印机["_s + name + u"] 队列打印完成 总数:"_s + n);
+    engineLog().info(u"[KDS] 打印机["_s + name + u"] 队列打印完成 总数:"_s + n);
+}
+
+QString KdsShoppingService::printFailedNoticeText(const QList<KdsPrintFailure> &failures, const QString &title)
+{
+    QStringList parts;
+    for (const KdsPrintFailure &f : failures)
+        parts.append(f.printer + u"："_s + f.error);
+    return u"打印失败（"_s + title + u"）："_s + parts.join(u"；"_s);
+}
+
+QString KdsShoppingService::printFailedDialogLead(const QString &title)
+{
+    return title + u" 以下商品打印失败："_s;
+}
+
+QString KdsShoppingService::callResultText(bool success)
+{
+    return success ? u"呼叫:成功"_s : u"呼叫:失败"_s;
 }
 
 // ---- item trace ----------------------------------------------------------------------------------------
