@@ -15,7 +15,7 @@
 #include "merrow/log/log_service.h"
 #include "services/websocket/kds_ws_service.h"
 #include "services/websocket/web_socket_manager.h"
-#include "shell/shell_fixture.h"
+#include "shell_fakes/shell_fixture.h"
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -94,7 +94,7 @@ struct Engine
     kdstest::RecordingAnnouncements audio;
     kdstest::RecordingPrinting printing{clock};
     KdsShoppingService engine{KdsShoppingService::Deps{state, *config, ws, audio, printing, kqd, ksm, kdm, clock}};
-    KdsPushHandler pushes{engine, *config, ws, kqd, ErrorSink()};
+    KdsPushHandler pushes{engine, *config, ws, kqd, merrow::logErrors(u"bench"_s)};
 
     KdsWsContext context()
     {

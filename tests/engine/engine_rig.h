@@ -15,12 +15,26 @@
 #include "manual_clock.h"
 #include "services/websocket/kds_ws_service.h"
 #include "services/websocket/web_socket_manager.h"
-#include "shell/shell_fixture.h"
+#include "merrow/core/exception_text.h"
+#include "shell_fakes/shell_fixture.h"
 
 #include <QCoreApplication>
 #include <QTest>
 
 namespace kdstest {
+
+using merrow::OneShot;
+
+// A task's end as a OneShot that tests can poll; an error of the task fails the test.
+inline void engineTaskFailed(std::exception_ptr error)
+{
+    QFAIL(qPrintable(merrow::exceptionText(error)));
+}
+template<typename T>
+merrow::OneShot<T> shotOf(QCoro::Task<T> task)
+{
+    return merrow::shotOf(std::move(task), &engineTaskFailed);
+}
 
 // The order engine over the whole cashier link against a fake cashier on loopback, on one manual
 // clock: real sockets, virtual time, recording voice and printing services, and (on request) a real
@@ -77,8 +91,7 @@ struct EngineRig
             }
         };
         engine = std::make_unique<kds::KdsShoppingService>(std::move(deps));
-        pushes = std::make_unique<kds::KdsPushHandler>(*engine, *config, ws, kqd, kds::ErrorSink());
-        pushes->attach();
+        pushes = std::make_unique<kds::KdsPushHandler>(*engine, *config, ws, kqd, &engineTaskFailed);
         listening = cashier.listen();
         restaurant.install(cashier);
     }
@@ -108,8 +121,8 @@ struct EngineRig
 
     bool connectLink()
     {
-        kds::OneShot<bool> done;
-        [](kds::KdsWsService &ws, QString ip, int port, kds::OneShot<bool> d) -> QCoro::Task<void> {
+        merrow::OneShot<bool> done;
+        [](kds::KdsWsService &ws, QString ip, int port, merrow::OneShot<bool> d) -> QCoro::Task<void> {
             co_await ws.connect(ip, port);
             d.complete(true);
         }(ws, cashier.host(), cashier.port(), done);
@@ -144,15 +157,15 @@ struct EngineRig
     template<typename T>
     T await(QCoro::Task<T> task, int ms = 5000)
     {
-        kds::OneShot<T> shot = kds::shotOf(std::move(task));
+        merrow::OneShot<T> shot = shotOf(std::move(task));
         if (!QTest::qWaitFor([&] { return shot.isCompleted(); }, ms))
             qFatal("task did not finish");
         return shot.value();
     }
     void await(QCoro::Task<void> task, int ms = 5000)
     {
-        kds::OneShot<bool> done;
-        [](QCoro::Task<void> t, kds::OneShot<bool> d) -> QCoro::Task<void> {
+        merrow::OneShot<bool> done;
+        [](QCoro::Task<void> t, merrow::OneShot<bool> d) -> QCoro::Task<void> {
             co_await std::move(t);
             d.complete(true);
         }(std::move(task), done);
@@ -164,8 +177,8 @@ struct EngineRig
     template<typename T>
     std::optional<QString> failureOf(QCoro::Task<T> task, int ms = 5000)
     {
-        kds::OneShot<std::optional<QString>> shot;
-        [](QCoro::Task<T> t, kds::OneShot<std::optional<QString>> s) -> QCoro::Task<void> {
+        merrow::OneShot<std::optional<QString>> shot;
+        [](QCoro::Task<T> t, merrow::OneShot<std::optional<QString>> s) -> QCoro::Task<void> {
             try {
                 co_await std::move(t);
                 s.complete(std::nullopt);

@@ -2,7 +2,7 @@
 // empty and absent dish lines, the guarded reload, the base data after login, write replies and the
 // lookups the writes use.
 #include "engine_rig.h"
-#include "fake_cashier/log_capture.h"
+#include "log_capture.h"
 #include "features/kds/domain/kds_line_texts.h"
 #include "l10n/kds_localizations.h"
 #include "test_registry.h"
@@ -37,7 +37,7 @@ private Q_SLOTS:
     {
         EngineRig rig(4);
         QVERIFY(rig.connectLink());
-        LogCapture logs;
+        const auto logs = LogCapture::attach();
         QVERIFY(rig.await(rig.engine->loadSalesData()));
         const KdsState &s = rig.s();
         QCOMPARE(s.saleshList.size(), 4);
@@ -53,7 +53,7 @@ private Q_SLOTS:
         QCOMPARE(s.posPrinterList.last().name, u"无"_s);
         QCOMPARE(rig.maintenanceRuns, QList<int>{30});
         QVERIFY(rig.audio.calls().isEmpty()); // the first batch is the baseline
-        QVERIFY(!logs.starting(u"[KDS] loadSalesData 返回 success=true"_s).isEmpty());
+        QVERIFY(!logs->starting(u"[KDS] loadSalesData 返回 success=true"_s).isEmpty());
         QCOMPARE(rig.cashier.lastRequest(u"LOADDATA"_s)->content, Json::array({"pos_salesh", "pos_staff"}));
     }
 
@@ -63,13 +63,13 @@ private Q_SLOTS:
         QVERIFY(rig.connectLink());
         rig.state.updateSalesDetailList({KdsLine(dish(u"keep"_s))});
         rig.cashier.setReply(u"LOADDATA"_s, FakeReply::refuse(u"忙"_s));
-        LogCapture logs;
+        const auto logs = LogCapture::attach();
         QSignalSpy changed(&rig.state, &KdsStateNotifier::changed);
         QVERIFY(!rig.await(rig.engine->loadSalesData(true)));
         QCOMPARE(changed.count(), 0);
         QCOMPARE(rig.s().salesDetailList.size(), 1);
         QVERIFY(rig.maintenanceRuns.isEmpty());
-        QCOMPARE(logs.starting(u"[KDS] loadSalesData 失败，不更新销售数据"_s).size(), 1);
+        QCOMPARE(logs->starting(u"[KDS] loadSalesData 失败，不更新销售数据"_s).size(), 1);
         QCOMPARE(rig.cashier.lastRequest(u"LOADDATA"_s)->content,
                  Json::array({"pos_salesh", "pos_staff", "pos_salestable"}));
     }
@@ -80,10 +80,10 @@ private Q_SLOTS:
         QVERIFY(rig.connectLink());
         rig.state.updateSalesDetailList({KdsLine(dish(u"old"_s))});
         rig.cashier.setReply(u"LOADDATA"_s, FakeReply::ok(salesReply(Json::array())));
-        LogCapture logs;
+        const auto logs = LogCapture::attach();
         QVERIFY(rig.await(rig.engine->loadSalesData()));
         QVERIFY(rig.s().salesDetailList.isEmpty());
-        QCOMPARE(logs.starting(u"[KDS] loadSalesData 响应 pos_salesdetail 为空数组"_s).size(), 1);
+        QCOMPARE(logs->starting(u"[KDS] loadSalesData 响应 pos_salesdetail 为空数组"_s).size(), 1);
     }
 
     // Without "pos_salesdetail" the lines stay and the next pushed new order is announced at once.
@@ -93,10 +93,10 @@ private Q_SLOTS:
         QVERIFY(rig.connectLink());
         rig.state.updateSalesDetailList({KdsLine(dish(u"L1"_s, u"O1"_s))});
         rig.cashier.setReply(u"LOADDATA"_s, FakeReply::ok(Json{{"pos_salesh", Json::array({headMap(u"O1"_s)})}}));
-        LogCapture logs;
+        const auto logs = LogCapture::attach();
         QVERIFY(rig.await(rig.engine->loadSalesData()));
         QCOMPARE(rig.s().salesDetailList.size(), 1);
-        QCOMPARE(logs.starting(u"[KDS] loadSalesData 响应**未包含** pos_salesdetail 字段 → 明细依赖推送；请求参数=[pos_salesh, pos_staff]"_s)
+        QCOMPARE(logs->starting(u"[KDS] loadSalesData 响应**未包含** pos_salesdetail 字段 → 明细依赖推送；请求参数=[pos_salesh, pos_staff]"_s)
                      .size(),
                  1);
         rig.push(u"PUSHSALESUPDATE"_s,
@@ -123,9 +123,9 @@ private Q_SLOTS:
         OneShot<bool> first = shotOf(rig.engine->refreshSalesData());
         QVERIFY(QTest::qWaitFor([&] { return rig.cashier.requests(u"LOADDATA"_s).size() == 1; }, 3000));
         QVERIFY(rig.s().isRefreshing);
-        LogCapture logs;
+        const auto logs = LogCapture::attach();
         QVERIFY(!rig.await(rig.engine->refreshSalesData()));
-        QCOMPARE(logs.starting(u"[KDS] refreshSalesData 跳过：已有刷新在进行中"_s).size(), 1);
+        QCOMPARE(logs->starting(u"[KDS] refreshSalesData 跳过：已有刷新在进行中"_s).size(), 1);
         rig.runFor(1000);
         QVERIFY(QTest::qWaitFor([&] { return first.isCompleted(); }, 3000));
         QVERIFY(first.value());
@@ -168,7 +168,7 @@ private Q_SLOTS:
     {
         EngineRig rig;
         QVERIFY(rig.connectLink());
-        LogCapture logs;
+        const auto logs = LogCapture::attach();
         rig.await(rig.engine->loginLoadData());
         const KdsState &s = rig.s();
         QCOMPARE(s.categoryList.size(), 4);
@@ -177,11 +177,11 @@ private Q_SLOTS:
         QCOMPARE(s.areaList.size(), 2);
         QCOMPARE(s.salesTableList.size(), 3);
         QCOMPARE(rig.cashier.lastRequest(u"LOADDATA"_s)->content, Json("*"));
-        QCOMPARE(logs.starting(u"[KDS] 该设备显示分类: 不限制(全部显示)"_s).size(), 1);
-        QCOMPARE(logs.starting(u"[KDS] 加载本机打印机到内存失败: "_s).size(), 1); // no database here
-        QCOMPARE(logs.starting(u"assignData: pos_item_spu:10条"_s).size(), 1);
+        QCOMPARE(logs->starting(u"[KDS] 该设备显示分类: 不限制(全部显示)"_s).size(), 1);
+        QCOMPARE(logs->starting(u"[KDS] 加载本机打印机到内存失败: "_s).size(), 1); // no database here
+        QCOMPARE(logs->starting(u"assignData: pos_item_spu:10条"_s).size(), 1);
         rig.await(rig.engine->loginLoadData());
-        QCOMPARE(logs.starting(u"[KDS] 该设备显示分类"_s).size(), 1); // once per process
+        QCOMPARE(logs->starting(u"[KDS] 该设备显示分类"_s).size(), 1); // once per process
     }
 
     void writeReply_mergesItsLines_data()
@@ -303,36 +303,36 @@ private Q_SLOTS:
         fixed.paperWidth = 80;
         rig.await(rig.database->insertPrinter(old));
         rig.await(rig.database->insertPrinter(fixed));
-        LogCapture logs;
+        const auto logs = LogCapture::attach();
         rig.await(rig.engine->loginLoadData());
         QCOMPARE(rig.s().localPrinterList.size(), 2);
         QCOMPARE(rig.s().localPrinterList[0].paperWidth, 58);
         QCOMPARE(rig.s().localPrinterList[1].paperWidth, 80);
         QCOMPARE(rig.await(rig.database->getPrinters())[0].paperWidth, 58);
-        QCOMPARE(logs.starting(u"[KDS] 纸张宽度迁移完成 回填台数:1"_s).size(), 1);
-        QCOMPARE(logs.starting(u"[KDS] 本机打印机加载到内存 2 台"_s).size(), 1);
+        QCOMPARE(logs->starting(u"[KDS] 纸张宽度迁移完成 回填台数:1"_s).size(), 1);
+        QCOMPARE(logs->starting(u"[KDS] 本机打印机加载到内存 2 台"_s).size(), 1);
     }
 
     void diagnosticLogs()
     {
         EngineRig rig;
-        LogCapture logs;
+        const auto logs = LogCapture::attach();
         SalesDetail line = dish(u"L1"_s);
         line.salesNo = u"NO1"_s;
         line.createdTime = u"2026-12-14 09:00:00"_s;
         rig.state.updateSalesDetailList({KdsLine(line)});
         rig.engine->logSalesDataDetails(u"PUSHSALESUPDATE"_s);
-        QCOMPARE(logs.messages(), QStringList{u"[KDS] PUSHSALESUPDATE 商品明细: {NO1} 菜L1(CL1) x1.0 2026-12-14 09:00:00"_s});
-        logs.clear();
+        QCOMPARE(logs->messages(), QStringList{u"[KDS] PUSHSALESUPDATE 商品明细: {NO1} 菜L1(CL1) x1.0 2026-12-14 09:00:00"_s});
+        logs->clear();
         Json head = headMap(u"O1"_s);
         head["salesAmt"] = 30;
         head["tableName"] = "A1";
         rig.state.updateSaleshList({Shared<Salesh>(Salesh::fromMap(head))});
         rig.engine->logSalesDataDetails(QString());
-        QCOMPARE(logs.messages().first(),
+        QCOMPARE(logs->messages().first(),
                  u"[KDS] 订单明细: 订单号:NOO1 金额:30.0 商品数量:- 创建时间:2026-12-14 09:00:00 销售时间:2026-12-14 09:00:00 桌台:A1()"_s);
 
-        logs.clear();
+        logs->clear();
         rig.state.updateCategoryList({Json{{"id", "C1"}, {"cateName", "热菜"}}, Json{{"id", "C2"}, {"name", "凉菜"}}});
         rig.state.updateTableList({Json{{"id", "T1"}, {"name", "A1"}}});
         rig.configure([](KdsConfig &c) {
@@ -340,7 +340,7 @@ private Q_SLOTS:
             c.dwTableIsshowMap = uR"({"T1":1})"_s;
         });
         rig.engine->logDeviceDisplayScope();
-        QCOMPARE(logs.messages(), (QStringList{u"[KDS] 该设备显示分类: 凉菜(C2)"_s, u"[KDS] 该设备显示桌台: 无"_s}));
+        QCOMPARE(logs->messages(), (QStringList{u"[KDS] 该设备显示分类: 凉菜(C2)"_s, u"[KDS] 该设备显示桌台: 无"_s}));
     }
 
     void dataKeys_summary()

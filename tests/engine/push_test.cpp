@@ -1,7 +1,7 @@
 // The cashier's pushes: dispatch by mode and business type, the sales merge, the announcement triggers
 // it runs, the item trace of pushed lines, and the queue, pickup, call and setting pushes.
 #include "engine_rig.h"
-#include "fake_cashier/log_capture.h"
+#include "log_capture.h"
 #include "merrow/log/console.h"
 #include "test_registry.h"
 
@@ -94,12 +94,12 @@ private Q_SLOTS:
         QFETCH(QString, trace);
         EngineRig rig;
         rig.configure([mode](KdsConfig &c) { c.sysModelType = mode; });
-        LogCapture logs;
+        const auto logs = LogCapture::attach();
         ConsoleCapture console;
         rig.push(biz, sales(Json::array({dishMap(u"L1"_s, u"O1"_s, at(rig, 1))})), msgType);
         QCOMPARE(rig.s().salesDetailList.size(), merged ? 1 : 0);
         if (!trace.isEmpty())
-            QVERIFY2(!logs.starting(trace).isEmpty()
+            QVERIFY2(!logs->starting(trace).isEmpty()
                          || std::any_of(console.lines.cbegin(), console.lines.cend(),
                                         [&trace](const QString &l) { return l.startsWith(trace); }),
                      qPrintable(trace));
@@ -383,7 +383,7 @@ private Q_SLOTS:
     void settingPush_appliesAllowedKeysOnly()
     {
         EngineRig rig;
-        LogCapture logs;
+        const auto logs = LogCapture::attach();
         const QString staffBefore = rig.config->state().savedStaffCode;
         rig.push(u"UPDATESYSSETTING"_s,
                  Json{{"data", {{"ORDER_ROWS_NUM", 2}, {"SAVED_STAFF_CODE", "9999"}, {"SAVED_PASSWORD", "x"},
@@ -392,8 +392,8 @@ private Q_SLOTS:
         QCOMPARE(rig.config->state().orderRowsNum, 2);
         QCOMPARE(rig.config->state().savedStaffCode, staffBefore);
         QCOMPARE(rig.config->state().sysModelType, SysModelType::kds);
-        QCOMPARE(logs.starting(u"[KDS_WS] 设置推送拒绝修改本机专属配置: "_s).size(), 4);
-        for (const auto &r : logs.starting(u"[KDS_WS] 设置推送拒绝修改本机专属配置: "_s))
+        QCOMPARE(logs->starting(u"[KDS_WS] 设置推送拒绝修改本机专属配置: "_s).size(), 4);
+        for (const auto &r : logs->starting(u"[KDS_WS] 设置推送拒绝修改本机专属配置: "_s))
             QVERIFY(!r.message.contains(u"9999"_s) && !r.data); // the key only, never the value
     }
 
@@ -443,16 +443,16 @@ private Q_SLOTS:
         QFETCH(Json, call);
         EngineRig rig;
         rig.configure([](KdsConfig &c) { c.sysModelType = SysModelType::kqd; });
-        LogCapture logs;
+        const auto logs = LogCapture::attach();
         rig.push(u"UPDATEQUEUECALLNO"_s, content, u"MobileKqd"_s);
         if (call.is_null()) {
             QCOMPARE(rig.kqd.state().callEventNonce, 0);
-            QCOMPARE(logs.starting(u"[KDS_WS] callInfo 为 null，跳过 _notifyCall"_s).size(), 1);
+            QCOMPARE(logs->starting(u"[KDS_WS] callInfo 为 null，跳过 _notifyCall"_s).size(), 1);
             return;
         }
         QCOMPARE(rig.kqd.state().callEventNonce, 1);
         QCOMPARE(*rig.kqd.state().lastCall, call);
-        QCOMPARE(logs.starting(u"[KQD] notifyCall 完成"_s).size(), 1);
+        QCOMPARE(logs->starting(u"[KQD] notifyCall 完成"_s).size(), 1);
     }
 
     // A MobileKqd order push rebuilds the pickup lists; a picked-up head keeps its fields; a head sent

@@ -3,9 +3,10 @@
 // link makes the next batch a baseline again.
 #include "core/di/app_container.h"
 #include "engine_rig.h"
-#include "fake_cashier/log_capture.h"
+#include "log_capture.h"
 #include "features/kds/state/kds_connection_notifier.h"
 #include "features/kds/state/kds_refresh_service.h"
+#include "features/kds/state/kds_unwired_ports.h"
 #include "merrow/platform/preferences_store.h"
 #include "platform_fakes/fake_device_environment.h"
 #include "platform_fakes/fake_system.h"
@@ -29,7 +30,6 @@ private Q_SLOTS:
         FakeRestaurant restaurant(clock, 3);
         restaurant.install(cashier);
         WebSocketManager transport(clock);
-        WsApiService api(transport);
 
         AppContainer::Platform platform;
         platform.clock = &clock;
@@ -39,8 +39,8 @@ private Q_SLOTS:
             return std::make_unique<FakeDeviceEnvironment>(clock, merrow::DevicePlatform::posix);
         };
         platform.cloud = CloudSettings{};
+        platform.transport = &transport;
         AppContainer container(platform);
-        container.locator().registerExisting<WsApiService>(api);
 
         // The login flow: connect, LOGIN, fill the session, then the base-data load.
         KdsWsService &ws = container.ws();
@@ -81,15 +81,40 @@ private Q_SLOTS:
         cashier.pushSalesUpdate(restaurant.newOrder());
         QVERIFY(QTest::qWaitFor([&] { return state.state().salesDetailList.size() > linesAfterLoad; }, 5000));
 
-        LogCapture logs;
+        const auto logs = LogCapture::attach();
         clock.advance(KdsRefreshService::kPeriodMs);
-        QCOMPARE(logs.starting(u"[KDS] TIMER --> 出品模式:普通出品 getShowData 聚合完成"_s).size(), 1);
+        QCOMPARE(logs->starting(u"[KDS] TIMER --> 出品模式:普通出品 getShowData 聚合完成"_s).size(), 1);
 
         // A requested disconnect makes the next batch a baseline.
         QVERIFY(engine.detailsSynced());
         container.connection().disconnect();
         QVERIFY(!engine.detailsSynced());
 
+    }
+
+    // Until voice and printing are attached the program says so in its log instead of failing silently; a
+    // ticket fails with a reason a cook can read.
+    void standIns_logWhatIsNotDone()
+    {
+        const auto logs = LogCapture::attach();
+        KdsSilentAnnouncements voice;
+        SalesDetail line;
+        line.itemName = u"宫保鸡丁"_s;
+        voice.playNewOrderDetail(line);
+        voice.playCallNumber(u"12"_s, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt);
+        QCOMPARE(voice.buildCallText(u"12"_s, std::nullopt, std::nullopt), u"请12号顾客取餐"_s);
+        QCOMPARE(logs->messages(), (QStringList{u"[KDS] 语音服务未接入，未播报 新订单: 宫保鸡丁"_s,
+                                                u"[KDS] 语音服务未接入，未播报 叫号: 12"_s}));
+
+        logs->clear();
+        KdsNoTicketPrinting printing;
+        const KdsPrintOutcome outcome = shotOf(printing.printCrossItem({line}, KdsPrintType::kitchen,
+                                                                       Json{{"name", "后厨"}}, u"出品单"_s))
+                                            .value();
+        QVERIFY(!outcome.ok);
+        QCOMPARE(outcome.error, std::optional<QString>(KdsNoTicketPrinting::reason));
+        QCOMPARE(logs->messages(), QStringList{u"[KDS] 打印服务未接入，未打印 出品单 打印机:后厨 类型:kitchen 商品数:1"_s});
+        QVERIFY(!printing.reportFailure(u"x"_s, u"y"_s, u"z"_s));
     }
 };
 

@@ -2,7 +2,7 @@
 // flight), the reloads after a refusal, print types and out printer, local tickets after a write, the
 // item trace, returns, table clearing, pickup and calls.
 #include "engine_rig.h"
-#include "fake_cashier/log_capture.h"
+#include "log_capture.h"
 #include "features/kds/domain/kds_line_texts.h"
 #include "test_registry.h"
 
@@ -123,13 +123,13 @@ private Q_SLOTS:
     void invalidLines_sendNothing()
     {
         EngineRig &rig = *m_rig;
-        LogCapture logs;
+        const auto logs = LogCapture::attach();
         QVERIFY(!serve(rig, {serving(u"L1"_s, 0)}));
         QVERIFY(!serve(rig, {making(u"L2"_s, 0)}, true));
         QVERIFY(!rig.await(rig.engine->resumeCrossoutItems({making(u"L3"_s, 0)}, 2)));
         QVERIFY(rig.cashier.requests().isEmpty());
-        QCOMPARE(logs.starting(u"[KDS] 划菜请求已丢弃：无有效数量明细 stand=false"_s).size(), 1);
-        QCOMPARE(logs.starting(u"[KDS] 丢弃无效写明细 id=L2"_s).size(), 1);
+        QCOMPARE(logs->starting(u"[KDS] 划菜请求已丢弃：无有效数量明细 stand=false"_s).size(), 1);
+        QCOMPARE(logs->starting(u"[KDS] 丢弃无效写明细 id=L2"_s).size(), 1);
         QVERIFY(rig.failureOf(rig.engine->crossoutItem(true, {})).value_or(QString()).contains(u"必须提供 item 或 items 参数"_s));
         // An empty items list falls back to the single item.
         QVERIFY(rig.await(rig.engine->crossoutItem(true, {.item = serving(u"L4"_s, 1), .items = {}})));
@@ -140,11 +140,11 @@ private Q_SLOTS:
     void repeatWindow()
     {
         EngineRig &rig = *m_rig;
-        LogCapture logs;
+        const auto logs = LogCapture::attach();
         QVERIFY(serve(rig, {serving(u"L1"_s, 1)}));
         rig.clock.advance(699);
         QVERIFY(!serve(rig, {serving(u"L1"_s, 1)}));
-        QCOMPARE(logs.starting(u"[KDS] 划菜请求已丢弃：重复提交(700ms 内指纹相同) 商品=菜L1"_s).size(), 1);
+        QCOMPARE(logs->starting(u"[KDS] 划菜请求已丢弃：重复提交(700ms 内指纹相同) 商品=菜L1"_s).size(), 1);
         rig.clock.advance(1);
         QVERIFY(serve(rig, {serving(u"L1"_s, 1)}));
         QCOMPARE(rig.cashier.requests(u"UPDATECROSSITEM"_s).size(), 2);
@@ -178,11 +178,11 @@ private Q_SLOTS:
         rig.cashier.setReply(u"UPDATECROSSITEM"_s, slow);
         OneShot<std::optional<KdsWsMessage>> first = shotOf(rig.engine->crossoutItem(true, {.items = {serving(u"L1"_s, 1)}}));
         QVERIFY(QTest::qWaitFor([&] { return rig.cashier.requests(u"UPDATECROSSITEM"_s).size() == 1; }, 3000));
-        LogCapture logs;
+        const auto logs = LogCapture::attach();
         QVERIFY(!serve(rig, {serving(u"L2"_s, 1)}));
         QVERIFY(!rig.await(rig.engine->resumeCrossoutItems({serving(u"L3"_s, 1)}, 1)));
-        QCOMPARE(logs.starting(u"[KDS] 划菜请求已丢弃：已有写请求在途"_s).size(), 1);
-        QCOMPARE(logs.starting(u"[KDS] 回退请求已丢弃：已有写请求在途"_s).size(), 1);
+        QCOMPARE(logs->starting(u"[KDS] 划菜请求已丢弃：已有写请求在途"_s).size(), 1);
+        QCOMPARE(logs->starting(u"[KDS] 回退请求已丢弃：已有写请求在途"_s).size(), 1);
         // Returns and table clearing do not take part in the guard.
         QVERIFY(rig.await(rig.engine->cancelTable(u"O1"_s)).success);
         rig.runFor(1000);
@@ -385,13 +385,13 @@ private Q_SLOTS:
     {
         EngineRig rig;
         QVERIFY(rig.connectLink());
-        LogCapture logs;
+        const auto logs = LogCapture::attach();
         const KdsWsMessage reply = rig.await(rig.engine->retreatFood(dish(u"L1"_s), u"其他"_s, 1));
         QVERIFY(!reply.success);
         QCOMPARE(reply.bizType, u"RETURNDETAIL"_s);
         QCOMPARE(reply.msg, u"员工信息未加载，无法退菜"_s);
         QVERIFY(rig.cashier.requests().isEmpty());
-        QCOMPARE(logs.starting(u"[KDS] 退菜请求已丢弃：员工信息未加载（staff == null）"_s).size(), 1);
+        QCOMPARE(logs->starting(u"[KDS] 退菜请求已丢弃：员工信息未加载（staff == null）"_s).size(), 1);
     }
 
     void batchReturn()
@@ -467,7 +467,7 @@ private Q_SLOTS:
         EngineRig &rig = *m_rig;
         rig.state.updateSearchText(u"x"_s);
         rig.state.updateBarcodeValue(u"y"_s);
-        LogCapture logs;
+        const auto logs = LogCapture::attach();
         rig.engine->sendCallNum(u"A018"_s, {.tableName = u"A1"_s});
         QVERIFY(QTest::qWaitFor([&] { return rig.cashier.lastRequest(u"UPDATECROSSITEM"_s).has_value(); }, 3000));
         const Json content = rig.cashier.lastRequest(u"UPDATECROSSITEM"_s)->content;
@@ -475,7 +475,7 @@ private Q_SLOTS:
                                 {"callInfo", {{"content", "请A018号顾客取餐"}, {"queueNo", "A018"}, {"queueName", nullptr},
                                               {"personNum", nullptr}, {"isPlayToPC", false}}}}));
         QVERIFY(rig.audio.calls().isEmpty()); // IS_CALL off: the cashier is only told
-        QCOMPARE(logs.starting(u"[KDS] 叫号仅通知服务端：本机播报已关闭(isCall=false)"_s).size(), 1);
+        QCOMPARE(logs->starting(u"[KDS] 叫号仅通知服务端：本机播报已关闭(isCall=false)"_s).size(), 1);
         QVERIFY(rig.s().searchText.isEmpty());
         QVERIFY(rig.s().normalHomeBarcodeValue.isEmpty());
 
@@ -484,7 +484,7 @@ private Q_SLOTS:
         QCOMPARE(rig.audio.kinds(), QStringList{u"callNumber"_s});
         QCOMPARE(rig.audio.calls().first().label, u"A019"_s);
         rig.engine->sendCallNum(QString());
-        QCOMPARE(logs.starting(u"[KDS] 叫号被忽略：号码为空"_s).size(), 1);
+        QCOMPARE(logs->starting(u"[KDS] 叫号被忽略：号码为空"_s).size(), 1);
     }
 
     // On the cashier PC: PLAYCALLNO with the line's detail, each add-on line in its plain map form.

@@ -1,6 +1,6 @@
 // The transport against the fake cashier: real loopback sockets, timers on the manual clock.
-#include "fake_cashier/log_capture.h"
 #include "link_rig.h"
+#include "log_capture.h"
 #include "test_json.h"
 #include "test_registry.h"
 
@@ -12,16 +12,21 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Records the transport's four notifications in order.
+// Records the transport's four signals in order, and the codes of its errors.
 struct Events
 {
     QStringList list;
+    QList<WsErrorCode> codes;
+    QObject context; // the listening ends with the recorder
     explicit Events(WebSocketManager &ws)
     {
-        ws.onConnected = [this]() { list.append(u"connected"_s); };
-        ws.onDisconnected = [this]() { list.append(u"disconnected"_s); };
-        ws.onReconnecting = [this]() { list.append(u"reconnecting"_s); };
-        ws.onError = [this](const QString &t) { list.append(u"error:"_s + t); };
+        QObject::connect(&ws, &WebSocketManager::connected, &context, [this]() { list.append(u"connected"_s); });
+        QObject::connect(&ws, &WebSocketManager::disconnected, &context, [this]() { list.append(u"disconnected"_s); });
+        QObject::connect(&ws, &WebSocketManager::reconnecting, &context, [this]() { list.append(u"reconnecting"_s); });
+        QObject::connect(&ws, &WebSocketManager::errorOccurred, &context, [this](const WsError &e) {
+            list.append(u"error:"_s + e.text);
+            codes.append(e.code);
+        });
     }
     int count(const QString &prefix) const
     {
@@ -73,7 +78,7 @@ private Q_SLOTS:
         LinkRig rig;
         QVERIFY(connectTransport(rig));
         rig.clock.advance(44'999);
-        QTest::qWait(50);
+        QVERIFY(rig.cashier.sync());
         QCOMPARE(rig.cashier.heartbeatCount(), 0);
         rig.clock.advance(1);
         QTRY_COMPARE(rig.cashier.heartbeatCount(), 1);
@@ -86,7 +91,7 @@ private Q_SLOTS:
         // A dropped link stops the heartbeat.
         rig.transport.disconnect();
         rig.clock.advance(90'000);
-        QTest::qWait(50);
+        QVERIFY(rig.cashier.sync());
         QCOMPARE(rig.cashier.heartbeatCount(), 2);
     }
 
@@ -126,7 +131,7 @@ private Q_SLOTS:
         QCOMPARE(result.value().failure, WsFailure::timeout);
         QCOMPARE(result.value().errorText, u"Request timeout"_s);
         rig.clock.advance(1'000); // the cashier answers now
-        QTest::qWait(100);
+        QVERIFY(rig.cashier.sync());
         QCOMPARE(dispatched, 0);
         QCOMPARE(events.count(u"error"_s), 0);
         QCOMPARE(rig.transport.state(), WsConnectionState::connected);
@@ -243,6 +248,7 @@ private Q_SLOTS:
         rig.transport.registerHandler(u"BROADCAST"_s, [](const WsMessage &) { throw std::runtime_error("boom"); });
         rig.cashier.pushSalesUpdate(Json::object());
         QTRY_COMPARE(events.list.last(), u"error:消息解析错误: boom"_s);
+        QCOMPARE(events.codes.last(), WsErrorCode::badFrame);
         QCOMPARE(rig.transport.state(), WsConnectionState::connected);
     }
 
@@ -250,7 +256,7 @@ private Q_SLOTS:
     {
         LinkRig rig;
         QVERIFY(connectTransport(rig));
-        rig.transport.preprocessor = [](WsMessage &m) { m.data["data"] = "rewritten"; };
+        rig.transport.setPreprocessor([](WsMessage &m) { m.data["data"] = "rewritten"; });
         auto result = start(rig.transport.sendRequest(request(u"LOADDATA"_s, u"9"_s), 8'000));
         QVERIFY(LinkRig::finished(result));
         QCOMPARE(result.value().reply->data["data"], Json("rewritten"));
@@ -268,7 +274,7 @@ private Q_SLOTS:
         const int tcpBefore = rig.cashier.tcpConnectionCount();
         for (int retry = 1; retry <= 5; ++retry) {
             rig.clock.advance(2'999);
-            QTest::qWait(20);
+            QVERIFY(rig.cashier.sync());
             QCOMPARE(rig.cashier.tcpConnectionCount(), tcpBefore + retry - 1);
             rig.clock.advance(1);
             QTRY_COMPARE(rig.cashier.tcpConnectionCount(), tcpBefore + retry);
@@ -276,9 +282,10 @@ private Q_SLOTS:
         }
         QCOMPARE(rig.transport.state(), WsConnectionState::disconnected);
         QCOMPARE(events.list.last(), u"error:连接失败，已达到最大重试次数"_s);
+        QCOMPARE(events.codes.last(), WsErrorCode::retriesExhausted);
         QCOMPARE(events.count(u"reconnecting"_s), 5);
         rig.clock.advance(60'000);
-        QTest::qWait(50);
+        QVERIFY(rig.cashier.sync());
         QCOMPARE(rig.cashier.tcpConnectionCount(), tcpBefore + 5);
     }
 
@@ -310,12 +317,13 @@ private Q_SLOTS:
         auto done = start(rig.transport.connect(rig.url()));
         QTRY_COMPARE(rig.cashier.tcpConnectionCount(), 1);
         rig.clock.advance(7'999);
-        QTest::qWait(20);
+        QVERIFY(rig.cashier.sync());
         QVERIFY(!done.isCompleted());
         QCOMPARE(rig.transport.state(), WsConnectionState::connecting);
         rig.clock.advance(1);
         QVERIFY(done.isCompleted());
         QCOMPARE(events.list, (QStringList { u"error:Exception: WebSocket 握手超时"_s, u"reconnecting"_s }));
+        QCOMPARE(events.codes, QList<WsErrorCode> { WsErrorCode::handshakeTimeout });
         QCOMPARE(rig.transport.state(), WsConnectionState::reconnecting);
     }
 
@@ -335,7 +343,7 @@ private Q_SLOTS:
         QCOMPARE(rig.transport.state(), WsConnectionState::connected);
         QCOMPARE(other.connectionCount(), 1);
         rig.clock.advance(10'000);
-        QTest::qWait(20);
+        QVERIFY(rig.cashier.sync() && other.sync());
         QCOMPARE(events.list, QStringList { u"connected"_s });
     }
 
@@ -360,7 +368,7 @@ private Q_SLOTS:
             (QStringList { u"disconnected"_s, u"disconnected"_s, u"error:连接失败，已达到最大重试次数"_s }));
         const int tcp = rig.cashier.tcpConnectionCount();
         rig.clock.advance(60'000);
-        QTest::qWait(50);
+        QVERIFY(rig.cashier.sync());
         QCOMPARE(rig.cashier.tcpConnectionCount(), tcp);
         QCOMPARE(rig.transport.state(), WsConnectionState::disconnected);
         // Sending now fails at once.
@@ -377,7 +385,7 @@ private Q_SLOTS:
         QVERIFY(connectTransport(rig));
         QCOMPARE(rig.cashier.connectionCount(), 2);
         QTRY_COMPARE(rig.cashier.openConnectionCount(), 1);
-        QTest::qWait(50);
+        QVERIFY(rig.cashier.sync());
         // The old socket's end does not speak for the link.
         QCOMPARE(events.list, (QStringList { u"connected"_s, u"connected"_s }));
         QCOMPARE(rig.transport.state(), WsConnectionState::connected);
@@ -386,14 +394,14 @@ private Q_SLOTS:
 
     void oversizedMessage_closesTheSocket_logged_thenRetried()
     {
-        kdstest::LogCapture logs;
+        auto logs = kdstest::LogCapture::attach();
         LinkRig rig;
         Events events(rig.transport);
         rig.transport.setMaxIncomingMessageBytes(1024);
         QVERIFY(connectTransport(rig));
         rig.cashier.pushSalesUpdate(Json(QString(4096, u'x')));
         QTRY_COMPARE(rig.transport.state(), WsConnectionState::reconnecting);
-        QCOMPARE(logs.starting(u"[WS] 收到的消息超出大小上限"_s).size(), 1);
+        QCOMPARE(logs->starting(u"[WS] 收到的消息超出大小上限"_s).size(), 1);
         rig.runFor(3'000);
         QTRY_COMPARE(rig.transport.state(), WsConnectionState::connected);
     }
@@ -402,16 +410,26 @@ private Q_SLOTS:
     {
         ManualClock clock;
         WebSocketManager::resetForTests(&clock);
-        const int generation = WebSocketManager::instanceGeneration();
         WebSocketManager &first = WebSocketManager::instance();
         QCOMPARE(&WebSocketManager::instance(), &first);
         QCOMPARE(&first.clock(), static_cast<merrow::Clock *>(&clock));
-        WsApiService &api = WsApiService::instance();
-        QCOMPARE(&api.transport(), &first);
-        WebSocketManager::resetForTests(&clock);
-        QVERIFY(WebSocketManager::instanceGeneration() > generation);
-        QCOMPARE(&WsApiService::instance().transport(), &WebSocketManager::instance());
         WebSocketManager::resetForTests(nullptr);
+    }
+
+    // Every listener hears every notice, in the same order; one that stops listening takes nothing with it.
+    void severalListeners_eachHearEveryNotice()
+    {
+        LinkRig rig;
+        Events first(rig.transport);
+        auto second = std::make_unique<Events>(rig.transport);
+        QVERIFY(connectTransport(rig));
+        rig.cashier.abortConnections();
+        QTRY_COMPARE(rig.transport.state(), WsConnectionState::reconnecting);
+        QCOMPARE(second->list, first.list);
+        QCOMPARE(first.list.first(), u"connected"_s);
+        second.reset();
+        rig.runFor(3'000);
+        QTRY_COMPARE(first.list.last(), u"connected"_s);
     }
 };
 

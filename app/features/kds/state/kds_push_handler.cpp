@@ -29,7 +29,7 @@ QString kindOf(const Json *v)
 } // namespace
 
 KdsPushHandler::KdsPushHandler(KdsShoppingService &engine, KdsConfigNotifier &config, KdsWsService &ws,
-                               KqdStateNotifier &kqd, ErrorSink errors, QObject *parent)
+                               KqdStateNotifier &kqd, merrow::ErrorSink errors, QObject *parent)
     : QObject(parent)
     , m_engine(engine)
     , m_config(config)
@@ -37,14 +37,8 @@ KdsPushHandler::KdsPushHandler(KdsShoppingService &engine, KdsConfigNotifier &co
     , m_kqd(kqd)
     , m_errors(std::move(errors))
 {
-}
-
-void KdsPushHandler::attach()
-{
-    if (m_attached)
-        return;
-    m_attached = true;
-    m_ws.setPushHandler([this](const KdsWsMessage &message) { handlePush(message); });
+    // A merge that throws reaches the link, which reports it as an unreadable frame.
+    connect(&m_ws, &KdsWsService::pushReceived, this, &KdsPushHandler::handlePush);
 }
 
 Json KdsPushHandler::contentOf(const std::optional<Json> &data)
@@ -167,16 +161,16 @@ void KdsPushHandler::handleSettingPush(const KdsWsMessage &message)
     }
     if (allowed.empty())
         return;
-    runDetached([](KdsConfigNotifier &config, Json entries) -> QCoro::Task<void> {
+    merrow::runDetached([](KdsConfigNotifier &config, Json entries) -> QCoro::Task<void> {
         co_await config.updatePartial(std::move(entries));
     }(m_config, std::move(allowed)),
-                m_errors ? m_errors : ErrorSink([](std::exception_ptr) {}));
+                m_errors ? m_errors : merrow::logErrors(u"[KDS_WS] KdsPushHandler"_s));
 }
 
 void KdsPushHandler::handleUpdateQueue()
 {
     QPointer<KdsPushHandler> self(this);
-    runDetached([](QPointer<KdsPushHandler> self, KdsWsService &ws) -> QCoro::Task<void> {
+    merrow::runDetached([](QPointer<KdsPushHandler> self, KdsWsService &ws) -> QCoro::Task<void> {
         const KdsWsMessage reply = co_await ws.loadQueueData();
         if (!self || !reply.success || !reply.data)
             co_return;
@@ -186,7 +180,7 @@ void KdsPushHandler::handleUpdateQueue()
             merrow::printConsoleLine(u"[WS] UPDATEQUEUE 刷新失败: "_s + QString::fromUtf8(e.what()));
         }
     }(self, m_ws),
-                m_errors ? m_errors : ErrorSink([](std::exception_ptr) {}));
+                m_errors ? m_errors : merrow::logErrors(u"[KDS_WS] KdsPushHandler"_s));
 }
 
 void KdsPushHandler::refreshTvQueueDataFromContent(const Json &content)

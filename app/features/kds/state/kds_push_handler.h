@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app_entry.h"
-#include "core/ui/detached.h"
+#include "merrow/core/awaitables.h"
 #include "services/websocket/kds_ws_message.h"
 
 #include <QObject>
@@ -17,16 +17,13 @@ class KqdStateNotifier;
 // What the display does with the cashier's pushes, by its device mode and the push's business type:
 // sales updates are merged into the display state by the order engine (and, for the pickup board,
 // rebuild its lists), queue pushes rebuild the queue board, call pushes are handed to the boards, and
-// setting pushes update the configuration. The one place that subscribes to the cashier link's pushes.
+// setting pushes update the configuration. It listens to the link's pushes from its construction on.
 class KDS_APP_EXPORT KdsPushHandler : public QObject
 {
     Q_OBJECT
 public:
     KdsPushHandler(KdsShoppingService &engine, KdsConfigNotifier &config, KdsWsService &ws, KqdStateNotifier &kqd,
-                   ErrorSink errors, QObject *parent = nullptr);
-
-    // Subscribes to the link's pushes (once).
-    void attach();
+                   merrow::ErrorSink errors, QObject *parent = nullptr);
 
     // One push; a merge failure is thrown so that the link reports it as a decoding error.
     void handlePush(const KdsWsMessage &message);
@@ -50,8 +47,7 @@ private:
     KdsConfigNotifier &m_config;
     KdsWsService &m_ws;
     KqdStateNotifier &m_kqd;
-    ErrorSink m_errors;
-    bool m_attached = false;
+    merrow::ErrorSink m_errors;
 };
 
 } // namespace kds

@@ -400,8 +400,8 @@ void KdsShoppingService::tracePushItems(Json lines)
 QCoro::Task<void> KdsShoppingService::runTracePushItems(Json lines)
 {
     // One push's trace at a time: two traces of one line must not both find its "push" event missing.
-    OneShot<bool> done;
-    const std::optional<OneShot<bool>> previous = std::exchange(m_traceChain, done);
+    merrow::OneShot<bool> done;
+    const std::optional<merrow::OneShot<bool>> previous = std::exchange(m_traceChain, done);
     if (previous)
         co_await *previous;
     QPointer<KdsShoppingService> self(this);

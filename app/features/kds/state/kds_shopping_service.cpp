@@ -42,7 +42,7 @@ QString KdsShoppingService::nowText() const
 
 void KdsShoppingService::runDetachedTask(QCoro::Task<void> task)
 {
-    runDetached(std::move(task), m.errors ? m.errors : ErrorSink([](std::exception_ptr) {}));
+    merrow::runDetached(std::move(task), m.errors ? m.errors : merrow::logErrors(u"[KDS] KdsShoppingService"_s));
 }
 
 // ---- scope and filters ----------------------------------------------------------------------------

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app_entry.h"
-#include "core/ui/detached.h"
+#include "merrow/core/awaitables.h"
 #include "features/kdm/kdm_state_notifier.h"
 #include "features/kds/domain/kds_board_pages.h"
 #include "features/kds/domain/kds_display_scope.h"
@@ -11,7 +11,6 @@
 #include "kds_engine_ports.h"
 #include "kds_state.h"
 #include "services/websocket/kds_ws_message.h"
-#include "services/websocket/one_shot.h"
 
 #include <QObject>
 #include <functional>
@@ -115,7 +114,7 @@ public:
         // The ticket templates of a template JSON text (the printing engine's catalogue, built-ins included).
         std::function<KdsTemplateCatalog(const QString &json)> templates = {};
         // Where errors of detached work go.
-        ErrorSink errors = {};
+        merrow::ErrorSink errors = {};
     };
 
     explicit KdsShoppingService(Deps deps, QObject *parent = nullptr);
@@ -282,7 +281,7 @@ private:
     bool m_detailsSynced = false;
     bool m_statusSynced = false;
     bool m_scopeLogged = false;
-    std::optional<OneShot<bool>> m_traceChain; // the push trace running last
+    std::optional<merrow::OneShot<bool>> m_traceChain; // the push trace running last
 };
 
 } // namespace kds

@@ -613,7 +613,7 @@ void KdsShoppingService::appendTrace(ItemTraceLog row)
     if (!db)
         return;
     // A failed insert is ignored.
-    runDetached([](KdsDatabase &database, ItemTraceLog log) -> QCoro::Task<void> {
+    merrow::runDetached([](KdsDatabase &database, ItemTraceLog log) -> QCoro::Task<void> {
         co_await database.appendItemTrace(std::move(log));
     }(*db, std::move(row)),
                 [](std::exception_ptr) {});
