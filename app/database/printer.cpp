@@ -16,7 +16,7 @@ int enumIndex(const Json *value, std::string_view key, int max)
         return 0;
     if (!value->is_number_integer())
         throw TypeError(keyName(key), QStringLiteral("an integer"), *value);
-    const qint64 v = value->get<qint64>();
+    const qint64 v = saturatedInteger(*value);
     if (v < 0 || v > max)
         throw RangeError(keyName(key), QStringLiteral("must be between 0 and %1, got %2").arg(max).arg(v));
     return int(v);
@@ -118,7 +118,7 @@ Printer Printer::fromMap(const Json &map)
     const Json copies = objectOfText(map, "copyConfig");
     for (auto it = copies.begin(); it != copies.end(); ++it)
         if (it.value().is_number() && it.value().get<double>() > 0)
-            p.copyConfig[it.key()] = qint64(std::trunc(it.value().get<double>()));
+            p.copyConfig[it.key()] = saturatedNumber(it.value()).value_or(1);
     const Json templates = objectOfText(map, "templateConfig");
     for (auto it = templates.begin(); it != templates.end(); ++it)
         if (it.value().is_string() && !it.value().get<std::string>().empty())
@@ -150,7 +150,7 @@ Printer Printer::fromMap(const Json &map)
     p.printMode = mode ? printModeFromCode(*mode) : PrinterPrintMode::command;
     p.paperFeed = lenient::decimalInteger(map, "paperFeed").value_or(0);
     if (const Json *feed = merrow::jsonFind(map, "paperFeed"); feed && feed->is_number_float())
-        p.paperFeed = qint64(std::trunc(feed->get<double>()));
+        p.paperFeed = saturatedNumber(*feed).value_or(0);
     p.createdTime = dateOf(map, "createdTime");
     p.lastUpdateTime = dateOf(map, "lastUpdateTime");
     return p;

@@ -139,7 +139,12 @@ struct Reader
     bool Bool(const char *key, bool def) const { return strict<bool>(key, &Json::is_boolean, "a boolean").value_or(def); }
     qint64 Int(const char *key, qint64 def) const
     {
-        return strict<qint64>(key, &Json::is_number_integer, "an integer").value_or(def);
+        const Json *v = jsonPresent(map, key);
+        if (!v)
+            return def;
+        if (!v->is_number_integer())
+            typeError(key, "an integer", *v);
+        return saturatedInteger(*v);
     }
     qint64 grid(const char *key, int layoutIndex) const
     {
@@ -192,7 +197,8 @@ struct Reader
         if (v) {
             if (!v->is_number())
                 typeError(key, "a number", *v);
-            n = v->is_number_integer() ? v->get<qint64>() : qint64(std::trunc(v->get<double>()));
+            // Saturated first, so that 1e300 clamps to 5 like any other large count.
+            n = saturatedNumber(*v).value_or(def);
         }
         return std::clamp<qint64>(n, 1, 5);
     }
@@ -340,7 +346,7 @@ bool KdsConfig::getBoolConfigValue(const QString &key) const
     if (v.is_string())
         return v == "true" || v == "1";
     if (v.is_number_integer())
-        return v.get<qint64>() == 1;
+        return saturatedInteger(v) == 1;
     return false;
 }
 
@@ -352,7 +358,7 @@ qint64 KdsConfig::clampGrid(qint64 n)
 qint64 KdsConfig::parseGrid(const Json &value, qint64 fallback)
 {
     if (value.is_number_integer())
-        return clampGrid(value.get<qint64>());
+        return clampGrid(saturatedInteger(value));
     const QString text = value.is_null() ? QString() : merrow::jsonTextForm(value);
     return clampGrid(lenient::parseInt(text).value_or(fallback));
 }

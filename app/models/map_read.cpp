@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 #include <cmath>
+#include <limits>
 
 namespace kds {
 
@@ -15,11 +16,40 @@ std::string describe(const QString &key, const QString &expected, const Json &go
 
 std::optional<qint64> truncated(double d)
 {
-    if (!std::isfinite(d) || std::fabs(d) >= 9.2e18)
-        return std::nullopt;
-    return qint64(std::trunc(d));
+    return saturatedTrunc(d);
 }
 } // namespace
+
+qint64 saturatedInteger(const Json &integer)
+{
+    if (integer.is_number_unsigned()) {
+        const quint64 u = integer.get<quint64>();
+        return u > quint64(std::numeric_limits<qint64>::max()) ? std::numeric_limits<qint64>::max() : qint64(u);
+    }
+    return integer.get<qint64>();
+}
+
+std::optional<qint64> saturatedTrunc(double real)
+{
+    if (!std::isfinite(real))
+        return std::nullopt;
+    // 2^63 is exactly representable; every double below it converts without overflow.
+    constexpr double limit = 9223372036854775808.0;
+    if (real >= limit)
+        return std::numeric_limits<qint64>::max();
+    if (real < -limit)
+        return std::numeric_limits<qint64>::min();
+    return qint64(std::trunc(real));
+}
+
+std::optional<qint64> saturatedNumber(const Json &value)
+{
+    if (value.is_number_integer())
+        return saturatedInteger(value);
+    if (value.is_number_float())
+        return saturatedTrunc(value.get<double>());
+    return std::nullopt;
+}
 
 TypeError::TypeError(const QString &key, const QString &expected, const Json &got)
     : std::runtime_error(describe(key, expected, got))
@@ -91,10 +121,8 @@ std::optional<qint64> minutes(const Json *v)
 {
     if (!v || v->is_null())
         return std::nullopt;
-    if (v->is_number_integer())
-        return v->get<qint64>();
-    if (v->is_number_float())
-        return truncated(v->get<double>());
+    if (v->is_number())
+        return saturatedNumber(*v);
     const QString t = merrow::jsonTextForm(*v).trimmed();
     if (t.isEmpty())
         return std::nullopt;
@@ -109,7 +137,7 @@ std::optional<qint64> decimalInteger(const Json &map, std::string_view key)
 {
     const Json *v = merrow::jsonFind(map, key);
     if (v && v->is_number_integer())
-        return v->get<qint64>();
+        return saturatedInteger(*v);
     const QString t = (!v || v->is_null()) ? QString() : merrow::jsonTextForm(*v);
     return parseInt(t);
 }
@@ -130,7 +158,7 @@ std::optional<qint64> integerOpt(const Json &map, std::string_view key)
         return std::nullopt;
     if (!v->is_number_integer())
         throw TypeError(keyName(key), QStringLiteral("an integer"), *v);
-    return v->get<qint64>();
+    return saturatedInteger(*v);
 }
 
 std::optional<qint64> truncatedOpt(const Json &map, std::string_view key)
@@ -138,10 +166,8 @@ std::optional<qint64> truncatedOpt(const Json &map, std::string_view key)
     const Json *v = merrow::jsonFind(map, key);
     if (!v || v->is_null())
         return std::nullopt;
-    if (v->is_number_integer())
-        return v->get<qint64>();
     if (v->is_number())
-        return qint64(std::trunc(v->get<double>()));
+        return saturatedNumber(*v);
     throw TypeError(keyName(key), QStringLiteral("a number"), *v);
 }
 

@@ -25,6 +25,15 @@ public:
     QString key;
 };
 
+// A JSON integer as a 64-bit integer, saturated: an unsigned value above the range reads as the largest
+// integer instead of wrapping round to a negative one.
+KDS_APP_EXPORT qint64 saturatedInteger(const Json &integer);
+// A real truncated toward zero, saturated to the 64-bit range (a plain cast of 1e19 is undefined);
+// nothing when it is not finite.
+KDS_APP_EXPORT std::optional<qint64> saturatedTrunc(double real);
+// Any JSON number as a saturated 64-bit integer (reals truncated); nothing for other values.
+KDS_APP_EXPORT std::optional<qint64> saturatedNumber(const Json &value);
+
 // Lenient readers shared by the records of the cashier. The cashier PC is not consistent about numbers
 // and texts, so these fall back instead of failing. "Absent" means a missing key or null.
 namespace lenient {

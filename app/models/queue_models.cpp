@@ -11,12 +11,8 @@ qint64 ticketInt(const Json &map, std::string_view key)
     const Json *v = merrow::jsonFind(map, key);
     if (!v || v->is_null())
         return 0;
-    if (v->is_number_integer())
-        return v->get<qint64>();
-    if (v->is_number_float()) {
-        const double d = v->get<double>();
-        return std::isfinite(d) ? qint64(std::trunc(d)) : 0;
-    }
+    if (v->is_number())
+        return saturatedNumber(*v).value_or(0);
     if (v->is_string())
         return lenient::parseInt(merrow::jsonTextForm(*v)).value_or(0);
     return 0;

@@ -25,11 +25,12 @@ std::vector<SalesDetail> readAddList(const Json &map)
     return list;
 }
 
+// Each add-on line in its plain map form (the 59 keys), as the call request expects it.
 Json writeAddList(const std::vector<SalesDetail> &list)
 {
     Json arr = Json::array();
     for (const SalesDetail &d : list)
-        arr.push_back(d.toFullMap());
+        arr.push_back(d.toMap());
     return arr;
 }
 

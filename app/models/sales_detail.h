@@ -1,6 +1,7 @@
 #pragma once
 
 #include "record_fields.h"
+#include "shared_value.h"
 
 #include <QList>
 #include <optional>
@@ -41,7 +42,8 @@ struct KDS_APP_EXPORT SalesDetail
     // The 59 keys the cashier expects in a send-out request (no addList, tmpAddText, specs1, channel,
     // campaignType, isNeedMealBox, packNum).
     Json toMap() const;
-    // toMap completed with the seven keys it leaves out, as the call request sends a line.
+    // toMap completed with the seven keys it leaves out, as the call request sends a line; each add-on line
+    // of addList in its plain map form.
     Json toFullMap() const;
 
     // cateId2 when present and non-empty, else cateId.
@@ -49,5 +51,8 @@ struct KDS_APP_EXPORT SalesDetail
 
     bool operator==(const SalesDetail &) const = default;
 };
+
+// A dish line as the display state and the boards hold it: shared, never changed once made.
+using KdsLine = Shared<SalesDetail>;
 
 } // namespace kds

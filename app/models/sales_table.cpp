@@ -8,8 +8,10 @@ QString readVirtualId(const Json &map)
     const Json *v = merrow::jsonFind(map, "virtualId");
     if (!v || v->is_null())
         return {};
-    if (v->is_number_integer())
-        return v->get<qint64>() > 0 ? QString::number(v->get<qint64>()) : QString();
+    if (v->is_number_integer()) {
+        const qint64 n = saturatedInteger(*v);
+        return n > 0 ? QString::number(n) : QString();
+    }
     if (v->is_string())
         return merrow::jsonTextForm(*v);
     return {};

@@ -23,13 +23,16 @@ struct KDS_APP_EXPORT SalesTable
     field::Text createdTime;
     field::Text lastUpdateTime;
 
-    // Display fields (not on the wire).
+    // Display fields (not on the wire): the label, the lines of the table's card with their sums, the
+    // served lines and the highest timeout level of the listed lines (0 on records read from the cashier).
     QString showTableName;
-    QList<SalesDetail> salesDetailList;
+    QList<KdsLine> salesDetailList;
     double outNum = 0;
     double crossoutNum = 0;
     double productionNum = 0;
-    QList<SalesDetail> outSalesDetailList;
+    double tmpCrossoutNum = 0;
+    QList<KdsLine> outSalesDetailList;
+    qint64 outTimeFlag = 0;
 
     // Throws TypeError when status is not an integer.
     static SalesTable fromMap(const Json &map);

@@ -21,11 +21,12 @@ struct KDS_APP_EXPORT Salesh
 {
     KDS_SALESH_FIELDS(KDS_DECLARE_FIELD)
 
-    // Display lists (not on the wire; empty when read).
-    QList<SalesDetail> salesDetailList;
-    QList<SalesDetail> outSalesDetailList;
-    QList<SalesDetail> queueSalesDetailList;
-    QList<SalesDetail> makeSalesDetailList;
+    // Display lists (not on the wire; empty when read): the lines of the order's card, its served lines,
+    // its waiting lines and its lines in making.
+    QList<KdsLine> salesDetailList;
+    QList<KdsLine> outSalesDetailList;
+    QList<KdsLine> queueSalesDetailList;
+    QList<KdsLine> makeSalesDetailList;
 
     static Salesh fromMap(const Json &map);
     // The 29 wire keys (everything but channel).

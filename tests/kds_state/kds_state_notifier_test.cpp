@@ -1,6 +1,7 @@
 #include "features/kds/state/kds_state_notifier.h"
 #include "test_registry.h"
 
+#include <QMap>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -35,23 +36,103 @@ private Q_SLOTS:
         QCOMPARE(textForm(TakeoutFilter::dineIn), u"TakeoutFilter.dineIn"_s);
     }
 
-    // Every operation publishes a new state, even with the same value; only an unchanged ticket title
-    // leaves the state object as it was.
-    void everyOperationPublishes_butAnUnchangedTitle()
+    // A write that changes nothing publishes nothing: the state object stays and no watcher rebuilds.
+    void unchangedWrites_publishNothing()
     {
         KdsStateNotifier holder;
         QSignalSpy changed(&holder, &KdsStateNotifier::changed);
         holder.updateSearchText(u""_s);
-        QCOMPARE(changed.count(), 1);
-        QVERIFY(holder.stateObject() != KdsStateNotifier::initialState());
+        holder.updateShowItemMode(DisplayItemMode::byDish);
+        holder.clearCallInfo();
+        holder.resetData();
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(holder.stateObject(), KdsStateNotifier::initialState());
 
         holder.updatePrinterTitle(u"制作单"_s);
-        QCOMPARE(changed.count(), 2);
+        QCOMPARE(changed.count(), 1);
         const auto before = holder.stateObject();
         holder.updatePrinterTitle(u"制作单"_s);
+        // Equal lines in a new list are no change either.
+        const QList<KdsLine> lines{KdsLine(line(u"L1"_s))};
+        holder.updateSalesDetailList(lines);
+        holder.updateSalesDetailList({KdsLine(line(u"L1"_s))});
         QCOMPARE(changed.count(), 2);
-        QCOMPARE(holder.stateObject(), before);
-        QCOMPARE(holder.state().printerTitle, u"制作单"_s);
+        QVERIFY(holder.state().salesDetailList.first().sameAs(lines.first()));
+        QVERIFY(before != holder.stateObject());
+    }
+
+    // Each write tells the watchers of its slice, and only them.
+    void slices_data()
+    {
+        QTest::addColumn<std::function<void(KdsStateNotifier &)>>("write");
+        QTest::addColumn<QString>("slice");
+        using W = std::function<void(KdsStateNotifier &)>;
+        QTest::newRow("lines") << W([](KdsStateNotifier &h) { h.updateSalesDetailList({KdsLine(line(u"L"_s))}); })
+                               << u"orders"_s;
+        QTest::newRow("categories") << W([](KdsStateNotifier &h) { h.updateCategoryList({Json{{"id", 1}}}); })
+                                    << u"orders"_s;
+        QTest::newRow("search") << W([](KdsStateNotifier &h) { h.updateSearchText(u"鸡"_s); }) << u"boardUi"_s;
+        QTest::newRow("keyboard") << W([](KdsStateNotifier &h) { h.updateKeyboardVisible(true); }) << u"boardUi"_s;
+        QTest::newRow("filter") << W([](KdsStateNotifier &h) { h.setSelectedDishStatusFilter(DishStatusFilter::urged); })
+                                << u"boardUi"_s;
+        QTest::newRow("title") << W([](KdsStateNotifier &h) { h.updatePrinterTitle(u"出品单"_s); }) << u"printers"_s;
+        QTest::newRow("store printers") << W([](KdsStateNotifier &h) { h.updatePosPrinterList({StorePrinter::none()}); })
+                                        << u"printers"_s;
+        QTest::newRow("login") << W([](KdsStateNotifier &h) { h.setAuthenticated(); }) << u"session"_s;
+        QTest::newRow("call") << W([](KdsStateNotifier &h) { h.updateCallInfo(CallInfo()); }) << u"session"_s;
+        QTest::newRow("pages") << W([](KdsStateNotifier &h) { h.updatePagingCateList({KdsCategoryPages()}); })
+                               << u"pages"_s;
+        QTest::newRow("counts") << W([](KdsStateNotifier &h) { h.updateDishStatusCounts({{DishStatusFilter::urged, 1}}); })
+                                << u"pages"_s;
+    }
+    void slices()
+    {
+        QFETCH(std::function<void(KdsStateNotifier &)>, write);
+        QFETCH(QString, slice);
+        KdsStateNotifier holder;
+        QSignalSpy orders(&holder, &KdsStateNotifier::ordersChanged);
+        QSignalSpy pages(&holder, &KdsStateNotifier::pagesChanged);
+        QSignalSpy boardUi(&holder, &KdsStateNotifier::boardUiChanged);
+        QSignalSpy printers(&holder, &KdsStateNotifier::printersChanged);
+        QSignalSpy session(&holder, &KdsStateNotifier::sessionChanged);
+        QSignalSpy changed(&holder, &KdsStateNotifier::changed);
+        write(holder);
+        const QMap<QString, int> counts{{u"orders"_s, int(orders.count())},   {u"pages"_s, int(pages.count())},
+                                        {u"boardUi"_s, int(boardUi.count())}, {u"printers"_s, int(printers.count())},
+                                        {u"session"_s, int(session.count())}};
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+            QCOMPARE(it.value(), it.key() == slice ? 1 : 0);
+        QCOMPARE(changed.count(), 1);
+    }
+
+    // A batch publishes once, at its end, for every slice its writes changed; reads inside see them.
+    void batch_publishesOnce()
+    {
+        KdsStateNotifier holder;
+        QSignalSpy changed(&holder, &KdsStateNotifier::changed);
+        QSignalSpy pages(&holder, &KdsStateNotifier::pagesChanged);
+        QSignalSpy boardUi(&holder, &KdsStateNotifier::boardUiChanged);
+        {
+            KdsStateNotifier::Batch outer(holder);
+            holder.updateSearchText(u"a"_s);
+            {
+                KdsStateNotifier::Batch inner(holder);
+                holder.updatePagingCateList({KdsCategoryPages()});
+                holder.updateSearchText(u"b"_s);
+            }
+            QCOMPARE(holder.state().searchText, u"b"_s);
+            QCOMPARE(changed.count(), 0);
+            QCOMPARE(holder.stateObject(), KdsStateNotifier::initialState());
+        }
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(pages.count(), 1);
+        QCOMPARE(boardUi.count(), 1);
+        QCOMPARE(holder.stateObject()->searchText, u"b"_s);
+        {
+            KdsStateNotifier::Batch empty(holder);
+            holder.updateSearchText(u"b"_s);
+        }
+        QCOMPARE(changed.count(), 1);
     }
 
     void nothingKeepsTheOldValue_andClearCallInfoEmptiesIt()
@@ -103,7 +184,7 @@ private Q_SLOTS:
     void resetData_publishesTheSharedDefaultState()
     {
         KdsStateNotifier holder;
-        holder.updateSalesDetailList({line(u"L1"_s), line(u"L2"_s)});
+        holder.updateSalesDetailList({KdsLine(line(u"L1"_s)), KdsLine(line(u"L2"_s))});
         holder.updateStaff(Staff{u"7"_s, u"1001"_s, u"王师傅"_s});
         holder.setAuthenticated();
         holder.updateShowItemMode(DisplayItemMode::byTable);

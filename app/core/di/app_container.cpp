@@ -16,9 +16,35 @@ AppContainer::AppContainer(Platform platform, QObject *parent)
     , m_clock(m_platform.clock ? *m_platform.clock : static_cast<merrow::Clock &>(m_systemClock))
     , m_texts(m_platform.deviceLocale.value_or(QLocale::system()))
 {
+    m_shellHooks.startAutoRefresh = [this] { refresh().startAutoRefresh(); };
 }
 
 AppContainer::~AppContainer() = default;
+
+std::unique_ptr<KdsShoppingService> AppContainer::makeShopping()
+{
+    KdsShoppingService::Deps deps{state(),    config(),    m_ws.get(), m_announcements.get(), m_ticketPrinting.get(),
+                                  kqdState(), ksmState(), kdmState(), m_clock};
+    deps.database = [this]() -> KdsDatabase * {
+        return m_locator.isRegistered<KdsDatabase>() ? &m_locator.get<KdsDatabase>() : nullptr;
+    };
+    // Without an open base database there is nothing to clean up.
+    deps.dailyMaintenance = [this](int days) -> QCoro::Task<void> {
+        if (m_locator.isRegistered<KdsDatabase>())
+            co_await dailyMaintenance().runIfNeeded(days);
+    };
+    deps.errors = crashHandlerSink();
+    return std::make_unique<KdsShoppingService>(std::move(deps));
+}
+
+std::unique_ptr<KdsConnectionNotifier> AppContainer::makeConnection()
+{
+    auto connection = std::make_unique<KdsConnectionNotifier>(ws(), m_clock);
+    // Orders taken while the link was down are not announced one by one when it comes back.
+    connect(connection.get(), &KdsConnectionNotifier::salesDataUnsynced, &shopping(),
+            &KdsShoppingService::markSalesDataUnsynced);
+    return connection;
+}
 
 KdsDatabase &AppContainer::database()
 {

@@ -6,10 +6,18 @@
 #include "core/maintenance/daily_maintenance_service.h"
 #include "core/network/cloud_settings.h"
 #include "core/network/kds_token_refresher.h"
+#include "core/startup/guarded_zone.h"
 #include "database/display_scope_sync.h"
 #include "features/kds/state/kds_config_notifier.h"
 #include "features/kds/state/kds_connection_notifier.h"
+#include "features/kds/state/kds_push_handler.h"
+#include "features/kds/state/kds_refresh_service.h"
+#include "features/kds/state/kds_shopping_service.h"
 #include "features/kds/state/kds_state_notifier.h"
+#include "features/kds/state/kds_unwired_ports.h"
+#include "features/kdm/kdm_state_notifier.h"
+#include "features/kqd/kqd_state_notifier.h"
+#include "features/ksm/ksm_state_notifier.h"
 #include "features/shell/kds_init_notifier.h"
 #include "features/shell/shell_hooks.h"
 #include "l10n/kds_texts.h"
@@ -115,8 +123,23 @@ public:
     KdsConfigNotifier &config() { return m_config.get(); }
     // kdsInitProvider: the splash screen's paced progress.
     KdsInitNotifier &init() { return m_init.get(); }
-    KdsWsService &ws() { return m_ws.get(); }
+    // The link; making it makes the order engine's push handler, so pushes are merged from its first use.
+    KdsWsService &ws()
+    {
+        KdsWsService &link = m_ws.get();
+        m_pushes.get();
+        return link;
+    }
     KdsConnectionNotifier &connection() { return m_connection.get(); }
+    // kqdStateProvider, ksmStateProvider, kdmStateProvider: the customer displays' states.
+    KqdStateNotifier &kqdState() { return m_kqd.get(); }
+    KsmStateNotifier &ksmState() { return m_ksm.get(); }
+    KdmStateNotifier &kdmState() { return m_kdm.get(); }
+    // kdsShoppingServiceProvider: the order engine.
+    KdsShoppingService &shopping() { return m_shopping.get(); }
+    KdsPushHandler &pushes() { return m_pushes.get(); }
+    // kdsRefreshServiceProvider: the 10 s board refresh (started by the home screen and the boards).
+    KdsRefreshService &refresh() { return m_refresh.get(); }
     DailyMaintenanceService &dailyMaintenance() { return m_dailyMaintenance.get(); }
     // Made by registerKdsTokenRefresh.
     KdsTokenRefresher &tokenRefresher() { return m_tokenRefresher.get(); }
@@ -146,6 +169,8 @@ private:
     std::unique_ptr<KdsConfigNotifier> makeConfig();
     std::unique_ptr<KdsWsService> makeWs();
     std::unique_ptr<KdsTokenRefresher> makeTokenRefresher();
+    std::unique_ptr<KdsShoppingService> makeShopping();
+    std::unique_ptr<KdsConnectionNotifier> makeConnection();
 
     Platform m_platform;
     merrow::SystemClock m_systemClock;
@@ -194,9 +219,21 @@ private:
     Lazy<KdsConfigNotifier> m_config{[this] { return makeConfig(); }};
     Lazy<KdsInitNotifier> m_init{[this] { return std::make_unique<KdsInitNotifier>(m_clock, config()); }};
     Lazy<KdsWsService> m_ws{[this] { return makeWs(); }};
-    Lazy<KdsConnectionNotifier> m_connection{[this] { return std::make_unique<KdsConnectionNotifier>(ws(), m_clock); }};
     Lazy<DailyMaintenanceService> m_dailyMaintenance{
         [this] { return std::make_unique<DailyMaintenanceService>(database(), preferences(), m_clock); }};
+    Lazy<KqdStateNotifier> m_kqd{[] { return std::make_unique<KqdStateNotifier>(); }};
+    Lazy<KsmStateNotifier> m_ksm{[] { return std::make_unique<KsmStateNotifier>(); }};
+    Lazy<KdmStateNotifier> m_kdm{[] { return std::make_unique<KdmStateNotifier>(); }};
+    // Until the voice and printing services are members: nothing is spoken, no ticket is printed.
+    Lazy<KdsAnnouncements> m_announcements{[] { return std::make_unique<KdsSilentAnnouncements>(); }};
+    Lazy<KdsTicketPrinting> m_ticketPrinting{[] { return std::make_unique<KdsNoTicketPrinting>(); }};
+    // The engine and its push handler are made with the link (see ws()), so they use m_ws directly.
+    Lazy<KdsShoppingService> m_shopping{[this] { return makeShopping(); }};
+    Lazy<KdsPushHandler> m_pushes{[this] {
+        return std::make_unique<KdsPushHandler>(shopping(), config(), m_ws.get(), kqdState(), crashHandlerSink());
+    }};
+    Lazy<KdsRefreshService> m_refresh{[this] { return std::make_unique<KdsRefreshService>(shopping(), m_clock); }};
+    Lazy<KdsConnectionNotifier> m_connection{[this] { return makeConnection(); }};
     Lazy<KdsTokenRefresher> m_tokenRefresher{[this] { return makeTokenRefresher(); }};
     ShellHooks m_shellHooks;
 

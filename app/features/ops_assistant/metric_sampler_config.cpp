@@ -72,7 +72,7 @@ MetricSamplerConfig readFields(const Json &map, SamplerSource source)
         const Json &v = map.at(key);
         if (!v.is_number_integer())
             throw TypeError(QString::fromLatin1(key), QStringLiteral("an integer"), v);
-        return v.get<qint64>();
+        return saturatedInteger(v);
     };
     c.enabled = boolField("enabled", false);
     c.peakIntervalMin = intField("peakIntervalMin", 10);

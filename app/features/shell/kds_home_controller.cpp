@@ -72,11 +72,11 @@ QStringList KdsHomeController::pageTitles() const
     return {QString(), texts.text(tk::out_history), texts.text(tk::dashboard), texts.text(tk::settings)};
 }
 
-int KdsHomeController::countUnserved(const QList<SalesDetail> &lines)
+int KdsHomeController::countUnserved(const QList<KdsLine> &lines)
 {
     int count = 0;
-    for (const SalesDetail &line : lines) {
-        if (line.outNum > 0 && line.crossoutNum < line.salesQty - line.returnQty)
+    for (const KdsLine &line : lines) {
+        if (line->outNum > 0 && line->crossoutNum < line->salesQty - line->returnQty)
             ++count;
     }
     return count;

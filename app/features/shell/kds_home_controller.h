@@ -54,7 +54,7 @@ public:
     int unservedCount() const { return m_count; }
 
     // Dish lines still to serve: some sent out and fewer crossed out than ordered less returned.
-    static int countUnserved(const QList<SalesDetail> &lines);
+    static int countUnserved(const QList<KdsLine> &lines);
     // "" for none, the count below 100, "99+" from 100.
     static QString badgeTextFor(int count);
 

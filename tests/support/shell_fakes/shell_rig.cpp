@@ -1,4 +1,5 @@
 #include "shell_fakes/shell_rig.h"
+#include "kds_lines.h"
 
 #include "core/startup/app_screens.h"
 #include "merrow/core/exception_text.h"
@@ -102,7 +103,7 @@ void ShellRig::setAuthenticated(bool on)
 
 void ShellRig::setLines(QList<kds::SalesDetail> lines)
 {
-    state.updateSalesDetailList(std::move(lines));
+    state.updateSalesDetailList(kdstest::toLines(lines));
 }
 
 void ShellRig::setStaff(const QString &code, const QString &name)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app_entry.h"
+#include "features/kds/domain/kds_board_records.h"
+#include "features/kds/domain/kds_filters.h"
 #include "database/printer.h"
 #include "models/kds_config.h"
 #include "models/kds_models.h"
@@ -14,13 +16,6 @@
 #include <optional>
 
 namespace kds {
-
-// The sale-type filter of the boards.
-enum class TakeoutFilter { all, dineIn, takeout, packing };
-// The dish-status filter of the boards.
-enum class DishStatusFilter { all, overdue, waiting, called, urged, addDish };
-KDS_APP_EXPORT QString textForm(TakeoutFilter filter);    // "TakeoutFilter.all", ...
-KDS_APP_EXPORT QString textForm(DishStatusFilter filter); // "DishStatusFilter.all", ...
 
 // The logged-in staff member or the cashier named in the login reply.
 struct KDS_APP_EXPORT Staff
@@ -36,53 +31,69 @@ struct KDS_APP_EXPORT Staff
     bool operator==(const Staff &) const = default;
 };
 
-// Pages: a list of pages, each a list of cards, every page full but the last.
-template<typename T>
-using Pages = QList<QList<T>>;
+// The parts of the display state that a screen can watch apart: the cashier's lists, the computed pages,
+// the board's own controls, the printers and the session. Each write of the holder belongs to one slice.
+enum class KdsStateSlice : unsigned {
+    orders = 1,   // the cashier's order lists and the store's master data
+    pages = 2,    // everything the board computation publishes
+    boardUi = 4,  // search, scanner, views, filters, keyboard, reload mask
+    printers = 8, // store and local printers, the ticket title
+    session = 16, // login, staff, store, clock difference, cashier version, last call
+};
 
 // The one display state of the kitchen feature: the cashier's lists as loaded and merged, the logged-in
 // staff and store, the printers, the last announcement, the search and filter choices and the pages the
-// boards render. Immutable: the holder replaces it whole. Never persisted.
+// boards render. Immutable: the holder replaces it whole. Never persisted. Dish lines, order heads and
+// tables are shared records, so that a push or a page copies pointers, not records.
 struct KDS_APP_EXPORT KdsState
 {
-    QList<SalesDetail> salesDetailList;
-    QList<Salesh> saleshList;
-    QList<SalesTable> salesTableList;
-    QList<Json> categoryList; // "pos_category" maps
-    QList<Json> comSpuList;   // "pos_item_spu"
-    QList<Json> comSkuList;   // "pos_item_sku"
-    QList<Json> tableList;    // "pos_store_table"
-    QList<Json> areaList;     // "pos_store_area"
+    // --- orders ---
+    QList<KdsLine> salesDetailList; // raw lines as loaded and merged (never enriched)
+    QList<Shared<Salesh>> saleshList;
+    QList<Shared<SalesTable>> salesTableList;
+    QList<Json> categoryList;   // "pos_category" maps
+    QList<Json> comSpuList;     // "pos_item_spu"
+    QList<Json> comSkuList;     // "pos_item_sku"
+    QList<Json> tableList;      // "pos_store_table"
+    QList<Json> areaList;       // "pos_store_area"
     QList<Json> kdsDeviceItems; // "pos_kdsDeviceItems": itemId, timeout, devName
+
+    // --- session ---
     std::optional<Staff> staff;
     std::optional<Staff> cashier;
-    QList<StorePrinter> posPrinterList;
-    QList<Printer> localPrinterList;
     std::optional<CallInfo> callInfo;
-    QString printerTitle;
     std::optional<QString> pcDeviceVersion;
     qint64 differenceTime = 0; // ms, cashier minus device
+    bool isAuthenticated = false;
+    std::optional<Json> store; // the store record of the login reply
+
+    // --- printers ---
+    QList<StorePrinter> posPrinterList;
+    QList<Printer> localPrinterList;
+    QString printerTitle;
+
+    // --- board UI ---
     QString searchText;
     QString normalHomeBarcodeValue;
     DisplayItemMode showItemMode = DisplayItemMode::byDish;
     DisplayItemMode showItemOutMode = DisplayItemMode::byDish;
     bool isKeyboardVisible = false;
     bool isRefreshing = false;
-    bool isAuthenticated = false;
-    std::optional<Json> store; // the store record of the login reply
-    Pages<SalesDetail> showOutSalesDetailList;
+    TakeoutFilter selectedTakeoutFilter = TakeoutFilter::all;
+    DishStatusFilter selectedDishStatusFilter = DishStatusFilter::all;
+
+    // --- pages ---
+    Pages<KdsLine> showOutSalesDetailList; // served lines, newest first (history by dish)
     Pages<SalesTable> showSalesTableList;
     Pages<SalesTable> showSalesMakeTableList;
     Pages<SalesTable> showOutSalesTableList;
     Pages<Salesh> showSalesOrderList;
     Pages<Salesh> showOutSalesOrderList;
     Pages<Salesh> showSalesMakeList;
-    QList<Json> showSplitCateList;
-    QList<Json> showSplitAreaList;
-    QList<Json> showPagingCateList;
-    Pages<SalesDetail> makeOutDetail;
-    TakeoutFilter selectedTakeoutFilter = TakeoutFilter::all;
-    DishStatusFilter selectedDishStatusFilter = DishStatusFilter::all;
+    QList<KdsSplitCategory> showSplitCateList;
+    QList<KdsSplitArea> showSplitAreaList;
+    QList<KdsCategoryPages> showPagingCateList;
+    Pages<KdsLine> makeOutDetail; // lines in making, newest first
     std::map<DishStatusFilter, int> dishStatusCounts; // never an entry for all
 
     bool operator==(const KdsState &) const = default;

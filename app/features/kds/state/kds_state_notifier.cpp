@@ -2,11 +2,21 @@
 
 namespace kds {
 
+namespace {
+constexpr unsigned bit(KdsStateSlice slice)
+{
+    return unsigned(slice);
+}
+constexpr unsigned allSlices = 31;
+} // namespace
+
 KdsStateNotifier::KdsStateNotifier(QObject *parent)
     : QObject(parent)
     , m_state(initialState())
 {
 }
+
+KdsStateNotifier::~KdsStateNotifier() = default;
 
 const std::shared_ptr<const KdsState> &KdsStateNotifier::initialState()
 {
@@ -14,224 +24,290 @@ const std::shared_ptr<const KdsState> &KdsStateNotifier::initialState()
     return initial;
 }
 
-void KdsStateNotifier::replace(const std::function<void(KdsState &)> &change)
+template<typename Change>
+void KdsStateNotifier::write(KdsStateSlice slice, Change &&change)
 {
+    if (m_batchDepth > 0) {
+        if (!m_working)
+            m_working = std::make_shared<KdsState>(*m_state);
+        change(*m_working);
+        m_dirty |= bit(slice);
+        return;
+    }
     auto next = std::make_shared<KdsState>(*m_state);
     change(*next);
     m_state = std::move(next);
+    publish(bit(slice));
+}
+
+template<typename T>
+void KdsStateNotifier::set(KdsStateSlice slice, T KdsState::*field, T value)
+{
+    if (state().*field == value)
+        return;
+    write(slice, [&](KdsState &s) { s.*field = std::move(value); });
+}
+
+void KdsStateNotifier::publish(unsigned slices)
+{
+    if (slices & bit(KdsStateSlice::orders))
+        Q_EMIT ordersChanged();
+    if (slices & bit(KdsStateSlice::pages))
+        Q_EMIT pagesChanged();
+    if (slices & bit(KdsStateSlice::boardUi))
+        Q_EMIT boardUiChanged();
+    if (slices & bit(KdsStateSlice::printers))
+        Q_EMIT printersChanged();
+    if (slices & bit(KdsStateSlice::session))
+        Q_EMIT sessionChanged();
     Q_EMIT changed();
 }
 
-void KdsStateNotifier::updateSalesDetailList(QList<SalesDetail> list)
+KdsStateNotifier::Batch::Batch(KdsStateNotifier &notifier)
+    : m_notifier(notifier)
 {
-    replace([&](KdsState &s) { s.salesDetailList = std::move(list); });
+    ++m_notifier.m_batchDepth;
 }
 
-void KdsStateNotifier::updateSaleshList(QList<Salesh> list)
+KdsStateNotifier::Batch::~Batch()
 {
-    replace([&](KdsState &s) { s.saleshList = std::move(list); });
+    m_notifier.endBatch();
 }
 
-void KdsStateNotifier::updateSalesTableList(QList<SalesTable> list)
+void KdsStateNotifier::endBatch()
 {
-    replace([&](KdsState &s) { s.salesTableList = std::move(list); });
+    if (--m_batchDepth > 0 || !m_working)
+        return;
+    m_state = std::move(m_working);
+    m_working.reset();
+    const unsigned dirty = std::exchange(m_dirty, 0);
+    publish(dirty);
 }
 
-void KdsStateNotifier::updatePosPrinterList(QList<StorePrinter> list)
+// --- orders ---
+
+void KdsStateNotifier::updateSalesDetailList(QList<KdsLine> list)
 {
-    replace([&](KdsState &s) { s.posPrinterList = std::move(list); });
+    set(KdsStateSlice::orders, &KdsState::salesDetailList, std::move(list));
 }
 
-void KdsStateNotifier::updateLocalPrinterList(QList<Printer> list)
+void KdsStateNotifier::updateSaleshList(QList<Shared<Salesh>> list)
 {
-    replace([&](KdsState &s) { s.localPrinterList = std::move(list); });
+    set(KdsStateSlice::orders, &KdsState::saleshList, std::move(list));
+}
+
+void KdsStateNotifier::updateSalesTableList(QList<Shared<SalesTable>> list)
+{
+    set(KdsStateSlice::orders, &KdsState::salesTableList, std::move(list));
 }
 
 void KdsStateNotifier::updateCategoryList(QList<Json> list)
 {
-    replace([&](KdsState &s) { s.categoryList = std::move(list); });
+    set(KdsStateSlice::orders, &KdsState::categoryList, std::move(list));
 }
 
 void KdsStateNotifier::updateComSpuList(QList<Json> list)
 {
-    replace([&](KdsState &s) { s.comSpuList = std::move(list); });
+    set(KdsStateSlice::orders, &KdsState::comSpuList, std::move(list));
 }
 
 void KdsStateNotifier::updateComSkuList(QList<Json> list)
 {
-    replace([&](KdsState &s) { s.comSkuList = std::move(list); });
+    set(KdsStateSlice::orders, &KdsState::comSkuList, std::move(list));
 }
 
 void KdsStateNotifier::updateTableList(QList<Json> list)
 {
-    replace([&](KdsState &s) { s.tableList = std::move(list); });
+    set(KdsStateSlice::orders, &KdsState::tableList, std::move(list));
 }
 
 void KdsStateNotifier::updateAreaList(QList<Json> list)
 {
-    replace([&](KdsState &s) { s.areaList = std::move(list); });
+    set(KdsStateSlice::orders, &KdsState::areaList, std::move(list));
 }
 
 void KdsStateNotifier::updateKdsDeviceItems(QList<Json> list)
 {
-    replace([&](KdsState &s) { s.kdsDeviceItems = std::move(list); });
+    set(KdsStateSlice::orders, &KdsState::kdsDeviceItems, std::move(list));
 }
 
-void KdsStateNotifier::setAuthenticated()
+// --- printers ---
+
+void KdsStateNotifier::updatePosPrinterList(QList<StorePrinter> list)
 {
-    replace([](KdsState &s) { s.isAuthenticated = true; });
+    set(KdsStateSlice::printers, &KdsState::posPrinterList, std::move(list));
 }
 
-void KdsStateNotifier::updateStore(std::optional<Json> store)
+void KdsStateNotifier::updateLocalPrinterList(QList<Printer> list)
 {
-    replace([&](KdsState &s) {
-        if (store)
-            s.store = std::move(store);
-    });
-}
-
-void KdsStateNotifier::updateCashier(std::optional<Staff> cashier)
-{
-    replace([&](KdsState &s) {
-        if (cashier)
-            s.cashier = std::move(cashier);
-    });
-}
-
-void KdsStateNotifier::updateStaff(std::optional<Staff> staff)
-{
-    replace([&](KdsState &s) {
-        if (staff)
-            s.staff = std::move(staff);
-    });
-}
-
-void KdsStateNotifier::updateDifferenceTime(qint64 ms)
-{
-    replace([&](KdsState &s) { s.differenceTime = ms; });
-}
-
-void KdsStateNotifier::updatePcDeviceVersion(std::optional<QString> version)
-{
-    replace([&](KdsState &s) {
-        if (version)
-            s.pcDeviceVersion = std::move(version);
-    });
-}
-
-void KdsStateNotifier::updateCallInfo(std::optional<CallInfo> callInfo)
-{
-    replace([&](KdsState &s) {
-        if (callInfo)
-            s.callInfo = std::move(callInfo);
-    });
-}
-
-void KdsStateNotifier::clearCallInfo()
-{
-    replace([](KdsState &s) { s.callInfo.reset(); });
+    set(KdsStateSlice::printers, &KdsState::localPrinterList, std::move(list));
 }
 
 void KdsStateNotifier::updatePrinterTitle(const QString &title)
 {
-    if (title == m_state->printerTitle)
-        return;
-    replace([&](KdsState &s) { s.printerTitle = title; });
+    set(KdsStateSlice::printers, &KdsState::printerTitle, title);
 }
+
+// --- session ---
+
+void KdsStateNotifier::setAuthenticated()
+{
+    set(KdsStateSlice::session, &KdsState::isAuthenticated, true);
+}
+
+void KdsStateNotifier::updateStore(std::optional<Json> store)
+{
+    if (store)
+        set(KdsStateSlice::session, &KdsState::store, std::move(store));
+}
+
+void KdsStateNotifier::updateCashier(std::optional<Staff> cashier)
+{
+    if (cashier)
+        set(KdsStateSlice::session, &KdsState::cashier, std::move(cashier));
+}
+
+void KdsStateNotifier::updateStaff(std::optional<Staff> staff)
+{
+    if (staff)
+        set(KdsStateSlice::session, &KdsState::staff, std::move(staff));
+}
+
+void KdsStateNotifier::updateDifferenceTime(qint64 ms)
+{
+    set(KdsStateSlice::session, &KdsState::differenceTime, ms);
+}
+
+void KdsStateNotifier::updatePcDeviceVersion(std::optional<QString> version)
+{
+    if (version)
+        set(KdsStateSlice::session, &KdsState::pcDeviceVersion, std::move(version));
+}
+
+void KdsStateNotifier::updateCallInfo(std::optional<CallInfo> callInfo)
+{
+    if (callInfo)
+        set(KdsStateSlice::session, &KdsState::callInfo, std::move(callInfo));
+}
+
+void KdsStateNotifier::clearCallInfo()
+{
+    set(KdsStateSlice::session, &KdsState::callInfo, std::optional<CallInfo>());
+}
+
+// --- board UI ---
 
 void KdsStateNotifier::updateSearchText(QString text)
 {
-    replace([&](KdsState &s) { s.searchText = std::move(text); });
+    set(KdsStateSlice::boardUi, &KdsState::searchText, std::move(text));
 }
 
 void KdsStateNotifier::updateBarcodeValue(QString text)
 {
-    replace([&](KdsState &s) { s.normalHomeBarcodeValue = std::move(text); });
+    set(KdsStateSlice::boardUi, &KdsState::normalHomeBarcodeValue, std::move(text));
 }
 
 void KdsStateNotifier::updateShowItemMode(DisplayItemMode mode)
 {
-    replace([&](KdsState &s) { s.showItemMode = mode; });
+    set(KdsStateSlice::boardUi, &KdsState::showItemMode, mode);
 }
 
 void KdsStateNotifier::updateShowItemOutMode(DisplayItemMode mode)
 {
-    replace([&](KdsState &s) { s.showItemOutMode = mode; });
+    set(KdsStateSlice::boardUi, &KdsState::showItemOutMode, mode);
 }
 
 void KdsStateNotifier::updateKeyboardVisible(bool visible)
 {
-    replace([&](KdsState &s) { s.isKeyboardVisible = visible; });
+    set(KdsStateSlice::boardUi, &KdsState::isKeyboardVisible, visible);
 }
 
 void KdsStateNotifier::updateRefreshing(bool refreshing)
 {
-    replace([&](KdsState &s) { s.isRefreshing = refreshing; });
-}
-
-void KdsStateNotifier::updateShowData(ShowData data)
-{
-    replace([&](KdsState &s) {
-        if (data.showSalesTableList)
-            s.showSalesTableList = std::move(*data.showSalesTableList);
-        if (data.showSalesMakeTableList)
-            s.showSalesMakeTableList = std::move(*data.showSalesMakeTableList);
-        if (data.showOutSalesTableList)
-            s.showOutSalesTableList = std::move(*data.showOutSalesTableList);
-        if (data.showSalesOrderList)
-            s.showSalesOrderList = std::move(*data.showSalesOrderList);
-        if (data.showOutSalesOrderList)
-            s.showOutSalesOrderList = std::move(*data.showOutSalesOrderList);
-        if (data.showSalesMakeList)
-            s.showSalesMakeList = std::move(*data.showSalesMakeList);
-    });
-}
-
-void KdsStateNotifier::updateShowOutSalesDetailList(Pages<SalesDetail> pages)
-{
-    replace([&](KdsState &s) { s.showOutSalesDetailList = std::move(pages); });
-}
-
-void KdsStateNotifier::updateMakeOutDetail(Pages<SalesDetail> pages)
-{
-    replace([&](KdsState &s) { s.makeOutDetail = std::move(pages); });
-}
-
-void KdsStateNotifier::updatePagingCateList(QList<Json> list)
-{
-    replace([&](KdsState &s) { s.showPagingCateList = std::move(list); });
-}
-
-void KdsStateNotifier::updateSplitCateList(QList<Json> list)
-{
-    replace([&](KdsState &s) { s.showSplitCateList = std::move(list); });
-}
-
-void KdsStateNotifier::updateSplitAreaList(QList<Json> list)
-{
-    replace([&](KdsState &s) { s.showSplitAreaList = std::move(list); });
+    set(KdsStateSlice::boardUi, &KdsState::isRefreshing, refreshing);
 }
 
 void KdsStateNotifier::setSelectedTakeoutFilter(TakeoutFilter filter)
 {
-    replace([&](KdsState &s) { s.selectedTakeoutFilter = filter; });
+    set(KdsStateSlice::boardUi, &KdsState::selectedTakeoutFilter, filter);
 }
 
 void KdsStateNotifier::setSelectedDishStatusFilter(DishStatusFilter filter)
 {
-    replace([&](KdsState &s) { s.selectedDishStatusFilter = filter; });
+    set(KdsStateSlice::boardUi, &KdsState::selectedDishStatusFilter, filter);
+}
+
+// --- pages ---
+
+void KdsStateNotifier::updateShowData(ShowData data)
+{
+    const KdsState &s = state();
+    auto unchanged = [](const auto &given, const auto &current) { return !given || *given == current; };
+    if (unchanged(data.showSalesTableList, s.showSalesTableList)
+        && unchanged(data.showSalesMakeTableList, s.showSalesMakeTableList)
+        && unchanged(data.showOutSalesTableList, s.showOutSalesTableList)
+        && unchanged(data.showSalesOrderList, s.showSalesOrderList)
+        && unchanged(data.showOutSalesOrderList, s.showOutSalesOrderList)
+        && unchanged(data.showSalesMakeList, s.showSalesMakeList))
+        return;
+    write(KdsStateSlice::pages, [&](KdsState &next) {
+        if (data.showSalesTableList)
+            next.showSalesTableList = std::move(*data.showSalesTableList);
+        if (data.showSalesMakeTableList)
+            next.showSalesMakeTableList = std::move(*data.showSalesMakeTableList);
+        if (data.showOutSalesTableList)
+            next.showOutSalesTableList = std::move(*data.showOutSalesTableList);
+        if (data.showSalesOrderList)
+            next.showSalesOrderList = std::move(*data.showSalesOrderList);
+        if (data.showOutSalesOrderList)
+            next.showOutSalesOrderList = std::move(*data.showOutSalesOrderList);
+        if (data.showSalesMakeList)
+            next.showSalesMakeList = std::move(*data.showSalesMakeList);
+    });
+}
+
+void KdsStateNotifier::updateShowOutSalesDetailList(Pages<KdsLine> pages)
+{
+    set(KdsStateSlice::pages, &KdsState::showOutSalesDetailList, std::move(pages));
+}
+
+void KdsStateNotifier::updateMakeOutDetail(Pages<KdsLine> pages)
+{
+    set(KdsStateSlice::pages, &KdsState::makeOutDetail, std::move(pages));
+}
+
+void KdsStateNotifier::updatePagingCateList(QList<KdsCategoryPages> list)
+{
+    set(KdsStateSlice::pages, &KdsState::showPagingCateList, std::move(list));
+}
+
+void KdsStateNotifier::updateSplitCateList(QList<KdsSplitCategory> list)
+{
+    set(KdsStateSlice::pages, &KdsState::showSplitCateList, std::move(list));
+}
+
+void KdsStateNotifier::updateSplitAreaList(QList<KdsSplitArea> list)
+{
+    set(KdsStateSlice::pages, &KdsState::showSplitAreaList, std::move(list));
 }
 
 void KdsStateNotifier::updateDishStatusCounts(std::map<DishStatusFilter, int> counts)
 {
     counts.erase(DishStatusFilter::all); // the "all" chip shows no count
-    replace([&](KdsState &s) { s.dishStatusCounts = std::move(counts); });
+    set(KdsStateSlice::pages, &KdsState::dishStatusCounts, std::move(counts));
 }
 
 void KdsStateNotifier::resetData()
 {
+    if (m_batchDepth > 0) {
+        m_working = std::make_shared<KdsState>(*initialState());
+        m_dirty = allSlices;
+        return;
+    }
+    if (m_state == initialState())
+        return;
     m_state = initialState();
-    Q_EMIT changed();
+    publish(allSlices);
 }
 
 } // namespace kds

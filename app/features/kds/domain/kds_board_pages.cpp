@@ -1,0 +1,474 @@
+#include "kds_board_pages.h"
+#include "features/kds/domain/kds_engine_text.h"
+
+#include "kds_enrichment.h"
+
+#include <QSet>
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace kds {
+
+namespace {
+
+QString idTextOf(const Json &map)
+{
+    const Json *id = map.is_object() ? merrow::jsonFind(map, "id") : nullptr;
+    return id && !id->is_null() ? merrow::jsonTextForm(*id) : QString();
+}
+
+QString mergeKey(const SalesDetail &line)
+{
+    return engineText(line.id) + u'_' + engineText(line.spuId) + u'_' + engineText(line.itemName);
+}
+
+qint64 highestLevel(const QList<KdsLine> &lines)
+{
+    qint64 level = 0;
+    for (const KdsLine &line : lines)
+        level = std::max(level, line->outTimeFlag);
+    return level;
+}
+
+// The card of a table or an order with the lines it lists, its served lines and the sums of its order.
+template<typename Card>
+void fillSums(Card &card, const KdsOrderAgg &agg)
+{
+    card.outNum = agg.waitingSum;
+    card.crossoutNum = agg.servedSum;
+    card.productionNum = agg.makingSum;
+    card.tmpCrossoutNum = 0;
+    card.outSalesDetailList = agg.served;
+}
+
+bool showsInQueue(const KdsOrderAgg &agg, bool makeMode)
+{
+    return makeMode ? agg.waitingSum > 0 : (agg.waitingSum > 0 || agg.makingSum > 0);
+}
+
+QString commaJoined(const QStringList &items)
+{
+    return items.join(u", "_s);
+}
+
+} // namespace
+
+qsizetype pageSize(qint64 rows, qint64 columns, qint64 fallbackRows, qint64 fallbackColumns)
+{
+    return qsizetype((rows > 0 ? rows : fallbackRows) * (columns > 0 ? columns : fallbackColumns));
+}
+
+QList<KdsLine> mergeDetails(const QList<KdsLine> &first, const QList<KdsLine> &second)
+{
+    if (first.isEmpty())
+        return second;
+    if (second.isEmpty())
+        return first;
+    QList<KdsLine> merged;
+    merged.reserve(first.size() + second.size());
+    QSet<QString> seen;
+    for (const QList<KdsLine> *list : {&first, &second})
+        for (const KdsLine &line : *list) {
+            const QString key = mergeKey(*line);
+            if (seen.contains(key))
+                continue;
+            seen.insert(key);
+            merged.append(line);
+        }
+    return merged;
+}
+
+QList<KdsCategoryPages> showCategories(const QList<Json> &categoryList, const HideMap &hidden)
+{
+    QList<KdsCategoryPages> entries;
+    entries.reserve(categoryList.size() + 1);
+    KdsCategoryPages all;
+    all.category = Json{{"id", KdsCategoryPages::allId}, {"name", "全部"}};
+    all.id = KdsCategoryPages::allId;
+    all.hasLines = true; // "全部" always carries its pages
+    entries.append(std::move(all));
+    for (const Json &entry : categoryList) {
+        const Json map = entry.is_object() ? entry : Json::object();
+        const QString id = idTextOf(map);
+        if (id == KdsCategoryPages::allId)
+            continue;
+        if (hidden.value(id) == u"1"_s)
+            continue;
+        KdsCategoryPages category;
+        category.category = map;
+        category.id = id;
+        entries.append(std::move(category));
+    }
+    return entries;
+}
+
+KdsNormalBoard computeNormalBoard(const QList<KdsLine> &lines, QList<KdsCategoryPages> categories,
+                                  qsizetype pageSize, bool makeMode)
+{
+    struct CategoryAgg
+    {
+        Pages<KdsLine> waiting;
+        Pages<KdsLine> making;
+        double waitingSum = 0;
+        double makingSum = 0;
+    };
+    KdsNormalBoard board;
+    QHash<QString, CategoryAgg> byCategory;
+    Pages<KdsLine> allWaiting;
+    Pages<KdsLine> allMaking;
+    double allWaitingSum = 0;
+    double allMakingSum = 0;
+    for (const KdsLine &line : lines) {
+        const QString categoryKey = engineText(line->effectiveCateId());
+        auto c = byCategory.find(categoryKey);
+        if (c == byCategory.end()) {
+            c = byCategory.insert(categoryKey, CategoryAgg());
+            board.aggregateKeys.append(categoryKey);
+        }
+        KdsOrderAgg &order = board.orders[engineText(line->salesId)];
+        if (line->outNum > 0) {
+            pagePush(c->waiting, line, pageSize);
+            pagePush(allWaiting, line, pageSize);
+            c->waitingSum += line->outNum;
+            allWaitingSum += line->outNum;
+            order.waiting.append(line);
+            order.waitingSum += line->outNum;
+        }
+        if (line->productionNum > 0) {
+            pagePush(c->making, line, pageSize);
+            pagePush(allMaking, line, pageSize);
+            c->makingSum += line->productionNum;
+            allMakingSum += line->productionNum;
+            order.making.append(line);
+            order.makingSum += line->productionNum;
+        }
+        if (line->crossoutNum > 0) {
+            board.served.append(line);
+            order.served.append(line);
+            order.servedSum += line->crossoutNum;
+        }
+        if (makeMode && line->productionNum > 0)
+            board.making.append(line);
+    }
+    for (KdsCategoryPages &entry : categories) {
+        if (entry.id == KdsCategoryPages::allId) {
+            entry.hasLines = true;
+            entry.spuList = allWaiting;
+            entry.spuMakeList = allMaking;
+            entry.outNum = allWaitingSum;
+            entry.productionNum = allMakingSum;
+        } else if (const auto c = byCategory.constFind(entry.id); c != byCategory.cend()) {
+            entry.hasLines = true;
+            entry.spuList = c->waiting;
+            entry.spuMakeList = c->making;
+            entry.outNum = c->waitingSum;
+            entry.productionNum = c->makingSum;
+        }
+    }
+    board.categories = std::move(categories);
+    return board;
+}
+
+QList<KdsLine> inProductionMode(const QList<KdsLine> &lines, const QString &nowText)
+{
+    QList<KdsLine> out;
+    out.reserve(lines.size());
+    for (const KdsLine &line : lines)
+        out.append(line->outNum > 0 ? KdsLine(applyProductionMode(*line, nowText)) : line);
+    return out;
+}
+
+KdsTablePages computeTablePages(const QList<Shared<SalesTable>> &tables, const KdsOrderAggMap &orders,
+                                qsizetype pageSize, bool makeMode)
+{
+    KdsTablePages pages;
+    for (const Shared<SalesTable> &table : tables) {
+        const QString salesId = engineText(table->salesId);
+        pages.tableNames.insert(salesId, table->showTableName);
+        const auto agg = orders.constFind(salesId);
+        if (agg == orders.cend())
+            continue;
+        SalesTable waiting = *table;
+        waiting.salesDetailList = makeMode ? agg->waiting : mergeDetails(agg->waiting, agg->making);
+        fillSums(waiting, *agg);
+        if (showsInQueue(*agg, makeMode)) {
+            SalesTable card = waiting;
+            if (const qint64 level = highestLevel(card.salesDetailList); level > 0)
+                card.outTimeFlag = level;
+            pagePush(pages.waiting, std::move(card), pageSize);
+        }
+        if (agg->makingSum > 0) {
+            SalesTable card = waiting;
+            card.salesDetailList = agg->making;
+            if (const qint64 level = highestLevel(card.salesDetailList); level > 0)
+                card.outTimeFlag = level;
+            pagePush(pages.making, std::move(card), pageSize);
+        }
+        if (agg->servedSum > 0)
+            pagePush(pages.served, std::move(waiting), pageSize);
+    }
+    return pages;
+}
+
+KdsOrderPages computeOrderPages(const QList<Shared<Salesh>> &orders, const KdsOrderAggMap &aggs,
+                                const QHash<QString, QString> &tableNames, qsizetype pageSize, bool makeMode)
+{
+    KdsOrderPages pages;
+    for (const Shared<Salesh> &order : orders) {
+        // An empty origin names no order: it would pick up the lines that have no order at all.
+        const bool hasOrigin = order->originSalesId && !order->originSalesId->isEmpty();
+        const QString key = hasOrigin ? *order->originSalesId : engineText(order->id);
+        auto agg = aggs.constFind(key);
+        if (agg == aggs.cend())
+            agg = aggs.constFind(engineText(order->id));
+        if (agg == aggs.cend())
+            continue;
+        Salesh waiting = *order;
+        const auto name = tableNames.constFind(key);
+        waiting.showTableName = name != tableNames.cend() ? std::optional<QString>(*name) : order->showTableName;
+        waiting.salesDetailList = makeMode ? agg->waiting : mergeDetails(agg->waiting, agg->making);
+        waiting.queueSalesDetailList = agg->waiting;
+        waiting.makeSalesDetailList = agg->making;
+        fillSums(waiting, *agg);
+        if (showsInQueue(*agg, makeMode))
+            pagePush(pages.waiting, waiting, pageSize);
+        if (agg->makingSum > 0) {
+            Salesh making = waiting;
+            making.salesDetailList = agg->making;
+            pagePush(pages.making, std::move(making), pageSize);
+        }
+        if (agg->servedSum > 0)
+            pagePush(pages.served, std::move(waiting), pageSize);
+    }
+    return pages;
+}
+
+Pages<KdsLine> historyPages(QList<KdsLine> lines, qsizetype pageSize)
+{
+    std::stable_sort(lines.begin(), lines.end(), [](const KdsLine &a, const KdsLine &b) {
+        return engineText(a->lastUpdateTime) > engineText(b->lastUpdateTime);
+    });
+    Pages<KdsLine> pages;
+    for (KdsLine &line : lines)
+        pagePush(pages, std::move(line), pageSize);
+    return pages;
+}
+
+Shared<KdsSplitDish> splitDishOf(const KdsSplitDish &dish)
+{
+    return Shared<KdsSplitDish>(dish);
+}
+
+KdsSplitBoard computeSplitBoard(const QList<KdsLine> &lines, const QList<KdsCategoryPages> &categoryEntries)
+{
+    struct CategoryAgg
+    {
+        double waitingSum = 0;
+        double makingSum = 0;
+        double servedSum = 0;
+        QList<Shared<KdsSplitDish>> waiting;
+        QList<Shared<KdsSplitDish>> making;
+        QList<Shared<KdsSplitDish>> served;
+    };
+    KdsSplitBoard board;
+    QHash<QString, CategoryAgg> byCategory;
+    QHash<QString, qsizetype> dishIndex;
+    QList<KdsSplitDish> dishes;
+    for (const KdsLine &line : lines) {
+        const QString categoryKey = engineText(line->effectiveCateId());
+        CategoryAgg &category = byCategory[categoryKey];
+        const QString spuKey = engineText(line->spuId);
+        auto d = dishIndex.constFind(spuKey);
+        if (d == dishIndex.cend()) {
+            KdsSplitDish dish;
+            dish.spuId = line->spuId;
+            dish.cateId = categoryKey;
+            dish.itemName = engineText(line->itemName);
+            dish.spuCode = line->spuCode;
+            d = dishIndex.insert(spuKey, dishes.size());
+            dishes.append(std::move(dish));
+        }
+        KdsSplitDish &dish = dishes[*d];
+        KdsOrderAgg &order = board.orders[engineText(line->salesId)];
+        if (line->outNum > 0) {
+            category.waitingSum += line->outNum;
+            dish.outNum += line->outNum;
+            order.waitingSum += line->outNum;
+            dish.salesDetailList.append(line);
+            order.waiting.append(line);
+            if (line->isWaitingDish == u"Y"_s) {
+                dish.waitingDishNum += line->outNum;
+                dish.isWaitingDish = u"Y"_s;
+            }
+            if (line->isCalledDish == u"1"_s)
+                dish.callDishNum += line->outNum;
+        }
+        if (line->productionNum > 0) {
+            category.makingSum += line->productionNum;
+            dish.productionNum += line->productionNum;
+            order.makingSum += line->productionNum;
+            dish.salesMakeList.append(line);
+            order.making.append(line);
+        }
+        if (line->crossoutNum > 0) {
+            category.servedSum += line->crossoutNum;
+            dish.crossoutNum += line->crossoutNum;
+            order.servedSum += line->crossoutNum;
+            dish.outSalesDetailList.append(line);
+            order.served.append(line);
+            board.served.append(line);
+        }
+    }
+    CategoryAgg all;
+    for (const KdsSplitDish &dish : dishes) {
+        const Shared<KdsSplitDish> shared = splitDishOf(dish);
+        CategoryAgg &category = byCategory[dish.cateId];
+        for (CategoryAgg *agg : {&category, &all}) {
+            if (dish.outNum > 0)
+                agg->waiting.append(shared);
+            if (dish.productionNum > 0)
+                agg->making.append(shared);
+            if (dish.crossoutNum > 0)
+                agg->served.append(shared);
+        }
+        all.waitingSum += dish.outNum;
+        all.makingSum += dish.productionNum;
+        all.servedSum += dish.crossoutNum;
+    }
+    board.categories.reserve(categoryEntries.size());
+    for (const KdsCategoryPages &entry : categoryEntries) {
+        KdsSplitCategory category;
+        category.category = entry.category;
+        category.id = entry.id;
+        const CategoryAgg *agg = nullptr;
+        if (entry.id == KdsCategoryPages::allId)
+            agg = &all;
+        else if (const auto it = byCategory.constFind(entry.id); it != byCategory.cend())
+            agg = &*it;
+        if (agg) {
+            category.hasDishes = true;
+            category.spuList = agg->waiting;
+            category.spuMakeList = agg->making;
+            category.spuOutList = agg->served;
+            category.outNum = agg->waitingSum;
+            category.productionNum = agg->makingSum;
+            category.crossoutNum = agg->servedSum;
+        }
+        board.categories.append(std::move(category));
+    }
+    return board;
+}
+
+KdsSplitAreas computeSplitAreas(const QList<Shared<SalesTable>> &tables, const QList<Shared<Salesh>> &allOrders,
+                                const KdsOrderAggMap &aggs, const QList<Json> &areaList, bool makeMode)
+{
+    struct AreaAgg
+    {
+        QList<SalesTable> tableList;
+        QList<SalesTable> makeList;
+        QList<SalesTable> outTableList;
+        double outNum = 0;
+        double crossoutNum = 0;
+        double productionNum = 0;
+    };
+    KdsSplitAreas result;
+    // An order leads to its origin, and an origin to the first order that names it.
+    QHash<QString, QString> originOf;
+    QHash<QString, QString> namedBy;
+    for (const Shared<Salesh> &order : allOrders) {
+        if (!order->id || !order->originSalesId || order->originSalesId->isEmpty())
+            continue;
+        originOf.insert(*order->id, *order->originSalesId);
+        if (!namedBy.contains(*order->originSalesId))
+            namedBy.insert(*order->originSalesId, *order->id);
+    }
+    QHash<QString, AreaAgg> byArea;
+    AreaAgg all;
+    for (const Shared<SalesTable> &table : tables) {
+        const QString salesId = engineText(table->salesId);
+        result.tableNames.insert(salesId, table->showTableName);
+        const KdsOrderAgg *agg = nullptr;
+        bool own = false;
+        if (const auto it = aggs.constFind(salesId); it != aggs.cend()) {
+            agg = &*it;
+            own = true;
+        } else {
+            for (const QHash<QString, QString> *link : {&originOf, &namedBy}) {
+                if (const auto other = link->constFind(salesId); other != link->cend())
+                    if (const auto it = aggs.constFind(*other); it != aggs.cend()) {
+                        agg = &*it;
+                        break;
+                    }
+            }
+        }
+        AreaAgg *area = table->areaId ? &byArea[*table->areaId] : nullptr;
+        QList<AreaAgg *> targets{&all};
+        if (area)
+            targets.prepend(area);
+        if (own)
+            for (AreaAgg *a : targets) {
+                a->outNum += agg->waitingSum;
+                a->productionNum += agg->makingSum;
+                a->crossoutNum += agg->servedSum;
+            }
+        if (agg && showsInQueue(*agg, makeMode)) {
+            SalesTable card = *table;
+            card.salesDetailList = makeMode ? agg->waiting : mergeDetails(agg->waiting, agg->making);
+            fillSums(card, *agg);
+            for (AreaAgg *a : targets)
+                a->tableList.append(card);
+        }
+        const QList<KdsLine> servedLines = agg ? agg->served : table->outSalesDetailList;
+        const double servedSum = agg ? agg->servedSum : table->crossoutNum;
+        if (servedSum > 0 || !servedLines.isEmpty()) {
+            SalesTable card = *table;
+            card.salesDetailList.clear();
+            if (agg)
+                fillSums(card, *agg);
+            else
+                card.tmpCrossoutNum = 0;
+            card.outSalesDetailList = servedLines;
+            for (AreaAgg *a : targets)
+                a->outTableList.append(card);
+        }
+        if (agg && agg->makingSum > 0) {
+            SalesTable card = *table;
+            card.salesDetailList = agg->making;
+            fillSums(card, *agg);
+            for (AreaAgg *a : targets)
+                a->makeList.append(card);
+        }
+    }
+    for (const Json &entry : areaList) {
+        const Json map = entry.is_object() ? entry : Json::object();
+        const Json *id = merrow::jsonFind(map, "id");
+        const AreaAgg *agg = nullptr;
+        if (!id || id->is_null())
+            agg = &all;
+        else if (const auto it = byArea.constFind(merrow::jsonTextForm(*id)); it != byArea.cend())
+            agg = &*it;
+        if (!agg)
+            continue;
+        result.areas.append(KdsSplitArea{map, agg->tableList, agg->makeList, agg->outTableList, agg->outNum,
+                                         agg->crossoutNum, agg->productionNum, 0});
+    }
+    return result;
+}
+
+QString listText(const QStringList &items)
+{
+    return u'[' + commaJoined(items) + u']';
+}
+
+QString setText(const QStringList &items)
+{
+    return u'{' + commaJoined(items) + u'}';
+}
+
+QString keysText(const QStringList &items)
+{
+    return u'(' + commaJoined(items) + u')';
+}
+
+} // namespace kds

@@ -1,0 +1,229 @@
+// The order engine at a store's peak: 200 open orders with 1,600 dish lines (and 5,000 as a stress
+// point). Measures (a) a full recompute of the boards, (b) one PUSHSALESUPDATE frame with one new order
+// of 8 lines from the frame's text to the published state, (c) that frame's bare JSON parse.
+#include "engine_fakes/recording_announcements.h"
+#include "engine_fakes/recording_printing.h"
+#include "features/kdm/kdm_state_notifier.h"
+#include "features/kds/state/kds_config_notifier.h"
+#include "features/kds/state/kds_push_handler.h"
+#include "features/kds/state/kds_shopping_service.h"
+#include "features/kds/state/kds_state_notifier.h"
+#include "features/kqd/kqd_state_notifier.h"
+#include "features/ksm/ksm_state_notifier.h"
+#include "manual_clock.h"
+#include "merrow/log/console.h"
+#include "merrow/log/log_service.h"
+#include "services/websocket/kds_ws_service.h"
+#include "services/websocket/web_socket_manager.h"
+#include "shell_fakes/shell_fixture.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+#include <algorithm>
+
+using namespace kds;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString timeText(const QDateTime &t)
+{
+    return t.toString(u"yyyy-MM-dd HH:mm:ss"_s);
+}
+
+// One order of `lines` dish lines: a mix of waiting, in making and served lines over six categories.
+void addOrder(Json &content, int n, int lines, const QDateTime &created, int &lineSeq)
+{
+    const QString salesId = u"O%1"_s.arg(n);
+    const QString table = u"A%1"_s.arg(n % 60 + 1, 2, 10, QLatin1Char('0'));
+    content["pos_salesh"].push_back(Json{{"id", salesId}, {"salesNo", u"NO%1"_s.arg(n)}, {"serialNum", QString::number(n)},
+                                         {"status", "1"}, {"orderType", "N"}, {"salesType", n % 5 ? "N" : "T"},
+                                         {"createdTime", timeText(created)}, {"itemQty", lines}, {"personNum", 2}});
+    content["pos_salesTable"].push_back(Json{{"id", u"ST%1"_s.arg(n)}, {"salesId", salesId}, {"tableId", u"T%1"_s.arg(n % 60)},
+                                            {"tableCode", table}, {"tableName", table}, {"areaId", n % 2 ? "R1" : "R2"},
+                                            {"status", 1}, {"createdTime", timeText(created)}});
+    for (int i = 0; i < lines; ++i) {
+        ++lineSeq;
+        const int stage = lineSeq % 4; // waiting, waiting, making, served
+        content["pos_salesdetail"].push_back(Json{
+            {"id", u"D%1"_s.arg(lineSeq)}, {"salesId", salesId}, {"spuId", u"S%1"_s.arg(lineSeq % 40)},
+            {"skuId", u"S%1"_s.arg(lineSeq % 40)}, {"cateId", u"C%1"_s.arg(lineSeq % 6)},
+            {"itemName", u"菜品%1"_s.arg(lineSeq % 40)}, {"itemCode", u"RC%1"_s.arg(lineSeq % 40)},
+            {"salesQty", 2.0}, {"salesPrice", 18.0}, {"returnQty", 0.0}, {"crossoutNum", stage == 3 ? 2.0 : 0.0},
+            {"productionNum", stage == 2 ? 2.0 : 0.0}, {"salesNo", u"NO%1"_s.arg(n)}, {"tableName", table},
+            {"tableId", u"T%1"_s.arg(n % 60)}, {"mealNo", QString::number(n)}, {"serialNum", QString::number(n)},
+            {"createdTime", timeText(created)}, {"lastUpdateTime", timeText(created.addSecs(i))}, {"isDelete", 0},
+            {"itemType", "N"}, {"status", "1"}, {"orderType", "N"}, {"unitName", "份"}, {"timeout", 15}});
+    }
+}
+
+Json storeContent(int orders, int linesPerOrder, const QDateTime &now)
+{
+    Json content{{"pos_salesTable", Json::array()}, {"pos_salesh", Json::array()}, {"pos_salesdetail", Json::array()}};
+    int seq = 0;
+    for (int n = 1; n <= orders; ++n)
+        addOrder(content, n, linesPerOrder, now.addSecs(-60 * (n % 90)), seq);
+    return content;
+}
+
+// The text of one push frame holding one new order of 8 lines.
+QString pushFrameText(const QDateTime &now)
+{
+    Json content{{"pos_salesTable", Json::array()}, {"pos_salesh", Json::array()}, {"pos_salesdetail", Json::array()}};
+    int seq = 900000;
+    addOrder(content, 9999, 8, now, seq);
+    Json frame{{"bizType", "PUSHSALESUPDATE"}, {"data", {{"content", content}}}, {"msgType", "MobileKds"},
+               {"EVENT", "PUSHSALESUPDATE"}, {"swapType", 2}, {"uniqueSwapId", "push-1"},
+               {"createTime", timeText(now)}, {"pushTime", timeText(now)}};
+    return merrow::jsonDump(frame);
+}
+
+// The engine over in-memory holders; the link is made but never connected.
+struct Engine
+{
+    kdstest::ManualClock clock;
+    kdstest::ShellConfig configStore{clock};
+    std::unique_ptr<KdsConfigNotifier> config = configStore.start();
+    KdsStateNotifier state;
+    WebSocketManager transport{clock};
+    WsApiService api{transport};
+    KdsWsService ws{api, clock, context()};
+    KqdStateNotifier kqd;
+    KsmStateNotifier ksm;
+    KdmStateNotifier kdm;
+    kdstest::RecordingAnnouncements audio;
+    kdstest::RecordingPrinting printing{clock};
+    KdsShoppingService engine{KdsShoppingService::Deps{state, *config, ws, audio, printing, kqd, ksm, kdm, clock}};
+    KdsPushHandler pushes{engine, *config, ws, kqd, merrow::logErrors(u"bench"_s)};
+
+    KdsWsContext context()
+    {
+        KdsWsContext c;
+        c.config = [this]() -> const KdsConfig & { return config->state(); };
+        c.staff = [] { return Json(nullptr); };
+        c.pcDeviceVersion = [] { return std::optional<QString>(); };
+        return c;
+    }
+};
+
+double msPerRun(int runs, const std::function<void()> &body)
+{
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < runs; ++i)
+        body();
+    return double(timer.nsecsElapsed()) / 1e6 / runs;
+}
+
+} // namespace
+
+class EngineBench : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        merrow::setConsoleSink([](const QString &) {}); // the log lines are not what is measured
+    }
+
+    void peak_data()
+    {
+        QTest::addColumn<int>("orders");
+        QTest::addColumn<int>("linesPerOrder");
+        QTest::newRow("1,600 lines") << 200 << 8;
+        QTest::newRow("5,000 lines") << 625 << 8;
+    }
+    void peak()
+    {
+        QFETCH(int, orders);
+        QFETCH(int, linesPerOrder);
+        Engine e;
+        e.engine.markSalesDataUnsynced();
+        e.engine.updateLocalData(storeContent(orders, linesPerOrder, e.clock.now()));
+        const int lines = int(e.state.state().salesDetailList.size());
+        QCOMPARE(lines, orders * linesPerOrder);
+        const QString frameText = pushFrameText(e.clock.now());
+
+        // (a) A full recompute of an unchanged store (the 10 s tick within a minute): enriched lines reused.
+        const double steady = msPerRun(200, [&] { e.engine.getShowData({.source = u"TIMER"_s}); });
+        // (a') A recompute in which every line's minutes changed (a tick across a minute): all re-enriched.
+        const double cold = msPerRun(50, [&] {
+            e.clock.advance(60'000);
+            e.engine.getShowData({.source = u"TIMER"_s});
+        });
+        // (c) The push frame's bare JSON parse.
+        const double parse = msPerRun(500, [&] { (void)merrow::jsonParse(frameText); });
+
+        // (b) The push from its text to the published state; the store is put back after each run
+        // (not timed) so that every run merges the same new order into the same store.
+        const KdsState baseline = e.state.state();
+        auto restore = [&] {
+            KdsStateNotifier::Batch batch(e.state);
+            e.state.updateSalesDetailList(baseline.salesDetailList);
+            e.state.updateSaleshList(baseline.saleshList);
+            e.state.updateSalesTableList(baseline.salesTableList);
+        };
+        // From the frame's text until the merged state is published (the push handler's trailing
+        // diagnostic log of every order and line and the background trace come after).
+        auto pushOnce = [&] {
+            const std::optional<Json> frame = merrow::jsonParse(frameText);
+            const KdsWsMessage message = KdsWsMessage::fromJson(*frame);
+            e.engine.updateLocalData(KdsPushHandler::contentOf(message.data));
+        };
+        QElapsedTimer timer;
+        qint64 pushNs = 0;
+        qint64 showNs = 0;
+        constexpr int pushRuns = 60;
+        for (int i = 0; i < pushRuns; ++i) {
+            restore();
+            // The restored lists are not the engine's own: one empty push lets it index them again.
+            e.pushes.handlePush(KdsWsMessage::fromJson(Json{{"bizType", "PUSHSALESUPDATE"}, {"msgType", "MobileKds"},
+                                                            {"swapType", 2}, {"data", {{"content", Json::object()}}}}));
+            timer.restart();
+            pushOnce();
+            pushNs += timer.nsecsElapsed();
+            timer.restart();
+            e.engine.getShowData({.source = u"PUSHSALESUPDATE"_s});
+            showNs += timer.nsecsElapsed();
+        }
+        const double push = double(pushNs) / 1e6 / pushRuns;
+        const double showAfter = double(showNs) / 1e6 / pushRuns;
+
+        // The same push when the engine must index and relabel the whole store first (what every push
+        // would cost without the kept indexes): the store's lists are replaced by equal copies each time.
+        qint64 fullNs = 0;
+        for (int i = 0; i < pushRuns; ++i) {
+            restore();
+            timer.restart();
+            pushOnce();
+            fullNs += timer.nsecsElapsed();
+        }
+        const double pushFull = double(fullNs) / 1e6 / pushRuns;
+
+        // The whole handler, the log line of the store included.
+        qint64 wholeNs = 0;
+        for (int i = 0; i < pushRuns; ++i) {
+            restore();
+            e.pushes.handlePush(KdsWsMessage::fromJson(Json{{"bizType", "PUSHSALESUPDATE"}, {"msgType", "MobileKds"},
+                                                            {"swapType", 2}, {"data", {{"content", Json::object()}}}}));
+            timer.restart();
+            e.pushes.handlePush(KdsWsMessage::fromJson(*merrow::jsonParse(frameText)));
+            wholeNs += timer.nsecsElapsed();
+        }
+        const double pushWhole = double(wholeNs) / 1e6 / pushRuns;
+
+        qInfo("%s: %d lines", QTest::currentDataTag(), lines);
+        qInfo("  (a)  getShowData, unchanged store      %.3f ms", steady);
+        qInfo("  (a') getShowData, every minute changed %.3f ms", cold);
+        qInfo("  (b)  push frame to published state     %.3f ms", push);
+        qInfo("       of which the recompute ~          %.3f ms", showAfter);
+        qInfo("  (b) - (a)                              %.3f ms", push - showAfter);
+        qInfo("  (c)  bare JSON parse of the frame      %.3f ms", parse);
+        qInfo("  push with a full index and relabel     %.3f ms", pushFull);
+        qInfo("  whole push handler (with the store log) %.3f ms", pushWhole);
+        QVERIFY(lines > 0);
+    }
+};
+
+QTEST_MAIN(EngineBench)
+#include "engine_bench.moc"

@@ -1,0 +1,379 @@
+// The boards' pages: by dish within the category bar, by table, by order, the history pages, the
+// make-mode placements, the filters applied by getShowData, and the split board's aggregates.
+#include "engine_rig.h"
+#include "test_registry.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace kds;
+using namespace kdstest;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A display state of one order per table, lines given as (id, order, waiting, making, served).
+struct Line
+{
+    const char *id;
+    const char *order;
+    double waiting;
+    double making;
+    double served;
+};
+
+SalesDetail lineOf(const Line &l, const QString &category = u"C1"_s)
+{
+    SalesDetail d = dish(QString::fromLatin1(l.id), QString::fromLatin1(l.order), l.waiting + l.making + l.served);
+    d.productionNum = l.making;
+    d.crossoutNum = l.served;
+    d.outNum = l.waiting; // as the enrichment writes it (the engine recomputes it from the quantities)
+    d.cateId = category;
+    return d;
+}
+
+void fill(EngineRig &rig, const QList<SalesDetail> &lines, const QStringList &orders)
+{
+    QList<Shared<Salesh>> heads;
+    QList<Shared<SalesTable>> tables;
+    for (const QString &o : orders) {
+        heads.append(Shared<Salesh>(Salesh::fromMap(headMap(o))));
+        tables.append(Shared<SalesTable>(SalesTable::fromMap(tableMap(u"T"_s + o, o, u"桌"_s + o))));
+    }
+    rig.state.updateCategoryList({Json{{"id", "C1"}, {"cateName", "热菜"}}, Json{{"id", "C2"}, {"cateName", "凉菜"}}});
+    rig.state.updateSaleshList(heads);
+    rig.state.updateSalesTableList(tables);
+    rig.state.updateSalesDetailList(toLines(lines));
+}
+
+QStringList idsOf(const QList<KdsLine> &lines)
+{
+    QStringList out;
+    for (const KdsLine &l : lines)
+        out.append(l->id.value_or(QString()));
+    return out;
+}
+
+QList<int> sizesOf(const auto &pages)
+{
+    QList<int> out;
+    for (const auto &page : pages)
+        out.append(int(page.size()));
+    return out;
+}
+
+const KdsCategoryPages &category(const KdsState &s, const QString &id)
+{
+    for (const KdsCategoryPages &c : s.showPagingCateList)
+        if (c.id == id)
+            return c;
+    qFatal("no such category");
+}
+
+} // namespace
+
+class BoardPagesTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    // 13 waiting lines at 3 × 4 give 12 + 1 pages in their category and in "全部"; 25 served lines give
+    // history pages of 24 + 1.
+    void pagesAreFullButTheLast()
+    {
+        EngineRig rig;
+        rig.configure([](KdsConfig &c) {
+            c.orderRowsNum = 3;
+            c.orderCloumnsNum = 4;
+        });
+        QList<SalesDetail> lines;
+        for (int i = 0; i < 13; ++i)
+            lines.append(lineOf({"w", "O1", 1, 0, 0}));
+        for (int i = 0; i < 13; ++i)
+            lines[i].id = u"w%1"_s.arg(i);
+        for (int i = 0; i < 25; ++i) {
+            SalesDetail served = lineOf({"s", "O1", 0, 0, 1});
+            served.id = u"s%1"_s.arg(i);
+            served.lastUpdateTime = u"2026-12-14 09:%1:00"_s.arg(i, 2, 10, QLatin1Char('0'));
+            lines.append(served);
+        }
+        fill(rig, lines, {u"O1"_s});
+        rig.engine->getShowData({.withOutPaging = true});
+        const KdsState &s = rig.s();
+        QCOMPARE(s.showPagingCateList.size(), 3); // 全部, 热菜, 凉菜
+        QCOMPARE(s.showPagingCateList.first().id, u"999999"_s);
+        QCOMPARE(sizesOf(category(s, u"999999"_s).spuList), (QList<int>{12, 1}));
+        QCOMPARE(sizesOf(category(s, u"C1"_s).spuList), (QList<int>{12, 1}));
+        QCOMPARE(category(s, u"C1"_s).outNum, 13.0);
+        QVERIFY(!category(s, u"C2"_s).hasLines);
+        QCOMPARE(sizesOf(s.showOutSalesDetailList), (QList<int>{24, 1}));
+        QCOMPARE(s.showOutSalesDetailList.first().first()->id, u"s24"_s); // newest first
+    }
+
+    // Where an order's card goes in make mode and without it, with a line both waiting and in making.
+    void makeModePlacement_data()
+    {
+        QTest::addColumn<bool>("makeMode");
+        QTest::addColumn<QList<int>>("counts"); // waiting, making, served table cards of order O1
+        QTest::addColumn<QStringList>("cardLines");
+        QTest::newRow("make mode") << true << QList<int>{0, 1, 0} << QStringList{};
+        QTest::newRow("no make mode") << false << QList<int>{1, 1, 0} << QStringList{u"m1"_s, u"m2"_s};
+    }
+    void makeModePlacement()
+    {
+        QFETCH(bool, makeMode);
+        QFETCH(QList<int>, counts);
+        QFETCH(QStringList, cardLines);
+        EngineRig rig;
+        rig.configure([makeMode](KdsConfig &c) {
+            c.isStand = makeMode;
+            c.isProduction = makeMode;
+        });
+        fill(rig, {lineOf({"m1", "O1", 0, 1, 0}), lineOf({"m2", "O1", 0, 2, 0}), lineOf({"b", "O2", 1, 1, 0})},
+             {u"O1"_s, u"O2"_s});
+        rig.engine->getShowData();
+        const KdsState &s = rig.s();
+        auto countO1 = [](const Pages<SalesTable> &pages) {
+            int n = 0;
+            for (const auto &page : pages)
+                for (const SalesTable &t : page)
+                    n += t.salesId == u"O1"_s;
+            return n;
+        };
+        QCOMPARE((QList<int>{countO1(s.showSalesTableList), countO1(s.showSalesMakeTableList),
+                             countO1(s.showOutSalesTableList)}),
+                 counts);
+        if (!cardLines.isEmpty())
+            QCOMPARE(idsOf(s.showSalesTableList.first().first().salesDetailList), cardLines);
+        // The line both waiting and in making is on both by-dish page lists.
+        QVERIFY(idsOf(category(s, u"999999"_s).spuList.first()).contains(u"b"_s));
+        QVERIFY(idsOf(category(s, u"999999"_s).spuMakeList.first()).contains(u"b"_s));
+    }
+
+    void tableLevel_isTheHighestOfItsLines()
+    {
+        EngineRig rig;
+        QList<SalesDetail> lines;
+        const qint64 minutes[] = {0, 20, 10}; // timeout 10 with the default steps: levels 0, 3, 1
+        for (int i = 0; i < 3; ++i) {
+            SalesDetail d = lineOf({"x", "O1", 1, 0, 0});
+            d.id = u"L%1"_s.arg(i);
+            d.timeout = 10;
+            d.createdTime = rig.clock.now().addSecs(-60 * minutes[i]).toString(u"yyyy-MM-dd HH:mm:ss"_s);
+            lines.append(d);
+        }
+        SalesDetail calm = lineOf({"c", "O2", 1, 0, 0});
+        fill(rig, lines + QList<SalesDetail>{calm}, {u"O1"_s, u"O2"_s});
+        rig.engine->getShowData();
+        const auto &tables = rig.s().showSalesTableList.first();
+        QCOMPARE(tables[0].outTimeFlag, 3);
+        QCOMPARE(tables[1].outTimeFlag, 0);
+    }
+
+    void productionDisplay_putsEverythingInMaking()
+    {
+        EngineRig rig;
+        rig.configure([](KdsConfig &c) { c.isShowByProduction = true; });
+        fill(rig, {lineOf({"a", "O1", 3, 0, 0})}, {u"O1"_s});
+        rig.engine->getShowData();
+        const KdsCategoryPages &all = category(rig.s(), u"999999"_s);
+        QVERIFY(all.spuList.isEmpty());
+        QCOMPARE(all.spuMakeList.first().first()->productionNum, 3.0);
+        QCOMPARE(all.productionNum, 3.0);
+    }
+
+    // An order naming an origin order shows that order's lines and table label; an empty origin names none.
+    void originOrders()
+    {
+        EngineRig rig;
+        fill(rig, {lineOf({"o", "O1", 1, 0, 0}), lineOf({"n", "", 1, 0, 0})}, {u"O1"_s});
+        Json copy = headMap(u"O2"_s);
+        copy["originSalesId"] = "O1";
+        Json blank = headMap(u"O3"_s);
+        blank["originSalesId"] = "";
+        QList<Shared<Salesh>> heads = rig.s().saleshList;
+        heads.append(Shared<Salesh>(Salesh::fromMap(copy)));
+        heads.append(Shared<Salesh>(Salesh::fromMap(blank)));
+        rig.state.updateSaleshList(heads);
+        rig.engine->getShowData();
+        const auto &orders = rig.s().showSalesOrderList.first();
+        QCOMPARE(orders.size(), 2); // O1 and O2; O3 has no lines of its own
+        QCOMPARE(*orders[1].id, u"O2"_s);
+        QCOMPARE(idsOf(orders[1].salesDetailList), QStringList{u"o"_s});
+        QCOMPARE(orders[1].showTableName, u"桌O1"_s);
+    }
+
+    void switchedOffSteps_keepTheirPages()
+    {
+        EngineRig rig;
+        fill(rig, {lineOf({"a", "O1", 1, 0, 0})}, {u"O1"_s});
+        rig.engine->getShowData();
+        const Pages<Salesh> before = rig.s().showSalesOrderList;
+        rig.configure([](KdsConfig &c) { c.dyDpbyordershow = true; });
+        rig.state.updateSalesDetailList({});
+        rig.engine->getShowData();
+        QCOMPARE(rig.s().showSalesOrderList, before);
+        QVERIFY(rig.s().showSalesTableList.isEmpty());
+    }
+
+    // The sale-type filter keeps lines without an order; the overdue filter keeps only the orders and
+    // tables with an overdue line, and their cards list only those lines.
+    void filters()
+    {
+        EngineRig rig;
+        SalesDetail late = lineOf({"late", "O1", 1, 0, 0});
+        late.timeout = 1;
+        late.createdTime = rig.clock.now().addSecs(-120).toString(u"yyyy-MM-dd HH:mm:ss"_s);
+        SalesDetail loose = lineOf({"loose", "", 1, 0, 0});
+        loose.salesId.reset(); // a line without an order
+        fill(rig, {late, lineOf({"calm", "O1", 1, 0, 0}), lineOf({"other", "O2", 1, 0, 0}), loose},
+             {u"O1"_s, u"O2"_s});
+        QList<Shared<Salesh>> heads = rig.s().saleshList;
+        Json takeout = headMap(u"O2"_s);
+        takeout["salesType"] = "T";
+        heads[1] = Shared<Salesh>(Salesh::fromMap(takeout));
+        rig.state.updateSaleshList(heads);
+
+        rig.state.setSelectedTakeoutFilter(TakeoutFilter::takeout);
+        rig.engine->getShowData({.source = u"TAKEOUTFILTER"_s});
+        QCOMPARE(idsOf(category(rig.s(), u"999999"_s).spuList.first()), (QStringList{u"other"_s, u"loose"_s}));
+
+        rig.state.setSelectedTakeoutFilter(TakeoutFilter::all);
+        rig.state.setSelectedDishStatusFilter(DishStatusFilter::overdue);
+        rig.configure([](KdsConfig &c) { c.isDishStatusFilter = true; });
+        rig.engine->getShowData({.source = u"DISHSTATUSFILTER"_s});
+        const KdsState &s = rig.s();
+        QCOMPARE(s.dishStatusCounts.at(DishStatusFilter::overdue), 1);
+        QCOMPARE(s.showSalesTableList.size(), 1);
+        QCOMPARE(s.showSalesTableList.first().size(), 1);
+        QCOMPARE(idsOf(s.showSalesTableList.first().first().salesDetailList), QStringList{u"late"_s});
+        QCOMPARE(idsOf(s.showSalesOrderList.first().first().salesDetailList), QStringList{u"late"_s});
+    }
+
+    // Unchanged data publishes nothing; a change further down a history page is published.
+    void unchangedData_isNotRepublished()
+    {
+        EngineRig rig;
+        QList<SalesDetail> served;
+        for (int i = 0; i < 5; ++i) {
+            SalesDetail d = lineOf({"s", "O1", 0, 0, 1});
+            d.id = u"s%1"_s.arg(i);
+            d.lastUpdateTime = u"2026-12-14 09:0%1:00"_s.arg(i);
+            served.append(d);
+        }
+        fill(rig, served, {u"O1"_s});
+        rig.engine->getShowData({.withOutPaging = true});
+        QSignalSpy pages(&rig.state, &KdsStateNotifier::pagesChanged);
+        rig.engine->getShowData({.withOutPaging = true});
+        QCOMPARE(pages.count(), 0);
+
+        served[2].itemName = u"改名"_s; // not the first card of its page
+        rig.state.updateSalesDetailList(toLines(served));
+        rig.engine->getShowData({.withOutPaging = true});
+        QCOMPARE(pages.count(), 1);
+        QCOMPARE(rig.s().showOutSalesDetailList.first()[2]->itemName, u"改名"_s);
+    }
+
+    void otherModes_computeNothing()
+    {
+        EngineRig rig;
+        fill(rig, {lineOf({"a", "O1", 1, 0, 0})}, {u"O1"_s});
+        for (SysModelType mode : {SysModelType::tn, SysModelType::tv, SysModelType::kqd, SysModelType::kdm,
+                                  SysModelType::ksm}) {
+            rig.configure([mode](KdsConfig &c) { c.sysModelType = mode; });
+            QSignalSpy changed(&rig.state, &KdsStateNotifier::changed);
+            rig.engine->getShowData();
+            QCOMPARE(changed.count(), 0);
+        }
+        QVERIFY(rig.s().showPagingCateList.isEmpty());
+    }
+
+    void mergeDetails_dropsRepeatsByIdDishAndName()
+    {
+        SalesDetail a = dish(u"1"_s), b = dish(u"2"_s), again = dish(u"1"_s);
+        again.productionNum = 9; // same key, other quantities: the first wins
+        const QList<KdsLine> merged = mergeDetails(toLines({a, b}), toLines({again, dish(u"3"_s)}));
+        QCOMPARE(idsOf(merged), (QStringList{u"1"_s, u"2"_s, u"3"_s}));
+        QCOMPARE(merged.first()->productionNum, 0.0);
+        QCOMPARE(idsOf(mergeDetails({}, toLines({a, a}))), (QStringList{u"1"_s, u"1"_s}));
+    }
+
+    // The split board from the Part's examples.
+    void splitBoard_dishesByCategory()
+    {
+        SalesDetail waiting = lineOf({"w", "O1", 2, 0, 0}, u"A"_s);
+        SalesDetail making = lineOf({"m", "O1", 0, 1, 0}, u"A"_s);
+        making.spuId = waiting.spuId;
+        SalesDetail elsewhere = lineOf({"e", "O1", 4, 0, 0}, u"B"_s);
+        elsewhere.spuId = waiting.spuId;
+        SalesDetail second = lineOf({"z", "O1", 1, 0, 0}, u"A"_s);
+        second.cateId2 = u"B"_s; // grouped under B whatever cateId says
+        SalesDetail stray = lineOf({"x", "O1", 1, 0, 0}, u"NOPE"_s);
+        const QList<KdsCategoryPages> entries =
+            showCategories({Json{{"id", "A"}, {"cateName", "热菜"}}, Json{{"id", "B"}, {"cateName", "凉菜"}},
+                            Json{{"id", "C"}, {"cateName", "饮品"}}},
+                           {});
+        const KdsSplitBoard board = computeSplitBoard(toLines({waiting, making, elsewhere, second, stray}), entries);
+        const KdsSplitCategory &all = board.categories[0];
+        const KdsSplitCategory &a = board.categories[1];
+        const KdsSplitCategory &b = board.categories[2];
+        const KdsSplitCategory &c = board.categories[3];
+        QCOMPARE(a.spuList.size(), 1);
+        QCOMPARE(a.spuMakeList.size(), 1);
+        QVERIFY(a.spuList.first().sameAs(a.spuMakeList.first()));
+        QCOMPARE(a.spuList.first()->outNum, 6.0); // the dish's lines of both categories
+        QCOMPARE(a.spuList.first()->productionNum, 1.0);
+        QCOMPARE(b.outNum, 5.0); // the second category's sums count its lines
+        QCOMPARE(b.spuList.size(), 1); // only the dish whose first line is in B
+        QVERIFY(!c.hasDishes);
+        QVERIFY(all.hasDishes);
+        QCOMPARE(all.spuList.size(), 3); // "x" is listed only under 全部
+        QVERIFY(all.spuList.first().sameAs(a.spuList.first()));
+    }
+
+    void splitAreas()
+    {
+        EngineRig rig;
+        rig.configure([](KdsConfig &c) {
+            c.outModelType = OutModelType::split;
+            c.isStand = true;
+        });
+        fill(rig, {lineOf({"m", "O1", 0, 1, 0}), lineOf({"w", "O2", 1, 0, 0}), lineOf({"g", "O9", 2, 0, 0})},
+             {u"O1"_s, u"O2"_s});
+        // O3's table has no lines of its own; its origin O9 has.
+        QList<Shared<Salesh>> heads = rig.s().saleshList;
+        Json linked = headMap(u"O3"_s);
+        linked["originSalesId"] = "O9";
+        heads.append(Shared<Salesh>(Salesh::fromMap(linked)));
+        rig.state.updateSaleshList(heads);
+        QList<Shared<SalesTable>> tables = rig.s().salesTableList;
+        Json other = tableMap(u"T3"_s, u"O3"_s, u"桌O3"_s);
+        other["areaId"] = "R2";
+        tables.append(Shared<SalesTable>(SalesTable::fromMap(other)));
+        rig.state.updateSalesTableList(tables);
+        rig.state.updateAreaList({Json{{"areaName", "全部"}}, Json{{"id", "R1"}, {"areaName", "大厅"}},
+                                  Json{{"id", "R2"}, {"areaName", "包间"}}, Json{{"id", "R9"}, {"areaName", "空区"}}});
+        rig.engine->getShowData();
+        const QList<KdsSplitArea> &areas = rig.s().showSplitAreaList;
+        QCOMPARE(areas.size(), 3); // R9 has no tables
+        const KdsSplitArea &all = areas[0];
+        const KdsSplitArea &hall = areas[1];
+        const KdsSplitArea &rooms = areas[2];
+        QCOMPARE(hall.makeList.size(), 1);  // O1: making only
+        QCOMPARE(hall.tableList.size(), 1); // O2 (make mode: O1 gets no queue card)
+        QCOMPARE(hall.outNum, 1.0);
+        QCOMPARE(rooms.tableList.size(), 1); // O3 shows O9's lines...
+        QCOMPARE(rooms.tableList.first().salesDetailList.first()->id, u"g"_s);
+        QCOMPARE(rooms.outNum, 0.0); // ...without counting them
+        QCOMPARE(all.tableList.size(), 2);
+        QCOMPARE(all.makeList.size(), 1);
+
+        const QList<KdsSplitArea> before = areas;
+        rig.configure([](KdsConfig &c) { c.dyDpbytableshow = true; });
+        rig.state.updateSalesDetailList({});
+        rig.engine->getShowData();
+        QCOMPARE(rig.s().showSplitAreaList, before);
+    }
+};
+
+KDS_TEST_CLASS(BoardPagesTest)
+#include "board_pages_test.moc"

@@ -1,0 +1,245 @@
+#pragma once
+
+#include "engine_fakes/recording_announcements.h"
+#include "engine_fakes/recording_printing.h"
+#include "fake_cashier/fake_cashier.h"
+#include "fake_cashier/fake_restaurant.h"
+#include "features/kdm/kdm_state_notifier.h"
+#include "features/kds/state/kds_config_notifier.h"
+#include "features/kds/state/kds_push_handler.h"
+#include "features/kds/state/kds_shopping_service.h"
+#include "features/kds/state/kds_state_notifier.h"
+#include "features/kqd/kqd_state_notifier.h"
+#include "features/ksm/ksm_state_notifier.h"
+#include "kds_lines.h"
+#include "manual_clock.h"
+#include "services/websocket/kds_ws_service.h"
+#include "services/websocket/web_socket_manager.h"
+#include "merrow/core/exception_text.h"
+#include "shell_fakes/shell_fixture.h"
+
+#include <QCoreApplication>
+#include <QTest>
+
+namespace kdstest {
+
+using merrow::OneShot;
+
+// A task's end as a OneShot that tests can poll; an error of the task fails the test.
+inline void engineTaskFailed(std::exception_ptr error)
+{
+    QFAIL(qPrintable(merrow::exceptionText(error)));
+}
+template<typename T>
+merrow::OneShot<T> shotOf(QCoro::Task<T> task)
+{
+    return merrow::shotOf(std::move(task), &engineTaskFailed);
+}
+
+// The order engine over the whole cashier link against a fake cashier on loopback, on one manual
+// clock: real sockets, virtual time, recording voice and printing services, and (on request) a real
+// base database in a temporary folder for the item trace and the local printers.
+struct EngineRig
+{
+    ManualClock clock;
+    FakeCashier cashier{clock};
+    FakeRestaurant restaurant;
+    kds::WebSocketManager transport{clock};
+    kds::WsApiService api{transport};
+    ShellConfig configStore{clock};
+    std::unique_ptr<kds::KdsConfigNotifier> config;
+    kds::KdsStateNotifier state;
+    kds::KdsWsService ws{api, clock, context()};
+    kds::KqdStateNotifier kqd;
+    kds::KsmStateNotifier ksm;
+    kds::KdmStateNotifier kdm;
+    RecordingAnnouncements audio;
+    RecordingPrinting printing{clock};
+    std::unique_ptr<ShellDatabases> databases;
+    std::unique_ptr<kds::KdsDatabase> database;
+    QStringList detachedErrors;
+    QList<int> maintenanceRuns;
+    // The printing engine's template catalogue as the engine sees it (none unless a test gives one).
+    std::function<kds::KdsTemplateCatalog(const QString &)> templates;
+    std::unique_ptr<kds::KdsShoppingService> engine;
+    std::unique_ptr<kds::KdsPushHandler> pushes;
+
+    explicit EngineRig(int openOrders = 3, bool withDatabase = false)
+        : restaurant(clock, openOrders)
+    {
+        config = configStore.start();
+        if (withDatabase) {
+            databases = std::make_unique<ShellDatabases>();
+            database = std::make_unique<kds::KdsDatabase>(databases->adapter(merrow::DatabaseCategory::base), clock);
+        }
+        kds::KdsShoppingService::Deps deps{state, *config, ws, audio, printing, kqd, ksm, kdm, clock};
+        deps.database = [this] { return database.get(); };
+        deps.dailyMaintenance = [this](int days) -> QCoro::Task<void> {
+            maintenanceRuns.append(days);
+            co_return;
+        };
+        deps.templates = [this](const QString &json) {
+            return templates ? templates(json) : kds::KdsTemplateCatalog();
+        };
+        deps.errors = [this](std::exception_ptr e) {
+            try {
+                std::rethrow_exception(e);
+            } catch (const std::exception &x) {
+                detachedErrors.append(QString::fromUtf8(x.what()));
+            } catch (...) {
+                detachedErrors.append(QStringLiteral("?"));
+            }
+        };
+        engine = std::make_unique<kds::KdsShoppingService>(std::move(deps));
+        pushes = std::make_unique<kds::KdsPushHandler>(*engine, *config, ws, kqd, &engineTaskFailed);
+        listening = cashier.listen();
+        restaurant.install(cashier);
+    }
+
+    bool listening = false;
+
+    kds::KdsWsContext context()
+    {
+        kds::KdsWsContext c;
+        c.config = [this]() -> const kds::KdsConfig & { return config->state(); };
+        c.staff = [this]() -> Json {
+            const auto &staff = state.state().staff;
+            return staff ? staff->toMap() : Json(nullptr);
+        };
+        c.pcDeviceVersion = [this]() { return state.state().pcDeviceVersion; };
+        return c;
+    }
+
+    // Changes the configuration as the settings screen would.
+    template<typename Edit>
+    void configure(Edit edit)
+    {
+        kds::KdsConfig c = config->state();
+        edit(c);
+        config->setState(std::move(c));
+    }
+
+    bool connectLink()
+    {
+        merrow::OneShot<bool> done;
+        [](kds::KdsWsService &ws, QString ip, int port, merrow::OneShot<bool> d) -> QCoro::Task<void> {
+            co_await ws.connect(ip, port);
+            d.complete(true);
+        }(ws, cashier.host(), cashier.port(), done);
+        return QTest::qWaitFor([&] { return done.isCompleted(); }, 5000) && ws.isConnected();
+    }
+
+    // Lets loopback traffic and zero-length timers run.
+    void settle()
+    {
+        for (int i = 0; i < 4; ++i) {
+            QCoreApplication::processEvents();
+            clock.runDue();
+        }
+    }
+
+    // Moves virtual time forward, stopping at every due timer to let the network answer.
+    void runFor(qint64 ms)
+    {
+        const qint64 target = clock.monotonicMs() + ms;
+        for (;;) {
+            settle();
+            const qint64 due = clock.nextDueMs();
+            if (due < 0 || due > target)
+                break;
+            clock.advance(due - clock.monotonicMs());
+        }
+        clock.advance(target - clock.monotonicMs());
+        settle();
+    }
+
+    // Runs a task to its end (real time for the network, virtual time frozen).
+    template<typename T>
+    T await(QCoro::Task<T> task, int ms = 5000)
+    {
+        merrow::OneShot<T> shot = shotOf(std::move(task));
+        if (!QTest::qWaitFor([&] { return shot.isCompleted(); }, ms))
+            qFatal("task did not finish");
+        return shot.value();
+    }
+    void await(QCoro::Task<void> task, int ms = 5000)
+    {
+        merrow::OneShot<bool> done;
+        [](QCoro::Task<void> t, merrow::OneShot<bool> d) -> QCoro::Task<void> {
+            co_await std::move(t);
+            d.complete(true);
+        }(std::move(task), done);
+        if (!QTest::qWaitFor([&] { return done.isCompleted(); }, ms))
+            qFatal("task did not finish");
+    }
+
+    // The error a task ends with, nothing when it ends normally.
+    template<typename T>
+    std::optional<QString> failureOf(QCoro::Task<T> task, int ms = 5000)
+    {
+        merrow::OneShot<std::optional<QString>> shot;
+        [](QCoro::Task<T> t, merrow::OneShot<std::optional<QString>> s) -> QCoro::Task<void> {
+            try {
+                co_await std::move(t);
+                s.complete(std::nullopt);
+            } catch (const std::exception &e) {
+                s.complete(QString::fromUtf8(e.what()));
+            }
+        }(std::move(task), shot);
+        if (!QTest::qWaitFor([&] { return shot.isCompleted(); }, ms))
+            qFatal("task did not finish");
+        return shot.value();
+    }
+
+    // A push handled as the link hands it over (no socket in between).
+    void push(const QString &bizType, const Json &content, const QString &msgType = QStringLiteral("MobileKds"))
+    {
+        pushes->handlePush(kds::KdsWsMessage::fromJson(cashier.pushFrame(bizType, content, msgType)));
+    }
+
+    const kds::KdsState &s() const { return state.state(); }
+};
+
+// A dish line with the fields the engine's rules read, for tables of cases.
+inline kds::SalesDetail dish(const QString &id, const QString &salesId = QStringLiteral("O1"), double qty = 1)
+{
+    kds::SalesDetail d;
+    d.id = id;
+    d.salesId = salesId;
+    d.spuId = QStringLiteral("S") + id;
+    d.itemName = QStringLiteral("菜") + id;
+    d.itemCode = QStringLiteral("C") + id;
+    d.cateId = QStringLiteral("C1");
+    d.itemType = QStringLiteral("N");
+    d.status = QStringLiteral("1");
+    d.salesQty = qty;
+    d.tableId = QStringLiteral("T1");
+    d.tableName = QStringLiteral("A1");
+    return d;
+}
+
+inline Json dishMap(const QString &id, const QString &salesId, const QString &created,
+                    std::function<void(Json &)> edit = {})
+{
+    Json m = {{"id", id},          {"salesId", salesId}, {"spuId", QString(u'S' + id)}, {"cateId", "C1"},
+              {"itemName", QString(u'菜' + id)}, {"itemCode", QString(u'C' + id)}, {"salesQty", 1.0}, {"returnQty", 0.0},
+              {"crossoutNum", 0.0}, {"productionNum", 0.0}, {"itemType", "N"}, {"status", "1"},
+              {"tableId", "T1"},   {"tableName", "A1"},  {"createdTime", created}, {"isDelete", 0}};
+    if (edit)
+        edit(m);
+    return m;
+}
+
+inline Json headMap(const QString &id, const QString &created = QStringLiteral("2026-12-14 09:00:00"))
+{
+    return Json{{"id", id}, {"salesNo", QString(u"NO" + id)}, {"serialNum", QString(u'S' + id)}, {"status", "1"},
+                {"orderType", "N"}, {"salesType", "N"}, {"createdTime", created}};
+}
+
+inline Json tableMap(const QString &id, const QString &salesId, const QString &name, const QString &tableId = {})
+{
+    return Json{{"id", id}, {"salesId", salesId}, {"tableId", tableId.isEmpty() ? QString(u'T' + id) : tableId},
+                {"tableCode", name}, {"tableName", name}, {"areaId", "R1"}, {"createdTime", "2026-12-14 09:00:00"}};
+}
+
+} // namespace kdstest

@@ -1,0 +1,359 @@
+// The engine's loads against the fake cashier: the sales load and its merge into the state, refusals,
+// empty and absent dish lines, the guarded reload, the base data after login, write replies and the
+// lookups the writes use.
+#include "engine_rig.h"
+#include "log_capture.h"
+#include "features/kds/domain/kds_line_texts.h"
+#include "l10n/kds_localizations.h"
+#include "test_registry.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace kds;
+using namespace kdstest;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const KdsLocalizations &zh()
+{
+    return KdsLocalizations::lookup(KdsLocaleHelper::parseLocale(u"zh"_s));
+}
+
+Json salesReply(Json lines, Json heads = Json::array(), Json tables = Json::array())
+{
+    return Json{{"pos_salesTable", std::move(tables)}, {"pos_salesdetail", std::move(lines)},
+                {"pos_salesh", std::move(heads)}, {"pos_staff", Json::array()}};
+}
+
+} // namespace
+
+class LoadsTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void salesLoad_fillsTheStateAndAnnouncesNothing()
+    {
+        EngineRig rig(4);
+        QVERIFY(rig.connectLink());
+        const auto logs = LogCapture::attach();
+        QVERIFY(rig.await(rig.engine->loadSalesData()));
+        const KdsState &s = rig.s();
+        QCOMPARE(s.saleshList.size(), 4);
+        QCOMPARE(s.salesTableList.size(), 4);
+        QVERIFY(!s.salesDetailList.isEmpty());
+        QVERIFY(!s.showPagingCateList.isEmpty());
+        for (qsizetype i = 1; i < s.saleshList.size(); ++i)
+            QVERIFY(s.saleshList[i - 1]->createdTime <= s.saleshList[i]->createdTime);
+        // Lines carry their order's table label, remark and serial number.
+        QCOMPARE(s.salesDetailList.first()->showTableName, s.salesTableList.first()->showTableName);
+        // The fixed "none" printer closes the store printers.
+        QCOMPARE(s.posPrinterList.last().id, u"000"_s);
+        QCOMPARE(s.posPrinterList.last().name, u"无"_s);
+        QCOMPARE(rig.maintenanceRuns, QList<int>{30});
+        QVERIFY(rig.audio.calls().isEmpty()); // the first batch is the baseline
+        QVERIFY(!logs->starting(u"[KDS] loadSalesData 返回 success=true"_s).isEmpty());
+        QCOMPARE(rig.cashier.lastRequest(u"LOADDATA"_s)->content, Json::array({"pos_salesh", "pos_staff"}));
+    }
+
+    void refusedLoad_changesNothing()
+    {
+        EngineRig rig;
+        QVERIFY(rig.connectLink());
+        rig.state.updateSalesDetailList({KdsLine(dish(u"keep"_s))});
+        rig.cashier.setReply(u"LOADDATA"_s, FakeReply::refuse(u"忙"_s));
+        const auto logs = LogCapture::attach();
+        QSignalSpy changed(&rig.state, &KdsStateNotifier::changed);
+        QVERIFY(!rig.await(rig.engine->loadSalesData(true)));
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(rig.s().salesDetailList.size(), 1);
+        QVERIFY(rig.maintenanceRuns.isEmpty());
+        QCOMPARE(logs->starting(u"[KDS] loadSalesData 失败，不更新销售数据"_s).size(), 1);
+        QCOMPARE(rig.cashier.lastRequest(u"LOADDATA"_s)->content,
+                 Json::array({"pos_salesh", "pos_staff", "pos_salestable"}));
+    }
+
+    void emptyLineList_clearsEveryLine()
+    {
+        EngineRig rig;
+        QVERIFY(rig.connectLink());
+        rig.state.updateSalesDetailList({KdsLine(dish(u"old"_s))});
+        rig.cashier.setReply(u"LOADDATA"_s, FakeReply::ok(salesReply(Json::array())));
+        const auto logs = LogCapture::attach();
+        QVERIFY(rig.await(rig.engine->loadSalesData()));
+        QVERIFY(rig.s().salesDetailList.isEmpty());
+        QCOMPARE(logs->starting(u"[KDS] loadSalesData 响应 pos_salesdetail 为空数组"_s).size(), 1);
+    }
+
+    // Without "pos_salesdetail" the lines stay and the next pushed new order is announced at once.
+    void absentLines_keepTheLinesAndEndTheBaseline()
+    {
+        EngineRig rig;
+        QVERIFY(rig.connectLink());
+        rig.state.updateSalesDetailList({KdsLine(dish(u"L1"_s, u"O1"_s))});
+        rig.cashier.setReply(u"LOADDATA"_s, FakeReply::ok(Json{{"pos_salesh", Json::array({headMap(u"O1"_s)})}}));
+        const auto logs = LogCapture::attach();
+        QVERIFY(rig.await(rig.engine->loadSalesData()));
+        QCOMPARE(rig.s().salesDetailList.size(), 1);
+        QCOMPARE(logs->starting(u"[KDS] loadSalesData 响应**未包含** pos_salesdetail 字段 → 明细依赖推送；请求参数=[pos_salesh, pos_staff]"_s)
+                     .size(),
+                 1);
+        rig.push(u"PUSHSALESUPDATE"_s,
+                 Json{{"pos_salesdetail", Json::array({dishMap(u"N1"_s, u"O7"_s, u"2026-12-14 09:29:00"_s)})}});
+        QCOMPARE(rig.audio.kinds(), QStringList{u"newOrder"_s});
+    }
+
+    void malformedRows_failTheLoad()
+    {
+        EngineRig rig;
+        QVERIFY(rig.connectLink());
+        rig.cashier.setReply(u"LOADDATA"_s, FakeReply::ok(Json{{"pos_salesdetail", Json::array({1})}}));
+        QVERIFY(rig.failureOf(rig.engine->refreshSalesData()));
+        QVERIFY(!rig.s().isRefreshing); // cleared before the error went on
+    }
+
+    void refresh_refusesWhileOneRuns()
+    {
+        EngineRig rig;
+        QVERIFY(rig.connectLink());
+        FakeReply slow = FakeReply::ok(salesReply(Json::array()));
+        slow.delayMs = 1000;
+        rig.cashier.setReply(u"LOADDATA"_s, slow);
+        OneShot<bool> first = shotOf(rig.engine->refreshSalesData());
+        QVERIFY(QTest::qWaitFor([&] { return rig.cashier.requests(u"LOADDATA"_s).size() == 1; }, 3000));
+        QVERIFY(rig.s().isRefreshing);
+        const auto logs = LogCapture::attach();
+        QVERIFY(!rig.await(rig.engine->refreshSalesData()));
+        QCOMPARE(logs->starting(u"[KDS] refreshSalesData 跳过：已有刷新在进行中"_s).size(), 1);
+        rig.runFor(1000);
+        QVERIFY(QTest::qWaitFor([&] { return first.isCompleted(); }, 3000));
+        QVERIFY(first.value());
+        QVERIFY(!rig.s().isRefreshing);
+        QCOMPARE(rig.cashier.requests(u"LOADDATA"_s).size(), 1);
+    }
+
+    // Labels: a virtual number "0" is none; an order with two tables takes the later one's label.
+    void loadLabels()
+    {
+        EngineRig rig;
+        QVERIFY(rig.connectLink());
+        Json first = tableMap(u"T1"_s, u"O1"_s, u"A12"_s);
+        first["virtualId"] = "0";
+        first["createdTime"] = "2026-12-14 09:02:00";
+        Json earlier = tableMap(u"T0"_s, u"O1"_s, u"B01"_s);
+        earlier["createdTime"] = "2026-12-14 09:01:00";
+        Json virt = tableMap(u"T2"_s, u"O2"_s, u"A12"_s);
+        virt["virtualId"] = 3;
+        Json remarked = headMap(u"O1"_s);
+        remarked["remark"] = "少辣";
+        rig.cashier.setReply(u"LOADDATA"_s,
+                             FakeReply::ok(salesReply(Json::array({dishMap(u"L1"_s, u"O1"_s, u"2026-12-14 09:00:00"_s),
+                                                                   dishMap(u"L2"_s, u"O2"_s, u"2026-12-14 09:00:00"_s)}),
+                                                      Json::array({remarked, headMap(u"O2"_s)}),
+                                                      Json::array({first, earlier, virt}))));
+        QVERIFY(rig.await(rig.engine->loadSalesData()));
+        const KdsState &s = rig.s();
+        QCOMPARE(s.salesDetailList[0]->showTableName, u"A12"_s);
+        QCOMPARE(s.salesDetailList[0]->allRemark, u"少辣"_s);
+        QCOMPARE(s.salesDetailList[0]->serialNum, u"SO1"_s);
+        QCOMPARE(s.salesDetailList[1]->showTableName, u"A12-3"_s);
+        QStringList order; // sorted by creation time
+        for (const Shared<SalesTable> &t : s.salesTableList)
+            order.append(*t->id);
+        QCOMPARE(order, (QStringList{u"T2"_s, u"T0"_s, u"T1"_s}));
+    }
+
+    void baseData_afterLogin()
+    {
+        EngineRig rig;
+        QVERIFY(rig.connectLink());
+        const auto logs = LogCapture::attach();
+        rig.await(rig.engine->loginLoadData());
+        const KdsState &s = rig.s();
+        QCOMPARE(s.categoryList.size(), 4);
+        QCOMPARE(s.comSpuList.size(), 10);
+        QCOMPARE(s.tableList.size(), 8);
+        QCOMPARE(s.areaList.size(), 2);
+        QCOMPARE(s.salesTableList.size(), 3);
+        QCOMPARE(rig.cashier.lastRequest(u"LOADDATA"_s)->content, Json("*"));
+        QCOMPARE(logs->starting(u"[KDS] 该设备显示分类: 不限制(全部显示)"_s).size(), 1);
+        QCOMPARE(logs->starting(u"[KDS] 加载本机打印机到内存失败: "_s).size(), 1); // no database here
+        QCOMPARE(logs->starting(u"assignData: pos_item_spu:10条"_s).size(), 1);
+        rig.await(rig.engine->loginLoadData());
+        QCOMPARE(logs->starting(u"[KDS] 该设备显示分类"_s).size(), 1); // once per process
+    }
+
+    void writeReply_mergesItsLines_data()
+    {
+        QTest::addColumn<Json>("data");
+        QTest::addColumn<QStringList>("ids");
+        QTest::addColumn<double>("served");
+        const Json changed = dishMap(u"L1"_s, u"O1"_s, u"t"_s, [](Json &m) { m["crossoutNum"] = 1.0; });
+        const Json fresh = dishMap(u"L9"_s, u"O1"_s, u"t"_s);
+        QTest::newRow("content list") << Json{{"content", {{"pos_salesdetail", Json::array({changed, fresh})}}}}
+                                      << QStringList{u"L1"_s, u"L2"_s, u"L9"_s} << 1.0;
+        QTest::newRow("single salesDetail map") << Json{{"salesDetail", changed}} << QStringList{u"L1"_s, u"L2"_s}
+                                                << 1.0;
+        QTest::newRow("data as a list") << Json::array({fresh}) << QStringList{u"L1"_s, u"L2"_s, u"L9"_s} << 0.0;
+        QTest::newRow("nothing recognisable") << Json{{"other", 1}} << QStringList{u"L1"_s, u"L2"_s} << 0.0;
+    }
+    void writeReply_mergesItsLines()
+    {
+        QFETCH(Json, data);
+        QFETCH(QStringList, ids);
+        QFETCH(double, served);
+        EngineRig rig;
+        rig.state.updateSalesDetailList({KdsLine(dish(u"L1"_s)), KdsLine(dish(u"L2"_s))});
+        rig.engine->updateLocalSalesDetail(data);
+        QStringList got;
+        for (const KdsLine &l : rig.s().salesDetailList)
+            got.append(*l->id);
+        QCOMPARE(got, ids);
+        QCOMPARE(rig.s().salesDetailList.first()->crossoutNum, served);
+    }
+
+    // The order label by priority, from the Part's examples.
+    void orderLabel_data()
+    {
+        QTest::addColumn<PriorityMode>("priority");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("meal");
+        QTest::addColumn<QString>("serial");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("table, no serial") << PriorityMode::table << u"A12"_s << u""_s << u""_s << u"A12(桌)/"_s;
+        QTest::newRow("table with serial") << PriorityMode::table << u"A12"_s << u"18"_s << u"5"_s << u"A12(桌)/5"_s;
+        QTest::newRow("serial priority, no serial") << PriorityMode::serial << u"A12"_s << u"18"_s << u""_s
+                                                    << u"A12(桌)/18"_s;
+        QTest::newRow("meal first") << PriorityMode::mealNo << u"A12"_s << u"18"_s << u"5"_s << u"18(牌)"_s;
+        QTest::newRow("only a serial") << PriorityMode::table << u""_s << u""_s << u"5"_s << u"5(流水)"_s;
+        QTest::newRow("nothing") << PriorityMode::mealNo << u""_s << u""_s << u""_s << u""_s;
+    }
+    void orderLabel()
+    {
+        QFETCH(PriorityMode, priority);
+        QFETCH(QString, table);
+        QFETCH(QString, meal);
+        QFETCH(QString, serial);
+        QFETCH(QString, label);
+        SalesDetail line;
+        line.tableName = table;
+        line.mealNo = meal;
+        line.printSerial = serial;
+        QCOMPARE(kdsTableLabel(line, priority, zh()), label);
+    }
+
+    void lookups()
+    {
+        EngineRig rig;
+        SalesDetail stored = dish(u"L1"_s);
+        stored.crossoutNum = 1;
+        rig.state.updateSalesDetailList({KdsLine(stored)});
+        rig.state.updateSaleshList({Shared<Salesh>(Salesh::fromMap(headMap(u"O1"_s)))});
+        QCOMPARE(rig.engine->latestDetail(dish(u"L1"_s)).crossoutNum, 1.0);
+        QCOMPARE(rig.engine->latestDetail(dish(u"L7"_s)), dish(u"L7"_s));
+        QCOMPARE(*rig.engine->saleshOf(u"O1"_s)->salesNo, u"NOO1"_s);
+        QVERIFY(!rig.engine->saleshOf(u""_s));
+        QVERIFY(!rig.engine->saleshOf(u"O5"_s));
+    }
+
+    // Label first, then kitchen and production, then the older single template id.
+    void legacyPaperWidth_data()
+    {
+        QTest::addColumn<Json>("templateConfig");
+        QTest::addColumn<QString>("templateId");
+        QTest::addColumn<std::optional<qint64>>("width");
+        QTest::newRow("kitchen template") << Json{{"kitchen", "K58"}} << u""_s << std::optional<qint64>(58);
+        QTest::newRow("label before kitchen") << Json{{"kitchen", "K80"}, {"label", "L40"}} << u""_s
+                                              << std::optional<qint64>(40);
+        QTest::newRow("unknown ids, no template id") << Json{{"kitchen", "nope"}} << u""_s << std::optional<qint64>();
+        QTest::newRow("older template id") << Json::object() << u"P80"_s << std::optional<qint64>(80);
+        QTest::newRow("receipt is not examined") << Json{{"receipt", "K58"}} << u""_s << std::optional<qint64>();
+    }
+    void legacyPaperWidth()
+    {
+        QFETCH(Json, templateConfig);
+        QFETCH(QString, templateId);
+        QFETCH(std::optional<qint64>, width);
+        const KdsTemplateCatalog catalog{{u"label"_s, {{u"L40"_s, 40}}},
+                                         {u"kitchen"_s, {{u"K58"_s, 58}, {u"K80"_s, 80}}},
+                                         {u"production"_s, {{u"P80"_s, 80}}}};
+        Printer p;
+        p.templateConfig = templateConfig;
+        if (!templateId.isEmpty())
+            p.templateId = templateId;
+        QCOMPARE(KdsShoppingService::resolveLegacyPaperWidth(p, catalog), width);
+    }
+
+    // After login the local printers are in memory; a printer without a width gets its template's, in
+    // memory and in its row; one that has a width keeps it.
+    void localPrinters_withPaperWidthMigration()
+    {
+        EngineRig rig(3, true);
+        QVERIFY(rig.connectLink());
+        rig.templates = [](const QString &) {
+            return KdsTemplateCatalog{{u"kitchen"_s, {{u"K58"_s, 58}}}};
+        };
+        Printer old;
+        old.id = u"P1"_s;
+        old.name = u"旧打印机"_s;
+        old.templateConfig = Json{{"kitchen", "K58"}};
+        Printer fixed = old;
+        fixed.id = u"P2"_s;
+        fixed.paperWidth = 80;
+        rig.await(rig.database->insertPrinter(old));
+        rig.await(rig.database->insertPrinter(fixed));
+        const auto logs = LogCapture::attach();
+        rig.await(rig.engine->loginLoadData());
+        QCOMPARE(rig.s().localPrinterList.size(), 2);
+        QCOMPARE(rig.s().localPrinterList[0].paperWidth, 58);
+        QCOMPARE(rig.s().localPrinterList[1].paperWidth, 80);
+        QCOMPARE(rig.await(rig.database->getPrinters())[0].paperWidth, 58);
+        QCOMPARE(logs->starting(u"[KDS] 纸张宽度迁移完成 回填台数:1"_s).size(), 1);
+        QCOMPARE(logs->starting(u"[KDS] 本机打印机加载到内存 2 台"_s).size(), 1);
+    }
+
+    void diagnosticLogs()
+    {
+        EngineRig rig;
+        const auto logs = LogCapture::attach();
+        SalesDetail line = dish(u"L1"_s);
+        line.salesNo = u"NO1"_s;
+        line.createdTime = u"2026-12-14 09:00:00"_s;
+        rig.state.updateSalesDetailList({KdsLine(line)});
+        rig.engine->logSalesDataDetails(u"PUSHSALESUPDATE"_s);
+        QCOMPARE(logs->messages(), QStringList{u"[KDS] PUSHSALESUPDATE 商品明细: {NO1} 菜L1(CL1) x1.0 2026-12-14 09:00:00"_s});
+        logs->clear();
+        Json head = headMap(u"O1"_s);
+        head["salesAmt"] = 30;
+        head["tableName"] = "A1";
+        rig.state.updateSaleshList({Shared<Salesh>(Salesh::fromMap(head))});
+        rig.engine->logSalesDataDetails(QString());
+        QCOMPARE(logs->messages().first(),
+                 u"[KDS] 订单明细: 订单号:NOO1 金额:30.0 商品数量:- 创建时间:2026-12-14 09:00:00 销售时间:2026-12-14 09:00:00 桌台:A1()"_s);
+
+        logs->clear();
+        rig.state.updateCategoryList({Json{{"id", "C1"}, {"cateName", "热菜"}}, Json{{"id", "C2"}, {"name", "凉菜"}}});
+        rig.state.updateTableList({Json{{"id", "T1"}, {"name", "A1"}}});
+        rig.configure([](KdsConfig &c) {
+            c.dwCategoryIsshowMap = uR"({"C1":1})"_s;
+            c.dwTableIsshowMap = uR"({"T1":1})"_s;
+        });
+        rig.engine->logDeviceDisplayScope();
+        QCOMPARE(logs->messages(), (QStringList{u"[KDS] 该设备显示分类: 凉菜(C2)"_s, u"[KDS] 该设备显示桌台: 无"_s}));
+    }
+
+    void dataKeys_summary()
+    {
+        const Json data = Json{{"pos_category", Json::array({1, 2})},
+                               {"storeParam", {{"adsSetting", Json::array({1})}, {"name", "店"}}},
+                               {"store", {{"id", 1}}},
+                               {"gone", nullptr},
+                               {"version", "V1"}};
+        QCOMPARE(KdsShoppingService::formatDataKeys(data),
+                 u"pos_category:2条, storeParam:{adsSetting:1条, name:店}, store:{\"id\":1}, gone:null, version:V1"_s);
+    }
+};
+
+KDS_TEST_CLASS(LoadsTest)
+#include "loads_test.moc"

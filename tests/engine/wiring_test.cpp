@@ -1,0 +1,152 @@
+// The engine in the running program's container: after a login (driven here as the login flow does it)
+// the base data and the sales are loaded, pushes reach the board, the 10 s refresh recomputes, a lost
+// link makes the next batch a baseline again.
+#include "core/di/app_container.h"
+#include "engine_rig.h"
+#include "log_capture.h"
+#include "features/kds/state/kds_connection_notifier.h"
+#include "features/kds/state/kds_refresh_service.h"
+#include "features/kds/state/kds_unwired_ports.h"
+#include "merrow/platform/preferences_store.h"
+#include "platform_fakes/fake_device_environment.h"
+#include "platform_fakes/fake_system.h"
+#include "test_registry.h"
+
+#include <QTest>
+
+using namespace kds;
+using namespace kdstest;
+using namespace Qt::StringLiterals;
+
+class WiringTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void afterLogin_theBoardIsLoadedAndFollowsPushes()
+    {
+        ManualClock clock;
+        FakeCashier cashier(clock);
+        QVERIFY(cashier.listen());
+        FakeRestaurant restaurant(clock, 3);
+        restaurant.install(cashier);
+        WebSocketManager transport(clock);
+
+        AppContainer::Platform platform;
+        platform.clock = &clock;
+        platform.preferences = [] { return std::make_unique<merrow::MemoryPreferencesStore>(); };
+        platform.protectedStore = [] { return std::make_unique<FakeProtectedStore>(); };
+        platform.deviceEnvironment = [&clock](merrow::Clock &) {
+            return std::make_unique<FakeDeviceEnvironment>(clock, merrow::DevicePlatform::posix);
+        };
+        platform.cloud = CloudSettings{};
+        platform.transport = &transport;
+        AppContainer container(platform);
+
+        // The login flow: connect, LOGIN, fill the session, then the base-data load.
+        KdsWsService &ws = container.ws();
+        OneShot<bool> connected;
+        [](KdsWsService &ws, QString host, int port, OneShot<bool> done) -> QCoro::Task<void> {
+            co_await ws.connect(host, port);
+            done.complete(true);
+        }(ws, cashier.host(), cashier.port(), connected);
+        QVERIFY(QTest::qWaitFor([&] { return connected.isCompleted(); }, 5000));
+        OneShot<KdsWsMessage> login = shotOf(
+            ws.sendKdsMessage(u"LOGIN"_s, Json{{"staffCode", FakeRestaurant::staffCode}, {"password", FakeRestaurant::password}}));
+        QVERIFY(QTest::qWaitFor([&] { return login.isCompleted(); }, 5000));
+        QVERIFY(login.value().success);
+        const Json reply = login.value().content();
+        KdsStateNotifier &state = container.state();
+        state.updateStaff(Staff::fromMap(reply["staff"]));
+        state.updatePcDeviceVersion(merrow::jsonTextForm(reply["version"]));
+        state.setAuthenticated();
+        KdsShoppingService &engine = container.shopping();
+        OneShot<bool> base;
+        [](KdsShoppingService &engine, OneShot<bool> done) -> QCoro::Task<void> {
+            co_await engine.loginLoadData();
+            done.complete(true);
+        }(engine, base);
+        QVERIFY(QTest::qWaitFor([&] { return base.isCompleted(); }, 5000));
+        QCOMPARE(state.state().categoryList.size(), 4);
+
+        // The board opens: one sales load and the periodic refresh.
+        OneShot<bool> sales = shotOf(engine.loadSalesData());
+        QVERIFY(QTest::qWaitFor([&] { return sales.isCompleted(); }, 5000));
+        QVERIFY(sales.value());
+        container.refresh().startAutoRefresh();
+        const qsizetype linesAfterLoad = state.state().salesDetailList.size();
+        QVERIFY(linesAfterLoad > 0);
+        QVERIFY(!state.state().showPagingCateList.isEmpty());
+
+        // A pushed order reaches the state through the link.
+        cashier.pushSalesUpdate(restaurant.newOrder());
+        QVERIFY(QTest::qWaitFor([&] { return state.state().salesDetailList.size() > linesAfterLoad; }, 5000));
+
+        const auto logs = LogCapture::attach();
+        clock.advance(KdsRefreshService::kPeriodMs);
+        QCOMPARE(logs->starting(u"[KDS] TIMER --> 出品模式:普通出品 getShowData 聚合完成"_s).size(), 1);
+
+        // A requested disconnect makes the next batch a baseline.
+        QVERIFY(engine.detailsSynced());
+        container.connection().disconnect();
+        QVERIFY(!engine.detailsSynced());
+
+    }
+
+    // Every screen that opens starts the refresh; the last start wins and leaves one timer, whose period
+    // begins again; closing a screen does not stop it, only the service's own stop does.
+    void refresh_oneTimerRestartedByEachStart()
+    {
+        EngineRig rig;
+        KdsRefreshService refresh(*rig.engine, rig.clock);
+        const auto logs = LogCapture::attach();
+        auto ticks = [&logs] { return logs->starting(u"[KDS] TIMER --> "_s).size(); };
+        refresh.startAutoRefresh();
+        rig.clock.advance(6000);
+        refresh.startAutoRefresh(); // a second screen opens
+        rig.clock.advance(6000);
+        QCOMPARE(ticks(), 0);
+        rig.clock.advance(4000);
+        QCOMPARE(ticks(), 1);
+        QVERIFY(refresh.isRunning());
+        rig.clock.advance(KdsRefreshService::kPeriodMs);
+        QCOMPARE(ticks(), 2);
+        refresh.stopAutoRefresh();
+        rig.clock.advance(3 * KdsRefreshService::kPeriodMs);
+        QCOMPARE(ticks(), 2);
+        QVERIFY(!refresh.isRunning());
+
+        // Outside the kitchen mode a tick recomputes nothing.
+        rig.configure([](KdsConfig &c) { c.sysModelType = SysModelType::tv; });
+        refresh.startAutoRefresh();
+        rig.clock.advance(KdsRefreshService::kPeriodMs);
+        QCOMPARE(ticks(), 2);
+    }
+
+    // Until voice and printing are attached the program says so in its log instead of failing silently; a
+    // ticket fails with a reason a cook can read.
+    void standIns_logWhatIsNotDone()
+    {
+        const auto logs = LogCapture::attach();
+        KdsSilentAnnouncements voice;
+        SalesDetail line;
+        line.itemName = u"宫保鸡丁"_s;
+        voice.playNewOrderDetail(line);
+        voice.playCallNumber(u"12"_s, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt);
+        QCOMPARE(voice.buildCallText(u"12"_s, std::nullopt, std::nullopt), u"请12号顾客取餐"_s);
+        QCOMPARE(logs->messages(), (QStringList{u"[KDS] 语音服务未接入，未播报 新订单: 宫保鸡丁"_s,
+                                                u"[KDS] 语音服务未接入，未播报 叫号: 12"_s}));
+
+        logs->clear();
+        KdsNoTicketPrinting printing;
+        const KdsPrintOutcome outcome = shotOf(printing.printCrossItem({line}, KdsPrintType::kitchen,
+                                                                       Json{{"name", "后厨"}}, u"出品单"_s))
+                                            .value();
+        QVERIFY(!outcome.ok);
+        QCOMPARE(outcome.error, std::optional<QString>(KdsNoTicketPrinting::reason));
+        QCOMPARE(logs->messages(), QStringList{u"[KDS] 打印服务未接入，未打印 出品单 打印机:后厨 类型:kitchen 商品数:1"_s});
+        QVERIFY(!printing.reportFailure(u"x"_s, u"y"_s, u"z"_s));
+    }
+};
+
+KDS_TEST_CLASS(WiringTest)
+#include "wiring_test.moc"

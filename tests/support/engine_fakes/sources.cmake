@@ -1,0 +1,3 @@
+# Recording stand-ins of the voice and printing services for the order engine's tests.
+list(APPEND KDS_TEST_SUPPORT_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/recording_announcements.h ${CMAKE_CURRENT_LIST_DIR}/recording_printing.h)
