@@ -1,0 +1,4 @@
+# The connection guard around the kitchen boards.
+list(APPEND APP_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/kds_connection_guard_controller.h
+    ${CMAKE_CURRENT_LIST_DIR}/kds_connection_guard_controller.cpp)
