@@ -27,8 +27,9 @@ struct GuardRig : LinkRig
     Router router{clock, [] { return true; }};
     DialogService dialogs;
     QStringList uncaught;
-    KdsConnectionGuardController guard{connection, state, texts, router, dialogs,
-                                       [this](std::exception_ptr) { uncaught.append(u"error"_s); }};
+    KdsConnectionGuardController guard{
+        ScreenTools{router, dialogs, texts, [this](std::exception_ptr) { uncaught.append(u"error"_s); }}, connection,
+        state};
 
     GuardRig() { router.start(u"/kds/normal"_s); }
 

@@ -6,7 +6,7 @@
 #include "platform_fakes/log_capture.h"
 #include "services/mdns/dns_packet.h"
 #include "services/mdns/mdns_scanner.h"
-#include "services/websocket/one_shot.h"
+#include "merrow/core/awaitables.h"
 #include "test_json.h"
 #include "test_registry.h"
 
@@ -19,6 +19,12 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString kInstance = u"Front desk._zint-ws._tcp.local"_s;
+
+// The scan never fails towards its caller.
+void failed(std::exception_ptr)
+{
+    QFAIL("the scan threw");
+}
 const QString kHost = u"front-desk.local"_s;
 
 DnsRecord ptrRecord(const QString &instance = kInstance)
@@ -107,7 +113,7 @@ struct ScanRig
                         [this] { return std::make_unique<kdstest::FakeMdnsTransport>(net); },
                         [this] { return interfaces; }};
 
-    kds::OneShot<QList<MdnsService>> start() { return kds::shotOf(scanner.scan()); }
+    merrow::OneShot<QList<MdnsService>> start() { return merrow::shotOf(scanner.scan(), failed); }
 
     // Runs a whole scan, moving virtual time on in 100 ms steps until it ends (at most a minute).
     QList<MdnsService> run(qint64 *tookMs = nullptr)
@@ -514,7 +520,7 @@ private Q_SLOTS:
         kdstest::ManualClock clock;
         MdnsScanner scanner(clock, [] { return std::make_unique<UdpMdnsTransport>(); },
                             [] { return QList<merrow::NetInterface>{}; });
-        auto done = kds::shotOf(scanner.scan());
+        auto done = merrow::shotOf(scanner.scan(), failed);
         QTRY_VERIFY_WITH_TIMEOUT(responder.answered() > 0, 2000);
         QTest::qWait(100); // the answer's way back
         clock.advance(MdnsScanner::kLookupMs);

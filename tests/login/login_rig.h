@@ -6,6 +6,7 @@
 #include "features/kds/state/kds_state_notifier.h"
 #include "l10n/kds_texts.h"
 #include "core/router/router.h"
+#include "core/ui/dialog_service.h"
 #include "link/link_rig.h"
 #include "mdns_fakes/fake_mdns_transport.h"
 #include "merrow/core/exception_text.h"
@@ -15,12 +16,24 @@
 #include "platform_fakes/fake_system.h"
 #include "platform_fakes/http_peer.h"
 #include "platform_fakes/log_capture.h"
-#include "shell_fakes/shell_rig.h"
+#include "merrow/device/device_info_service.h"
 
 #include <QTemporaryDir>
 #include <deque>
 
 namespace kdstest {
+
+// A device that describes itself at once.
+class LoginDeviceInfo final : public merrow::DeviceInfoSource
+{
+public:
+    QCoro::Task<merrow::DeviceInfo> collectAll() override
+    {
+        merrow::DeviceInfo info;
+        info.deviceId = QStringLiteral("a1b2c3d4e5f60718");
+        co_return info;
+    }
+};
 
 // The login screen's dialogs answered from a script; every call is recorded.
 class ScriptedLoginDialogs final : public kds::KdsLoginDialogs
@@ -108,13 +121,15 @@ struct LoginRig : LinkRig
     std::shared_ptr<LogCapture> logs = LogCapture::install();
     merrow::MemoryPreferencesStore prefs;
     FakeProtectedStore protection;
-    InstantDeviceInfo deviceInfo;
+    LoginDeviceInfo deviceInfo;
     std::unique_ptr<kds::KdsConfigNotifier> configHolder;
     kds::KdsStateNotifier state;
     kds::KdsConnectionNotifier connection{service, clock, port()};
     kds::KdsTexts texts{QLocale(QLocale::Chinese, QLocale::China)};
     kds::Router router{clock, [this] { return state.state().isAuthenticated; }};
-    ScriptedLoginDialogs dialogs;
+    std::shared_ptr<ScriptedLoginDialogs> scripted = std::make_shared<ScriptedLoginDialogs>();
+    ScriptedLoginDialogs &dialogs = *scripted;
+    kds::DialogService dialogService;
     FakeWindowChannel channel;
     FakeWindowControl control;
     FakeProcessStarter starter;
@@ -161,8 +176,10 @@ struct LoginRig : LinkRig
 
     kds::KdsLoginDeps deps()
     {
-        kds::KdsLoginDeps d{*configHolder, state, connection, service, prefs, clock, texts, router, dialogs,
-                            windowUtils, scanner, updater, {}, {}, {}, {}, QStringLiteral("1.0.3")};
+        kds::KdsLoginDeps d{kds::ScreenTools{router, dialogService, texts,
+                                             [this](std::exception_ptr e) { uncaught.append(merrow::exceptionText(e)); }},
+                            scripted, *configHolder, state, connection, service, prefs, clock, windowUtils, scanner,
+                            updater, {}, {}, {}, QStringLiteral("1.0.3")};
         d.mainIp = [this]() -> QCoro::Task<std::optional<QString>> {
             const std::optional<QString> ip = mainIp;
             co_return ip;
@@ -174,7 +191,6 @@ struct LoginRig : LinkRig
             co_return;
         };
         d.runLoginInspection = [this] { ++inspections; };
-        d.onUncaught = [this](std::exception_ptr e) { uncaught.append(merrow::exceptionText(e)); };
         return d;
     }
 

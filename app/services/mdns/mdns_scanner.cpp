@@ -2,9 +2,9 @@
 
 #include "dns_packet.h"
 #include "merrow/device/network_collector.h"
-#include "merrow/log/log_service.h"
+#include "core/log/log.h"
 #include "merrow/utils/clock.h"
-#include "services/websocket/one_shot.h"
+#include "merrow/core/awaitables.h"
 
 #include <QSet>
 
@@ -12,12 +12,9 @@ using namespace Qt::StringLiterals;
 
 namespace kds::mdns {
 
-namespace {
+using kds::Log;
 
-merrow::LogService &logger()
-{
-    return merrow::LogService::instance();
-}
+namespace {
 
 // The records of one question as they arrive, each distinct record once. It ends when its time is up (or
 // at once when it was answered from earlier replies); records that came before the end are still given.
@@ -67,7 +64,7 @@ public:
                 co_return self->m_queue.takeFirst();
             if (self->m_ended)
                 co_return std::nullopt;
-            OneShot<bool> wake;
+            merrow::OneShot<bool> wake;
             self->m_wake = wake;
             co_await wake;
         }
@@ -85,7 +82,7 @@ private:
     QList<DnsRecord> m_queue;
     QList<DnsRecord> m_seen;
     bool m_ended = false;
-    std::optional<OneShot<bool>> m_wake;
+    std::optional<merrow::OneShot<bool>> m_wake;
     std::unique_ptr<merrow::ClockTimer> m_timer;
 };
 
@@ -134,7 +131,7 @@ private:
     {
         const DnsDecodeResult decoded = decodeDnsMessage(datagram);
         if (!decoded.message) {
-            logger().warning(u"[MDNS] 解析数据报异常（已忽略）"_s, Json{{"error", decoded.error}});
+            Log::warning(u"[MDNS] 解析数据报异常（已忽略）"_s, Json{{"error", decoded.error}});
             return;
         }
         // Questions (our own, looped back, and other hosts') carry nothing to read.
@@ -207,12 +204,12 @@ QCoro::Task<Json> resolveTxt(MdnsClient &client, QString name)
     try {
         const auto lookup = client.lookup(name, {dnstype::txt});
         while (const std::optional<DnsRecord> r = co_await MdnsLookup::next(lookup)) {
-            logger().debug(u"[MDNS] 解析 TXT 记录之前: "_s,
+            Log::debug(u"[MDNS] 解析 TXT 记录之前: "_s,
                            Json{{"name", name}, {"txt", txtStringsOf(r->txt).join(u'\n')}});
             const Json parsed = parseTxtData(r->txt);
             if (parsed.empty())
                 continue;
-            logger().debug(u"[MDNS] 解析 TXT 记录"_s, Json{{"name", name}, {"txt", parsed}});
+            Log::debug(u"[MDNS] 解析 TXT 记录"_s, Json{{"name", name}, {"txt", parsed}});
             for (const auto &[key, value] : parsed.items())
                 map[key] = value;
         }
@@ -296,7 +293,7 @@ MdnsScanner::MdnsScanner(merrow::Clock &clock, TransportFactory transports, Inte
 
 QCoro::Task<QList<MdnsService>> MdnsScanner::scan()
 {
-    logger().info(u"[MDNS] 开始扫描"_s, Json{{"serviceType", serviceType}, {"timeout(ms)", kLookupMs}});
+    Log::info(u"[MDNS] 开始扫描"_s, Json{{"serviceType", serviceType}, {"timeout(ms)", kLookupMs}});
     QList<MdnsService> found;
     QSet<QString> seen;
     MdnsClient client(m_transports(), m_clock);
@@ -306,40 +303,40 @@ QCoro::Task<QList<MdnsService>> MdnsScanner::scan()
         const auto ptr = client.lookup(serviceType, {dnstype::ptr});
         while (const std::optional<DnsRecord> instance = co_await MdnsLookup::next(ptr)) {
             const QString name = instance->target;
-            logger().debug(u"[MDNS] 发现服务实例"_s, Json{{"name", name}});
+            Log::debug(u"[MDNS] 发现服务实例"_s, Json{{"name", name}});
             const Json txt = co_await resolveTxt(client, name);
             const auto srvs = client.lookup(name, {dnstype::srv});
             while (const std::optional<DnsRecord> srv = co_await MdnsLookup::next(srvs)) {
                 // The link's own port is used; the advertised one is only logged.
-                logger().debug(u"[MDNS] 解析 SRV 记录"_s, Json{{"target", srv->target}, {"port", srv->port}});
+                Log::debug(u"[MDNS] 解析 SRV 记录"_s, Json{{"target", srv->target}, {"port", srv->port}});
                 const auto addresses = client.lookup(srv->target, {dnstype::a, dnstype::aaaa});
                 while (const std::optional<DnsRecord> a = co_await MdnsLookup::next(addresses)) {
                     const QString address = a->address.toString();
                     if (!address.contains(u'.') || address.contains(u':')) {
-                        logger().debug(u"[MDNS] 忽略非 IPv4 地址"_s, Json{{"address", address}});
+                        Log::debug(u"[MDNS] 忽略非 IPv4 地址"_s, Json{{"address", address}});
                         continue;
                     }
                     if (seen.contains(address)) {
-                        logger().debug(u"[MDNS] 忽略重复地址"_s, Json{{"address", address}});
+                        Log::debug(u"[MDNS] 忽略重复地址"_s, Json{{"address", address}});
                         continue;
                     }
                     seen.insert(address);
                     found.append(MdnsService{address, name, displayNameOf(txt, name), txt});
-                    logger().debug(u"[MDNS] 发现服务器"_s,
+                    Log::debug(u"[MDNS] 发现服务器"_s,
                                    Json{{"ip", address}, {"name", name}, {"txt", txt}, {"total", found.size()}});
                 }
             }
         }
-        logger().info(u"[MDNS] 扫描完成"_s, Json{{"count", found.size()}, {"services", jsonList(textsOf(found))}});
+        Log::info(u"[MDNS] 扫描完成"_s, Json{{"count", found.size()}, {"services", jsonList(textsOf(found))}});
     } catch (const std::exception &e) {
-        logger().warning(u"[MDNS] 扫描异常"_s,
+        Log::warning(u"[MDNS] 扫描异常"_s,
                          Json{{"error", QString::fromUtf8(e.what())}, {"已收集", jsonList(textsOf(found))}});
     }
     try {
         client.stop();
-        logger().debug(u"[MDNS] 客户端已停止"_s);
+        Log::debug(u"[MDNS] 客户端已停止"_s);
     } catch (const std::exception &e) {
-        logger().warning(u"[MDNS] 客户端停止时异常"_s, Json{{"error", QString::fromUtf8(e.what())}});
+        Log::warning(u"[MDNS] 客户端停止时异常"_s, Json{{"error", QString::fromUtf8(e.what())}});
     }
     co_return found;
 }

@@ -9,7 +9,7 @@
 #include "features/shell/kds_select_model_controller.h"
 #include "l10n/kds_texts.h"
 #include "l10n/sys_model_type_l10n.h"
-#include "merrow/log/log_service.h"
+#include "core/log/log.h"
 #include "merrow/platform/preferences_store.h"
 #include "merrow/platform/window_utils.h"
 #include "merrow/utils/clock.h"
@@ -25,10 +25,6 @@ namespace kds {
 
 namespace {
 
-merrow::LogService &logger()
-{
-    return merrow::LogService::instance();
-}
 
 // A reply that cannot be read as the login expects: shown through the friendly error.
 struct LoginReplyError : std::runtime_error
@@ -54,9 +50,9 @@ std::optional<QString> textOrNone(const Json &map, std::string_view key)
 KdsLoginController::KdsLoginController(KdsLoginDeps deps, QObject *parent)
     : QObject(parent)
     , m_deps(std::move(deps))
-    , m_gate(new KdsUpdateGate(m_deps.updater, m_deps.texts, m_deps.onUncaught, this))
+    , m_gate(new KdsUpdateGate(m_deps.updater, m_deps.tools.texts, m_deps.tools.errors, this))
 {
-    connect(&m_deps.texts, &KdsTexts::localeChanged, this, &KdsLoginController::changed);
+    connect(&m_deps.tools.texts, &KdsTexts::localeChanged, this, &KdsLoginController::changed);
     connect(&m_deps.config, &KdsConfigNotifier::changed, this, &KdsLoginController::changed);
     connect(&m_deps.connection, &KdsConnectionNotifier::changed, this, &KdsLoginController::onConnectionChanged);
     connect(m_gate, &KdsUpdateGate::changed, this, &KdsLoginController::changed);
@@ -68,7 +64,7 @@ void KdsLoginController::start()
 {
     loadSavedCredentials();
     m_gate->start();
-    runDetached(loadDeviceIp(), m_deps.onUncaught);
+    merrow::runDetached(loadDeviceIp(), m_deps.tools.errors);
     loadRecentIps();
     syncConnectedFlag();
 }
@@ -77,7 +73,7 @@ void KdsLoginController::start()
 
 QVariantMap KdsLoginController::labels() const
 {
-    const KdsLocalizations &t = m_deps.texts.current();
+    const KdsLocalizations &t = m_deps.tools.texts.current();
     return {
         {u"serverAddress"_s, t.text(tk::server_address)},
         {u"addressHint"_s, addressHintText},
@@ -104,36 +100,36 @@ QString KdsLoginController::modeIcon() const
 
 QString KdsLoginController::modeName() const
 {
-    return SysModelTypeL10n::nameOf(m_deps.config.state().sysModelType, m_deps.texts.current());
+    return SysModelTypeL10n::nameOf(m_deps.config.state().sysModelType, m_deps.tools.texts.current());
 }
 
 QString KdsLoginController::modeDisplayName() const
 {
-    return SysModelTypeL10n::displayNameOf(m_deps.config.state().sysModelType, m_deps.texts.current());
+    return SysModelTypeL10n::displayNameOf(m_deps.config.state().sysModelType, m_deps.tools.texts.current());
 }
 
 QString KdsLoginController::deviceIpText() const
 {
-    return m_deviceIp.isEmpty() ? QString() : m_deps.texts.current().format(tk::device_ip_label, m_deviceIp);
+    return m_deviceIp.isEmpty() ? QString() : m_deps.tools.texts.current().format(tk::device_ip_label, m_deviceIp);
 }
 
 QString KdsLoginController::subnetHintText() const
 {
     if (!m_subnetPrefix || m_scanning)
         return QString();
-    return m_deps.texts.current().format(tk::subnet_hint, *m_subnetPrefix + u".x"_s);
+    return m_deps.tools.texts.current().format(tk::subnet_hint, *m_subnetPrefix + u".x"_s);
 }
 
 QString KdsLoginController::connectText() const
 {
-    return m_deps.texts.current().text(m_connected ? tk::connected : tk::connect);
+    return m_deps.tools.texts.current().text(m_connected ? tk::connected : tk::connect);
 }
 
 QString KdsLoginController::serverAvailableText() const
 {
     if (m_scanning || !m_discovered || *m_discovered != m_address.trimmed())
         return QString();
-    return m_deps.texts.current().format(tk::server_available, *m_discovered);
+    return m_deps.tools.texts.current().format(tk::server_available, *m_discovered);
 }
 
 bool KdsLoginController::showStatus() const
@@ -143,7 +139,7 @@ bool KdsLoginController::showStatus() const
 
 QString KdsLoginController::statusText() const
 {
-    return login::connectionStatusText(m_deps.connection.state(), m_deps.texts.current());
+    return login::connectionStatusText(m_deps.connection.state(), m_deps.tools.texts.current());
 }
 
 bool KdsLoginController::statusWarning() const
@@ -153,7 +149,7 @@ bool KdsLoginController::statusWarning() const
 
 QString KdsLoginController::langsetLabel() const
 {
-    return m_deps.texts.langsetLabel(m_deps.config.state().langset);
+    return m_deps.tools.texts.langsetLabel(m_deps.config.state().langset);
 }
 
 QVariantList KdsLoginController::languages() const
@@ -162,7 +158,7 @@ QVariantList KdsLoginController::languages() const
     QVariantList list;
     for (const QString &value : KdsTexts::langsetOptions())
         list.append(QVariantMap{{u"value"_s, value},
-                                {u"label"_s, m_deps.texts.langsetLabel(value)},
+                                {u"label"_s, m_deps.tools.texts.langsetLabel(value)},
                                 {u"current"_s, value == current}});
     return list;
 }
@@ -202,29 +198,29 @@ void KdsLoginController::chooseLanguage(const QString &langset)
 {
     KdsConfig next = m_deps.config.state();
     next.langset = langset;
-    runDetached(
+    merrow::runDetached(
         [](KdsConfigNotifier &config, KdsConfig chosen) -> QCoro::Task<void> {
             const KdsConfigResult result = co_await config.updateConfig(std::move(chosen));
             if (!result)
                 throw std::runtime_error("语言保存失败: " + result.error.toStdString());
         }(m_deps.config, std::move(next)),
-        m_deps.onUncaught);
+        m_deps.tools.errors);
 }
 
 void KdsLoginController::returnToDesktop()
 {
-    runDetached(m_deps.windowUtils.minimizeToDesktop(), m_deps.onUncaught);
+    merrow::runDetached(m_deps.windowUtils.minimizeToDesktop(), m_deps.tools.errors);
 }
 
 void KdsLoginController::exitProgram()
 {
-    runDetached(runExit(), m_deps.onUncaught);
+    merrow::runDetached(runExit(), m_deps.tools.errors);
 }
 
 QCoro::Task<void> KdsLoginController::runExit()
 {
     QPointer<KdsLoginController> self(this);
-    const bool confirmed = co_await m_deps.dialogs.confirmExitApp();
+    const bool confirmed = co_await m_deps.dialogs->confirmExitApp();
     if (!self || !confirmed)
         co_return;
     co_await m_deps.windowUtils.exitApp();
@@ -282,7 +278,7 @@ void KdsLoginController::loadSavedCredentials()
         m_passwordFromSettings = true;
     }
     if (config.savedIp.isEmpty())
-        runDetached(autoDetectSubnet(), m_deps.onUncaught);
+        merrow::runDetached(autoDetectSubnet(), m_deps.tools.errors);
     if (m_deps.connection.state().connectionState == WsConnectionState::connected)
         m_connected = true;
     Q_EMIT changed();
@@ -294,25 +290,25 @@ void KdsLoginController::afterFirstFrame()
         return;
     m_firstFrameDone = true;
     if (m_connected && m_staffFromSettings && m_passwordFromSettings)
-        runDetached(handleLogin(true), m_deps.onUncaught);
+        merrow::runDetached(handleLogin(true), m_deps.tools.errors);
     else if (!m_connected)
-        runDetached(startMdnsScan(true), m_deps.onUncaught);
+        merrow::runDetached(startMdnsScan(true), m_deps.tools.errors);
 }
 
 void KdsLoginController::connectToServer()
 {
-    runDetached(runConnectToServer(), m_deps.onUncaught);
+    merrow::runDetached(runConnectToServer(), m_deps.tools.errors);
 }
 
 void KdsLoginController::login()
 {
-    runDetached(handleLogin(false), m_deps.onUncaught);
+    merrow::runDetached(handleLogin(false), m_deps.tools.errors);
 }
 
 QCoro::Task<void> KdsLoginController::runConnectToServer()
 {
     QPointer<KdsLoginController> self(this);
-    const KdsLocalizations &t = m_deps.texts.current();
+    const KdsLocalizations &t = m_deps.tools.texts.current();
     const QString address = m_address.trimmed();
     if (address.isEmpty()) {
         m_loginError = m_addressError = t.text(tk::enter_server_address);
@@ -329,10 +325,10 @@ QCoro::Task<void> KdsLoginController::runConnectToServer()
     const QString target = targetOf(address);
     if (m_connected) {
         const QString current =
-            login::extractIpFromUrl(m_deps.ws.currentUrl()).value_or(m_deps.texts.current().text(tk::unknown));
+            login::extractIpFromUrl(m_deps.ws.currentUrl()).value_or(m_deps.tools.texts.current().text(tk::unknown));
         if (current == target)
             co_return;
-        const std::optional<bool> confirmed = co_await m_deps.dialogs.showReconnectDialog(current, target);
+        const std::optional<bool> confirmed = co_await m_deps.dialogs->showReconnectDialog(current, target);
         if (!self || confirmed != true)
             co_return;
     }
@@ -348,7 +344,7 @@ QCoro::Task<void> KdsLoginController::runConnectToServer()
     if (cancelled) {
         m_deps.connection.disconnect();
         m_connected = false;
-        m_loginError = m_deps.texts.current().text(tk::conn_cancelled);
+        m_loginError = m_deps.tools.texts.current().text(tk::conn_cancelled);
         Q_EMIT changed();
         co_return;
     }
@@ -359,22 +355,22 @@ QCoro::Task<void> KdsLoginController::runConnectToServer()
         co_await recordRecentIp(address);
         co_return;
     }
-    const QString reason = state.errorMessage.value_or(m_deps.texts.current().text(tk::conn_generic));
+    const QString reason = state.errorMessage.value_or(m_deps.tools.texts.current().text(tk::conn_generic));
     m_loginError = reason;
     m_connected = false;
     Q_EMIT changed();
-    const QString cause = m_deps.texts.current().text(login::friendlyErrorKey(reason));
-    co_await m_deps.dialogs.showConnectionTroubleshoot(address, cause);
+    const QString cause = m_deps.tools.texts.current().text(login::friendlyErrorKey(reason));
+    co_await m_deps.dialogs->showConnectionTroubleshoot(address, cause);
 }
 
 QCoro::Task<bool> KdsLoginController::showConnectingDialog(QString address)
 {
-    logger().info(u"[LOGIN] 开始连接服务器"_s, Json{{"ip", address}, {"port", m_deps.connection.port()}});
+    Log::info(u"[LOGIN] 开始连接服务器"_s, Json{{"ip", address}, {"port", m_deps.connection.port()}});
     const qint64 started = m_deps.clock.monotonicMs();
-    OneShot<bool> result;
+    merrow::OneShot<bool> result;
     QPointer<KdsLoginController> self(this);
     KdsConnectionNotifier &connection = m_deps.connection;
-    KdsLoginDialogs &dialogs = m_deps.dialogs;
+    KdsLoginDialogs &dialogs = *m_deps.dialogs;
     merrow::Clock &clock = m_deps.clock;
     // Cancel goes on at once; the dialog stays until the attempt, ended by the disconnect, returns.
     dialogs.openConnecting(address, [&connection, result]() mutable {
@@ -382,25 +378,25 @@ QCoro::Task<bool> KdsLoginController::showConnectingDialog(QString address)
         result.complete(true);
     });
     auto attempt = [](KdsConnectionNotifier &connection, KdsLoginDialogs &dialogs, merrow::Clock &clock,
-                      QString address, qint64 started, OneShot<bool> result,
+                      QString address, qint64 started, merrow::OneShot<bool> result,
                       QPointer<KdsLoginController> self) -> QCoro::Task<void> {
         try {
             const bool ok = co_await connection.connect(address);
             const qint64 took = clock.monotonicMs() - started;
             if (ok)
-                logger().info(u"[LOGIN] 服务器连接成功"_s, Json{{"耗时(ms)", took}});
+                Log::info(u"[LOGIN] 服务器连接成功"_s, Json{{"耗时(ms)", took}});
             else
-                logger().warning(u"[LOGIN] 服务器连接失败"_s,
+                Log::warning(u"[LOGIN] 服务器连接失败"_s,
                                  Json{{"耗时(ms)", took},
                                       {"error", connection.state().errorMessage.value_or(u"未知"_s)}});
         } catch (const std::exception &e) {
-            logger().error(u"[LOGIN] 服务器连接异常"_s, Json{{"error", QString::fromUtf8(e.what())}});
+            Log::error(u"[LOGIN] 服务器连接异常"_s, Json{{"error", QString::fromUtf8(e.what())}});
         }
         if (self)
             dialogs.closeConnecting();
         result.complete(false);
     };
-    runDetached(attempt(connection, dialogs, clock, address, started, result, self), m_deps.onUncaught);
+    merrow::runDetached(attempt(connection, dialogs, clock, address, started, result, self), m_deps.tools.errors);
     co_return co_await result;
 }
 
@@ -440,13 +436,13 @@ QCoro::Task<void> KdsLoginController::handleLogin(bool autoLogin)
     const QString staffCode = m_staffCode.trimmed();
     const QString password = m_password.trimmed();
     if (staffCode.isEmpty()) {
-        setField(m_loginError, std::optional<QString>(m_deps.texts.current().text(tk::enter_staff_code)));
+        setField(m_loginError, std::optional<QString>(m_deps.tools.texts.current().text(tk::enter_staff_code)));
         co_return;
     }
     m_loginRunning = true;
     m_loginError.reset();
     Q_EMIT changed();
-    logger().info(u"[LOGIN] 开始登录"_s, Json{{"staffCode", staffCode}, {"autoLogin", autoLogin}});
+    Log::info(u"[LOGIN] 开始登录"_s, Json{{"staffCode", staffCode}, {"autoLogin", autoLogin}});
     const qint64 started = m_deps.clock.monotonicMs();
     KdsWsService &ws = m_deps.ws;
     try {
@@ -456,15 +452,15 @@ QCoro::Task<void> KdsLoginController::handleLogin(bool autoLogin)
         const bool sameSocket = ws.isConnected() && login::extractIpFromUrl(ws.currentUrl()).value_or(QString()) == target;
         if (!sameSocket) {
             if (address.isEmpty()) {
-                m_loginError = m_deps.texts.current().text(tk::enter_address_first);
+                m_loginError = m_deps.tools.texts.current().text(tk::enter_address_first);
                 m_loginRunning = false;
                 Q_EMIT changed();
                 co_return;
             }
             if (ws.isConnected() && !autoLogin) {
                 const QString current =
-                    login::extractIpFromUrl(ws.currentUrl()).value_or(m_deps.texts.current().text(tk::unknown));
-                const std::optional<bool> confirmed = co_await m_deps.dialogs.showReconnectDialog(current, target);
+                    login::extractIpFromUrl(ws.currentUrl()).value_or(m_deps.tools.texts.current().text(tk::unknown));
+                const std::optional<bool> confirmed = co_await m_deps.dialogs->showReconnectDialog(current, target);
                 if (!self)
                     co_return;
                 if (confirmed != true) {
@@ -499,11 +495,11 @@ QCoro::Task<void> KdsLoginController::handleLogin(bool autoLogin)
         if (!self)
             co_return;
         if (!reply.success || !reply.data || reply.data->is_null()) {
-            logger().warning(u"[LOGIN] 登录失败"_s,
+            Log::warning(u"[LOGIN] 登录失败"_s,
                              Json{{"staffCode", staffCode},
                                   {"msg", reply.msg.value_or(u"未知错误"_s)},
                                   {"耗时(ms)", m_deps.clock.monotonicMs() - started}});
-            m_loginError = reply.msg.value_or(m_deps.texts.current().text(tk::login_failed_check));
+            m_loginError = reply.msg.value_or(m_deps.tools.texts.current().text(tk::login_failed_check));
             m_loginRunning = false;
             Q_EMIT changed();
             co_return;
@@ -526,17 +522,17 @@ QCoro::Task<void> KdsLoginController::handleLogin(bool autoLogin)
         }
         const qint64 difference = m_deps.state.state().differenceTime;
         if (const std::optional<login::ClockSkew> skew = login::clockSkewOf(difference)) {
-            logger().warning(u"[LOGIN] 设备时间与服务器时间偏差过大: differenceTime="_s + QString::number(difference)
+            Log::warning(u"[LOGIN] 设备时间与服务器时间偏差过大: differenceTime="_s + QString::number(difference)
                              + u" 约"_s + skew->text);
             const QString cashierTime = login::cashierTimeText(m_deps.clock.nowMicros(), difference);
-            co_await m_deps.dialogs.showTimeSkew(skew->text, cashierTime);
+            co_await m_deps.dialogs->showTimeSkew(skew->text, cashierTime);
             if (!self)
                 co_return;
         }
         m_deps.state.setAuthenticated();
         m_deps.connection.markConnected(m_address.trimmed());
         const std::optional<Staff> &staff = m_deps.state.state().staff;
-        logger().info(u"[LOGIN] 登录成功"_s,
+        Log::info(u"[LOGIN] 登录成功"_s,
                       Json{{"staffCode", staffCode},
                            {"staffName", staff ? staff->staffName.value_or(QString()) : QString()},
                            {"耗时(ms)", m_deps.clock.monotonicMs() - started}});
@@ -544,10 +540,10 @@ QCoro::Task<void> KdsLoginController::handleLogin(bool autoLogin)
         navigateToHome();
     } catch (const std::exception &e) {
         const QString error = QString::fromUtf8(e.what());
-        logger().error(u"[LOGIN] 登录异常"_s, Json{{"staffCode", staffCode}, {"error", error}});
+        Log::error(u"[LOGIN] 登录异常"_s, Json{{"staffCode", staffCode}, {"error", error}});
         if (!self)
             co_return;
-        m_loginError = m_deps.texts.current().text(login::friendlyErrorKey(error));
+        m_loginError = m_deps.tools.texts.current().text(login::friendlyErrorKey(error));
     }
     if (self) {
         m_loginRunning = false;
@@ -646,7 +642,7 @@ void KdsLoginController::navigateToHome()
     const bool inspect = config.sysModelType == SysModelType::kds && config.autoInspectAfterLogin;
     // Replaces this screen: nothing of it may be touched after this call.
     const std::function<void()> inspection = m_deps.runLoginInspection;
-    m_deps.router.go(login::homeRouteOf(config));
+    m_deps.tools.router.go(login::homeRouteOf(config));
     // The printer self-check after a kitchen display's login (printing engine), not waited for.
     if (inspect && inspection)
         inspection();

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "app_entry.h"
-#include "core/ui/detached.h"
+#include "core/router/screen_context.h"
+#include "merrow/core/awaitables.h"
 #include "features/kds/presentation/login/kds_login_dialogs.h"
 #include "features/kds/presentation/login/kds_update_gate.h"
 
@@ -23,23 +24,21 @@ namespace kds {
 class KdsConfigNotifier;
 class KdsConnectionNotifier;
 class KdsStateNotifier;
-class KdsTexts;
 class KdsWsService;
-class Router;
 struct KdsConnectionState;
 
-// What the login screen works with. Everything outlives the screen.
+// What the login screen works with. Everything outlives the screen but the dialogs, which the screen
+// shares.
 struct KdsLoginDeps
 {
+    ScreenTools tools;
+    std::shared_ptr<KdsLoginDialogs> dialogs;
     KdsConfigNotifier &config;
     KdsStateNotifier &state;
     KdsConnectionNotifier &connection;
     KdsWsService &ws;
     merrow::PreferencesStore &preferences;
     merrow::Clock &clock;
-    KdsTexts &texts;
-    Router &router;
-    KdsLoginDialogs &dialogs;
     merrow::WindowUtils &windowUtils;
     mdns::MdnsScanner &scanner;
     merrow::AppUpdater &updater;
@@ -49,7 +48,6 @@ struct KdsLoginDeps
     std::function<QCoro::Task<void>()> loginLoadData;
     // The printer self-check after a kitchen display's login, started without waiting; may be empty.
     std::function<void()> runLoginInspection;
-    ErrorSink onUncaught = crashHandlerSink();
     QString appVersion = QStringLiteral("1.0.3");
 };
 

@@ -1,7 +1,7 @@
 // The login screen's LAN search for the cashier PC and its guess of the local subnet.
 #include "features/kds/presentation/login/kds_login_controller.h"
 #include "features/kds/presentation/login/kds_login_rules.h"
-#include "merrow/log/log_service.h"
+#include "core/log/log.h"
 
 #include <QPointer>
 
@@ -10,15 +10,11 @@ using namespace Qt::StringLiterals;
 namespace kds {
 
 namespace {
-merrow::LogService &logger()
-{
-    return merrow::LogService::instance();
-}
 } // namespace
 
 void KdsLoginController::startLanScan()
 {
-    runDetached(startMdnsScan(false), m_deps.onUncaught);
+    merrow::runDetached(startMdnsScan(false), m_deps.tools.errors);
 }
 
 void KdsLoginController::fillFromScan(const QString &ip)
@@ -34,7 +30,7 @@ QCoro::Task<void> KdsLoginController::startMdnsScan(bool automatic)
     if (m_scanning)
         co_return;
     QPointer<KdsLoginController> self(this);
-    logger().info(u"[LOGIN] 开始局域网探测"_s, Json{{"auto", automatic}});
+    Log::info(u"[LOGIN] 开始局域网探测"_s, Json{{"auto", automatic}});
     setField(m_scanning, true);
     try {
         const QList<mdns::MdnsService> found = co_await m_deps.scanner.scan();
@@ -43,40 +39,40 @@ QCoro::Task<void> KdsLoginController::startMdnsScan(bool automatic)
             co_return;
         const QString current = m_address.trimmed();
         if (m_gate->dialogOpen()) {
-            logger().info(u"[LOGIN] 存在版本更新弹框，丢弃局域网探测结果，不展示选择列表"_s);
+            Log::info(u"[LOGIN] 存在版本更新弹框，丢弃局域网探测结果，不展示选择列表"_s);
         } else if (found.isEmpty()) {
-            logger().info(u"[LOGIN] 未探测到局域网服务器"_s, Json{{"auto", automatic}});
+            Log::info(u"[LOGIN] 未探测到局域网服务器"_s, Json{{"auto", automatic}});
         } else if (found.size() == 1) {
             const QString ip = found.first().ip;
             if (current.isEmpty()) {
                 fillFromScan(ip);
-                logger().info(u"[LOGIN] mDNS 探测到服务器"_s, Json{{"ip", ip}, {"current", current}, {"filled", true}});
+                Log::info(u"[LOGIN] mDNS 探测到服务器"_s, Json{{"ip", ip}, {"current", current}, {"filled", true}});
             } else if (current == ip) {
                 m_subnetPrefix = login::subnetPrefixOf(ip);
                 m_discovered = ip;
                 Q_EMIT changed();
-                logger().info(u"[LOGIN] mDNS 探测到服务器"_s,
+                Log::info(u"[LOGIN] mDNS 探测到服务器"_s,
                               Json{{"ip", ip}, {"current", current}, {"filled", false}, {"available", true}});
             } else {
-                const bool yes = co_await m_deps.dialogs.confirmSwitchIp(ip);
+                const bool yes = co_await m_deps.dialogs->confirmSwitchIp(ip);
                 if (!self)
                     co_return;
                 if (yes) {
                     fillFromScan(ip);
-                    logger().info(u"[LOGIN] 已切换服务器"_s, Json{{"from", current}, {"to", ip}});
+                    Log::info(u"[LOGIN] 已切换服务器"_s, Json{{"from", current}, {"to", ip}});
                 } else {
-                    logger().info(u"[LOGIN] 用户取消切换服务器"_s, Json{{"ip", ip}, {"current", current}});
+                    Log::info(u"[LOGIN] 用户取消切换服务器"_s, Json{{"ip", ip}, {"current", current}});
                 }
             }
         } else {
-            const std::optional<int> picked = co_await m_deps.dialogs.pickServer(found);
+            const std::optional<int> picked = co_await m_deps.dialogs->pickServer(found);
             if (!self)
                 co_return;
             if (picked && *picked >= 0 && *picked < found.size())
                 fillFromScan(found.at(*picked).ip);
         }
     } catch (const std::exception &e) {
-        logger().warning(u"[LOGIN] 局域网探测失败"_s, Json{{"error", QString::fromUtf8(e.what())}});
+        Log::warning(u"[LOGIN] 局域网探测失败"_s, Json{{"error", QString::fromUtf8(e.what())}});
     }
     if (self)
         setField(m_scanning, false);
@@ -97,7 +93,7 @@ QCoro::Task<void> KdsLoginController::autoDetectSubnet()
         if (m_address.trimmed().isEmpty())
             m_address = *prefix + u'.';
         Q_EMIT changed();
-        logger().info(u"[LOGIN] 自动探测本机网段"_s, Json{{"ip", *ip}, {"prefix", *prefix}});
+        Log::info(u"[LOGIN] 自动探测本机网段"_s, Json{{"ip", *ip}, {"prefix", *prefix}});
     } catch (const std::exception &) {
         // Quietly nothing.
     }

@@ -1,7 +1,6 @@
 #include "kds_update_gate.h"
 
 #include "l10n/kds_texts.h"
-#include "merrow/log/log_service.h"
 
 #include <QPointer>
 
@@ -9,11 +8,11 @@ using namespace Qt::StringLiterals;
 
 namespace kds {
 
-KdsUpdateGate::KdsUpdateGate(merrow::AppUpdater &updater, KdsTexts &texts, ErrorSink onUncaught, QObject *parent)
+KdsUpdateGate::KdsUpdateGate(merrow::AppUpdater &updater, KdsTexts &texts, merrow::ErrorSink errors, QObject *parent)
     : QObject(parent)
     , m_updater(updater)
     , m_texts(texts)
-    , m_onUncaught(std::move(onUncaught))
+    , m_errors(std::move(errors))
 {
     connect(&m_texts, &KdsTexts::localeChanged, this, &KdsUpdateGate::changed);
 }
@@ -28,7 +27,7 @@ void KdsUpdateGate::set(auto &field, auto value)
 
 void KdsUpdateGate::start()
 {
-    runDetached(initVersionInfo(), m_onUncaught);
+    merrow::runDetached(initVersionInfo(), m_errors);
 }
 
 QCoro::Task<void> KdsUpdateGate::initVersionInfo()
@@ -131,7 +130,7 @@ void KdsUpdateGate::updateNow()
         set(m_notice, m_texts.current().text(tk::no_download_url));
         return;
     }
-    runDetached(downloadAndInstall(), m_onUncaught);
+    merrow::runDetached(downloadAndInstall(), m_errors);
 }
 
 void KdsUpdateGate::closeError()

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app_entry.h"
-#include "core/ui/detached.h"
+#include "merrow/core/awaitables.h"
 #include "merrow/updater/app_updater.h"
 
 #include <QObject>
@@ -46,7 +46,7 @@ class KDS_APP_EXPORT KdsUpdateGate : public QObject
     Q_PROPERTY(QString notice READ notice NOTIFY changed)
 
 public:
-    KdsUpdateGate(merrow::AppUpdater &updater, KdsTexts &texts, ErrorSink onUncaught, QObject *parent = nullptr);
+    KdsUpdateGate(merrow::AppUpdater &updater, KdsTexts &texts, merrow::ErrorSink errors, QObject *parent = nullptr);
 
     // The login screen's start: the version label, then the check.
     void start();
@@ -94,7 +94,7 @@ private:
 
     merrow::AppUpdater &m_updater;
     KdsTexts &m_texts;
-    ErrorSink m_onUncaught;
+    merrow::ErrorSink m_errors;
     QString m_versionLabel;
     bool m_checking = false;
     bool m_dialogOpen = false;

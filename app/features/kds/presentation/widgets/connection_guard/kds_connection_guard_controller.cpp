@@ -1,12 +1,12 @@
 #include "kds_connection_guard_controller.h"
 
-#include "core/router/route_table.h"
+#include "core/router/route_paths.h"
 #include "core/router/router.h"
 #include "core/ui/dialog_service.h"
 #include "features/kds/state/kds_connection_notifier.h"
 #include "features/kds/state/kds_state_notifier.h"
 #include "l10n/kds_texts.h"
-#include "merrow/log/log_service.h"
+#include "core/log/log.h"
 
 #include <QPointer>
 
@@ -14,21 +14,16 @@ using namespace Qt::StringLiterals;
 
 namespace kds {
 
-KdsConnectionGuardController::KdsConnectionGuardController(KdsConnectionNotifier &connection, KdsStateNotifier &state,
-                                                           KdsTexts &texts, Router &router, DialogService &dialogs,
-                                                           ErrorSink onUncaught, QObject *parent)
+KdsConnectionGuardController::KdsConnectionGuardController(ScreenTools tools, KdsConnectionNotifier &connection,
+                                                           KdsStateNotifier &state, QObject *parent)
     : QObject(parent)
+    , m_tools(std::move(tools))
     , m_connection(connection)
     , m_state(state)
-    , m_texts(texts)
-    , m_router(router)
-    , m_dialogs(dialogs)
-    , m_onUncaught(std::move(onUncaught))
     , m_previous(connection.state())
 {
     connect(&m_connection, &KdsConnectionNotifier::changed, this, &KdsConnectionGuardController::onConnectionChanged);
-    connect(&m_state, &KdsStateNotifier::changed, this, &KdsConnectionGuardController::changed);
-    connect(&m_texts, &KdsTexts::localeChanged, this, &KdsConnectionGuardController::changed);
+    followChanges(this, &KdsConnectionGuardController::changed, m_state, m_tools.texts);
 }
 
 void KdsConnectionGuardController::onConnectionChanged()
@@ -40,7 +35,7 @@ void KdsConnectionGuardController::onConnectionChanged()
     const bool unplannedDrop = wasUp && !isUp && !next.intentionalDisconnect;
     const bool pauseEnded = previous.circuitOpen && !next.circuitOpen && !isUp && !next.intentionalDisconnect;
     if (unplannedDrop || pauseEnded)
-        runDetached(startReconnect(), m_onUncaught);
+        merrow::runDetached(startReconnect(), m_tools.errors);
     if (isUp) {
         m_running = false;
         m_failed = false;
@@ -69,7 +64,7 @@ QCoro::Task<void> KdsConnectionGuardController::startReconnect()
     int port = parts[1].toInt(&ok);
     if (!ok)
         port = kCashierLinkPort;
-    merrow::LogService::instance().info(u"[GUARD] 自动重连启动"_s, Json{{"ip", ip}, {"port", port}});
+    Log::info(u"[GUARD] 自动重连启动"_s, Json{{"ip", ip}, {"port", port}});
     const bool back = co_await m_connection.startAutoReconnect(ip, port);
     if (!self)
         co_return;
@@ -82,28 +77,28 @@ void KdsConnectionGuardController::retry()
 {
     m_failed = false;
     Q_EMIT changed();
-    runDetached(startReconnect(), m_onUncaught);
+    merrow::runDetached(startReconnect(), m_tools.errors);
 }
 
 void KdsConnectionGuardController::backToLogin()
 {
-    runDetached(confirmBackToLogin(), m_onUncaught);
+    merrow::runDetached(confirmBackToLogin(), m_tools.errors);
 }
 
 QCoro::Task<void> KdsConnectionGuardController::confirmBackToLogin()
 {
     QPointer<KdsConnectionGuardController> self(this);
-    const KdsLocalizations &t = m_texts.current();
+    const KdsLocalizations &t = m_tools.texts.current();
     DialogSpec spec;
     spec.title = t.text(tk::conn_back_to_login);
     spec.text = t.text(tk::conn_back_to_login_confirm);
     spec.buttons = {{t.text(tk::cancel), DialogButtonStyle::text}, {t.text(tk::confirm), DialogButtonStyle::filledOrange}};
-    const std::optional<int> answer = co_await m_dialogs.open(spec);
+    const std::optional<int> answer = co_await m_tools.dialogs.open(spec);
     // Only a confirmed answer, and only while the board is still shown: a cancel changes nothing.
     if (!self || answer != 1)
         co_return;
     m_connection.disconnect();
-    m_router.go(RouteTable::loginPath);
+    m_tools.router.go(routes::kdsLogin);
 }
 
 bool KdsConnectionGuardController::refreshing() const
@@ -130,7 +125,7 @@ QString KdsConnectionGuardController::look() const
 QString KdsConnectionGuardController::title() const
 {
     const QString l = look();
-    const KdsLocalizations &t = m_texts.current();
+    const KdsLocalizations &t = m_tools.texts.current();
     if (l == u"storm")
         return t.text(tk::conn_network_unstable);
     if (l == u"reconnecting")
@@ -157,7 +152,7 @@ QString KdsConnectionGuardController::body() const
 QString KdsConnectionGuardController::message() const
 {
     const QString b = body();
-    const KdsLocalizations &t = m_texts.current();
+    const KdsLocalizations &t = m_tools.texts.current();
     if (b == u"pause")
         return t.text(tk::conn_too_frequent);
     if (b == u"reconnecting")
@@ -171,27 +166,27 @@ QString KdsConnectionGuardController::detail() const
 {
     if (body() != u"pause")
         return QString();
-    return m_texts.current().format(tk::conn_auto_retry_after, m_connection.state().circuitCooldownRemaining);
+    return m_tools.texts.current().format(tk::conn_auto_retry_after, m_connection.state().circuitCooldownRemaining);
 }
 
 QString KdsConnectionGuardController::backToLoginText() const
 {
-    return m_texts.current().text(tk::conn_back_to_login);
+    return m_tools.texts.current().text(tk::conn_back_to_login);
 }
 
 QString KdsConnectionGuardController::cancelReconnectText() const
 {
-    return m_texts.current().text(tk::conn_cancel_reconnect);
+    return m_tools.texts.current().text(tk::conn_cancel_reconnect);
 }
 
 QString KdsConnectionGuardController::retryText() const
 {
-    return m_texts.current().text(tk::retry);
+    return m_tools.texts.current().text(tk::retry);
 }
 
 QString KdsConnectionGuardController::loadingText() const
 {
-    return m_texts.current().text(tk::loading);
+    return m_tools.texts.current().text(tk::loading);
 }
 
 } // namespace kds

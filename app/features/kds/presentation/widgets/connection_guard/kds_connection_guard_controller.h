@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app_entry.h"
-#include "core/ui/detached.h"
+#include "core/router/screen_context.h"
 #include "features/kds/state/kds_connection_state.h"
 
 #include <QObject>
@@ -9,11 +9,8 @@
 
 namespace kds {
 
-class DialogService;
 class KdsConnectionNotifier;
 class KdsStateNotifier;
-class KdsTexts;
-class Router;
 
 // The guard around the kitchen boards: the loading mask during a full reload, a blocking card while the
 // link to the cashier PC is down, and the automatic reconnect after an unplanned drop or when the
@@ -40,8 +37,7 @@ class KDS_APP_EXPORT KdsConnectionGuardController : public QObject
     Q_PROPERTY(QString loadingText READ loadingText NOTIFY changed)
 
 public:
-    KdsConnectionGuardController(KdsConnectionNotifier &connection, KdsStateNotifier &state, KdsTexts &texts,
-                                 Router &router, DialogService &dialogs, ErrorSink onUncaught = crashHandlerSink(),
+    KdsConnectionGuardController(ScreenTools tools, KdsConnectionNotifier &connection, KdsStateNotifier &state,
                                  QObject *parent = nullptr);
 
     bool refreshing() const;
@@ -74,12 +70,9 @@ Q_SIGNALS:
 private:
     void onConnectionChanged();
 
+    ScreenTools m_tools;
     KdsConnectionNotifier &m_connection;
     KdsStateNotifier &m_state;
-    KdsTexts &m_texts;
-    Router &m_router;
-    DialogService &m_dialogs;
-    ErrorSink m_onUncaught;
     KdsConnectionState m_previous;
     bool m_running = false;
     bool m_failed = false;
