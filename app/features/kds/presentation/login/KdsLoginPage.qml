@@ -22,7 +22,7 @@ Page {
         contentHeight: Math.max(height, card.height + 96)
         clip: true
 
-        KdsCard {
+        Card {
             id: card
             objectName: "loginCard"
             width: Math.min(400, flick.width - 32)
@@ -46,13 +46,13 @@ Page {
                             text: root.controller.modeName
                             font.pixelSize: 20
                             font.bold: true
-                            color: Theme.textPrimary
+                            color: Theme.onSurface
                         }
                         Label {
                             objectName: "loginModeDisplayName"
                             text: root.controller.modeDisplayName
                             font.pixelSize: 13
-                            color: Theme.textMuted
+                            color: Theme.onSurfaceVariant
                         }
                     }
                 }
@@ -104,11 +104,10 @@ Page {
                     spacing: 6
                     Repeater {
                         model: root.controller.recentIps
-                        delegate: KdsChip {
+                        delegate: Chip {
                             required property string modelData
                             objectName: "recentIp"
                             label: modelData
-                            fontSize: 13
                             onTapped: root.controller.chooseRecentIp(modelData)
                         }
                     }
@@ -126,7 +125,7 @@ Page {
                     Layout.fillWidth: true
                     visible: root.controller.showStatus
                     text: root.controller.statusText
-                    color: root.controller.statusWarning ? Theme.orange : Theme.textMuted
+                    color: root.controller.statusWarning ? Theme.orange : Theme.onSurfaceVariant
                     font.pixelSize: 13
                     wrapMode: Text.Wrap
                 }
@@ -160,7 +159,7 @@ Page {
                     wrapMode: Text.Wrap
                 }
 
-                KdsButton {
+                FilledButton {
                     objectName: "loginButton"
                     Layout.fillWidth: true
                     boxHeight: 48
@@ -177,7 +176,7 @@ Page {
                     onClicked: root.controller.login()
                 }
 
-                KdsButton {
+                FilledButton {
                     objectName: "scanLanButton"
                     Layout.fillWidth: true
                     style: "text"
@@ -191,7 +190,7 @@ Page {
                     Layout.alignment: Qt.AlignHCenter
                     visible: text !== ""
                     text: root.controller.updateGate.versionLabel
-                    color: Theme.textMuted
+                    color: Theme.onSurfaceVariant
                     font.pixelSize: 12
                 }
                 Label {
@@ -199,7 +198,7 @@ Page {
                     Layout.alignment: Qt.AlignHCenter
                     visible: root.controller.updateGate.checking
                     text: root.controller.checkingUpdateText
-                    color: Theme.textMuted
+                    color: Theme.onSurfaceVariant
                     font.pixelSize: 12
                 }
             }
@@ -274,20 +273,20 @@ Page {
     component IconLine: RowLayout {
         property string icon
         property string text
-        property color iconColor: Theme.textMuted
+        property color iconColor: Theme.onSurfaceVariant
         Layout.fillWidth: true
         spacing: 6
         KdsIcon { name: parent.icon; size: 18; color: parent.iconColor }
         Label {
             Layout.fillWidth: true
             text: parent.text
-            color: Theme.textBody
+            color: Theme.onSurfaceVariant
             font.pixelSize: 13
             wrapMode: Text.Wrap
         }
     }
 
-    component ConnectButton: KdsButton {
+    component ConnectButton: FilledButton {
         enabled: !root.controller.loginRunning
         fill: root.controller.connected ? Theme.green : Theme.blue
         text: root.controller.loginRunning ? "" : root.controller.connectText
@@ -305,7 +304,7 @@ Page {
         id: framed
         property string icon
         property string trailingIcon
-        property color ink: Theme.textStrong
+        property color ink: Theme.onSurface
         padding: 8
         contentItem: Row {
             spacing: 4
@@ -315,8 +314,58 @@ Page {
         }
         background: Rectangle {
             radius: 6
-            color: framed.down ? Theme.cardPressed : Theme.cardBackground
-            border.color: Theme.divider
+            color: framed.down ? Theme.surfaceVariant : Theme.surface
+            border.color: Theme.outline
         }
+    }
+
+    // Until the shared kit: the card frame and the button of these screens.
+    component Card: Rectangle {
+        radius: Theme.cardRadius
+        color: Theme.surface
+        border.color: Theme.outline
+        border.width: Theme.cardElevation
+    }
+    component FilledButton: Button {
+        id: fb
+        property string style: "filled"
+        property color fill: Theme.primary
+        property real boxHeight: 40
+        flat: fb.style !== "filled"
+        font.pixelSize: 16
+        contentItem: Label {
+            text: fb.text
+            font: fb.font
+            elide: Text.ElideRight
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            color: fb.style === "filled" ? Theme.onPrimary : fb.style === "danger" ? Theme.red : Theme.primary
+        }
+        background: Rectangle {
+            implicitWidth: 64
+            implicitHeight: fb.boxHeight
+            radius: Theme.buttonRadius
+            color: fb.style !== "filled" ? (fb.down ? Theme.surfaceVariant : Theme.surface)
+                 : !fb.enabled ? Theme.grey : fb.down ? Qt.darker(fb.fill, 1.1) : fb.fill
+            border.width: fb.style === "danger" ? 1 : 0
+            border.color: Theme.red
+        }
+    }
+    component Chip: Rectangle {
+        id: chip
+        property string label
+        signal tapped()
+        implicitWidth: chipRow.implicitWidth + 24
+        implicitHeight: chipRow.implicitHeight + 10
+        radius: 14
+        color: chipTap.pressed ? Theme.outline : Theme.surfaceVariant
+        Row {
+            id: chipRow
+            anchors.centerIn: parent
+            spacing: 4
+            KdsIcon { name: "history"; size: 16; color: Theme.onSurfaceVariant }
+            Label { text: chip.label; font.pixelSize: 13; color: Theme.onSurface }
+        }
+        MouseArea { id: chipTap; anchors.fill: parent; onClicked: chip.tapped() }
     }
 }

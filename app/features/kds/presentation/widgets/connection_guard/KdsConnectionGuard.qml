@@ -32,7 +32,7 @@ Item {
         // The board beneath takes no taps while the link is down.
         MouseArea { anchors.fill: parent; hoverEnabled: true }
 
-        KdsCard {
+        Card {
             anchors.centerIn: parent
             width: Math.min(360, parent.width - 48)
             height: body.implicitHeight + 48
@@ -58,14 +58,14 @@ Item {
                     text: guard.controller.title
                     font.pixelSize: 20
                     font.bold: true
-                    color: Theme.textPrimary
+                    color: Theme.onSurface
                 }
                 Label {
                     objectName: "guardServer"
                     Layout.alignment: Qt.AlignHCenter
                     visible: text !== ""
                     text: guard.controller.serverUrl
-                    color: Theme.textMuted
+                    color: Theme.onSurfaceVariant
                 }
                 RowLayout {
                     Layout.alignment: Qt.AlignHCenter
@@ -88,19 +88,19 @@ Item {
                     Layout.alignment: Qt.AlignHCenter
                     visible: text !== ""
                     text: guard.controller.detail
-                    color: Theme.textMuted
+                    color: Theme.onSurfaceVariant
                 }
                 RowLayout {
                     Layout.alignment: Qt.AlignHCenter
                     spacing: 12
-                    KdsButton {
+                    FilledButton {
                         objectName: "guardRetry"
                         visible: guard.controller.body === "failed"
                         style: "text"
                         text: guard.controller.retryText
                         onClicked: guard.controller.retry()
                     }
-                    KdsButton {
+                    FilledButton {
                         objectName: "guardBack"
                         style: guard.controller.body === "failed" ? "filled" : "danger"
                         fill: Theme.red
@@ -110,6 +110,39 @@ Item {
                     }
                 }
             }
+        }
+    }
+
+    // Until the shared kit: the card frame and the button of these screens.
+    component Card: Rectangle {
+        radius: Theme.cardRadius
+        color: Theme.surface
+        border.color: Theme.outline
+        border.width: Theme.cardElevation
+    }
+    component FilledButton: Button {
+        id: fb
+        property string style: "filled"
+        property color fill: Theme.primary
+        property real boxHeight: 40
+        flat: fb.style !== "filled"
+        font.pixelSize: 16
+        contentItem: Label {
+            text: fb.text
+            font: fb.font
+            elide: Text.ElideRight
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            color: fb.style === "filled" ? Theme.onPrimary : fb.style === "danger" ? Theme.red : Theme.primary
+        }
+        background: Rectangle {
+            implicitWidth: 64
+            implicitHeight: fb.boxHeight
+            radius: Theme.buttonRadius
+            color: fb.style !== "filled" ? (fb.down ? Theme.surfaceVariant : Theme.surface)
+                 : !fb.enabled ? Theme.grey : fb.down ? Qt.darker(fb.fill, 1.1) : fb.fill
+            border.width: fb.style === "danger" ? 1 : 0
+            border.color: Theme.red
         }
     }
 }

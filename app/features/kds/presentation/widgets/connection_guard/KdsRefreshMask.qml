@@ -11,7 +11,7 @@ Rectangle {
 
     MouseArea { anchors.fill: parent }
 
-    KdsCard {
+    Card {
         anchors.centerIn: parent
         width: column.implicitWidth + 64
         height: column.implicitHeight + 48
@@ -26,8 +26,16 @@ Rectangle {
                 text: mask.text
                 font.pixelSize: 18
                 font.bold: true
-                color: Theme.textPrimary
+                color: Theme.onSurface
             }
         }
+    }
+
+    // Until the shared kit: the card frame and the button of these screens.
+    component Card: Rectangle {
+        radius: Theme.cardRadius
+        color: Theme.surface
+        border.color: Theme.outline
+        border.width: Theme.cardElevation
     }
 }

@@ -21,7 +21,7 @@ Rectangle {
         property string label
         property string icon
         property color fill: Theme.keypadDigit
-        property color ink: Theme.textPrimary
+        property color ink: Theme.onSurface
         property real keyWidth: 88
         objectName: "key_" + name
         implicitWidth: keyWidth

@@ -22,7 +22,7 @@ Item {
     // An address: the keypad's "." may be typed as often as the address needs.
     property bool addressInput: false
     property bool borderless: false
-    property color textColor: Theme.textPrimary
+    property color textColor: Theme.onSurface
     // Shown after the text, before the keypad button.
     property Component suffix: null
     readonly property bool keypadOpen: keypad.opened
@@ -63,7 +63,7 @@ Item {
         Label {
             visible: root.labelText !== "" && !root.compact
             text: root.labelText
-            color: root.errorText !== "" ? Theme.red : Theme.textBody
+            color: root.errorText !== "" ? Theme.red : Theme.onSurfaceVariant
             font.pixelSize: 13
         }
         Rectangle {
@@ -72,7 +72,7 @@ Item {
             width: parent.width
             height: root.compact ? 36 : 48
             radius: 4
-            color: "transparent"
+            color: Theme.surface
             border.width: root.borderless ? 0 : 1
             border.color: root.errorText !== "" ? Theme.red : input.activeFocus ? Theme.primary : Theme.outline
 
@@ -87,7 +87,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     name: root.prefixIcon
                     size: 20
-                    color: Theme.textMuted
+                    color: Theme.onSurfaceVariant
                 }
                 TextField {
                     id: input
@@ -128,7 +128,7 @@ Item {
                         objectName: "keypadButton"
                         visible: !root.compact
                         anchors.verticalCenter: parent.verticalCenter
-                        contentItem: KdsIcon { name: "keyboard"; size: 20; color: Theme.textMuted }
+                        contentItem: KdsIcon { name: "keyboard"; size: 20; color: Theme.onSurfaceVariant }
                         background: Item {}
                         ToolTip.visible: hovered
                         ToolTip.text: "数字键盘"
