@@ -7,7 +7,7 @@
 #include "features/kds/state/kds_state_notifier.h"
 #include "l10n/kds_texts.h"
 #include "link/link_rig.h"
-#include "platform_fakes/log_capture.h"
+#include "log_capture.h"
 #include "test_registry.h"
 
 #include <QTest>

@@ -3,7 +3,7 @@
 #include "fake_cashier/mdns_responder.h"
 #include "manual_clock.h"
 #include "mdns_fakes/fake_mdns_transport.h"
-#include "platform_fakes/log_capture.h"
+#include "log_capture.h"
 #include "services/mdns/dns_packet.h"
 #include "services/mdns/mdns_scanner.h"
 #include "merrow/core/awaitables.h"

@@ -15,7 +15,7 @@
 #include "merrow/platform/window_utils.h"
 #include "platform_fakes/fake_system.h"
 #include "platform_fakes/http_peer.h"
-#include "platform_fakes/log_capture.h"
+#include "log_capture.h"
 #include "merrow/device/device_info_service.h"
 
 #include <QTemporaryDir>

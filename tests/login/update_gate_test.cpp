@@ -7,7 +7,7 @@
 #include "merrow/updater/app_updater.h"
 #include "platform_fakes/fake_system.h"
 #include "platform_fakes/http_peer.h"
-#include "platform_fakes/log_capture.h"
+#include "log_capture.h"
 #include "test_registry.h"
 
 #include <QTemporaryDir>

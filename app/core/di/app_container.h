@@ -77,6 +77,8 @@ public:
         std::function<void(int)> endProcess; // ends the process with an exit code: std::exit when none
         // The cashier link's transport: the process-wide one when none.
         WebSocketManager *transport = nullptr;
+        // The cashier PC's link port: cashierLinkPort() when none (a test's fake cashier listens elsewhere).
+        std::optional<int> cashierPort;
         std::optional<QLocale> deviceLocale; // the system's when none
         std::optional<CloudSettings> cloud;  // the settings file beside the executable when none
         // The logical size of the screen for the configuration's grid defaults: the first display's when none.
@@ -226,7 +228,8 @@ private:
     Lazy<KdsConfigNotifier> m_config{[this] { return makeConfig(); }};
     Lazy<KdsInitNotifier> m_init{[this] { return std::make_unique<KdsInitNotifier>(m_clock, config()); }};
     Lazy<KdsWsService> m_ws{[this] { return makeWs(); }};
-    Lazy<KdsConnectionNotifier> m_connection{[this] { return std::make_unique<KdsConnectionNotifier>(ws(), m_clock); }};
+    Lazy<KdsConnectionNotifier> m_connection{[this] { return std::make_unique<KdsConnectionNotifier>(ws(), m_clock, m_platform.cashierPort.value_or(cashierLinkPort()));
+    }};
     Lazy<DailyMaintenanceService> m_dailyMaintenance{
         [this] { return std::make_unique<DailyMaintenanceService>(database(), preferences(), m_clock); }};
     Lazy<KdsTokenRefresher> m_tokenRefresher{[this] { return makeTokenRefresher(); }};

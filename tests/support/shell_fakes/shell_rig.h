@@ -11,11 +11,12 @@
 #include "features/shell/app_drawer_controller.h"
 #include "features/shell/kds_init_notifier.h"
 #include "l10n/kds_texts.h"
+#include "log_capture.h"
 #include "manual_clock.h"
+#include "mdns_fakes/fake_mdns_transport.h"
 #include "merrow/platform/preferences_store.h"
 #include "platform_fakes/fake_device_environment.h"
 #include "platform_fakes/fake_system.h"
-#include "platform_fakes/log_capture.h"
 #include "services/websocket/web_socket_manager.h"
 
 #include <QStringList>
@@ -61,6 +62,8 @@ public:
     int diskChecks = 0;
     int closeRequests = 0;
     QStringList uncaught;
+    // The LAN the login screen searches: nothing answers unless a test scripts it.
+    FakeMdnsTransport::Shared lan;
 
     kds::AppContainer container;
     kds::ShellAssembly assembly;

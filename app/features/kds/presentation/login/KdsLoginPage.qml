@@ -253,6 +253,11 @@ Page {
         }
     }
 
+    KdsUpdateGateOverlay {
+        anchors.fill: parent
+        gate: root.controller.updateGate
+    }
+
     Component {
         id: scanSpinner
         BusyIndicator { objectName: "scanSpinner"; width: 24; height: 24; running: true }

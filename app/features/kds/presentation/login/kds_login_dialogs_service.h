@@ -2,13 +2,14 @@
 
 #include "features/kds/presentation/login/kds_login_dialogs.h"
 
+#include "l10n/kds_texts.h"
+
 #include <QPointer>
 
 namespace kds {
 
 class DialogRequest;
 class DialogService;
-class KdsTexts;
 
 // The login screen's dialogs as the application shows them, through the dialog service.
 class KDS_APP_EXPORT KdsServiceLoginDialogs final : public KdsLoginDialogs

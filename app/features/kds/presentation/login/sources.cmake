@@ -7,4 +7,5 @@ list(APPEND APP_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/kds_login_controller.h ${CMAKE_CURRENT_LIST_DIR}/kds_login_controller.cpp
     ${CMAKE_CURRENT_LIST_DIR}/kds_login_scan.cpp
     ${CMAKE_CURRENT_LIST_DIR}/login_screens.h ${CMAKE_CURRENT_LIST_DIR}/login_screens.cpp)
-list(APPEND APP_QML features/kds/presentation/login/KdsLoginPage.qml)
+list(APPEND APP_QML features/kds/presentation/login/KdsLoginPage.qml
+    features/kds/presentation/login/KdsUpdateGateOverlay.qml)
