@@ -10,6 +10,15 @@
 using namespace kds;
 using namespace Qt::StringLiterals;
 
+namespace {
+// Keeps what a dialog call gives, once it has closed.
+template<typename T>
+QCoro::Task<void> keepAnswer(QCoro::Task<T> task, std::optional<T> &answer)
+{
+    answer = co_await std::move(task);
+}
+} // namespace
+
 class LoginDialogsTest : public QObject
 {
     Q_OBJECT
@@ -30,7 +39,8 @@ private Q_SLOTS:
         KdsTexts texts(QLocale(QLocale::Chinese, QLocale::China));
         DialogService service;
         KdsServiceLoginDialogs dialogs(service, texts);
-        auto task = dialogs.showReconnectDialog(u"10.0.0.1:10002"_s, u"10.0.0.2:10002"_s);
+        std::optional<std::optional<bool>> answer;
+        auto task = keepAnswer(dialogs.showReconnectDialog(u"10.0.0.1:10002"_s, u"10.0.0.2:10002"_s), answer);
         DialogRequest *open = service.current();
         QVERIFY(open);
         QCOMPARE(open->title(), u"切换服务器"_s);
@@ -39,7 +49,7 @@ private Q_SLOTS:
         QVERIFY(open->dismissible());
         press < 0 ? open->dismiss() : open->answer(press);
         QVERIFY(task.isReady());
-        QCOMPARE(task.result(), result);
+        QCOMPARE(answer, std::optional<std::optional<bool>>(result));
     }
 
     // The LAN switch and the exit question: only the second button says yes; closing otherwise is no.
@@ -49,21 +59,22 @@ private Q_SLOTS:
         DialogService service;
         KdsServiceLoginDialogs dialogs(service, texts);
 
-        auto lan = dialogs.confirmSwitchIp(u"192.168.1.9"_s);
+        std::optional<bool> lan, lanYes, exit;
+        auto lanTask = keepAnswer(dialogs.confirmSwitchIp(u"192.168.1.9"_s), lan);
         QCOMPARE(service.current()->text(), u"探测到局域网服务器\n192.168.1.9\n是否切换到该地址？"_s);
         QCOMPARE(service.current()->buttonTexts(), (QStringList{u"保持当前"_s, u"切换服务器"_s}));
         service.current()->dismiss();
-        QCOMPARE(lan.result(), false);
-        auto lanYes = dialogs.confirmSwitchIp(u"192.168.1.9"_s);
+        QCOMPARE(lan, std::optional<bool>(false));
+        auto lanYesTask = keepAnswer(dialogs.confirmSwitchIp(u"192.168.1.9"_s), lanYes);
         service.current()->answer(1);
-        QCOMPARE(lanYes.result(), true);
+        QCOMPARE(lanYes, std::optional<bool>(true));
 
-        auto exit = dialogs.confirmExitApp();
+        auto exitTask = keepAnswer(dialogs.confirmExitApp(), exit);
         QCOMPARE(service.current()->title(), u"退出程序"_s);
         QCOMPARE(service.current()->text(), u"确定要退出 KDS 程序吗？"_s);
         QCOMPARE(service.current()->buttonTexts(), (QStringList{u"取消"_s, u"退出"_s}));
         service.current()->answer(0);
-        QCOMPARE(exit.result(), false);
+        QCOMPARE(exit, std::optional<bool>(false));
     }
 
     // The troubleshooting list: the cause, then the eight numbered items, the first with the address.
@@ -141,14 +152,15 @@ private Q_SLOTS:
         mdns::MdnsService b = a;
         b.displayName = u"二楼收银"_s;
         b.ip = u"192.168.1.11"_s;
-        auto picked = dialogs.pickServer({a, b});
+        std::optional<std::optional<int>> picked, cancelled;
+        auto pickedTask = keepAnswer(dialogs.pickServer({a, b}), picked);
         QCOMPARE(service.current()->buttonTexts(),
                  (QStringList{u"前台收银  192.168.1.10"_s, u"二楼收银  192.168.1.11"_s, u"取消"_s}));
         service.current()->answer(1);
-        QCOMPARE(picked.result(), std::optional<int>(1));
-        auto cancelled = dialogs.pickServer({a, b});
+        QCOMPARE(picked, std::optional<std::optional<int>>(1));
+        auto cancelledTask = keepAnswer(dialogs.pickServer({a, b}), cancelled);
         service.current()->answer(2);
-        QCOMPARE(cancelled.result(), std::optional<int>());
+        QCOMPARE(cancelled, std::optional<std::optional<int>>(std::optional<int>()));
     }
 };
 

@@ -131,7 +131,8 @@ private Q_SLOTS:
         // The login screen gives way to the kitchen board's route; the display state is logged in.
         QTRY_VERIFY_WITH_TIMEOUT(!findIn(window, u"loginCard"_s), 5000);
         QVERIFY(container->state().state().isAuthenticated);
-        QCOMPARE(container->state().state().staff.staffName, std::optional<QString>(u"张师傅"_s));
+        QVERIFY(container->state().state().staff);
+        QCOMPARE(container->state().state().staff->staffName, std::optional<QString>(u"张师傅"_s));
         QCOMPARE(container->config().state().savedIp, u"127.0.0.1"_s);
         QTRY_VERIFY(findIn(window, u"placeholderText"_s));
         QCOMPARE(findIn(window, u"placeholderText"_s)->property("text").toString(), u"KdsNormalModePage"_s);
@@ -205,9 +206,24 @@ private Q_SLOTS:
             const QColor ink = itemOf(stage, u"connectionStatus"_s)->property("color").value<QColor>();
             QCOMPARE(ink == AppTheme::orange(), WsConnectionState(state) == WsConnectionState::reconnecting);
         }
-        // A link that is down with an error shows it in red under the password after the frame.
+    }
+
+    // A link that drops while the screen is open: Connect turns back and the error shows in red.
+    void linkDrop_showsTheErrorUnderThePassword()
+    {
+        kdstest::ShellRig rig;
+        kdstest::ShellStage stage(rig, QSize(1280, 720));
+        rig.connection.setState(rig.connection.state().copyWith({.connectionState = WsConnectionState::connected}));
+        rig.router->go(u"/kds/login"_s);
         stage.grab();
-        QCOMPARE(textOf(stage, u"loginError"_s), WsConnectionState(state) == WsConnectionState::connected ? QString() : error);
+        QCOMPARE(textOf(stage, u"connectButton"_s), u"已连接"_s);
+        QVERIFY(textOf(stage, u"loginError"_s).isEmpty());
+        rig.connection.setState(rig.connection.state().copyWith(
+            {.connectionState = WsConnectionState::disconnected, .errorMessage = u"服务器连接断开"_s}));
+        stage.grab();
+        stage.grab();
+        QCOMPARE(textOf(stage, u"connectButton"_s), u"连接"_s);
+        QCOMPARE(textOf(stage, u"loginError"_s), u"服务器连接断开"_s);
     }
 
     // The language menu re-labels the whole screen at once, for every language it offers.

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
@@ -7,13 +8,19 @@ import Kds
 // search, staff code and password; minimise and exit at the top right, the language at the bottom right.
 Page {
     id: root
+    required property RoutePage route
     required property KdsLoginController controller
     readonly property var labels: controller.labels
     readonly property bool narrow: controller.narrowLayout(width)
 
     background: Rectangle { color: Theme.pageBackground }
 
-    Component.onCompleted: Qt.callLater(root.controller.afterFirstFrame)
+    // The automatic login or LAN search waits for the screen's first frame.
+    Timer {
+        running: true
+        interval: 0
+        onTriggered: root.controller.afterFirstFrame()
+    }
 
     Flickable {
         id: flick
@@ -60,13 +67,13 @@ Page {
                 IconLine {
                     objectName: "deviceIpLine"
                     visible: text !== ""
-                    icon: "lan"
+                    iconName: "lan"
                     text: root.controller.deviceIpText
                 }
                 IconLine {
                     objectName: "subnetHint"
                     visible: text !== ""
-                    icon: "lightbulb"
+                    iconName: "lightbulb"
                     text: root.controller.subnetHintText
                 }
 
@@ -87,13 +94,43 @@ Page {
                         errorText: root.controller.addressError
                         addressInput: true
                         onEdited: value => root.controller.address = value
-                        suffix: root.controller.scanning ? scanSpinner : scanButton
+                        suffix: [
+                            BusyIndicator {
+                                objectName: "scanSpinner"
+                                visible: root.controller.scanning
+                                width: 24
+                                height: 24
+                                running: visible
+                            },
+                            ToolButton {
+                                id: lanDetect
+                                objectName: "lanDetectButton"
+                                visible: !root.controller.scanning
+                                enabled: !root.controller.loginRunning
+                                contentItem: KdsIcon { name: "wifi_find"; size: 20; color: Theme.primary }
+                                background: Item {}
+                                ToolTip.visible: lanDetect.hovered
+                                ToolTip.text: root.labels.lanDetectTooltip
+                                onClicked: root.controller.startLanScan()
+                            }
+                        ]
                     }
-                    ConnectButton {
+                    FilledButton {
                         objectName: "connectButton"
                         Layout.fillWidth: root.narrow
                         Layout.preferredHeight: 44
                         Layout.alignment: Qt.AlignBottom
+                        enabled: !root.controller.loginRunning
+                        fill: root.controller.connected ? Theme.green : Theme.blue
+                        text: root.controller.loginRunning ? "" : root.controller.connectText
+                        BusyIndicator {
+                            anchors.centerIn: parent
+                            visible: root.controller.loginRunning
+                            running: visible
+                            width: 22
+                            height: 22
+                        }
+                        onClicked: root.controller.connectToServer()
                     }
                 }
 
@@ -116,7 +153,7 @@ Page {
                 IconLine {
                     objectName: "serverAvailable"
                     visible: text !== ""
-                    icon: "check_circle"
+                    iconName: "check_circle"
                     iconColor: Theme.green
                     text: root.controller.serverAvailableText
                 }
@@ -212,13 +249,13 @@ Page {
         spacing: 8
         FramedButton {
             objectName: "returnToDesktop"
-            icon: "home"
+            iconName: "home"
             text: root.labels.returnToDesktop
             onClicked: root.controller.returnToDesktop()
         }
         FramedButton {
             objectName: "exitProgram"
-            icon: "power_settings_new"
+            iconName: "power_settings_new"
             ink: Theme.red
             text: root.labels.exitProgram
             onClicked: root.controller.exitProgram()
@@ -231,7 +268,7 @@ Page {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.margins: 12
-        icon: "language"
+        iconName: "language"
         trailingIcon: "arrow_drop_down"
         text: root.controller.langsetLabel
         ToolTip.visible: hovered
@@ -258,62 +295,32 @@ Page {
         gate: root.controller.updateGate
     }
 
-    Component {
-        id: scanSpinner
-        BusyIndicator { objectName: "scanSpinner"; width: 24; height: 24; running: true }
-    }
-    Component {
-        id: scanButton
-        ToolButton {
-            objectName: "lanDetectButton"
-            enabled: !root.controller.loginRunning
-            contentItem: KdsIcon { name: "wifi_find"; size: 20; color: Theme.primary }
-            background: Item {}
-            ToolTip.visible: hovered
-            ToolTip.text: root.labels.lanDetectTooltip
-            onClicked: root.controller.startLanScan()
-        }
-    }
-
     component IconLine: RowLayout {
-        property string icon
+        id: line
+        property string iconName
         property string text
         property color iconColor: Theme.onSurfaceVariant
         Layout.fillWidth: true
         spacing: 6
-        KdsIcon { name: parent.icon; size: 18; color: parent.iconColor }
+        KdsIcon { name: line.iconName; size: 18; color: line.iconColor }
         Label {
             Layout.fillWidth: true
-            text: parent.text
+            text: line.text
             color: Theme.onSurfaceVariant
             font.pixelSize: 13
             wrapMode: Text.Wrap
         }
     }
 
-    component ConnectButton: FilledButton {
-        enabled: !root.controller.loginRunning
-        fill: root.controller.connected ? Theme.green : Theme.blue
-        text: root.controller.loginRunning ? "" : root.controller.connectText
-        BusyIndicator {
-            anchors.centerIn: parent
-            visible: root.controller.loginRunning
-            running: visible
-            width: 22
-            height: 22
-        }
-        onClicked: root.controller.connectToServer()
-    }
-
     component FramedButton: AbstractButton {
         id: framed
-        property string icon
+        property string iconName
         property string trailingIcon
         property color ink: Theme.onSurface
         padding: 8
         contentItem: Row {
             spacing: 4
-            KdsIcon { name: framed.icon; size: 18; color: framed.ink }
+            KdsIcon { name: framed.iconName; size: 18; color: framed.ink }
             Label { text: framed.text; color: framed.ink; font.pixelSize: 13; anchors.verticalCenter: parent.verticalCenter }
             KdsIcon { visible: framed.trailingIcon !== ""; name: framed.trailingIcon; size: 18; color: framed.ink }
         }

@@ -12,13 +12,12 @@ Item {
     Popup {
         id: updateDialog
         objectName: "updateDialog"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
+        anchors.centerIn: overlay
         visible: overlay.gate.dialogOpen
         modal: true
         closePolicy: Popup.NoAutoClose
-        width: Math.min(parent ? parent.width - 48 : 480, 480)
-        height: Math.min(parent ? parent.height - 48 : 600, updateColumn.implicitHeight + 48)
+        width: Math.min(overlay.width - 48, 480)
+        height: Math.min(overlay.height - 48, updateColumn.implicitHeight + 48)
         padding: 24
         background: Rectangle { color: Theme.surface; radius: 28 }
 
@@ -107,12 +106,11 @@ Item {
 
     Popup {
         objectName: "downloadDialog"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
+        anchors.centerIn: overlay
         visible: overlay.gate.downloading
         modal: true
         closePolicy: Popup.NoAutoClose
-        width: Math.min(parent ? parent.width - 48 : 400, 400)
+        width: Math.min(overlay.width - 48, 400)
         padding: 24
         background: Rectangle { color: Theme.surface; radius: 28 }
 
@@ -147,13 +145,12 @@ Item {
 
     Popup {
         objectName: "updateErrorDialog"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
+        anchors.centerIn: overlay
         visible: overlay.gate.errorText !== ""
         modal: true
         closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
         onClosed: overlay.gate.closeError()
-        width: Math.min(parent ? parent.width - 48 : 400, 400)
+        width: Math.min(overlay.width - 48, 400)
         padding: 24
         background: Rectangle { color: Theme.surface; radius: 28 }
 
@@ -184,11 +181,10 @@ Item {
 
     Rectangle {
         objectName: "updateNotice"
-        parent: Overlay.overlay
         z: 10
         visible: overlay.gate.notice !== ""
-        anchors.horizontalCenter: parent ? parent.horizontalCenter : undefined
-        anchors.bottom: parent ? parent.bottom : undefined
+        anchors.horizontalCenter: overlay.horizontalCenter
+        anchors.bottom: overlay.bottom
         anchors.bottomMargin: 48
         width: noticeText.implicitWidth + 32
         height: noticeText.implicitHeight + 20

@@ -418,7 +418,10 @@ QCoro::Task<void> KdsLoginController::loadDeviceIp()
 {
     QPointer<KdsLoginController> self(this);
     try {
-        const std::optional<QString> ip = m_deps.mainIp ? co_await m_deps.mainIp() : std::nullopt;
+        // Awaited in a statement of its own: g++ 12 mishandles a co_await inside a conditional expression.
+        std::optional<QString> ip;
+        if (m_deps.mainIp)
+            ip = co_await m_deps.mainIp();
         if (self && ip)
             setField(m_deviceIp, *ip);
     } catch (const std::exception &) {

@@ -85,7 +85,7 @@ class KDS_APP_EXPORT KdsLoginController : public QObject
     Q_PROPERTY(QString langsetLabel READ langsetLabel NOTIFY changed)
     // [{value, label, current}] of the language menu.
     Q_PROPERTY(QVariantList languages READ languages NOTIFY changed)
-    Q_PROPERTY(KdsUpdateGate *updateGate READ updateGate CONSTANT)
+    Q_PROPERTY(kds::KdsUpdateGate *updateGate READ updateGate CONSTANT)
     Q_PROPERTY(QString checkingUpdateText READ checkingUpdateText CONSTANT)
 
 public:

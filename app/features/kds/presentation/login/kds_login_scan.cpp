@@ -82,7 +82,10 @@ QCoro::Task<void> KdsLoginController::autoDetectSubnet()
 {
     QPointer<KdsLoginController> self(this);
     try {
-        const std::optional<QString> ip = m_deps.mainIp ? co_await m_deps.mainIp() : std::nullopt;
+        // Awaited in a statement of its own: g++ 12 mishandles a co_await inside a conditional expression.
+        std::optional<QString> ip;
+        if (m_deps.mainIp)
+            ip = co_await m_deps.mainIp();
         if (!ip || !self)
             co_return;
         const std::optional<QString> prefix = login::subnetPrefixOf(*ip);

@@ -10,6 +10,13 @@ Rectangle {
     signal key(string name)
     signal close()
 
+    function press(name) {
+        if (name === "Esc")
+            pad.close()
+        else
+            pad.key(name)
+    }
+
     implicitWidth: column.implicitWidth + 8
     implicitHeight: column.implicitHeight + 8
     radius: 8
@@ -23,6 +30,7 @@ Rectangle {
         property color fill: Theme.keypadDigit
         property color ink: Theme.onSurface
         property real keyWidth: 88
+        signal activated(string name)
         objectName: "key_" + name
         implicitWidth: keyWidth
         implicitHeight: 52
@@ -48,7 +56,7 @@ Rectangle {
         MouseArea {
             id: tap
             anchors.fill: parent
-            onClicked: keyItem.name === "Esc" ? pad.close() : pad.key(keyItem.name)
+            onClicked: keyItem.activated(keyItem.name)
         }
     }
 
@@ -68,15 +76,16 @@ Rectangle {
                         required property string modelData
                         name: modelData
                         label: modelData
+                        onActivated: name => pad.press(name)
                     }
                 }
             }
         }
         Row {
             spacing: 4
-            Key { name: "."; label: "." }
-            Key { name: "0"; label: "0" }
-            Key { name: "Backspace"; icon: "backspace"; fill: Theme.keypadBackspace; ink: Theme.keypadBackspaceInk }
+            Key { name: "."; label: "."; onActivated: name => pad.press(name) }
+            Key { name: "0"; label: "0"; onActivated: name => pad.press(name) }
+            Key { name: "Backspace"; icon: "backspace"; fill: Theme.keypadBackspace; ink: Theme.keypadBackspaceInk; onActivated: name => pad.press(name) }
         }
         Row {
             spacing: 4
@@ -85,6 +94,7 @@ Rectangle {
                 label: "清空"
                 fill: Theme.keypadClear
                 keyWidth: pad.showAll ? 88 : 180
+                onActivated: name => pad.press(name)
             }
             Key {
                 visible: pad.showAll
@@ -92,8 +102,9 @@ Rectangle {
                 label: "全量"
                 fill: Theme.keypadAll
                 ink: Theme.keypadAllInk
+                onActivated: name => pad.press(name)
             }
-            Key { name: "Esc"; label: "关闭"; fill: Theme.keypadEsc; ink: Theme.keypadEscInk }
+            Key { name: "Esc"; label: "关闭"; fill: Theme.keypadEsc; ink: Theme.keypadEscInk; onActivated: name => pad.press(name) }
         }
     }
 }

@@ -23,8 +23,8 @@ Item {
     property bool addressInput: false
     property bool borderless: false
     property color textColor: Theme.onSurface
-    // Shown after the text, before the keypad button.
-    property Component suffix: null
+    // Items shown after the text, before the keypad button.
+    property alias suffix: suffixItems.data
     readonly property bool keypadOpen: keypad.opened
     signal edited(string text)
     signal submitted(string text)
@@ -119,10 +119,9 @@ Item {
                     id: suffixRow
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: 2
-                    Loader {
+                    Row {
+                        id: suffixItems
                         anchors.verticalCenter: parent.verticalCenter
-                        sourceComponent: root.suffix
-                        active: root.suffix !== null
                     }
                     ToolButton {
                         objectName: "keypadButton"
@@ -150,7 +149,7 @@ Item {
     Popup {
         id: keypad
         objectName: "keypad"
-        parent: Overlay.overlay
+        parent: root.Window.contentItem
         modal: true
         dim: false
         padding: 0
