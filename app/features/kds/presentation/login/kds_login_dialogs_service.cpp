@@ -16,7 +16,7 @@ KdsServiceLoginDialogs::KdsServiceLoginDialogs(DialogService &dialogs, KdsTexts 
 QCoro::Task<std::optional<bool>> KdsServiceLoginDialogs::showReconnectDialog(QString current, QString target)
 {
     const KdsLocalizations &t = m_texts.current();
-    DialogSpec spec;
+    DialogOptions spec;
     spec.kind = u"切换服务器"_s;
     spec.title = t.text(tk::switch_server);
     spec.text = t.text(tk::current_connection) + current + u"\n即将连接："_s + target
@@ -32,7 +32,7 @@ QCoro::Task<std::optional<bool>> KdsServiceLoginDialogs::showReconnectDialog(QSt
 QCoro::Task<bool> KdsServiceLoginDialogs::confirmSwitchIp(QString address)
 {
     const KdsLocalizations &t = m_texts.current();
-    DialogSpec spec;
+    DialogOptions spec;
     spec.title = t.text(tk::switch_server);
     spec.text = t.format(tk::lan_detected_switch, address);
     spec.buttons = {{t.text(tk::keep_current), DialogButtonStyle::text},
@@ -54,7 +54,7 @@ QString KdsServiceLoginDialogs::troubleshootText(const KdsLocalizations &t, cons
 QCoro::Task<void> KdsServiceLoginDialogs::showConnectionTroubleshoot(QString address, QString cause)
 {
     const KdsLocalizations &t = m_texts.current();
-    DialogSpec spec;
+    DialogOptions spec;
     spec.title = t.text(tk::conn_failed_troubleshoot);
     spec.text = troubleshootText(t, address, cause);
     spec.scrollable = true;
@@ -65,14 +65,14 @@ QCoro::Task<void> KdsServiceLoginDialogs::showConnectionTroubleshoot(QString add
 void KdsServiceLoginDialogs::openConnecting(QString address, std::function<void()> onCancel)
 {
     const KdsLocalizations &t = m_texts.current();
-    DialogSpec spec;
+    DialogOptions spec;
     spec.title = t.text(tk::connecting_server);
     spec.text = t.format(tk::server_ip, address) + u"\n"_s + t.text(tk::establishing_connection);
     spec.buttons = {{t.text(tk::cancel), DialogButtonStyle::danger}};
     // Neither a tap outside nor the back action closes it.
     spec.dismissible = false;
     merrow::runDetached(
-        [](DialogService &dialogs, DialogSpec spec, std::function<void()> onCancel,
+        [](DialogService &dialogs, DialogOptions spec, std::function<void()> onCancel,
            std::shared_ptr<bool> closing) -> QCoro::Task<void> {
             const std::optional<int> answer = co_await dialogs.open(std::move(spec));
             if (answer == 0 && !*closing)
@@ -96,7 +96,7 @@ void KdsServiceLoginDialogs::closeConnecting()
 QCoro::Task<void> KdsServiceLoginDialogs::showTimeSkew(QString skewText, QString timeText)
 {
     const KdsLocalizations &t = m_texts.current();
-    DialogSpec spec;
+    DialogOptions spec;
     spec.title = t.text(tk::device_time_skew);
     spec.text = t.format(tk::time_skew_hint, skewText, timeText);
     spec.buttons = {{t.text(tk::got_it), DialogButtonStyle::text}};
@@ -107,7 +107,7 @@ QCoro::Task<void> KdsServiceLoginDialogs::showTimeSkew(QString skewText, QString
 QCoro::Task<bool> KdsServiceLoginDialogs::confirmExitApp()
 {
     const KdsLocalizations &t = m_texts.current();
-    DialogSpec spec;
+    DialogOptions spec;
     spec.title = t.text(tk::exit_program);
     spec.text = t.text(tk::exit_app_confirm);
     spec.buttons = {{t.text(tk::cancel), DialogButtonStyle::text}, {t.text(tk::exit_confirm), DialogButtonStyle::text}};
@@ -118,7 +118,7 @@ QCoro::Task<bool> KdsServiceLoginDialogs::confirmExitApp()
 QCoro::Task<std::optional<int>> KdsServiceLoginDialogs::pickServer(QList<mdns::MdnsService> servers)
 {
     const KdsLocalizations &t = m_texts.current();
-    DialogSpec spec;
+    DialogOptions spec;
     spec.title = t.text(tk::select_lan_server);
     for (const mdns::MdnsService &s : servers)
         spec.buttons.append({s.displayName + u"  "_s + s.ip, DialogButtonStyle::text});

@@ -89,7 +89,7 @@ QCoro::Task<void> KdsConnectionGuardController::confirmBackToLogin()
 {
     QPointer<KdsConnectionGuardController> self(this);
     const KdsLocalizations &t = m_tools.texts.current();
-    DialogSpec spec;
+    DialogOptions spec;
     spec.title = t.text(tk::conn_back_to_login);
     spec.text = t.text(tk::conn_back_to_login_confirm);
     spec.buttons = {{t.text(tk::cancel), DialogButtonStyle::text}, {t.text(tk::confirm), DialogButtonStyle::filledOrange}};
