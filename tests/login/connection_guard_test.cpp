@@ -25,7 +25,7 @@ struct GuardRig : LinkRig
     KdsStateNotifier state;
     KdsTexts texts{QLocale(QLocale::Chinese, QLocale::China)};
     Router router{clock, [] { return true; }};
-    DialogService dialogs;
+    DialogService dialogs{clock};
     QStringList uncaught;
     KdsConnectionGuardController guard{
         ScreenTools{router, dialogs, texts, [this](std::exception_ptr) { uncaught.append(u"error"_s); }}, connection,

@@ -3,6 +3,7 @@
 #include "core/ui/dialog_service.h"
 #include "features/kds/presentation/login/kds_login_dialogs_service.h"
 #include "l10n/kds_texts.h"
+#include "manual_clock.h"
 #include "test_registry.h"
 
 #include <QTest>
@@ -37,7 +38,8 @@ private Q_SLOTS:
         QFETCH(int, press);
         QFETCH(std::optional<bool>, result);
         KdsTexts texts(QLocale(QLocale::Chinese, QLocale::China));
-        DialogService service;
+        kdstest::ManualClock clock;
+        DialogService service(clock);
         KdsServiceLoginDialogs dialogs(service, texts);
         std::optional<std::optional<bool>> answer;
         auto task = keepAnswer(dialogs.showReconnectDialog(u"10.0.0.1:10002"_s, u"10.0.0.2:10002"_s), answer);
@@ -56,7 +58,8 @@ private Q_SLOTS:
     void yesNoQuestions()
     {
         KdsTexts texts(QLocale(QLocale::Chinese, QLocale::China));
-        DialogService service;
+        kdstest::ManualClock clock;
+        DialogService service(clock);
         KdsServiceLoginDialogs dialogs(service, texts);
 
         std::optional<bool> lan, lanYes, exit;
@@ -81,7 +84,8 @@ private Q_SLOTS:
     void troubleshoot_listsTheEightChecks()
     {
         KdsTexts texts(QLocale(QLocale::Chinese, QLocale::China));
-        DialogService service;
+        kdstest::ManualClock clock;
+        DialogService service(clock);
         KdsServiceLoginDialogs dialogs(service, texts);
         auto task = dialogs.showConnectionTroubleshoot(u"192.168.1.10"_s, u"连接超时，请检查网络或服务器状态"_s);
         DialogRequest *open = service.current();
@@ -101,7 +105,8 @@ private Q_SLOTS:
     void timeSkew_onlyItsButtonCloses()
     {
         KdsTexts texts(QLocale(QLocale::Chinese, QLocale::China));
-        DialogService service;
+        kdstest::ManualClock clock;
+        DialogService service(clock);
         KdsServiceLoginDialogs dialogs(service, texts);
         auto task = dialogs.showTimeSkew(u"快 4 分钟"_s, u"2026-03-01 12:00:05"_s);
         DialogRequest *open = service.current();
@@ -118,7 +123,8 @@ private Q_SLOTS:
     void connecting_cancelAndClose()
     {
         KdsTexts texts(QLocale(QLocale::Chinese, QLocale::China));
-        DialogService service;
+        kdstest::ManualClock clock;
+        DialogService service(clock);
         KdsServiceLoginDialogs dialogs(service, texts);
         int cancels = 0;
         dialogs.openConnecting(u"192.168.1.10"_s, [&] { ++cancels; });
@@ -144,7 +150,8 @@ private Q_SLOTS:
     void pickServer()
     {
         KdsTexts texts(QLocale(QLocale::Chinese, QLocale::China));
-        DialogService service;
+        kdstest::ManualClock clock;
+        DialogService service(clock);
         KdsServiceLoginDialogs dialogs(service, texts);
         mdns::MdnsService a;
         a.displayName = u"前台收银"_s;

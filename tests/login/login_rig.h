@@ -129,7 +129,7 @@ struct LoginRig : LinkRig
     kds::Router router{clock, [this] { return state.state().isAuthenticated; }};
     std::shared_ptr<ScriptedLoginDialogs> scripted = std::make_shared<ScriptedLoginDialogs>();
     ScriptedLoginDialogs &dialogs = *scripted;
-    kds::DialogService dialogService;
+    kds::DialogService dialogService{clock};
     FakeWindowChannel channel;
     FakeWindowControl control;
     FakeProcessStarter starter;
