@@ -5,6 +5,7 @@
 #include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QStringDecoder>
 
@@ -23,13 +24,20 @@ QCoro::Task<NetworkReplyData> sendNetworkRequest(QNetworkAccessManager &manager,
     else
         reply = manager.sendCustomRequest(request, verb, body);
 
+    // The reply dies with its manager, which may go while the request waits (the screen that asked closed).
+    const QPointer<QNetworkReply> alive(reply);
     Deadline deadline(clock, timeoutMs);
     QObject::connect(reply, &QNetworkReply::finished, &deadline, &Deadline::finish);
+    QObject::connect(reply, &QObject::destroyed, &deadline, &Deadline::finish);
     if (reply->isFinished())
         deadline.finish();
     const bool inTime = co_await deadline.wait();
 
     NetworkReplyData data;
+    if (!alive) {
+        data.error = QStringLiteral("请求已取消");
+        co_return data;
+    }
     if (!inTime) {
         QObject::disconnect(reply, nullptr, &deadline, nullptr);
         reply->abort();

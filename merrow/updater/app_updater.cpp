@@ -135,14 +135,16 @@ QCoro::Task<DownloadResult> AppUpdater::downloadUpdate(std::function<void(Downlo
     return m_downloads.download(QString::fromLatin1(installerFileName), std::move(onProgress), std::move(url));
 }
 
-QCoro::Task<void> AppUpdater::installUpdate(QString path, QString url)
+QCoro::Task<InstallOutcome> AppUpdater::installUpdate(QString path, QString url)
 {
     LogService &log = LogService::instance();
     log.info(QStringLiteral("[Update] 开始安装更新包"), Json{{"path", path}, {"platform", platformName()}});
+    InstallOutcome outcome;
     if (!QFile::exists(path)) {
         log.warning(QStringLiteral("[Update] 安装包不存在，回退浏览器直链"), Json{{"path", path}});
-        openInBrowser(url);
-        co_return;
+        outcome.openedInBrowser = openInBrowser(url);
+        outcome.error = QStringLiteral("安装包不存在");
+        co_return outcome;
     }
     const SignatureCheck signature = m_verifier.verify(path);
     if (!signature.trusted) {
@@ -151,24 +153,28 @@ QCoro::Task<void> AppUpdater::installUpdate(QString path, QString url)
         m_refusedUrls.insert(url);
         log.warning(QStringLiteral("[Update] 安装包签名校验失败，已删除"),
                     Json{{"path", path}, {"error", signature.error}, {"deleted", removed}});
-        co_return;
+        outcome.error = QStringLiteral("安装包签名校验失败");
+        co_return outcome;
     }
     const ExeLaunchResult launched = co_await m_launcher.launch(path, QStringLiteral("UpdateInstaller"));
     if (launched.success) {
         log.info(QStringLiteral("[Update] 安装包已启动"), Json{{"path", path}, {"method", methodName(launched.method)}});
-        co_return;
+        outcome.installerStarted = true;
+        co_return outcome;
     }
     log.warning(QStringLiteral("[Update] 安装包启动失败，回退浏览器直链"),
                 Json{{"path", path}, {"error", launched.error.value_or(QStringLiteral("(unknown)"))}});
-    openInBrowser(url);
+    outcome.openedInBrowser = openInBrowser(url);
+    outcome.error = launched.error.value_or(QStringLiteral("安装包启动失败"));
+    co_return outcome;
 }
 
-void AppUpdater::openInBrowser(const QString &url)
+bool AppUpdater::openInBrowser(const QString &url)
 {
     const QUrl address(url);
     if (m_refusedUrls.contains(url) || !isSecureTransferUrl(address))
-        return;
-    m_starter.openWithSystemHandler(address);
+        return false;
+    return m_starter.openWithSystemHandler(address);
 }
 
 } // namespace merrow

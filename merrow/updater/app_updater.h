@@ -31,6 +31,16 @@ struct AppUpdateResult
     bool operator==(const AppUpdateResult &) const = default;
 };
 
+// What became of an installer: started, handed to the browser instead, or neither (error says why).
+struct InstallOutcome
+{
+    bool installerStarted = false;
+    bool openedInBrowser = false;
+    QString error;
+
+    bool ok() const { return installerStarted || openedInBrowser; }
+};
+
 // Installation settings of the updater.
 struct AppUpdaterSettings
 {
@@ -56,7 +66,9 @@ public:
     QCoro::Task<QString> getCurrentVersion();
     QCoro::Task<AppUpdateResult> checkUpdate();
     QCoro::Task<DownloadResult> downloadUpdate(std::function<void(DownloadProgress)> onProgress, QString url);
-    QCoro::Task<void> installUpdate(QString path, QString url);
+    // Starts the installer once the system has verified its signature; a refused installer is deleted and
+    // never started.
+    QCoro::Task<InstallOutcome> installUpdate(QString path, QString url);
 
     // True when candidate is a later version than current (digits and dots only, part by part).
     static bool isNewer(const QString &candidate, const QString &current);
@@ -64,7 +76,7 @@ public:
     static AppUpdateResult readVersionReply(const Json &reply, const QString &current);
 
 private:
-    void openInBrowser(const QString &url);
+    bool openInBrowser(const QString &url);
 
     AppUpdaterSettings m_settings;
     Clock &m_clock;

@@ -245,7 +245,8 @@ private Q_SLOTS:
     void install_verifiedInstaller_isLaunched()
     {
         const QString path = writeInstaller();
-        QCoro::waitFor(updater->installUpdate(path, u"https://dl.example.com/a.exe"_s));
+        const merrow::InstallOutcome outcome = QCoro::waitFor(updater->installUpdate(path, u"https://dl.example.com/a.exe"_s));
+        QVERIFY(outcome.installerStarted && outcome.ok());
         QCOMPARE(starter->directStarts.size(), 1);
         QCOMPARE(starter->directStarts[0].program, path);
         QVERIFY(starter->opened.isEmpty());
@@ -260,7 +261,9 @@ private Q_SLOTS:
         verifier->trusted = false;
         const QString path = writeInstaller();
         const QString url = u"https://dl.example.com/a.exe"_s;
-        QCoro::waitFor(updater->installUpdate(path, url));
+        const merrow::InstallOutcome outcome = QCoro::waitFor(updater->installUpdate(path, url));
+        QVERIFY(!outcome.ok());
+        QCOMPARE(outcome.error, u"安装包签名校验失败"_s);
         QVERIFY(!QFile::exists(path));
         QVERIFY(starter->directStarts.isEmpty() && starter->opened.isEmpty() && starter->elevated.isEmpty());
         QVERIFY(logs->contains(u"[Update] 安装包签名校验失败，已删除"_s));
@@ -272,7 +275,8 @@ private Q_SLOTS:
     void install_missingOrUnstartableInstaller_opensTheAddressInTheBrowser()
     {
         const QString url = u"https://dl.example.com/a.exe"_s;
-        QCoro::waitFor(updater->installUpdate(temp->filePath(u"gone.exe"_s), url));
+        const merrow::InstallOutcome missing = QCoro::waitFor(updater->installUpdate(temp->filePath(u"gone.exe"_s), url));
+        QVERIFY(missing.openedInBrowser && missing.ok());
         QCOMPARE(starter->opened, QList<QUrl>({QUrl(url)}));
         QVERIFY(logs->contains(u"[Update] 安装包不存在，回退浏览器直链"_s));
 

@@ -255,34 +255,75 @@ private Q_SLOTS:
         }
     }
 
-    // A loop that a login connect replaced keeps going with its finished waiter, so its attempts follow
-    // each other within seconds: the breaker stops it after five within 30 s and pauses for 60 s.
+    // A login connect (or a disconnect, or a newer loop) ends a running loop for good: it schedules no
+    // further attempt, so one drop never has two loops dialling.
+    void supersededLoop_stops_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("login connect") << "connect";
+        QTest::newRow("newer loop") << "loop";
+        QTest::newRow("disconnect") << "disconnect";
+    }
+    void supersededLoop_stops()
+    {
+        QFETCH(QString, action);
+        LogCapture logs;
+        NotifierRig rig;
+        QVERIFY(rig.connectNotifier());
+        QVERIFY(rig.dropAndRefuse());
+        auto loop = start(rig.notifier.startAutoReconnect(rig.ip(), rig.port()));
+        rig.runFor(2'000); // the first attempt is waiting for the link
+        QCOMPARE(logs.starting(u"[WS] 自动重连 第"_s).size(), 1);
+        if (action == u"connect"_s)
+            start(rig.notifier.connect(rig.ip()));
+        else if (action == u"loop"_s)
+            start(rig.notifier.startAutoReconnect(rig.ip(), rig.port()));
+        else
+            rig.notifier.disconnect();
+        rig.settle();
+        QVERIFY(loop.isCompleted());
+        QVERIFY(!loop.value());
+        rig.runFor(120'000);
+        // Only the newer loop (when there is one) schedules attempts, at its own pace; the old one none.
+        const auto scheduled = logs.starting(u"[WS] 自动重连 第"_s);
+        QStringList numbers;
+        for (const auto &r : scheduled)
+            numbers.append(r.message.mid(11));
+        const QStringList expected = action == u"loop"_s
+            ? QStringList{u"1次"_s, u"1次"_s, u"2次"_s, u"3次"_s, u"4次"_s, u"5次"_s, u"6次"_s, u"7次"_s}
+            : QStringList{u"1次"_s};
+        QCOMPARE(numbers, expected);
+        QVERIFY(!rig.state().circuitOpen);
+        QCOMPARE(logs.starting(u"[WS] 熔断器触发"_s).size(), 0);
+    }
+
+    // At the normal wait one loop's attempts are at least 11 s apart and never trip the breaker; with
+    // attempts failing faster, five within 30 s open it and it pauses for 60 s.
     void breaker_opensAfterFiveAttemptsWithin30s_andPausesFor60s()
     {
         auto logs = LogCapture::attach();
         NotifierRig rig;
+        rig.notifier.setAttemptWaitMs(100);
         merrow::LogService::instance().setClock(&rig.clock);
         const auto restoreClock = qScopeGuard([]() { merrow::LogService::instance().setClock(nullptr); });
         QVERIFY(rig.connectNotifier());
         QVERIFY(rig.dropAndRefuse());
         const qint64 t0 = rig.clock.nowMs();
         auto loop = start(rig.notifier.startAutoReconnect(rig.ip(), rig.port()));
-        rig.runFor(2'000);
-        auto login = start(rig.notifier.connect(rig.ip()));
-        rig.settle();
-        QVERIFY(loop.isCompleted());
-        QVERIFY(!loop.value());
-        rig.runFor(14'999);
+        // Attempts are scheduled at 0, 1.1, 3.2 and 7.3 s; the fifth, at 15.4 s, trips the breaker.
+        rig.runFor(15'399);
         QVERIFY(!rig.state().circuitOpen);
         rig.runFor(1);
-        QVERIFY(login.isCompleted());
+        QVERIFY(loop.isCompleted());
+        QVERIFY(!loop.value());
         QVERIFY(rig.state().circuitOpen);
         QCOMPARE(rig.state().circuitCooldownRemaining, 60);
         QCOMPARE(rig.state().errorMessage, std::optional<QString>(u"网络不稳定，暂停重连 60s"_s));
         const auto tripped = logs->starting(u"[WS] 熔断器触发"_s);
         QCOMPARE(tripped.size(), 1);
         QCOMPARE(tripped[0].data->dump(), std::string(R"({"attempts":5,"window":"30s","cooldown":"60s"})"));
-        QCOMPARE(tripped[0].timestampMicros / 1000, t0 + 17'000);
+        QCOMPARE(tripped[0].timestampMicros / 1000, t0 + 15'400);
+        QCOMPARE(logs.starting(u"[WS] 自动重连 第"_s).size(), 4);
 
         rig.clock.advance(1'000);
         QCOMPARE(rig.state().circuitCooldownRemaining, 59);
@@ -319,13 +360,11 @@ private Q_SLOTS:
         QFETCH(QString, action);
         auto logs = LogCapture::attach();
         NotifierRig rig;
+        rig.notifier.setAttemptWaitMs(100);
         QVERIFY(rig.connectNotifier());
         QVERIFY(rig.dropAndRefuse());
         start(rig.notifier.startAutoReconnect(rig.ip(), rig.port()));
-        rig.runFor(2'000);
-        start(rig.notifier.connect(rig.ip()));
-        rig.settle();
-        rig.runFor(15'000);
+        rig.runFor(15'400);
         QVERIFY(rig.state().circuitOpen);
         rig.runFor(5'000);
         QCOMPARE(rig.state().circuitCooldownRemaining, 55);

@@ -2,6 +2,7 @@
 // order now and then, so that the display can run without a real cashier PC.
 #include "fake_cashier/fake_cashier.h"
 #include "fake_cashier/fake_restaurant.h"
+#include "fake_cashier/mdns_responder.h"
 #include "services/websocket/cashier_link.h"
 
 #include <QCommandLineParser>
@@ -25,7 +26,8 @@ int main(int argc, char *argv[])
     const QCommandLineOption pushOption(
         u"push-every"_s, u"Seconds between new orders; 0 pushes none (default 30)."_s, u"seconds"_s, u"30"_s);
     const QCommandLineOption ordersOption(u"orders"_s, u"Open orders at start (default 3)."_s, u"count"_s, u"3"_s);
-    parser.addOptions({ hostOption, portOption, pushOption, ordersOption });
+    const QCommandLineOption quietOption(u"no-discovery"_s, u"Do not answer the display's LAN search."_s);
+    parser.addOptions({ hostOption, portOption, pushOption, ordersOption, quietOption });
     parser.process(app);
 
     merrow::Clock &clock = merrow::SystemClock::instance();
@@ -50,6 +52,22 @@ int main(int argc, char *argv[])
     std::printf("fake_cashier: listening on ws://%s:%u (staff code %s)\n", qPrintable(cashier.host()), cashier.port(),
         qPrintable(kdstest::FakeRestaurant::staffCode));
     std::fflush(stdout);
+
+    // Answers the login screen's LAN search with this cashier's address, where multicast works.
+    std::unique_ptr<kdstest::MdnsResponder> responder;
+    if (!parser.isSet(quietOption)) {
+        kdstest::MdnsResponder::Announcement announcement;
+        announcement.addresses = { host.isEqual(QHostAddress::AnyIPv4) ? QHostAddress(QHostAddress::LocalHost) : host };
+        announcement.port = cashier.port();
+        responder = std::make_unique<kdstest::MdnsResponder>(announcement);
+        if (responder->start()) {
+            std::printf("fake_cashier: answering the LAN search as %s\n", qPrintable(announcement.instance));
+        } else {
+            std::printf("fake_cashier: cannot answer the LAN search here (no multicast DNS socket)\n");
+            responder.reset();
+        }
+        std::fflush(stdout);
+    }
 
     QObject::connect(&cashier, &kdstest::FakeCashier::clientConnected, &cashier, [&cashier]() {
         std::printf("fake_cashier: display connected (%s)\n", qPrintable(cashier.lastQuery()));

@@ -1,4 +1,5 @@
-// Renders every shell screen offscreen to PNG at 1280x720 and 1920x1080, for review.
+// Renders every shell screen offscreen to PNG at 1280x720 and 1920x1080 (the login screen also at 480x800),
+// for review.
 //   kds_screenshots [output folder]      (default: ./screenshots)
 #include "shell_fakes/shell_stage.h"
 
@@ -23,22 +24,28 @@ int main(int argc, char *argv[])
         return 1;
     }
     int failures = 0;
+    // Every screen at both sizes; the login screen also in a narrow window.
+    QList<std::pair<QSize, kdstest::ShellScene>> shots;
     for (const QSize size : {QSize(1280, 720), QSize(1920, 1080)}) {
-        for (const kdstest::ShellScene &scene : kdstest::shellScenes()) {
-            kdstest::ShellRig rig;
-            kdstest::ShellStage stage(rig, size);
-            if (stage.error().isEmpty())
-                scene.act(rig, stage);
-            const QImage frame = stage.grab();
-            const QString path = QDir(folder).filePath(
-                QStringLiteral("%1_%2x%3.png").arg(scene.name).arg(size.width()).arg(size.height()));
-            if (!stage.error().isEmpty() || frame.isNull() || !frame.save(path)) {
-                std::fprintf(stderr, "%s: %s\n", qPrintable(path), qPrintable(stage.error()));
-                ++failures;
-                continue;
-            }
-            std::printf("%s\n", qPrintable(path));
+        for (const kdstest::ShellScene &scene : kdstest::shellScenes() + kdstest::loginScenes())
+            shots.append({size, scene});
+    }
+    for (const kdstest::ShellScene &scene : kdstest::loginScenes())
+        shots.append({QSize(480, 800), scene});
+    for (const auto &[size, scene] : shots) {
+        kdstest::ShellRig rig;
+        kdstest::ShellStage stage(rig, size);
+        if (stage.error().isEmpty())
+            scene.act(rig, stage);
+        const QImage frame = stage.grab();
+        const QString path = QDir(folder).filePath(
+            QStringLiteral("%1_%2x%3.png").arg(scene.name).arg(size.width()).arg(size.height()));
+        if (!stage.error().isEmpty() || frame.isNull() || !frame.save(path)) {
+            std::fprintf(stderr, "%s: %s\n", qPrintable(path), qPrintable(stage.error()));
+            ++failures;
+            continue;
         }
+        std::printf("%s\n", qPrintable(path));
     }
     return failures == 0 ? 0 : 1;
 }

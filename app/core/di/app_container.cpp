@@ -39,7 +39,7 @@ std::unique_ptr<KdsShoppingService> AppContainer::makeShopping()
 
 std::unique_ptr<KdsConnectionNotifier> AppContainer::makeConnection()
 {
-    auto connection = std::make_unique<KdsConnectionNotifier>(ws(), m_clock);
+    auto connection = std::make_unique<KdsConnectionNotifier>(ws(), m_clock, m_platform.cashierPort.value_or(cashierLinkPort()));
     // Orders taken while the link was down are not announced one by one when it comes back.
     connect(connection.get(), &KdsConnectionNotifier::salesDataUnsynced, &shopping(),
             &KdsShoppingService::markSalesDataUnsynced);

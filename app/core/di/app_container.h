@@ -27,9 +27,12 @@
 #include "merrow/platform/protected_store.h"
 #include "merrow/platform/system_services.h"
 #include "merrow/platform/window_channel.h"
+#include "merrow/platform/exe_launcher.h"
 #include "merrow/platform/window_utils.h"
+#include "merrow/updater/app_updater.h"
 #include "merrow/utils/clock.h"
 #include "service_locator.h"
+#include "services/mdns/mdns_scanner.h"
 #include "services/websocket/kds_ws_service.h"
 #include "services/websocket/web_socket_manager.h"
 #include "services/websocket/ws_api_service.h"
@@ -75,9 +78,15 @@ public:
         std::function<std::unique_ptr<merrow::WindowChannel>()> windowChannel;
         std::function<std::unique_ptr<merrow::WindowControl>()> windowControl;
         std::function<std::unique_ptr<merrow::ProcessStarter>()> processStarter;
+        // Checks the code signature of a downloaded installer: the system's check when none.
+        std::function<std::unique_ptr<merrow::CodeSignatureVerifier>()> signatureVerifier;
+        // The datagrams of the LAN search for the cashier PC: multicast UDP when none.
+        std::function<std::unique_ptr<mdns::MdnsTransport>()> mdnsTransport;
         std::function<void(int)> endProcess; // ends the process with an exit code: std::exit when none
         // The cashier link's transport: the process-wide one when none.
         WebSocketManager *transport = nullptr;
+        // The cashier PC's link port: cashierLinkPort() when none (a test's fake cashier listens elsewhere).
+        std::optional<int> cashierPort;
         std::optional<QLocale> deviceLocale; // the system's when none
         std::optional<CloudSettings> cloud;  // the settings file beside the executable when none
         // The logical size of the screen for the configuration's grid defaults: the first display's when none.
@@ -90,6 +99,9 @@ public:
     using MetricSamplerFactory = std::function<std::unique_ptr<QObject>(AppContainer &)>;
     // The crash details dialog's upload action (operations assistant).
     using UploadLogsAction = std::function<void(AppContainer &, QQuickItem *context)>;
+
+    // The product's name at the maker's version service ("-windows" is added).
+    static inline const QString updaterSystemName = QStringLiteral("brolt");
 
     explicit AppContainer(QObject *parent = nullptr);
     explicit AppContainer(Platform platform, QObject *parent = nullptr);
@@ -106,6 +118,10 @@ public:
     merrow::ProtectedStore &protectedStore() { return m_protectedStore.get(); }
     merrow::DeviceInfoService &deviceInfo() { return m_deviceInfo.get(); }
     merrow::WindowUtils &windowUtils() { return m_windowUtils.get(); }
+    // The application's updater: version check, download, and the start of a verified installer.
+    merrow::AppUpdater &updater() { return m_updater.get(); }
+    // The LAN search for the cashier PC.
+    mdns::MdnsScanner &mdnsScanner() { return m_mdnsScanner.get(); }
     KdsTexts &texts() { return m_texts; }
     // The application's log queue of structured entries (AppLogger writes the printer's into it).
     AppLogQueue &logQueue() { return m_logQueue; }
@@ -205,6 +221,24 @@ private:
     Lazy<merrow::WindowUtils> m_windowUtils{[this] {
         return std::make_unique<merrow::WindowUtils>(m_windowChannel.get(), m_windowControl.get(),
                                                      m_processStarter.get(), m_clock, m_platform.endProcess);
+    }};
+    Lazy<merrow::CodeSignatureVerifier> m_signatureVerifier{[this] {
+        return madeBy(m_platform.signatureVerifier, [] { return merrow::createSystemCodeSignatureVerifier(); });
+    }};
+    Lazy<merrow::ExeLauncher> m_exeLauncher{
+        [this] { return std::make_unique<merrow::ExeLauncher>(m_processStarter.get(), m_signatureVerifier.get()); }};
+    Lazy<merrow::DownloadService> m_downloads{[this] { return std::make_unique<merrow::DownloadService>(m_clock); }};
+    Lazy<merrow::AppUpdater> m_updater{[this] {
+        return std::make_unique<merrow::AppUpdater>(merrow::AppUpdaterSettings{cloudSettings().apiBaseUrl, updaterSystemName},
+                                                    m_clock, m_downloads.get(), m_exeLauncher.get(),
+                                                    m_signatureVerifier.get(), m_processStarter.get());
+    }};
+    Lazy<mdns::MdnsScanner> m_mdnsScanner{[this] {
+        auto transports = m_platform.mdnsTransport
+            ? m_platform.mdnsTransport
+            : std::function<std::unique_ptr<mdns::MdnsTransport>()>([] { return std::make_unique<mdns::UdpMdnsTransport>(); });
+        return std::make_unique<mdns::MdnsScanner>(m_clock, std::move(transports),
+                                                   [this] { return m_deviceEnvironment.get().networkInterfaces(); });
     }};
     KdsTexts m_texts;
     AppLogQueue m_logQueue{m_clock};

@@ -58,6 +58,20 @@ class KDS_APP_EXPORT AppTheme : public QObject
     Q_PROPERTY(QColor purple READ purple CONSTANT)
     Q_PROPERTY(QColor teal READ teal CONSTANT)
     Q_PROPERTY(QColor grey READ grey CONSTANT)
+    Q_PROPERTY(QColor deepOrange READ deepOrange CONSTANT)
+    // The dimming layers over a board: the loading mask, and the card of a lost link.
+    Q_PROPERTY(QColor scrim READ scrim CONSTANT)
+    Q_PROPERTY(QColor scrimStrong READ scrimStrong CONSTANT)
+    // The on-screen keypad: its panel and its keys by role (digits, clear, all, backspace, close).
+    Q_PROPERTY(QColor keypadPanel READ keypadPanel CONSTANT)
+    Q_PROPERTY(QColor keypadDigit READ keypadDigit CONSTANT)
+    Q_PROPERTY(QColor keypadClear READ keypadClear CONSTANT)
+    Q_PROPERTY(QColor keypadAll READ keypadAll CONSTANT)
+    Q_PROPERTY(QColor keypadAllInk READ keypadAllInk CONSTANT)
+    Q_PROPERTY(QColor keypadBackspace READ keypadBackspace CONSTANT)
+    Q_PROPERTY(QColor keypadBackspaceInk READ keypadBackspaceInk CONSTANT)
+    Q_PROPERTY(QColor keypadEsc READ keypadEsc CONSTANT)
+    Q_PROPERTY(QColor keypadEscInk READ keypadEscInk CONSTANT)
     Q_PROPERTY(QColor white READ white CONSTANT)
     // The neutral tokens of the screens' own texts and surfaces, whatever the preset.
     Q_PROPERTY(QColor textPrimary READ textPrimary CONSTANT)
@@ -110,6 +124,18 @@ public:
     static QColor purple() { return QColor(0x9C, 0x27, 0xB0); }
     static QColor teal() { return QColor(0x00, 0x96, 0x88); }
     static QColor grey() { return QColor(0x9E, 0x9E, 0x9E); }
+    static QColor deepOrange() { return QColor(0xFF, 0x57, 0x22); }
+    static QColor scrim() { return QColor(0, 0, 0, 97); } // 38 %
+    static QColor scrimStrong() { return QColor(0, 0, 0, 138); } // 54 %
+    static QColor keypadPanel() { return QColor(0xEE, 0xEE, 0xEE); }
+    static QColor keypadDigit() { return QColor(0xFF, 0xFF, 0xFF); }
+    static QColor keypadClear() { return QColor(0xE0, 0xE0, 0xE0); }
+    static QColor keypadAll() { return QColor(0xE8, 0xF5, 0xE9); }
+    static QColor keypadAllInk() { return QColor(0x2E, 0x7D, 0x32); }
+    static QColor keypadBackspace() { return QColor(0xFF, 0xF3, 0xE0); }
+    static QColor keypadBackspaceInk() { return QColor(0xE6, 0x51, 0x00); }
+    static QColor keypadEsc() { return QColor(0xFF, 0xEB, 0xEE); }
+    static QColor keypadEscInk() { return QColor(0xC6, 0x28, 0x28); }
     static QColor white() { return QColor(0xFF, 0xFF, 0xFF); }
     static QColor textPrimary() { return QColor(0x21, 0x21, 0x21); }
     static QColor textStrong() { return QColor(0x42, 0x42, 0x42); }

@@ -136,7 +136,12 @@ QCoro::Task<bool> WebSocketManager::establish()
         outcome.complete(WsError{WsErrorCode::handshakeTimeout, u"Exception: WebSocket 握手超时"_s});
     });
     limit->start(kHandshakeTimeoutMs);
-    socket->open(QUrl(*m_url));
+    // The handshake's request target must start with "/" (RFC 6455): an address without a path (as the
+    // cashier's address is built) opens "/" with its query; the address text itself stays as built.
+    QUrl target(*m_url);
+    if (target.path().isEmpty())
+        target.setPath(u"/"_s);
+    socket->open(target);
 
     const std::shared_ptr<bool> alive = m_alive;
     const std::optional<WsError> failure = co_await outcome;

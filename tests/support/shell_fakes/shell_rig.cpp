@@ -69,6 +69,8 @@ kds::AppContainer::Platform ShellRig::platform()
     p.windowChannel = [this] { return std::move(m_channel); };
     p.windowControl = [this] { return std::move(m_control); };
     p.processStarter = [this] { return std::move(m_starter); };
+    p.mdnsTransport = [this] { return std::make_unique<FakeMdnsTransport>(lan); };
+    p.signatureVerifier = [] { return std::make_unique<FakeSignatureVerifier>(); };
     p.endProcess = [this](int code) { endedWith.append(code); };
     p.transport = &m_transport;
     p.deviceLocale = QLocale(QLocale::Chinese, QLocale::China);

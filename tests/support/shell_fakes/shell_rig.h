@@ -13,6 +13,7 @@
 #include "l10n/kds_texts.h"
 #include "log_capture.h"
 #include "manual_clock.h"
+#include "mdns_fakes/fake_mdns_transport.h"
 #include "merrow/platform/preferences_store.h"
 #include "platform_fakes/fake_device_environment.h"
 #include "platform_fakes/fake_system.h"
@@ -61,6 +62,8 @@ public:
     int diskChecks = 0;
     int closeRequests = 0;
     QStringList uncaught;
+    // The LAN the login screen searches: nothing answers unless a test scripts it.
+    FakeMdnsTransport::Shared lan;
 
     kds::AppContainer container;
     kds::ShellAssembly assembly;

@@ -206,7 +206,6 @@ const QList<ShellScene> &shellScenes()
              rig.setAuthenticated(true);
              rig.router->go(u"/kds/about"_s);
          }},
-        {u"placeholder_login"_s, [](ShellRig &rig, ShellStage &) { rig.router->go(u"/kds/login"_s); }},
         {u"placeholder_not_found"_s,
          [](ShellRig &rig, ShellStage &) {
              rig.setAuthenticated(true);

@@ -54,5 +54,7 @@ struct ShellScene
 // Every screen of the shell in its main states: splash (progress, error, consent), mode selection,
 // home, drawer, about, placeholders.
 const QList<ShellScene> &shellScenes();
+// The login screen in each state of the link, in Chinese and English, and its dialogs.
+const QList<ShellScene> &loginScenes();
 
 } // namespace kdstest

@@ -64,6 +64,7 @@ int KdsConnectionNotifier::calcDelaySeconds(int attempt)
 
 void KdsConnectionNotifier::cleanup()
 {
+    ++m_loop;
     m_retryTimer->stop();
     m_attempt = 0;
     m_cooldownTimer->stop();
@@ -171,12 +172,14 @@ QCoro::Task<bool> KdsConnectionNotifier::startAutoReconnect(QString ip, int port
     m_reconnectWaiter = waiter;
     setState(m_state.copyWith(
         { .connectionState = WsConnectionState::reconnecting, .circuitOpen = false, .circuitCooldownRemaining = 0 }));
-    scheduleRetry(ip, port, waiter);
+    scheduleRetry(ip, port, waiter, m_loop);
     co_return co_await waiter;
 }
 
-void KdsConnectionNotifier::scheduleRetry(QString ip, int port, merrow::OneShot<bool> waiter)
+void KdsConnectionNotifier::scheduleRetry(QString ip, int port, merrow::OneShot<bool> waiter, quint64 loop)
 {
+    if (loop != m_loop)
+        return;
     if (m_state.intentionalDisconnect) {
         waiter.complete(false);
         return;
@@ -190,14 +193,16 @@ void KdsConnectionNotifier::scheduleRetry(QString ip, int port, merrow::OneShot<
     const int delaySeconds = calcDelaySeconds(m_attempt);
     Log::info(u"[WS] 自动重连 第"_s + QString::number(m_attempt + 1) + u"次"_s,
         Json { { "delayMs", delaySeconds * 1000 }, { "maxAttempts", reconnectConfig.maxAttempts } });
-    m_retryAction = [this, ip, port, waiter]() {
-        merrow::runDetached(runAttempt(ip, port, waiter), merrow::logErrors(u"[WS] 自动重连异常"_s));
+    m_retryAction = [this, ip, port, waiter, loop]() {
+        merrow::runDetached(runAttempt(ip, port, waiter, loop), merrow::logErrors(u"[WS] 自动重连异常"_s));
     };
     m_retryTimer->start(qint64(delaySeconds) * 1000);
 }
 
-QCoro::Task<void> KdsConnectionNotifier::runAttempt(QString ip, int port, merrow::OneShot<bool> waiter)
+QCoro::Task<void> KdsConnectionNotifier::runAttempt(QString ip, int port, merrow::OneShot<bool> waiter, quint64 loop)
 {
+    if (loop != m_loop)
+        co_return;
     if (m_state.intentionalDisconnect) {
         waiter.complete(false);
         co_return;
@@ -208,10 +213,11 @@ QCoro::Task<void> KdsConnectionNotifier::runAttempt(QString ip, int port, merrow
     m_loopWaiter = waiter;
     QPointer<KdsConnectionNotifier> self(this);
     co_await m_ws.connect(ip, port);
-    if (!self)
+    if (!self || loop != m_loop)
         co_return;
-    const std::optional<bool> result = co_await merrow::waitFor(waiter, m_clock, kAttemptWaitMs);
-    if (!self)
+    const std::optional<bool> result = co_await merrow::waitFor(waiter, m_clock, m_attemptWaitMs);
+    // A connect, a disconnect or a newer loop took over meanwhile: this loop ends here.
+    if (!self || loop != m_loop)
         co_return;
     if (result && *result) {
         setState(m_state.copyWith(
@@ -219,7 +225,7 @@ QCoro::Task<void> KdsConnectionNotifier::runAttempt(QString ip, int port, merrow
         co_return;
     }
     if (m_attempt < reconnectConfig.maxAttempts && !m_state.intentionalDisconnect) {
-        scheduleRetry(ip, port, waiter);
+        scheduleRetry(ip, port, waiter, loop);
         co_return;
     }
     waiter.complete(false);

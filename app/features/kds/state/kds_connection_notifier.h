@@ -53,6 +53,9 @@ public:
     void markConnected(QString ip);
 
     int port() const { return m_port; }
+    // How long one attempt of the loop waits for the link (10 s). At that wait the attempts of one loop are
+    // at least 11 s apart, too far apart for the breaker; tests shorten it to reach the breaker.
+    void setAttemptWaitMs(qint64 ms) { m_attemptWaitMs = ms; }
     // 2 to the power of attempt, clamped to 1..16 seconds.
     static int calcDelaySeconds(int attempt);
 
@@ -73,8 +76,8 @@ private:
     void onWsStateChange(WsConnectionState s);
     void onWsError(const WsError &error);
     void onLoopStateChange(WsConnectionState s);
-    void scheduleRetry(QString ip, int port, merrow::OneShot<bool> waiter);
-    [[nodiscard]] QCoro::Task<void> runAttempt(QString ip, int port, merrow::OneShot<bool> waiter);
+    void scheduleRetry(QString ip, int port, merrow::OneShot<bool> waiter, quint64 loop);
+    [[nodiscard]] QCoro::Task<void> runAttempt(QString ip, int port, merrow::OneShot<bool> waiter, quint64 loop);
     void recordConnectAttempt();
     bool checkCircuitBreaker();
     void cooldownTick();
@@ -91,6 +94,10 @@ private:
     std::unique_ptr<merrow::ClockTimer> m_retryTimer;
     std::function<void()> m_retryAction;
     int m_attempt = 0;
+    qint64 m_attemptWaitMs = kAttemptWaitMs;
+    // Rises at every clean-up: an attempt of an older loop stops instead of scheduling the next one, so
+    // one drop never leaves two loops running.
+    quint64 m_loop = 0;
     QList<qint64> m_attemptTimes; // wall-clock ms of scheduled attempts within the breaker window
     std::unique_ptr<merrow::ClockTimer> m_cooldownTimer;
     bool m_breakerOpen = false;
