@@ -1,5 +1,6 @@
 #include "audio_fakes/fake_tts_engine.h"
 #include "manual_clock.h"
+#include "merrow/audio/qt_tts_engine.h"
 #include "merrow/audio/tts_service.h"
 #include "merrow_core/coro_test_helpers.h"
 #include "platform_fakes/log_capture.h"
@@ -60,6 +61,27 @@ private Q_SLOTS:
         QFETCH(QString, locale);
         QFETCH(QString, name);
         QCOMPARE(merrow::parseVoiceText(text), (merrow::VoiceText{name, locale}));
+    }
+
+    // The service's rate (0.5 normal, 0.1..2.0) and pitch (1.0 normal) on Qt's -1..1 scales.
+    void qtScales_data()
+    {
+        QTest::addColumn<double>("rate");
+        QTest::addColumn<double>("qtRate");
+        QTest::newRow("normal") << 0.5 << 0.0;
+        QTest::newRow("slowest on the slider") << 0.1 << -0.8;
+        QTest::newRow("fastest on the slider") << 2.0 << 1.0;
+        QTest::newRow("faster") << 1.25 << 0.5;
+        QTest::newRow("beyond the scale") << 3.0 << 1.0;
+        QTest::newRow("nothing") << 0.0 << -1.0;
+    }
+    void qtScales()
+    {
+        QFETCH(double, rate);
+        QFETCH(double, qtRate);
+        QCOMPARE(merrow::QtTtsEngine::qtRate(rate), qtRate);
+        QCOMPARE(merrow::QtTtsEngine::qtPitch(1.0), 0.0);
+        QCOMPARE(merrow::QtTtsEngine::qtPitch(2.5), 1.0);
     }
 
     void initSetsUpTheFirstVoice()
