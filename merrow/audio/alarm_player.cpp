@@ -1,6 +1,6 @@
 #include "merrow/audio/alarm_player.h"
 
-#include "merrow/core/shared_outcome.h"
+#include "merrow/core/awaitables.h"
 #include "merrow/utils/clock.h"
 
 #include <QAudioOutput>
@@ -36,28 +36,25 @@ QCoro::Task<void> QtAlarmPlayer::play(QString asset)
         throw std::runtime_error("alarm player disposed");
     QPointer self(this);
     // Settled by whichever comes first: playing, an error, or the time limit.
-    const auto outcome = std::make_shared<SharedOutcome<QString>>();
-    const auto settle = [outcome](const QString &error) {
-        if (!outcome->isDone())
-            outcome->resolve(error);
-    };
+    OneShot<QString> outcome; // empty text: playing
     QObject guard;
-    connect(m_player, &QMediaPlayer::playbackStateChanged, &guard, [settle](QMediaPlayer::PlaybackState state) {
-        if (state == QMediaPlayer::PlayingState)
-            settle(QString());
-    });
+    connect(m_player, &QMediaPlayer::playbackStateChanged, &guard,
+            [outcome](QMediaPlayer::PlaybackState state) mutable {
+                if (state == QMediaPlayer::PlayingState)
+                    outcome.complete(QString());
+            });
     connect(m_player, &QMediaPlayer::errorOccurred, &guard,
-            [settle](QMediaPlayer::Error, const QString &message) { settle(message); });
+            [outcome](QMediaPlayer::Error, const QString &message) mutable { outcome.complete(message); });
     ClockTimer *limit = m_clock.createTimer().release();
     limit->setSingleShot(true);
-    connect(limit, &ClockTimer::timeout, limit, [settle]() { settle(u"播放未开始"_s); });
+    connect(limit, &ClockTimer::timeout, limit, [outcome]() mutable { outcome.complete(u"播放未开始"_s); });
     limit->start(startLimitMs);
 
     m_player->setSource(m_assetBase.resolved(QUrl(asset)));
     m_player->play();
     if (m_player->playbackState() == QMediaPlayer::PlayingState)
-        settle(QString());
-    const QString error = co_await outcome->wait();
+        outcome.complete(QString());
+    const QString error = co_await outcome;
     limit->stop();
     limit->deleteLater();
     if (!self)

@@ -1,7 +1,7 @@
 #include "merrow/audio/tts_broadcast_queue.h"
 
 #include "merrow/audio/tts_service.h"
-#include "merrow/core/shared_outcome.h"
+#include "merrow/core/awaitables.h"
 #include "merrow/log/log_service.h"
 #include "merrow/utils/clock.h"
 
@@ -10,60 +10,6 @@
 using namespace Qt::StringLiterals;
 
 namespace merrow {
-
-namespace {
-
-// An engine event seen at most once; a waiter may race it against the clock.
-struct EventFlag
-{
-    bool fired = false;
-    std::function<void()> onFire;
-
-    void fire()
-    {
-        if (fired)
-            return;
-        fired = true;
-        if (auto fn = std::move(onFire))
-            fn();
-    }
-};
-
-// True when the event fired within ms of the clock's time (or had fired already).
-QCoro::Task<bool> waitForEvent(std::shared_ptr<EventFlag> event, Clock &clock, qint64 ms)
-{
-    if (event->fired)
-        co_return true;
-    const auto race = std::make_shared<SharedOutcome<bool>>();
-    const auto settle = [race](bool fired) {
-        if (!race->isDone())
-            race->resolve(fired);
-    };
-    ClockTimer *timer = clock.createTimer().release();
-    timer->setSingleShot(true);
-    QObject::connect(timer, &ClockTimer::timeout, timer, [settle] { settle(false); });
-    event->onFire = [settle] { settle(true); };
-    timer->start(ms);
-    const bool fired = co_await race->wait();
-    event->onFire = nullptr;
-    // The timer may be the one emitting right now: never delete it in place.
-    timer->stop();
-    timer->deleteLater();
-    co_return fired;
-}
-
-void runQueued(QCoro::Task<void> task)
-{
-    [](QCoro::Task<void> t) -> QCoro::Task<void> {
-        try {
-            co_await std::move(t);
-        } catch (const std::exception &e) {
-            LogService::instance().error(u"[TtsQueue] 播报队列异常: "_s + QString::fromUtf8(e.what()));
-        }
-    }(std::move(task));
-}
-
-} // namespace
 
 TtsBroadcastQueue::TtsBroadcastQueue(TtsService &tts, Clock &clock, LogFunction log, QObject *parent)
     : QObject(parent)
@@ -120,7 +66,7 @@ QCoro::Task<void> TtsBroadcastQueue::stopAll()
 
 void TtsBroadcastQueue::startDrain()
 {
-    runQueued(drain());
+    runDetached(drain(), logErrors(u"[TtsQueue] 播报队列异常"_s));
 }
 
 QCoro::Task<void> TtsBroadcastQueue::drain()
@@ -173,12 +119,12 @@ QCoro::Task<void> TtsBroadcastQueue::speakAndWait(QString text)
 QCoro::Task<bool> TtsBroadcastQueue::speakOnce(QString text)
 {
     // Listen before speaking: an engine may report the start while speak is still running.
-    auto started = std::make_shared<EventFlag>();
-    auto completed = std::make_shared<EventFlag>();
+    OneShot<bool> started;
+    OneShot<bool> completed;
     const QMetaObject::Connection onStart =
-        connect(&m_tts, &TtsService::speechStarted, this, [started] { started->fire(); });
+        connect(&m_tts, &TtsService::speechStarted, this, [started]() mutable { started.complete(true); });
     const QMetaObject::Connection onComplete =
-        connect(&m_tts, &TtsService::speechCompleted, this, [completed] { completed->fire(); });
+        connect(&m_tts, &TtsService::speechCompleted, this, [completed]() mutable { completed.complete(true); });
     QPointer self(this);
     const auto unsubscribe = [&] {
         if (self) {
@@ -193,10 +139,10 @@ QCoro::Task<bool> TtsBroadcastQueue::speakOnce(QString text)
         const bool accepted = co_await m_tts.speak(text);
         bool begun = false;
         if (accepted && self)
-            begun = co_await waitForEvent(started, m_clock, startWaitMs);
+            begun = (co_await waitFor(started, m_clock, startWaitMs)).has_value();
         if (begun && self) {
             const qint64 fallbackMs = estimateMs(text);
-            const bool ended = co_await waitForEvent(completed, m_clock, fallbackMs);
+            const bool ended = (co_await waitFor(completed, m_clock, fallbackMs)).has_value();
             if (!ended && self)
                 m_log(u"[TtsQueue] 未收到完成事件，按兜底时长继续"_s, Json{{"text", text}, {"fallbackMs", fallbackMs}});
             ok = true;

@@ -9,7 +9,7 @@
 #include "merrow/platform/preferences_store.h"
 #include "platform_fakes/fake_system.h"
 #include "platform_fakes/log_capture.h"
-#include "shell_fakes/shell_rig.h"
+#include "merrow/device/device_info_service.h"
 
 #include <functional>
 #include <memory>
@@ -28,6 +28,18 @@ using kds::Staff;
 using kds::TvCallSettings;
 using kds::TvCallSettingsNotifier;
 
+// Device information that is there at once.
+class AudioRigDeviceInfo final : public merrow::DeviceInfoSource
+{
+public:
+    QCoro::Task<merrow::DeviceInfo> collectAll() override
+    {
+        merrow::DeviceInfo info;
+        info.deviceId = u"a1b2c3d4e5f60718"_s;
+        co_return info;
+    }
+};
+
 // The announcement service over a fake engine, a fake alarm player and real holders, on one manual clock.
 struct AudioRig
 {
@@ -35,7 +47,7 @@ struct AudioRig
     std::shared_ptr<LogCapture> logs = LogCapture::install();
     merrow::MemoryPreferencesStore prefs;
     FakeProtectedStore protection;
-    InstantDeviceInfo deviceInfo;
+    AudioRigDeviceInfo deviceInfo;
     std::unique_ptr<KdsConfigNotifier> config;
     std::unique_ptr<TvCallSettingsNotifier> tv;
     KdsStateNotifier state;

@@ -1,5 +1,6 @@
-// Renders every shell screen offscreen to PNG at 1280x720 and 1920x1080, for review.
+// Renders every shell screen and the voice settings panel offscreen to PNG at 1280x720 and 1920x1080, for review.
 //   kds_screenshots [output folder]      (default: ./screenshots)
+#include "audio_fakes/voice_scenes.h"
 #include "shell_fakes/shell_stage.h"
 
 #include <QDir>
@@ -22,9 +23,10 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "cannot create %s\n", qPrintable(folder));
         return 1;
     }
+    const QList<kdstest::ShellScene> scenes = kdstest::shellScenes() + kdstest::voiceScenes();
     int failures = 0;
     for (const QSize size : {QSize(1280, 720), QSize(1920, 1080)}) {
-        for (const kdstest::ShellScene &scene : kdstest::shellScenes()) {
+        for (const kdstest::ShellScene &scene : scenes) {
             kdstest::ShellRig rig;
             kdstest::ShellStage stage(rig, size);
             if (stage.error().isEmpty())

@@ -7,11 +7,13 @@
 #include "core/network/cloud_settings.h"
 #include "core/network/kds_token_refresher.h"
 #include "database/display_scope_sync.h"
+#include "features/kds/state/kds_audio_service.h"
 #include "features/kds/state/kds_config_notifier.h"
 #include "features/kds/state/kds_connection_notifier.h"
 #include "features/kds/state/kds_state_notifier.h"
 #include "features/shell/kds_init_notifier.h"
 #include "features/shell/shell_hooks.h"
+#include "features/tv/state/tv_call_settings_notifier.h"
 #include "l10n/kds_texts.h"
 #include "merrow/device/device_environment.h"
 #include "merrow/device/device_info_service.h"
@@ -76,6 +78,8 @@ public:
         std::function<std::optional<QSizeF>()> screenSize;
         // The folder that holds logs/, databases/ and crashes/: the executable's folder when none.
         std::optional<QString> baseDir;
+        // The speech engine and the alarm player: Qt TextToSpeech and Qt Multimedia when none.
+        KdsAudioService::Platform audio;
     };
 
     // The object the container's metric-sampler entry makes at its first read (operations assistant).
@@ -118,6 +122,10 @@ public:
     KdsWsService &ws() { return m_ws.get(); }
     KdsConnectionNotifier &connection() { return m_connection.get(); }
     DailyMaintenanceService &dailyMaintenance() { return m_dailyMaintenance.get(); }
+    // tvCallSettingsProvider: the queue-calling board's settings.
+    TvCallSettingsNotifier &tvCallSettings() { return m_tvCallSettings.get(); }
+    // kdsAudioServiceProvider: the one voice and sound service of every mode.
+    KdsAudioService &audio() { return m_audio.get(); }
     // Made by registerKdsTokenRefresh.
     KdsTokenRefresher &tokenRefresher() { return m_tokenRefresher.get(); }
 
@@ -198,6 +206,11 @@ private:
     Lazy<DailyMaintenanceService> m_dailyMaintenance{
         [this] { return std::make_unique<DailyMaintenanceService>(database(), preferences(), m_clock); }};
     Lazy<KdsTokenRefresher> m_tokenRefresher{[this] { return makeTokenRefresher(); }};
+    Lazy<TvCallSettingsNotifier> m_tvCallSettings{
+        [this] { return std::make_unique<TvCallSettingsNotifier>(preferences()); }};
+    Lazy<KdsAudioService> m_audio{[this] {
+        return std::make_unique<KdsAudioService>(config(), tvCallSettings(), state(), m_clock, m_platform.audio);
+    }};
     ShellHooks m_shellHooks;
 
     // The operations assistant's entries.

@@ -11,6 +11,7 @@
 #include "features/shell/app_drawer_controller.h"
 #include "features/shell/kds_init_notifier.h"
 #include "l10n/kds_texts.h"
+#include "audio_fakes/fake_tts_engine.h"
 #include "manual_clock.h"
 #include "merrow/platform/preferences_store.h"
 #include "platform_fakes/fake_device_environment.h"
@@ -61,6 +62,9 @@ public:
     int diskChecks = 0;
     int closeRequests = 0;
     QStringList uncaught;
+    // The speech engine and the alarm player of the voice service, once it has made them.
+    FakeTtsEngine *tts = nullptr;
+    FakeAlarmPlayer *alarm = nullptr;
 
     kds::AppContainer container;
     kds::ShellAssembly assembly;

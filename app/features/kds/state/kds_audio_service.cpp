@@ -1,6 +1,5 @@
 #include "features/kds/state/kds_audio_service.h"
 
-#include "core/ui/detached.h"
 #include "features/kds/domain/kds_speech_label.h"
 #include "features/kds/domain/kds_voice_adaptive.h"
 #include "features/kds/state/kds_config_notifier.h"
@@ -10,6 +9,7 @@
 #include "merrow/audio/qt_tts_engine.h"
 #include "merrow/audio/tts_broadcast_queue.h"
 #include "merrow/audio/tts_service.h"
+#include "merrow/core/awaitables.h"
 #include "merrow/log/log_service.h"
 #include "merrow/utils/clock.h"
 
@@ -93,15 +93,7 @@ KdsAudioService::~KdsAudioService()
 
 void KdsAudioService::run(QCoro::Task<void> task)
 {
-    runDetached(std::move(task), [](std::exception_ptr error) {
-        try {
-            std::rethrow_exception(error);
-        } catch (const std::exception &e) {
-            logs().error(u"[KdsAudio] 播报任务异常: "_s + QString::fromUtf8(e.what()));
-        } catch (...) {
-            logs().error(u"[KdsAudio] 播报任务异常"_s);
-        }
-    });
+    merrow::runDetached(std::move(task), merrow::logErrors(u"[KdsAudio] 播报任务异常"_s));
 }
 
 QCoro::Task<void> KdsAudioService::deferredInit()

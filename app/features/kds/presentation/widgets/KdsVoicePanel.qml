@@ -13,14 +13,14 @@ ColumnLayout {
     VoiceSwitchRow {
         objectName: "voiceEnabledSwitch"
         Layout.fillWidth: true
-        title: Texts.t("voice_enable")
-        subtitle: Texts.t("voice_enable_sub")
+        title: root.controller.labels.voiceEnable
+        subtitle: root.controller.labels.voiceEnableSub
         checked: root.controller.voiceEnabled
         onToggled: on => root.controller.setVoiceEnabled(on)
     }
     VoiceSwitchRow {
         Layout.fillWidth: true
-        title: Texts.t("call_number")
+        title: root.controller.labels.callNumber
         checked: root.controller.callVoiceEnabled
         onToggled: on => root.controller.setCallVoiceEnabled(on)
     }
@@ -31,7 +31,7 @@ ColumnLayout {
 
     VoiceSwitchRow {
         Layout.fillWidth: true
-        title: Texts.t("voice_enable_urge")
+        title: root.controller.labels.voiceEnableUrge
         checked: root.controller.urgeEnabled
         onToggled: on => root.controller.setUrgeEnabled(on)
     }
@@ -43,7 +43,7 @@ ColumnLayout {
     }
     VoiceSwitchRow {
         Layout.fillWidth: true
-        title: Texts.t("voice_enable_called")
+        title: root.controller.labels.voiceEnableCalled
         checked: root.controller.calledEnabled
         onToggled: on => root.controller.setCalledEnabled(on)
     }
@@ -56,7 +56,7 @@ ColumnLayout {
 
     VoiceSwitchRow {
         Layout.fillWidth: true
-        title: Texts.t("voice_template_timeout")
+        title: root.controller.labels.voiceTemplateTimeout
         checked: root.controller.timeoutEnabled
         onToggled: on => root.controller.setTimeoutEnabled(on)
     }
@@ -66,25 +66,25 @@ ColumnLayout {
         visible: root.controller.timeoutEnabled
         spacing: 8
 
-        Label { text: Texts.t("voice_timeout_alert_mode"); color: Theme.onSurface; font.pixelSize: 15 }
+        Label { text: root.controller.labels.timeoutAlertMode; color: Theme.onSurface; font.pixelSize: 15 }
         RowLayout {
             spacing: 0
             VoiceSegment {
-                icon: "notifications"
-                text: Texts.t("voice_timeout_mode_alarm")
+                iconName: "notifications"
+                text: root.controller.labels.timeoutModeAlarm
                 selected: !root.controller.timeoutVoiceMode
                 onClicked: root.controller.setTimeoutVoiceMode(false)
             }
             VoiceSegment {
-                icon: "record_voice_over"
-                text: Texts.t("voice_timeout_mode_voice")
+                iconName: "record_voice_over"
+                text: root.controller.labels.timeoutModeVoice
                 selected: root.controller.timeoutVoiceMode
                 onClicked: root.controller.setTimeoutVoiceMode(true)
             }
         }
         RowLayout {
             spacing: 8
-            Label { text: Texts.t("settings_sound_count"); color: Theme.onSurface; font.pixelSize: 15 }
+            Label { text: root.controller.labels.soundCount; color: Theme.onSurface; font.pixelSize: 15 }
             RoundButton {
                 objectName: "alarmCountMinus"
                 enabled: root.controller.canDecreaseAlarmCount
@@ -105,7 +105,7 @@ ColumnLayout {
                 contentItem: KdsIcon { name: "add"; size: 20; color: parent.enabled ? Theme.primary : Theme.outline }
                 onClicked: root.controller.increaseAlarmCount()
             }
-            VoicePreviewButton { onClicked: root.controller.previewAlarm() }
+            VoicePreviewButton { text: root.controller.labels.preview; onClicked: root.controller.previewAlarm() }
         }
         VoiceTemplateEditor {
             objectName: "timeoutTemplate"
@@ -150,7 +150,7 @@ ColumnLayout {
     RowLayout {
         Layout.fillWidth: true
         spacing: 12
-        Label { text: Texts.t("voice_engine"); color: Theme.onSurface; font.pixelSize: 15 }
+        Label { text: root.controller.labels.engine; color: Theme.onSurface; font.pixelSize: 15 }
         ComboBox {
             objectName: "engineChoice"
             Layout.fillWidth: true
@@ -164,6 +164,6 @@ ColumnLayout {
         visible: root.controller.engineNotReady
         spacing: 6
         KdsIcon { name: "warning"; size: 18; color: Theme.error }
-        Label { text: Texts.t("engine_not_ready"); color: Theme.error; font.pixelSize: 14 }
+        Label { text: root.controller.labels.engineNotReady; color: Theme.error; font.pixelSize: 14 }
     }
 }

@@ -9,6 +9,6 @@ ToolButton {
     contentItem: RowLayout {
         spacing: 4
         KdsIcon { name: "volume_up"; size: 18; color: Theme.primary }
-        Label { text: Texts.t("voice_preview"); color: Theme.primary; font.pixelSize: 14 }
+        Label { text: button.text; color: Theme.primary; font.pixelSize: 14 }
     }
 }

@@ -15,7 +15,7 @@ RowLayout {
     ColumnLayout {
         Layout.fillWidth: true
         spacing: 2
-        Label { text: row.title; color: Theme.onSurface; font.pixelSize: 16 }
+        Label { Layout.fillWidth: true; text: row.title; color: Theme.onSurface; font.pixelSize: 16 }
         Label {
             visible: row.subtitle.length > 0
             text: row.subtitle

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
@@ -18,7 +19,7 @@ ColumnLayout {
             color: Theme.onSurface
             font.pixelSize: 15
         }
-        VoicePreviewButton { onClicked: editorBlock.block.preview() }
+        VoicePreviewButton { text: editorBlock.block.previewText; onClicked: editorBlock.block.preview() }
     }
     ScrollView {
         Layout.fillWidth: true
@@ -40,7 +41,7 @@ ColumnLayout {
             onActiveFocusChanged: if (activeFocus) editorBlock.block.editorFocused()
         }
     }
-    Label { text: Texts.t("voice_insert_hint"); color: Theme.onSurfaceVariant; font.pixelSize: 12 }
+    Label { text: editorBlock.block.insertHint; color: Theme.onSurfaceVariant; font.pixelSize: 12 }
     Flow {
         Layout.fillWidth: true
         spacing: 6
@@ -51,13 +52,13 @@ ColumnLayout {
                 required property var modelData
                 required property int index
                 implicitHeight: 28
-                implicitWidth: chipLabel.implicitWidth + 20
+                leftPadding: 10
+                rightPadding: 10
                 focusPolicy: Qt.NoFocus
                 ToolTip.visible: hovered
                 ToolTip.text: chip.modelData.tooltip
                 background: Rectangle { radius: 14; color: Theme.surfaceVariant }
                 contentItem: Label {
-                    id: chipLabel
                     text: chip.modelData.label
                     color: Theme.onSurfaceVariant
                     font.pixelSize: 12

@@ -69,6 +69,16 @@ QVariantList KdsVoiceTemplateBlock::chips() const
     return chips;
 }
 
+QString KdsVoiceTemplateBlock::previewText() const
+{
+    return m_texts.current().text(tk::voice_preview);
+}
+
+QString KdsVoiceTemplateBlock::insertHint() const
+{
+    return m_texts.current().text(tk::voice_insert_hint);
+}
+
 void KdsVoiceTemplateBlock::setText(const QString &text)
 {
     if (text == m_text)
@@ -104,15 +114,47 @@ void KdsVoiceTemplateBlock::preview()
         m_preview(m_text);
 }
 
+// --- labels ---
+
+KdsVoicePanelTexts::KdsVoicePanelTexts(KdsTexts &texts, QObject *parent)
+    : QObject(parent)
+    , m_texts(texts)
+{
+    reload();
+    connect(&m_texts, &KdsTexts::localeChanged, this, [this] {
+        reload();
+        Q_EMIT changed();
+    });
+}
+
+void KdsVoicePanelTexts::reload()
+{
+    const KdsLocalizations &t = m_texts.current();
+    voiceEnable = t.text(tk::voice_enable);
+    voiceEnableSub = t.text(tk::voice_enable_sub);
+    callNumber = t.text(tk::call_number);
+    voiceEnableUrge = t.text(tk::voice_enable_urge);
+    voiceEnableCalled = t.text(tk::voice_enable_called);
+    voiceTemplateTimeout = t.text(tk::voice_template_timeout);
+    timeoutAlertMode = t.text(tk::voice_timeout_alert_mode);
+    timeoutModeAlarm = t.text(tk::voice_timeout_mode_alarm);
+    timeoutModeVoice = t.text(tk::voice_timeout_mode_voice);
+    soundCount = t.text(tk::settings_sound_count);
+    preview = t.text(tk::voice_preview);
+    engine = t.text(tk::voice_engine);
+    engineNotReady = t.text(tk::engine_not_ready);
+}
+
 // --- panel ---------------------------------------------------------------------------------------------
 
 KdsVoicePanelController::KdsVoicePanelController(KdsConfigNotifier &config, KdsAudioService &audio, KdsTexts &texts,
-                                                 ErrorSink onUncaught, QObject *parent)
+                                                 merrow::ErrorSink onUncaught, QObject *parent)
     : QObject(parent)
     , m_config(config)
     , m_audio(audio)
     , m_texts(texts)
     , m_onUncaught(std::move(onUncaught))
+    , m_labels(new KdsVoicePanelTexts(texts, this))
 {
     const KdsConfig &c = m_config.state();
     const auto writeText = [this](const QString &key, const QString &text) { write(qPrintable(key), text); };
@@ -162,7 +204,7 @@ void KdsVoicePanelController::write(const char *key, Json value)
 {
     Json entries = Json::object();
     entries[key] = std::move(value);
-    runDetached(
+    merrow::runDetached(
         [](KdsConfigNotifier &config, Json entries) -> QCoro::Task<void> {
             const KdsConfigResult result = co_await config.updatePartial(std::move(entries));
             if (!result)

@@ -1,13 +1,14 @@
 #pragma once
 
 #include "app_entry.h"
-#include "core/ui/detached.h"
 #include "features/kds/domain/voice_placeholder.h"
+#include "merrow/core/awaitables.h"
 #include "merrow/utils/json.h"
 
 #include <QObject>
 #include <QQmlEngine>
 #include <QVariantList>
+#include <QVariantMap>
 #include <functional>
 
 namespace kds {
@@ -28,6 +29,8 @@ class KDS_APP_EXPORT KdsVoiceTemplateBlock : public QObject
     Q_PROPERTY(QString text READ text NOTIFY textChanged)
     // [{label: "桌台 (${tableName})", tooltip, insertText: "${tableName}"}]
     Q_PROPERTY(QVariantList chips READ chips NOTIFY textsChanged)
+    Q_PROPERTY(QString previewText READ previewText NOTIFY textsChanged)
+    Q_PROPERTY(QString insertHint READ insertHint NOTIFY textsChanged)
 
 public:
     using Write = std::function<void(const QString &key, const QString &text)>;
@@ -40,6 +43,8 @@ public:
     QString hint() const { return m_hint; }
     QString text() const { return m_text; }
     QVariantList chips() const;
+    QString previewText() const;
+    QString insertHint() const;
     const QList<VoicePlaceholder> &placeholders() const { return m_placeholders; }
 
     // The editor's text as typed.
@@ -67,6 +72,52 @@ private:
     bool m_hadFocus = false;
 };
 
+// The panel's fixed labels in the current language.
+class KDS_APP_EXPORT KdsVoicePanelTexts : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the voice settings panel")
+    Q_PROPERTY(QString voiceEnable MEMBER voiceEnable NOTIFY changed)
+    Q_PROPERTY(QString voiceEnableSub MEMBER voiceEnableSub NOTIFY changed)
+    Q_PROPERTY(QString callNumber MEMBER callNumber NOTIFY changed)
+    Q_PROPERTY(QString voiceEnableUrge MEMBER voiceEnableUrge NOTIFY changed)
+    Q_PROPERTY(QString voiceEnableCalled MEMBER voiceEnableCalled NOTIFY changed)
+    Q_PROPERTY(QString voiceTemplateTimeout MEMBER voiceTemplateTimeout NOTIFY changed)
+    Q_PROPERTY(QString timeoutAlertMode MEMBER timeoutAlertMode NOTIFY changed)
+    Q_PROPERTY(QString timeoutModeAlarm MEMBER timeoutModeAlarm NOTIFY changed)
+    Q_PROPERTY(QString timeoutModeVoice MEMBER timeoutModeVoice NOTIFY changed)
+    Q_PROPERTY(QString soundCount MEMBER soundCount NOTIFY changed)
+    Q_PROPERTY(QString preview MEMBER preview NOTIFY changed)
+    Q_PROPERTY(QString engine MEMBER engine NOTIFY changed)
+    Q_PROPERTY(QString engineNotReady MEMBER engineNotReady NOTIFY changed)
+
+public:
+    explicit KdsVoicePanelTexts(KdsTexts &texts, QObject *parent = nullptr);
+
+    QString voiceEnable;
+    QString voiceEnableSub;
+    QString callNumber;
+    QString voiceEnableUrge;
+    QString voiceEnableCalled;
+    QString voiceTemplateTimeout;
+    QString timeoutAlertMode;
+    QString timeoutModeAlarm;
+    QString timeoutModeVoice;
+    QString soundCount;
+    QString preview;
+    QString engine;
+    QString engineNotReady;
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    void reload();
+
+    KdsTexts &m_texts;
+};
+
 // The voice settings of the kitchen mode, a block of the settings screen: which events are spoken, the
 // template of each with its placeholders and a preview, how a timeout is announced, speech rate, volume and
 // voice. Every change is written at once to the device configuration; there is no save button.
@@ -75,6 +126,7 @@ class KDS_APP_EXPORT KdsVoicePanelController : public QObject
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the settings screen")
+    Q_PROPERTY(kds::KdsVoicePanelTexts *labels READ labels CONSTANT)
     Q_PROPERTY(bool voiceEnabled READ voiceEnabled NOTIFY changed)
     Q_PROPERTY(bool callVoiceEnabled READ callVoiceEnabled NOTIFY changed)
     Q_PROPERTY(bool urgeEnabled READ urgeEnabled NOTIFY changed)
@@ -95,12 +147,12 @@ class KDS_APP_EXPORT KdsVoicePanelController : public QObject
     Q_PROPERTY(QStringList engineItems READ engineItems NOTIFY changed)
     Q_PROPERTY(int engineIndex READ engineIndex NOTIFY changed)
     Q_PROPERTY(bool engineNotReady READ engineNotReady NOTIFY changed)
-    Q_PROPERTY(KdsVoiceTemplateBlock *newOrderBlock READ newOrderBlock CONSTANT)
-    Q_PROPERTY(KdsVoiceTemplateBlock *addItemBlock READ addItemBlock CONSTANT)
-    Q_PROPERTY(KdsVoiceTemplateBlock *urgeBlock READ urgeBlock CONSTANT)
-    Q_PROPERTY(KdsVoiceTemplateBlock *calledBlock READ calledBlock CONSTANT)
-    Q_PROPERTY(KdsVoiceTemplateBlock *callBlock READ callBlock CONSTANT)
-    Q_PROPERTY(KdsVoiceTemplateBlock *timeoutBlock READ timeoutBlock CONSTANT)
+    Q_PROPERTY(kds::KdsVoiceTemplateBlock *newOrderBlock READ newOrderBlock CONSTANT)
+    Q_PROPERTY(kds::KdsVoiceTemplateBlock *addItemBlock READ addItemBlock CONSTANT)
+    Q_PROPERTY(kds::KdsVoiceTemplateBlock *urgeBlock READ urgeBlock CONSTANT)
+    Q_PROPERTY(kds::KdsVoiceTemplateBlock *calledBlock READ calledBlock CONSTANT)
+    Q_PROPERTY(kds::KdsVoiceTemplateBlock *callBlock READ callBlock CONSTANT)
+    Q_PROPERTY(kds::KdsVoiceTemplateBlock *timeoutBlock READ timeoutBlock CONSTANT)
 
 public:
     // The rate slider's range and step, and the volume slider's.
@@ -109,9 +161,10 @@ public:
     static constexpr double rateStep = 0.1;
     static constexpr double volumeStep = 0.05;
 
-    KdsVoicePanelController(KdsConfigNotifier &config, KdsAudioService &audio, KdsTexts &texts, ErrorSink onUncaught,
-                            QObject *parent = nullptr);
+    KdsVoicePanelController(KdsConfigNotifier &config, KdsAudioService &audio, KdsTexts &texts,
+                            merrow::ErrorSink onUncaught, QObject *parent = nullptr);
 
+    KdsVoicePanelTexts *labels() const { return m_labels; }
     bool voiceEnabled() const;
     bool callVoiceEnabled() const;
     bool urgeEnabled() const;
@@ -164,7 +217,8 @@ private:
     KdsConfigNotifier &m_config;
     KdsAudioService &m_audio;
     KdsTexts &m_texts;
-    ErrorSink m_onUncaught;
+    merrow::ErrorSink m_onUncaught;
+    KdsVoicePanelTexts *m_labels;
     KdsVoiceTemplateBlock *m_newOrder;
     KdsVoiceTemplateBlock *m_addItem;
     KdsVoiceTemplateBlock *m_urge;
