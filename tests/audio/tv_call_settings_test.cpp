@@ -1,5 +1,6 @@
 #include "features/tv/state/tv_call_settings_notifier.h"
 #include "merrow/platform/preferences_store.h"
+#include "models/queue_call_log.h"
 #include "models/tv_call_settings.h"
 #include "platform_fakes/log_capture.h"
 #include "test_registry.h"
@@ -194,6 +195,26 @@ private Q_SLOTS:
         QVERIFY(!prefs.contains(u"tv_call_settings"_s));
         TvCallSettingsNotifier fresh(prefs);
         QCOMPARE(fresh.state(), TvCallSettings::defaults());
+    }
+
+    // A called ticket reaches the logs with its number, queue name and person count only.
+    void queueCallForLog_data()
+    {
+        QTest::addColumn<QString>("ticket");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("kiosk ticket")
+            << uR"({"id":7,"queueNo":"A018","phone":"13800138000","personNum":"4","queueName":"小桌","callNum":1})"_s
+            << uR"({"queueNo":"A018","queueName":"小桌","personNum":"4"})"_s;
+        QTest::newRow("values kept as they came") << uR"({"personNum":3,"queueNo":18,"tel":"13800138000"})"_s
+                                                  << uR"({"queueNo":18,"personNum":3})"_s;
+        QTest::newRow("nothing to show") << uR"({"phone":"13800138000"})"_s << u"{}"_s;
+        QTest::newRow("no map") << u"null"_s << u"{}"_s;
+    }
+    void queueCallForLog()
+    {
+        QFETCH(QString, ticket);
+        QFETCH(QString, logged);
+        QCOMPARE(QString::fromStdString(kds::queueCallForLog(Json::parse(ticket.toStdString())).dump()), logged);
     }
 
 private:
