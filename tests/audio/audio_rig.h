@@ -8,7 +8,7 @@
 #include "manual_clock.h"
 #include "merrow/platform/preferences_store.h"
 #include "platform_fakes/fake_system.h"
-#include "platform_fakes/log_capture.h"
+#include "log_capture.h"
 #include "merrow/device/device_info_service.h"
 
 #include <functional>

@@ -5,7 +5,7 @@
 #include "merrow/audio/tts_service.h"
 #include "merrow/utils/clock.h"
 #include "merrow_core/coro_test_helpers.h"
-#include "platform_fakes/log_capture.h"
+#include "log_capture.h"
 #include "test_registry.h"
 
 #include <QAudioBuffer>

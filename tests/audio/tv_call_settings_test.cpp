@@ -2,7 +2,7 @@
 #include "merrow/platform/preferences_store.h"
 #include "models/queue_call_log.h"
 #include "models/tv_call_settings.h"
-#include "platform_fakes/log_capture.h"
+#include "log_capture.h"
 #include "test_registry.h"
 
 #include <QSignalSpy>
