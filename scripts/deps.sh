@@ -12,12 +12,20 @@ KDS_PACKAGES=(
   qcoro-qt6-dev qt6-websockets-dev qt6-httpserver-dev qt6-5compat-dev
   libsqlcipher-dev sqlite3 zlib1g-dev libquazip1-qt6-dev nlohmann-json3-dev libssl-dev
   qt6-speech-dev qt6-multimedia-dev qml6-module-qtmultimedia qt6-connectivity-dev qt6-charts-dev qml6-module-qtcharts
+  qt6-speech-speechd-plugin speech-dispatcher speech-dispatcher-espeak-ng espeak-ng
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-alsa
   libgl-dev libgl1-mesa-dri libxcb1-dev fonts-noto-cjk fonts-material-design-icons-iconfont xvfb xauth unzip iputils-ping
 )
 
+# Only for remaking the committed sound assets (tools/sounds/make_alarm_sound.sh); builds and tests never need them.
+KDS_ASSET_TOOLS=(sox lame)
+
+# Installs the given packages, or the project's list, when missing.
 kds_install_deps() {
+  local wanted=("$@")
+  if [ ${#wanted[@]} -eq 0 ]; then wanted=("${KDS_PACKAGES[@]}"); fi
   local missing=()
-  for p in "${KDS_PACKAGES[@]}"; do
+  for p in "${wanted[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
       missing+=("$p")
     fi

@@ -12,3 +12,6 @@ if(KDS_ICON_FONT)
 else()
     message(STATUS "Icon font not found: the screens use the system's 'Material Icons' font if it has one")
 endif()
+
+# The timeout alarm (tools/sounds/make_alarm_sound.sh makes it).
+list(APPEND APP_RESOURCES assets/sounds/blow.mp3)

@@ -2,6 +2,7 @@
 // the base data and the sales are loaded, pushes reach the board, the 10 s refresh recomputes, a lost
 // link makes the next batch a baseline again.
 #include "core/di/app_container.h"
+#include "audio_fakes/fake_tts_engine.h"
 #include "engine_rig.h"
 #include "log_capture.h"
 #include "features/kds/state/kds_connection_notifier.h"
@@ -40,6 +41,9 @@ private Q_SLOTS:
         };
         platform.cloud = CloudSettings{};
         platform.transport = &transport;
+        // Announcements go to a silent engine: the test is about data, not speech.
+        platform.audio.ttsEngine = [&clock] { return std::make_unique<FakeTtsEngine>(clock); };
+        platform.audio.alarmPlayer = [&clock] { return std::make_unique<FakeAlarmPlayer>(clock); };
         AppContainer container(platform);
 
         // The login flow: connect, LOGIN, fill the session, then the base-data load.

@@ -1,6 +1,7 @@
-// Renders every shell screen offscreen to PNG at 1280x720 and 1920x1080 (the login screen also at 480x800),
-// for review.
+// Renders every shell screen and the voice settings panel offscreen to PNG at 1280x720 and 1920x1080 (the
+// login screen also at 480x800), for review.
 //   kds_screenshots [output folder]      (default: ./screenshots)
+#include "audio_fakes/voice_scenes.h"
 #include "shell_fakes/shell_stage.h"
 
 #include <QDir>
@@ -23,11 +24,12 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "cannot create %s\n", qPrintable(folder));
         return 1;
     }
+    const QList<kdstest::ShellScene> scenes = kdstest::shellScenes() + kdstest::voiceScenes();
     int failures = 0;
     // Every screen at both sizes; the login screen also in a narrow window.
     QList<std::pair<QSize, kdstest::ShellScene>> shots;
     for (const QSize size : {QSize(1280, 720), QSize(1920, 1080)}) {
-        for (const kdstest::ShellScene &scene : kdstest::shellScenes() + kdstest::loginScenes())
+        for (const kdstest::ShellScene &scene : scenes + kdstest::loginScenes())
             shots.append({size, scene});
     }
     for (const kdstest::ShellScene &scene : kdstest::loginScenes())

@@ -23,7 +23,7 @@ AppContainer::~AppContainer() = default;
 
 std::unique_ptr<KdsShoppingService> AppContainer::makeShopping()
 {
-    KdsShoppingService::Deps deps{state(),    config(),    m_ws.get(), m_announcements.get(), m_ticketPrinting.get(),
+    KdsShoppingService::Deps deps{state(),    config(),    m_ws.get(), audio(), m_ticketPrinting.get(),
                                   kqdState(), ksmState(), kdmState(), m_clock};
     deps.database = [this]() -> KdsDatabase * {
         return m_locator.isRegistered<KdsDatabase>() ? &m_locator.get<KdsDatabase>() : nullptr;

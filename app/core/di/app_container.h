@@ -8,6 +8,7 @@
 #include "core/network/kds_token_refresher.h"
 #include "core/startup/guarded_zone.h"
 #include "database/display_scope_sync.h"
+#include "features/kds/state/kds_audio_service.h"
 #include "features/kds/state/kds_config_notifier.h"
 #include "features/kds/state/kds_connection_notifier.h"
 #include "features/kds/state/kds_push_handler.h"
@@ -20,6 +21,7 @@
 #include "features/ksm/ksm_state_notifier.h"
 #include "features/shell/kds_init_notifier.h"
 #include "features/shell/shell_hooks.h"
+#include "features/tv/state/tv_call_settings_notifier.h"
 #include "l10n/kds_texts.h"
 #include "merrow/device/device_environment.h"
 #include "merrow/device/device_info_service.h"
@@ -93,6 +95,8 @@ public:
         std::function<std::optional<QSizeF>()> screenSize;
         // The folder that holds logs/, databases/ and crashes/: the executable's folder when none.
         std::optional<QString> baseDir;
+        // The speech engine and the alarm player: Qt TextToSpeech and Qt Multimedia when none.
+        KdsAudioService::Platform audio;
     };
 
     // The object the container's metric-sampler entry makes at its first read (operations assistant).
@@ -157,6 +161,10 @@ public:
     // kdsRefreshServiceProvider: the 10 s board refresh (started by the home screen and the boards).
     KdsRefreshService &refresh() { return m_refresh.get(); }
     DailyMaintenanceService &dailyMaintenance() { return m_dailyMaintenance.get(); }
+    // tvCallSettingsProvider: the queue-calling board's settings.
+    TvCallSettingsNotifier &tvCallSettings() { return m_tvCallSettings.get(); }
+    // kdsAudioServiceProvider: the one voice and sound service of every mode.
+    KdsAudioService &audio() { return m_audio.get(); }
     // Made by registerKdsTokenRefresh.
     KdsTokenRefresher &tokenRefresher() { return m_tokenRefresher.get(); }
 
@@ -258,8 +266,12 @@ private:
     Lazy<KqdStateNotifier> m_kqd{[] { return std::make_unique<KqdStateNotifier>(); }};
     Lazy<KsmStateNotifier> m_ksm{[] { return std::make_unique<KsmStateNotifier>(); }};
     Lazy<KdmStateNotifier> m_kdm{[] { return std::make_unique<KdmStateNotifier>(); }};
-    // Until the voice and printing services are members: nothing is spoken, no ticket is printed.
-    Lazy<KdsAnnouncements> m_announcements{[] { return std::make_unique<KdsSilentAnnouncements>(); }};
+    Lazy<TvCallSettingsNotifier> m_tvCallSettings{
+        [this] { return std::make_unique<TvCallSettingsNotifier>(preferences()); }};
+    Lazy<KdsAudioService> m_audio{[this] {
+        return std::make_unique<KdsAudioService>(config(), tvCallSettings(), state(), m_clock, m_platform.audio);
+    }};
+    // Until the printing service is a member, no ticket is printed.
     Lazy<KdsTicketPrinting> m_ticketPrinting{[] { return std::make_unique<KdsNoTicketPrinting>(); }};
     // The engine and its push handler are made with the link (see ws()), so they use m_ws directly.
     Lazy<KdsShoppingService> m_shopping{[this] { return makeShopping(); }};

@@ -1,6 +1,7 @@
 #include "kqd_state_notifier.h"
 
 #include "merrow/log/log_service.h"
+#include "models/queue_call_log.h"
 
 using namespace Qt::StringLiterals;
 
@@ -55,7 +56,7 @@ const KqdState &KqdStateNotifier::notifyCall(Json call)
 {
     merrow::LogService &log = merrow::LogService::instance();
     const qint64 before = m_state.callEventNonce;
-    log.info(u"[KQD] notifyCall 触发"_s, Json{{"callInfo", call}, {"callEventNonce_before", before}});
+    log.info(u"[KQD] notifyCall 触发"_s, Json{{"callInfo", queueCallForLog(call)}, {"callEventNonce_before", before}});
     m_state.lastCall = std::move(call);
     m_state.callEventNonce = before + 1;
     Q_EMIT changed();

@@ -76,6 +76,16 @@ kds::AppContainer::Platform ShellRig::platform()
     p.deviceLocale = QLocale(QLocale::Chinese, QLocale::China);
     p.cloud = kds::CloudSettings{};
     p.screenSize = [] { return std::optional<QSizeF>(QSizeF(1920, 1080)); };
+    p.audio.ttsEngine = [this] {
+        auto engine = std::make_unique<FakeTtsEngine>(clock);
+        tts = engine.get();
+        return engine;
+    };
+    p.audio.alarmPlayer = [this] {
+        auto player = std::make_unique<FakeAlarmPlayer>(clock);
+        alarm = player.get();
+        return player;
+    };
     return p;
 }
 

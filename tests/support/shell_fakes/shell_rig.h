@@ -11,6 +11,7 @@
 #include "features/shell/app_drawer_controller.h"
 #include "features/shell/kds_init_notifier.h"
 #include "l10n/kds_texts.h"
+#include "audio_fakes/fake_tts_engine.h"
 #include "log_capture.h"
 #include "manual_clock.h"
 #include "mdns_fakes/fake_mdns_transport.h"
@@ -64,6 +65,9 @@ public:
     QStringList uncaught;
     // The LAN the login screen searches: nothing answers unless a test scripts it.
     FakeMdnsTransport::Shared lan;
+    // The speech engine and the alarm player of the voice service, once it has made them.
+    FakeTtsEngine *tts = nullptr;
+    FakeAlarmPlayer *alarm = nullptr;
 
     kds::AppContainer container;
     kds::ShellAssembly assembly;

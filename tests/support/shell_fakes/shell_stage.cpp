@@ -63,7 +63,7 @@ ShellStage::ShellStage(ShellRig &rig, QSize size)
 
 ShellStage::~ShellStage()
 {
-    m_drawerHost.reset();
+    m_overlay.reset();
     m_main.reset();
 }
 
@@ -72,18 +72,37 @@ kds::AppDrawerController *ShellStage::openDrawer()
     if (!m_window)
         return nullptr;
     auto *controller = m_rig.createDrawer(nullptr);
-    QQmlComponent component(&m_engine);
-    component.setData(kDrawerHost, QUrl(u"qrc:/shell_stage/DrawerHost.qml"_s));
-    m_drawerHost.reset(component.createWithInitialProperties({{u"controller"_s, QVariant::fromValue(controller)}}));
-    if (!m_drawerHost) {
-        m_error = component.errorString();
+    QQuickItem *host = overlay(kDrawerHost, {{u"controller"_s, QVariant::fromValue(controller)}});
+    if (!host) {
         delete controller;
         return nullptr;
     }
-    controller->setParent(m_drawerHost.get());
-    qobject_cast<QQuickItem *>(m_drawerHost.get())->setParentItem(m_window->contentItem());
+    controller->setParent(host);
     controller->openDrawer();
     return controller;
+}
+
+QQuickItem *ShellStage::overlay(const QByteArray &qml, const QVariantMap &properties)
+{
+    if (!m_window)
+        return nullptr;
+    m_overlay.reset();
+    QQmlComponent component(&m_engine);
+    component.setData(qml, QUrl(u"qrc:/shell_stage/Overlay.qml"_s));
+    // Qt 6.4 crashes when a component that failed to load is asked to create.
+    if (!component.isReady()) {
+        m_error = component.errorString();
+        return nullptr;
+    }
+    m_overlay.reset(component.createWithInitialProperties(properties));
+    auto *item = qobject_cast<QQuickItem *>(m_overlay.get());
+    if (!item) {
+        m_error = component.errorString();
+        m_overlay.reset();
+        return nullptr;
+    }
+    item->setParentItem(m_window->contentItem());
+    return item;
 }
 
 QImage ShellStage::grab()

@@ -8,8 +8,11 @@
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QSize>
+#include <QVariantMap>
 #include <functional>
 #include <memory>
+
+class QQuickItem;
 
 namespace kds {
 class AppDrawerController;
@@ -30,6 +33,9 @@ public:
     QQuickWindow *window() const { return m_window; }
     // Opens the side drawer over the current screen, as a board does.
     kds::AppDrawerController *openDrawer();
+    // Lays an item made from the QML text over the current screen with these initial properties; nothing
+    // (and error() says why) when it cannot be made. The stage owns it until the next overlay.
+    QQuickItem *overlay(const QByteArray &qml, const QVariantMap &properties);
     // Lets pending events and layouts run, then renders a frame.
     QImage grab();
     // Items of the window with this object name.
@@ -40,7 +46,7 @@ private:
     QQmlEngine m_engine;
     std::unique_ptr<QObject> m_main;
     QQuickWindow *m_window = nullptr;
-    std::unique_ptr<QObject> m_drawerHost;
+    std::unique_ptr<QObject> m_overlay;
     QString m_error;
 };
 

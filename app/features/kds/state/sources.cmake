@@ -10,3 +10,4 @@ list(APPEND APP_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/kds_push_handler.h ${CMAKE_CURRENT_LIST_DIR}/kds_push_handler.cpp
     ${CMAKE_CURRENT_LIST_DIR}/kds_refresh_service.h ${CMAKE_CURRENT_LIST_DIR}/kds_refresh_service.cpp
     ${CMAKE_CURRENT_LIST_DIR}/kds_unwired_ports.h ${CMAKE_CURRENT_LIST_DIR}/kds_unwired_ports.cpp)
+list(APPEND APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/kds_audio_service.h ${CMAKE_CURRENT_LIST_DIR}/kds_audio_service.cpp)

@@ -1,0 +1,8 @@
+list(APPEND APP_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/kds_voice_panel_controller.h ${CMAKE_CURRENT_LIST_DIR}/kds_voice_panel_controller.cpp)
+list(APPEND APP_QML
+    features/kds/presentation/widgets/KdsVoicePanel.qml
+    features/kds/presentation/widgets/VoiceSwitchRow.qml
+    features/kds/presentation/widgets/VoicePreviewButton.qml
+    features/kds/presentation/widgets/VoiceSegment.qml
+    features/kds/presentation/widgets/VoiceTemplateEditor.qml)

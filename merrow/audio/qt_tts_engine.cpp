@@ -1,0 +1,198 @@
+#include "merrow/audio/qt_tts_engine.h"
+
+#include <QTextToSpeech>
+#include <algorithm>
+#include <stdexcept>
+
+using namespace Qt::StringLiterals;
+
+namespace merrow {
+
+namespace {
+
+QString voiceText(const QLocale &locale, const QString &name)
+{
+    if (locale == QLocale::c())
+        return name;
+    return locale.bcp47Name() + u" - "_s + name;
+}
+
+// speech-dispatcher lists its many variants of a voice as "Name+Variant"; the plain voices come first.
+bool isVariant(const QVoice &voice)
+{
+    return voice.name().contains(u'+');
+}
+
+// The word that names the main spoken form of a language in speech-dispatcher's voice names, for languages
+// whose voices Qt can give no locale (espeak-ng's Mandarin among them).
+QString preferredNameWord(const QLocale &language)
+{
+    if (language.language() == QLocale::Chinese)
+        return u"Mandarin"_s;
+    return QString();
+}
+
+} // namespace
+
+QtTtsEngine::QtTtsEngine(QString engineName, QObject *parent)
+    : TtsEngine(parent)
+    , m_engineName(std::move(engineName))
+{
+}
+
+QtTtsEngine::~QtTtsEngine() = default;
+
+QTextToSpeech &QtTtsEngine::engine()
+{
+    if (!m_tts) {
+        m_tts = m_engineName.isEmpty() ? new QTextToSpeech(this) : new QTextToSpeech(m_engineName, this);
+        connect(m_tts, &QTextToSpeech::stateChanged, this, [this](QTextToSpeech::State s) { onStateChanged(s); });
+        connect(m_tts, &QTextToSpeech::errorOccurred, this,
+                [this](QTextToSpeech::ErrorReason, const QString &message) { Q_EMIT errorOccurred(message); });
+    }
+    if (m_tts->state() == QTextToSpeech::Error && m_tts->errorReason() == QTextToSpeech::ErrorReason::Initialization)
+        throw std::runtime_error(m_tts->errorString().toStdString());
+    return *m_tts;
+}
+
+void QtTtsEngine::onStateChanged(int state)
+{
+    if (state == QTextToSpeech::Speaking && !m_speaking) {
+        m_speaking = true;
+        Q_EMIT started();
+    } else if (state != QTextToSpeech::Speaking && state != QTextToSpeech::Paused && m_speaking) {
+        m_speaking = false;
+        Q_EMIT completed();
+    }
+}
+
+QList<QtTtsEngine::Voice> QtTtsEngine::voicesFor(const QLocale &language)
+{
+    QTextToSpeech &tts = engine();
+    const QLocale savedLocale = tts.locale();
+    const QVoice savedVoice = tts.voice();
+    QList<Voice> exact, sameLanguage, named;
+    const QString languageName = QLocale::languageToString(language.language());
+    for (const QLocale &locale : tts.availableLocales()) {
+        const bool unknown = locale == QLocale::c();
+        if (!unknown && locale.language() != language.language())
+            continue;
+        if (tts.locale() != locale)
+            tts.setLocale(locale);
+        for (const QVoice &voice : tts.availableVoices()) {
+            const Voice entry{voiceText(locale, voice.name()), locale, voice};
+            if (unknown) {
+                if (voice.name().contains(languageName, Qt::CaseInsensitive))
+                    named.append(entry);
+            } else if (locale.territory() == language.territory()) {
+                exact.append(entry);
+            } else {
+                sameLanguage.append(entry);
+            }
+        }
+    }
+    if (tts.locale() != savedLocale)
+        tts.setLocale(savedLocale);
+    if (!(tts.voice() == savedVoice))
+        tts.setVoice(savedVoice);
+
+    const QString preferred = preferredNameWord(language);
+    std::stable_sort(named.begin(), named.end(), [&preferred](const Voice &a, const Voice &b) {
+        const auto rank = [&preferred](const Voice &v) {
+            return int(isVariant(v.voice)) * 2 + int(preferred.isEmpty() || !v.voice.name().contains(preferred));
+        };
+        return rank(a) < rank(b);
+    });
+    QList<Voice> all = exact + sameLanguage + named;
+    QStringList seen;
+    all.removeIf([&seen](const Voice &v) {
+        if (seen.contains(v.text))
+            return true;
+        seen.append(v.text);
+        return false;
+    });
+    return all;
+}
+
+QStringList QtTtsEngine::voices()
+{
+    QStringList texts;
+    for (const Voice &voice : voicesFor(m_language))
+        texts.append(voice.text);
+    return texts;
+}
+
+void QtTtsEngine::setVoice(const QString &name, const QString &locale)
+{
+    for (const Voice &voice : voicesFor(m_language)) {
+        if (voice.voice.name() != name || (!locale.isEmpty() && voice.locale.bcp47Name() != locale))
+            continue;
+        QTextToSpeech &tts = engine();
+        if (tts.locale() != voice.locale)
+            tts.setLocale(voice.locale);
+        tts.setVoice(voice.voice);
+        m_chosen = voice;
+        return;
+    }
+    throw std::runtime_error(QString(u"voice not found: "_s + name).toStdString());
+}
+
+void QtTtsEngine::setLanguage(const QString &language)
+{
+    m_language = QLocale(language);
+    // A chosen voice already speaks the language; setting Qt's locale would replace it by that locale's
+    // default voice.
+    if (m_chosen)
+        return;
+    const QList<Voice> voices = voicesFor(m_language);
+    if (voices.isEmpty())
+        return;
+    QTextToSpeech &tts = engine();
+    if (tts.locale() != voices.first().locale)
+        tts.setLocale(voices.first().locale);
+    tts.setVoice(voices.first().voice);
+}
+
+void QtTtsEngine::setSpeechRate(double rate)
+{
+    engine().setRate(qtRate(rate));
+}
+
+void QtTtsEngine::setVolume(double volume)
+{
+    engine().setVolume(std::clamp(volume, 0.0, 1.0));
+}
+
+void QtTtsEngine::setPitch(double pitch)
+{
+    engine().setPitch(qtPitch(pitch));
+}
+
+bool QtTtsEngine::isLanguageAvailable(const QString &language)
+{
+    return !voicesFor(QLocale(language)).isEmpty();
+}
+
+void QtTtsEngine::speak(const QString &text)
+{
+    engine().say(text);
+}
+
+void QtTtsEngine::stop()
+{
+    if (m_tts)
+        m_tts->stop();
+}
+
+double QtTtsEngine::qtRate(double rate)
+{
+    const double qt = rate <= 0.5 ? (rate - 0.5) / 0.5 : (rate - 0.5) / 1.5;
+    return std::clamp(qt, -1.0, 1.0);
+}
+
+double QtTtsEngine::qtPitch(double pitch)
+{
+    return std::clamp(pitch - 1.0, -1.0, 1.0);
+}
+
+} // namespace merrow

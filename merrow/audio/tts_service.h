@@ -1,0 +1,123 @@
+#pragma once
+
+#include "merrow/audio/tts_config.h"
+#include "merrow/audio/tts_engine.h"
+
+#include <QObject>
+#include <QStringList>
+#include <memory>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+namespace merrow {
+
+// A voice text split into the voice's name and locale.
+struct VoiceText
+{
+    QString name;
+    QString locale;
+    bool operator==(const VoiceText &) const = default;
+};
+
+// "zh-CN - Voice A - 2" → locale "zh-CN", name "Voice A - 2"; "zh-CN:Voice B" the same at ":"; any other
+// text is a name without a locale.
+VoiceText parseVoiceText(const QString &text);
+
+// What a platform adds to the speech service: its own default voice, the voice to fall back on, and how
+// a voice text becomes the engine's voice.
+class TtsPlatformDelegate
+{
+public:
+    virtual ~TtsPlatformDelegate() = default;
+    // The platform's name in the service's log lines.
+    virtual QString platform() const = 0;
+    virtual std::optional<QString> defaultEngine(TtsEngine &engine) = 0;
+    virtual std::optional<QString> fallbackDefaultEngine(const QStringList &engines) = 0;
+    virtual void setEngine(TtsEngine &engine, const QString &engineText) = 0;
+};
+
+// The delegate of engines whose voices read "locale - name": no default voice of its own, the first voice
+// as the fallback, and the voice set by name and locale.
+class VoiceListDelegate final : public TtsPlatformDelegate
+{
+public:
+    explicit VoiceListDelegate(QString platform)
+        : m_platform(std::move(platform))
+    {
+    }
+    QString platform() const override { return m_platform; }
+    std::optional<QString> defaultEngine(TtsEngine &) override { return std::nullopt; }
+    std::optional<QString> fallbackDefaultEngine(const QStringList &engines) override;
+    void setEngine(TtsEngine &engine, const QString &engineText) override;
+
+private:
+    QString m_platform;
+};
+
+// The delegate of this platform ("windows" on Windows, "linux" elsewhere).
+std::unique_ptr<TtsPlatformDelegate> createTtsDelegate();
+
+// Owns the speech engine: lists its voices (called engines here), chooses one, holds the speech settings,
+// says whether speech is possible at all (isReady) and speaks or stops one text. The engine's start and
+// completion events are republished as speechStarted() and speechCompleted() once the first setup has
+// run, until dispose(). Nothing here throws to its callers: failures are logged and, where there is one,
+// give a false result.
+class TtsService : public QObject
+{
+    Q_OBJECT
+public:
+    // The longest text handed to the engine.
+    static constexpr int maxTextLength = 4000;
+
+    TtsService(std::unique_ptr<TtsEngine> engine, std::unique_ptr<TtsPlatformDelegate> delegate, TtsConfig config,
+               QObject *parent = nullptr);
+    ~TtsService() override;
+
+    // The first setup with the default voice; the service is initialised when it succeeds.
+    [[nodiscard]] QCoro::Task<void> init();
+    // The setup again for that voice (nothing: the default choice); the initialised flag is not touched.
+    [[nodiscard]] QCoro::Task<void> selectEngine(std::optional<QString> engine);
+    // Reads the voices again and goes back to the default choice.
+    [[nodiscard]] QCoro::Task<void> refresh();
+    // True when the engine accepted the text.
+    [[nodiscard]] QCoro::Task<bool> speak(QString text);
+    [[nodiscard]] QCoro::Task<void> stop();
+    // Keeps the record and sends its rate, volume and the normal pitch to the engine.
+    [[nodiscard]] QCoro::Task<void> updateConfig(TtsConfig config);
+    // Stops the engine and ends the events; the service speaks no more.
+    void dispose();
+
+    QStringList engines() const { return m_engines; }
+    bool hasEngine() const { return !m_engines.isEmpty(); }
+    bool isInitialized() const { return m_initialized; }
+    // Initialised, with voices, in a language the engine can speak.
+    bool isReady() const { return m_initialized && hasEngine() && m_languageAvailable; }
+    const std::optional<QString> &selectedEngine() const { return m_selectedEngine; }
+    const std::optional<QString> &defaultEngine() const { return m_defaultEngine; }
+    bool languageAvailable() const { return m_languageAvailable; }
+    const TtsConfig &config() const { return m_config; }
+    QString platform() const { return m_delegate->platform(); }
+
+Q_SIGNALS:
+    void speechStarted();
+    void speechCompleted();
+    void speechError(const QString &message);
+    // The voices, the choice or the readiness may have changed (after every setup).
+    void engineInfoChanged();
+
+private:
+    void doSetup(const std::optional<QString> &requested);
+
+    std::unique_ptr<TtsEngine> m_engine;
+    std::unique_ptr<TtsPlatformDelegate> m_delegate;
+    TtsConfig m_config;
+    bool m_initialized = false;
+    bool m_eventsConnected = false;
+    bool m_disposed = false;
+    QStringList m_engines;
+    std::optional<QString> m_selectedEngine;
+    std::optional<QString> m_defaultEngine;
+    bool m_languageAvailable = false;
+};
+
+} // namespace merrow

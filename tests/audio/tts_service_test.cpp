@@ -1,0 +1,220 @@
+#include "audio_fakes/fake_tts_engine.h"
+#include "manual_clock.h"
+#include "merrow/audio/qt_tts_engine.h"
+#include "merrow/audio/tts_service.h"
+#include "merrow_core/coro_test_helpers.h"
+#include "log_capture.h"
+#include "test_registry.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using kdstest::FakeTtsEngine;
+using kdstest::run;
+
+class TtsServiceTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<kdstest::ManualClock> clock;
+    std::shared_ptr<kdstest::LogCapture> logs;
+    FakeTtsEngine *engine = nullptr;
+    std::unique_ptr<merrow::TtsService> tts;
+
+    void make(std::function<void(FakeTtsEngine &)> script = {})
+    {
+        auto fake = std::make_unique<FakeTtsEngine>(*clock);
+        engine = fake.get();
+        if (script)
+            script(*engine);
+        tts = std::make_unique<merrow::TtsService>(std::move(fake), std::make_unique<merrow::VoiceListDelegate>(u"windows"_s),
+                                                   merrow::TtsConfig{});
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        clock = std::make_unique<kdstest::ManualClock>();
+        logs = kdstest::LogCapture::install();
+    }
+    void cleanup()
+    {
+        tts.reset();
+        clock.reset();
+    }
+
+    void parsesVoiceTexts_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("dash separated, rest joined again") << u"zh-CN - Voice A - 2"_s << u"zh-CN"_s << u"Voice A - 2"_s;
+        QTest::newRow("colon separated") << u"zh-CN:Voice B"_s << u"zh-CN"_s << u"Voice B"_s;
+        QTest::newRow("colons joined again") << u"zh:Voice:C"_s << u"zh"_s << u"Voice:C"_s;
+        QTest::newRow("bare name") << u"Voice C"_s << u""_s << u"Voice C"_s;
+        QTest::newRow("dash without spaces is part of the name") << u"zh-CN"_s << u""_s << u"zh-CN"_s;
+    }
+    void parsesVoiceTexts()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, locale);
+        QFETCH(QString, name);
+        QCOMPARE(merrow::parseVoiceText(text), (merrow::VoiceText{name, locale}));
+    }
+
+    // The service's rate (0.5 normal, 0.1..2.0) and pitch (1.0 normal) on Qt's -1..1 scales.
+    void qtScales_data()
+    {
+        QTest::addColumn<double>("rate");
+        QTest::addColumn<double>("qtRate");
+        QTest::newRow("normal") << 0.5 << 0.0;
+        QTest::newRow("slowest on the slider") << 0.1 << -0.8;
+        QTest::newRow("fastest on the slider") << 2.0 << 1.0;
+        QTest::newRow("faster") << 1.25 << 0.5;
+        QTest::newRow("beyond the scale") << 3.0 << 1.0;
+        QTest::newRow("nothing") << 0.0 << -1.0;
+    }
+    void qtScales()
+    {
+        QFETCH(double, rate);
+        QFETCH(double, qtRate);
+        QCOMPARE(merrow::QtTtsEngine::qtRate(rate), qtRate);
+        QCOMPARE(merrow::QtTtsEngine::qtPitch(1.0), 0.0);
+        QCOMPARE(merrow::QtTtsEngine::qtPitch(2.5), 1.0);
+    }
+
+    void initSetsUpTheFirstVoice()
+    {
+        make();
+        QVERIFY(!tts->isReady());
+        run(tts->init());
+        QVERIFY(tts->isInitialized());
+        QVERIFY(tts->isReady());
+        QCOMPARE(tts->selectedEngine(), std::optional(u"zh-CN - Voice A"_s));
+        QCOMPARE(tts->defaultEngine(), std::optional(u"zh-CN - Voice A"_s));
+        QCOMPARE(engine->calls, (QStringList{u"voices"_s, u"setVoice Voice A|zh-CN"_s, u"setLanguage zh-CN"_s,
+                                             u"setRate 0.5"_s, u"setVolume 1"_s, u"setPitch 1"_s}));
+        const auto done = logs->matching(u"[TtsService] 设置完成"_s);
+        QCOMPARE(done.size(), 1);
+        QCOMPARE(done.first().data->value("selected", std::string()), std::string("zh-CN - Voice A"));
+        QCOMPARE(done.first().data->value("langAvailable", false), true);
+    }
+
+    void readiness_data()
+    {
+        QTest::addColumn<QStringList>("voices");
+        QTest::addColumn<int>("language");
+        QTest::addColumn<bool>("failVoices");
+        QTest::addColumn<bool>("initialized");
+        QTest::addColumn<bool>("ready");
+        QTest::addColumn<QString>("logLine");
+        const QStringList two{u"zh-CN - A"_s, u""_s, u"zh-CN - B"_s};
+        using L = FakeTtsEngine::Language;
+        QTest::newRow("voices and language") << two << int(L::available) << false << true << true
+                                             << u"[TtsService] 设置完成"_s;
+        QTest::newRow("no voices") << QStringList() << int(L::available) << false << true << false
+                                   << u"[TtsService] 设置完成"_s;
+        QTest::newRow("language missing") << two << int(L::unavailable) << false << true << false
+                                          << u"[TtsService] 设置完成"_s;
+        QTest::newRow("language question fails") << two << int(L::unanswerable) << false << true << true
+                                                 << u"[TtsService] 语言可用性查询不支持，假设语言可用"_s;
+        QTest::newRow("platform fails") << two << int(L::available) << true << false << false
+                                        << u"[TtsService] 初始化失败（平台可能不支持 TTS）"_s;
+    }
+    void readiness()
+    {
+        QFETCH(QStringList, voices);
+        QFETCH(int, language);
+        QFETCH(bool, failVoices);
+        QFETCH(bool, initialized);
+        QFETCH(bool, ready);
+        QFETCH(QString, logLine);
+        make([&](FakeTtsEngine &e) {
+            e.voiceList = voices;
+            e.language = FakeTtsEngine::Language(language);
+            e.failVoices = failVoices;
+        });
+        run(tts->init());
+        QCOMPARE(tts->isInitialized(), initialized);
+        QCOMPARE(tts->isReady(), ready);
+        QVERIFY(!tts->engines().contains(QString())); // empty voice texts are left out
+        QVERIFY2(logs->contains(logLine), qPrintable(logs->messages().join(u'\n')));
+    }
+
+    void selectEngineFallsBackAndKeepsTheFlag()
+    {
+        make();
+        run(tts->init());
+        run(tts->selectEngine(u"zh-CN - Voice B"_s));
+        QCOMPARE(tts->selectedEngine(), std::optional(u"zh-CN - Voice B"_s));
+        QCOMPARE(engine->voiceName, u"Voice B"_s);
+        run(tts->selectEngine(u"gone"_s));
+        QCOMPARE(tts->selectedEngine(), std::optional(u"zh-CN - Voice A"_s));
+
+        engine->voiceList.clear();
+        run(tts->refresh());
+        QCOMPARE(tts->selectedEngine(), std::nullopt);
+        QVERIFY(tts->isInitialized());
+        QVERIFY(!tts->isReady());
+
+        engine->failVoices = true;
+        run(tts->selectEngine(u"zh-CN - Voice A"_s));
+        QVERIFY(logs->contains(u"[TtsService] 切换引擎失败"_s));
+        QVERIFY(tts->isInitialized());
+    }
+
+    void speaksOnlyWhenReady()
+    {
+        make();
+        QVERIFY(!run(tts->speak(u"你好"_s)));
+        run(tts->init());
+        QVERIFY(!run(tts->speak(QString())));
+        QVERIFY(run(tts->speak(u"你好"_s)));
+        QVERIFY(run(tts->speak(QString(4001, u'菜'))));
+        QCOMPARE(engine->spoken.last().text.size(), 4000);
+        engine->nextScripts = {FakeTtsEngine::Script{.refuse = true}};
+        QVERIFY(!run(tts->speak(u"拒绝"_s)));
+        QVERIFY(logs->contains(u"[TtsService] 播报失败"_s));
+    }
+
+    void updateConfigKeepsTheRecord()
+    {
+        make();
+        run(tts->init());
+        run(tts->updateConfig(tts->config().copyWith(1.2, 0.4)));
+        QCOMPARE(engine->rate, 1.2);
+        QCOMPARE(engine->volume, 0.4);
+        engine->failSettings = true;
+        run(tts->updateConfig(tts->config().copyWith(0.8)));
+        QCOMPARE(tts->config().speechRate, 0.8);
+        QCOMPARE(tts->config().volume, 0.4);
+        QCOMPARE(tts->config().language, u"zh-CN"_s);
+        QVERIFY(logs->contains(u"[TtsService] 更新配置失败"_s));
+    }
+
+    // Events are passed on once set up, and end with dispose.
+    void eventsBetweenSetupAndDispose()
+    {
+        make();
+        QSignalSpy started(tts.get(), &merrow::TtsService::speechStarted);
+        QSignalSpy completed(tts.get(), &merrow::TtsService::speechCompleted);
+        QSignalSpy errors(tts.get(), &merrow::TtsService::speechError);
+        Q_EMIT engine->started();
+        QCOMPARE(started.count(), 0);
+        run(tts->init());
+        Q_EMIT engine->started();
+        Q_EMIT engine->completed();
+        Q_EMIT engine->errorOccurred(u"boom"_s);
+        QCOMPARE(started.count(), 1);
+        QCOMPARE(completed.count(), 1);
+        QCOMPARE(errors.count(), 1);
+        tts->dispose();
+        QCOMPARE(engine->stopCount, 1);
+        Q_EMIT engine->started();
+        QCOMPARE(started.count(), 1);
+    }
+};
+
+KDS_TEST_CLASS(TtsServiceTest)
+#include "tts_service_test.moc"
