@@ -12,3 +12,6 @@ if(KDS_ICON_FONT)
 else()
     message(STATUS "Icon font not found: the screens use the system's 'Material Icons' font if it has one")
 endif()
+
+# Status-byte bit maps of printer brands, read by the printer status holder.
+list(APPEND APP_RESOURCES assets/printer_status.ini)
