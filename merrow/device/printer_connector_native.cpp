@@ -70,7 +70,7 @@ QCoro::Task<QByteArray> tcpFirstReply(Clock &clock, QTcpSocket &socket, qint64 m
         QObject::connect(&socket, &QTcpSocket::errorOccurred, &reply, &Deadline::finish);
         co_await reply.wait();
     }
-    co_return socket.readAll();
+    co_return socket.isOpen() ? socket.readAll() : QByteArray();
 }
 
 // A graceful close, so that the printer sees every byte and then the end; waits at most ms.

@@ -34,6 +34,19 @@ QStringList printedDishes(const kdstest::EscPosDocument &ticket)
     return out;
 }
 
+// A stored production-ticket job of a network printer, with the given detail lines.
+PrintJob storedJob(const FakeNetworkPrinter &printer, QStringList detailLines)
+{
+    PrintJob job;
+    job.id = u"1_3_X"_s;
+    job.docType = u"出品单"_s;
+    job.linkType = u"network"_s;
+    job.ip = printer.host();
+    job.port = printer.port();
+    job.detailLines = std::move(detailLines);
+    return job;
+}
+
 } // namespace
 
 class KdsPrintServiceTest : public QObject
@@ -218,28 +231,43 @@ private Q_SLOTS:
     // The order engine prints a make or serve on every printer of the purpose at once, the lines of one
     // printer one after another: each printer gets its tickets in order, and every job has its own id even
     // when they are made in the same millisecond.
-    void serveOnTwoPrinters_printsEveryLineOnEach()
+    void makeOrServeOnTwoPrinters_printsEveryLineOnEach_data()
     {
-        rig->setPrinters({ kdstest::networkPrinter(u"A"_s, *a, { u"production"_s }),
-            kdstest::networkPrinter(u"B"_s, *b, { u"production"_s }) });
+        QTest::addColumn<KdsPrintType>("type");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("taken into making") << KdsPrintType::kitchen << u"制作单"_s;
+        QTest::newRow("sent out") << KdsPrintType::production << u"出品单"_s;
+    }
+    void makeOrServeOnTwoPrinters_printsEveryLineOnEach()
+    {
+        QFETCH(KdsPrintType, type);
+        QFETCH(QString, title);
+        const QString purpose = nameOf(type);
+        rig->setPrinters(
+            { kdstest::networkPrinter(u"A"_s, *a, { purpose }), kdstest::networkPrinter(u"B"_s, *b, { purpose }) });
         const QList<SalesDetail> lines = { dish(u"1"_s, u"鱼香肉丝"_s), dish(u"2"_s, u"米饭"_s, 2) };
-        auto queueOn = [this, lines](Json printer) -> QCoro::Task<int> {
+        // One printer's queue, as the order engine runs it: a call per line, each waiting for the one before.
+        auto queueOn = [](KdsPrintService &service, QList<SalesDetail> all, KdsPrintType kind, Json printer,
+                           QString ticketTitle) -> QCoro::Task<int> {
             int ok = 0;
-            for (const SalesDetail &line : lines) {
+            for (const SalesDetail &line : all) {
                 QList<SalesDetail> one;
                 one.append(line);
-                ok += (co_await rig->service->printCrossItem(one, KdsPrintType::production, printer, u"出品单"_s)).ok;
+                ok += (co_await service.printCrossItem(one, kind, printer, ticketTitle)).ok;
             }
             co_return ok;
         };
-        auto onA = kds::shotOf(queueOn(KdsTicketContent::localPrinterMap(rig->state.state().localPrinterList[0])));
-        auto onB = kds::shotOf(queueOn(KdsTicketContent::localPrinterMap(rig->state.state().localPrinterList[1])));
+        const QList<Printer> printers = rig->state.state().localPrinterList;
+        auto onA
+            = kds::shotOf(queueOn(*rig->service, lines, type, KdsTicketContent::localPrinterMap(printers[0]), title));
+        auto onB
+            = kds::shotOf(queueOn(*rig->service, lines, type, KdsTicketContent::localPrinterMap(printers[1]), title));
         QTRY_VERIFY(onA.isCompleted() && onB.isCompleted());
         QCOMPARE(onA.value() + onB.value(), 4);
         QTRY_COMPARE(a->tickets().size(), 2);
         QTRY_COMPARE(b->tickets().size(), 2);
         for (FakeNetworkPrinter *p : { a, b }) {
-            QCOMPARE(p->tickets()[0].title(), u"标题: 出品单"_s);
+            QCOMPARE(p->tickets()[0].title(), u"标题: "_s + title);
             QCOMPARE(printedDishes(p->tickets()[0]), QStringList { u"鱼香肉丝"_s });
             QCOMPARE(printedDishes(p->tickets()[1]), QStringList { u"米饭"_s });
             QVERIFY(p->tickets()[1].texts().contains(u"米饭"_s + QString(39, u' ') + u"x2 份"_s));
@@ -247,16 +275,17 @@ private Q_SLOTS:
         }
         const QList<PrintJob> stored = rig->storedJobs();
         QCOMPARE(stored.size(), 4);
+        const QString base = u"%1_%2_NO-88"_s.arg(rig->clock.nowMs()).arg(info(type).code);
         QSet<QString> ids;
         for (const PrintJob &job : stored) {
             ids.insert(job.id);
             QCOMPARE(job.status, PrintJobStatus::success);
-            QVERIFY(job.id.startsWith(QString::number(rig->clock.nowMs()) + u"_3_NO-88"_s));
+            QVERIFY2(job.id.startsWith(base), qPrintable(job.id));
             QVERIFY(!job.detailLines.isEmpty());
-            QCOMPARE(job.docType, u"出品单"_s);
+            QCOMPARE(job.docType, title);
         }
         QCOMPARE(ids.size(), 4);
-        QVERIFY(ids.contains(QString::number(rig->clock.nowMs()) + u"_3_NO-88"_s));
+        QVERIFY(ids.contains(base));
     }
 
     // A ticket that printed stays printed when its job row cannot be written.
@@ -361,15 +390,9 @@ private Q_SLOTS:
         QFETCH(QStringList, stored);
         QFETCH(QString, first);
         QFETCH(int, count);
-        PrintJob job;
-        job.id = u"1_3_X"_s;
-        job.docType = u"出品单"_s;
-        job.linkType = u"network"_s;
-        job.ip = a->host();
-        job.port = a->port();
+        PrintJob job = storedJob(*a, stored);
         job.paperFeed = 0;
         job.beep = 0;
-        job.detailLines = stored;
         QVERIFY(QCoro::waitFor(rig->service->reprintJob(job)));
         QTRY_COMPARE(a->tickets().size(), 1);
         const kdstest::EscPosDocument t = a->tickets()[0];
@@ -389,14 +412,9 @@ private Q_SLOTS:
 
     void jobReprint_withAGoneLogo_printsABlankInItsPlace()
     {
-        PrintJob job;
-        job.id = u"1_3_X"_s;
-        job.docType = u"出品单"_s;
-        job.linkType = u"network"_s;
-        job.ip = a->host();
-        job.port = a->port();
-        job.detailLines = { uR"({"type":"imgRef","templateId":"deleted","area":"header","index":0})"_s,
-            uR"({"type":"text","content":"出品单"})"_s };
+        const PrintJob job = storedJob(*a,
+            { uR"({"type":"imgRef","templateId":"deleted","area":"header","index":0})"_s,
+                uR"({"type":"text","content":"出品单"})"_s });
         QVERIFY(QCoro::waitFor(rig->service->reprintJob(job)));
         QTRY_COMPARE(a->tickets().size(), 1);
         QCOMPARE(a->tickets()[0].texts(), (QStringList { u" "_s, u"[重印]出品单"_s }));
@@ -406,14 +424,8 @@ private Q_SLOTS:
     void jobReprint_failure_keepsTheCountAndRecordsTheReason()
     {
         b->refuse();
-        PrintJob job;
-        job.id = u"1_3_X"_s;
-        job.docType = u"出品单"_s;
-        job.linkType = u"network"_s;
-        job.ip = b->host();
-        job.port = b->port();
+        PrintJob job = storedJob(*b, { u"出品单"_s });
         job.reprintCount = 2;
-        job.detailLines = { u"出品单"_s };
         QCoro::waitFor(rig->db->insertPrintJob(job));
         QVERIFY(!QCoro::waitFor(rig->service->reprintJob(job)));
         const PrintJob after = rig->jobs.state().first();

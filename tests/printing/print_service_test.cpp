@@ -137,7 +137,7 @@ private Q_SLOTS:
         QCOMPARE(rig->bluetooth.attempts, 3);
         QCOMPARE(rig->bluetooth.sent.size(), 1);
 
-        rig->bluetooth.script = { FakeWirelessLink::Outcome::refuse, FakeWirelessLink::Outcome::refuse,
+        rig->ble.script = { FakeWirelessLink::Outcome::refuse, FakeWirelessLink::Outcome::refuse,
             FakeWirelessLink::Outcome::refuse };
         const PrintSendResult failed = kdstest::settle(
             rig->sender.printReceipt(printDataFor(Json { { "linkType", "ble" }, { "mac", "AA" } })), rig->clock);

@@ -4,6 +4,7 @@
 #include "fake_printer/fake_network_printer.h"
 #include "fake_printer/fake_printer_links.h"
 #include "features/kds/state/kds_config_notifier.h"
+#include "features/kds/state/kds_print_content.h"
 #include "features/kds/state/kds_print_provider.h"
 #include "features/kds/state/kds_state_notifier.h"
 #include "features/kds/state/print_failure_provider.h"

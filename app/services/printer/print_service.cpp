@@ -1,5 +1,6 @@
 #include "services/printer/print_service.h"
 
+#include "merrow/core/exception_text.h"
 #include "merrow/device/esc_pos_ticket_builder.h"
 #include "merrow/device/printer_connector_native.h"
 #include "merrow/utils/clock.h"
@@ -67,17 +68,6 @@ merrow::PaperSize paperOf(const Json &printer)
     return merrow::PaperSize::mm80;
 }
 
-QString exceptionText(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return u"未知错误"_s;
-    }
-}
-
 } // namespace
 
 PrintService::PrintService(merrow::UnifiedPrintConnector &connector, merrow::Clock &clock)
@@ -129,7 +119,7 @@ QCoro::Task<PrintSendResult> PrintService::printReceipt(Json printData)
         failure = std::current_exception();
     }
     if (failure)
-        result = PrintSendResult { false, exceptionText(failure) };
+        result = PrintSendResult { false, merrow::exceptionText(failure) };
     if (!result.ok && result.error.isEmpty())
         result.error = kGenericFailure;
 

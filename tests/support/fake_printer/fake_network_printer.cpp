@@ -90,7 +90,7 @@ void FakeNetworkPrinter::onEnded(int index)
     Connection &c = m_connections[index];
     if (c.ended)
         return;
-    if (QTcpSocket *s = m_sockets.value(index); s && !m_stalled)
+    if (QTcpSocket *s = m_sockets.value(index); s && s->isOpen() && !m_stalled)
         c.bytes.append(s->readAll());
     c.ended = true;
     const EscPosDocument doc = readEscPos(c.bytes);

@@ -45,13 +45,14 @@ QCoro::Task<QList<merrow::PeripheralDevice>> FakeWirelessLink::scan()
     ++scans;
     if (scanFails)
         throw merrow::PrinterIoError("no Bluetooth adapter");
-    co_return devices;
+    // A copy: QCoro moves from a named value that is co_returned, and the script must stay.
+    co_return QList<merrow::PeripheralDevice>(devices);
 }
 
 QCoro::Task<QStringList> FakeSpooler::listPrinters()
 {
     ++listings;
-    co_return printers;
+    co_return QStringList(printers);
 }
 
 QCoro::Task<void> FakeSpooler::printRaw(QString name, QByteArray bytes)

@@ -1,6 +1,7 @@
 #include "features/kds/domain/printer_self_check.h"
 
 #include "l10n/kds_localizations.h"
+#include "merrow/core/exception_text.h"
 #include "merrow/device/esc_pos_ticket_builder.h"
 #include "merrow/device/peripheral_scanner.h"
 #include "merrow/device/printer_connector_native.h"
@@ -13,17 +14,6 @@ using namespace Qt::StringLiterals;
 namespace kds {
 
 namespace {
-
-QString selfCheckErrorText(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return u"未知错误"_s;
-    }
-}
 
 // The link type a check goes by: the record's (normalised), else its older connection kind.
 QString connectionKindOf(const Printer &p)
@@ -151,7 +141,7 @@ QCoro::Task<PrinterSelfCheckResults> PrinterSelfCheck::run(QList<Printer> printe
         }
         if (failure)
             result
-                = PrinterSelfCheckResult::failure(SelfCheckCategory::other, std::nullopt, selfCheckErrorText(failure));
+                = PrinterSelfCheckResult::failure(SelfCheckCategory::other, std::nullopt, merrow::exceptionText(failure));
         const QString key = keyOf(p);
         auto it
             = std::find_if(results.begin(), results.end(), [&key](const auto &entry) { return entry.first == key; });

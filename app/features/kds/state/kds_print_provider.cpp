@@ -122,10 +122,14 @@ std::optional<Json> KdsPrintService::defaultPrinter(const KdsConfig &config, con
 QCoro::Task<KdsPrintOutcome> KdsPrintService::printCrossItem(
     QList<SalesDetail> lines, KdsPrintType type, Json printer, QString title)
 {
-    co_return co_await merrow::TraceContext::runAsync(merrow::TraceContext::newId(m_deps.clock),
-        [this, lines = std::move(lines), type, printer = std::move(printer), title = std::move(title)]() {
-            return printInner(lines, type, printer, title);
-        });
+    // The body is a named local, not a temporary inside the co_await: g++ 12 destroys such a capture twice.
+    auto body
+        = [this, lines = std::move(lines), type, printer = std::move(printer), title = std::move(title)]() mutable {
+              return printInner(std::move(lines), type, std::move(printer), std::move(title));
+          };
+    merrow::TracedTask<KdsPrintOutcome> traced
+        = merrow::TraceContext::runAsync(merrow::TraceContext::newId(m_deps.clock), std::move(body));
+    co_return co_await std::move(traced);
 }
 
 merrow::TracedTask<KdsPrintOutcome> KdsPrintService::printInner(
