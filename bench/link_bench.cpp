@@ -51,8 +51,9 @@ class LinkBench : public QObject
             if (sent >= count)
                 return;
             ++sent;
-            OneShot<KdsWsMessage> shot
-                = shotOf(service.sendKdsMessage(u"LOADDATA"_s, Json::array({ "pos_salesh", "pos_staff" })));
+            merrow::OneShot<KdsWsMessage> shot
+                = merrow::shotOf(service.sendKdsMessage(u"LOADDATA"_s, Json::array({ "pos_salesh", "pos_staff" })),
+                                 merrow::logErrors(u"round trip"_s));
             shot.onComplete([&](const KdsWsMessage &m) {
                 ++done;
                 failed += m.success ? 0 : 1;

@@ -23,17 +23,17 @@ public:
     // The configuration holder's start-up load: the mirror of every type that has rows is read from the
     // table; when no type has any, the older mirror texts are moved into the table. Failures end it
     // silently.
-    QCoro::Task<void> load(KdsConfigNotifier &config);
+    [[nodiscard]] QCoro::Task<void> load(KdsConfigNotifier &config);
     // The hook the configuration holder runs at construction.
     KdsConfigNotifier::DisplayScopeLoad loadHook();
 
     // Stamps the rows (created time kept, else now; last update now), writes them and then stores their
     // mirror under key. A database failure throws before the mirror changes; a failed configuration
     // update comes back as the result.
-    QCoro::Task<KdsConfigResult> saveDisplayScopes(KdsConfigNotifier &config, QList<DisplayScope> rows, QString key);
+    [[nodiscard]] QCoro::Task<KdsConfigResult> saveDisplayScopes(KdsConfigNotifier &config, QList<DisplayScope> rows, QString key);
 
 private:
-    QCoro::Task<void> migrateScopePrefsToDb(KdsConfigNotifier &config);
+    [[nodiscard]] QCoro::Task<void> migrateScopePrefsToDb(KdsConfigNotifier &config);
 
     KdsDatabase &m_database;
     merrow::Clock &m_clock;

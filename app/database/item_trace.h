@@ -89,10 +89,10 @@ public:
     // The earliest matching rows (oldest first): the item by exact line or dish id or by code or name
     // containing it, the table by name or code, the order number, from a time on. Texts are trimmed; with
     // all three empty nothing is asked and nothing is found.
-    QCoro::Task<QList<ItemTraceLog>> search(QString item, std::optional<qint64> fromMs, QString salesNo, QString table);
+    [[nodiscard]] QCoro::Task<QList<ItemTraceLog>> search(QString item, std::optional<qint64> fromMs, QString salesNo, QString table);
     // Whether the item has a row of that event; false for an empty id without asking.
-    QCoro::Task<bool> hasEvent(QString itemId, QString eventType);
-    QCoro::Task<qint64> deleteOlderThan(qint64 cutoffMs);
+    [[nodiscard]] QCoro::Task<bool> hasEvent(QString itemId, QString eventType);
+    [[nodiscard]] QCoro::Task<qint64> deleteOlderThan(qint64 cutoffMs);
 };
 
 // The item_trace_state table: the last quantities seen for each pushed dish line.
@@ -107,10 +107,10 @@ public:
     {
     }
 
-    QCoro::Task<void> upsertState(QString itemId, TraceQtyDetail detail, qint64 updatedMs);
+    [[nodiscard]] QCoro::Task<void> upsertState(QString itemId, TraceQtyDetail detail, qint64 updatedMs);
     // The stored snapshots of the ids (an empty list asks nothing); long lists are asked in chunks of
     // at most 999 ids.
-    QCoro::Task<QHash<QString, TraceQtyDetail>> getStates(QStringList itemIds);
+    [[nodiscard]] QCoro::Task<QHash<QString, TraceQtyDetail>> getStates(QStringList itemIds);
 
 private:
     std::shared_ptr<merrow::DatabaseAdapter> m_adapter;

@@ -33,28 +33,28 @@ public:
     ItemTraceStateDao &itemTraceStateDao() { return m_itemTraceStateDao; }
 
     // --- printers ---
-    QCoro::Task<QList<Printer>> getPrinters();
-    QCoro::Task<qint64> insertPrinter(Printer printer); // the new row id
-    QCoro::Task<qint64> updatePrinter(Printer printer); // changed rows (0 when no row has its id)
-    QCoro::Task<qint64> deletePrinter(QString id);
+    [[nodiscard]] QCoro::Task<QList<Printer>> getPrinters();
+    [[nodiscard]] QCoro::Task<qint64> insertPrinter(Printer printer); // the new row id
+    [[nodiscard]] QCoro::Task<qint64> updatePrinter(Printer printer); // changed rows (0 when no row has its id)
+    [[nodiscard]] QCoro::Task<qint64> deletePrinter(QString id);
 
     // --- print jobs ---
-    QCoro::Task<qint64> insertPrintJob(PrintJob job);
-    QCoro::Task<qint64> updatePrintJob(PrintJob job);
-    QCoro::Task<QList<PrintJob>> getRecentPrintJobs();
+    [[nodiscard]] QCoro::Task<qint64> insertPrintJob(PrintJob job);
+    [[nodiscard]] QCoro::Task<qint64> updatePrintJob(PrintJob job);
+    [[nodiscard]] QCoro::Task<QList<PrintJob>> getRecentPrintJobs();
     // Deletes the jobs stamped before now minus days × 24 h (0: before now); a job stamped exactly at
     // the cut-off stays.
-    QCoro::Task<qint64> deletePrintJobsOlderThanDays(int days);
+    [[nodiscard]] QCoro::Task<qint64> deletePrintJobsOlderThanDays(int days);
 
     // --- item trace ---
-    QCoro::Task<qint64> appendItemTrace(ItemTraceLog log);
-    QCoro::Task<QList<ItemTraceLog>> searchItemTraces(QString item, std::optional<qint64> fromMs, QString salesNo,
+    [[nodiscard]] QCoro::Task<qint64> appendItemTrace(ItemTraceLog log);
+    [[nodiscard]] QCoro::Task<QList<ItemTraceLog>> searchItemTraces(QString item, std::optional<qint64> fromMs, QString salesNo,
                                                       QString table);
-    QCoro::Task<qint64> deleteItemTracesOlderThanDays(int days);
-    QCoro::Task<QHash<QString, TraceQtyDetail>> getItemTraceStates(QStringList itemIds);
+    [[nodiscard]] QCoro::Task<qint64> deleteItemTracesOlderThanDays(int days);
+    [[nodiscard]] QCoro::Task<QHash<QString, TraceQtyDetail>> getItemTraceStates(QStringList itemIds);
 
     // --- display scopes ---
-    QCoro::Task<void> saveDisplayScopes(QList<DisplayScope> rows);
+    [[nodiscard]] QCoro::Task<void> saveDisplayScopes(QList<DisplayScope> rows);
 
     // Epoch milliseconds of now minus days × 24 h.
     qint64 cutoffMs(int days) const;

@@ -1,6 +1,6 @@
 #include "l10n/kds_localizations.h"
 
-#include "merrow/log/log_service.h"
+#include "core/log/log.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -50,7 +50,7 @@ const KdsLocalizations &builtInTable(const QString &code)
     if (file.open(QIODevice::ReadOnly))
         json = file.readAll();
     else
-        merrow::LogService::instance().warning(u"[L10n] 语言文件缺失，使用回退文本"_s, Json { { "locale", code } });
+        Log::warning(u"[L10n] 语言文件缺失，使用回退文本"_s, Json { { "locale", code } });
     auto table = std::make_unique<KdsLocalizations>(KdsLocalizations::fromJson(code, json, parentTable));
     return *tables.emplace(code, std::move(table)).first->second;
 }
@@ -101,7 +101,7 @@ KdsLocalizations KdsLocalizations::fromJson(
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(json, &error);
     if (!document.isObject())
-        merrow::LogService::instance().warning(
+        Log::warning(
             u"[L10n] 语言文件格式错误"_s, Json { { "locale", localeCode }, { "error", error.errorString() } });
     const QJsonObject object = document.object();
     QList<QString> texts;
@@ -117,7 +117,7 @@ KdsLocalizations KdsLocalizations::fromJson(
         texts.append(parent ? parent->m_texts.at(i) : tk::keyName(i).toString());
     }
     if (missing > 0)
-        merrow::LogService::instance().warning(
+        Log::warning(
             u"[L10n] 语言文件缺少文本，使用回退文本"_s, Json { { "locale", localeCode }, { "missing", missing } });
     return KdsLocalizations(localeCode, std::move(texts));
 }

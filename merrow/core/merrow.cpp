@@ -1,6 +1,6 @@
 #include "merrow.h"
 
-#include "merrow/core/shared_outcome.h"
+#include "merrow/core/awaitables.h"
 
 #include <optional>
 

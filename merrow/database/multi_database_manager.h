@@ -1,6 +1,6 @@
 #pragma once
 
-#include "merrow/core/shared_outcome.h"
+#include "merrow/core/awaitables.h"
 #include "merrow/database/database_adapter.h"
 #include "merrow/database/database_category.h"
 
@@ -27,16 +27,16 @@ public:
     // The category's adapter, opened and migrated on first use. A request that arrives while the
     // category is being opened waits for that opening and gets the same adapter. Failing to open
     // throws DatabaseError; nothing is kept and the next call tries again.
-    QCoro::Task<std::shared_ptr<DatabaseAdapter>> getAdapter(DatabaseCategory category);
+    [[nodiscard]] QCoro::Task<std::shared_ptr<DatabaseAdapter>> getAdapter(DatabaseCategory category);
 
     // Checkpoints the write-ahead log of every open database; never fails.
-    QCoro::Task<void> checkpointAll();
+    [[nodiscard]] QCoro::Task<void> checkpointAll();
 
     bool isOpen(DatabaseCategory category) const { return m_adapters.count(category) > 0; }
 
 private:
     MultiDatabaseManager() = default;
-    QCoro::Task<std::shared_ptr<DatabaseAdapter>> openCategory(DatabaseCategory category);
+    [[nodiscard]] QCoro::Task<std::shared_ptr<DatabaseAdapter>> openCategory(DatabaseCategory category);
 
     std::map<DatabaseCategory, std::shared_ptr<SqliteAdapterBase>> m_adapters;
     std::map<DatabaseCategory, SharedOutcome<std::shared_ptr<DatabaseAdapter>>> m_opening;

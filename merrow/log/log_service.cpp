@@ -193,8 +193,9 @@ void LogService::log(LogLevel level, LogType type, const QString &message, std::
     }
     const LogRecord record = makeRecord(level, type, TraceContext::decorate(message), std::move(data), stackTrace);
     const auto outputs = d->outputs;
+    // Not awaited, and with no sink: an output handles its own failures (the logger cannot log them).
     for (const auto &out : outputs)
-        out->output(record);
+        (void)out->output(record);
 }
 
 void LogService::debug(const QString &message, std::optional<Json> data)

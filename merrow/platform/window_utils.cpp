@@ -1,5 +1,6 @@
 #include "window_utils.h"
 
+#include "merrow/core/awaitables.h"
 #include "merrow/log/log_service.h"
 #include "merrow/utils/clock.h"
 #include "system_services.h"
@@ -58,7 +59,8 @@ QCoro::Task<void> WindowUtils::exitApp()
     m_exitWatchdog->start(5000);
 
     log(QStringLiteral("调用原生 exitProcess, 耗时=%1ms").arg(m_clock.monotonicMs() - startedMs));
-    callExitProcess(); // not awaited: the host ends the process while replying
+    // Not awaited: the host ends the process while replying.
+    runDetached(callExitProcess(), logErrors(QStringLiteral("[WindowUtils] exitProcess 异常")));
 }
 
 QCoro::Task<void> WindowUtils::callExitProcess()

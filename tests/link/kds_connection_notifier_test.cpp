@@ -24,7 +24,7 @@ struct NotifierRig : LinkRig
 
     NotifierRig()
     {
-        notifier.setSalesDataUnsyncedHook([this]() { ++unsynced; });
+        QObject::connect(&notifier, &KdsConnectionNotifier::salesDataUnsynced, &notifier, [this]() { ++unsynced; });
         QObject::connect(
             &notifier, &KdsConnectionNotifier::changed, &notifier, [this]() { history.append(notifier.state()); });
     }
@@ -132,8 +132,10 @@ private Q_SLOTS:
         QTRY_COMPARE(rig.transport.state(), WsConnectionState::reconnecting);
         rig.runFor(4'000);
         QVERIFY(!result.isCompleted());
-        // The transport's final notice reaches the installed error callback.
-        rig.service.onError(u"连接失败，已达到最大重试次数"_s);
+        // Only the typed end of the retries ends the wait, not an error that merely reads like it.
+        Q_EMIT rig.service.errorOccurred(WsError { WsErrorCode::badFrame, u"消息解析错误: 已达到最大重试次数"_s });
+        QVERIFY(!result.isCompleted());
+        Q_EMIT rig.service.errorOccurred(WsError { WsErrorCode::retriesExhausted, u"连接失败，已达到最大重试次数"_s });
         QVERIFY(result.isCompleted());
         QVERIFY(!result.value());
         QCOMPARE(rig.state().errorMessage, std::optional<QString>(u"连接失败，已达到最大重试次数"_s));

@@ -316,7 +316,7 @@ private Q_SLOTS:
         LinkRig rig;
         QVERIFY(rig.connectService());
         rig.cashier.setDefaultReply(FakeReply::silent());
-        kds::OneShot<KdsWsMessage> result;
+        merrow::OneShot<KdsWsMessage> result;
         if (bizType == u"PLAYCALLNO"_s)
             result = start(rig.service.playCallNo(u"A12"_s));
         else if (bizType == u"SCANBLUETOOTH"_s)
@@ -382,7 +382,7 @@ private Q_SLOTS:
         QFETCH(int, parseErrors);
         LinkRig rig;
         QStringList errors;
-        rig.service.onError = [&errors](const QString &t) { errors.append(t); };
+        QObject::connect(&rig.service, &KdsWsService::errorOccurred, [&errors](const WsError &e) { errors.append(e.text); });
         QVERIFY(rig.connectService());
         FakeReply reply = FakeReply::ok(Json("stray"));
         reply.correlation = FakeReply::Correlation(correlation);
@@ -450,15 +450,19 @@ private Q_SLOTS:
         QCOMPARE(rig.pushes.size(), 1);
     }
 
-    void pushHookError_reportedThroughOnError_linkStays()
+    // A listener that cannot take a push in reports it; every listener still got the push, and the link stays.
+    void pushListenerFailure_reportedAsAnError_linkStays()
     {
         LinkRig rig;
-        QStringList errors;
-        rig.service.onError = [&errors](const QString &t) { errors.append(t); };
-        rig.service.setPushHandler([](const KdsWsMessage &) { throw std::runtime_error("merge failed"); });
+        QList<WsError> errors;
+        QObject::connect(&rig.service, &KdsWsService::errorOccurred, [&errors](const WsError &e) { errors.append(e); });
+        QObject::connect(&rig.service, &KdsWsService::pushReceived,
+                         [&rig](const KdsWsMessage &) { rig.service.reportPushFailure(u"merge failed"_s); });
         QVERIFY(rig.connectService());
         rig.cashier.pushSalesUpdate(Json::object());
-        QTRY_COMPARE(errors, QStringList { u"消息解析错误: merge failed"_s });
+        QTRY_COMPARE(errors.size(), 1);
+        QCOMPARE(errors.first(), (WsError { WsErrorCode::pushFailed, u"消息解析错误: merge failed"_s }));
+        QCOMPARE(rig.pushes.size(), 1);
         QVERIFY(rig.service.isConnected());
     }
 
@@ -466,7 +470,7 @@ private Q_SLOTS:
     {
         LinkRig rig;
         QList<WsConnectionState> states;
-        rig.service.onStateChange = [&states](WsConnectionState s) { states.append(s); };
+        QObject::connect(&rig.service, &KdsWsService::stateChanged, [&states](WsConnectionState s) { states.append(s); });
         QVERIFY(rig.connectService());
         rig.cashier.abortConnections();
         QTRY_VERIFY(states.contains(WsConnectionState::reconnecting));

@@ -2,6 +2,7 @@
 
 #include "fake_cashier/fake_cashier.h"
 #include "manual_clock.h"
+#include "merrow/core/exception_text.h"
 #include "services/websocket/kds_ws_service.h"
 #include "services/websocket/web_socket_manager.h"
 
@@ -10,18 +11,22 @@
 
 namespace kdstest {
 
-// Starts a coroutine and hands its end to a OneShot that tests can poll.
-template <typename T> kds::OneShot<T> start(QCoro::Task<T> task)
+// Starts a coroutine and hands its end to a OneShot that tests can poll; an error of it fails the test.
+inline void failOnError(std::exception_ptr error)
 {
-    return kds::shotOf(std::move(task));
+    QFAIL(qPrintable(merrow::exceptionText(error)));
 }
-inline kds::OneShot<bool> start(QCoro::Task<void> task)
+template <typename T> merrow::OneShot<T> start(QCoro::Task<T> task)
 {
-    kds::OneShot<bool> done;
-    [](QCoro::Task<void> t, kds::OneShot<bool> d) -> QCoro::Task<void> {
+    return merrow::shotOf(std::move(task), &failOnError);
+}
+inline merrow::OneShot<bool> start(QCoro::Task<void> task)
+{
+    merrow::OneShot<bool> done;
+    merrow::runDetached([](QCoro::Task<void> t, merrow::OneShot<bool> d) -> QCoro::Task<void> {
         co_await std::move(t);
         d.complete(true);
-    }(std::move(task), done);
+    }(std::move(task), done), &failOnError);
     return done;
 }
 
@@ -41,7 +46,8 @@ struct LinkRig
     LinkRig()
     {
         listening = cashier.listen();
-        service.setPushHandler([this](const kds::KdsWsMessage &m) { pushes.append(m); });
+        QObject::connect(&service, &kds::KdsWsService::pushReceived, &service,
+                         [this](const kds::KdsWsMessage &m) { pushes.append(m); });
     }
 
     bool listening = false;
@@ -90,7 +96,7 @@ struct LinkRig
     }
 
     // Waits (real time) for a started command to end.
-    template <typename T> static bool finished(const kds::OneShot<T> &shot, int ms = 5000)
+    template <typename T> static bool finished(const merrow::OneShot<T> &shot, int ms = 5000)
     {
         return QTest::qWaitFor([&]() { return shot.isCompleted(); }, ms);
     }

@@ -12,16 +12,21 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Records the transport's four notifications in order.
+// Records the transport's four signals in order, and the codes of its errors.
 struct Events
 {
     QStringList list;
+    QList<WsErrorCode> codes;
+    QObject context; // the listening ends with the recorder
     explicit Events(WebSocketManager &ws)
     {
-        ws.onConnected = [this]() { list.append(u"connected"_s); };
-        ws.onDisconnected = [this]() { list.append(u"disconnected"_s); };
-        ws.onReconnecting = [this]() { list.append(u"reconnecting"_s); };
-        ws.onError = [this](const QString &t) { list.append(u"error:"_s + t); };
+        QObject::connect(&ws, &WebSocketManager::connected, &context, [this]() { list.append(u"connected"_s); });
+        QObject::connect(&ws, &WebSocketManager::disconnected, &context, [this]() { list.append(u"disconnected"_s); });
+        QObject::connect(&ws, &WebSocketManager::reconnecting, &context, [this]() { list.append(u"reconnecting"_s); });
+        QObject::connect(&ws, &WebSocketManager::errorOccurred, &context, [this](const WsError &e) {
+            list.append(u"error:"_s + e.text);
+            codes.append(e.code);
+        });
     }
     int count(const QString &prefix) const
     {
@@ -243,6 +248,7 @@ private Q_SLOTS:
         rig.transport.registerHandler(u"BROADCAST"_s, [](const WsMessage &) { throw std::runtime_error("boom"); });
         rig.cashier.pushSalesUpdate(Json::object());
         QTRY_COMPARE(events.list.last(), u"error:消息解析错误: boom"_s);
+        QCOMPARE(events.codes.last(), WsErrorCode::badFrame);
         QCOMPARE(rig.transport.state(), WsConnectionState::connected);
     }
 
@@ -250,7 +256,7 @@ private Q_SLOTS:
     {
         LinkRig rig;
         QVERIFY(connectTransport(rig));
-        rig.transport.preprocessor = [](WsMessage &m) { m.data["data"] = "rewritten"; };
+        rig.transport.setPreprocessor([](WsMessage &m) { m.data["data"] = "rewritten"; });
         auto result = start(rig.transport.sendRequest(request(u"LOADDATA"_s, u"9"_s), 8'000));
         QVERIFY(LinkRig::finished(result));
         QCOMPARE(result.value().reply->data["data"], Json("rewritten"));
@@ -276,6 +282,7 @@ private Q_SLOTS:
         }
         QCOMPARE(rig.transport.state(), WsConnectionState::disconnected);
         QCOMPARE(events.list.last(), u"error:连接失败，已达到最大重试次数"_s);
+        QCOMPARE(events.codes.last(), WsErrorCode::retriesExhausted);
         QCOMPARE(events.count(u"reconnecting"_s), 5);
         rig.clock.advance(60'000);
         QTest::qWait(50);
@@ -316,6 +323,7 @@ private Q_SLOTS:
         rig.clock.advance(1);
         QVERIFY(done.isCompleted());
         QCOMPARE(events.list, (QStringList { u"error:Exception: WebSocket 握手超时"_s, u"reconnecting"_s }));
+        QCOMPARE(events.codes, QList<WsErrorCode> { WsErrorCode::handshakeTimeout });
         QCOMPARE(rig.transport.state(), WsConnectionState::reconnecting);
     }
 
@@ -402,16 +410,26 @@ private Q_SLOTS:
     {
         ManualClock clock;
         WebSocketManager::resetForTests(&clock);
-        const int generation = WebSocketManager::instanceGeneration();
         WebSocketManager &first = WebSocketManager::instance();
         QCOMPARE(&WebSocketManager::instance(), &first);
         QCOMPARE(&first.clock(), static_cast<merrow::Clock *>(&clock));
-        WsApiService &api = WsApiService::instance();
-        QCOMPARE(&api.transport(), &first);
-        WebSocketManager::resetForTests(&clock);
-        QVERIFY(WebSocketManager::instanceGeneration() > generation);
-        QCOMPARE(&WsApiService::instance().transport(), &WebSocketManager::instance());
         WebSocketManager::resetForTests(nullptr);
+    }
+
+    // Every listener hears every notice, in the same order; one that stops listening takes nothing with it.
+    void severalListeners_eachHearEveryNotice()
+    {
+        LinkRig rig;
+        Events first(rig.transport);
+        auto second = std::make_unique<Events>(rig.transport);
+        QVERIFY(connectTransport(rig));
+        rig.cashier.abortConnections();
+        QTRY_COMPARE(rig.transport.state(), WsConnectionState::reconnecting);
+        QCOMPARE(second->list, first.list);
+        QCOMPARE(first.list.first(), u"connected"_s);
+        second.reset();
+        rig.runFor(3'000);
+        QTRY_COMPARE(first.list.last(), u"connected"_s);
     }
 };
 

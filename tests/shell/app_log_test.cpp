@@ -1,4 +1,4 @@
-#include "core/log/app_log_service.h"
+#include "core/log/app_log_queue.h"
 #include "core/log/app_logger.h"
 #include "core/utils/date_utils.h"
 #include "core/utils/id_generator.h"
@@ -21,7 +21,7 @@ struct ScriptedWriter
     QList<QList<LogEntry>> batches;
     bool fail = false;
 
-    LogService::Writer writer()
+    AppLogQueue::Writer writer()
     {
         return [this](QList<LogEntry> batch) -> QCoro::Task<void> {
             if (fail)
@@ -46,23 +46,13 @@ class AppLogTest : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void init()
-    {
-        m_db = std::make_unique<kdstest::ShellDatabases>();
-        LogService::resetForTests();
-        LogService::instance().setClock(&m_clock);
-    }
-    void cleanup()
-    {
-        LogService::resetForTests();
-        m_db.reset();
-    }
+    void init() { m_db = std::make_unique<kdstest::ShellDatabases>(); }
+    void cleanup() { m_db.reset(); }
 
     void theHundredthEntry_startsAFlushOfAllOfThem()
     {
         ScriptedWriter script;
-        LogService &queue = LogService::instance();
-        queue.setWriter(script.writer());
+        AppLogQueue queue(m_clock, script.writer());
         for (int i = 0; i < 99; ++i)
             queue.info(u"m%1"_s.arg(i));
         QVERIFY(script.batches.isEmpty());
@@ -78,8 +68,7 @@ private Q_SLOTS:
     {
         ScriptedWriter script;
         script.fail = true;
-        LogService &queue = LogService::instance();
-        queue.setWriter(script.writer());
+        AppLogQueue queue(m_clock, script.writer());
         for (int i = 0; i < 100; ++i)
             queue.info(u"m%1"_s.arg(i));
         QTRY_VERIFY(!queue.isFlushing());
@@ -98,8 +87,7 @@ private Q_SLOTS:
     // back ahead of them.
     void entriesLoggedDuringAFailingWrite_stayBehindTheBatch()
     {
-        LogService &queue = LogService::instance();
-        queue.setWriter([this](QList<LogEntry>) -> QCoro::Task<void> {
+        AppLogQueue queue(m_clock, [this](QList<LogEntry>) -> QCoro::Task<void> {
             co_await m_clock.sleep(10);
             throw std::runtime_error("database is locked");
         });
@@ -120,13 +108,12 @@ private Q_SLOTS:
     {
         ScriptedWriter script;
         script.fail = true;
-        LogService &queue = LogService::instance();
-        queue.setWriter(script.writer());
-        for (int i = 0; i < LogService::kMaxQueued + 30; ++i)
+        AppLogQueue queue(m_clock, script.writer());
+        for (int i = 0; i < AppLogQueue::kMaxQueued + 30; ++i)
             queue.printerLog(u"p%1"_s.arg(i), LogLevel::error);
         QTRY_VERIFY(!queue.isFlushing());
-        QCOMPARE(queue.pending().size(), LogService::kMaxQueued);
-        QCOMPARE(queue.pending().last().message, u"p%1"_s.arg(LogService::kMaxQueued + 29));
+        QCOMPARE(queue.pending().size(), AppLogQueue::kMaxQueued);
+        QCOMPARE(queue.pending().last().message, u"p%1"_s.arg(AppLogQueue::kMaxQueued + 29));
         QCOMPARE(queue.pending().first().message, u"p30"_s);
         QVERIFY(m_db->sandbox->logCapture->messages().contains(u"[AppLog] 日志队列超出上限，已丢弃最早的日志"_s));
     }
@@ -134,8 +121,7 @@ private Q_SLOTS:
     void listeners_getEntriesOfScreensAndWrittenBatches_aFailingOneDoesNotStopTheOthers()
     {
         ScriptedWriter script;
-        LogService &queue = LogService::instance();
-        queue.setWriter(script.writer());
+        AppLogQueue queue(m_clock, script.writer());
         QStringList heard;
         queue.addListener([](const LogEntry &) { throw std::runtime_error("listener broke"); });
         queue.addListener([&heard](const LogEntry &e) { heard.append(e.message); });
@@ -151,7 +137,7 @@ private Q_SLOTS:
     // and the time is stored in epoch milliseconds, so the rows fit the table.
     void batches_landInTheLogDatabaseTable()
     {
-        LogService &queue = LogService::instance(); // with its real writer
+        AppLogQueue queue(m_clock); // with its real writer
         queue.printerLog(u"打印成功"_s, LogLevel::info);
         queue.log(LogLevel::warning, LogCategory::network, u"网络抖动"_s, u"ping 300ms"_s);
         run(queue.flush());
@@ -199,11 +185,12 @@ private Q_SLOTS:
         QFETCH(int, given);
         QFETCH(int, toolkit);
         QFETCH(int, queued);
-        AppLogger().printerLog(u"x"_s, merrow::LogLevel(given));
+        AppLogQueue queue(m_clock);
+        AppLogger(queue).printerLog(u"x"_s, merrow::LogLevel(given));
         const auto &records = m_db->sandbox->logCapture->records;
         QCOMPARE(records.last().message, u"[Printer] x"_s);
         QCOMPARE(int(records.last().level), toolkit);
-        const LogEntry &entry = LogService::instance().pending().last();
+        const LogEntry &entry = queue.pending().last();
         QCOMPARE(entry.message, u"x"_s);
         QCOMPARE(entry.category, LogCategory::printer);
         QCOMPARE(int(entry.level), queued);
@@ -211,7 +198,8 @@ private Q_SLOTS:
 
     void appLogger_writesOneToolkitLinePerCall()
     {
-        AppLogger logger;
+        AppLogQueue queue(m_clock);
+        AppLogger logger(queue);
         logger.info(u"a"_s);
         logger.warn(u"b"_s);
         logger.error(u"c"_s);
@@ -224,7 +212,7 @@ private Q_SLOTS:
         QVERIFY(records.at(2).stackTrace.isEmpty());
         QCOMPARE(records.at(3).level, merrow::LogLevel::debug);
         QCOMPARE(records.at(4).message, u"[SECURITY] 路由拦截: 未认证用户访问 /kds/home"_s);
-        QVERIFY(LogService::instance().pending().isEmpty()); // only the printer's lines are queued
+        QVERIFY(queue.pending().isEmpty()); // only the printer's lines are queued
     }
 
     void formatDateTime_isTheLocalTimeWithSeconds()

@@ -1,8 +1,8 @@
 #include "core/di/app_container.h"
-#include "core/log/app_log_service.h"
 #include "core/startup/app_bootstrap.h"
 #include "core/window/window_manager.h"
 #include "database/kds_database.h"
+#include "merrow/database/multi_database_manager.h"
 #include "features/kds/state/kds_config_notifier.h"
 #include "l10n/kds_texts.h"
 #include "manual_clock.h"
@@ -69,7 +69,6 @@ struct StartupRun
                         AppBootstrap::BuildApp buildApp = {})
     {
         merrow::HttpFramework::resetForTests();
-        LogService::resetForTests();
         AppContainer::Platform platform;
         platform.clock = &clock;
         platform.baseDir = baseDir;
@@ -94,7 +93,6 @@ struct StartupRun
     {
         QTest::qWait(10); // lets detached work of the start-up end
         merrow::HttpFramework::resetForTests();
-        LogService::resetForTests();
     }
 
     bool start()
@@ -173,6 +171,10 @@ private Q_SLOTS:
         AppContainer &c = *run.container;
         QCOMPARE(&c.database(), &c.locator().get<KdsDatabase>());
         QCOMPARE(&c.preferences(), &c.locator().get<merrow::PreferencesStore>());
+        QCOMPARE(&c.locator().get<WsApiService>(), &c.wsApi());
+        // Only the located services are in the locator.
+        QVERIFY(!c.locator().isRegistered<merrow::MultiDatabaseManager>());
+        QVERIFY(!c.locator().isRegistered<merrow::DatabaseAdapter>());
         QCOMPARE(&c.preferences(), run.preferences);
         QCOMPARE(run.preferences->getString(u"daily_maintenance_last_date"_s), u"2026-12-14"_s);
         QVERIFY(run.preferences->contains(u"kds_config"_s));
@@ -279,6 +281,25 @@ private Q_SLOTS:
         QCOMPARE(config.state().printJobRetentionDays, 30);
         QCOMPARE(&run.container->config(), &config);
         QVERIFY_THROWS_EXCEPTION(ServiceLocatorError, run.container->database());
+    }
+
+    // Services are destroyed in the reverse order of their declaration, whatever order they were made in:
+    // a holder goes before what it was built on.
+    void container_destroysItsServicesInReverseOfTheirDeclaration()
+    {
+        StartupRun run(base());
+        AppContainer &c = *run.container;
+        QStringList gone;
+        const auto record = [&gone](QObject *object, const QString &name) {
+            QObject::connect(object, &QObject::destroyed, [&gone, name] { gone.append(name); });
+        };
+        record(&c.connection(), u"connection"_s); // makes the link, the configuration and the state first
+        record(&c.ws(), u"link"_s);
+        record(&c.config(), u"configuration"_s);
+        record(&c.state(), u"state"_s);
+        run.bootstrap.reset();
+        run.container.reset();
+        QCOMPARE(gone, (QStringList{u"connection"_s, u"link"_s, u"configuration"_s, u"state"_s}));
     }
 
 private:

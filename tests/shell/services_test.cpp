@@ -84,7 +84,7 @@ private Q_SLOTS:
         run(db.insertPrintJob(old));
         run(db.insertPrintJob(recent));
 
-        DailyMaintenanceService maintenance(m_locator, m_clock);
+        DailyMaintenanceService maintenance(db, m_preferences, m_clock);
         run(maintenance.runIfNeeded(30));
         QCOMPARE(maintenanceLines(),
                  (QStringList{u"[维护] 打印任务历史 清理 1 条"_s, u"[维护] 商品操作流水 清理 0 条"_s,
@@ -101,7 +101,7 @@ private Q_SLOTS:
     {
         registerServices();
         run(m_db->adapter(DatabaseCategory::base)->execute("DROP TABLE print_jobs"));
-        DailyMaintenanceService maintenance(m_locator, m_clock);
+        DailyMaintenanceService maintenance(m_locator.get<KdsDatabase>(), m_preferences, m_clock);
         run(maintenance.runIfNeeded(30));
         const QStringList lines = maintenanceLines();
         QCOMPARE(lines.size(), 3);
@@ -114,17 +114,26 @@ private Q_SLOTS:
         QCOMPARE(maintenanceLines().size(), 3);
     }
 
-    void missingService_isLoggedAndSwallowed()
+    // The date cannot be stored: logged as a warning, never thrown, and the next call runs the tasks again.
+    void unstorableDate_isLoggedAndSwallowed_andTheNextCallTriesAgain()
     {
-        DailyMaintenanceService maintenance(m_locator, m_clock);
+        registerServices();
+        m_preferences.setFailWrites(true);
+        DailyMaintenanceService maintenance(m_locator.get<KdsDatabase>(), m_preferences, m_clock);
         run(maintenance.runIfNeeded(30));
-        QCOMPARE(maintenanceLines().size(), 1);
-        QVERIFY(maintenanceLines().first().startsWith(u"[维护] 每日清理调度异常: "_s));
+        QStringList lines = maintenanceLines();
+        QCOMPARE(lines.size(), 3);
+        QVERIFY(lines.last().startsWith(u"[维护] 每日清理异常: "_s));
+        QVERIFY(!m_preferences.contains(u"daily_maintenance_last_date"_s));
+        m_preferences.setFailWrites(false);
+        run(maintenance.runIfNeeded(30));
+        QCOMPARE(maintenanceLines().last(), u"[维护] 每日清理完成（2 个任务，日期 2026-12-14）"_s);
+        QCOMPARE(m_preferences.getString(u"daily_maintenance_last_date"_s), u"2026-12-14"_s);
     }
 
     void toolkitLogger_forwardsEachLevel()
     {
-        LogServiceToolkitLogger &logger = *LogServiceToolkitLogger::instance();
+        LogServiceToolkitLogger logger;
         logger.debug(u"[DB] d"_s, Json{{"sql", "SELECT 1"}});
         logger.info(u"[DB] i"_s);
         logger.warning(u"[DB] w"_s);

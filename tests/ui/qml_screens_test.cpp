@@ -1,7 +1,9 @@
 // Every screen of the shell loaded in the root window offscreen, at both screen sizes; any QML warning
 // fails the test.
 #include "app_entry.h"
+#include "core/router/route_paths.h"
 #include "core/router/router.h"
+#include "core/router/screen_context.h"
 #include "features/shell/app_drawer_controller.h"
 #include "merrow/crash/crash_handler.h"
 #include "shell_fakes/shell_stage.h"
@@ -158,8 +160,8 @@ private Q_SLOTS:
         SalesDetail unserved;
         unserved.salesQty = 1;
         unserved.outNum = 1;
-        rig.lines = QList<SalesDetail>(120, unserved);
         rig.setAuthenticated(true);
+        rig.setLines(QList<SalesDetail>(120, unserved));
         rig.router->go(u"/kds/home"_s);
         stage.grab();
         QCOMPARE(textsOf(stage, u"homeBadgeText"_s), QStringList{u"99+"_s});
@@ -177,8 +179,8 @@ private Q_SLOTS:
     {
         kdstest::ShellRig rig;
         kdstest::ShellStage stage(rig, QSize(1280, 720));
-        rig.staff = ShellStaff{u"1001"_s, u"alice"_s};
         rig.setAuthenticated(true);
+        rig.setStaff(u"1001"_s, u"alice"_s);
         rig.router->go(u"/kds/normal"_s);
         AppDrawerController *drawer = stage.openDrawer();
         QVERIFY(drawer);
@@ -193,12 +195,13 @@ private Q_SLOTS:
 
     void pageThatCannotBeBuilt_showsTheErrorCard()
     {
-        kdstest::ShellRig rig;
+        kdstest::ShellRig rig([](ScreenRegistry &screens) {
+            screens.add(routes::kdsOps, u"core/router/PlaceholderPage.qml"_s,
+                        [](const ScreenContext &, const RouteContext &) -> QObject * { throw std::runtime_error("boom"); });
+        });
         kdstest::ShellStage stage(rig, QSize(1280, 720));
         rig.setAuthenticated(true);
-        rig.router->registerScreen(u"/kds/ops"_s, QUrl(u"qrc:/qt/qml/Kds/core/router/PlaceholderPage.qml"_s),
-                                   [](const RouteContext &) -> QObject * { throw std::runtime_error("boom"); });
-        rig.router->go(u"/kds/ops"_s);
+        rig.router->go(routes::kdsOps);
         stage.grab();
         QCOMPARE(textsOf(stage, u"cardError"_s).size(), 1);
         QVERIFY(textsOf(stage, u"cardError"_s).first().contains(u"boom"_s));

@@ -1,5 +1,7 @@
 // The route table, the login guard and its redirect, and the route observer's log lines.
+#include "core/router/route_paths.h"
 #include "core/router/router.h"
+#include "core/router/screen_context.h"
 #include "models/sales_detail.h"
 #include "merrow/crash/crash_handler.h"
 #include "shell_fakes/shell_rig.h"
@@ -222,6 +224,39 @@ private Q_SLOTS:
         r.router.go(u"/kds/ops"_s);
         QCOMPARE(r.router.current()->buildError(), u"no printer service"_s);
         QVERIFY(!r.router.current()->controller());
+    }
+
+    // A registration the table does not allow fails at once, not when a cook first opens the screen.
+    void registration_ofAnUnknownOrTakenPathOrAMissingPage_failsLoudly()
+    {
+        BareRouter r;
+        QVERIFY_THROWS_EXCEPTION(RouteRegistrationError, r.router.registerScreen(u"/kds/nowhere"_s, QUrl()));
+        QVERIFY_THROWS_EXCEPTION(RouteRegistrationError, r.router.registerPlaceholder(u"/kds/about/x"_s));
+        r.router.registerScreen(routes::kdsAbout, QUrl(u"qrc:/x/About.qml"_s));
+        QVERIFY_THROWS_EXCEPTION(RouteRegistrationError, r.router.registerScreen(routes::kdsAbout, QUrl()));
+        QVERIFY_THROWS_EXCEPTION(RouteRegistrationError, r.router.registerPlaceholder(routes::kdsAbout));
+
+        kdstest::ShellRig rig;
+        ScreenRegistry screens(r.router, rig.assembly.context());
+        QVERIFY_THROWS_EXCEPTION(RouteRegistrationError, screens.add(routes::kdsOps, u"features/ops/Missing.qml"_s));
+        QVERIFY(!r.router.isRegistered(routes::kdsOps));
+    }
+
+    // The application registers every screen of the table: a built screen, or a placeholder named as such.
+    void productionAssembly_registersEveryRouteOfTheTable()
+    {
+        kdstest::ShellRig rig;
+        QStringList missing;
+        for (const auto &[pattern, route] : RouteTable::allPatterns()) {
+            if (!route->isPlaceholder() && !rig.router->isRegistered(pattern))
+                missing.append(pattern);
+        }
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u", "_s)));
+        QCOMPARE(RouteTable::allPatterns().size(), 43);
+        // The built ones have their page and a controller.
+        for (const QString &built : {routes::splash, routes::kdsSelectModel, routes::kdsHome, routes::kdsAbout})
+            QVERIFY2(rig.router->hasScreen(built), qPrintable(built));
+        QVERIFY(!rig.router->hasScreen(routes::kdsLogin));
     }
 
     void refresh_sendsToLoginOnlyWhenTheFlagFalls()

@@ -239,14 +239,12 @@ private Q_SLOTS:
         auto *home = controllerOf<KdsHomeController>(rig);
         QVERIFY(!home->badgeVisible());
         QSignalSpy badge(home, &KdsHomeController::badgeChanged);
-        rig.lines = QList<SalesDetail>(100, line(2, 0, 0, 1));
-        rig.hooks.notifyChanged();
+        rig.setLines(QList<SalesDetail>(100, line(2, 0, 0, 1)));
         QVERIFY(home->badgeVisible());
         QCOMPARE(home->badgeText(), u"99+"_s);
-        rig.lines.removeLast();
-        rig.hooks.notifyChanged();
+        rig.setLines(QList<SalesDetail>(99, line(2, 0, 0, 1)));
         QCOMPARE(home->badgeText(), u"99"_s);
-        rig.hooks.notifyChanged(); // same count: no change
+        rig.setStaff(u"1001"_s, u"alice"_s); // another change of the state, same count: no change
         QCOMPARE(badge.count(), 2);
     }
 
@@ -368,14 +366,14 @@ private Q_SLOTS:
         QFETCH(QStringList, routes);
         kdstest::ShellRig rig;
         rig.setMode(mode, toCode(mode));
-        std::unique_ptr<AppDrawerController> drawer(rig.screens->createDrawer(nullptr));
+        std::unique_ptr<AppDrawerController> drawer(rig.createDrawer(nullptr));
         QCOMPARE(routesOf(drawer->entries()), routes);
     }
 
     void entries_labels()
     {
         kdstest::ShellRig rig;
-        std::unique_ptr<AppDrawerController> drawer(rig.screens->createDrawer(nullptr));
+        std::unique_ptr<AppDrawerController> drawer(rig.createDrawer(nullptr));
         QCOMPARE(labelsOf(drawer->entries()),
                  (QStringList{u"系统设置"_s, u"运维助手"_s, u"远程协助"_s, u"打印机管理"_s, u"分类定位"_s, u"商品沽清"_s,
                               u"桌台定位"_s, u"菜品设置"_s, u"打印任务"_s, u"关于我们"_s}));
@@ -389,7 +387,7 @@ private Q_SLOTS:
     void head_showsWhoAndWhere()
     {
         kdstest::ShellRig rig;
-        std::unique_ptr<AppDrawerController> drawer(rig.screens->createDrawer(nullptr));
+        std::unique_ptr<AppDrawerController> drawer(rig.createDrawer(nullptr));
         QCOMPARE(drawer->avatarText(), u"?"_s);
         QCOMPARE(drawer->staffName(), u"未登录"_s);
         QCOMPARE(drawer->staffCodeLine(), u"员工编号: -"_s);
@@ -401,33 +399,38 @@ private Q_SLOTS:
         QCOMPARE(drawer->localIpLine(), u"本机IP: 192.168.1.23"_s);
 
         QSignalSpy changed(drawer.get(), &AppDrawerController::changed);
-        rig.staff = ShellStaff{u"1001"_s, u"alice"_s};
+        rig.setStaff(u"1001"_s, u"alice"_s);
         KdsConfig config = rig.config->state();
         config.savedIp = u"10.0.0.5"_s;
         rig.config->setState(config);
-        rig.hooks.notifyChanged();
         QVERIFY(changed.count() >= 2);
         QCOMPARE(drawer->avatarText(), u"A"_s);
         QCOMPARE(drawer->staffName(), u"alice"_s);
         QCOMPARE(drawer->staffCodeLine(), u"员工编号: 1001"_s);
         QCOMPARE(drawer->serverLine(), u"服务器信息: 10.0.0.5"_s);
-        rig.serverUrl = u"10.0.0.9:10002"_s;
+        const int before = int(changed.count());
+        rig.setServerUrl(u"10.0.0.9:10002"_s);
+        QCOMPARE(changed.count(), before + 1);
         QCOMPARE(drawer->serverLine(), u"服务器信息: 10.0.0.9:10002"_s);
-        rig.staff = ShellStaff{u"7"_s, QString()};
+        rig.setStaff(u"7"_s, QString());
         QCOMPARE(drawer->avatarText(), u"?"_s);
-        rig.staff = ShellStaff{u"7"_s, u"王师傅"_s};
+        rig.setStaff(u"7"_s, u"王师傅"_s);
         QCOMPARE(drawer->avatarText(), u"王"_s);
     }
 
     void head_withoutAnAddress_keepsTheDash()
     {
         kdstest::ShellRig rig;
-        rig.mainIp.reset();
-        std::unique_ptr<AppDrawerController> none(rig.screens->createDrawer(nullptr));
+        rig.environment.interfaces.clear();
+        std::unique_ptr<AppDrawerController> none(rig.createDrawer(nullptr));
         QCOMPARE(none->localIpLine(), u"本机IP: -"_s);
-        rig.mainIpFails = true;
-        std::unique_ptr<AppDrawerController> failing(rig.screens->createDrawer(nullptr));
-        QCOMPARE(failing->localIpLine(), u"本机IP: -"_s);
+        // A lookup that fails is no error of the screen.
+        AppDrawerController failing(rig.assembly.context().tools, *rig.config, rig.state, rig.connection,
+                                    rig.container.windowUtils(), []() -> QCoro::Task<std::optional<QString>> {
+                                        throw std::runtime_error("no network");
+                                        co_return std::nullopt;
+                                    });
+        QCOMPARE(failing.localIpLine(), u"本机IP: -"_s);
         QVERIFY(rig.uncaught.isEmpty());
     }
 
@@ -436,7 +439,7 @@ private Q_SLOTS:
         kdstest::ShellRig rig;
         rig.setAuthenticated(true);
         rig.router->go(u"/kds/home"_s);
-        std::unique_ptr<AppDrawerController> drawer(rig.screens->createDrawer(nullptr));
+        std::unique_ptr<AppDrawerController> drawer(rig.createDrawer(nullptr));
         drawer->openDrawer();
         QVERIFY(drawer->isOpen());
         drawer->activate(9);
@@ -449,14 +452,14 @@ private Q_SLOTS:
     {
         kdstest::ShellRig rig;
         rig.setAuthenticated(true);
-        rig.staff = ShellStaff{u"1001"_s, u"alice"_s};
+        rig.setStaff(u"1001"_s, u"alice"_s);
         KdsConfig config = rig.config->state();
         config.savedStaffCode = u"1001"_s;
         config.savedPassword = u"123456"_s;
         rig.config->setState(config);
         rig.router->go(u"/kds/home"_s);
         rig.router->push(u"/kds/settings"_s);
-        std::unique_ptr<AppDrawerController> drawer(rig.screens->createDrawer(nullptr));
+        std::unique_ptr<AppDrawerController> drawer(rig.createDrawer(nullptr));
         drawer->openDrawer();
         drawer->logout();
         QVERIFY(!drawer->isOpen());
@@ -465,7 +468,9 @@ private Q_SLOTS:
         QCOMPARE(rig.dialogs.current()->buttonTexts(), (QStringList{u"取消"_s, u"退出"_s}));
         QCOMPARE(rig.dialogs.current()->spec().buttons.at(1).style, DialogButtonStyle::danger);
         QVERIFY(rig.answer(u"退出"_s));
-        QCOMPARE(rig.resets, 1);
+        // The display state is back to its initial value: logged out, nobody's staff.
+        QVERIFY(!rig.state.state().isAuthenticated);
+        QVERIFY(!rig.state.state().staff);
         QCOMPARE(rig.router->currentLocation(), u"/kds/login"_s);
         QCOMPARE(rig.router->depth(), 1);
         // The saved credentials stay for the login screen.
@@ -478,10 +483,10 @@ private Q_SLOTS:
         kdstest::ShellRig rig;
         rig.setAuthenticated(true);
         rig.router->go(u"/kds/home"_s);
-        std::unique_ptr<AppDrawerController> drawer(rig.screens->createDrawer(nullptr));
+        std::unique_ptr<AppDrawerController> drawer(rig.createDrawer(nullptr));
         drawer->logout();
         QVERIFY(rig.answer(u"取消"_s));
-        QCOMPARE(rig.resets, 0);
+        QVERIFY(rig.state.state().isAuthenticated);
         QCOMPARE(rig.router->currentLocation(), u"/kds/home"_s);
     }
 
@@ -489,7 +494,7 @@ private Q_SLOTS:
     {
         kdstest::ShellRig rig;
         rig.channel.replies.insert(u"minimizeWindow"_s, merrow::ChannelReply::success(true));
-        std::unique_ptr<AppDrawerController> drawer(rig.screens->createDrawer(nullptr));
+        std::unique_ptr<AppDrawerController> drawer(rig.createDrawer(nullptr));
         drawer->openDrawer();
         drawer->backToDesktop();
         QVERIFY(!drawer->isOpen());
@@ -499,7 +504,7 @@ private Q_SLOTS:
     void exit_cancelledKeepsRunning_confirmedEnds()
     {
         kdstest::ShellRig rig;
-        std::unique_ptr<AppDrawerController> drawer(rig.screens->createDrawer(nullptr));
+        std::unique_ptr<AppDrawerController> drawer(rig.createDrawer(nullptr));
         drawer->openDrawer();
         drawer->exitApp();
         QVERIFY(!drawer->isOpen());

@@ -266,9 +266,9 @@ private Q_SLOTS:
     void consent_unreadablePolicy_reportsAndStops()
     {
         kdstest::ShellRig rig;
-        KdsSplashController splash(*rig.init, rig.prefs, [] { return KdsConfig(); }, rig.texts, *rig.router,
-                                   rig.dialogs, rig.hooks, []() -> QString { throw std::runtime_error("asset missing"); },
-                                   {}, [&](std::exception_ptr e) { rig.uncaught.append(merrow::exceptionText(e)); });
+        KdsSplashController splash(rig.assembly.context().tools, *rig.init, rig.prefs, *rig.config,
+                                   rig.container.shellHooks(),
+                                   []() -> QString { throw std::runtime_error("asset missing"); });
         splash.start();
         rig.clock.advance(400);
         QCOMPARE(rig.uncaught, QStringList{u"asset missing"_s});

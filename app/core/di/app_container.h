@@ -1,47 +1,58 @@
 #pragma once
 
 #include "app_entry.h"
+#include "core/di/lazy.h"
+#include "core/log/app_log_queue.h"
+#include "core/maintenance/daily_maintenance_service.h"
 #include "core/network/cloud_settings.h"
+#include "core/network/kds_token_refresher.h"
+#include "database/display_scope_sync.h"
+#include "features/kds/state/kds_config_notifier.h"
+#include "features/kds/state/kds_connection_notifier.h"
+#include "features/kds/state/kds_state_notifier.h"
+#include "features/shell/kds_init_notifier.h"
+#include "features/shell/shell_hooks.h"
+#include "l10n/kds_texts.h"
+#include "merrow/device/device_environment.h"
+#include "merrow/device/device_info_service.h"
+#include "merrow/platform/preferences_store.h"
+#include "merrow/platform/protected_store.h"
+#include "merrow/platform/system_services.h"
+#include "merrow/platform/window_channel.h"
+#include "merrow/platform/window_utils.h"
+#include "merrow/utils/clock.h"
 #include "service_locator.h"
+#include "services/websocket/kds_ws_service.h"
+#include "services/websocket/web_socket_manager.h"
+#include "services/websocket/ws_api_service.h"
 
 #include <QLocale>
 #include <QObject>
-#include <QPointer>
+#include <QSizeF>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <type_traits>
 
 class QQuickItem;
 
-namespace merrow {
-class Clock;
-class DeviceEnvironment;
-class DeviceInfoService;
-class PreferencesStore;
-class ProcessStarter;
-class ProtectedStore;
-class WindowChannel;
-class WindowControl;
-class WindowUtils;
-} // namespace merrow
-
 namespace kds {
 
-class DailyMaintenanceService;
-class DisplayScopeSync;
-class KdsConfigNotifier;
-class KdsConnectionNotifier;
 class KdsDatabase;
-class KdsStateNotifier;
-class KdsTexts;
-class KdsTokenRefresher;
-class KdsWsService;
 
-// The one state container of the process: created at start-up, alive until the process ends, it owns
-// every state holder and service of the application and the service locator. The start-up reads holders
-// through it before the screen tree exists, and the screens are given this same container, so a holder
-// made during start-up (the configuration) is the one the screens see. Holders are made at their first
-// use.
+// The one state container of the process: created at start-up, alive until the process ends, it owns every
+// state holder and service of the application and the service locator. The start-up reads holders through
+// it before the screen tree exists, and the screens are given this same container, so a holder made during
+// start-up (the configuration) is the one the screens see.
+//
+// Every service is a member, declared below in dependency order and made at its first use; so they are
+// destroyed in the reverse order of declaration. Adding a service is one member and its accessor:
+//
+//     Lazy<KdsPrintService> m_print{[this] { return std::make_unique<KdsPrintService>(database(), clock()); }};
+//     KdsPrintService &print() { return m_print.get(); }
+//
+// declared after everything its make function uses. A service takes references to what it uses, never the
+// container or the locator.
 class KDS_APP_EXPORT AppContainer : public QObject
 {
     Q_OBJECT
@@ -56,8 +67,13 @@ public:
         std::function<std::unique_ptr<merrow::WindowChannel>()> windowChannel;
         std::function<std::unique_ptr<merrow::WindowControl>()> windowControl;
         std::function<std::unique_ptr<merrow::ProcessStarter>()> processStarter;
+        std::function<void(int)> endProcess; // ends the process with an exit code: std::exit when none
+        // The cashier link's transport: the process-wide one when none.
+        WebSocketManager *transport = nullptr;
         std::optional<QLocale> deviceLocale; // the system's when none
         std::optional<CloudSettings> cloud;  // the settings file beside the executable when none
+        // The logical size of the screen for the configuration's grid defaults: the first display's when none.
+        std::function<std::optional<QSizeF>()> screenSize;
         // The folder that holds logs/, databases/ and crashes/: the executable's folder when none.
         std::optional<QString> baseDir;
     };
@@ -71,32 +87,42 @@ public:
     explicit AppContainer(Platform platform, QObject *parent = nullptr);
     ~AppContainer() override;
 
-    merrow::Clock &clock() const { return *m_clock; }
+    merrow::Clock &clock() const { return m_clock; }
+    // The located services: the preferences store, KdsDatabase and WsApiService (configureDependencies).
     ServiceLocator &locator() { return m_locator; }
     const std::optional<QString> &baseDir() const { return m_platform.baseDir; }
-    const CloudSettings &cloudSettings();
+    const CloudSettings &cloudSettings() { return m_cloud.get(); }
 
     // The preferences store, loaded in full at its first use.
-    merrow::PreferencesStore &preferences();
-    merrow::ProtectedStore &protectedStore();
-    merrow::DeviceInfoService &deviceInfo();
-    merrow::WindowUtils &windowUtils();
-    KdsTexts &texts() { return *m_texts; }
+    merrow::PreferencesStore &preferences() { return m_preferences.get(); }
+    merrow::ProtectedStore &protectedStore() { return m_protectedStore.get(); }
+    merrow::DeviceInfoService &deviceInfo() { return m_deviceInfo.get(); }
+    merrow::WindowUtils &windowUtils() { return m_windowUtils.get(); }
+    KdsTexts &texts() { return m_texts; }
+    // The application's log queue of structured entries (AppLogger writes the printer's into it).
+    AppLogQueue &logQueue() { return m_logQueue; }
+    // The cashier link's facade over the transport.
+    WsApiService &wsApi() { return m_wsApi.get(); }
 
     // The database facade of the service locator; the base database must be open (configureDependencies).
     KdsDatabase &database();
-    DisplayScopeSync &displayScopes();
+    DisplayScopeSync &displayScopes() { return m_displayScopes.get(); }
 
+    // kdsStateProvider.
+    KdsStateNotifier &state() { return m_state.get(); }
     // kdsConfigProvider: the first read makes the holder, which loads the configuration and starts the
     // display-scope load. The texts follow its language from then on.
-    KdsConfigNotifier &config();
-    // kdsStateProvider.
-    KdsStateNotifier &state();
-    KdsWsService &ws();
-    KdsConnectionNotifier &connection();
-    DailyMaintenanceService &dailyMaintenance();
+    KdsConfigNotifier &config() { return m_config.get(); }
+    // kdsInitProvider: the splash screen's paced progress.
+    KdsInitNotifier &init() { return m_init.get(); }
+    KdsWsService &ws() { return m_ws.get(); }
+    KdsConnectionNotifier &connection() { return m_connection.get(); }
+    DailyMaintenanceService &dailyMaintenance() { return m_dailyMaintenance.get(); }
     // Made by registerKdsTokenRefresh.
-    KdsTokenRefresher &tokenRefresher();
+    KdsTokenRefresher &tokenRefresher() { return m_tokenRefresher.get(); }
+
+    // What the shell's screens ask of services that are not built yet (the board refresh, the disk alert).
+    ShellHooks &shellHooks() { return m_shellHooks; }
 
     // metricSamplerRunnerProvider: the first read makes the sampler with the installed factory; without
     // one there is nothing to start.
@@ -108,26 +134,73 @@ public:
     const UploadLogsAction &uploadLogsAction() const { return m_uploadLogsAction; }
 
 private:
+    // A platform factory's object, or the production default.
+    template<typename T, typename Make, typename... A>
+    static std::unique_ptr<T> madeBy(const std::function<std::unique_ptr<T>(A...)> &given, Make orElse,
+                                     std::type_identity_t<A>... args)
+    {
+        if (given)
+            return given(args...);
+        return orElse();
+    }
+    std::unique_ptr<KdsConfigNotifier> makeConfig();
+    std::unique_ptr<KdsWsService> makeWs();
+    std::unique_ptr<KdsTokenRefresher> makeTokenRefresher();
+
     Platform m_platform;
-    merrow::Clock *m_clock;
+    merrow::SystemClock m_systemClock;
+    merrow::Clock &m_clock;
     ServiceLocator m_locator;
-    std::optional<CloudSettings> m_cloud;
-    std::unique_ptr<merrow::PreferencesStore> m_preferences;
-    std::unique_ptr<merrow::ProtectedStore> m_protectedStore;
-    std::unique_ptr<merrow::DeviceEnvironment> m_deviceEnvironment;
-    std::unique_ptr<merrow::DeviceInfoService> m_deviceInfo;
-    std::unique_ptr<merrow::WindowChannel> m_windowChannel;
-    std::unique_ptr<merrow::WindowControl> m_windowControl;
-    std::unique_ptr<merrow::ProcessStarter> m_processStarter;
-    std::unique_ptr<merrow::WindowUtils> m_windowUtils;
-    std::unique_ptr<KdsTexts> m_texts;
-    std::unique_ptr<DisplayScopeSync> m_displayScopes;
-    std::unique_ptr<KdsStateNotifier> m_state;
-    std::unique_ptr<KdsConfigNotifier> m_config;
-    std::unique_ptr<KdsWsService> m_ws;
-    std::unique_ptr<KdsConnectionNotifier> m_connection;
-    std::unique_ptr<DailyMaintenanceService> m_dailyMaintenance;
-    std::unique_ptr<KdsTokenRefresher> m_tokenRefresher;
+
+    // The machine.
+    Lazy<CloudSettings> m_cloud{[this] {
+        return std::make_unique<CloudSettings>(m_platform.cloud ? *m_platform.cloud
+                                                                : CloudSettings::load(CloudSettings::defaultFilePath()));
+    }};
+    Lazy<merrow::PreferencesStore> m_preferences{[this] {
+        return madeBy(m_platform.preferences, [] {
+            return std::make_unique<merrow::FilePreferencesStore>(merrow::FilePreferencesStore::defaultFilePath());
+        });
+    }};
+    Lazy<merrow::ProtectedStore> m_protectedStore{
+        [this] { return madeBy(m_platform.protectedStore, [] { return merrow::createSystemProtectedStore(); }); }};
+    Lazy<merrow::DeviceEnvironment> m_deviceEnvironment{[this] {
+        return madeBy(
+            m_platform.deviceEnvironment, [this] { return std::make_unique<merrow::SystemDeviceEnvironment>(m_clock); },
+            m_clock);
+    }};
+    Lazy<merrow::DeviceInfoService> m_deviceInfo{
+        [this] { return std::make_unique<merrow::DeviceInfoService>(m_deviceEnvironment.get(), preferences()); }};
+    Lazy<merrow::WindowChannel> m_windowChannel{
+        [this] { return madeBy(m_platform.windowChannel, [] { return std::make_unique<merrow::QtWindowChannel>(); }); }};
+    Lazy<merrow::WindowControl> m_windowControl{
+        [this] { return madeBy(m_platform.windowControl, [] { return std::make_unique<merrow::QtWindowControl>(); }); }};
+    Lazy<merrow::ProcessStarter> m_processStarter{
+        [this] { return madeBy(m_platform.processStarter, [] { return merrow::createSystemProcessStarter(); }); }};
+    Lazy<merrow::WindowUtils> m_windowUtils{[this] {
+        return std::make_unique<merrow::WindowUtils>(m_windowChannel.get(), m_windowControl.get(),
+                                                     m_processStarter.get(), m_clock, m_platform.endProcess);
+    }};
+    KdsTexts m_texts;
+    AppLogQueue m_logQueue{m_clock};
+    Lazy<WsApiService> m_wsApi{[this] {
+        return std::make_unique<WsApiService>(m_platform.transport ? *m_platform.transport
+                                                                   : WebSocketManager::instance());
+    }};
+
+    // The application's holders and services.
+    Lazy<DisplayScopeSync> m_displayScopes{[this] { return std::make_unique<DisplayScopeSync>(database(), m_clock); }};
+    Lazy<KdsStateNotifier> m_state{[] { return std::make_unique<KdsStateNotifier>(); }};
+    Lazy<KdsConfigNotifier> m_config{[this] { return makeConfig(); }};
+    Lazy<KdsInitNotifier> m_init{[this] { return std::make_unique<KdsInitNotifier>(m_clock, config()); }};
+    Lazy<KdsWsService> m_ws{[this] { return makeWs(); }};
+    Lazy<KdsConnectionNotifier> m_connection{[this] { return std::make_unique<KdsConnectionNotifier>(ws(), m_clock); }};
+    Lazy<DailyMaintenanceService> m_dailyMaintenance{
+        [this] { return std::make_unique<DailyMaintenanceService>(database(), preferences(), m_clock); }};
+    Lazy<KdsTokenRefresher> m_tokenRefresher{[this] { return makeTokenRefresher(); }};
+    ShellHooks m_shellHooks;
+
+    // The operations assistant's entries.
     MetricSamplerFactory m_metricSamplerFactory;
     std::unique_ptr<QObject> m_metricSampler;
     bool m_metricSamplerRead = false;

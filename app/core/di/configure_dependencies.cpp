@@ -1,7 +1,6 @@
 #include "configure_dependencies.h"
 
 #include "app_container.h"
-#include "core/log/app_log_service.h"
 #include "database/kds_database.h"
 #include "database/kds_schema_provider.h"
 #include "merrow/core/toolkit_bridge.h"
@@ -24,19 +23,14 @@ QCoro::Task<void> configureDependencies(AppContainer &container)
 
     ServiceLocator &locator = container.locator();
     locator.registerExisting<merrow::PreferencesStore>(container.preferences());
-    locator.registerExisting<merrow::MultiDatabaseManager>(merrow::MultiDatabaseManager::instance());
 
     // Opens (creating, encrypting and migrating as needed) the base database; a failure ends the start-up.
     const std::shared_ptr<merrow::DatabaseAdapter> base
         = co_await merrow::MultiDatabaseManager::instance().getAdapter(merrow::DatabaseCategory::base);
 
-    locator.registerSingleton<merrow::DatabaseAdapter>(base);
     merrow::Clock &clock = container.clock();
     locator.registerLazySingleton<KdsDatabase>([base, &clock] { return std::make_shared<KdsDatabase>(base, clock); });
-    locator.registerExisting<LogService>(LogService::instance());
-    // The facade is replaced with its transport (tests), so every lookup asks for the current one.
-    locator.registerFactory<WsApiService>(
-        [] { return std::shared_ptr<WsApiService>(&WsApiService::instance(), [](WsApiService *) {}); });
+    locator.registerExisting<WsApiService>(container.wsApi());
 }
 
 } // namespace kds

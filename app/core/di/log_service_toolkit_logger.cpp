@@ -1,33 +1,27 @@
 #include "log_service_toolkit_logger.h"
 
-#include "merrow/log/log_service.h"
+#include "core/log/log.h"
 
 namespace kds {
 
 void LogServiceToolkitLogger::debug(const QString &message, std::optional<Json> data)
 {
-    merrow::LogService::instance().debug(message, std::move(data));
+    Log::debug(message, std::move(data));
 }
 
 void LogServiceToolkitLogger::info(const QString &message)
 {
-    merrow::LogService::instance().info(message);
+    Log::info(message);
 }
 
 void LogServiceToolkitLogger::warning(const QString &message)
 {
-    merrow::LogService::instance().warning(message);
+    Log::warning(message);
 }
 
 void LogServiceToolkitLogger::error(const QString &message, std::optional<Json> data, const QString &stackTrace)
 {
-    merrow::LogService::instance().error(message, std::move(data), stackTrace);
-}
-
-const std::shared_ptr<LogServiceToolkitLogger> &LogServiceToolkitLogger::instance()
-{
-    static const std::shared_ptr<LogServiceToolkitLogger> logger = std::make_shared<LogServiceToolkitLogger>();
-    return logger;
+    Log::error(message, std::move(data), stackTrace);
 }
 
 } // namespace kds

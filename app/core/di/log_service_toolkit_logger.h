@@ -5,8 +5,9 @@
 
 namespace kds {
 
-// The toolkit's logger as the application installs it: every call goes to the toolkit's LogService at
-// the same level, so the toolkit's own lines land in the same console and files as the application's.
+// The toolkit's logger as the application installs it: every call goes through the application's log
+// facade to the toolkit's LogService at the same level, so the toolkit's own lines land in the same
+// console and files as the application's. Stateless: the start-up installs one in the toolkit bridge.
 class KDS_APP_EXPORT LogServiceToolkitLogger final : public merrow::ToolkitLogger
 {
 public:
@@ -15,9 +16,6 @@ public:
     void warning(const QString &message) override;
     void error(const QString &message, std::optional<Json> data = std::nullopt,
                const QString &stackTrace = QString()) override;
-
-    // The one instance of the process.
-    static const std::shared_ptr<LogServiceToolkitLogger> &instance();
 };
 
 } // namespace kds

@@ -18,10 +18,11 @@ public:
     using std::logic_error::logic_error;
 };
 
-// The registry of the process-wide services that are not state holders (the preferences store, the
-// database facade, the cashier-link facade, ...). A lazy single instance is made by its function at the
-// first lookup and then shared; a factory makes a new object at every lookup. Registrations are made
-// once and never replaced. Owned by the application container, not a global.
+// The registry of the process-wide services that are not state holders: the preferences store, the
+// database facade KdsDatabase, the printer service PrintService and the cashier-link facade WsApiService,
+// and nothing else. A lazy single instance is made by its function at the first lookup and then shared; a
+// factory makes a new object at every lookup. Registrations are made once and never replaced. Owned by the
+// application container, not a global.
 class KDS_APP_EXPORT ServiceLocator
 {
 public:

@@ -1,39 +1,37 @@
 #include "app_logger.h"
 
-#include "app_log_service.h"
+#include "app_log_queue.h"
 
 namespace kds {
 
-namespace {
-merrow::LogService &toolkit()
+AppLogger::AppLogger(AppLogQueue &queue)
+    : m_queue(queue)
 {
-    return merrow::LogService::instance();
 }
-} // namespace
 
 void AppLogger::info(const QString &message)
 {
-    toolkit().info(message);
+    Log::info(message);
 }
 
 void AppLogger::warn(const QString &message)
 {
-    toolkit().warning(message);
+    Log::warning(message);
 }
 
 void AppLogger::error(const QString &message)
 {
-    toolkit().error(message);
+    Log::error(message);
 }
 
 void AppLogger::log(const QString &message)
 {
-    toolkit().debug(message);
+    Log::debug(message);
 }
 
 void AppLogger::i(LogType type, const QString &message)
 {
-    toolkit().info(u'[' + Log::label(type) + QStringLiteral("] ") + message);
+    Log::i(type, message);
 }
 
 void AppLogger::printerLog(const QString &message, merrow::LogLevel level)
@@ -41,19 +39,19 @@ void AppLogger::printerLog(const QString &message, merrow::LogLevel level)
     const QString line = QStringLiteral("[Printer] ") + message;
     LogLevel queued;
     if (level >= merrow::LogLevel::error) {
-        toolkit().error(line);
+        Log::error(line);
         queued = LogLevel::error;
     } else if (level == merrow::LogLevel::warning) {
-        toolkit().warning(line);
+        Log::warning(line);
         queued = LogLevel::warning;
     } else if (level == merrow::LogLevel::info) {
-        toolkit().info(line);
+        Log::info(line);
         queued = LogLevel::info;
     } else {
-        toolkit().debug(line);
+        Log::debug(line);
         queued = LogLevel::debug;
     }
-    LogService::instance().printerLog(message, queued);
+    m_queue.printerLog(message, queued);
 }
 
 } // namespace kds

@@ -6,12 +6,16 @@
 
 namespace kds {
 
-// The logging facade of the printer services and screens: one toolkit log line per call, plus the
-// printer's entries in the application's log queue. Any number may exist; they all write to the same two
-// process-wide places. Never fails towards its caller.
+class AppLogQueue;
+
+// The logging facade of the printer services and screens: one toolkit log line per call (through Log),
+// plus the printer's entries in the application's log queue. Any number may exist over the container's one
+// queue. Never fails towards its caller.
 class KDS_APP_EXPORT AppLogger
 {
 public:
+    explicit AppLogger(AppLogQueue &queue);
+
     void info(const QString &message);
     void warn(const QString &message);
     void error(const QString &message); // without a stack trace
@@ -21,6 +25,9 @@ public:
     // "[Printer] message" at the toolkit level the level maps to (error and above -> error, warning,
     // info, below info -> debug), then the bare message into the log queue at the same mapped level.
     void printerLog(const QString &message, merrow::LogLevel level = merrow::LogLevel::info);
+
+private:
+    AppLogQueue &m_queue;
 };
 
 } // namespace kds

@@ -4,6 +4,33 @@
 
 namespace kds {
 
+namespace {
+merrow::LogService &toolkit()
+{
+    return merrow::LogService::instance();
+}
+} // namespace
+
+void Log::debug(const QString &message, std::optional<Json> data)
+{
+    toolkit().debug(message, std::move(data));
+}
+
+void Log::info(const QString &message, std::optional<Json> data)
+{
+    toolkit().info(message, std::move(data));
+}
+
+void Log::warning(const QString &message, std::optional<Json> data)
+{
+    toolkit().warning(message, std::move(data));
+}
+
+void Log::error(const QString &message, std::optional<Json> data, const QString &stackTrace)
+{
+    toolkit().error(message, std::move(data), stackTrace);
+}
+
 QString Log::label(LogType type)
 {
     switch (type) {
@@ -19,7 +46,7 @@ QString Log::label(LogType type)
 
 void Log::i(LogType type, const QString &message)
 {
-    merrow::LogService::instance().info(u'[' + label(type) + QStringLiteral("] ") + message);
+    info(u'[' + label(type) + QStringLiteral("] ") + message);
 }
 
 void logUI(const QString &message)

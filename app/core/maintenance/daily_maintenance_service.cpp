@@ -1,16 +1,17 @@
 #include "daily_maintenance_service.h"
 
-#include "core/di/service_locator.h"
+#include "core/log/log.h"
 #include "database/kds_database.h"
-#include "merrow/log/log_service.h"
 #include "merrow/maintenance/daily_maintenance.h"
 #include "merrow/platform/preferences_store.h"
 #include "merrow/utils/clock.h"
 
 namespace kds {
 
-DailyMaintenanceService::DailyMaintenanceService(ServiceLocator &locator, merrow::Clock &clock)
-    : m_locator(locator)
+DailyMaintenanceService::DailyMaintenanceService(KdsDatabase &database, merrow::PreferencesStore &preferences,
+                                                 merrow::Clock &clock)
+    : m_database(database)
+    , m_preferences(preferences)
     , m_clock(clock)
 {
 }
@@ -18,8 +19,9 @@ DailyMaintenanceService::DailyMaintenanceService(ServiceLocator &locator, merrow
 QCoro::Task<void> DailyMaintenanceService::runIfNeeded(int retentionDays)
 {
     try {
-        KdsDatabase &database = m_locator.get<KdsDatabase>();
-        merrow::PreferencesStore &preferences = m_locator.get<merrow::PreferencesStore>();
+        // Referenced by the tasks below, which run inside this call.
+        KdsDatabase &database = m_database;
+        merrow::PreferencesStore &preferences = m_preferences;
         merrow::DailyMaintenanceScheduler scheduler(
             [&preferences]() -> QCoro::Task<std::optional<QString>> { co_return preferences.getString(lastDateKey); },
             [&preferences](QString date) -> QCoro::Task<void> {
@@ -38,8 +40,7 @@ QCoro::Task<void> DailyMaintenanceService::runIfNeeded(int retentionDays)
             }));
         co_await scheduler.runIfNeeded();
     } catch (const std::exception &e) {
-        merrow::LogService::instance().warning(QStringLiteral("[维护] 每日清理调度异常: ")
-                                               + QString::fromUtf8(e.what()));
+        Log::warning(QStringLiteral("[维护] 每日清理调度异常: ") + QString::fromUtf8(e.what()));
     }
 }
 

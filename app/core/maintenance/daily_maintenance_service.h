@@ -6,11 +6,12 @@
 
 namespace merrow {
 class Clock;
-}
+class PreferencesStore;
+} // namespace merrow
 
 namespace kds {
 
-class ServiceLocator;
+class KdsDatabase;
 
 // The application's once-a-day clean-up: deletes the print jobs and then the item-trace rows older than
 // the retention, through the toolkit's day scheduler, which keeps the date of the last successful run
@@ -20,13 +21,14 @@ class KDS_APP_EXPORT DailyMaintenanceService
 public:
     static inline const QString lastDateKey = QStringLiteral("daily_maintenance_last_date");
 
-    DailyMaintenanceService(ServiceLocator &locator, merrow::Clock &clock);
+    DailyMaintenanceService(KdsDatabase &database, merrow::PreferencesStore &preferences, merrow::Clock &clock);
 
     // At most once per local calendar day; never throws (failures are logged as warnings).
-    QCoro::Task<void> runIfNeeded(int retentionDays);
+    [[nodiscard]] QCoro::Task<void> runIfNeeded(int retentionDays);
 
 private:
-    ServiceLocator &m_locator;
+    KdsDatabase &m_database;
+    merrow::PreferencesStore &m_preferences;
     merrow::Clock &m_clock;
 };
 

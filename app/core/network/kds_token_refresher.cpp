@@ -1,7 +1,7 @@
 #include "kds_token_refresher.h"
 
 #include "core/di/app_container.h"
-#include "merrow/log/log_service.h"
+#include "core/log/log.h"
 #include "merrow/network/http_framework.h"
 #include "merrow/network/network_call.h"
 #include "merrow/utils/clock.h"
@@ -12,10 +12,6 @@ namespace kds {
 
 namespace {
 
-merrow::LogService &logger()
-{
-    return merrow::LogService::instance();
-}
 
 // The first of the store's keys that holds a non-empty text; a value that is not text is an error.
 const std::vector<const char *> kUserNameKeys = {"userName", "staffCode"};
@@ -71,7 +67,7 @@ QCoro::Task<bool> KdsTokenRefresher::refresh()
         if (userName.isEmpty())
             userName = config.savedStaffCode;
         if (userName.isEmpty()) {
-            logger().warning(QStringLiteral("[TOKEN] 刷新失败：缺少 userName，跳过"));
+            Log::warning(QStringLiteral("[TOKEN] 刷新失败：缺少 userName，跳过"));
             co_return false;
         }
         QString password = storeText(state.store, kPasswordKeys).value_or(QString());
@@ -90,7 +86,7 @@ QCoro::Task<bool> KdsTokenRefresher::refresh()
 
         const QString url = tokenUrl();
         if (url.isEmpty()) {
-            logger().warning(QStringLiteral("[TOKEN] 刷新失败：未配置可用的用户中心地址"));
+            Log::warning(QStringLiteral("[TOKEN] 刷新失败：未配置可用的用户中心地址"));
             co_return false;
         }
         const std::optional<QString> authorization = QString(QStringLiteral("Basic ") + m_settings.clientCredential);
@@ -99,11 +95,11 @@ QCoro::Task<bool> KdsTokenRefresher::refresh()
         // The reply carries the token: only its status and code are written down.
         const Json *codeValue = response.data ? merrow::jsonFind(*response.data, "code") : nullptr;
         const QString codeText = codeValue ? merrow::jsonTextForm(*codeValue) : QStringLiteral("null");
-        logger().info(QStringLiteral("[TOKEN] 刷新请求：url=") + url + QStringLiteral(" | 请求参数=") + shownBody
+        Log::info(QStringLiteral("[TOKEN] 刷新请求：url=") + url + QStringLiteral(" | 请求参数=") + shownBody
                       + QStringLiteral(" | 响应=HTTP ") + QString::number(response.statusCode)
                       + QStringLiteral(" code=") + codeText);
         if (!response.success) {
-            logger().warning(QStringLiteral("[TOKEN] 刷新失败：HTTP ") + QString::number(response.statusCode) + u' '
+            Log::warning(QStringLiteral("[TOKEN] 刷新失败：HTTP ") + QString::number(response.statusCode) + u' '
                              + response.message);
             co_return false;
         }
@@ -118,16 +114,16 @@ QCoro::Task<bool> KdsTokenRefresher::refresh()
             const Json *domain = merrow::jsonFind(inner, "quon_api_domain");
             if (domain && domain->is_string() && !domain->get<std::string>().empty()
                 && !m_http.acceptServerApiDomain(domain->get<QString>()))
-                logger().warning(QStringLiteral("[TOKEN] 服务端下发的 API 域名不是 https 地址，已忽略: ")
+                Log::warning(QStringLiteral("[TOKEN] 服务端下发的 API 域名不是 https 地址，已忽略: ")
                                  + domain->get<QString>());
-            logger().info(QStringLiteral("[TOKEN] 刷新成功，已更新 Bearer token"));
+            Log::info(QStringLiteral("[TOKEN] 刷新成功，已更新 Bearer token"));
             co_return true;
         }
-        logger().warning(QStringLiteral("[TOKEN] 刷新失败：响应 code=") + codeText + QStringLiteral("，无 token | url=")
+        Log::warning(QStringLiteral("[TOKEN] 刷新失败：响应 code=") + codeText + QStringLiteral("，无 token | url=")
                          + url + QStringLiteral(" | 请求参数=") + shownBody);
         co_return false;
     } catch (const std::exception &e) {
-        logger().warning(QStringLiteral("[TOKEN] 刷新异常：") + QString::fromUtf8(e.what()));
+        Log::warning(QStringLiteral("[TOKEN] 刷新异常：") + QString::fromUtf8(e.what()));
         co_return false;
     }
 }

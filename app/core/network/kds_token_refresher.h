@@ -34,7 +34,7 @@ public:
     KdsTokenRefresher(Sources sources, CloudSettings settings, merrow::HttpFramework &http, merrow::Clock &clock);
 
     // True when a new token was installed; false otherwise (one warning line). Never throws.
-    QCoro::Task<bool> refresh();
+    [[nodiscard]] QCoro::Task<bool> refresh();
 
     // The absolute address of the token request, empty when no usable user centre is configured.
     QString tokenUrl() const;

@@ -10,7 +10,8 @@ Item {
         if (!holder.page)
             loader.source = ""
         else
-            loader.setSource(holder.page.source, { route: holder.page })
+            loader.setSource(holder.page.source, holder.page.controller
+                             ? { route: holder.page, controller: holder.page.controller } : { route: holder.page })
     }
 
     onPageChanged: holder.load()

@@ -1,9 +1,11 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import Kds
 
 // Shows the router's stack of screens. It only mirrors the router: what is on the stack and when it
-// changes is decided in C++. Each page component gets its RoutePage as the required property `route`.
+// changes is decided in C++. Each page component gets its RoutePage as the required property `route` and,
+// when the screen has one, its controller as the typed required property `controller`.
 StackView {
     id: view
 
@@ -19,7 +21,8 @@ StackView {
             view.push(errorPage, { route: page, error: component.errorString() }, StackView.Immediate)
             return
         }
-        view.push(component, { route: page }, StackView.Immediate)
+        view.push(component, page.controller ? { route: page, controller: page.controller } : { route: page },
+                  StackView.Immediate)
     }
 
     function rebuild() {

@@ -1,5 +1,6 @@
 #include "core/router/route_table.h"
 
+#include "core/router/route_paths.h"
 #include "models/sales_detail.h"
 
 using namespace Qt::StringLiterals;
@@ -20,53 +21,53 @@ RouteDef screen(const QString &path, const QString &name, const QString &type, R
 
 QList<RouteDef> buildTable()
 {
-    RouteDef orders = placeholder(u"/orders"_s, u"orders"_s, u"订单列表"_s);
+    RouteDef orderList = placeholder(routes::orders, u"orders"_s, u"订单列表"_s);
     // Its text is "订单详情: " followed by the order id (see the router).
-    orders.children.append(placeholder(u":orderId"_s, u"orderDetail"_s, u"订单详情: "_s));
+    orderList.children.append(placeholder(u":orderId"_s, u"orderDetail"_s, u"订单详情: "_s));
     return {
-        screen(u"/"_s, u"splash"_s, u"KdsSplashPage"_s),
-        placeholder(u"/login"_s, u"login"_s, u"登录"_s),
-        placeholder(u"/home"_s, u"home"_s, u"首页"_s),
-        orders,
-        placeholder(u"/queue"_s, u"queue"_s, u"队列管理"_s),
-        placeholder(u"/dashboard"_s, u"dashboard"_s, u"仪表盘"_s),
-        placeholder(u"/printing"_s, u"printing"_s, u"打印管理"_s),
-        placeholder(u"/settings"_s, u"settings"_s, u"设置"_s),
-        placeholder(u"/inventory"_s, u"inventory"_s, u"库存管理"_s),
-        placeholder(u"/history"_s, u"history"_s, u"历史出品"_s),
-        screen(u"/kds/login"_s, u"kdsLogin"_s, u"KdsLoginPage"_s),
-        screen(u"/kds/home"_s, u"kdsHome"_s, u"KdsHomePage"_s),
-        screen(u"/kds/normal"_s, u"kdsNormalMode"_s, u"KdsNormalModePage"_s),
-        screen(u"/kds/split"_s, u"kdsSplitMode"_s, u"KdsSplitModePage"_s),
-        screen(u"/kds/dashboard"_s, u"kdsDashboard"_s, u"KdsDashboardPage"_s),
-        screen(u"/kds/settings"_s, u"kdsSettings"_s, u"KdsSettingsPage"_s),
-        screen(u"/kds/history-out"_s, u"kdsHistoryOut"_s, u"KdsHistoryOutPage"_s),
-        screen(u"/kds/print-job-list"_s, u"kdsPrintJobList"_s, u"KdsPrintJobPage"_s),
-        screen(u"/kds/sales-detail"_s, u"kdsSalesDetail"_s, u"KdsSalesDetailPage"_s, RouteExtra::salesDetailOrEmpty),
-        screen(u"/kds/select-model"_s, u"kdsSelectModel"_s, u"KdsSelectModelPage"_s),
-        screen(u"/kds/printer-device"_s, u"kdsPrinterDevice"_s, u"KdsPrinterDevicePage"_s),
-        screen(u"/kds/printer-edit"_s, u"kdsPrinterEdit"_s, u"KdsPrinterEditPage"_s, RouteExtra::optionalMap),
-        screen(u"/kds/print-template"_s, u"kdsPrintTemplate"_s, u"KdsPrintTemplatePage"_s),
-        screen(u"/kds/dish-monitor"_s, u"kdsDishMonitor"_s, u"KsmDishMonitorPage"_s),
-        screen(u"/kds/category-set"_s, u"kdsCategorySet"_s, u"KdsCategorySetPage"_s),
-        screen(u"/kds/item-trace"_s, u"kdsItemTrace"_s, u"KdsItemTracePage"_s),
-        screen(u"/kds/commodity-stock"_s, u"kdsCommodityStock"_s, u"KdsCommodityStockPage"_s),
-        screen(u"/kds/fast-setting"_s, u"kdsFastSetting"_s, u"KdsFastSettingPage"_s),
-        screen(u"/kds/table-set"_s, u"kdsTableSet"_s, u"KdsTableSetPage"_s),
-        screen(u"/kds/call-number"_s, u"kdsCallNumber"_s, u"TvCallNumberPage"_s),
-        screen(u"/kds/call-settings"_s, u"kdsCallSettings"_s, u"TvCallSettingsPage"_s),
-        screen(u"/kds/take-number"_s, u"kdsTakeNumber"_s, u"TnTakeNumberPage"_s),
-        screen(u"/kds/retreat-food"_s, u"kdsRetreatFood"_s, u"KdsRetreatFoodPage"_s),
-        screen(u"/kds/fast-foods"_s, u"kdsFastFoods"_s, u"KqdFastFoodsPage"_s),
-        screen(u"/kds/screen-menus"_s, u"kdsScreenMenus"_s, u"KdmScreenMenusPage"_s),
-        screen(u"/kds/printer-wifi"_s, u"kdsPrinterWifi"_s, u"KdsPrinterWifiPage"_s, RouteExtra::optionalMap),
-        screen(u"/kds/printer-bluetooth"_s, u"kdsPrinterBluetooth"_s, u"KdsPrinterBluetoothPage"_s,
+        screen(routes::splash, u"splash"_s, u"KdsSplashPage"_s),
+        placeholder(routes::login, u"login"_s, u"登录"_s),
+        placeholder(routes::home, u"home"_s, u"首页"_s),
+        orderList,
+        placeholder(routes::queue, u"queue"_s, u"队列管理"_s),
+        placeholder(routes::dashboard, u"dashboard"_s, u"仪表盘"_s),
+        placeholder(routes::printing, u"printing"_s, u"打印管理"_s),
+        placeholder(routes::settings, u"settings"_s, u"设置"_s),
+        placeholder(routes::inventory, u"inventory"_s, u"库存管理"_s),
+        placeholder(routes::history, u"history"_s, u"历史出品"_s),
+        screen(routes::kdsLogin, u"kdsLogin"_s, u"KdsLoginPage"_s),
+        screen(routes::kdsHome, u"kdsHome"_s, u"KdsHomePage"_s),
+        screen(routes::kdsNormalMode, u"kdsNormalMode"_s, u"KdsNormalModePage"_s),
+        screen(routes::kdsSplitMode, u"kdsSplitMode"_s, u"KdsSplitModePage"_s),
+        screen(routes::kdsDashboard, u"kdsDashboard"_s, u"KdsDashboardPage"_s),
+        screen(routes::kdsSettings, u"kdsSettings"_s, u"KdsSettingsPage"_s),
+        screen(routes::kdsHistoryOut, u"kdsHistoryOut"_s, u"KdsHistoryOutPage"_s),
+        screen(routes::kdsPrintJobList, u"kdsPrintJobList"_s, u"KdsPrintJobPage"_s),
+        screen(routes::kdsSalesDetail, u"kdsSalesDetail"_s, u"KdsSalesDetailPage"_s, RouteExtra::salesDetailOrEmpty),
+        screen(routes::kdsSelectModel, u"kdsSelectModel"_s, u"KdsSelectModelPage"_s),
+        screen(routes::kdsPrinterDevice, u"kdsPrinterDevice"_s, u"KdsPrinterDevicePage"_s),
+        screen(routes::kdsPrinterEdit, u"kdsPrinterEdit"_s, u"KdsPrinterEditPage"_s, RouteExtra::optionalMap),
+        screen(routes::kdsPrintTemplate, u"kdsPrintTemplate"_s, u"KdsPrintTemplatePage"_s),
+        screen(routes::kdsDishMonitor, u"kdsDishMonitor"_s, u"KsmDishMonitorPage"_s),
+        screen(routes::kdsCategorySet, u"kdsCategorySet"_s, u"KdsCategorySetPage"_s),
+        screen(routes::kdsItemTrace, u"kdsItemTrace"_s, u"KdsItemTracePage"_s),
+        screen(routes::kdsCommodityStock, u"kdsCommodityStock"_s, u"KdsCommodityStockPage"_s),
+        screen(routes::kdsFastSetting, u"kdsFastSetting"_s, u"KdsFastSettingPage"_s),
+        screen(routes::kdsTableSet, u"kdsTableSet"_s, u"KdsTableSetPage"_s),
+        screen(routes::kdsCallNumber, u"kdsCallNumber"_s, u"TvCallNumberPage"_s),
+        screen(routes::kdsCallSettings, u"kdsCallSettings"_s, u"TvCallSettingsPage"_s),
+        screen(routes::kdsTakeNumber, u"kdsTakeNumber"_s, u"TnTakeNumberPage"_s),
+        screen(routes::kdsRetreatFood, u"kdsRetreatFood"_s, u"KdsRetreatFoodPage"_s),
+        screen(routes::kdsFastFoods, u"kdsFastFoods"_s, u"KqdFastFoodsPage"_s),
+        screen(routes::kdsScreenMenus, u"kdsScreenMenus"_s, u"KdmScreenMenusPage"_s),
+        screen(routes::kdsPrinterWifi, u"kdsPrinterWifi"_s, u"KdsPrinterWifiPage"_s, RouteExtra::optionalMap),
+        screen(routes::kdsPrinterBluetooth, u"kdsPrinterBluetooth"_s, u"KdsPrinterBluetoothPage"_s,
                RouteExtra::optionalMap),
-        screen(u"/kds/about"_s, u"kdsAbout"_s, u"KdsAboutPage"_s),
-        screen(u"/kds/ops"_s, u"kdsOps"_s, u"KdsOpsAssistantPage"_s),
-        screen(u"/kds/sku-item-set"_s, u"kdsSkuItemSet"_s, u"KdsSkuItemSetPage"_s),
-        screen(u"/kds/table-slab-set"_s, u"kdsTableSlabSet"_s, u"KdsTableSlabSetPage"_s),
-        screen(u"/kds/remote-assist"_s, u"kdsRemoteAssist"_s, u"KdsRemoteAssistPage"_s),
+        screen(routes::kdsAbout, u"kdsAbout"_s, u"KdsAboutPage"_s),
+        screen(routes::kdsOps, u"kdsOps"_s, u"KdsOpsAssistantPage"_s),
+        screen(routes::kdsSkuItemSet, u"kdsSkuItemSet"_s, u"KdsSkuItemSetPage"_s),
+        screen(routes::kdsTableSlabSet, u"kdsTableSlabSet"_s, u"KdsTableSlabSetPage"_s),
+        screen(routes::kdsRemoteAssist, u"kdsRemoteAssist"_s, u"KdsRemoteAssistPage"_s),
     };
 }
 
@@ -171,6 +172,24 @@ std::optional<RouteMatch> RouteTable::match(const QString &location)
 const RouteDef *RouteTable::byPattern(const QString &pattern)
 {
     return findPattern(routes(), QString(), pattern);
+}
+
+namespace {
+void collectPatterns(const QList<RouteDef> &routes, const QString &parent, QList<QPair<QString, const RouteDef *>> &out)
+{
+    for (const RouteDef &route : routes) {
+        const QString full = route.path.startsWith(u'/') ? route.path : joined(parent, route.path);
+        out.append({full, &route});
+        collectPatterns(route.children, full, out);
+    }
+}
+} // namespace
+
+QList<QPair<QString, const RouteDef *>> RouteTable::allPatterns()
+{
+    QList<QPair<QString, const RouteDef *>> list;
+    collectPatterns(routes(), QString(), list);
+    return list;
 }
 
 QVariant routeExtraFor(const RouteDef &route, const QVariant &given)

@@ -3,6 +3,7 @@
 #include "app_entry.h"
 
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
@@ -62,8 +63,10 @@ public:
     // A route by its full pattern ("/kds/home", "/orders/:orderId").
     static const RouteDef *byPattern(const QString &pattern);
 
+    // Every route with its full pattern, parents before their children, in table order.
+    static QList<QPair<QString, const RouteDef *>> allPatterns();
+
     static inline const QString notFoundText = QStringLiteral("页面不存在");
-    static inline const QString loginPath = QStringLiteral("/kds/login");
 };
 
 // The extra a screen receives for what the navigating code passed.

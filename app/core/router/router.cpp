@@ -1,8 +1,9 @@
 #include "core/router/router.h"
 
+#include "core/log/log.h"
+#include "core/router/route_paths.h"
 #include "core/ui/dialog_service.h"
 #include "merrow/crash/crash_handler.h"
-#include "merrow/log/log_service.h"
 #include "merrow/utils/clock.h"
 
 #include <QQuickItem>
@@ -12,7 +13,7 @@ using namespace Qt::StringLiterals;
 namespace kds {
 
 namespace {
-const QStringList kOpenLocations = {u"/"_s, RouteTable::loginPath, u"/kds/select-model"_s};
+const QStringList kOpenLocations = {routes::splash, routes::kdsLogin, routes::kdsSelectModel};
 const QString kPageKind = u"PageRoute"_s;
 } // namespace
 
@@ -50,7 +51,7 @@ Router::Router(merrow::Clock &clock, std::function<bool()> isAuthenticated, QObj
     , m_observer(clock)
 {
     QJSEngine::setObjectOwnership(this, QJSEngine::CppOwnership);
-    m_guards.add(std::make_unique<AuthRouteGuard>(m_isAuthenticated, RouteTable::loginPath));
+    m_guards.add(std::make_unique<AuthRouteGuard>(m_isAuthenticated, routes::kdsLogin));
 }
 
 Router::~Router()
@@ -65,11 +66,26 @@ QUrl Router::placeholderSource()
     return QUrl(u"qrc:/qt/qml/Kds/core/router/PlaceholderPage.qml"_s);
 }
 
-void Router::registerScreen(const QString &pattern, const QUrl &source, ControllerFactory factory)
+namespace {
+void checkRegistrable(const QString &pattern, bool taken)
 {
     if (!RouteTable::byPattern(pattern))
-        merrow::LogService::instance().warning(u"[ROUTER] 路由表中没有该路径: "_s + pattern);
+        throw RouteRegistrationError("no route of the table has the path " + pattern.toStdString());
+    if (taken)
+        throw RouteRegistrationError("the path " + pattern.toStdString() + " has its screen already");
+}
+} // namespace
+
+void Router::registerScreen(const QString &pattern, const QUrl &source, ControllerFactory factory)
+{
+    checkRegistrable(pattern, isRegistered(pattern));
     m_screens.insert(pattern, Screen{source, std::move(factory)});
+}
+
+void Router::registerPlaceholder(const QString &pattern)
+{
+    checkRegistrable(pattern, isRegistered(pattern));
+    m_placeholders.insert(pattern);
 }
 
 std::optional<QString> Router::redirectFor(const QString &matchedLocation) const
@@ -116,7 +132,7 @@ RoutePage *Router::makePage(const RouteLevel *level, const RouteMatch *match, co
             if (route.path == u":orderId"_s)
                 init.title += match->params.value(u"orderId"_s).toString();
         } else {
-            // A screen of a subsystem that has not registered it yet.
+            // A screen that is not built yet (registered as a placeholder).
             init.title = route.screen;
         }
     } else {
@@ -135,7 +151,7 @@ RoutePage *Router::makePage(const RouteLevel *level, const RouteMatch *match, co
             page->setBuildError(u"unknown error"_s);
         }
         if (!page->buildError().isEmpty())
-            merrow::LogService::instance().error(u"[ROUTER] 页面构建失败: "_s + page->location(),
+            Log::error(u"[ROUTER] 页面构建失败: "_s + page->location(),
                                                   Json{{"error", page->buildError()}});
     }
     return page;

@@ -6,12 +6,14 @@
 #include "core/router/route_table.h"
 
 #include <QHash>
+#include <QSet>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QQmlEngine>
 #include <QUrl>
 #include <functional>
+#include <stdexcept>
 
 #include <QQuickItem>
 
@@ -105,10 +107,18 @@ struct RouteContext
 // Makes the controller of a screen for one visit; the page owns it (its parent is set by the router).
 using ControllerFactory = std::function<QObject *(const RouteContext &)>;
 
+// A registration the route table does not allow: a path that is not in the table, or one registered twice.
+class KDS_APP_EXPORT RouteRegistrationError : public std::logic_error
+{
+public:
+    using std::logic_error::logic_error;
+};
+
 // The one navigator of the display. It holds the stack of screens, resolves a location through the route
 // table, applies the login guard, tells the observer what opens and closes, and lets QML mirror the
 // stack in a StackView (RouterView.qml). Going to a location replaces the stack; pushing puts the target
-// on top. Screens that no subsystem has registered yet show a plain placeholder page.
+// on top. Every screen of the table is registered (ScreenRegistry); a screen that no feature has built yet
+// is registered as a placeholder and shows a plain placeholder page with its name.
 class KDS_APP_EXPORT Router : public QObject
 {
     Q_OBJECT
@@ -125,9 +135,18 @@ public:
     Router(merrow::Clock &clock, std::function<bool()> isAuthenticated, QObject *parent = nullptr);
     ~Router() override;
 
-    // Gives a path of the table its screen: the QML component and the factory of its controller.
+    // Gives a path of the table its screen: the QML component and the factory of its controller. Throws
+    // RouteRegistrationError for a path that is not in the table or that already has its screen.
     void registerScreen(const QString &pattern, const QUrl &source, ControllerFactory factory = {});
+    // Marks a path of the table as a screen that is not built yet: it shows the placeholder page with the
+    // screen's name. Throws like registerScreen.
+    void registerPlaceholder(const QString &pattern);
     bool hasScreen(const QString &pattern) const { return m_screens.contains(pattern); }
+    // The path has a screen or an explicit placeholder.
+    bool isRegistered(const QString &pattern) const
+    {
+        return m_screens.contains(pattern) || m_placeholders.contains(pattern);
+    }
 
     // The first navigation: the platform's default route unless another is given.
     void start(const QString &initialLocation = QStringLiteral("/"));
@@ -139,8 +158,8 @@ public:
     Q_INVOKABLE bool pop();
     Q_INVOKABLE bool canPop() const { return m_stack.size() > 1; }
 
-    // Where the guard sends a matched location, nothing to let it through. "/", "/kds/login" and
-    // "/kds/select-model" are always open; everything else needs a login.
+    // Where the guard sends a matched location, nothing to let it through. The splash, the login screen and
+    // mode selection are always open; everything else needs a login.
     std::optional<QString> redirectFor(const QString &matchedLocation) const;
     // The display state changed: runs the redirect for the current location again when the
     // authentication flag differs from the one last seen (false before the first call).
@@ -199,6 +218,7 @@ private:
     RouteGuardChain m_guards;
     AppRouteObserver m_observer;
     QHash<QString, Screen> m_screens;
+    QSet<QString> m_placeholders;
     QList<RoutePage *> m_stack;
     bool m_lastAuthenticated = false;
     quint64 m_nextId = 1;

@@ -2,9 +2,10 @@
 
 #include "core/di/app_container.h"
 #include "core/di/configure_dependencies.h"
-#include "core/di/log_service_toolkit_logger.h"
-#include "core/network/kds_token_refresher.h"
 #include "core/crash/kds_crash_strings.h"
+#include "core/di/log_service_toolkit_logger.h"
+#include "core/log/log.h"
+#include "core/network/kds_token_refresher.h"
 #include "core/maintenance/daily_maintenance_service.h"
 #include "core/upload/app_oss_token_provider.h"
 #include "core/window/window_manager.h"
@@ -111,14 +112,14 @@ QCoro::Task<void> AppBootstrap::bootstrap()
         co_await m_container.dailyMaintenance().runIfNeeded(int(retentionDays));
         registerKdsTokenRefresh(m_container);
         const QString crashDir = merrow::CrashFileWriter::cachedCrashDir();
-        merrow::ToolkitBridge::logger()->info(QStringLiteral("[APP] 崩溃日志目录: ")
-                                              + (crashDir.isEmpty() ? QStringLiteral("未初始化") : crashDir));
+        Log::info(QStringLiteral("[APP] 崩溃日志目录: ")
+                  + (crashDir.isEmpty() ? QStringLiteral("未初始化") : crashDir));
         m_container.readMetricSamplerRunner();
         Json data = Json::object();
         data["time"] = startTime.toString(Qt::ISODateWithMs);
         data["initCostMs"] = clock.monotonicMs() - startMs;
-        merrow::LogService::instance().info(QStringLiteral("[APP] 应用启动"), data);
-        merrow::LogService::instance().info(QStringLiteral("[APP] merrow 初始化完成"));
+        Log::info(QStringLiteral("[APP] 应用启动"), data);
+        Log::info(QStringLiteral("[APP] merrow 初始化完成"));
         merrow::CrashHandler::resetCrashCount();
     } catch (...) {
         reportUncaught(std::current_exception());
@@ -190,7 +191,11 @@ QCoro::Task<void> AppBootstrap::initMerrow()
     config.enableFileLog = true;
     config.dbEncryption = merrow::DbEncryptionConfig::enabledWithDefaultKey();
     AppContainer *container = &m_container;
-    merrow::Merrow::setDeviceSummaryLogger([container] { logDeviceSummary(container->deviceInfo()); });
+    // A courtesy line of the start-up, not awaited; it never fails the start-up.
+    merrow::Merrow::setDeviceSummaryLogger([container] {
+        merrow::runDetached(logDeviceSummary(container->deviceInfo()),
+                            merrow::logErrors(QStringLiteral("[DEVICE] 设备信息记录失败")));
+    });
     co_await merrow::Merrow::init(config);
     co_await initToolkitBridgeExtras();
 }
@@ -209,7 +214,7 @@ QCoro::Task<void> AppBootstrap::initToolkitBridgeExtras()
     co_await merrow::HttpFramework::instance().initialize(http);
 
     merrow::ToolkitBridge::InitArgs bridge;
-    bridge.logger = LogServiceToolkitLogger::instance();
+    bridge.logger = std::make_shared<LogServiceToolkitLogger>();
     bridge.ossTokenProvider = std::make_shared<AppOssTokenProvider>();
     merrow::ToolkitBridge::init(std::move(bridge)); // also the default database folder
 }

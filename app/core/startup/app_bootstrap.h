@@ -46,11 +46,11 @@ public:
     void start();
 
     // The start-up sequence; reports its own failure to the crash handler and never throws.
-    QCoro::Task<void> bootstrap();
+    [[nodiscard]] QCoro::Task<void> bootstrap();
     // Never fails: errors of the window manager are ignored (the window stays as the host made it).
-    QCoro::Task<void> initWindowManager();
-    QCoro::Task<void> initMerrow();
-    QCoro::Task<void> initToolkitBridgeExtras();
+    [[nodiscard]] QCoro::Task<void> initWindowManager();
+    [[nodiscard]] QCoro::Task<void> initMerrow();
+    [[nodiscard]] QCoro::Task<void> initToolkitBridgeExtras();
 
     // The texts of the screens installed in the engine, then qrc:/qt/qml/Kds/Main.qml loaded.
     static void defaultBuildApp(AppContainer &container, QQmlApplicationEngine &engine);

@@ -1,8 +1,15 @@
 #include "guarded_zone.h"
 
-#include "core/ui/detached.h"
+#include "merrow/crash/crash_handler.h"
 
 namespace kds {
+
+merrow::ErrorSink crashHandlerSink()
+{
+    return [](std::exception_ptr error) {
+        merrow::CrashHandler::reportException(std::move(error), merrow::CrashCategory::zoneUncaught);
+    };
+}
 
 void reportUncaught(std::exception_ptr error)
 {
@@ -11,7 +18,7 @@ void reportUncaught(std::exception_ptr error)
 
 void runGuarded(QCoro::Task<void> task)
 {
-    runDetached(std::move(task), crashHandlerSink());
+    merrow::runDetached(std::move(task), crashHandlerSink());
 }
 
 } // namespace kds

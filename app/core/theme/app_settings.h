@@ -36,13 +36,13 @@ class KDS_APP_EXPORT SettingsRepository
 public:
     virtual ~SettingsRepository() = default;
     // True when saved.
-    virtual QCoro::Task<bool> saveSettings(AppSettings settings) = 0;
+    [[nodiscard]] virtual QCoro::Task<bool> saveSettings(AppSettings settings) = 0;
 };
 
 class KDS_APP_EXPORT SettingsRepositoryImpl final : public SettingsRepository
 {
 public:
-    QCoro::Task<bool> saveSettings(AppSettings settings) override;
+    [[nodiscard]] QCoro::Task<bool> saveSettings(AppSettings settings) override;
 };
 
 // Holds the application settings for the process; the theme follows it.
@@ -57,7 +57,7 @@ public:
 
     // The colour picker's choice: publishes the new settings at once, then hands them to the repository
     // (whose answer nobody needs). The same id again changes nothing and saves nothing.
-    QCoro::Task<void> setThemeColorId(QString id);
+    [[nodiscard]] QCoro::Task<void> setThemeColorId(QString id);
 
 Q_SIGNALS:
     void changed();

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
@@ -9,7 +10,10 @@ Item {
     property DialogService service: null
 
     Repeater {
+        // A list of objects, which this Qt's qmllint cannot type; each delegate names the type it takes.
+        // qmllint disable type
         model: host.service ? host.service.openDialogs : []
+        // qmllint enable type
 
         // A Repeater makes items: each holds its dialog's popup, which shows in the window's overlay.
         delegate: Item {
@@ -32,6 +36,8 @@ Item {
 
                 background: Rectangle { color: Theme.surface; radius: 28 }
 
+                // Built at once on purpose: a dialog exists only while it is shown.
+                // qmllint disable deferred-property-id
                 contentItem: ColumnLayout {
                     spacing: 16
 

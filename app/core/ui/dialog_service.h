@@ -138,7 +138,7 @@ public:
     ~DialogService() override;
 
     // Opens a dialog and completes when it closes: the index of the pressed button, or nothing.
-    QCoro::Task<std::optional<int>> open(DialogSpec spec);
+    [[nodiscard]] QCoro::Task<std::optional<int>> open(DialogSpec spec);
 
     QList<QObject *> openDialogs() const;
     // The dialog on top, nullptr when none is open.

@@ -21,7 +21,7 @@ public:
 
     virtual void ensureInitialized() = 0;
     // Completes when the window may be shown.
-    virtual QCoro::Task<void> waitUntilReadyToShow() = 0;
+    [[nodiscard]] virtual QCoro::Task<void> waitUntilReadyToShow() = 0;
     virtual void hideTitleBarKeepButtons() = 0;
     virtual bool isFullScreen() = 0;
     virtual void setFullScreen(bool fullScreen) = 0;
@@ -52,7 +52,7 @@ public:
 
     // Throws when there is no GUI application (no window can be made).
     void ensureInitialized() override;
-    QCoro::Task<void> waitUntilReadyToShow() override;
+    [[nodiscard]] QCoro::Task<void> waitUntilReadyToShow() override;
     // Qt has no title bar without its buttons short of a frameless window; a full-screen window shows
     // no title bar, so nothing is done here.
     void hideTitleBarKeepButtons() override;

@@ -1,9 +1,10 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Kds
 
-// The side drawer that the boards open. The board gives it its controller (ShellScreens::createDrawer)
+// The side drawer that the boards open. The board gives it its controller (createAppDrawer)
 // and opens it with controller.openDrawer().
 Drawer {
     id: drawer

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
@@ -7,7 +8,7 @@ import Kds
 Page {
     id: root
     required property RoutePage route
-    readonly property KdsAboutController controller: route.controller
+    required property KdsAboutController controller
 
     background: Rectangle { objectName: "aboutBackground"; color: root.controller.backgroundColor }
     header: KdsTitleBar {

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
@@ -7,10 +8,13 @@ import Kds
 Page {
     id: root
     required property RoutePage route
-    readonly property KdsHomeController controller: route.controller
+    required property KdsHomeController controller
 
     background: Rectangle { color: Theme.pageBackground }
+    // After the first frame. (The Qt object's callLater is typed as a plain value in this Qt's type information.)
+    // qmllint disable type
     Component.onCompleted: Qt.callLater(root.controller.start)
+    // qmllint enable type
 
     StackLayout {
         anchors.fill: parent
@@ -23,10 +27,11 @@ Page {
         Repeater {
             model: 3
             delegate: Item {
+                id: plainPage
                 required property int index
                 Label {
                     anchors.centerIn: parent
-                    text: root.controller.pageTitles[index + 1]
+                    text: root.controller.pageTitles[plainPage.index + 1]
                     font.pixelSize: 24
                 }
             }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
@@ -7,7 +8,7 @@ import Kds
 Page {
     id: root
     required property RoutePage route
-    readonly property KdsSelectModelController controller: route.controller
+    required property KdsSelectModelController controller
     readonly property var metrics: controller.layoutForWidth(width)
 
     background: Rectangle { color: Theme.pageBackground }

@@ -7,10 +7,13 @@ import Kds
 Rectangle {
     id: root
     required property RoutePage route
-    readonly property KdsSplashController controller: route.controller
+    required property KdsSplashController controller
 
     color: "white"
+    // After the first frame. (The Qt object's callLater is typed as a plain value in this Qt's type information.)
+    // qmllint disable type
     Component.onCompleted: Qt.callLater(root.controller.start)
+    // qmllint enable type
 
     ColumnLayout {
         anchors.centerIn: parent

@@ -1,10 +1,10 @@
 #include "features/shell/app_drawer_controller.h"
 
-#include "core/router/router.h"
+#include "core/router/route_paths.h"
 #include "core/ui/dialog_service.h"
 #include "features/kds/state/kds_config_notifier.h"
-#include "features/shell/shell_hooks.h"
-#include "l10n/kds_texts.h"
+#include "features/kds/state/kds_connection_notifier.h"
+#include "features/kds/state/kds_state_notifier.h"
 #include "merrow/platform/window_utils.h"
 
 #include <QPointer>
@@ -20,33 +20,33 @@ const QString kNone = u"-"_s;
 QList<AppDrawerController::Entry> AppDrawerController::entriesFor(SysModelType mode)
 {
     QList<Entry> list = {
-        {"drawer_system_settings", u"settings"_s, u"/kds/settings"_s},
-        {"drawer_ops_assistant", u"build"_s, u"/kds/ops"_s},
-        {"drawer_remote_assist", u"support_agent"_s, u"/kds/remote-assist"_s},
+        {"drawer_system_settings", u"settings"_s, routes::kdsSettings},
+        {"drawer_ops_assistant", u"build"_s, routes::kdsOps},
+        {"drawer_remote_assist", u"support_agent"_s, routes::kdsRemoteAssist},
     };
     switch (mode) {
     case SysModelType::kds:
         list += QList<Entry>{
-            {"drawer_printer_manage", u"print"_s, u"/kds/printer-device"_s},
-            {"drawer_category_position", u"category"_s, u"/kds/category-set"_s},
-            {"drawer_goods_sold_out", u"remove_shopping_cart"_s, u"/kds/commodity-stock"_s},
-            {"drawer_table_position", u"table_restaurant"_s, u"/kds/table-slab-set"_s},
-            {"drawer_dish_settings", u"restaurant"_s, u"/kds/sku-item-set"_s},
-            {"drawer_print_job", u"receipt_long"_s, u"/kds/print-job-list"_s},
-            {"drawer_about_us", u"info"_s, u"/kds/about"_s},
+            {"drawer_printer_manage", u"print"_s, routes::kdsPrinterDevice},
+            {"drawer_category_position", u"category"_s, routes::kdsCategorySet},
+            {"drawer_goods_sold_out", u"remove_shopping_cart"_s, routes::kdsCommodityStock},
+            {"drawer_table_position", u"table_restaurant"_s, routes::kdsTableSlabSet},
+            {"drawer_dish_settings", u"restaurant"_s, routes::kdsSkuItemSet},
+            {"drawer_print_job", u"receipt_long"_s, routes::kdsPrintJobList},
+            {"drawer_about_us", u"info"_s, routes::kdsAbout},
         };
         break;
     case SysModelType::ksm:
         list += QList<Entry>{
-            {"drawer_kitchen_manage", u"tune"_s, u"/kds/fast-setting"_s},
-            {"drawer_category_position", u"category"_s, u"/kds/category-set"_s},
+            {"drawer_kitchen_manage", u"tune"_s, routes::kdsFastSetting},
+            {"drawer_category_position", u"category"_s, routes::kdsCategorySet},
         };
         break;
     case SysModelType::kqd:
-        list.append({"drawer_pickup_queue", u"tune"_s, u"/kds/fast-setting"_s});
+        list.append({"drawer_pickup_queue", u"tune"_s, routes::kdsFastSetting});
         break;
     case SysModelType::tv:
-        list.append({"drawer_call_settings", u"campaign"_s, u"/kds/call-settings"_s});
+        list.append({"drawer_call_settings", u"campaign"_s, routes::kdsCallSettings});
         break;
     case SysModelType::tn:
     case SysModelType::kdm:
@@ -55,24 +55,32 @@ QList<AppDrawerController::Entry> AppDrawerController::entriesFor(SysModelType m
     return list;
 }
 
-AppDrawerController::AppDrawerController(KdsConfigNotifier &config, KdsTexts &texts, Router &router,
-                                         DialogService &dialogs, merrow::WindowUtils &windowUtils, ShellHooks &hooks,
-                                         MainIpLookup mainIp, ErrorSink onUncaught, QObject *parent)
+AppDrawerController::AppDrawerController(ScreenTools tools, KdsConfigNotifier &config, KdsStateNotifier &state,
+                                         KdsConnectionNotifier &connection, merrow::WindowUtils &windowUtils,
+                                         MainIpLookup mainIp, QObject *parent)
     : QObject(parent)
+    , m_tools(std::move(tools))
     , m_config(config)
-    , m_texts(texts)
-    , m_router(router)
-    , m_dialogs(dialogs)
+    , m_state(state)
+    , m_connection(connection)
     , m_windowUtils(windowUtils)
-    , m_hooks(hooks)
     , m_mainIp(std::move(mainIp))
-    , m_onUncaught(std::move(onUncaught))
 {
-    connect(&m_config, &KdsConfigNotifier::changed, this, &AppDrawerController::changed);
-    connect(&m_hooks, &ShellHooks::changed, this, &AppDrawerController::changed);
-    connect(&m_texts, &KdsTexts::localeChanged, this, &AppDrawerController::changed);
+    followChanges(this, &AppDrawerController::changed, m_config, m_state, m_connection, m_tools.texts);
     if (m_mainIp)
-        runDetached(lookUpLocalIp(), m_onUncaught);
+        merrow::runDetached(lookUpLocalIp(), m_tools.errors);
+}
+
+QString AppDrawerController::staffNameText() const
+{
+    const std::optional<Staff> &staff = m_state.state().staff;
+    return staff ? staff->staffName.value_or(QString()) : QString();
+}
+
+QString AppDrawerController::staffCodeText() const
+{
+    const std::optional<Staff> &staff = m_state.state().staff;
+    return staff ? staff->staffCode.value_or(QString()) : QString();
 }
 
 QCoro::Task<void> AppDrawerController::lookUpLocalIp()
@@ -106,50 +114,46 @@ QString AppDrawerController::line(QString label, const QString &value) const
 
 QString AppDrawerController::avatarText() const
 {
-    const std::optional<ShellStaff> staff = m_hooks.currentStaff();
-    if (!staff || staff->staffName.isEmpty())
+    const QString name = staffNameText();
+    if (name.isEmpty())
         return u"?"_s;
     // The first character, surrogate pairs kept whole.
-    const QString name = staff->staffName;
     const qsizetype length = name.at(0).isHighSurrogate() && name.size() > 1 ? 2 : 1;
     return name.left(length).toUpper();
 }
 
 QString AppDrawerController::staffName() const
 {
-    const std::optional<ShellStaff> staff = m_hooks.currentStaff();
-    if (!staff || staff->staffName.isEmpty())
-        return m_texts.current().text(tk::not_logged_in);
-    return staff->staffName;
+    const QString name = staffNameText();
+    return name.isEmpty() ? m_tools.texts.current().text(tk::not_logged_in) : name;
 }
 
 QString AppDrawerController::staffCodeLine() const
 {
-    const std::optional<ShellStaff> staff = m_hooks.currentStaff();
-    return line(m_texts.current().text(tk::drawer_staff_code), staff ? staff->staffCode : QString());
+    return line(m_tools.texts.current().text(tk::drawer_staff_code), staffCodeText());
 }
 
 QString AppDrawerController::uniqueIdLine() const
 {
-    return line(m_texts.current().text(tk::drawer_unique_id), m_config.state().deviceId);
+    return line(m_tools.texts.current().text(tk::drawer_unique_id), m_config.state().deviceId);
 }
 
 QString AppDrawerController::localIpLine() const
 {
-    return line(m_texts.current().text(tk::drawer_local_ip), m_localIp);
+    return line(m_tools.texts.current().text(tk::drawer_local_ip), m_localIp);
 }
 
 QString AppDrawerController::serverLine() const
 {
-    QString server = m_hooks.currentServerUrl().value_or(QString());
+    QString server = m_connection.state().serverUrl.value_or(QString());
     if (server.isEmpty())
         server = m_config.state().savedIp;
-    return line(m_texts.current().text(tk::drawer_server_info), server);
+    return line(m_tools.texts.current().text(tk::drawer_server_info), server);
 }
 
 QVariantList AppDrawerController::entries() const
 {
-    const KdsLocalizations &texts = m_texts.current();
+    const KdsLocalizations &texts = m_tools.texts.current();
     QVariantList list;
     for (const Entry &entry : entriesFor(m_config.state().sysModelType)) {
         list.append(QVariantMap{{u"label"_s, texts.text(QStringView(QString::fromLatin1(entry.textKey)))},
@@ -161,17 +165,17 @@ QVariantList AppDrawerController::entries() const
 
 QString AppDrawerController::logoutText() const
 {
-    return m_texts.current().text(tk::logout);
+    return m_tools.texts.current().text(tk::logout);
 }
 
 QString AppDrawerController::backToDesktopText() const
 {
-    return m_texts.current().text(tk::drawer_back_to_desktop);
+    return m_tools.texts.current().text(tk::drawer_back_to_desktop);
 }
 
 QString AppDrawerController::exitAppText() const
 {
-    return m_texts.current().text(tk::drawer_exit_app);
+    return m_tools.texts.current().text(tk::drawer_exit_app);
 }
 
 void AppDrawerController::activate(int index)
@@ -180,57 +184,57 @@ void AppDrawerController::activate(int index)
     if (index < 0 || index >= list.size())
         return;
     closeDrawer();
-    m_router.push(list.at(index).route);
+    m_tools.router.push(list.at(index).route);
 }
 
 void AppDrawerController::logout()
 {
     closeDrawer();
-    runDetached(runLogout(), m_onUncaught);
+    merrow::runDetached(runLogout(), m_tools.errors);
 }
 
 QCoro::Task<void> AppDrawerController::runLogout()
 {
-    const KdsLocalizations &texts = m_texts.current();
+    const KdsLocalizations &texts = m_tools.texts.current();
     DialogSpec confirm;
     confirm.title = texts.text(tk::drawer_confirm_logout);
     confirm.text = texts.text(tk::drawer_logout_msg);
     confirm.buttons = {{texts.text(tk::cancel), DialogButtonStyle::text},
                        {texts.text(tk::drawer_logout), DialogButtonStyle::danger}};
-    Router &router = m_router;
-    ShellHooks &hooks = m_hooks;
-    const std::optional<int> answer = co_await m_dialogs.open(confirm);
+    Router &router = m_tools.router;
+    KdsStateNotifier &state = m_state;
+    const std::optional<int> answer = co_await m_tools.dialogs.open(confirm);
     if (answer != 1)
         co_return;
     // The board that owned the drawer may be gone by now; the logout still completes. The link, the
-    // saved credentials, the refresh timer and the printers stay as they are.
-    if (hooks.resetDisplayStates)
-        hooks.resetDisplayStates();
-    router.go(RouteTable::loginPath);
+    // saved credentials, the refresh timer and the printers stay as they are. The pickup, dish-monitor
+    // and menu states are emptied here too once their modes exist.
+    state.resetData();
+    router.go(routes::kdsLogin);
 }
 
 void AppDrawerController::backToDesktop()
 {
     closeDrawer();
-    runDetached(m_windowUtils.minimizeToDesktop(), m_onUncaught);
+    merrow::runDetached(m_windowUtils.minimizeToDesktop(), m_tools.errors);
 }
 
 void AppDrawerController::exitApp()
 {
     closeDrawer();
-    runDetached(runExit(), m_onUncaught);
+    merrow::runDetached(runExit(), m_tools.errors);
 }
 
 QCoro::Task<void> AppDrawerController::runExit()
 {
-    const KdsLocalizations &texts = m_texts.current();
+    const KdsLocalizations &texts = m_tools.texts.current();
     DialogSpec confirm;
     confirm.title = texts.text(tk::drawer_exit_app);
     confirm.text = texts.text(tk::exit_app_confirm);
     confirm.buttons = {{texts.text(tk::cancel), DialogButtonStyle::text},
                        {texts.text(tk::exit_confirm), DialogButtonStyle::text}};
     merrow::WindowUtils &windowUtils = m_windowUtils;
-    const std::optional<int> answer = co_await m_dialogs.open(confirm);
+    const std::optional<int> answer = co_await m_tools.dialogs.open(confirm);
     if (answer == 1)
         co_await windowUtils.exitApp();
 }

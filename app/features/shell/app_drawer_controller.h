@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app_entry.h"
-#include "core/ui/detached.h"
+#include "core/router/screen_context.h"
 #include "models/kds_config.h"
 
 #include <QObject>
@@ -16,11 +16,9 @@ class WindowUtils;
 
 namespace kds {
 
-class DialogService;
 class KdsConfigNotifier;
-class KdsTexts;
-class Router;
-class ShellHooks;
+class KdsConnectionNotifier;
+class KdsStateNotifier;
 
 // The side drawer of the boards: who is logged in on which device and cashier PC, the settings and
 // service screens of the configured mode, and logout, back to the desktop and exit.
@@ -55,9 +53,10 @@ public:
     // The entries for a mode, in the drawer's order.
     static QList<Entry> entriesFor(SysModelType mode);
 
-    AppDrawerController(KdsConfigNotifier &config, KdsTexts &texts, Router &router, DialogService &dialogs,
-                        merrow::WindowUtils &windowUtils, ShellHooks &hooks, MainIpLookup mainIp,
-                        ErrorSink onUncaught = crashHandlerSink(), QObject *parent = nullptr);
+    // state: who is logged in, and what logout resets; connection: the cashier PC in use.
+    AppDrawerController(ScreenTools tools, KdsConfigNotifier &config, KdsStateNotifier &state,
+                        KdsConnectionNotifier &connection, merrow::WindowUtils &windowUtils, MainIpLookup mainIp,
+                        QObject *parent = nullptr);
 
     bool isOpen() const { return m_open; }
     void setOpen(bool open);
@@ -85,19 +84,20 @@ Q_SIGNALS:
     void changed();
 
 private:
-    QCoro::Task<void> lookUpLocalIp();
-    QCoro::Task<void> runLogout();
-    QCoro::Task<void> runExit();
+    [[nodiscard]] QCoro::Task<void> lookUpLocalIp();
+    [[nodiscard]] QCoro::Task<void> runLogout();
+    [[nodiscard]] QCoro::Task<void> runExit();
     QString line(QString label, const QString &value) const;
+    // The logged-in staff member's name and code, empty when nobody is logged in.
+    QString staffNameText() const;
+    QString staffCodeText() const;
 
+    ScreenTools m_tools;
     KdsConfigNotifier &m_config;
-    KdsTexts &m_texts;
-    Router &m_router;
-    DialogService &m_dialogs;
+    KdsStateNotifier &m_state;
+    KdsConnectionNotifier &m_connection;
     merrow::WindowUtils &m_windowUtils;
-    ShellHooks &m_hooks;
     MainIpLookup m_mainIp;
-    ErrorSink m_onUncaught;
     bool m_open = false;
     QString m_localIp;
 };

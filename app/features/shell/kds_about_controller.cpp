@@ -1,5 +1,6 @@
 #include "features/shell/kds_about_controller.h"
 
+#include "core/router/screen_context.h"
 #include "core/theme/app_settings.h"
 #include "features/kds/state/kds_config_notifier.h"
 #include "l10n/kds_texts.h"
@@ -14,8 +15,7 @@ KdsAboutController::KdsAboutController(KdsConfigNotifier &config, KdsTexts &text
     , m_config(config)
     , m_texts(texts)
 {
-    connect(&m_config, &KdsConfigNotifier::changed, this, &KdsAboutController::changed);
-    connect(&m_texts, &KdsTexts::localeChanged, this, &KdsAboutController::changed);
+    followChanges(this, &KdsAboutController::changed, m_config, m_texts);
 }
 
 QString KdsAboutController::title() const

@@ -1,25 +1,26 @@
 #include "features/shell/kds_home_controller.h"
 
-#include "core/router/router.h"
+#include "core/router/route_paths.h"
+#include "core/router/screen_context.h"
 #include "features/kds/state/kds_config_notifier.h"
-#include "features/shell/shell_hooks.h"
-#include "l10n/kds_texts.h"
+#include "features/kds/state/kds_state_notifier.h"
 
 using namespace Qt::StringLiterals;
 
 namespace kds {
 
-KdsHomeController::KdsHomeController(KdsConfigNotifier &config, KdsTexts &texts, Router &router, ShellHooks &hooks,
-                                     QObject *parent)
+KdsHomeController::KdsHomeController(Router &router, KdsTexts &texts, KdsConfigNotifier &config,
+                                     KdsStateNotifier &state, std::function<void()> startAutoRefresh, QObject *parent)
     : QObject(parent)
-    , m_config(config)
-    , m_texts(texts)
     , m_router(router)
-    , m_hooks(hooks)
+    , m_texts(texts)
+    , m_config(config)
+    , m_state(state)
+    , m_startAutoRefresh(std::move(startAutoRefresh))
 {
     connect(&m_config, &KdsConfigNotifier::changed, this, &KdsHomeController::updateBody);
-    connect(&m_hooks, &ShellHooks::changed, this, &KdsHomeController::updateBadge);
-    connect(&m_texts, &KdsTexts::localeChanged, this, &KdsHomeController::textsChanged);
+    connect(&m_state, &KdsStateNotifier::changed, this, &KdsHomeController::updateBadge);
+    followChanges(this, &KdsHomeController::textsChanged, m_texts);
     updateBody();
     updateBadge();
 }
@@ -30,10 +31,10 @@ QString KdsHomeController::bodyLocation() const
 {
     const KdsConfig &config = m_config.state();
     if (config.sysModelType == SysModelType::kqd)
-        return u"/kds/fast-foods"_s;
+        return routes::kdsFastFoods;
     if (config.sysModelType == SysModelType::kdm)
-        return u"/kds/screen-menus"_s;
-    return config.outModelType == OutModelType::split ? u"/kds/split"_s : u"/kds/normal"_s;
+        return routes::kdsScreenMenus;
+    return config.outModelType == OutModelType::split ? routes::kdsSplitMode : routes::kdsNormalMode;
 }
 
 bool KdsHomeController::showNavigation() const
@@ -90,7 +91,7 @@ QString KdsHomeController::badgeTextFor(int count)
 
 void KdsHomeController::updateBadge()
 {
-    const int count = countUnserved(m_hooks.lines());
+    const int count = countUnserved(m_state.state().salesDetailList);
     if (count == m_count)
         return;
     m_count = count;
@@ -99,8 +100,8 @@ void KdsHomeController::updateBadge()
 
 void KdsHomeController::start()
 {
-    if (m_hooks.startAutoRefresh)
-        m_hooks.startAutoRefresh();
+    if (m_startAutoRefresh)
+        m_startAutoRefresh();
 }
 
 void KdsHomeController::selectTab(int index)
@@ -113,14 +114,14 @@ void KdsHomeController::selectTab(int index)
         }
         break;
     case 1:
-        m_router.go(u"/kds/history-out"_s);
+        m_router.go(routes::kdsHistoryOut);
         break;
     case 2:
-        m_router.go(u"/kds/dashboard"_s);
+        m_router.go(routes::kdsDashboard);
         break;
     case 3:
         // Over the home screen, so that leaving the settings comes back here.
-        m_router.push(u"/kds/settings"_s);
+        m_router.push(routes::kdsSettings);
         break;
     default:
         break;

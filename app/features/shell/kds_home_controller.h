@@ -7,14 +7,15 @@
 #include <QPointer>
 #include <QQmlEngine>
 #include <QVariantList>
+#include <functional>
 
 namespace kds {
 
 class KdsConfigNotifier;
+class KdsStateNotifier;
 class KdsTexts;
 class RoutePage;
 class Router;
-class ShellHooks;
 
 // The home screen: the board of the configured display mode with a bottom navigation bar (kitchen with
 // the count of dishes still to serve, served history, dashboard, settings); in the pickup-board and
@@ -36,8 +37,9 @@ class KDS_APP_EXPORT KdsHomeController : public QObject
     Q_PROPERTY(QString badgeText READ badgeText NOTIFY badgeChanged)
 
 public:
-    KdsHomeController(KdsConfigNotifier &config, KdsTexts &texts, Router &router, ShellHooks &hooks,
-                      QObject *parent = nullptr);
+    // startAutoRefresh: the board refresh service's periodic refresh.
+    KdsHomeController(Router &router, KdsTexts &texts, KdsConfigNotifier &config, KdsStateNotifier &state,
+                      std::function<void()> startAutoRefresh, QObject *parent = nullptr);
     ~KdsHomeController() override;
 
     // The route whose screen is the body for the current configuration.
@@ -71,10 +73,11 @@ private:
     void updateBody();
     void updateBadge();
 
-    KdsConfigNotifier &m_config;
-    KdsTexts &m_texts;
     Router &m_router;
-    ShellHooks &m_hooks;
+    KdsTexts &m_texts;
+    KdsConfigNotifier &m_config;
+    KdsStateNotifier &m_state;
+    std::function<void()> m_startAutoRefresh;
     QPointer<RoutePage> m_body;
     int m_selectedTab = 0;
     int m_count = 0;

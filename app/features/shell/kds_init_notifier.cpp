@@ -2,7 +2,7 @@
 
 #include "features/kds/state/kds_config_notifier.h"
 #include "merrow/core/exception_text.h"
-#include "merrow/log/log_service.h"
+#include "core/log/log.h"
 #include "merrow/utils/clock.h"
 
 #include <QPointer>
@@ -84,15 +84,14 @@ QCoro::Task<void> KdsInitNotifier::initialize()
 {
     QPointer<KdsInitNotifier> self(this);
     const int run = ++m_run;
-    auto &log = merrow::LogService::instance();
-    log.info(u"[INIT] 开始初始化"_s);
+    Log::info(u"[INIT] 开始初始化"_s);
     const qint64 started = m_clock.monotonicMs();
     startAnimation();
     // A later run (the retry) or the holder going away ends this one.
     auto superseded = [&] { return !self || run != m_run; };
     try {
         const KdsConfig config = m_readConfig();
-        log.info(u"[INIT] 配置加载完成"_s,
+        Log::info(u"[INIT] 配置加载完成"_s,
                  Json{{"savedIP", config.savedIp.isEmpty() ? u"(空)"_s : config.savedIp},
                       {"sysModelType", toCode(config.sysModelType)}});
         step(0);
@@ -104,14 +103,14 @@ QCoro::Task<void> KdsInitNotifier::initialize()
             step(next);
         }
         stopAnimation();
-        log.info(u"[INIT] 初始化完成"_s, Json{{"耗时(ms)", m_clock.monotonicMs() - started}});
+        Log::info(u"[INIT] 初始化完成"_s, Json{{"耗时(ms)", m_clock.monotonicMs() - started}});
         setState(KdsInitState{KdsInitStatus::ready, u"初始化完成"_s, 1.0});
     } catch (...) {
         const QString error = merrow::exceptionText(std::current_exception());
         if (superseded())
             co_return;
         stopAnimation();
-        log.error(u"[INIT] 初始化失败"_s, Json{{"error", error}});
+        Log::error(u"[INIT] 初始化失败"_s, Json{{"error", error}});
         setState(KdsInitState{KdsInitStatus::error, u"初始化失败: "_s + error, 0});
     }
 }

@@ -60,9 +60,9 @@ public:
     bool isAnimating() const;
 
     // Runs the progress display once; never throws (a failure ends in the error state).
-    QCoro::Task<void> initialize();
+    [[nodiscard]] QCoro::Task<void> initialize();
     // The retry button: the whole sequence again.
-    QCoro::Task<void> reconnect();
+    [[nodiscard]] QCoro::Task<void> reconnect();
 
 Q_SIGNALS:
     void changed();

@@ -1,6 +1,6 @@
 #include "features/shell/kds_select_model_controller.h"
 
-#include "core/router/router.h"
+#include "core/router/route_paths.h"
 #include "core/theme/app_theme.h"
 #include "core/ui/dialog_service.h"
 #include "features/kds/state/kds_config_notifier.h"
@@ -38,33 +38,29 @@ const QList<KdsSelectModelController::Mode> &KdsSelectModelController::modes()
     return list;
 }
 
-KdsSelectModelController::KdsSelectModelController(KdsConfigNotifier &config, KdsTexts &texts, Router &router,
-                                                   DialogService &dialogs, merrow::WindowUtils &windowUtils,
-                                                   ErrorSink onUncaught, QObject *parent)
+KdsSelectModelController::KdsSelectModelController(ScreenTools tools, KdsConfigNotifier &config,
+                                                   merrow::WindowUtils &windowUtils, QObject *parent)
     : QObject(parent)
+    , m_tools(std::move(tools))
     , m_config(config)
-    , m_texts(texts)
-    , m_router(router)
-    , m_dialogs(dialogs)
     , m_windowUtils(windowUtils)
-    , m_onUncaught(std::move(onUncaught))
 {
-    connect(&m_texts, &KdsTexts::localeChanged, this, &KdsSelectModelController::textsChanged);
+    followChanges(this, &KdsSelectModelController::textsChanged, m_tools.texts);
 }
 
 QString KdsSelectModelController::title() const
 {
-    return m_texts.current().text(tk::sel_model_title);
+    return m_tools.texts.current().text(tk::sel_model_title);
 }
 
 QString KdsSelectModelController::exitTooltip() const
 {
-    return m_texts.current().text(tk::exit_program);
+    return m_tools.texts.current().text(tk::exit_program);
 }
 
 QVariantList KdsSelectModelController::cards() const
 {
-    const KdsLocalizations &texts = m_texts.current();
+    const KdsLocalizations &texts = m_tools.texts.current();
     QVariantList list;
     for (const Mode &mode : modes()) {
         list.append(QVariantMap{
@@ -99,43 +95,43 @@ void KdsSelectModelController::choose(int index)
 {
     if (index < 0 || index >= modes().size())
         return;
-    runDetached(runChoose(index), m_onUncaught);
+    merrow::runDetached(runChoose(index), m_tools.errors);
 }
 
 QCoro::Task<void> KdsSelectModelController::runChoose(int index)
 {
     QPointer<KdsSelectModelController> self(this);
     const SysModelType mode = modes().at(index).mode;
-    const KdsLocalizations &texts = m_texts.current();
+    const KdsLocalizations &texts = m_tools.texts.current();
     DialogSpec confirm;
     confirm.title = texts.text(tk::sel_model_confirm_title);
     confirm.text = texts.format(tk::sel_model_confirm_content, SysModelTypeL10n::displayNameOf(mode, texts));
     confirm.buttons = {{texts.text(tk::cancel), DialogButtonStyle::text}, {texts.text(tk::confirm), DialogButtonStyle::text}};
-    const std::optional<int> answer = co_await m_dialogs.open(confirm);
+    const std::optional<int> answer = co_await m_tools.dialogs.open(confirm);
     if (!self || answer != 1)
         co_return;
     KdsConfig chosen = m_config.state();
     chosen.sysModelType = mode;
     chosen.sysModelKey = toCode(mode);
-    runDetached(storeConfig(m_config, std::move(chosen)), m_onUncaught);
-    m_router.go(RouteTable::loginPath);
+    merrow::runDetached(storeConfig(m_config, std::move(chosen)), m_tools.errors);
+    m_tools.router.go(routes::kdsLogin);
 }
 
 void KdsSelectModelController::exitProgram()
 {
-    runDetached(runExit(), m_onUncaught);
+    merrow::runDetached(runExit(), m_tools.errors);
 }
 
 QCoro::Task<void> KdsSelectModelController::runExit()
 {
     QPointer<KdsSelectModelController> self(this);
-    const KdsLocalizations &texts = m_texts.current();
+    const KdsLocalizations &texts = m_tools.texts.current();
     DialogSpec confirm;
     confirm.title = texts.text(tk::exit_program);
     confirm.text = texts.text(tk::exit_app_confirm);
     confirm.buttons = {{texts.text(tk::cancel), DialogButtonStyle::text},
                        {texts.text(tk::exit_confirm), DialogButtonStyle::text}};
-    const std::optional<int> answer = co_await m_dialogs.open(confirm);
+    const std::optional<int> answer = co_await m_tools.dialogs.open(confirm);
     // Only while the screen is still shown.
     if (!self || answer != 1)
         co_return;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app_entry.h"
-#include "core/ui/detached.h"
+#include "core/router/screen_context.h"
 #include "models/kds_config.h"
 
 #include <QColor>
@@ -16,10 +16,7 @@ class WindowUtils;
 
 namespace kds {
 
-class DialogService;
 class KdsConfigNotifier;
-class KdsTexts;
-class Router;
 
 // Sizes of the mode grid for one width step.
 struct SelectModelLayout
@@ -54,8 +51,7 @@ public:
     };
     static const QList<Mode> &modes();
 
-    KdsSelectModelController(KdsConfigNotifier &config, KdsTexts &texts, Router &router, DialogService &dialogs,
-                             merrow::WindowUtils &windowUtils, ErrorSink onUncaught = crashHandlerSink(),
+    KdsSelectModelController(ScreenTools tools, KdsConfigNotifier &config, merrow::WindowUtils &windowUtils,
                              QObject *parent = nullptr);
 
     QString title() const;
@@ -75,15 +71,12 @@ Q_SIGNALS:
     void textsChanged();
 
 private:
-    QCoro::Task<void> runChoose(int index);
-    QCoro::Task<void> runExit();
+    [[nodiscard]] QCoro::Task<void> runChoose(int index);
+    [[nodiscard]] QCoro::Task<void> runExit();
 
+    ScreenTools m_tools;
     KdsConfigNotifier &m_config;
-    KdsTexts &m_texts;
-    Router &m_router;
-    DialogService &m_dialogs;
     merrow::WindowUtils &m_windowUtils;
-    ErrorSink m_onUncaught;
 };
 
 } // namespace kds

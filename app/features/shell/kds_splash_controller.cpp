@@ -1,10 +1,9 @@
 #include "features/shell/kds_splash_controller.h"
 
-#include "core/router/router.h"
+#include "core/router/route_paths.h"
 #include "core/theme/app_settings.h"
 #include "core/ui/dialog_service.h"
-#include "features/shell/shell_hooks.h"
-#include "l10n/kds_texts.h"
+#include "features/kds/state/kds_config_notifier.h"
 #include "merrow/platform/preferences_store.h"
 
 #include <QFile>
@@ -25,24 +24,19 @@ const QString kReminderText =
 
 } // namespace
 
-KdsSplashController::KdsSplashController(KdsInitNotifier &init, merrow::PreferencesStore &preferences,
-                                         std::function<KdsConfig()> readConfig, KdsTexts &texts, Router &router,
-                                         DialogService &dialogs, ShellHooks &hooks, PolicyLoader loadPolicy,
-                                         CloseRequest requestClose, ErrorSink onUncaught, QObject *parent)
+KdsSplashController::KdsSplashController(ScreenTools tools, KdsInitNotifier &init, merrow::PreferencesStore &preferences,
+                                         KdsConfigNotifier &config, ShellHooks hooks, PolicyLoader loadPolicy,
+                                         QObject *parent)
     : QObject(parent)
+    , m_tools(std::move(tools))
     , m_init(init)
     , m_preferences(preferences)
-    , m_readConfig(std::move(readConfig))
-    , m_texts(texts)
-    , m_router(router)
-    , m_dialogs(dialogs)
-    , m_hooks(hooks)
+    , m_config(config)
+    , m_hooks(std::move(hooks))
     , m_loadPolicy(std::move(loadPolicy))
-    , m_requestClose(std::move(requestClose))
-    , m_onUncaught(std::move(onUncaught))
 {
     connect(&m_init, &KdsInitNotifier::changed, this, &KdsSplashController::onStateChanged);
-    connect(&m_texts, &KdsTexts::localeChanged, this, &KdsSplashController::changed);
+    followChanges(this, &KdsSplashController::changed, m_tools.texts);
 }
 
 KdsSplashController::PolicyLoader KdsSplashController::defaultPolicyLoader()
@@ -93,7 +87,7 @@ QString KdsSplashController::errorText() const
 
 QString KdsSplashController::retryText() const
 {
-    return m_texts.current().text(tk::retry);
+    return m_tools.texts.current().text(tk::retry);
 }
 
 void KdsSplashController::start()
@@ -101,19 +95,19 @@ void KdsSplashController::start()
     if (m_started)
         return;
     m_started = true;
-    runDetached(m_init.initialize(), m_onUncaught);
+    merrow::runDetached(m_init.initialize(), m_tools.errors);
 }
 
 void KdsSplashController::retry()
 {
-    runDetached(m_init.reconnect(), m_onUncaught);
+    merrow::runDetached(m_init.reconnect(), m_tools.errors);
 }
 
 void KdsSplashController::onStateChanged()
 {
     Q_EMIT changed();
     if (m_init.state().status == KdsInitStatus::ready)
-        runDetached(checkConsent(), m_onUncaught);
+        merrow::runDetached(checkConsent(), m_tools.errors);
 }
 
 QCoro::Task<void> KdsSplashController::checkConsent()
@@ -126,7 +120,7 @@ QCoro::Task<void> KdsSplashController::checkConsent()
         co_return;
     }
     QPointer<KdsSplashController> self(this);
-    const KdsLocalizations &texts = m_texts.current();
+    const KdsLocalizations &texts = m_tools.texts.current();
     DialogSpec policy;
     policy.kind = u"PrivacyPolicyDialog"_s;
     policy.title = kPolicyTitle;
@@ -137,7 +131,7 @@ QCoro::Task<void> KdsSplashController::checkConsent()
     policy.wide = true;
     policy.buttons = {{kDisagree, DialogButtonStyle::grey}, {texts.text(tk::agree), DialogButtonStyle::filledOrange}};
     policy.dismissible = false;
-    const std::optional<int> first = co_await m_dialogs.open(policy);
+    const std::optional<int> first = co_await m_tools.dialogs.open(policy);
     if (!self)
         co_return;
     if (first == 1) {
@@ -154,10 +148,10 @@ QCoro::Task<void> KdsSplashController::checkConsent()
     reminder.titleCentered = true;
     reminder.text = kReminderText;
     reminder.scrollable = true;
-    reminder.buttons = {{m_texts.current().text(tk::still_disagree), DialogButtonStyle::grey},
-                        {m_texts.current().text(tk::agree), DialogButtonStyle::filledOrange}};
+    reminder.buttons = {{m_tools.texts.current().text(tk::still_disagree), DialogButtonStyle::grey},
+                        {m_tools.texts.current().text(tk::agree), DialogButtonStyle::filledOrange}};
     reminder.dismissible = false;
-    const std::optional<int> second = co_await m_dialogs.open(reminder);
+    const std::optional<int> second = co_await m_tools.dialogs.open(reminder);
     if (!self)
         co_return;
     if (second == 1) {
@@ -168,12 +162,12 @@ QCoro::Task<void> KdsSplashController::checkConsent()
 
     DialogSpec notice;
     notice.kind = u"PrivacyExitNotice"_s;
-    notice.title = m_texts.current().text(tk::privacy_tip_title);
-    notice.text = m_texts.current().text(tk::privacy_tip_content);
-    notice.buttons = {{m_texts.current().text(tk::i_know), DialogButtonStyle::text}};
+    notice.title = m_tools.texts.current().text(tk::privacy_tip_title);
+    notice.text = m_tools.texts.current().text(tk::privacy_tip_content);
+    notice.buttons = {{m_tools.texts.current().text(tk::i_know), DialogButtonStyle::text}};
     notice.dismissible = false;
-    const CloseRequest close = m_requestClose;
-    const std::optional<int> third = co_await m_dialogs.open(notice);
+    const std::function<void()> close = m_hooks.requestClose;
+    const std::optional<int> third = co_await m_tools.dialogs.open(notice);
     // The consent is asked again at the next start; on a platform that does not close the
     // application the splash simply stays.
     if (third && close)
@@ -188,11 +182,11 @@ void KdsSplashController::storeConsent()
 
 void KdsSplashController::continueToFirstScreen()
 {
-    const KdsConfig config = m_readConfig();
+    const KdsConfig config = m_config.state();
     const std::function<void()> checkDisk = m_hooks.checkDiskOnce;
     // A kitchen display without a mode key has never chosen its mode.
     const bool chooseMode = config.sysModelType == SysModelType::kds && config.sysModelKey.isEmpty();
-    m_router.go(chooseMode ? u"/kds/select-model"_s : RouteTable::loginPath);
+    m_tools.router.go(chooseMode ? routes::kdsSelectModel : routes::kdsLogin);
     if (checkDisk)
         checkDisk();
 }

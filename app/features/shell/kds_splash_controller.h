@@ -1,8 +1,9 @@
 #pragma once
 
 #include "app_entry.h"
-#include "core/ui/detached.h"
+#include "core/router/screen_context.h"
 #include "features/shell/kds_init_notifier.h"
+#include "features/shell/shell_hooks.h"
 
 #include <QObject>
 #include <QQmlEngine>
@@ -14,10 +15,7 @@ class PreferencesStore;
 
 namespace kds {
 
-class DialogService;
-class KdsTexts;
-class Router;
-class ShellHooks;
+class KdsConfigNotifier;
 
 // The splash screen: shows the paced start-up progress, asks once per installation for consent to the
 // privacy policy, then sends the display to mode selection (a kitchen display without a mode key) or
@@ -41,13 +39,11 @@ public:
 
     // Reads the policy asset with every "{appName}" replaced; throws when it cannot be read.
     using PolicyLoader = std::function<QString()>;
-    // Asks the platform to close the application (after the exit notice).
-    using CloseRequest = std::function<void()>;
 
-    KdsSplashController(KdsInitNotifier &init, merrow::PreferencesStore &preferences,
-                        std::function<KdsConfig()> readConfig, KdsTexts &texts, Router &router,
-                        DialogService &dialogs, ShellHooks &hooks, PolicyLoader loadPolicy = defaultPolicyLoader(),
-                        CloseRequest requestClose = {}, ErrorSink onUncaught = crashHandlerSink(),
+    // hooks: the disk-space check after the first navigation and the platform's close after the exit
+    // notice.
+    KdsSplashController(ScreenTools tools, KdsInitNotifier &init, merrow::PreferencesStore &preferences,
+                        KdsConfigNotifier &config, ShellHooks hooks, PolicyLoader loadPolicy = defaultPolicyLoader(),
                         QObject *parent = nullptr);
 
     // The asset of the build, from the resources.
@@ -75,20 +71,16 @@ Q_SIGNALS:
 
 private:
     void onStateChanged();
-    QCoro::Task<void> checkConsent();
+    [[nodiscard]] QCoro::Task<void> checkConsent();
     void storeConsent();
     void continueToFirstScreen();
 
+    ScreenTools m_tools;
     KdsInitNotifier &m_init;
     merrow::PreferencesStore &m_preferences;
-    std::function<KdsConfig()> m_readConfig;
-    KdsTexts &m_texts;
-    Router &m_router;
-    DialogService &m_dialogs;
-    ShellHooks &m_hooks;
+    KdsConfigNotifier &m_config;
+    ShellHooks m_hooks;
     PolicyLoader m_loadPolicy;
-    CloseRequest m_requestClose;
-    ErrorSink m_onUncaught;
     bool m_started = false;
     bool m_navigationStarted = false;
 };

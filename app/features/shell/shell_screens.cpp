@@ -1,53 +1,47 @@
 #include "features/shell/shell_screens.h"
 
-#include "core/router/router.h"
-#include "features/kds/state/kds_config_notifier.h"
+#include "core/di/app_container.h"
+#include "core/router/route_paths.h"
+#include "core/router/screen_context.h"
+#include "features/shell/app_drawer_controller.h"
 #include "features/shell/kds_about_controller.h"
 #include "features/shell/kds_home_controller.h"
 #include "features/shell/kds_select_model_controller.h"
-#include "features/shell/shell_hooks.h"
-
-using namespace Qt::StringLiterals;
+#include "features/shell/kds_splash_controller.h"
 
 namespace kds {
 
-ShellScreens::ShellScreens(ShellScreenDeps deps)
-    : m_deps(std::move(deps))
-{ }
-
-QUrl ShellScreens::sourceOf(const QString &qmlFile)
+void registerShellScreens(ScreenRegistry &screens)
 {
-    return QUrl(u"qrc:/qt/qml/Kds/features/shell/"_s + qmlFile);
+    screens.add(routes::splash, QStringLiteral("features/shell/KdsSplashPage.qml"),
+                [](const ScreenContext &c, const RouteContext &) -> QObject * {
+                    AppContainer &app = c.container;
+                    return new KdsSplashController(c.tools, app.init(), app.preferences(), app.config(),
+                                                   app.shellHooks());
+                });
+    screens.add(routes::kdsSelectModel, QStringLiteral("features/shell/KdsSelectModelPage.qml"),
+                [](const ScreenContext &c, const RouteContext &) -> QObject * {
+                    return new KdsSelectModelController(c.tools, c.container.config(), c.container.windowUtils());
+                });
+    screens.add(routes::kdsHome, QStringLiteral("features/shell/KdsHomePage.qml"),
+                [](const ScreenContext &c, const RouteContext &) -> QObject * {
+                    AppContainer &app = c.container;
+                    return new KdsHomeController(c.router(), c.texts(), app.config(), app.state(),
+                                                 app.shellHooks().startAutoRefresh);
+                });
+    screens.add(routes::kdsAbout, QStringLiteral("features/shell/KdsAboutPage.qml"),
+                [](const ScreenContext &c, const RouteContext &) -> QObject * {
+                    return new KdsAboutController(c.container.config(), c.texts());
+                });
 }
 
-void ShellScreens::registerScreens()
+AppDrawerController *createAppDrawer(const ScreenContext &context, QObject *parent)
 {
-    const ShellScreenDeps d = m_deps;
-    d.router.registerScreen(u"/"_s, sourceOf(u"KdsSplashPage.qml"_s), [d](const RouteContext &) -> QObject * {
-        KdsConfigNotifier &config = d.config;
-        return new KdsSplashController(d.init, d.preferences, [&config] { return config.state(); }, d.texts,
-                                       d.router, d.dialogs, d.hooks, KdsSplashController::defaultPolicyLoader(),
-                                       d.requestClose, d.onUncaught);
-    });
-    d.router.registerScreen(u"/kds/select-model"_s, sourceOf(u"KdsSelectModelPage.qml"_s),
-                            [d](const RouteContext &) -> QObject * {
-                                return new KdsSelectModelController(d.config, d.texts, d.router, d.dialogs,
-                                                                    d.windowUtils, d.onUncaught);
-                            });
-    d.router.registerScreen(u"/kds/home"_s, sourceOf(u"KdsHomePage.qml"_s), [d](const RouteContext &) -> QObject * {
-        return new KdsHomeController(d.config, d.texts, d.router, d.hooks);
-    });
-    d.router.registerScreen(u"/kds/about"_s, sourceOf(u"KdsAboutPage.qml"_s), [d](const RouteContext &) -> QObject * {
-        return new KdsAboutController(d.config, d.texts);
-    });
-    QObject::connect(&d.hooks, &ShellHooks::changed, &d.router, &Router::refreshAuth);
-}
-
-AppDrawerController *ShellScreens::createDrawer(QObject *parent) const
-{
-    const ShellScreenDeps &d = m_deps;
-    return new AppDrawerController(d.config, d.texts, d.router, d.dialogs, d.windowUtils, d.hooks, d.mainIp,
-                                   d.onUncaught, parent);
+    AppContainer &app = context.container;
+    merrow::DeviceInfoService &deviceInfo = app.deviceInfo();
+    return new AppDrawerController(
+        context.tools, app.config(), app.state(), app.connection(), app.windowUtils(),
+        [&deviceInfo] { return deviceInfo.network().getMainIp(); }, parent);
 }
 
 } // namespace kds

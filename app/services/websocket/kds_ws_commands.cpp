@@ -1,7 +1,7 @@
 // The commands of the cashier link: each builds its content and sends it with its business type.
 #include "kds_ws_service.h"
 
-#include "merrow/log/log_service.h"
+#include "core/log/log.h"
 
 using namespace Qt::StringLiterals;
 
@@ -85,7 +85,7 @@ QCoro::Task<KdsWsMessage> KdsWsService::retreatFood(SalesDetail detail, QString 
     content["returnQty"] = qty; // always a real number on the wire, 1.0 for one
     if (!reason.isEmpty())
         content["retreatReason"] = reason;
-    merrow::LogService::instance().info(u"[KDS] 退菜请求 RETURNDETAIL"_s,
+    Log::info(u"[KDS] 退菜请求 RETURNDETAIL"_s,
         Json { { "salesId", content["salesId"] }, { "salesDetailId", content["salesDetailId"] }, { "returnQty", qty },
             { "staffCode", staffCode }, { "retreatReason", reason } });
     return sendKdsMessage(u"RETURNDETAIL"_s, std::move(content));

@@ -41,3 +41,5 @@ struct KDS_APP_EXPORT KdsWsMessage
 KDS_APP_EXPORT QString briefForm(const std::optional<Json> &value);
 
 } // namespace kds
+
+Q_DECLARE_METATYPE(kds::KdsWsMessage)

@@ -1,6 +1,6 @@
 #include "kds_ws_service.h"
 
-#include "merrow/log/log_service.h"
+#include "core/log/log.h"
 #include "ws_compression.h"
 
 using namespace Qt::StringLiterals;
@@ -24,19 +24,25 @@ QString msgTypeOf(SysModelType mode)
     return u"MobileKds"_s;
 }
 
-KdsWsService::KdsWsService(WsApiService &api, merrow::Clock &clock, KdsWsContext context)
-    : m_api(api)
+KdsWsService::KdsWsService(WsApiService &api, merrow::Clock &clock, KdsWsContext context, QObject *parent)
+    : QObject(parent)
+    , m_api(api)
     , m_clock(clock)
     , m_ctx(std::move(context))
-{ }
+{
+    QObject::connect(&m_api, &WsApiService::stateChanged, this, &KdsWsService::stateChanged);
+    QObject::connect(&m_api, &WsApiService::errorOccurred, this, &KdsWsService::errorOccurred);
+}
 
 KdsWsService::~KdsWsService()
 {
     *m_alive = false;
-    WebSocketManager &ws = m_api.transport();
-    ws.preprocessor = nullptr;
-    m_api.onStateChanged = nullptr;
-    m_api.onError = nullptr;
+    m_api.transport().setPreprocessor({});
+}
+
+void KdsWsService::reportPushFailure(const QString &what)
+{
+    Q_EMIT errorOccurred(WsError{WsErrorCode::pushFailed, u"消息解析错误: "_s + what});
 }
 
 WsQuery KdsWsService::connectQuery() const
@@ -50,14 +56,6 @@ WsQuery KdsWsService::connectQuery() const
 QCoro::Task<void> KdsWsService::connect(QString ip, int port)
 {
     m_api.initialize();
-    m_api.onStateChanged = [this](WsConnectionState s) {
-        if (onStateChange)
-            onStateChange(s);
-    };
-    m_api.onError = [this](const QString &text) {
-        if (onError)
-            onError(text);
-    };
     WebSocketManager &ws = m_api.transport();
     if (!m_handlersRegistered) {
         // Once: connecting again (each login, each retry) must not hand a push over twice.
@@ -72,7 +70,7 @@ QCoro::Task<void> KdsWsService::connect(QString ip, int port)
         ws.registerHandler(u"order.*"_s, forward);
         ws.registerHandler(u"system.*"_s, forward);
     }
-    ws.preprocessor = [this](WsMessage &m) { preprocessMessage(m); };
+    ws.setPreprocessor([this](WsMessage &m) { preprocessMessage(m); });
     co_await m_api.connect(ip, port, connectQuery());
 }
 
@@ -96,8 +94,8 @@ void KdsWsService::handleBroadcastMessage(const WsMessage &message)
     if (!message.data.is_object())
         return;
     const KdsWsMessage push = KdsWsMessage::fromJson(message.data);
-    if (push.swapType == 2 && m_pushHandler)
-        m_pushHandler(push);
+    if (push.swapType == 2)
+        Q_EMIT pushReceived(push);
 }
 
 namespace {
@@ -168,8 +166,10 @@ QCoro::Task<KdsWsMessage> KdsWsService::sendKdsMessage(QString bizType, Json con
         envelope["data"] = gzipCompress(merrow::jsonDump(contentObject(content)));
     const QString id = envelope["uniqueSwapId"].get<QString>();
     const WsRequest request = WsRequest::create(bizType, envelope, id);
-    OneShot<WsRequestResult> reply = shotOf(m_api.transport().sendRequest(request, timeoutMs));
-    const std::optional<WsRequestResult> result = co_await waitFor(reply, m_clock, kOverallLimitMs);
+    // The transport ends every request with a result; were it to throw instead, the overall limit ends it.
+    merrow::OneShot<WsRequestResult> reply
+        = merrow::shotOf(m_api.transport().sendRequest(request, timeoutMs), merrow::logErrors(u"[KDS] 请求异常 "_s + bizType));
+    const std::optional<WsRequestResult> result = co_await merrow::waitFor(reply, m_clock, kOverallLimitMs);
     // Nothing of this object is touched after the wait: the result stands on its own.
     co_return finish(bizType, result);
 }
@@ -187,7 +187,7 @@ KdsWsMessage KdsWsService::finish(const QString &bizType, const std::optional<Ws
         try {
             KdsWsMessage message = KdsWsMessage::fromJson(result->reply->data);
             if (!message.success)
-                merrow::LogService::instance().warning(u"[KDS] 服务端返回业务失败 "_s + bizType,
+                Log::warning(u"[KDS] 服务端返回业务失败 "_s + bizType,
                     Json { { "msg", message.msg.value_or(u"(服务端未下发 msg)"_s) },
                         { "data", briefForm(message.data) } });
             return message;

@@ -27,10 +27,12 @@ struct KdsWsContext
 
 // The application's one cashier-link service: connects with the device's query, wraps every command in
 // the envelope (compressing its payload for cashiers that expect it), waits for the reply within the
-// command's limit and 12 s overall, and hands every push to the push handler. It never throws to its
-// callers: a failure comes back as a KdsWsMessage with success false and a msg.
-class KDS_APP_EXPORT KdsWsService
+// command's limit and 12 s overall, and publishes every push. It never throws to its callers: a failure
+// comes back as a KdsWsMessage with success false and a msg. The link's state, its errors and its pushes
+// are signals, so the engine, the connection state, voice, printing and badges can all listen.
+class KDS_APP_EXPORT KdsWsService : public QObject
 {
+    Q_OBJECT
 public:
     static constexpr qint64 kDefaultTimeoutMs = 8'000;
     static constexpr qint64 kOverallLimitMs = 12'000;
@@ -39,16 +41,12 @@ public:
     static inline const QString storeId = QStringLiteral("11112345566");
     static inline const QString appSource = QStringLiteral("windows");
 
-    using PushHandler = std::function<void(const KdsWsMessage &)>;
-
-    KdsWsService(WsApiService &api, merrow::Clock &clock, KdsWsContext context);
-    ~KdsWsService();
-    KdsWsService(const KdsWsService &) = delete;
-    KdsWsService &operator=(const KdsWsService &) = delete;
+    KdsWsService(WsApiService &api, merrow::Clock &clock, KdsWsContext context, QObject *parent = nullptr);
+    ~KdsWsService() override;
 
     // --- connection ---
     // Opens the link to ip:port with the device's query; completes when the first attempt has ended.
-    QCoro::Task<void> connect(QString ip, int port);
+    [[nodiscard]] QCoro::Task<void> connect(QString ip, int port);
     void disconnect();
     bool isConnected() const;
     // The full address with its query, or nothing.
@@ -56,44 +54,51 @@ public:
     // The query sent on connect: sysModel, sysModelKey, isMaster, optSystem, storeId.
     WsQuery connectQuery() const;
 
-    std::function<void(WsConnectionState)> onStateChange;
-    std::function<void(const QString &)> onError;
-
-    // Receives every push (swapType 2) once, already inflated where that applies. An exception it throws
-    // is reported through onError as "消息解析错误: " and the error's text; the link stays up.
-    void setPushHandler(PushHandler handler) { m_pushHandler = std::move(handler); }
+    // A listener of pushReceived that could not take a push in reports it here: it reaches errorOccurred
+    // as "消息解析错误: " and the text (code pushFailed); the link stays up. (Slots must not throw.)
+    void reportPushFailure(const QString &what);
 
     // --- sending ---
     // Sends one command; always yields a result. timeoutMs is the transport's limit for this request.
-    QCoro::Task<KdsWsMessage> sendKdsMessage(QString bizType, Json content, qint64 timeoutMs = kDefaultTimeoutMs);
+    [[nodiscard]] QCoro::Task<KdsWsMessage> sendKdsMessage(QString bizType, Json content,
+                                                          qint64 timeoutMs = kDefaultTimeoutMs);
     // The transport's preprocessor: inflates a compressed "data" in place.
     void preprocessMessage(WsMessage &message) const;
     // The envelope of a command (advances the correlation id).
     Json buildEnvelope(const QString &bizType, const Json &content);
 
     // --- commands ---
-    QCoro::Task<KdsWsMessage> loadData();
-    QCoro::Task<KdsWsMessage> loadSalesData();
-    QCoro::Task<KdsWsMessage> loadSalesDataFull();
-    QCoro::Task<KdsWsMessage> loadQueueData();
-    QCoro::Task<KdsWsMessage> loadKqdSalesData();
+    [[nodiscard]] QCoro::Task<KdsWsMessage> loadData();
+    [[nodiscard]] QCoro::Task<KdsWsMessage> loadSalesData();
+    [[nodiscard]] QCoro::Task<KdsWsMessage> loadSalesDataFull();
+    [[nodiscard]] QCoro::Task<KdsWsMessage> loadQueueData();
+    [[nodiscard]] QCoro::Task<KdsWsMessage> loadKqdSalesData();
     // printer: the out printer's map, left out when nothing; callInfo left out when nothing.
-    QCoro::Task<KdsWsMessage> crossoutItem(std::optional<CallInfo> callInfo, QList<SalesDetail> details, QString title,
+    [[nodiscard]] QCoro::Task<KdsWsMessage> crossoutItem(std::optional<CallInfo> callInfo, QList<SalesDetail> details, QString title,
         int printType = 3, std::optional<Json> printer = std::nullopt);
-    QCoro::Task<KdsWsMessage> completePickup(Json callInfo);
-    QCoro::Task<KdsWsMessage> resumeCrossItem(QList<SalesDetail> details, int optProcess);
-    QCoro::Task<KdsWsMessage> retreatFood(SalesDetail detail, QString reason, QString staffCode, double qty);
-    QCoro::Task<KdsWsMessage> cancelTable(QString salesId);
-    QCoro::Task<KdsWsMessage> playCallNo(QString callNo, std::optional<SalesDetail> detail = std::nullopt,
+    [[nodiscard]] QCoro::Task<KdsWsMessage> completePickup(Json callInfo);
+    [[nodiscard]] QCoro::Task<KdsWsMessage> resumeCrossItem(QList<SalesDetail> details, int optProcess);
+    [[nodiscard]] QCoro::Task<KdsWsMessage> retreatFood(SalesDetail detail, QString reason, QString staffCode, double qty);
+    [[nodiscard]] QCoro::Task<KdsWsMessage> cancelTable(QString salesId);
+    [[nodiscard]] QCoro::Task<KdsWsMessage> playCallNo(QString callNo, std::optional<SalesDetail> detail = std::nullopt,
         bool isOut = false, std::optional<Salesh> salesh = std::nullopt);
-    QCoro::Task<KdsWsMessage> addPrinter(Json printer);
-    QCoro::Task<KdsWsMessage> updatePrinter(Json printer);
-    QCoro::Task<KdsWsMessage> scanBluetoothDevices();
-    QCoro::Task<KdsWsMessage> kdsItemSet(KdsDevice device, Json items);
+    [[nodiscard]] QCoro::Task<KdsWsMessage> addPrinter(Json printer);
+    [[nodiscard]] QCoro::Task<KdsWsMessage> updatePrinter(Json printer);
+    [[nodiscard]] QCoro::Task<KdsWsMessage> scanBluetoothDevices();
+    [[nodiscard]] QCoro::Task<KdsWsMessage> kdsItemSet(KdsDevice device, Json items);
 
     WsApiService &api() const { return m_api; }
     // Largest payload inflated from a compressed frame; tests lower it.
     void setMaxInflatedBytes(qint64 bytes) { m_maxInflatedBytes = bytes; }
+
+Q_SIGNALS:
+    // connected, disconnected or reconnecting, as the transport reports them.
+    void stateChanged(kds::WsConnectionState state);
+    // Handshake failures, timeouts, unreadable frames, a push a listener could not take, and the end of
+    // the transport's retries (code retriesExhausted).
+    void errorOccurred(const kds::WsError &error);
+    // Every push (swapType 2) once, already inflated where that applies.
+    void pushReceived(const kds::KdsWsMessage &push);
 
 private:
     void handleBroadcastMessage(const WsMessage &message);
@@ -102,7 +107,6 @@ private:
     WsApiService &m_api;
     merrow::Clock &m_clock;
     KdsWsContext m_ctx;
-    PushHandler m_pushHandler;
     bool m_handlersRegistered = false;
     qint64 m_lastSwapId = 0;
     qint64 m_maxInflatedBytes = kMaxInflatedPayloadBytes;

@@ -37,7 +37,7 @@ public:
     // Stores fn as the action under this handler's type name.
     void registerAction(const QString &action, WsAction fn);
     // Runs the action named by the message's type and event; nothing when there is none.
-    QCoro::Task<std::optional<WsMessage>> handle(WsMessage message) const;
+    [[nodiscard]] QCoro::Task<std::optional<WsMessage>> handle(WsMessage message) const;
     const MessageHandlerRegistry &registry() const { return m_registry; }
 
 protected:

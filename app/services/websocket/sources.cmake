@@ -2,7 +2,6 @@
 list(APPEND APP_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ws_types.h ${CMAKE_CURRENT_LIST_DIR}/ws_types.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ws_message.h ${CMAKE_CURRENT_LIST_DIR}/ws_message.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/one_shot.h
     ${CMAKE_CURRENT_LIST_DIR}/web_socket_manager.h ${CMAKE_CURRENT_LIST_DIR}/web_socket_manager.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ws_compression.h ${CMAKE_CURRENT_LIST_DIR}/ws_compression.cpp
     ${CMAKE_CURRENT_LIST_DIR}/message_handlers.h ${CMAKE_CURRENT_LIST_DIR}/message_handlers.cpp

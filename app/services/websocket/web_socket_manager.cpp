@@ -1,6 +1,6 @@
 #include "web_socket_manager.h"
 
-#include "merrow/log/log_service.h"
+#include "core/log/log.h"
 
 #include <QUrl>
 #include <QWebSocket>
@@ -11,13 +11,13 @@ namespace kds {
 
 namespace {
 WebSocketManager *g_instance = nullptr;
-int g_generation = 0;
 
 const QString maxRetriesText = u"连接失败，已达到最大重试次数"_s;
 } // namespace
 
-WebSocketManager::WebSocketManager(merrow::Clock &clock)
-    : m_clock(clock)
+WebSocketManager::WebSocketManager(merrow::Clock &clock, QObject *parent)
+    : QObject(parent)
+    , m_clock(clock)
 {
     m_heartbeatTimer = m_clock.createTimer(&m_context);
     m_heartbeatTimer->setSingleShot(false);
@@ -27,17 +27,15 @@ WebSocketManager::WebSocketManager(merrow::Clock &clock)
     m_reconnectTimer->setSingleShot(true);
     QObject::connect(m_reconnectTimer.get(), &merrow::ClockTimer::timeout, &m_context, [this]() {
         if (m_state == WsConnectionState::reconnecting)
-            establish();
+            merrow::runDetached(establish(), merrow::logErrors(u"[WS] 重连失败"_s));
     });
 }
 
 WebSocketManager::~WebSocketManager()
 {
     *m_alive = false;
-    onConnected = nullptr;
-    onDisconnected = nullptr;
-    onReconnecting = nullptr;
-    onError = nullptr;
+    // Listeners hear nothing of the transport's own end.
+    blockSignals(true);
     abandonHandshake();
     failAllPending(WsFailure::connectionClosed);
     m_heartbeatTimer.reset();
@@ -46,10 +44,8 @@ WebSocketManager::~WebSocketManager()
 
 WebSocketManager &WebSocketManager::instance()
 {
-    if (!g_instance) {
+    if (!g_instance)
         g_instance = new WebSocketManager(merrow::SystemClock::instance());
-        ++g_generation;
-    }
     return *g_instance;
 }
 
@@ -57,12 +53,6 @@ void WebSocketManager::resetForTests(merrow::Clock *clock)
 {
     delete g_instance;
     g_instance = clock ? new WebSocketManager(*clock) : nullptr;
-    ++g_generation;
-}
-
-int WebSocketManager::instanceGeneration()
-{
-    return g_generation;
 }
 
 QCoro::Task<void> WebSocketManager::connect(QString url)
@@ -87,8 +77,8 @@ void WebSocketManager::abandonHandshake()
     QWebSocket *s = m_opening;
     m_opening = nullptr;
     dropSocket(s, false);
-    OneShot<std::optional<QString>> outcome = m_openingOutcome;
-    const QString why = u"WebSocket handshake abandoned"_s;
+    merrow::OneShot<std::optional<WsError>> outcome = m_openingOutcome;
+    const WsError why{WsErrorCode::connectionFailed, u"WebSocket handshake abandoned"_s};
     if (*m_alive)
         QMetaObject::invokeMethod(
             &m_context, [outcome, why]() mutable { outcome.complete(why); }, Qt::QueuedConnection);
@@ -130,24 +120,26 @@ QCoro::Task<bool> WebSocketManager::establish()
     socket->setMaxAllowedIncomingFrameSize(quint64(m_maxIncomingBytes));
     abandonHandshake();
     m_opening = socket;
-    // nothing: the handshake succeeded; a text: why it failed.
-    OneShot<std::optional<QString>> outcome;
+    // nothing: the handshake succeeded; an error: why it failed.
+    merrow::OneShot<std::optional<WsError>> outcome;
     m_openingOutcome = outcome;
     QObject::connect(
         socket, &QWebSocket::connected, &m_context, [outcome]() mutable { outcome.complete(std::nullopt); });
     QObject::connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), &m_context,
-        [outcome, socket]() mutable { outcome.complete(socket->errorString()); });
-    QObject::connect(socket, &QWebSocket::disconnected, &m_context,
-        [outcome]() mutable { outcome.complete(u"WebSocket closed during the handshake"_s); });
+        [outcome, socket]() mutable { outcome.complete(WsError{WsErrorCode::connectionFailed, socket->errorString()}); });
+    QObject::connect(socket, &QWebSocket::disconnected, &m_context, [outcome]() mutable {
+        outcome.complete(WsError{WsErrorCode::connectionFailed, u"WebSocket closed during the handshake"_s});
+    });
     merrow::ClockTimer *limit = m_clock.createTimer(&m_context).release();
     limit->setSingleShot(true);
-    QObject::connect(limit, &merrow::ClockTimer::timeout, &m_context,
-        [outcome]() mutable { outcome.complete(u"Exception: WebSocket 握手超时"_s); });
+    QObject::connect(limit, &merrow::ClockTimer::timeout, &m_context, [outcome]() mutable {
+        outcome.complete(WsError{WsErrorCode::handshakeTimeout, u"Exception: WebSocket 握手超时"_s});
+    });
     limit->start(kHandshakeTimeoutMs);
     socket->open(QUrl(*m_url));
 
     const std::shared_ptr<bool> alive = m_alive;
-    const std::optional<QString> failure = co_await outcome;
+    const std::optional<WsError> failure = co_await outcome;
     if (!*alive)
         co_return false;
     limit->stop();
@@ -165,8 +157,7 @@ QCoro::Task<bool> WebSocketManager::establish()
     m_state = WsConnectionState::connected;
     m_reconnectAttempts = 0;
     startHeartbeat();
-    if (onConnected)
-        onConnected();
+    Q_EMIT connected();
     co_return true;
 }
 
@@ -179,7 +170,7 @@ void WebSocketManager::adopt(QWebSocket *socket)
     });
     QObject::connect(socket, &QWebSocket::binaryMessageReceived, &m_context, [this, socket](const QByteArray &) {
         if (socket == m_channel)
-            notifyError(u"消息解析错误: "_s + u"frame is not text"_s);
+            notifyError(WsErrorCode::badFrame, u"消息解析错误: "_s + u"frame is not text"_s);
     });
     QObject::connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), &m_context, [this, socket]() {
         if (socket != m_channel)
@@ -187,12 +178,12 @@ void WebSocketManager::adopt(QWebSocket *socket)
         const QString text = socket->errorString();
         m_channel = nullptr;
         dropSocket(socket, false);
-        errorPath(text);
+        errorPath(WsError{WsErrorCode::connectionFailed, text});
     });
     QObject::connect(socket, &QWebSocket::disconnected, &m_context, [this, socket]() {
         if (socket == m_channel) {
             if (socket->closeCode() == QWebSocketProtocol::CloseCodeTooMuchData)
-                merrow::LogService::instance().warning(
+                Log::warning(
                     u"[WS] 收到的消息超出大小上限，连接已关闭"_s, Json { { "limitBytes", m_maxIncomingBytes } });
             m_channel = nullptr;
             dropSocket(socket, false);
@@ -201,11 +192,11 @@ void WebSocketManager::adopt(QWebSocket *socket)
     });
 }
 
-void WebSocketManager::errorPath(const QString &text)
+void WebSocketManager::errorPath(const WsError &error)
 {
     m_state = WsConnectionState::disconnected;
     stopHeartbeat();
-    notifyError(text);
+    notifyError(error.code, error.text);
     retryStep();
 }
 
@@ -213,8 +204,7 @@ void WebSocketManager::endPath()
 {
     m_state = WsConnectionState::disconnected;
     stopHeartbeat();
-    if (onDisconnected)
-        onDisconnected();
+    Q_EMIT disconnected();
     retryStep();
 }
 
@@ -223,21 +213,19 @@ void WebSocketManager::retryStep()
     if (m_reconnectAttempts < kMaxReconnectAttempts) {
         m_state = WsConnectionState::reconnecting;
         ++m_reconnectAttempts;
-        if (onReconnecting)
-            onReconnecting();
-        // The callback may have replaced the connection meanwhile.
+        Q_EMIT reconnecting();
+        // A listener may have replaced the connection meanwhile.
         if (m_state == WsConnectionState::reconnecting)
             m_reconnectTimer->start(kReconnectDelayMs);
     } else {
         m_state = WsConnectionState::disconnected;
-        notifyError(maxRetriesText);
+        notifyError(WsErrorCode::retriesExhausted, maxRetriesText);
     }
 }
 
-void WebSocketManager::notifyError(const QString &text)
+void WebSocketManager::notifyError(WsErrorCode code, const QString &text)
 {
-    if (onError)
-        onError(text);
+    Q_EMIT errorOccurred(WsError{code, text});
 }
 
 void WebSocketManager::disconnect()
@@ -272,15 +260,14 @@ void WebSocketManager::disconnect()
     m_state = WsConnectionState::disconnected;
     m_url.reset();
     failAllPending(WsFailure::connectionClosed);
-    if (onDisconnected)
-        onDisconnected();
+    Q_EMIT disconnected();
 }
 
 void WebSocketManager::failAllPending(WsFailure failure)
 {
     const auto pending = std::exchange(m_pending, {});
     for (const Pending &p : pending) {
-        OneShot<WsRequestResult> result = p.result;
+        merrow::OneShot<WsRequestResult> result = p.result;
         result.complete(WsRequestResult::failed(failure));
     }
 }
@@ -291,7 +278,7 @@ QCoro::Task<WsRequestResult> WebSocketManager::sendRequest(WsRequest request, qi
         co_return WsRequestResult::failed(WsFailure::notConnected);
     const QString id = request.id;
     const quint64 token = ++m_nextToken;
-    OneShot<WsRequestResult> result;
+    merrow::OneShot<WsRequestResult> result;
     // One request per id: an older one still waiting under it ends as timed out.
     if (auto old = m_pending.take(id); old.token != 0)
         old.result.complete(WsRequestResult::failed(WsFailure::timeout));
@@ -303,7 +290,7 @@ QCoro::Task<WsRequestResult> WebSocketManager::sendRequest(WsRequest request, qi
         auto it = m_pending.find(id);
         if (it == m_pending.end() || it->token != token)
             return;
-        OneShot<WsRequestResult> r = it->result;
+        merrow::OneShot<WsRequestResult> r = it->result;
         m_pending.erase(it);
         r.complete(WsRequestResult::failed(WsFailure::timeout));
     });
@@ -348,8 +335,8 @@ void WebSocketManager::receiveText(const QString &text)
         if (!frame || !frame->is_object())
             throw WsDecodeError(u"frame is not a JSON object"_s);
         WsMessage message = WsMessage::fromJson(*frame);
-        if (preprocessor)
-            preprocessor(message);
+        if (m_preprocessor)
+            m_preprocessor(message);
         const bool isReply = message.uniqueSwapId
             && (message.isResponse || m_pending.contains(*message.uniqueSwapId) || message.swapTypeIsReply());
         if (isReply)
@@ -357,7 +344,7 @@ void WebSocketManager::receiveText(const QString &text)
         else
             dispatch(message);
     } catch (const std::exception &e) {
-        notifyError(u"消息解析错误: "_s + QString::fromUtf8(e.what()));
+        notifyError(WsErrorCode::badFrame, u"消息解析错误: "_s + QString::fromUtf8(e.what()));
     }
 }
 
@@ -366,7 +353,7 @@ void WebSocketManager::matchReply(const WsMessage &message)
     auto it = m_pending.find(*message.uniqueSwapId);
     if (it == m_pending.end())
         return; // late or never asked for: dropped without notice
-    OneShot<WsRequestResult> result = it->result;
+    merrow::OneShot<WsRequestResult> result = it->result;
     m_pending.erase(it);
     result.complete(WsRequestResult::fromReply(message));
 }

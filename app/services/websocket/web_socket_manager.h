@@ -1,6 +1,6 @@
 #pragma once
 
-#include "one_shot.h"
+#include "merrow/core/awaitables.h"
 #include "ws_message.h"
 
 #include <QHash>
@@ -18,9 +18,11 @@ namespace kds {
 // The one WebSocket connection of the process to the cashier PC: bounded handshake, heartbeat,
 // a short retry after a failure, request/reply matching by uniqueSwapId with a time limit per request,
 // one preprocessing hook for every incoming frame, and dispatch of every other frame to handlers by key.
-// It knows nothing of the cashier's business. Every duration runs on the injected clock.
-class KDS_APP_EXPORT WebSocketManager
+// It knows nothing of the cashier's business. Every duration runs on the injected clock. What happens to
+// the connection is published as signals, so any number of listeners can follow it.
+class KDS_APP_EXPORT WebSocketManager : public QObject
 {
+    Q_OBJECT
 public:
     static constexpr qint64 kHeartbeatMs = 45'000;
     static constexpr qint64 kReconnectDelayMs = 3'000;
@@ -31,9 +33,10 @@ public:
     static inline const QString heartbeatFrame = QStringLiteral(R"({"EVENT":"HEART_BEAT","bizType":"HEART_BEAT"})");
 
     using Handler = std::function<void(const WsMessage &)>;
+    using Preprocessor = std::function<void(WsMessage &)>;
 
-    explicit WebSocketManager(merrow::Clock &clock);
-    ~WebSocketManager();
+    explicit WebSocketManager(merrow::Clock &clock, QObject *parent = nullptr);
+    ~WebSocketManager() override;
     WebSocketManager(const WebSocketManager &) = delete;
     WebSocketManager &operator=(const WebSocketManager &) = delete;
 
@@ -41,21 +44,22 @@ public:
     static WebSocketManager &instance();
     // Replaces the process-wide transport by a fresh one on the given clock (tests only).
     static void resetForTests(merrow::Clock *clock = nullptr);
-    // Rises whenever the process-wide transport is replaced.
-    static int instanceGeneration();
 
     // Opens the connection to url (a ws:// address with its query); completes when the first attempt
-    // has succeeded or failed. Failures go to onError and the retry, never to the caller.
-    QCoro::Task<void> connect(QString url);
+    // has succeeded or failed. Failures go to errorOccurred and the retry, never to the caller.
+    [[nodiscard]] QCoro::Task<void> connect(QString url);
     // Closes the connection for good until the next connect; waiting requests fail with "Connection closed".
     void disconnect();
     // Sends the request's envelope and yields the matching reply, or a failure: "Not connected to server",
     // "Request timeout", "Connection closed", or a refused reply.
-    QCoro::Task<WsRequestResult> sendRequest(WsRequest request, qint64 timeoutMs);
+    [[nodiscard]] QCoro::Task<WsRequestResult> sendRequest(WsRequest request, qint64 timeoutMs);
     // Sends one heartbeat frame when connected.
     void sendPing();
     // Appends a handler under key ("system.PUSHSALESUPDATE", "system", "BROADCAST", "*", ...).
     void registerHandler(const QString &key, Handler handler);
+    // The one hook that sees every decoded incoming frame first and may rewrite its data in place (the
+    // cashier link's inflation); installed once by its owner.
+    void setPreprocessor(Preprocessor preprocessor) { m_preprocessor = std::move(preprocessor); }
 
     WsConnectionState state() const { return m_state; }
     std::optional<QString> url() const { return m_url; }
@@ -67,27 +71,26 @@ public:
     // Tests lower it to exercise the limit without megabytes of data.
     void setMaxIncomingMessageBytes(qint64 bytes) { m_maxIncomingBytes = bytes; }
 
-    // Notifications for the owner; each may be unset.
-    std::function<void()> onConnected;
-    std::function<void()> onDisconnected;
-    std::function<void()> onReconnecting;
-    std::function<void(const QString &)> onError;
-    // Sees every decoded incoming frame first and may rewrite its data in place.
-    std::function<void(WsMessage &)> preprocessor;
+Q_SIGNALS:
+    void connected();
+    void disconnected();
+    void reconnecting();
+    // A failed handshake, a broken socket, an unreadable frame, or the end of the retries.
+    void errorOccurred(const kds::WsError &error);
 
 private:
     struct Pending
     {
         quint64 token = 0;
-        OneShot<WsRequestResult> result;
+        merrow::OneShot<WsRequestResult> result;
     };
 
-    QCoro::Task<bool> establish();
+    [[nodiscard]] QCoro::Task<bool> establish();
     void adopt(QWebSocket *socket);
     void resetChannel();
     void dropSocket(QWebSocket *socket, bool closeGracefully);
     void abandonHandshake();
-    void errorPath(const QString &text);
+    void errorPath(const WsError &error);
     void endPath();
     void retryStep();
     void startHeartbeat();
@@ -96,13 +99,14 @@ private:
     void matchReply(const WsMessage &message);
     void dispatch(const WsMessage &message);
     void failAllPending(WsFailure failure);
-    void notifyError(const QString &text);
+    void notifyError(WsErrorCode code, const QString &text);
 
     merrow::Clock &m_clock;
+    Preprocessor m_preprocessor;
     QObject m_context; // parent of sockets and timers; receiver context of every connection
     QWebSocket *m_channel = nullptr;
     QWebSocket *m_opening = nullptr; // the socket whose handshake runs
-    OneShot<std::optional<QString>> m_openingOutcome; // its end: nothing on success, else why it failed
+    merrow::OneShot<std::optional<WsError>> m_openingOutcome; // its end: nothing on success, else why it failed
     QWebSocket *m_closing = nullptr; // closed by disconnect(); its end is still reported
     std::optional<QString> m_url;
     WsConnectionState m_state = WsConnectionState::disconnected;

@@ -6,13 +6,9 @@ using namespace Qt::StringLiterals;
 
 namespace kds {
 
-namespace {
-WsApiService *g_facade = nullptr;
-int g_facadeGeneration = -1;
-} // namespace
-
-WsApiService::WsApiService(WebSocketManager &transport)
-    : m_ws(transport)
+WsApiService::WsApiService(WebSocketManager &transport, QObject *parent)
+    : QObject(parent)
+    , m_ws(transport)
 {
     m_handlers[size_t(MessageType::system)] = std::make_unique<SystemHandler>();
     m_handlers[size_t(MessageType::product)] = std::make_unique<ProductHandler>();
@@ -20,47 +16,20 @@ WsApiService::WsApiService(WebSocketManager &transport)
     m_handlers[size_t(MessageType::order)] = std::make_unique<OrderHandler>();
     m_handlers[size_t(MessageType::inventory)] = std::make_unique<InventoryHandler>();
     m_handlers[size_t(MessageType::settings)] = std::make_unique<SettingsHandler>();
+    // The transport may outlive this facade (the process-wide one does): these end with it.
+    QObject::connect(&m_ws, &WebSocketManager::connected, this,
+                     [this] { Q_EMIT stateChanged(WsConnectionState::connected); });
+    QObject::connect(&m_ws, &WebSocketManager::disconnected, this,
+                     [this] { Q_EMIT stateChanged(WsConnectionState::disconnected); });
+    QObject::connect(&m_ws, &WebSocketManager::reconnecting, this,
+                     [this] { Q_EMIT stateChanged(WsConnectionState::reconnecting); });
+    QObject::connect(&m_ws, &WebSocketManager::errorOccurred, this, &WsApiService::errorOccurred);
 }
 
-WsApiService::~WsApiService()
-{
-    // The transport may outlive this facade (tests): its notices must not reach it any more.
-    m_ws.onConnected = nullptr;
-    m_ws.onDisconnected = nullptr;
-    m_ws.onReconnecting = nullptr;
-    m_ws.onError = nullptr;
-}
-
-WsApiService &WsApiService::instance()
-{
-    WebSocketManager &transport = WebSocketManager::instance();
-    if (!g_facade || g_facadeGeneration != WebSocketManager::instanceGeneration()) {
-        // The previous facade pointed at a transport that tests have replaced; it is left alone
-        // (never destroyed, like the transport it served) rather than deleted under a caller.
-        g_facade = new WsApiService(transport);
-        g_facadeGeneration = WebSocketManager::instanceGeneration();
-    }
-    return *g_facade;
-}
+WsApiService::~WsApiService() = default;
 
 void WsApiService::initialize()
 {
-    m_ws.onConnected = [this]() {
-        if (onStateChanged)
-            onStateChanged(WsConnectionState::connected);
-    };
-    m_ws.onDisconnected = [this]() {
-        if (onStateChanged)
-            onStateChanged(WsConnectionState::disconnected);
-    };
-    m_ws.onReconnecting = [this]() {
-        if (onStateChanged)
-            onStateChanged(WsConnectionState::reconnecting);
-    };
-    m_ws.onError = [this](const QString &text) {
-        if (onError)
-            onError(text);
-    };
     if (m_handlersRegistered)
         return;
     m_handlersRegistered = true;
@@ -69,7 +38,7 @@ void WsApiService::initialize()
         const BaseHandler *handler = h.get();
         m_ws.registerHandler(typeName(handler->type()) + u".*"_s, [handler, alive](const WsMessage &m) {
             if (alive.lock())
-                handler->handle(m);
+                merrow::runDetached(handler->handle(m), merrow::logErrors(u"[WS] 消息处理失败"_s));
         });
     }
 }

@@ -11,25 +11,21 @@ namespace kds {
 
 using WsQuery = QList<QPair<QString, QString>>;
 
-// The process-wide facade over the transport: turns its four notifications into a state callback and an
-// error callback, builds the ws:// address with its query and opens or closes the connection. It owns the
-// six typed message handlers.
-class KDS_APP_EXPORT WsApiService
+// The facade over the transport (the service locator's cashier-link object, owned by the application
+// container): turns its four notifications into a state signal and passes its errors on, builds the ws://
+// address with its query and opens or closes the connection. It owns the six typed message handlers.
+class KDS_APP_EXPORT WsApiService : public QObject
 {
+    Q_OBJECT
 public:
-    explicit WsApiService(WebSocketManager &transport);
-    ~WsApiService();
-    WsApiService(const WsApiService &) = delete;
-    WsApiService &operator=(const WsApiService &) = delete;
+    explicit WsApiService(WebSocketManager &transport, QObject *parent = nullptr);
+    ~WsApiService() override;
 
-    // The facade over WebSocketManager::instance(), made anew when that transport was replaced.
-    static WsApiService &instance();
-
-    // Points the transport's callbacks at this facade; on the first call also registers the typed
-    // handlers under "product.*", "category.*", "order.*", "inventory.*", "settings.*" and "system.*".
+    // On the first call registers the typed handlers under "product.*", "category.*", "order.*",
+    // "inventory.*", "settings.*" and "system.*"; later calls do nothing.
     void initialize();
     // Builds the address and opens it; never fails towards the caller.
-    QCoro::Task<void> connect(QString ip, int port, WsQuery params);
+    [[nodiscard]] QCoro::Task<void> connect(QString ip, int port, WsQuery params);
     void disconnect();
     bool isConnected() const;
 
@@ -43,8 +39,10 @@ public:
     // percent-encoded.
     static QString encodeUriComponent(const QString &text);
 
-    std::function<void(WsConnectionState)> onStateChanged;
-    std::function<void(const QString &)> onError;
+Q_SIGNALS:
+    // connected, disconnected or reconnecting, as the transport reports them.
+    void stateChanged(kds::WsConnectionState state);
+    void errorOccurred(const kds::WsError &error);
 
 private:
     WebSocketManager &m_ws;

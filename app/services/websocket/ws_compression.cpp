@@ -1,6 +1,6 @@
 #include "ws_compression.h"
 
-#include "merrow/log/log_service.h"
+#include "core/log/log.h"
 
 #include <QStringDecoder>
 #include <QStringList>
@@ -158,7 +158,7 @@ QString gzipInflate(const QString &text, qint64 maxBytes)
     if (auto t = attempt(base64Bytes(text)))
         return *t;
     if (tooLarge)
-        merrow::LogService::instance().warning(u"[WS] 压缩数据解压后超出上限，按原文保留"_s,
+        Log::warning(u"[WS] 压缩数据解压后超出上限，按原文保留"_s,
             Json { { "limitBytes", maxBytes }, { "compressedChars", text.size() } });
     return text;
 }

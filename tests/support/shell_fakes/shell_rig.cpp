@@ -1,5 +1,6 @@
 #include "shell_fakes/shell_rig.h"
 
+#include "core/startup/app_screens.h"
 #include "merrow/core/exception_text.h"
 #include "merrow/crash/crash_handler.h"
 
@@ -9,66 +10,112 @@ using namespace Qt::StringLiterals;
 
 namespace kdstest {
 
-QCoro::Task<merrow::DeviceInfo> InstantDeviceInfo::collectAll()
-{
-    merrow::DeviceInfo info;
-    info.deviceId = u"a1b2c3d4e5f60718"_s;
-    co_return info;
-}
-
-ShellRig::ShellRig()
-    : logs(LogCapture::install())
-    , texts(QLocale(QLocale::Chinese, QLocale::China))
-    , settings()
-    , theme(&settings)
+namespace {
+// Before anything of the rig exists: the crash handler of an earlier test is gone.
+std::shared_ptr<LogCapture> freshLogs()
 {
     merrow::CrashHandler::resetForTests();
-    kds::KdsConfigNotifier::Hooks configHooks;
-    configHooks.screenSize = [] { return std::optional<QSizeF>(QSizeF(1920, 1080)); };
-    config = std::make_unique<kds::KdsConfigNotifier>(prefs, protection, clock, deviceInfo, configHooks);
-    router = std::make_unique<kds::Router>(clock, [this] { return authenticated; });
-    router->observeDialogs(dialogs);
-    init = std::make_unique<kds::KdsInitNotifier>(clock, *config);
-    windowUtils = std::make_unique<merrow::WindowUtils>(channel, control, starter, clock,
-                                                        [this](int code) { endedWith.append(code); });
+    return LogCapture::install();
+}
 
-    hooks.isAuthenticated = [this] { return authenticated; };
-    hooks.salesDetailList = [this] { return lines; };
-    hooks.staff = [this] { return staff; };
-    hooks.serverUrl = [this] { return serverUrl; };
-    hooks.resetDisplayStates = [this] {
-        ++resets;
-        authenticated = false;
-        staff.reset();
-        lines.clear();
-        hooks.notifyChanged();
-    };
-    hooks.startAutoRefresh = [this] { ++refreshStarts; };
-    hooks.checkDiskOnce = [this] { ++diskChecks; };
+std::unique_ptr<FakeDeviceEnvironment> kitchenPc(ManualClock &clock)
+{
+    auto environment = std::make_unique<FakeDeviceEnvironment>(clock, merrow::DevicePlatform::posix);
+    environment->interfaces = FakeDeviceEnvironment::vpnAndLan();
+    return environment;
+}
+} // namespace
 
-    kds::ShellScreenDeps deps{prefs, *config, texts, *windowUtils, *router, dialogs, *init, hooks, {}, {}, {}};
-    deps.mainIp = [this]() -> QCoro::Task<std::optional<QString>> {
-        if (mainIpFails)
-            throw std::runtime_error("no network");
-        const std::optional<QString> ip = mainIp;
-        co_return ip;
-    };
-    deps.requestClose = [this] { ++closeRequests; };
-    deps.onUncaught = [this](std::exception_ptr error) { uncaught.append(merrow::exceptionText(error)); };
-    screens = std::make_unique<kds::ShellScreens>(deps);
-    screens->registerScreens();
+ShellRig::ShellRig(std::function<void(kds::ScreenRegistry &)> registerFirst)
+    : logs(freshLogs())
+    , m_prefs(std::make_unique<merrow::MemoryPreferencesStore>())
+    , m_protection(std::make_unique<FakeProtectedStore>())
+    , m_environment(kitchenPc(clock))
+    , m_channel(std::make_unique<FakeWindowChannel>())
+    , m_control(std::make_unique<FakeWindowControl>())
+    , m_starter(std::make_unique<FakeProcessStarter>())
+    , prefs(*m_prefs)
+    , protection(*m_protection)
+    , environment(*m_environment)
+    , channel(*m_channel)
+    , control(*m_control)
+    , starter(*m_starter)
+    , container(platform())
+    , assembly(container, options(std::move(registerFirst)))
+    , config(&container.config())
+    , state(container.state())
+    , connection(container.connection())
+    , init(&container.init())
+    , texts(container.texts())
+    , dialogs(assembly.dialogs())
+    , router(&assembly.router())
+    , theme(assembly.theme())
+{
 }
 
 ShellRig::~ShellRig()
 {
-    router.reset();
     merrow::CrashHandler::resetForTests();
+}
+
+kds::AppContainer::Platform ShellRig::platform()
+{
+    kds::AppContainer::Platform p;
+    p.clock = &clock;
+    p.preferences = [this] { return std::move(m_prefs); };
+    p.protectedStore = [this] { return std::move(m_protection); };
+    p.deviceEnvironment = [this](merrow::Clock &) { return std::move(m_environment); };
+    p.windowChannel = [this] { return std::move(m_channel); };
+    p.windowControl = [this] { return std::move(m_control); };
+    p.processStarter = [this] { return std::move(m_starter); };
+    p.endProcess = [this](int code) { endedWith.append(code); };
+    p.transport = &m_transport;
+    p.deviceLocale = QLocale(QLocale::Chinese, QLocale::China);
+    p.cloud = kds::CloudSettings{};
+    p.screenSize = [] { return std::optional<QSizeF>(QSizeF(1920, 1080)); };
+    return p;
+}
+
+kds::ShellAssembly::Options ShellRig::options(std::function<void(kds::ScreenRegistry &)> registerFirst)
+{
+    kds::ShellHooks &hooks = container.shellHooks();
+    hooks.startAutoRefresh = [this] { ++refreshStarts; };
+    hooks.checkDiskOnce = [this] { ++diskChecks; };
+    hooks.requestClose = [this] { ++closeRequests; };
+    kds::ShellAssembly::Options o;
+    o.errors = [this](std::exception_ptr error) { uncaught.append(merrow::exceptionText(error)); };
+    o.registerScreens = [registerFirst = std::move(registerFirst)](kds::ScreenRegistry &screens) {
+        if (registerFirst)
+            registerFirst(screens);
+        kds::registerAppScreens(screens);
+    };
+    return o;
 }
 
 void ShellRig::setAuthenticated(bool on)
 {
-    authenticated = on;
-    hooks.notifyChanged();
+    if (on)
+        state.setAuthenticated();
+    else
+        state.resetData();
+}
+
+void ShellRig::setLines(QList<kds::SalesDetail> lines)
+{
+    state.updateSalesDetailList(std::move(lines));
+}
+
+void ShellRig::setStaff(const QString &code, const QString &name)
+{
+    kds::Staff staff;
+    staff.staffCode = code;
+    staff.staffName = name;
+    state.updateStaff(staff);
+}
+
+void ShellRig::setServerUrl(const QString &url)
+{
+    connection.setState(connection.state().copyWith({.serverUrl = std::optional<QString>(url)}));
 }
 
 void ShellRig::setMode(kds::SysModelType mode, const QString &key)

@@ -1,81 +1,90 @@
 #pragma once
 
+#include "core/di/app_container.h"
 #include "core/router/router.h"
-#include "core/theme/app_settings.h"
+#include "core/startup/shell_assembly.h"
 #include "core/theme/app_theme.h"
 #include "core/ui/dialog_service.h"
 #include "features/kds/state/kds_config_notifier.h"
+#include "features/kds/state/kds_connection_notifier.h"
+#include "features/kds/state/kds_state_notifier.h"
+#include "features/shell/app_drawer_controller.h"
 #include "features/shell/kds_init_notifier.h"
-#include "features/shell/shell_hooks.h"
-#include "features/shell/shell_screens.h"
 #include "l10n/kds_texts.h"
 #include "manual_clock.h"
-#include "merrow/device/device_info_service.h"
 #include "merrow/platform/preferences_store.h"
-#include "merrow/platform/window_utils.h"
+#include "platform_fakes/fake_device_environment.h"
 #include "platform_fakes/fake_system.h"
 #include "platform_fakes/log_capture.h"
+#include "services/websocket/web_socket_manager.h"
 
 #include <QStringList>
 #include <memory>
 
 namespace kdstest {
 
-// Device information that is there at once.
-class InstantDeviceInfo final : public merrow::DeviceInfoSource
-{
-public:
-    QCoro::Task<merrow::DeviceInfo> collectAll() override;
-};
-
-// The shell wired as the application wires it, on fakes and one manual clock: configuration holder,
-// texts (Simplified Chinese), dialog service, router with the shell's screens, splash progress, window
-// utilities over a fake host, and hooks into a display state kept here. Errors of detached work are
-// recorded instead of reaching the crash handler.
+// The production assembly of the screens (ShellAssembly: router with every registered screen, dialogs,
+// theme) over an application container of fakes on one manual clock: the preferences in memory, a fake
+// machine and window host, the cashier link's transport on the manual clock (never connected), texts in
+// Simplified Chinese and a 1920x1080 screen. Screen tests so run the application's own wiring. Errors of
+// detached work are recorded instead of reaching the crash handler; the hooks of services not built yet
+// count their calls.
 class ShellRig
 {
 public:
-    ShellRig();
+    // registerFirst: registrations that run before the application's own (a test's extra screen).
+    explicit ShellRig(std::function<void(kds::ScreenRegistry &)> registerFirst = {});
     ~ShellRig();
 
     ManualClock clock;
     std::shared_ptr<LogCapture> logs;
-    merrow::MemoryPreferencesStore prefs;
-    FakeProtectedStore protection;
-    InstantDeviceInfo deviceInfo;
-    std::unique_ptr<kds::KdsConfigNotifier> config;
-    kds::KdsTexts texts;
-    kds::DialogService dialogs;
-    kds::ShellHooks hooks;
-    std::unique_ptr<kds::Router> router;
-    std::unique_ptr<kds::KdsInitNotifier> init;
-    FakeWindowChannel channel;
-    FakeWindowControl control;
-    FakeProcessStarter starter;
-    QList<int> endedWith;
-    std::unique_ptr<merrow::WindowUtils> windowUtils;
-    kds::SettingsNotifier settings;
-    kds::AppTheme theme;
 
-    // The display state behind the hooks.
-    bool authenticated = false;
-    QList<kds::SalesDetail> lines;
-    std::optional<kds::ShellStaff> staff;
-    std::optional<QString> serverUrl;
-    std::optional<QString> mainIp = QStringLiteral("192.168.1.23");
-    bool mainIpFails = false;
-    int resets = 0;
+private:
+    // Made here, handed to the container, and reached through the references below.
+    std::unique_ptr<merrow::MemoryPreferencesStore> m_prefs;
+    std::unique_ptr<FakeProtectedStore> m_protection;
+    std::unique_ptr<FakeDeviceEnvironment> m_environment;
+    std::unique_ptr<FakeWindowChannel> m_channel;
+    std::unique_ptr<FakeWindowControl> m_control;
+    std::unique_ptr<FakeProcessStarter> m_starter;
+    kds::WebSocketManager m_transport{clock};
+
+public:
+    merrow::MemoryPreferencesStore &prefs;
+    FakeProtectedStore &protection;
+    FakeDeviceEnvironment &environment; // its interfaces give the drawer's local address
+    FakeWindowChannel &channel;
+    FakeWindowControl &control;
+    FakeProcessStarter &starter;
+    QList<int> endedWith; // exit codes of the process ends that the window utilities asked for
     int refreshStarts = 0;
     int diskChecks = 0;
     int closeRequests = 0;
     QStringList uncaught;
 
-    std::unique_ptr<kds::ShellScreens> screens;
+    kds::AppContainer container;
+    kds::ShellAssembly assembly;
 
-    // Changes the display state's login flag and tells the shell.
+    // What the screens are given.
+    kds::KdsConfigNotifier *const config;
+    kds::KdsStateNotifier &state;
+    kds::KdsConnectionNotifier &connection;
+    kds::KdsInitNotifier *const init;
+    kds::KdsTexts &texts;
+    kds::DialogService &dialogs;
+    kds::Router *const router;
+    kds::AppTheme &theme;
+
+    // The display state's login flag: set as a login sets it, cleared as a logout does.
     void setAuthenticated(bool on);
+    void setLines(QList<kds::SalesDetail> lines);
+    void setStaff(const QString &code, const QString &name);
+    // The cashier PC in use as the connection state shows it.
+    void setServerUrl(const QString &url);
     // Replaces the configuration as a whole (no save).
     void setMode(kds::SysModelType mode, const QString &key);
+    // The side drawer of a board, made as a board makes it.
+    kds::AppDrawerController *createDrawer(QObject *parent) { return assembly.createDrawer(parent); }
     // Presses the button with this text on the dialog on top; false when there is none.
     bool answer(const QString &buttonText);
     QString currentDialogTitle() const;
@@ -83,6 +92,10 @@ public:
     QStringList routeLog() const;
     // Fires what is due now and lets queued events (deleteLater) run.
     void settle();
+
+private:
+    kds::AppContainer::Platform platform();
+    kds::ShellAssembly::Options options(std::function<void(kds::ScreenRegistry &)> registerFirst);
 };
 
 } // namespace kdstest

@@ -1,6 +1,7 @@
 #include "shell_fakes/shell_stage.h"
 
 #include "app_entry.h"
+#include "core/router/route_paths.h"
 #include "features/shell/app_drawer_controller.h"
 #include "features/shell/kds_select_model_controller.h"
 #include "features/shell/kds_splash_controller.h"
@@ -47,13 +48,11 @@ void startSplash(ShellRig &rig)
 
 ShellStage::ShellStage(ShellRig &rig, QSize size)
     : m_rig(rig)
-    , m_root(*rig.router, rig.dialogs)
 {
-    kdsRegisterQmlModule(&m_engine);
-    kds::KdsTexts::install(&m_engine, &rig.texts);
-    kds::AppTheme::install(&m_engine, &rig.theme);
+    rig.assembly.prepare(m_engine);
     QQmlComponent component(&m_engine, QUrl(u"qrc:/qt/qml/Kds/Main.qml"_s));
-    m_main.reset(component.createWithInitialProperties({{u"shell"_s, QVariant::fromValue(&m_root)}}));
+    m_main.reset(
+        component.createWithInitialProperties({{u"shell"_s, QVariant::fromValue(&rig.assembly.root())}}));
     m_window = qobject_cast<QQuickWindow *>(m_main.get());
     if (!m_window) {
         m_error = component.errorString();
@@ -72,7 +71,7 @@ kds::AppDrawerController *ShellStage::openDrawer()
 {
     if (!m_window)
         return nullptr;
-    auto *controller = m_rig.screens->createDrawer(nullptr);
+    auto *controller = m_rig.createDrawer(nullptr);
     QQmlComponent component(&m_engine);
     component.setData(kDrawerHost, QUrl(u"qrc:/shell_stage/DrawerHost.qml"_s));
     m_drawerHost.reset(component.createWithInitialProperties({{u"controller"_s, QVariant::fromValue(controller)}}));
@@ -162,13 +161,13 @@ const QList<ShellScene> &shellScenes()
         {u"select_model"_s, [](ShellRig &rig, ShellStage &) { rig.router->go(u"/kds/select-model"_s); }},
         {u"select_model_confirm"_s,
          [](ShellRig &rig, ShellStage &) {
-             rig.router->go(u"/kds/select-model"_s);
+             rig.router->go(kds::routes::kdsSelectModel);
              qobject_cast<kds::KdsSelectModelController *>(rig.router->current()->controller())->choose(3);
          }},
         {u"home_kitchen"_s,
          [](ShellRig &rig, ShellStage &) {
-             rig.lines = QList<kds::SalesDetail>(12, unservedLine());
              rig.setAuthenticated(true);
+             rig.setLines(QList<kds::SalesDetail>(12, unservedLine()));
              rig.router->go(u"/kds/home"_s);
          }},
         {u"home_pickup_board"_s,
@@ -180,9 +179,9 @@ const QList<ShellScene> &shellScenes()
         {u"drawer_kitchen"_s,
          [](ShellRig &rig, ShellStage &stage) {
              rig.setMode(kds::SysModelType::kds, u"KDS"_s);
-             rig.staff = kds::ShellStaff{u"1001"_s, u"alice"_s};
-             rig.serverUrl = u"192.168.1.10:10002"_s;
              rig.setAuthenticated(true);
+             rig.setStaff(u"1001"_s, u"alice"_s);
+             rig.setServerUrl(u"192.168.1.10:10002"_s);
              rig.router->go(u"/kds/normal"_s);
              stage.openDrawer();
          }},

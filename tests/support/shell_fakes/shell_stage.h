@@ -38,7 +38,6 @@ public:
 private:
     ShellRig &m_rig;
     QQmlEngine m_engine;
-    kds::ShellRoot m_root;
     std::unique_ptr<QObject> m_main;
     QQuickWindow *m_window = nullptr;
     std::unique_ptr<QObject> m_drawerHost;

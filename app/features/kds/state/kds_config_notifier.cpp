@@ -2,8 +2,9 @@
 
 #include "features/kds/domain/kds_grid_adaptive.h"
 #include "kds_config_codec.h"
+#include "merrow/core/awaitables.h"
 #include "merrow/device/device_info_service.h"
-#include "merrow/log/log_service.h"
+#include "core/log/log.h"
 #include "merrow/platform/preferences_store.h"
 #include "merrow/platform/protected_store.h"
 #include "merrow/utils/clock.h"
@@ -14,10 +15,6 @@
 namespace kds {
 
 namespace {
-merrow::LogService &logger()
-{
-    return merrow::LogService::instance();
-}
 } // namespace
 
 KdsConfigNotifier::KdsConfigNotifier(merrow::PreferencesStore &preferences, merrow::ProtectedStore &protectedStore,
@@ -36,11 +33,11 @@ KdsConfigNotifier::KdsConfigNotifier(merrow::PreferencesStore &preferences, merr
     if (!m_preferences.contains(QString::fromLatin1(configKey)))
         applyGridDefaults();
     else
-        logger().info(QStringLiteral("[自适应] 本地已存在 kds_config，跳过屏幕自适应默认值"));
+        Log::info(QStringLiteral("[自适应] 本地已存在 kds_config，跳过屏幕自适应默认值"));
     loadFromPrefs();
     initDeviceId();
     if (m_hooks.displayScopeLoad)
-        runDisplayScopeLoad();
+        merrow::runDetached(runDisplayScopeLoad(), merrow::logErrors(QStringLiteral("[配置] 显示范围加载异常")));
 }
 
 KdsConfigNotifier::~KdsConfigNotifier() = default;
@@ -107,7 +104,7 @@ void KdsConfigNotifier::applyGridDefaults()
     const KdsGridSpec spec = size ? KdsGridAdaptive::forSize(*size) : KdsGridAdaptive::unknownScreenSpec();
     const QString width = size ? QString::number(size->width(), 'f', 0) : QStringLiteral("null");
     const QString height = size ? QString::number(size->height(), 'f', 0) : QStringLiteral("null");
-    logger().info(QStringLiteral("[自适应] 屏幕=%1x%2 → 按桌 %3列×%4行 / 按菜 %5列×%6行 / 分串 %7列×%8行 / 字号 %9")
+    Log::info(QStringLiteral("[自适应] 屏幕=%1x%2 → 按桌 %3列×%4行 / 按菜 %5列×%6行 / 分串 %7列×%8行 / 字号 %9")
                       .arg(width, height)
                       .arg(spec.columnNum)
                       .arg(spec.rowNum)
@@ -137,7 +134,7 @@ QString KdsConfigNotifier::protectPassword(const QString &password)
     const std::optional<QByteArray> protectedBytes = m_protectedStore.protect(password.toUtf8());
     if (!protectedBytes) {
         // Never stored in the clear: without protection the password is not saved at all.
-        logger().warning(QStringLiteral("[配置] 登录密码无法加密保存，已不保存密码: ") + m_protectedStore.lastError());
+        Log::warning(QStringLiteral("[配置] 登录密码无法加密保存，已不保存密码: ") + m_protectedStore.lastError());
         return QString();
     }
     return QString::fromLatin1(protectedPasswordPrefix) + QString::fromLatin1(protectedBytes->toBase64());
@@ -151,7 +148,7 @@ QString KdsConfigNotifier::unprotectPassword(const QString &stored)
     const QByteArray data = QByteArray::fromBase64(stored.mid(prefix.size()).toLatin1());
     const std::optional<QByteArray> plain = m_protectedStore.unprotect(data);
     if (!plain) {
-        logger().warning(QStringLiteral("[配置] 已保存的登录密码无法解密，已清空: ") + m_protectedStore.lastError());
+        Log::warning(QStringLiteral("[配置] 已保存的登录密码无法解密，已清空: ") + m_protectedStore.lastError());
         return QString();
     }
     return QString::fromUtf8(*plain);
@@ -175,7 +172,7 @@ void KdsConfigNotifier::saveDetached()
 {
     const KdsConfigResult result = save();
     if (!result)
-        logger().warning(QStringLiteral("[配置] 保存 kds_config 失败: ") + result.error);
+        Log::warning(QStringLiteral("[配置] 保存 kds_config 失败: ") + result.error);
 }
 
 void KdsConfigNotifier::loadFromPrefs()
@@ -204,7 +201,7 @@ void KdsConfigNotifier::loadFromPrefs()
     }
     // Keep what could not be read before the next save replaces it.
     const bool kept = m_preferences.setString(QString::fromLatin1(unreadableConfigKey), *text);
-    logger().warning(QStringLiteral("[配置] 本地 kds_config 无法读取（") + problem + QStringLiteral("），")
+    Log::warning(QStringLiteral("[配置] 本地 kds_config 无法读取（") + problem + QStringLiteral("），")
                      + (kept ? QStringLiteral("原文已备份到 kds_config_unreadable，使用默认配置")
                              : QStringLiteral("备份失败: ") + m_preferences.lastError()));
 }
@@ -237,7 +234,7 @@ void KdsConfigNotifier::initDeviceId()
     }
     if (!m_state.deviceId.isEmpty() && m_state.deviceId.size() <= 16 && !m_state.deviceOsName.isEmpty())
         return;
-    collectDeviceInfo();
+    merrow::runDetached(collectDeviceInfo(), merrow::logErrors(QStringLiteral("[配置] 设备信息采集异常")));
 }
 
 QCoro::Task<void> KdsConfigNotifier::collectDeviceInfo()

@@ -67,12 +67,12 @@ public:
     void setState(KdsConfig config);
 
     // Replaces the state, then saves.
-    QCoro::Task<KdsConfigResult> updateConfig(KdsConfig config);
+    [[nodiscard]] QCoro::Task<KdsConfigResult> updateConfig(KdsConfig config);
     // Overlays the given entries on the map form of the current record and reads it back; a wrongly
     // typed value fails with invalidValue and changes nothing.
-    QCoro::Task<KdsConfigResult> updatePartial(Json entries);
+    [[nodiscard]] QCoro::Task<KdsConfigResult> updatePartial(Json entries);
     // Back to the initial record with the screen's grid defaults; the device id is settled again.
-    QCoro::Task<KdsConfigResult> resetConfig();
+    [[nodiscard]] QCoro::Task<KdsConfigResult> resetConfig();
 
     // The settings text of a record (SAVED_PASSWORD protected) and the record a settings text holds.
     QString settingsText(const KdsConfig &config);
@@ -87,11 +87,11 @@ private:
     void applyGridDefaults();
     void loadFromPrefs();
     void initDeviceId();
-    QCoro::Task<void> collectDeviceInfo();
+    [[nodiscard]] QCoro::Task<void> collectDeviceInfo();
     QString fallbackDeviceId();
     KdsConfigResult save();
     void saveDetached();
-    QCoro::Task<void> runDisplayScopeLoad();
+    [[nodiscard]] QCoro::Task<void> runDisplayScopeLoad();
     QString protectPassword(const QString &password);
     QString unprotectPassword(const QString &stored);
 

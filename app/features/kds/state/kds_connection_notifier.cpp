@@ -1,6 +1,6 @@
 #include "kds_connection_notifier.h"
 
-#include "merrow/log/log_service.h"
+#include "core/log/log.h"
 
 #include <QPointer>
 
@@ -9,10 +9,6 @@ using namespace Qt::StringLiterals;
 namespace kds {
 
 namespace {
-merrow::LogService &logger()
-{
-    return merrow::LogService::instance();
-}
 Json orNull(const std::optional<QString> &text)
 {
     return text ? Json(*text) : Json(nullptr);
@@ -35,13 +31,21 @@ KdsConnectionNotifier::KdsConnectionNotifier(KdsWsService &ws, merrow::Clock &cl
     m_cooldownTimer = m_clock.createTimer(this);
     m_cooldownTimer->setSingleShot(false);
     QObject::connect(m_cooldownTimer.get(), &merrow::ClockTimer::timeout, this, [this]() { cooldownTick(); });
+    QObject::connect(&m_ws, &KdsWsService::stateChanged, this, [this](WsConnectionState s) {
+        if (m_listening == Listening::login)
+            onWsStateChange(s);
+        else if (m_listening == Listening::loop)
+            onLoopStateChange(s);
+    });
+    QObject::connect(&m_ws, &KdsWsService::errorOccurred, this, [this](const WsError &error) {
+        if (m_listening == Listening::login)
+            onWsError(error);
+        else if (m_listening == Listening::loop)
+            setState(m_state.copyWith({ .errorMessage = error.text }));
+    });
 }
 
-KdsConnectionNotifier::~KdsConnectionNotifier()
-{
-    m_ws.onStateChange = nullptr;
-    m_ws.onError = nullptr;
-}
+KdsConnectionNotifier::~KdsConnectionNotifier() = default;
 
 void KdsConnectionNotifier::setState(KdsConnectionState state)
 {
@@ -74,19 +78,12 @@ void KdsConnectionNotifier::cleanup()
 
 void KdsConnectionNotifier::markSalesDataUnsynced()
 {
-    if (m_unsyncedHook)
-        m_unsyncedHook();
-}
-
-void KdsConnectionNotifier::installOwnCallbacks()
-{
-    m_ws.onStateChange = [this](WsConnectionState s) { onWsStateChange(s); };
-    m_ws.onError = [this](const QString &text) { onWsError(text); };
+    Q_EMIT salesDataUnsynced();
 }
 
 void KdsConnectionNotifier::onWsStateChange(WsConnectionState s)
 {
-    logger().info(
+    Log::info(
         u"[WS] 连接状态变化"_s, Json { { "state", stateName(s) }, { "serverUrl", orNull(m_state.serverUrl) } });
     const WsConnectionState previous = m_state.connectionState;
     setState(m_state.copyWith({ .connectionState = s }));
@@ -102,19 +99,33 @@ void KdsConnectionNotifier::onWsStateChange(WsConnectionState s)
         setState(m_state.copyWith({ .reconnectNonce = m_state.reconnectNonce + 1 }));
 }
 
-void KdsConnectionNotifier::onWsError(const QString &text)
+void KdsConnectionNotifier::onWsError(const WsError &error)
 {
-    logger().warning(u"[WS] 连接错误"_s, Json { { "error", text } });
-    setState(m_state.copyWith({ .errorMessage = text }));
+    Log::warning(u"[WS] 连接错误"_s, Json { { "error", error.text } });
+    setState(m_state.copyWith({ .errorMessage = error.text }));
     // The transport gave up: a login connect fails now instead of waiting out its 15 s.
-    if (text.contains(u"已达到最大重试次数"_s) && m_connectWaiter)
+    if (error.code == WsErrorCode::retriesExhausted && m_connectWaiter)
         m_connectWaiter->complete(false);
+}
+
+// The loop's own way of following the link: it neither marks the sales data unsynced nor watches for the
+// transport's end of retries.
+void KdsConnectionNotifier::onLoopStateChange(WsConnectionState s)
+{
+    const WsConnectionState previous = m_state.connectionState;
+    setState(m_state.copyWith({ .connectionState = s }));
+    if (s != WsConnectionState::connected)
+        return;
+    if (m_loopWaiter)
+        m_loopWaiter->complete(true);
+    if (previous != WsConnectionState::connected)
+        setState(m_state.copyWith({ .reconnectNonce = m_state.reconnectNonce + 1 }));
 }
 
 QCoro::Task<bool> KdsConnectionNotifier::connect(QString ip)
 {
     cleanup();
-    OneShot<bool> waiter;
+    merrow::OneShot<bool> waiter;
     m_connectWaiter = waiter;
     // Ending a running pause also ends it in the published state.
     setState(m_state.copyWith({ .connectionState = WsConnectionState::connecting,
@@ -122,12 +133,12 @@ QCoro::Task<bool> KdsConnectionNotifier::connect(QString ip)
         .intentionalDisconnect = false,
         .circuitOpen = false,
         .circuitCooldownRemaining = 0 }));
-    installOwnCallbacks();
+    m_listening = Listening::login;
     QPointer<KdsConnectionNotifier> self(this);
     co_await m_ws.connect(ip, m_port);
     if (!self)
         co_return false;
-    const std::optional<bool> result = co_await waitFor(waiter, m_clock, kConnectWaitMs);
+    const std::optional<bool> result = co_await merrow::waitFor(waiter, m_clock, kConnectWaitMs);
     if (!self)
         co_return false;
     if (!result) {
@@ -156,7 +167,7 @@ QCoro::Task<bool> KdsConnectionNotifier::startAutoReconnect(QString ip, int port
         co_return false;
     m_attempt = 0;
     cleanup();
-    OneShot<bool> waiter;
+    merrow::OneShot<bool> waiter;
     m_reconnectWaiter = waiter;
     setState(m_state.copyWith(
         { .connectionState = WsConnectionState::reconnecting, .circuitOpen = false, .circuitCooldownRemaining = 0 }));
@@ -164,7 +175,7 @@ QCoro::Task<bool> KdsConnectionNotifier::startAutoReconnect(QString ip, int port
     co_return co_await waiter;
 }
 
-void KdsConnectionNotifier::scheduleRetry(QString ip, int port, OneShot<bool> waiter)
+void KdsConnectionNotifier::scheduleRetry(QString ip, int port, merrow::OneShot<bool> waiter)
 {
     if (m_state.intentionalDisconnect) {
         waiter.complete(false);
@@ -177,36 +188,29 @@ void KdsConnectionNotifier::scheduleRetry(QString ip, int port, OneShot<bool> wa
     }
     m_retryTimer->stop();
     const int delaySeconds = calcDelaySeconds(m_attempt);
-    logger().info(u"[WS] 自动重连 第"_s + QString::number(m_attempt + 1) + u"次"_s,
+    Log::info(u"[WS] 自动重连 第"_s + QString::number(m_attempt + 1) + u"次"_s,
         Json { { "delayMs", delaySeconds * 1000 }, { "maxAttempts", reconnectConfig.maxAttempts } });
-    m_retryAction = [this, ip, port, waiter]() { runAttempt(ip, port, waiter); };
+    m_retryAction = [this, ip, port, waiter]() {
+        merrow::runDetached(runAttempt(ip, port, waiter), merrow::logErrors(u"[WS] 自动重连异常"_s));
+    };
     m_retryTimer->start(qint64(delaySeconds) * 1000);
 }
 
-QCoro::Task<void> KdsConnectionNotifier::runAttempt(QString ip, int port, OneShot<bool> waiter)
+QCoro::Task<void> KdsConnectionNotifier::runAttempt(QString ip, int port, merrow::OneShot<bool> waiter)
 {
     if (m_state.intentionalDisconnect) {
         waiter.complete(false);
         co_return;
     }
     ++m_attempt;
-    // The loop's own callbacks: they neither mark the sales data unsynced nor watch for the transport's
-    // end of retries; they stay installed until a later connect or loop replaces them.
-    m_ws.onStateChange = [this, waiter](WsConnectionState s) mutable {
-        const WsConnectionState previous = m_state.connectionState;
-        setState(m_state.copyWith({ .connectionState = s }));
-        if (s != WsConnectionState::connected)
-            return;
-        waiter.complete(true);
-        if (previous != WsConnectionState::connected)
-            setState(m_state.copyWith({ .reconnectNonce = m_state.reconnectNonce + 1 }));
-    };
-    m_ws.onError = [this](const QString &text) { setState(m_state.copyWith({ .errorMessage = text })); };
+    // The loop's way of following the link stays in force until a later connect or loop replaces it.
+    m_listening = Listening::loop;
+    m_loopWaiter = waiter;
     QPointer<KdsConnectionNotifier> self(this);
     co_await m_ws.connect(ip, port);
     if (!self)
         co_return;
-    const std::optional<bool> result = co_await waitFor(waiter, m_clock, kAttemptWaitMs);
+    const std::optional<bool> result = co_await merrow::waitFor(waiter, m_clock, kAttemptWaitMs);
     if (!self)
         co_return;
     if (result && *result) {
@@ -241,7 +245,7 @@ bool KdsConnectionNotifier::checkCircuitBreaker()
     setState(m_state.copyWith({ .errorMessage = u"网络不稳定，暂停重连 60s"_s,
         .circuitOpen = true,
         .circuitCooldownRemaining = reconnectConfig.cooldownSeconds }));
-    logger().warning(u"[WS] 熔断器触发"_s,
+    Log::warning(u"[WS] 熔断器触发"_s,
         Json { { "attempts", m_attemptTimes.size() }, { "window", "30s" }, { "cooldown", "60s" } });
     m_cooldownTimer->stop();
     m_cooldownRemaining = reconnectConfig.cooldownSeconds;
@@ -262,14 +266,14 @@ void KdsConnectionNotifier::cooldownTick()
     m_breakerOpen = false;
     m_attemptTimes.clear();
     setState(m_state.copyWith({ .circuitOpen = false, .circuitCooldownRemaining = 0 }));
-    logger().info(u"[WS] 熔断器冷却完成，恢复重连"_s);
+    Log::info(u"[WS] 熔断器冷却完成，恢复重连"_s);
 }
 
 void KdsConnectionNotifier::markConnected(QString ip)
 {
     if (m_state.connectionState == WsConnectionState::connected)
         return;
-    logger().info(u"[WS] markConnected"_s,
+    Log::info(u"[WS] markConnected"_s,
         Json { { "serverUrl", serverUrlOf(ip) }, { "prevState", stateName(m_state.connectionState) } });
     setState(m_state.copyWith({ .connectionState = WsConnectionState::connected,
         .serverUrl = serverUrlOf(ip),

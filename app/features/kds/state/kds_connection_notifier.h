@@ -42,17 +42,13 @@ public:
     // Replaces the state as a whole; emits changed() when it differs.
     void setState(KdsConnectionState state);
 
-    // The engine's mark that its sales data are unsynced, called whenever the notifier's own callback sees
-    // the link leave the connected state and on a requested disconnect.
-    void setSalesDataUnsyncedHook(std::function<void()> hook) { m_unsyncedHook = std::move(hook); }
-
     // Opens the link to ip on the link port and waits at most 15 s for it to come up.
-    QCoro::Task<bool> connect(QString ip);
+    [[nodiscard]] QCoro::Task<bool> connect(QString ip);
     // Closes the link by request and stops every timer of the notifier.
     void disconnect();
     // Runs the reconnect loop: true when the link came back; false when it gave up, was stopped or the
     // breaker opened; false at once after a requested disconnect.
-    QCoro::Task<bool> startAutoReconnect(QString ip, int port);
+    [[nodiscard]] QCoro::Task<bool> startAutoReconnect(QString ip, int port);
     // Records that the link is up after a successful login (nothing when already connected).
     void markConnected(QString ip);
 
@@ -62,15 +58,23 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // The order engine's sales data are no longer in step with the cashier: the login's way of following the
+    // link saw it leave the connected state, or the link was closed by request.
+    void salesDataUnsynced();
 
 private:
+    // Which of the two ways of following the link is in force: the login's (from connect) or the reconnect
+    // loop's (from its last attempt); none before the first connect. The way in force stays until the
+    // other replaces it.
+    enum class Listening { none, login, loop };
+
     void cleanup();
     void markSalesDataUnsynced();
-    void installOwnCallbacks();
     void onWsStateChange(WsConnectionState s);
-    void onWsError(const QString &text);
-    void scheduleRetry(QString ip, int port, OneShot<bool> waiter);
-    QCoro::Task<void> runAttempt(QString ip, int port, OneShot<bool> waiter);
+    void onWsError(const WsError &error);
+    void onLoopStateChange(WsConnectionState s);
+    void scheduleRetry(QString ip, int port, merrow::OneShot<bool> waiter);
+    [[nodiscard]] QCoro::Task<void> runAttempt(QString ip, int port, merrow::OneShot<bool> waiter);
     void recordConnectAttempt();
     bool checkCircuitBreaker();
     void cooldownTick();
@@ -80,9 +84,10 @@ private:
     merrow::Clock &m_clock;
     const int m_port;
     KdsConnectionState m_state;
-    std::function<void()> m_unsyncedHook;
-    std::optional<OneShot<bool>> m_connectWaiter;
-    std::optional<OneShot<bool>> m_reconnectWaiter;
+    Listening m_listening = Listening::none;
+    std::optional<merrow::OneShot<bool>> m_loopWaiter; // the waiter of the loop's last attempt
+    std::optional<merrow::OneShot<bool>> m_connectWaiter;
+    std::optional<merrow::OneShot<bool>> m_reconnectWaiter;
     std::unique_ptr<merrow::ClockTimer> m_retryTimer;
     std::function<void()> m_retryAction;
     int m_attempt = 0;

@@ -13,11 +13,11 @@ class Clock;
 
 namespace kds {
 
-// The application's own log queue (distinct from merrow::LogService, the toolkit logger): structured
-// entries (so far the printer's) kept in memory and written to the app_logs table of the log database in
-// batches of at least 100. Writes that keep failing cannot grow it without end: beyond kMaxQueued
-// entries the oldest are dropped (and that is logged). One per process.
-class KDS_APP_EXPORT LogService
+// The application's own log queue (not the toolkit logger): structured entries (so far the printer's)
+// kept in memory and written to the app_logs table of the log database in batches of at least 100.
+// Writes that keep failing cannot grow it without end: beyond kMaxQueued entries the oldest are dropped
+// (and that is logged). The application container owns the one queue.
+class KDS_APP_EXPORT AppLogQueue
 {
 public:
     static constexpr int kFlushThreshold = 100;
@@ -26,14 +26,9 @@ public:
     using Writer = std::function<QCoro::Task<void>(QList<LogEntry>)>;
     using Listener = std::function<void(const LogEntry &)>;
 
-    static LogService &instance();
-    // Back to an empty queue with the default writer and clock (tests only).
-    static void resetForTests();
+    // Entries are stamped with the clock's time; batches go to the writer, LogDao::insertBatch unless given.
+    explicit AppLogQueue(merrow::Clock &clock, Writer writer = {});
 
-    // Where batches go; LogDao::insertBatch unless set.
-    void setWriter(Writer writer);
-    // Time of new entries; the system clock unless set.
-    void setClock(merrow::Clock *clock);
     void addListener(Listener listener);
 
     // Queues an entry; a screen name hands it to the listeners at once; from kFlushThreshold queued
@@ -47,21 +42,20 @@ public:
 
     // Writes everything queued as one batch; one flush at a time. A failed batch goes back to the head
     // of the queue. Never throws.
-    QCoro::Task<void> flush();
+    [[nodiscard]] QCoro::Task<void> flush();
 
     const QList<LogEntry> &pending() const { return m_pending; }
     bool isFlushing() const { return m_flushing; }
 
 private:
-    LogService();
     void notifyListeners(const LogEntry &entry);
     void enforceCap();
 
     QList<LogEntry> m_pending;
     bool m_flushing = false;
     QList<Listener> m_listeners;
+    merrow::Clock &m_clock;
     Writer m_writer;
-    merrow::Clock *m_clock = nullptr;
 };
 
 } // namespace kds

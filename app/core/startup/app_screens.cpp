@@ -1,0 +1,37 @@
+#include "app_screens.h"
+
+#include "core/router/route_paths.h"
+#include "core/router/screen_context.h"
+#include "features/shell/shell_screens.h"
+
+namespace kds {
+
+namespace {
+
+// The screens of the table that are not built yet. A feature that builds one adds its registration call
+// below and takes its path out of this list.
+const QStringList &pendingScreens()
+{
+    static const QStringList list = {
+        routes::kdsLogin,         routes::kdsNormalMode,     routes::kdsSplitMode,     routes::kdsDashboard,
+        routes::kdsSettings,      routes::kdsHistoryOut,     routes::kdsPrintJobList,  routes::kdsSalesDetail,
+        routes::kdsPrinterDevice, routes::kdsPrinterEdit,    routes::kdsPrintTemplate, routes::kdsDishMonitor,
+        routes::kdsCategorySet,   routes::kdsItemTrace,      routes::kdsCommodityStock, routes::kdsFastSetting,
+        routes::kdsTableSet,      routes::kdsCallNumber,     routes::kdsCallSettings,  routes::kdsTakeNumber,
+        routes::kdsRetreatFood,   routes::kdsFastFoods,      routes::kdsScreenMenus,   routes::kdsPrinterWifi,
+        routes::kdsPrinterBluetooth, routes::kdsOps,         routes::kdsSkuItemSet,    routes::kdsTableSlabSet,
+        routes::kdsRemoteAssist,
+    };
+    return list;
+}
+
+} // namespace
+
+void registerAppScreens(ScreenRegistry &screens)
+{
+    registerShellScreens(screens);
+    for (const QString &pattern : pendingScreens())
+        screens.addPlaceholder(pattern);
+}
+
+} // namespace kds
