@@ -1,5 +1,5 @@
+#include "merrow/core/awaitables.h"
 #include "printing_rig.h"
-#include "services/websocket/one_shot.h"
 #include "test_registry.h"
 
 #include <QSignalSpy>
@@ -130,9 +130,10 @@ private Q_SLOTS:
         FakeNetworkPrinter printer;
         QVERIFY(printer.listen());
         m_bt->script = { kdstest::FakeWirelessLink::Outcome::hold };
-        auto first = kds::shotOf(connector().printTicket(u"bluetooth"_s, ticketOf(u"一"_s), {}, std::nullopt, u"AA"_s));
+        auto first
+            = kdstest::shot(connector().printTicket(u"bluetooth"_s, ticketOf(u"一"_s), {}, std::nullopt, u"AA"_s));
         auto second
-            = kds::shotOf(connector().printTicket(u"network"_s, ticketOf(u"二"_s), printer.host(), printer.port()));
+            = kdstest::shot(connector().printTicket(u"network"_s, ticketOf(u"二"_s), printer.host(), printer.port()));
         QTest::qWait(100);
         QCOMPARE(m_bt->held(), 1);
         QCOMPARE(printer.connections().size(), 0);
@@ -161,7 +162,7 @@ private Q_SLOTS:
         QVERIFY(printer.listen());
         printer.setHealth(health);
         // Only a silent printer needs time to pass: once it has the query, 800 ms of silence end the wait.
-        auto shot = kds::shotOf(connector().queryNetworkPrinterStatus(printer.host(), printer.port()));
+        auto shot = kdstest::shot(connector().queryNetworkPrinterStatus(printer.host(), printer.port()));
         QTRY_VERIFY(!printer.connections().isEmpty() && printer.connections().first().bytes.size() >= 5);
         if (!supported) {
             QTest::qWait(20);
@@ -216,7 +217,8 @@ private Q_SLOTS:
             u"离线"_s);
 
         printer.setHealth(FakeNetworkPrinter::Health::silent);
-        auto shot = kds::shotOf(connector().socketStatusQuery(printer.host(), printer.port(), std::nullopt, QString()));
+        auto shot
+            = kdstest::shot(connector().socketStatusQuery(printer.host(), printer.port(), std::nullopt, QString()));
         QTRY_COMPARE(printer.connections().size(), 4);
         QTRY_COMPARE(printer.connections().last().bytes.size(), 3);
         m_clock->advance(UnifiedPrintConnector::kStatusReplyMs);
@@ -238,7 +240,7 @@ private Q_SLOTS:
         QVERIFY(!m_sandbox->logger->find(u"info"_s, u"[printer] 指令调试 发送 host=127.0.0.1:"_s).isEmpty());
 
         printer.setHealth(FakeNetworkPrinter::Health::silent);
-        auto reply = kds::shotOf(connector().sendRawCommand(query, printer.host(), printer.port()));
+        auto reply = kdstest::shot(connector().sendRawCommand(query, printer.host(), printer.port()));
         QTRY_COMPARE(printer.connections().size(), 2);
         QTRY_COMPARE(printer.connections().last().bytes, query);
         m_clock->advance(UnifiedPrintConnector::kStatusReplyMs);

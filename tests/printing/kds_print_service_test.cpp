@@ -1,5 +1,5 @@
+#include "merrow/core/awaitables.h"
 #include "printing_rig.h"
-#include "services/websocket/one_shot.h"
 #include "test_json.h"
 #include "test_registry.h"
 
@@ -207,9 +207,9 @@ private Q_SLOTS:
         refused["mac"] = "AA";
         rig->bluetooth.script = { kdstest::FakeWirelessLink::Outcome::refuse,
             kdstest::FakeWirelessLink::Outcome::refuse, kdstest::FakeWirelessLink::Outcome::refuse };
-        auto failed = kds::shotOf(
+        auto failed = kdstest::shot(
             rig->service->printCrossItem({ dish(u"1"_s, u"鱼"_s) }, KdsPrintType::production, refused, u"t"_s));
-        auto printed = kds::shotOf(
+        auto printed = kdstest::shot(
             rig->service->printCrossItem({ dish(u"2"_s, u"肉"_s) }, KdsPrintType::production, good, u"t"_s));
         QTRY_VERIFY(printed.isCompleted());
         for (int i = 0; i < 10 && !failed.isCompleted(); ++i) {
@@ -259,9 +259,9 @@ private Q_SLOTS:
         };
         const QList<Printer> printers = rig->state.state().localPrinterList;
         auto onA
-            = kds::shotOf(queueOn(*rig->service, lines, type, KdsTicketContent::localPrinterMap(printers[0]), title));
+            = kdstest::shot(queueOn(*rig->service, lines, type, KdsTicketContent::localPrinterMap(printers[0]), title));
         auto onB
-            = kds::shotOf(queueOn(*rig->service, lines, type, KdsTicketContent::localPrinterMap(printers[1]), title));
+            = kdstest::shot(queueOn(*rig->service, lines, type, KdsTicketContent::localPrinterMap(printers[1]), title));
         QTRY_VERIFY(onA.isCompleted() && onB.isCompleted());
         QCOMPARE(onA.value() + onB.value(), 4);
         QTRY_COMPARE(a->tickets().size(), 2);

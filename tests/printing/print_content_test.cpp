@@ -1,6 +1,8 @@
+#include "fake_printer/escpos_reader.h"
 #include "features/kds/state/kds_print_content.h"
 #include "features/kds/state/kds_state.h"
 #include "manual_clock.h"
+#include "merrow/device/esc_pos_ticket_builder.h"
 #include "models/kds_config.h"
 #include "test_json.h"
 #include "test_registry.h"
@@ -317,6 +319,66 @@ private Q_SLOTS:
         QVERIFY(storeMap["beep"].get<bool>());
         QVERIFY(storeMap["copyConfig"].is_null());
         QCOMPARE(storeMap["printerTypes"], Json::array({ "kitchen", "receipt" }));
+    }
+
+    // What the template pages preview is what the printer prints: each rendered line comes out of the
+    // printer as one line with its text, alignment, size and weight, on both papers and at every dish size.
+    void previewAndPaper_agreeLineForLine_data()
+    {
+        QTest::addColumn<int>("paperWidth");
+        QTest::addColumn<PrintFontSize>("dishSize");
+        QTest::newRow("58 mm") << 58 << PrintFontSize::normal;
+        QTest::newRow("80 mm") << 80 << PrintFontSize::normal;
+        QTest::newRow("58 mm, medium dishes") << 58 << PrintFontSize::medium;
+        QTest::newRow("80 mm, large dishes") << 80 << PrintFontSize::large;
+    }
+    void previewAndPaper_agreeLineForLine()
+    {
+        QFETCH(int, paperWidth);
+        QFETCH(PrintFontSize, dishSize);
+        PrintTemplate tpl = PrintTemplateManager::defaultTemplate(u"kitchen"_s, u"制作单"_s);
+        for (PrintTemplateLine &l : tpl.lines)
+            if (l.type == PrintLineType::itemRow)
+                l.fontSize = dishSize;
+        tpl = KdsTicketContent::applyPrinterPaperWidth(tpl, Json { { "paperWidth", paperWidth } });
+        PrintDataContext c;
+        c.title = u"制作单"_s;
+        c.tabNameOrMealNo = u"大堂 08 桌"_s;
+        c.salesNo = u"20261214-0042"_s;
+        c.remark = u"不要香菜"_s;
+        c.items = { PrintItemRow { u"红烧肉"_s, 1, u"份"_s, 58, u"少油"_s, u"微辣"_s, { u"加蛋*1"_s } },
+            PrintItemRow { u"招牌酸菜鱼（大份）配米饭两碗"_s, 12, u"份"_s, 88, {}, {}, {} } };
+        const RenderedPrint preview = PrintTemplateRenderer::render(tpl, c);
+        QVERIFY(preview.lines.size() > 10);
+
+        const kdstest::EscPosDocument paper = kdstest::readEscPos(
+            merrow::EscPosTicketBuilder::build(KdsTicketContent::lineMaps(preview, Json::object()),
+                merrow::TicketPrintMode::command, paperWidth == 58 ? merrow::PaperSize::mm58 : merrow::PaperSize::mm80)
+                .bytes);
+        QVERIFY2(paper.problems.isEmpty(), qPrintable(paper.problems.join(u"; "_s)));
+        QCOMPARE(paper.lines.size(), preview.lines.size());
+        const int columns = PrintTemplateRenderer::columnsForWidth(paperWidth);
+        for (qsizetype i = 0; i < preview.lines.size(); ++i) {
+            const RenderedPrintLine &shown = preview.lines[i];
+            const kdstest::EscPosLine &printed = paper.lines[i];
+            const QString at = u"line %1"_s.arg(i);
+            QVERIFY2(printed.kind == kdstest::EscPosLine::Kind::text, qPrintable(at));
+            const auto trailing = [](const QString &t) {
+                QString out = t;
+                while (out.endsWith(u' '))
+                    out.chop(1);
+                return out;
+            };
+            QCOMPARE(trailing(printed.text), trailing(shown.content));
+            QCOMPARE(printed.align, int(shown.align));
+            QCOMPARE(printed.widthMag, int(shown.fontSize) + 1);
+            QCOMPARE(printed.bold, shown.bold);
+            // A magnified dish row still fits the paper, so the quantity stays on the dish's line (a name
+            // too long for that is printed above its quantity instead).
+            if (shown.isItemRow)
+                QVERIFY2(PrintTemplateRenderer::displayWidth(printed.text) * printed.widthMag <= columns,
+                    qPrintable(at + u" ["_s + printed.text + u"]"_s));
+        }
     }
 };
 KDS_TEST_CLASS(PrintContentTest)

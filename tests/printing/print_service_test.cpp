@@ -1,5 +1,5 @@
+#include "merrow/core/awaitables.h"
 #include "printing_rig.h"
-#include "services/websocket/one_shot.h"
 #include "test_json.h"
 #include "test_registry.h"
 
@@ -123,7 +123,7 @@ private Q_SLOTS:
     void bluetoothRetries_pauseOnTheManualClock()
     {
         rig->bluetooth.script = { FakeWirelessLink::Outcome::refuse, FakeWirelessLink::Outcome::refuse };
-        auto shot = kds::shotOf(
+        auto shot = kdstest::shot(
             rig->sender.printReceipt(printDataFor(Json { { "linkType", "bluetooth" }, { "mac", "AA" } })));
         QTRY_COMPARE(rig->bluetooth.attempts, 1);
         rig->clock.advance(299);
@@ -215,8 +215,8 @@ private Q_SLOTS:
     {
         rig->bluetooth.script = { FakeWirelessLink::Outcome::hold };
         const Json map { { "linkType", "bluetooth" }, { "mac", "AA" } };
-        auto first = kds::shotOf(rig->sender.printReceipt(printDataFor(map, 1)));
-        auto second = kds::shotOf(rig->sender.printReceipt(printDataFor(map, 2)));
+        auto first = kdstest::shot(rig->sender.printReceipt(printDataFor(map, 1)));
+        auto second = kdstest::shot(rig->sender.printReceipt(printDataFor(map, 2)));
         QTest::qWait(50);
         QCOMPARE(rig->bluetooth.attempts, 1);
         QCOMPARE(rig->sender.queuedKeys(), QStringList { u"bluetooth@AA"_s });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/log/app_log_queue.h"
 #include "database/kds_database.h"
 #include "fake_printer/fake_network_printer.h"
 #include "fake_printer/fake_printer_links.h"
@@ -11,6 +12,8 @@
 #include "features/kds/state/print_job_provider.h"
 #include "features/kds/state/printer_status_provider.h"
 #include "manual_clock.h"
+#include "merrow/core/awaitables.h"
+#include "merrow/core/exception_text.h"
 #include "merrow/device/peripheral_scanner.h"
 #include "merrow/device/printer_connector_native.h"
 #include "services/printer/print_service.h"
@@ -63,6 +66,13 @@ inline void settle(QCoro::Task<void> task, ManualClock &clock, qint64 stepMs = 1
         clock, stepMs, maxSteps);
 }
 
+// Starts a task and gives its value once there; a failure is reported and leaves the shot unset.
+template <typename T> merrow::OneShot<T> shot(QCoro::Task<T> task)
+{
+    return merrow::shotOf(std::move(task),
+        [](std::exception_ptr error) { qWarning("unexpected failure: %s", qPrintable(merrow::exceptionText(error))); });
+}
+
 // A local printer row as the printer pages save it.
 inline kds::Printer localPrinter(
     const QString &id, const QString &name, const QString &linkType, const QStringList &purposes)
@@ -96,7 +106,7 @@ struct PrintingRig
         config = configStore.start();
         db = std::make_unique<kds::KdsDatabase>(databases.adapter(merrow::DatabaseCategory::base), clock);
         service = std::make_unique<kds::KdsPrintService>(kds::KdsPrintService::Deps {
-            *config, state, jobs, status, sender, hub, *db, configStore.preferences, clock });
+            *config, state, jobs, status, sender, hub, *db, configStore.preferences, logQueue, clock });
     }
 
     void setPrinters(QList<kds::Printer> printers) { state.updateLocalPrinterList(std::move(printers)); }
@@ -120,7 +130,8 @@ struct PrintingRig
     FakeSpooler spooler;
     merrow::UnifiedPrintConnector connector { clock, bluetooth, ble, spooler };
     merrow::PeripheralScannerHub scanner { connector, spooler };
-    kds::PrinterStatusNotifier status { state, connector, clock, QString() };
+    kds::AppLogQueue logQueue { clock };
+    kds::PrinterStatusNotifier status { state, connector, clock, logQueue, QString() };
     kds::PrintService sender { connector, clock };
     kds::PrintFailHub hub { clock };
     std::unique_ptr<kds::KdsDatabase> db;

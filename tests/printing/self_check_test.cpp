@@ -2,10 +2,11 @@
 #include "features/kds/domain/printer_self_check.h"
 #include "features/kds/state/login_printer_inspection.h"
 #include "l10n/kds_texts.h"
+#include "merrow/core/awaitables.h"
 #include "merrow/platform/spooler_printing.h"
 #include "platform_fakes/fake_command_runner.h"
 #include "printing_rig.h"
-#include "services/websocket/one_shot.h"
+#include "shell_fakes/shell_rig.h"
 #include "test_registry.h"
 
 #include <QTest>
@@ -209,7 +210,7 @@ private Q_SLOTS:
         Printer fine = kdstest::localPrinter(u"云"_s, u"云"_s, u"cloud"_s, {});
         Printer missing = drivePrinter(u"标签"_s, u"Label<40>"_s);
 
-        auto run = kds::shotOf([](LoginPrinterInspection &i, QList<Printer> p) -> QCoro::Task<bool> {
+        auto run = kdstest::shot([](LoginPrinterInspection &i, QList<Printer> p) -> QCoro::Task<bool> {
             co_await i.run(std::move(p));
             co_return true;
         }(inspection, { offline, fine, missing }));
@@ -246,7 +247,7 @@ private Q_SLOTS:
         // Without a screen to carry it the dialog is left out; without printers nothing is logged.
         rig->databases.sandbox->logCapture->records.clear();
         screen = false;
-        auto second = kds::shotOf([](LoginPrinterInspection &i, QList<Printer> p) -> QCoro::Task<bool> {
+        auto second = kdstest::shot([](LoginPrinterInspection &i, QList<Printer> p) -> QCoro::Task<bool> {
             co_await i.run(std::move(p));
             co_return true;
         }(inspection, { offline }));
@@ -312,5 +313,56 @@ private Q_SLOTS:
     }
 };
 KDS_TEST_CLASS(SelfCheckTest)
+
+// The check as the login flow starts it, over the application's own wiring: the container's self-check and
+// display state, the assembly's dialogs, and the router's screen to carry the dialog.
+class LoginInspectionWiringTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void runAfterLogin_checksTheDisplaysPrintersAndShowsTheDialogOverTheBoard()
+    {
+        kdstest::ShellRig rig;
+        FakeNetworkPrinter gone;
+        QVERIFY(gone.listen());
+        gone.refuse();
+        rig.state.updateLocalPrinterList({ kdstest::networkPrinter(u"后厨"_s, gone, { u"kitchen"_s }) });
+        rig.setMode(SysModelType::kds, u"kds"_s);
+        rig.router->go(u"/kds/select-model"_s);
+
+        bool done = false;
+        const auto start = [&] {
+            done = false;
+            merrow::runDetached(
+                [](ScreenContext context, bool &flag) -> QCoro::Task<void> {
+                    co_await LoginPrinterInspection::runAfterLogin(context);
+                    flag = true;
+                }(rig.assembly.context(), done),
+                [](std::exception_ptr) { QFAIL("the check after a login never fails"); });
+        };
+        start();
+        QTRY_VERIFY(rig.logs->contains(u"[巡检] 登录后打印机巡检完成 总数=1 正常=0 异常=1"_s));
+        QVERIFY(rig.logs->contains(u"[巡检] 异常 后厨 (%1:%2) 离线"_s.arg(gone.host()).arg(gone.port())));
+        rig.clock.advance(LoginPrinterInspection::kDialogDelayMs);
+        QTRY_COMPARE(rig.currentDialogTitle(), u"打印机巡检异常"_s);
+        QVERIFY(rig.answer(u"知道了"_s));
+        QTRY_VERIFY(done);
+
+        // Another mode, or the setting off: nothing is checked.
+        rig.setMode(SysModelType::tv, u"tv"_s);
+        rig.logs->clear();
+        start();
+        QTRY_VERIFY(done);
+        QVERIFY(!rig.logs->contains(u"[巡检]"_s));
+        KdsConfig off = rig.config->state();
+        off.sysModelType = SysModelType::kds;
+        off.autoInspectAfterLogin = false;
+        rig.config->setState(off);
+        start();
+        QTRY_VERIFY(done);
+        QVERIFY(!rig.logs->contains(u"[巡检]"_s));
+    }
+};
+KDS_TEST_CLASS(LoginInspectionWiringTest)
 
 #include "self_check_test.moc"

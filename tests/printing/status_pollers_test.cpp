@@ -49,19 +49,22 @@ private Q_SLOTS:
         QCOMPARE(statusQueries(healthy), 1);
         QCOMPARE(statusQueries(paper), 1);
 
+        paper.setHealth(FakeNetworkPrinter::Health::coverOpen);
         rig->clock.advance(4999);
         QTest::qWait(30);
         QCOMPARE(statusQueries(healthy), 1);
         rig->clock.advance(1);
         QTRY_COMPARE(statusQueries(healthy), 2);
         QTRY_COMPARE(statusQueries(paper), 2);
+        // The sweep's answer has landed once the new state shows.
+        QTRY_COMPARE(rig->status.state().value(u"paper"_s).summary(), u"开盖"_s);
 
         paper.setHealth(FakeNetworkPrinter::Health::healthy);
         rig->status.stop();
         rig->clock.advance(20'000);
         QTest::qWait(30);
         QCOMPARE(statusQueries(healthy), 2);
-        QCOMPARE(rig->status.state().value(u"paper"_s).summary(), u"缺纸"_s);
+        QCOMPARE(rig->status.state().value(u"paper"_s).summary(), u"开盖"_s);
 
         rig->status.start(); // polls again at once
         QTRY_COMPARE(rig->status.state().value(u"paper"_s).summary(), u"正常"_s);
@@ -101,7 +104,7 @@ private Q_SLOTS:
     // until it answers; stop ends the retries and keeps the states.
     void bluetoothPoller_retriesOfflinePrintersUntilTheyAnswer()
     {
-        PrinterBluetoothStatusNotifier poller(rig->state, rig->connector, rig->scanner, rig->clock);
+        PrinterBluetoothStatusNotifier poller(rig->state, rig->connector, rig->scanner, rig->clock, rig->logQueue);
         Printer found = kdstest::localPrinter(u"bt1"_s, u"蓝牙一"_s, u"bluetooth"_s, { u"kitchen"_s });
         found.mac = u"AA:BB:CC"_s;
         Printer away = kdstest::localPrinter(u"bt2"_s, u"蓝牙二"_s, u"bluetooth"_s, { u"kitchen"_s });
@@ -147,7 +150,7 @@ private Q_SLOTS:
     // A probe that does not go out within 5 s counts as offline.
     void bluetoothProbe_timesOutAfterFiveSeconds()
     {
-        PrinterBluetoothStatusNotifier poller(rig->state, rig->connector, rig->scanner, rig->clock);
+        PrinterBluetoothStatusNotifier poller(rig->state, rig->connector, rig->scanner, rig->clock, rig->logQueue);
         Printer p = kdstest::localPrinter(u"bt"_s, u"蓝牙"_s, u"bluetooth"_s, { u"kitchen"_s });
         p.mac = u"AA"_s;
         rig->bluetooth.devices = { { u"P"_s, u"AA"_s, true } };

@@ -1,13 +1,13 @@
 #include "features/kds/domain/printer_self_check.h"
 
 #include "l10n/kds_localizations.h"
+#include "merrow/core/awaitables.h"
 #include "merrow/core/exception_text.h"
 #include "merrow/device/esc_pos_ticket_builder.h"
 #include "merrow/device/peripheral_scanner.h"
 #include "merrow/device/printer_connector_native.h"
 #include "merrow/utils/clock.h"
 #include "services/printer/print_service.h"
-#include "services/websocket/one_shot.h"
 
 using namespace Qt::StringLiterals;
 
@@ -170,9 +170,10 @@ QCoro::Task<PrinterSelfCheckResult> PrinterSelfCheck::checkNetwork(Printer print
     const QString address = printer.address.value_or(QString());
     if (address.isEmpty())
         co_return PrinterSelfCheckResult::ok();
-    const std::optional<merrow::PrinterHardwareStatus> answer
-        = co_await waitFor(shotOf(m_connector.queryNetworkPrinterStatus(address, int(printer.port.value_or(9100)))),
-            m_clock, kNetworkLimitMs);
+    const std::optional<merrow::PrinterHardwareStatus> answer = co_await merrow::waitFor(
+        merrow::shotOf(m_connector.queryNetworkPrinterStatus(address, int(printer.port.value_or(9100))),
+            merrow::logErrors(u"[printer] 自检状态查询异常"_s)),
+        m_clock, kNetworkLimitMs);
     const merrow::PrinterHardwareStatus status
         = answer.value_or(merrow::PrinterHardwareStatus::unsupported(u"查询超时"_s));
     if (!status.supported)
@@ -229,8 +230,10 @@ QCoro::Task<PrinterSelfCheckResult> PrinterSelfCheck::checkWireless(Printer prin
             merrow::TicketPrintMode::command);
         if (probe.bytes.isEmpty())
             co_return PrinterSelfCheckResult::failure(SelfCheckCategory::bluetoothNotFound);
-        const std::optional<bool> sent = co_await waitFor(
-            shotOf(m_connector.printTicket(ble ? u"ble"_s : u"bluetooth"_s, std::move(probe), {}, std::nullopt, mac)),
+        const std::optional<bool> sent = co_await merrow::waitFor(
+            merrow::shotOf(
+                m_connector.printTicket(ble ? u"ble"_s : u"bluetooth"_s, std::move(probe), {}, std::nullopt, mac),
+                merrow::logErrors(u"[printer] 自检探测异常"_s)),
             m_clock, kProbeLimitMs);
         if (sent.value_or(false))
             co_return PrinterSelfCheckResult::ok();

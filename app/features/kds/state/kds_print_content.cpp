@@ -32,12 +32,6 @@ std::optional<qint64> mapNumber(const Json &map, const char *key)
     return qint64(std::trunc(v->get<double>()));
 }
 
-QString mapText(const Json &map, const char *key)
-{
-    const Json *v = merrow::jsonFind(map, key);
-    return v && !v->is_null() ? merrow::jsonTextForm(*v) : QString();
-}
-
 void logInfo(AppLogger *log, const QString &message)
 {
     if (log)
@@ -124,6 +118,12 @@ Json storePrinterMap(const StorePrinter &p)
     m["paperFeed"] = p.roll;
     m["beep"] = p.beep();
     return m;
+}
+
+QString mapText(const Json &map, const char *key)
+{
+    const Json *v = merrow::jsonFind(map, key);
+    return v && !v->is_null() ? merrow::jsonTextForm(*v) : QString();
 }
 
 QString firstSalesNo(const QList<SalesDetail> &lines)

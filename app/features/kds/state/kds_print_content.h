@@ -30,6 +30,9 @@ namespace KdsTicketContent {
 KDS_APP_EXPORT Json localPrinterMap(const Printer &printer);
 KDS_APP_EXPORT Json storePrinterMap(const StorePrinter &printer);
 
+// A member of a printer or print-data map as text ("" when absent or null; numbers in their JSON form).
+KDS_APP_EXPORT QString mapText(const Json &map, const char *key);
+
 // The first line's order number, "" when there is none.
 KDS_APP_EXPORT QString firstSalesNo(const QList<SalesDetail> &lines);
 // The first line's channel, else the first state line's channel, else "Vazzik智能餐厅".

@@ -1,6 +1,5 @@
 #include "features/kds/state/kds_print_provider.h"
 
-#include "core/ui/detached.h"
 #include "database/kds_database.h"
 #include "features/kds/state/kds_config_notifier.h"
 #include "features/kds/state/kds_print_content.h"
@@ -8,6 +7,7 @@
 #include "features/kds/state/print_failure_provider.h"
 #include "features/kds/state/print_job_provider.h"
 #include "features/kds/state/printer_status_provider.h"
+#include "merrow/core/awaitables.h"
 #include "merrow/device/printer_connector_native.h"
 #include "merrow/platform/preferences_store.h"
 #include "merrow/utils/clock.h"
@@ -19,14 +19,10 @@ namespace kds {
 
 namespace {
 
+using KdsTicketContent::mapText;
+
 const QString kSenderGeneric = u"打印机返回失败（连接无响应或未就绪）"_s;
 const QString kSeeLog = u"请查看日志获取详细原因"_s;
-
-QString mapText(const Json &map, const char *key)
-{
-    const Json *v = merrow::jsonFind(map, key);
-    return v && !v->is_null() ? merrow::jsonTextForm(*v) : QString();
-}
 
 qint64 mapTrunc(const Json &map, const char *key, qint64 fallback)
 {
@@ -52,6 +48,7 @@ void requireNumber(const Json &printer, const char *key)
 
 KdsPrintService::KdsPrintService(Deps deps)
     : m_deps(deps)
+    , m_log(deps.logQueue)
 { }
 
 QString KdsPrintService::normalizePrintError(std::exception_ptr error)
@@ -225,13 +222,9 @@ merrow::TracedTask<KdsPrintOutcome> KdsPrintService::printInner(
         }
     }
 
-    PrintSendResult sent;
-    std::exception_ptr thrown;
-    try {
-        sent = co_await m_deps.sender.printReceipt(printData);
-    } catch (...) {
-        thrown = std::current_exception();
-    }
+    const SendAttempt attempt = co_await send(std::move(printData));
+    const PrintSendResult &sent = attempt.sent;
+    const std::exception_ptr &thrown = attempt.thrown;
     if (thrown) {
         const QString reason = normalizePrintError(thrown);
         co_await finishJob(job, reason, false);
@@ -250,6 +243,17 @@ merrow::TracedTask<KdsPrintOutcome> KdsPrintService::printInner(
     m_log.printerLog(
         u"[打印] 打印失败 单据:%1 订单号:%2 原因:%3"_s.arg(docType, salesNo, reason), merrow::LogLevel::error);
     co_return KdsPrintOutcome { false, reason };
+}
+
+QCoro::Task<KdsPrintService::SendAttempt> KdsPrintService::send(Json printData)
+{
+    SendAttempt attempt;
+    try {
+        attempt.sent = co_await m_deps.sender.printReceipt(std::move(printData));
+    } catch (...) {
+        attempt.thrown = std::current_exception();
+    }
+    co_return attempt;
 }
 
 QString KdsPrintService::newJobId(KdsPrintType type, const QString &salesNo)

@@ -7,6 +7,7 @@
 #include "features/kds/presentation/pages/print_template.h"
 #include "features/kds/state/kds_engine_ports.h"
 #include "merrow/trace/trace_context.h"
+#include "services/printer/print_service.h"
 
 #include <QHash>
 #include <QList>
@@ -52,6 +53,7 @@ public:
         PrintFailHub &failHub;
         KdsDatabase &database;
         merrow::PreferencesStore &preferences;
+        AppLogQueue &logQueue;
         merrow::Clock &clock;
     };
 
@@ -74,11 +76,19 @@ public:
     static QString normalizePrintError(std::exception_ptr error);
 
 private:
+    // The sender's answer, or what escaped it.
+    struct SendAttempt
+    {
+        PrintSendResult sent;
+        std::exception_ptr thrown;
+    };
+
     merrow::TracedTask<KdsPrintOutcome> printInner(
         QList<SalesDetail> lines, KdsPrintType type, Json printer, QString title);
     std::optional<Json> defaultPrinter(const KdsConfig &config, const KdsState &state);
     QCoro::Task<PrintJob> insertPrintJob(
         const QList<SalesDetail> &lines, const KdsState &state, const Json &printData, KdsPrintType type);
+    QCoro::Task<SendAttempt> send(Json printData);
     QCoro::Task<void> finishJob(PrintJob job, QString reason, bool ok);
     // The job as it now stands, in memory and then in the table; a storage error is only logged.
     QCoro::Task<void> storeJobResult(PrintJob job, const QString &failureLog);

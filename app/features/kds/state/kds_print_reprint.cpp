@@ -1,5 +1,4 @@
 // Reprints of the kitchen print service: one dish line for a purpose, and a stored job.
-#include "core/ui/detached.h"
 #include "database/kds_database.h"
 #include "features/kds/state/kds_config_notifier.h"
 #include "features/kds/state/kds_print_content.h"
@@ -7,6 +6,7 @@
 #include "features/kds/state/kds_state_notifier.h"
 #include "features/kds/state/print_failure_provider.h"
 #include "features/kds/state/print_job_provider.h"
+#include "merrow/core/awaitables.h"
 #include "merrow/utils/clock.h"
 #include "services/printer/print_service.h"
 
@@ -16,26 +16,20 @@ namespace kds {
 
 namespace {
 
-QString reprintMapText(const Json &map, const char *key)
-{
-    const Json *v = merrow::jsonFind(map, key);
-    return v && !v->is_null() ? merrow::jsonTextForm(*v) : QString();
-}
-
 // The image element an image reference points at, as an image line map; nothing when it is gone.
 std::optional<Json> resolveImgRef(const Json &ref, const QHash<QString, PrintTemplate> &byId)
 {
-    const QString templateId = reprintMapText(ref, "templateId");
+    const QString templateId = KdsTicketContent::mapText(ref, "templateId");
     const Json *indexValue = merrow::jsonFind(ref, "index");
     const qint64 index = indexValue && indexValue->is_number() ? qint64(indexValue->get<double>()) : -1;
     const auto it = byId.constFind(templateId);
     if (it == byId.cend() || index < 0)
         return std::nullopt;
-    const PrintArea &area = reprintMapText(ref, "area") == u"footer"_s ? it->footer : it->header;
+    const PrintArea &area = KdsTicketContent::mapText(ref, "area") == u"footer"_s ? it->footer : it->header;
     if (index >= area.elements.size() || area.elements.at(index).type != PrintAreaElementType::image)
         return std::nullopt;
     const PrintAreaElement &e = area.elements.at(index);
-    const QString align = reprintMapText(ref, "align");
+    const QString align = KdsTicketContent::mapText(ref, "align");
     Json line = Json::object();
     line["type"] = "img";
     line["data"] = e.data;
@@ -80,15 +74,15 @@ void KdsPrintService::traceReprint(const SalesDetail &line, const Json &printer,
         log.displayMode = textForm(state.showItemMode).section(u'.', 1);
         log.qty = line.currCrossoutNum > 0 ? line.currCrossoutNum : line.productionNum;
         log.result = ok ? u"success"_s : u"failed"_s;
-        log.printerName = reprintMapText(printer, "name");
-        log.printerLinkType = reprintMapText(printer, "linkType");
+        log.printerName = KdsTicketContent::mapText(printer, "name");
+        log.printerLinkType = KdsTicketContent::mapText(printer, "linkType");
         if (!ok)
             log.error = error;
         if (state.staff)
             log.operatorName = state.staff->staffName ? state.staff->staffName : state.staff->staffCode;
         log.deviceId = config.deviceId;
         // Not waited for; a trace that cannot be stored changes nothing of the reprint.
-        runDetached(
+        merrow::runDetached(
             [](KdsDatabase &db, ItemTraceLog row) -> QCoro::Task<void> { co_await db.appendItemTrace(std::move(row)); }(
                                                       m_deps.database, std::move(log)),
             [](std::exception_ptr) {});
@@ -167,7 +161,7 @@ QCoro::Task<bool> KdsPrintService::reprintJob(PrintJob job)
         for (const PrintTemplate &t : list)
             byId.insert(t.id, t);
     for (Json &line : lines) {
-        if (reprintMapText(line, "type") != u"imgRef"_s)
+        if (KdsTicketContent::mapText(line, "type") != u"imgRef"_s)
             continue;
         if (std::optional<Json> image = resolveImgRef(line, byId)) {
             line = std::move(*image);
@@ -179,9 +173,9 @@ QCoro::Task<bool> KdsPrintService::reprintJob(PrintJob job)
 
     bool marked = false;
     for (Json &line : lines) {
-        if (reprintMapText(line, "type") != u"text"_s)
+        if (KdsTicketContent::mapText(line, "type") != u"text"_s)
             continue;
-        const QString content = reprintMapText(line, "content").trimmed();
+        const QString content = KdsTicketContent::mapText(line, "content").trimmed();
         if (content.contains(job.docType)) {
             line["content"] = QString(u"[重印]"_s + content);
             marked = true;
@@ -215,13 +209,9 @@ QCoro::Task<bool> KdsPrintService::reprintJob(PrintJob job)
     printing.status = PrintJobStatus::printing;
     m_deps.jobs.update(printing);
 
-    PrintSendResult sent;
-    std::exception_ptr thrown;
-    try {
-        sent = co_await m_deps.sender.printReceipt(printData);
-    } catch (...) {
-        thrown = std::current_exception();
-    }
+    const SendAttempt attempt = co_await send(std::move(printData));
+    const PrintSendResult &sent = attempt.sent;
+    const std::exception_ptr &thrown = attempt.thrown;
     if (!thrown && sent.ok) {
         PrintJob done = job;
         done.status = PrintJobStatus::success;

@@ -1,5 +1,7 @@
 #include "features/kds/state/login_printer_inspection.h"
 
+#include "core/di/app_container.h"
+#include "core/router/screen_context.h"
 #include "core/ui/dialog_service.h"
 #include "l10n/kds_texts.h"
 #include "merrow/log/log_service.h"
@@ -9,6 +11,15 @@
 using namespace Qt::StringLiterals;
 
 namespace kds {
+
+namespace {
+
+void logInspectionFailure(const std::exception &e)
+{
+    merrow::LogService::instance().info(u"[LOGIN] 登录后巡检失败："_s + QString::fromUtf8(e.what()));
+}
+
+} // namespace
 
 LoginPrinterInspection::LoginPrinterInspection(PrinterSelfCheck &check, DialogService &dialogs, KdsTexts &texts,
     merrow::Clock &clock, std::function<bool()> screenShown)
@@ -22,6 +33,25 @@ LoginPrinterInspection::LoginPrinterInspection(PrinterSelfCheck &check, DialogSe
 bool LoginPrinterInspection::applies(const KdsConfig &config)
 {
     return config.sysModelType == SysModelType::kds && config.autoInspectAfterLogin;
+}
+
+QCoro::Task<void> LoginPrinterInspection::runAfterLogin(ScreenContext context)
+{
+    AppContainer &container = context.container;
+    std::optional<LoginPrinterInspection> inspection;
+    QList<Printer> printers;
+    try {
+        if (!applies(container.config().state()))
+            co_return;
+        Router &router = context.router();
+        inspection.emplace(container.printerSelfCheck(), context.dialogs(), context.texts(), container.clock(),
+            [&router] { return router.current() != nullptr; });
+        printers = container.state().state().localPrinterList;
+    } catch (const std::exception &e) {
+        logInspectionFailure(e);
+        co_return;
+    }
+    co_await inspection->run(std::move(printers));
 }
 
 QString LoginPrinterInspection::identification(const Printer &p)
@@ -70,7 +100,7 @@ QCoro::Task<void> LoginPrinterInspection::run(QList<Printer> printers)
     try {
         co_await runChecked(std::move(printers));
     } catch (const std::exception &e) {
-        merrow::LogService::instance().info(u"[LOGIN] 登录后巡检失败："_s + QString::fromUtf8(e.what()));
+        logInspectionFailure(e);
     }
 }
 

@@ -17,6 +17,7 @@ namespace kds {
 class DialogService;
 class KdsTexts;
 struct KdsConfig;
+struct ScreenContext;
 
 // The printer check after a kitchen display logs in: every local printer is checked, the outcome is
 // logged, and a dialog over the board lists the printers that have a problem. The login flow starts it
@@ -38,6 +39,11 @@ public:
 
     // Kitchen mode with AUTO_INSPECT_AFTER_LOGIN on.
     static bool applies(const KdsConfig &config);
+
+    // The check as the login flow starts it right after opening the board, without waiting for it: when
+    // applies() to the configuration, runs over the display state's local printers, and the dialog goes over
+    // whatever screen the router shows by then (none shown: no dialog). Never throws.
+    [[nodiscard]] static QCoro::Task<void> runAfterLogin(ScreenContext context);
 
     // Checks the printers, logs, and after 600 ms shows the dialog when one is not ok. Never throws: an
     // error on the way is logged as "[LOGIN] 登录后巡检失败：...".

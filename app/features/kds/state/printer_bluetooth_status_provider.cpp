@@ -1,14 +1,13 @@
 #include "features/kds/state/printer_bluetooth_status_provider.h"
 
 #include "core/log/app_logger.h"
-#include "core/ui/detached.h"
 #include "features/kds/state/kds_state_notifier.h"
+#include "merrow/core/awaitables.h"
 #include "merrow/device/esc_pos_ticket_builder.h"
 #include "merrow/device/peripheral_scanner.h"
 #include "merrow/device/printer_connector_native.h"
 #include "merrow/utils/clock.h"
 #include "services/printer/print_service.h"
-#include "services/websocket/one_shot.h"
 
 #include <QPointer>
 
@@ -28,8 +27,9 @@ bool isWirelessEnabled(const Printer &p)
 
 PrinterBluetoothStatusNotifier::PrinterBluetoothStatusNotifier(KdsStateNotifier &state,
     merrow::UnifiedPrintConnector &connector, merrow::PeripheralScannerHub &scanner, merrow::Clock &clock,
-    QObject *parent)
+    AppLogQueue &logQueue, QObject *parent)
     : QObject(parent)
+    , m_log(logQueue)
     , m_stateHolder(state)
     , m_connector(connector)
     , m_scanner(scanner)
@@ -59,10 +59,10 @@ void PrinterBluetoothStatusNotifier::start()
         m_timer.release()->deleteLater();
     }
     m_timer = m_clock.createTimer();
-    connect(
-        m_timer.get(), &merrow::ClockTimer::timeout, this, [this] { runDetached(poll(), [](std::exception_ptr) {}); });
+    connect(m_timer.get(), &merrow::ClockTimer::timeout, this,
+        [this] { merrow::runDetached(poll(), merrow::logErrors(u"[bluetoothStatus] 轮询异常"_s)); });
     m_timer->start(kPollMs);
-    runDetached(poll(), [](std::exception_ptr) {});
+    merrow::runDetached(poll(), merrow::logErrors(u"[bluetoothStatus] 轮询异常"_s));
 }
 
 void PrinterBluetoothStatusNotifier::stop()
@@ -117,7 +117,7 @@ void PrinterBluetoothStatusNotifier::startRetry(const Printer &printer)
         m_clock.createTimer().release(), [](merrow::ClockTimer *t) { t->deleteLater(); });
     m_retries.insert(key, timer);
     connect(timer.get(), &merrow::ClockTimer::timeout, this, [this, printer, key, weak = std::weak_ptr(timer)] {
-        runDetached(
+        merrow::runDetached(
             [](QPointer<PrinterBluetoothStatusNotifier> self, Printer p, QString k,
                 std::weak_ptr<merrow::ClockTimer> t) -> QCoro::Task<void> {
                 const bool online = co_await self->checkPrinter(p);
@@ -127,10 +127,10 @@ void PrinterBluetoothStatusNotifier::startRetry(const Printer &printer)
                 const std::shared_ptr<merrow::ClockTimer> current = t.lock();
                 if (online && current && self->m_retries.value(k) == current) {
                     self->cancelRetry(k);
-                    AppLogger().printerLog(u"[bluetoothStatus] 蓝牙打印机[%1] 已在线，停止轮询"_s.arg(p.name));
+                    self->m_log.printerLog(u"[bluetoothStatus] 蓝牙打印机[%1] 已在线，停止轮询"_s.arg(p.name));
                 }
             }(this, printer, key, weak),
-            [](std::exception_ptr) {});
+            merrow::logErrors(u"[bluetoothStatus] 重试异常"_s));
     });
     timer->start(kRetryMs);
 }
@@ -142,7 +142,7 @@ QCoro::Task<bool> PrinterBluetoothStatusNotifier::checkPrinter(Printer printer)
     merrow::UnifiedPrintConnector &connector = m_connector;
     merrow::PeripheralScannerHub &scanner = m_scanner;
     merrow::Clock &clock = m_clock;
-    AppLogger log;
+    AppLogger log = m_log;
     const QString name = printer.name;
     const QString mac = printer.mac.value_or(QString());
     try {
@@ -173,8 +173,10 @@ QCoro::Task<bool> PrinterBluetoothStatusNotifier::checkPrinter(Printer printer)
             log.printerLog(u"[bluetoothStatus] 蓝牙打印机[%1] 票据构建失败"_s.arg(name), merrow::LogLevel::warning);
             co_return false;
         }
-        const std::optional<bool> sent = co_await waitFor(
-            shotOf(connector.printTicket(ble ? u"ble"_s : u"bluetooth"_s, std::move(probe), {}, std::nullopt, mac)),
+        const std::optional<bool> sent = co_await merrow::waitFor(
+            merrow::shotOf(
+                connector.printTicket(ble ? u"ble"_s : u"bluetooth"_s, std::move(probe), {}, std::nullopt, mac),
+                merrow::logErrors(u"[bluetoothStatus] 探测异常"_s)),
             clock, kProbeLimitMs);
         const bool online = sent.value_or(false);
         if (online)

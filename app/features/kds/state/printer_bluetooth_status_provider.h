@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app_entry.h"
+#include "core/log/app_logger.h"
 #include "database/printer.h"
 
 #include <QHash>
@@ -32,7 +33,7 @@ public:
     static constexpr qint64 kProbeLimitMs = 5'000;
 
     PrinterBluetoothStatusNotifier(KdsStateNotifier &state, merrow::UnifiedPrintConnector &connector,
-        merrow::PeripheralScannerHub &scanner, merrow::Clock &clock, QObject *parent = nullptr);
+        merrow::PeripheralScannerHub &scanner, merrow::Clock &clock, AppLogQueue &logQueue, QObject *parent = nullptr);
     ~PrinterBluetoothStatusNotifier() override;
 
     const QMap<QString, bool> &state() const { return m_state; }
@@ -59,6 +60,7 @@ private:
     void cancelRetry(const QString &key);
     void put(const QString &key, bool online);
 
+    AppLogger m_log;
     KdsStateNotifier &m_stateHolder;
     merrow::UnifiedPrintConnector &m_connector;
     merrow::PeripheralScannerHub &m_scanner;

@@ -1,7 +1,7 @@
 #include "features/kds/state/printer_status_provider.h"
 
-#include "core/ui/detached.h"
 #include "features/kds/state/kds_state_notifier.h"
+#include "merrow/core/awaitables.h"
 #include "merrow/device/printer_connector_native.h"
 #include "merrow/utils/clock.h"
 #include "services/printer/print_service.h"
@@ -22,8 +22,9 @@ QString bundledPrinterStatusIni()
 }
 
 PrinterStatusNotifier::PrinterStatusNotifier(KdsStateNotifier &state, merrow::UnifiedPrintConnector &connector,
-    merrow::Clock &clock, QString statusIni, QObject *parent)
+    merrow::Clock &clock, AppLogQueue &logQueue, QString statusIni, QObject *parent)
     : QObject(parent)
+    , m_log(logQueue)
     , m_stateHolder(state)
     , m_connector(connector)
     , m_clock(clock)
@@ -44,10 +45,10 @@ void PrinterStatusNotifier::start()
 {
     stop();
     m_timer = m_clock.createTimer();
-    connect(
-        m_timer.get(), &merrow::ClockTimer::timeout, this, [this] { runDetached(poll(), [](std::exception_ptr) {}); });
+    connect(m_timer.get(), &merrow::ClockTimer::timeout, this,
+        [this] { merrow::runDetached(poll(), merrow::logErrors(u"[printerStatus] 轮询异常"_s)); });
     m_timer->start(kPollMs);
-    runDetached(poll(), [](std::exception_ptr) {});
+    merrow::runDetached(poll(), merrow::logErrors(u"[printerStatus] 轮询异常"_s));
 }
 
 void PrinterStatusNotifier::stop()
@@ -75,7 +76,7 @@ QCoro::Task<void> PrinterStatusNotifier::poll()
         const QString link = normalizeLinkType(p.linkType.value_or(QString()));
         if (link != u"network"_s || !p.isEnabled)
             continue;
-        merrow::PrinterHardwareStatus status = co_await queryPrinter(m_connector, m_statusIni, p);
+        merrow::PrinterHardwareStatus status = co_await queryPrinter(m_connector, m_statusIni, p, m_log);
         if (!self)
             co_return;
         put(p.name, std::move(status));
@@ -84,9 +85,8 @@ QCoro::Task<void> PrinterStatusNotifier::poll()
 
 // Touches nothing of the holder, which may be gone by the time the printer answers.
 QCoro::Task<merrow::PrinterHardwareStatus> PrinterStatusNotifier::queryPrinter(
-    merrow::UnifiedPrintConnector &connector, QString statusIni, Printer printer)
+    merrow::UnifiedPrintConnector &connector, QString statusIni, Printer printer, AppLogger log)
 {
-    AppLogger log;
     const int port = int(printer.port.value_or(9100));
     const QString address = printer.address.value_or(QString());
     if (address.isEmpty()) {

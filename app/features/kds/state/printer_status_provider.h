@@ -33,7 +33,7 @@ public:
     static constexpr qint64 kPollMs = 5'000;
 
     PrinterStatusNotifier(KdsStateNotifier &state, merrow::UnifiedPrintConnector &connector, merrow::Clock &clock,
-        QString statusIni = bundledPrinterStatusIni(), QObject *parent = nullptr);
+        AppLogQueue &logQueue, QString statusIni = bundledPrinterStatusIni(), QObject *parent = nullptr);
     ~PrinterStatusNotifier() override;
 
     const QMap<QString, merrow::PrinterHardwareStatus> &state() const { return m_state; }
@@ -54,9 +54,10 @@ Q_SIGNALS:
 private:
     QCoro::Task<void> poll();
     static QCoro::Task<merrow::PrinterHardwareStatus> queryPrinter(
-        merrow::UnifiedPrintConnector &connector, QString statusIni, Printer printer);
+        merrow::UnifiedPrintConnector &connector, QString statusIni, Printer printer, AppLogger log);
     void put(const QString &name, merrow::PrinterHardwareStatus status);
 
+    AppLogger m_log;
     KdsStateNotifier &m_stateHolder;
     merrow::UnifiedPrintConnector &m_connector;
     merrow::Clock &m_clock;
