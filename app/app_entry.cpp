@@ -21,14 +21,18 @@ void kdsRegisterQmlModule(QQmlEngine *engine)
 
 int kds_app_start(QQmlApplicationEngine *engine)
 {
-    kdsRegisterQmlModule(engine);
     // The container and the start-up live as long as the engine, that is for the whole process.
-    auto *container = new kds::AppContainer(engine);
+    kdsStartApp(engine, new kds::AppContainer(engine));
+    return 0;
+}
+
+void kdsStartApp(QQmlApplicationEngine *engine, kds::AppContainer *container)
+{
+    kdsRegisterQmlModule(engine);
     kds::AppBootstrap::Options options;
     options.buildApp = &kds::ShellAssembly::buildApp;
     auto *bootstrap = new kds::AppBootstrap(*container, *engine, std::move(options), engine);
     // Returns at once; the start-up runs in the event loop and hands the root window to the engine at
     // its end (or shows the start-up error page).
     bootstrap->start();
-    return 0;
 }

@@ -1,13 +1,32 @@
+# kds_use_test_pch(<target> [OWNER])
+# Gives a target the tests' one precompiled header (tests/support/test_pch.h): the owner (kds_test_support)
+# builds it, every other test target reuses that file instead of compiling its own. GCC takes a reused
+# header only when the macros it depends on are the same in both targets; Qt Test defines two that differ per
+# folder (the paths of QFINDTESTDATA, which then searches beside the test's source file), so every test
+# target leaves them undefined.
+function(kds_use_test_pch target)
+    cmake_parse_arguments(ARG "OWNER" "" "" ${ARGN})
+    target_compile_options(${target} PRIVATE -UQT_TESTCASE_BUILDDIR -UQT_TESTCASE_SOURCEDIR)
+    if(ARG_OWNER)
+        target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/test_pch.h)
+    else()
+        target_precompile_headers(${target} REUSE_FROM kds_test_support)
+    endif()
+endfunction()
+
 # kds_add_test(<name> [GUI] SOURCES <files...> [LIBS <targets...>])
 # One Qt Test executable holding several test classes (registered with KDS_TEST_CLASS), registered with
 # CTest and run offscreen in a fixed time zone. GUI gives it a QGuiApplication instead of a QCoreApplication.
 function(kds_add_test name)
     cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS" ${ARGN})
-    add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/test_main.cpp)
-    target_link_libraries(${name} PRIVATE kds_build_flags kds_test_support Qt6::Test ${ARG_LIBS})
+    add_executable(${name} ${ARG_SOURCES})
     if(ARG_GUI)
-        target_compile_definitions(${name} PRIVATE KDS_TEST_GUI)
+        set(_main kds_test_main_gui)
+    else()
+        set(_main kds_test_main)
     endif()
+    target_link_libraries(${name} PRIVATE ${_main} kds_build_flags kds_test_support Qt6::Test ${ARG_LIBS})
+    kds_use_test_pch(${name})
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES
         ENVIRONMENT "QTEST_DISABLE_STACK_DUMP=1;QT_QPA_PLATFORM=offscreen;TZ=Asia/Shanghai;LANG=C.UTF-8;QT_LOGGING_RULES=qt.qpa.*=false"

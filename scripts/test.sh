@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, configures, builds and runs every test. Exits non-zero on any failure.
+# CI settings: the two libraries as unity builds and no benchmarks (scripts/bench.sh builds those);
+# KDS_UNITY_BUILD=OFF or KDS_BUILD_BENCH=ON in the environment change that.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
@@ -8,7 +10,8 @@ kds_install_deps
 BUILD_DIR=${BUILD_DIR:-build}
 JOBS=${JOBS:-$(nproc)}
 start=$(date +%s)
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-Debug}
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-Debug} \
+    -DKDS_UNITY_BUILD=${KDS_UNITY_BUILD:-ON} -DKDS_BUILD_BENCH=${KDS_BUILD_BENCH:-OFF}
 cmake --build "$BUILD_DIR" --parallel "$JOBS"
 built=$(date +%s)
 echo "Build took $((built - start)) s"

@@ -9,7 +9,7 @@ namespace kds {
 
 namespace {
 // The engine keeps the installed object under this property: one per engine, no global.
-constexpr const char *kInstalledProperty = "_kdsTexts";
+constexpr const char *kTextsProperty = "_kdsTexts";
 
 QString argumentText(const QVariant &value)
 {
@@ -35,12 +35,12 @@ KdsTexts::KdsTexts(const QLocale &deviceLocale, QObject *parent)
 
 void KdsTexts::install(QQmlEngine *engine, KdsTexts *texts)
 {
-    engine->setProperty(kInstalledProperty, QVariant::fromValue(static_cast<QObject *>(texts)));
+    engine->setProperty(kTextsProperty, QVariant::fromValue(static_cast<QObject *>(texts)));
 }
 
 KdsTexts *KdsTexts::create(QQmlEngine *qmlEngine, QJSEngine *)
 {
-    if (auto *installed = qobject_cast<KdsTexts *>(qmlEngine->property(kInstalledProperty).value<QObject *>()))
+    if (auto *installed = qobject_cast<KdsTexts *>(qmlEngine->property(kTextsProperty).value<QObject *>()))
         return installed;
     return new KdsTexts(QLocale::system(), qmlEngine);
 }

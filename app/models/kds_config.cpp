@@ -108,11 +108,7 @@ QString sysModelDescKey(SysModelType mode)
 
 namespace {
 
-const Json *present(const Json &map, const char *key)
-{
-    const Json *v = merrow::jsonFind(map, key);
-    return (v && !v->is_null()) ? v : nullptr;
-}
+using merrow::jsonPresent;
 
 [[noreturn]] void typeError(const char *key, const char *expected, const Json &got)
 {
@@ -122,13 +118,13 @@ const Json *present(const Json &map, const char *key)
 struct Reader
 {
     const Json &map;
-    const KdsGridSpec &spec;
+    const KdsGridLayout &layout;
 
     // The value under key when present; a value of another kind fails the whole read.
     template<typename T>
     std::optional<T> strict(const char *key, bool (Json::*isKind)() const noexcept, const char *expected) const
     {
-        const Json *v = present(map, key);
+        const Json *v = jsonPresent(map, key);
         if (!v)
             return std::nullopt;
         if (!(v->*isKind)())
@@ -145,10 +141,10 @@ struct Reader
     {
         return strict<qint64>(key, &Json::is_number_integer, "an integer").value_or(def);
     }
-    qint64 grid(const char *key, int specIndex) const
+    qint64 grid(const char *key, int layoutIndex) const
     {
-        const Json *v = present(map, key);
-        return KdsConfig::parseGrid(v ? *v : Json(nullptr), spec.at(specIndex));
+        const Json *v = jsonPresent(map, key);
+        return KdsConfig::parseGrid(v ? *v : Json(nullptr), layout.at(layoutIndex));
     }
     qint64 Grid0(const char *key, qint64) const { return grid(key, 0); }
     qint64 Grid1(const char *key, qint64) const { return grid(key, 1); }
@@ -156,26 +152,26 @@ struct Reader
     qint64 Grid3(const char *key, qint64) const { return grid(key, 3); }
     qint64 Grid4(const char *key, qint64) const { return grid(key, 4); }
     qint64 Grid5(const char *key, qint64) const { return grid(key, 5); }
-    qint64 BaseFz(const char *key, qint64) const { return Int(key, spec.baseFz); }
-    qint64 Minutes(const char *key, qint64 def) const { return lenient::minutes(present(map, key)).value_or(def); }
+    qint64 BaseFz(const char *key, qint64) const { return Int(key, layout.baseFz); }
+    qint64 Minutes(const char *key, qint64 def) const { return lenient::minutes(jsonPresent(map, key)).value_or(def); }
     qint64 AddWindow(const char *key, qint64 def) const { return std::clamp<qint64>(Minutes(key, def), 1, 60); }
     QString Text(const char *key, const QString &def) const { return strictText(key).value_or(def); }
     std::optional<QString> OptText(const char *key, const std::optional<QString> &) const { return strictText(key); }
     QString LangText(const char *key, const QString &def) const
     {
-        const Json *v = present(map, key);
+        const Json *v = jsonPresent(map, key);
         return v ? merrow::jsonTextForm(*v) : def;
     }
     std::optional<QString> EngineText(const char *key, const std::optional<QString> &) const
     {
-        const Json *v = present(map, key);
+        const Json *v = jsonPresent(map, key);
         return v ? std::optional<QString>(merrow::jsonTextForm(*v)) : std::nullopt;
     }
     OutModelType OutModel(const char *key, OutModelType) const { return outModelTypeFromCode(strictText(key)); }
     SysModelType SysModel(const char *key, SysModelType) const { return sysModelTypeFromCode(strictText(key)); }
     KdsTimeoutAlertMode AlertMode(const char *key, KdsTimeoutAlertMode) const
     {
-        const Json *v = present(map, key);
+        const Json *v = jsonPresent(map, key);
         return kdsTimeoutAlertModeFromCode(v ? std::optional<QString>(merrow::jsonTextForm(*v)) : std::nullopt);
     }
     PriorityMode Priority(const char *key, PriorityMode def) const
@@ -191,7 +187,7 @@ struct Reader
     }
     qint64 AlarmCount(const char *key, qint64 def) const
     {
-        const Json *v = present(map, key);
+        const Json *v = jsonPresent(map, key);
         qint64 n = def;
         if (v) {
             if (!v->is_number())
@@ -202,12 +198,12 @@ struct Reader
     }
     bool TimeoutBool(const char *key, bool def) const
     {
-        const char *source = present(map, key) ? key : "NEW_GET_FOOT_NOT";
+        const char *source = jsonPresent(map, key) ? key : "NEW_GET_FOOT_NOT";
         return strict<bool>(source, &Json::is_boolean, "a boolean").value_or(def);
     }
     bool AutoInspect(const char *key, bool def) const
     {
-        const Json *v = present(map, key);
+        const Json *v = jsonPresent(map, key);
         if (!v)
             return def;
         if (v->is_boolean())
@@ -281,7 +277,7 @@ KdsConfig KdsConfig::fromMap(const Json &map)
     return fromMap(map, KdsGridAdaptive::forCurrentScreen());
 }
 
-KdsConfig KdsConfig::fromMap(const Json &map, const KdsGridSpec &screen)
+KdsConfig KdsConfig::fromMap(const Json &map, const KdsGridLayout &screen)
 {
     const Reader r{map, screen};
     const KdsConfig &defaults = initial();

@@ -10,7 +10,7 @@ namespace kds {
 
 using namespace Qt::StringLiterals;
 
-struct KdsGridSpec;
+struct KdsGridLayout;
 
 // The mode this installation runs.
 enum class SysModelType { kds, tn, tv, kqd, kdm, ksm };
@@ -91,10 +91,10 @@ struct KDS_APP_EXPORT KdsConfig
     // The record with every default; the holder starts from it and a reset returns to it.
     static const KdsConfig &initial();
 
-    // Reads the flat map form; the grid settings fall back to the current screen's spec. Throws
+    // Reads the flat map form; the grid settings fall back to the current screen's layout. Throws
     // TypeError (or RangeError for PRIORITY) at the first wrongly typed key: then no record is built.
     static KdsConfig fromMap(const Json &map);
-    static KdsConfig fromMap(const Json &map, const KdsGridSpec &screen);
+    static KdsConfig fromMap(const Json &map, const KdsGridLayout &screen);
     // Every setting in declaration order, enumerations as their codes, the sampler settings last.
     Json toMap() const;
 

@@ -4,7 +4,7 @@
 // X(kind, STORAGE_KEY, member, initial value). One table drives the record's members, its initial
 // record, the map reader and the map writer.
 //
-// Kinds: Bool / Int (strict), Grid0..Grid5 and BaseFz (screen-adaptive; the number is the grid spec's
+// Kinds: Bool / Int (strict), Grid0..Grid5 and BaseFz (screen-adaptive; the number is the grid layout's
 // position), Minutes, AddWindow (minutes clamped to 1..60), Text / OptText (strict), LangText / EngineText
 // (text form of any value), OutModel / SysModel / AlertMode / Priority (enumerations by code),
 // Real (a number), AlarmCount (a number clamped to 1..5), TimeoutBool (falls back to NEW_GET_FOOT_NOT),

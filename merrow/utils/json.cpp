@@ -12,6 +12,12 @@ const Json *jsonFind(const Json &map, std::string_view key)
     return it == map.end() ? nullptr : &*it;
 }
 
+const Json *jsonPresent(const Json &map, std::string_view key)
+{
+    const Json *v = jsonFind(map, key);
+    return v && !v->is_null() ? v : nullptr;
+}
+
 bool jsonAbsent(const Json &map, std::string_view key)
 {
     const Json *v = jsonFind(map, key);

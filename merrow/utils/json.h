@@ -29,6 +29,9 @@ const Json *jsonFind(const Json &map, std::string_view key);
 // True when the key is missing or holds null.
 bool jsonAbsent(const Json &map, std::string_view key);
 
+// The value under key when it is there and not null, else nullptr.
+const Json *jsonPresent(const Json &map, std::string_view key);
+
 // The text form of any value: a text as it is, true/false, integers in decimal, reals as the
 // shortest text that reads back (a whole real keeps ".0"), lists and maps as compact JSON.
 QString jsonTextForm(const Json &value);

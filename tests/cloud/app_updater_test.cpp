@@ -1,10 +1,10 @@
+#include "log_capture.h"
 #include "manual_clock.h"
 #include "merrow/network/http_framework.h"
 #include "merrow/platform/exe_launcher.h"
 #include "merrow/updater/app_updater.h"
 #include "platform_fakes/fake_system.h"
 #include "platform_fakes/http_peer.h"
-#include "platform_fakes/log_capture.h"
 #include "test_json.h"
 #include "test_registry.h"
 

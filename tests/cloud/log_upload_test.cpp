@@ -1,10 +1,10 @@
+#include "log_capture.h"
 #include "manual_clock.h"
 #include "merrow/core/toolkit_bridge.h"
 #include "merrow/upload/log_file_collector.h"
 #include "merrow/upload/log_upload_service.h"
 #include "platform_fakes/fake_system.h"
 #include "platform_fakes/http_peer.h"
-#include "platform_fakes/log_capture.h"
 #include "test_json.h"
 #include "test_registry.h"
 

@@ -1,8 +1,8 @@
+#include "log_capture.h"
 #include "merrow/device/device_info_service.h"
 #include "merrow/platform/preferences_store.h"
 #include "merrow/utils/clock.h"
 #include "platform_fakes/fake_device_environment.h"
-#include "platform_fakes/log_capture.h"
 #include "test_json.h"
 #include "test_registry.h"
 

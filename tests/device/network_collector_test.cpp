@@ -1,6 +1,6 @@
+#include "log_capture.h"
 #include "merrow/device/network_collector.h"
 #include "platform_fakes/fake_device_environment.h"
-#include "platform_fakes/log_capture.h"
 #include "test_registry.h"
 
 #include <QTest>

@@ -1,11 +1,11 @@
 #include "features/kds/domain/kds_grid_adaptive.h"
 #include "features/kds/state/kds_config_codec.h"
 #include "features/kds/state/kds_config_notifier.h"
+#include "log_capture.h"
 #include "manual_clock.h"
 #include "merrow/device/device_info_service.h"
 #include "merrow/platform/preferences_store.h"
 #include "platform_fakes/fake_system.h"
-#include "platform_fakes/log_capture.h"
 #include "test_json.h"
 #include "test_registry.h"
 
@@ -106,25 +106,25 @@ private Q_SLOTS:
     {
         device->delayMs = 300;
         auto holder = makeHolder();
-        const KdsGridSpec spec = KdsGridAdaptive::forSize(fullHd);
+        const KdsGridLayout layout = KdsGridAdaptive::forSize(fullHd);
         const KdsConfig &s = holder->state();
-        QCOMPARE(s.rowNum, spec.rowNum);
-        QCOMPARE(s.columnNum, spec.columnNum);
-        QCOMPARE(s.orderRowsNum, spec.orderRowsNum);
-        QCOMPARE(s.orderCloumnsNum, spec.orderCloumnsNum);
-        QCOMPARE(s.splitRowNum, spec.splitRowNum);
-        QCOMPARE(s.splitColumnNum, spec.splitColumnNum);
-        QCOMPARE(s.baseFz, spec.baseFz);
+        QCOMPARE(s.rowNum, layout.rowNum);
+        QCOMPARE(s.columnNum, layout.columnNum);
+        QCOMPARE(s.orderRowsNum, layout.orderRowsNum);
+        QCOMPARE(s.orderCloumnsNum, layout.orderCloumnsNum);
+        QCOMPARE(s.splitRowNum, layout.splitRowNum);
+        QCOMPARE(s.splitColumnNum, layout.splitColumnNum);
+        QCOMPARE(s.baseFz, layout.baseFz);
         QVERIFY(prefs->contains(u"kds_config"_s));
-        QCOMPARE(storedMap()["ROW_NUM"], Json(spec.rowNum));
+        QCOMPARE(storedMap()["ROW_NUM"], Json(layout.rowNum));
         const QString line = u"[自适应] 屏幕=1920x1080 → 按桌 %1列×%2行 / 按菜 %3列×%4行 / 分串 %5列×%6行 / 字号 %7"_s
-                                 .arg(spec.columnNum)
-                                 .arg(spec.rowNum)
-                                 .arg(spec.orderCloumnsNum)
-                                 .arg(spec.orderRowsNum)
-                                 .arg(spec.splitColumnNum)
-                                 .arg(spec.splitRowNum)
-                                 .arg(spec.baseFz);
+                                 .arg(layout.columnNum)
+                                 .arg(layout.rowNum)
+                                 .arg(layout.orderCloumnsNum)
+                                 .arg(layout.orderRowsNum)
+                                 .arg(layout.splitColumnNum)
+                                 .arg(layout.splitRowNum)
+                                 .arg(layout.baseFz);
         QVERIFY2(logs->contains(line), qPrintable(logs->messages().join(u'\n')));
 
         // The description arrives later; until then only the fallback id is there.
@@ -145,7 +145,7 @@ private Q_SLOTS:
         QCOMPARE(storedMap()["DEVICE_ID"], Json("3f2a9c0d1e4b5a6c"));
     }
 
-    void unknownScreen_logsNullSizeAndTakesTheFixedSpec()
+    void unknownScreen_logsNullSizeAndTakesTheFixedLayout()
     {
         screen = std::nullopt;
         auto holder = makeHolder();
@@ -272,16 +272,16 @@ private Q_SLOTS:
         QCOMPARE(holder->state().kdsNewOrderTemplate, u"自定义模板"_s);
 
         QVERIFY(QCoro::waitFor(holder->resetConfig()).ok());
-        const KdsGridSpec spec = KdsGridAdaptive::forSize(fullHd);
+        const KdsGridLayout layout = KdsGridAdaptive::forSize(fullHd);
         const KdsConfig &s = holder->state();
         QCOMPARE(s.kdsNewOrderTemplate, KdsConfig::initial().kdsNewOrderTemplate);
         QCOMPARE(s.printTemplateJson, QString());
-        QCOMPARE(s.rowNum, spec.rowNum);
+        QCOMPARE(s.rowNum, layout.rowNum);
         // Settled at once rather than left empty until the next start.
         QCOMPARE(s.deviceId, u"3f2a9c0d1e4b5a6c"_s);
         QCOMPARE(s.deviceManufacturer, u"LENOVO"_s);
 
-        KdsConfig expected = KdsConfig::fromMap(storedMap(), spec);
+        KdsConfig expected = KdsConfig::fromMap(storedMap(), layout);
         QVERIFY(expected == s);
     }
 

@@ -1,7 +1,7 @@
 // The connection state machine against the fake cashier on the manual clock.
-#include "fake_cashier/log_capture.h"
 #include "features/kds/state/kds_connection_notifier.h"
 #include "link_rig.h"
+#include "log_capture.h"
 #include "test_json.h"
 #include "test_registry.h"
 
@@ -83,7 +83,7 @@ private Q_SLOTS:
 
     void connect_succeeds_andPublishesTheLink()
     {
-        LogCapture logs;
+        auto logs = LogCapture::attach();
         NotifierRig rig;
         QCOMPARE(rig.notifier.port(), rig.port());
         QVERIFY(rig.connectNotifier());
@@ -93,7 +93,7 @@ private Q_SLOTS:
         QCOMPARE(rig.state().reconnectNonce, 1);
         QVERIFY(!rig.state().intentionalDisconnect);
         QCOMPARE(rig.history.first().connectionState, WsConnectionState::connecting);
-        const auto lines = logs.starting(u"[WS] 连接状态变化"_s);
+        const auto lines = logs->starting(u"[WS] 连接状态变化"_s);
         QCOMPARE(lines.size(), 1);
         QCOMPARE(lines[0].data->dump(), Json({ { "state", "connected" }, { "serverUrl", rig.serverUrl() } }).dump());
         QCOMPARE(rig.unsynced, 0);
@@ -108,14 +108,14 @@ private Q_SLOTS:
         auto result = start(rig.notifier.connect(rig.ip()));
         QTRY_COMPARE(rig.cashier.tcpConnectionCount(), 1);
         rig.clock.advance(8'000); // the handshake's own limit: error, then the transport's retry
-        QTest::qWait(20);
+        QVERIFY(rig.cashier.sync());
         QCOMPARE(rig.state().connectionState, WsConnectionState::reconnecting);
         QCOMPARE(rig.state().errorMessage, std::nullopt);
         QVERIFY(std::any_of(rig.history.begin(), rig.history.end(),
             [](const KdsConnectionState &s) { return s.errorMessage == u"Exception: WebSocket 握手超时"_s; }));
         QCOMPARE(rig.unsynced, 1);
         rig.clock.advance(14'999);
-        QTest::qWait(20);
+        QVERIFY(rig.cashier.sync());
         QVERIFY(!result.isCompleted());
         rig.clock.advance(1);
         QVERIFY(result.isCompleted());
@@ -157,7 +157,7 @@ private Q_SLOTS:
 
     void disconnect_resetsToTheConstantState_andNothingReconnects()
     {
-        LogCapture logs;
+        auto logs = LogCapture::attach();
         NotifierRig rig;
         QVERIFY(rig.connectNotifier());
         rig.notifier.disconnect();
@@ -175,25 +175,25 @@ private Q_SLOTS:
         QCOMPARE(rig.state(), before);
         const int tcp = rig.cashier.tcpConnectionCount();
         rig.clock.advance(120'000);
-        QTest::qWait(50);
+        QVERIFY(rig.cashier.sync());
         QCOMPARE(rig.cashier.tcpConnectionCount(), tcp);
-        QCOMPARE(logs.starting(u"[WS] 自动重连"_s).size(), 0);
+        QCOMPARE(logs->starting(u"[WS] 自动重连"_s).size(), 0);
     }
 
     void markConnected_onlyWhenNotConnected()
     {
-        LogCapture logs;
+        auto logs = LogCapture::attach();
         NotifierRig rig;
         rig.notifier.markConnected(u"10.0.0.5"_s);
         QCOMPARE(rig.state().connectionState, WsConnectionState::connected);
         QCOMPARE(rig.state().serverUrl, std::optional<QString>(u"10.0.0.5:"_s + QString::number(rig.port())));
         QCOMPARE(rig.state().reconnectNonce, 1);
-        const auto lines = logs.starting(u"[WS] markConnected"_s);
+        const auto lines = logs->starting(u"[WS] markConnected"_s);
         QCOMPARE(lines.size(), 1);
         QCOMPARE((*lines[0].data)["prevState"], Json("disconnected"));
         rig.notifier.markConnected(u"10.0.0.6"_s);
         QCOMPARE(rig.state().reconnectNonce, 1);
-        QCOMPARE(logs.starting(u"[WS] markConnected"_s).size(), 1);
+        QCOMPARE(logs->starting(u"[WS] markConnected"_s).size(), 1);
     }
 
     void autoReconnect_comesBackOnTheFirstAttempt()
@@ -205,7 +205,7 @@ private Q_SLOTS:
         const int unsyncedAfterDrop = rig.unsynced;
         auto result = start(rig.notifier.startAutoReconnect(rig.ip(), rig.port()));
         rig.clock.advance(999);
-        QTest::qWait(20);
+        QVERIFY(rig.cashier.sync());
         QVERIFY(!result.isCompleted());
         rig.clock.advance(1);
         QVERIFY(LinkRig::finished(result));
@@ -221,7 +221,7 @@ private Q_SLOTS:
 
     void autoReconnect_backsOff_thenGivesUpAfterTenAttempts()
     {
-        LogCapture logs;
+        auto logs = LogCapture::attach();
         NotifierRig rig;
         merrow::LogService::instance().setClock(&rig.clock);
         const auto restoreClock = qScopeGuard([]() { merrow::LogService::instance().setClock(nullptr); });
@@ -239,9 +239,9 @@ private Q_SLOTS:
         QVERIFY(gaveUp != rig.history.end());
         QCOMPARE(gaveUp->connectionState, WsConnectionState::disconnected);
         QVERIFY(!rig.state().circuitOpen);
-        QCOMPARE(logs.starting(u"[WS] 熔断器触发"_s).size(), 0);
+        QCOMPARE(logs->starting(u"[WS] 熔断器触发"_s).size(), 0);
 
-        const auto scheduled = logs.starting(u"[WS] 自动重连 第"_s);
+        const auto scheduled = logs->starting(u"[WS] 自动重连 第"_s);
         QCOMPARE(scheduled.size(), 10);
         const QList<int> delays { 1000, 2000, 4000, 8000, 16000, 16000, 16000, 16000, 16000, 16000 };
         qint64 expectedAt = t0;
@@ -259,7 +259,7 @@ private Q_SLOTS:
     // each other within seconds: the breaker stops it after five within 30 s and pauses for 60 s.
     void breaker_opensAfterFiveAttemptsWithin30s_andPausesFor60s()
     {
-        LogCapture logs;
+        auto logs = LogCapture::attach();
         NotifierRig rig;
         merrow::LogService::instance().setClock(&rig.clock);
         const auto restoreClock = qScopeGuard([]() { merrow::LogService::instance().setClock(nullptr); });
@@ -279,7 +279,7 @@ private Q_SLOTS:
         QVERIFY(rig.state().circuitOpen);
         QCOMPARE(rig.state().circuitCooldownRemaining, 60);
         QCOMPARE(rig.state().errorMessage, std::optional<QString>(u"网络不稳定，暂停重连 60s"_s));
-        const auto tripped = logs.starting(u"[WS] 熔断器触发"_s);
+        const auto tripped = logs->starting(u"[WS] 熔断器触发"_s);
         QCOMPARE(tripped.size(), 1);
         QCOMPARE(tripped[0].data->dump(), std::string(R"({"attempts":5,"window":"30s","cooldown":"60s"})"));
         QCOMPARE(tripped[0].timestampMicros / 1000, t0 + 17'000);
@@ -294,7 +294,7 @@ private Q_SLOTS:
         QVERIFY(!rig.state().circuitOpen);
         QCOMPARE(rig.state().circuitCooldownRemaining, 0);
         QCOMPARE(rig.state().errorMessage, std::nullopt);
-        QCOMPARE(logs.starting(u"[WS] 熔断器冷却完成，恢复重连"_s).size(), 1);
+        QCOMPARE(logs->starting(u"[WS] 熔断器冷却完成，恢复重连"_s).size(), 1);
 
         QList<int> countdown;
         for (const KdsConnectionState &s : std::as_const(rig.history))
@@ -317,7 +317,7 @@ private Q_SLOTS:
     void endingThePauseEarly_clearsItInTheState()
     {
         QFETCH(QString, action);
-        LogCapture logs;
+        auto logs = LogCapture::attach();
         NotifierRig rig;
         QVERIFY(rig.connectNotifier());
         QVERIFY(rig.dropAndRefuse());
@@ -345,10 +345,10 @@ private Q_SLOTS:
             QVERIFY(rig.history.first().intentionalDisconnect);
         // The countdown is over: no further ticks.
         rig.clock.advance(3'000);
-        QTest::qWait(20);
+        QVERIFY(rig.cashier.sync());
         for (const KdsConnectionState &s : std::as_const(rig.history))
             QVERIFY(!s.circuitOpen && s.circuitCooldownRemaining == 0);
-        QCOMPARE(logs.starting(u"[WS] 熔断器冷却完成"_s).size(), 0);
+        QCOMPARE(logs->starting(u"[WS] 熔断器冷却完成"_s).size(), 0);
     }
 };
 

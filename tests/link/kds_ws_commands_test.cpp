@@ -1,6 +1,6 @@
 // Every command's business type, content (exactly the keys, in order) and time limit.
-#include "fake_cashier/log_capture.h"
 #include "link_rig.h"
+#include "log_capture.h"
 #include "test_json.h"
 #include "test_registry.h"
 
@@ -143,12 +143,12 @@ private Q_SLOTS:
 
     void retreatFood_logsTheRequest()
     {
-        kdstest::LogCapture logs;
+        auto logs = kdstest::LogCapture::attach();
         LinkRig rig;
         QVERIFY(rig.connectService());
         auto result = start(rig.service.retreatFood(line("D9"), u"下错单"_s, u"1001"_s, 2));
         QVERIFY(LinkRig::finished(result));
-        const auto lines = logs.starting(u"[KDS] 退菜请求 RETURNDETAIL"_s);
+        const auto lines = logs->starting(u"[KDS] 退菜请求 RETURNDETAIL"_s);
         QCOMPARE(lines.size(), 1);
         QCOMPARE(lines[0].level, merrow::LogLevel::info);
         QCOMPARE(lines[0].data->dump(),

@@ -1,6 +1,6 @@
 // The cashier-link service: address query, envelope, compression, results and pushes.
-#include "fake_cashier/log_capture.h"
 #include "link_rig.h"
+#include "log_capture.h"
 #include "test_json.h"
 #include "test_registry.h"
 
@@ -232,7 +232,7 @@ private Q_SLOTS:
 
     void decompressionBomb_keptAsText_logged_linkStays()
     {
-        kdstest::LogCapture logs;
+        auto logs = kdstest::LogCapture::attach();
         LinkRig rig;
         rig.cashierVersion = u"V0.01.100"_s;
         rig.service.setMaxInflatedBytes(16 * 1024);
@@ -243,7 +243,7 @@ private Q_SLOTS:
         const KdsWsMessage result = send(rig, u"LOADDATA"_s, "*");
         QVERIFY(result.success);
         QVERIFY(result.data->is_string());
-        QCOMPARE(logs.starting(u"[WS] 压缩数据解压后超出上限"_s).size(), 1);
+        QCOMPARE(logs->starting(u"[WS] 压缩数据解压后超出上限"_s).size(), 1);
         QVERIFY(rig.service.isConnected());
         rig.cashier.setReply(u"LOADDATA"_s, FakeReply::ok(Json("fine")));
         QCOMPARE(send(rig, u"LOADDATA"_s, "*").content(), Json("fine"));
@@ -267,7 +267,7 @@ private Q_SLOTS:
     {
         QFETCH(int, at);
         QFETCH(QString, msg);
-        kdstest::LogCapture logs;
+        auto logs = kdstest::LogCapture::attach();
         LinkRig rig;
         QVERIFY(rig.connectService());
         rig.cashier.setReply(u"CANCELTABLE"_s, FakeReply::refuse(u"桌台已结账"_s, FakeReply::MessageAt(at)));
@@ -276,7 +276,7 @@ private Q_SLOTS:
         QCOMPARE(result.msg.value_or(QString()), msg);
         QCOMPARE(result.swapType, 1);
         QCOMPARE(result.bizType, u"CANCELTABLE"_s);
-        const auto lines = logs.starting(u"[KDS] 服务端返回业务失败 CANCELTABLE"_s);
+        const auto lines = logs->starting(u"[KDS] 服务端返回业务失败 CANCELTABLE"_s);
         QCOMPARE(lines.size(), 1);
         QCOMPARE(lines[0].level, merrow::LogLevel::warning);
         QCOMPARE((*lines[0].data)["msg"].get<QString>(), msg.isEmpty() ? u"(服务端未下发 msg)"_s : msg);
@@ -284,7 +284,7 @@ private Q_SLOTS:
 
     void refusalWithObjectData_keepsTheData()
     {
-        kdstest::LogCapture logs;
+        auto logs = kdstest::LogCapture::attach();
         LinkRig rig;
         QVERIFY(rig.connectService());
         FakeReply refusal = FakeReply::refuse(u"不可退"_s);
@@ -294,7 +294,7 @@ private Q_SLOTS:
         QVERIFY(!result.success);
         QCOMPARE(result.msg, std::optional<QString>(u"不可退"_s));
         QCOMPARE(result.content()["detail"].get<QString>().size(), 400);
-        const QString brief = (*logs.starting(u"[KDS] 服务端返回业务失败"_s)[0].data)["data"].get<QString>();
+        const QString brief = (*logs->starting(u"[KDS] 服务端返回业务失败"_s)[0].data)["data"].get<QString>();
         const QString whole = merrow::jsonDump(*refusal.data);
         QCOMPARE(brief, QString(whole.left(300) + u"…(共"_s + QString::number(whole.size()) + u"字)"_s));
     }
@@ -389,7 +389,7 @@ private Q_SLOTS:
         rig.cashier.setReply(u"LOADDATA"_s, reply);
         auto result = start(rig.service.loadData());
         QTRY_COMPARE(rig.cashier.requests().size(), 1);
-        QTest::qWait(50);
+        QVERIFY(rig.cashier.sync());
         QVERIFY(!result.isCompleted());
         QCOMPARE(errors.size(), parseErrors);
         if (parseErrors)
@@ -404,7 +404,7 @@ private Q_SLOTS:
     // The cashier's protocol carries the login password in clear; the link never writes it to a log.
     void loginPassword_neverLogged()
     {
-        LogCapture logs;
+        auto logs = LogCapture::attach();
         LinkRig rig;
         rig.cashierVersion = u"V0.01.100"_s;
         QVERIFY(rig.connectService());
@@ -424,8 +424,8 @@ private Q_SLOTS:
         // The request itself went out as the protocol wants it: uncompressed, password included.
         QCOMPARE(rig.cashier.lastRequest(u"LOGIN"_s)->content["password"], Json(password));
         QVERIFY(!rig.cashier.lastRequest(u"LOGIN"_s)->compressed);
-        QVERIFY(!logs.records().isEmpty());
-        for (const merrow::LogRecord &r : logs.records())
+        QVERIFY(!logs->records().isEmpty());
+        for (const merrow::LogRecord &r : logs->records())
             QVERIFY2(!r.toLine().contains(password), qPrintable(r.toLine()));
     }
 
@@ -437,7 +437,7 @@ private Q_SLOTS:
         QVERIFY(rig.connectService());
         rig.cashier.pushSalesUpdate(Json { { "pos_salesdetail", Json::array() } }, u"MobileKds"_s);
         QTRY_COMPARE(rig.pushes.size(), 1);
-        QTest::qWait(50);
+        QVERIFY(rig.cashier.sync());
         QCOMPARE(rig.pushes.size(), 1);
         const KdsWsMessage &p = rig.pushes.first();
         QCOMPARE(p.bizType, u"PUSHSALESUPDATE"_s);
@@ -446,7 +446,7 @@ private Q_SLOTS:
         QCOMPARE(p.content(), Json::parse(R"({"pos_salesdetail":[]})"));
         // A frame that is neither a reply nor a push reaches no hook.
         rig.cashier.push(Json { { "bizType", "X" }, { "EVENT", "X" }, { "swapType", 0 } });
-        QTest::qWait(50);
+        QVERIFY(rig.cashier.sync());
         QCOMPARE(rig.pushes.size(), 1);
     }
 

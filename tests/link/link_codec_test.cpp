@@ -1,5 +1,5 @@
 // Reading frames, picking message texts, payload compression, version order and the link address.
-#include "fake_cashier/log_capture.h"
+#include "log_capture.h"
 #include "services/websocket/kds_ws_message.h"
 #include "services/websocket/message_handlers.h"
 #include "services/websocket/ws_api_service.h"
@@ -201,12 +201,12 @@ private Q_SLOTS:
 
     void gzip_bombIsRefusedAndLogged()
     {
-        kdstest::LogCapture logs;
+        auto logs = kdstest::LogCapture::attach();
         const QByteArray huge(200 * 1024, 'a');
         const QString packed = bytesAsLatin1Text(gzipBytes(huge));
         QVERIFY(packed.size() < 2000);
         QCOMPARE(gzipInflate(packed, 64 * 1024), packed);
-        QCOMPARE(logs.starting(u"[WS] 压缩数据解压后超出上限"_s).size(), 1);
+        QCOMPARE(logs->starting(u"[WS] 压缩数据解压后超出上限"_s).size(), 1);
         QCOMPARE(gzipInflate(packed, 200 * 1024).size(), 200 * 1024);
         InflateError error = InflateError::none;
         QVERIFY(!gunzipBytes(gzipBytes(huge), 1000, &error));

@@ -1,6 +1,6 @@
 // The transport against the fake cashier: real loopback sockets, timers on the manual clock.
-#include "fake_cashier/log_capture.h"
 #include "link_rig.h"
+#include "log_capture.h"
 #include "test_json.h"
 #include "test_registry.h"
 
@@ -78,7 +78,7 @@ private Q_SLOTS:
         LinkRig rig;
         QVERIFY(connectTransport(rig));
         rig.clock.advance(44'999);
-        QTest::qWait(50);
+        QVERIFY(rig.cashier.sync());
         QCOMPARE(rig.cashier.heartbeatCount(), 0);
         rig.clock.advance(1);
         QTRY_COMPARE(rig.cashier.heartbeatCount(), 1);
@@ -91,7 +91,7 @@ private Q_SLOTS:
         // A dropped link stops the heartbeat.
         rig.transport.disconnect();
         rig.clock.advance(90'000);
-        QTest::qWait(50);
+        QVERIFY(rig.cashier.sync());
         QCOMPARE(rig.cashier.heartbeatCount(), 2);
     }
 
@@ -131,7 +131,7 @@ private Q_SLOTS:
         QCOMPARE(result.value().failure, WsFailure::timeout);
         QCOMPARE(result.value().errorText, u"Request timeout"_s);
         rig.clock.advance(1'000); // the cashier answers now
-        QTest::qWait(100);
+        QVERIFY(rig.cashier.sync());
         QCOMPARE(dispatched, 0);
         QCOMPARE(events.count(u"error"_s), 0);
         QCOMPARE(rig.transport.state(), WsConnectionState::connected);
@@ -274,7 +274,7 @@ private Q_SLOTS:
         const int tcpBefore = rig.cashier.tcpConnectionCount();
         for (int retry = 1; retry <= 5; ++retry) {
             rig.clock.advance(2'999);
-            QTest::qWait(20);
+            QVERIFY(rig.cashier.sync());
             QCOMPARE(rig.cashier.tcpConnectionCount(), tcpBefore + retry - 1);
             rig.clock.advance(1);
             QTRY_COMPARE(rig.cashier.tcpConnectionCount(), tcpBefore + retry);
@@ -285,7 +285,7 @@ private Q_SLOTS:
         QCOMPARE(events.codes.last(), WsErrorCode::retriesExhausted);
         QCOMPARE(events.count(u"reconnecting"_s), 5);
         rig.clock.advance(60'000);
-        QTest::qWait(50);
+        QVERIFY(rig.cashier.sync());
         QCOMPARE(rig.cashier.tcpConnectionCount(), tcpBefore + 5);
     }
 
@@ -317,7 +317,7 @@ private Q_SLOTS:
         auto done = start(rig.transport.connect(rig.url()));
         QTRY_COMPARE(rig.cashier.tcpConnectionCount(), 1);
         rig.clock.advance(7'999);
-        QTest::qWait(20);
+        QVERIFY(rig.cashier.sync());
         QVERIFY(!done.isCompleted());
         QCOMPARE(rig.transport.state(), WsConnectionState::connecting);
         rig.clock.advance(1);
@@ -343,7 +343,7 @@ private Q_SLOTS:
         QCOMPARE(rig.transport.state(), WsConnectionState::connected);
         QCOMPARE(other.connectionCount(), 1);
         rig.clock.advance(10'000);
-        QTest::qWait(20);
+        QVERIFY(rig.cashier.sync() && other.sync());
         QCOMPARE(events.list, QStringList { u"connected"_s });
     }
 
@@ -368,7 +368,7 @@ private Q_SLOTS:
             (QStringList { u"disconnected"_s, u"disconnected"_s, u"error:连接失败，已达到最大重试次数"_s }));
         const int tcp = rig.cashier.tcpConnectionCount();
         rig.clock.advance(60'000);
-        QTest::qWait(50);
+        QVERIFY(rig.cashier.sync());
         QCOMPARE(rig.cashier.tcpConnectionCount(), tcp);
         QCOMPARE(rig.transport.state(), WsConnectionState::disconnected);
         // Sending now fails at once.
@@ -385,7 +385,7 @@ private Q_SLOTS:
         QVERIFY(connectTransport(rig));
         QCOMPARE(rig.cashier.connectionCount(), 2);
         QTRY_COMPARE(rig.cashier.openConnectionCount(), 1);
-        QTest::qWait(50);
+        QVERIFY(rig.cashier.sync());
         // The old socket's end does not speak for the link.
         QCOMPARE(events.list, (QStringList { u"connected"_s, u"connected"_s }));
         QCOMPARE(rig.transport.state(), WsConnectionState::connected);
@@ -394,14 +394,14 @@ private Q_SLOTS:
 
     void oversizedMessage_closesTheSocket_logged_thenRetried()
     {
-        kdstest::LogCapture logs;
+        auto logs = kdstest::LogCapture::attach();
         LinkRig rig;
         Events events(rig.transport);
         rig.transport.setMaxIncomingMessageBytes(1024);
         QVERIFY(connectTransport(rig));
         rig.cashier.pushSalesUpdate(Json(QString(4096, u'x')));
         QTRY_COMPARE(rig.transport.state(), WsConnectionState::reconnecting);
-        QCOMPARE(logs.starting(u"[WS] 收到的消息超出大小上限"_s).size(), 1);
+        QCOMPARE(logs->starting(u"[WS] 收到的消息超出大小上限"_s).size(), 1);
         rig.runFor(3'000);
         QTRY_COMPARE(rig.transport.state(), WsConnectionState::connected);
     }

@@ -89,7 +89,7 @@ private Q_SLOTS:
         QCOMPARE(sandbox.logCapture->messages(),
                  (QStringList{u"[维护] 打印任务历史 清理失败: 数据库已锁定"_s, u"[维护] 商品操作流水 清理 5 条"_s,
                               u"[维护] 存在失败任务，本次不记录日期，下次重试"_s}));
-        QCOMPARE(sandbox.logCapture->records.first().level, LogLevel::warning);
+        QCOMPARE(sandbox.logCapture->records().first().level, LogLevel::warning);
         QCoro::waitFor(scheduler.runIfNeeded());
         QCOMPARE(firstRuns, 2);
         QCOMPARE(secondRuns, 2);

@@ -142,9 +142,9 @@ private Q_SLOTS:
         clock.setWallMicros(1700000000123000 + 1); // micros part 1 -> 'b'
         LogService::instance().setClock(&clock);
         LogService::instance().info(u"[T] a"_s);
-        QCOMPARE(sandbox.logCapture->records.size(), 1);
-        QCOMPARE(sandbox.logCapture->records.first().id, u"1700000000123-bbbbbb"_s);
-        QCOMPARE(sandbox.logCapture->records.first().timestampMicros, 1700000000123001);
+        QCOMPARE(sandbox.logCapture->records().size(), 1);
+        QCOMPARE(sandbox.logCapture->records().first().id, u"1700000000123-bbbbbb"_s);
+        QCOMPARE(sandbox.logCapture->records().first().timestampMicros, 1700000000123001);
     }
 
     // A log before initialize installs console and memory output and warns once; initialize starts
@@ -227,7 +227,7 @@ private Q_SLOTS:
         clock.advance(50);
         QVERIFY(flush.isReady());
         QCOMPARE(slow->taken, (QStringList{u"[T] 前"_s, u"[merrow] flush 标记"_s}));
-        QCOMPARE(sandbox.logCapture->records.last().level, LogLevel::info);
+        QCOMPARE(sandbox.logCapture->records().last().level, LogLevel::info);
     }
 };
 

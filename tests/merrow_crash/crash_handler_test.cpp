@@ -84,11 +84,11 @@ private Q_SLOTS:
     {
         CrashHandler::setCurrentRoute(u"/kds/normal"_s);
         CrashHandler::handle(u"boom\nmore"_s, u"#0 a"_s, CrashCategory::zoneUncaught);
-        const LogRecord &r = m_sandbox->logCapture->records.at(m_sandbox->logCapture->records.size() - 2);
+        const LogRecord &r = m_sandbox->logCapture->records().at(m_sandbox->logCapture->records().size() - 2);
         QCOMPARE(r.level, LogLevel::error);
         QCOMPARE(r.message, u"[CRASH] zoneUncaught @route=/kds/normal"_s);
         QCOMPARE(*r.data, Json::parse(R"({"error":"boom\nmore","stack":"#0 a"})"));
-        QCOMPARE(m_sandbox->logCapture->records.last().message, u"[merrow] flush 标记"_s);
+        QCOMPARE(m_sandbox->logCapture->records().last().message, u"[merrow] flush 标记"_s);
         const QStringList files = crashFiles(m_sandbox->path());
         QCOMPARE(files.size(), 1);
         QVERIFY(QRegularExpression(u"^crash_\\d+_zoneUncaught\\.json$"_s).match(files.first()).hasMatch());
@@ -103,7 +103,7 @@ private Q_SLOTS:
     {
         CrashHandler::setRouteNameLookup([] { return u"/login"_s; });
         CrashHandler::handle(u"x"_s, QString(), CrashCategory::platformAsync, u"details"_s);
-        const LogRecord &r = m_sandbox->logCapture->records.at(m_sandbox->logCapture->records.size() - 2);
+        const LogRecord &r = m_sandbox->logCapture->records().at(m_sandbox->logCapture->records().size() - 2);
         QCOMPARE(r.message, u"[CRASH] platformAsync @route=/login"_s);
         QCOMPARE(*r.data, Json::parse(R"({"error":"x","stack":null,"fullDetails":"details"})"));
     }
@@ -323,7 +323,7 @@ private Q_SLOTS:
             throw std::runtime_error("事件处理失败");
         });
         QVERIFY(handled);
-        const LogRecord &r = m_sandbox->logCapture->records.at(m_sandbox->logCapture->records.size() - 2);
+        const LogRecord &r = m_sandbox->logCapture->records().at(m_sandbox->logCapture->records().size() - 2);
         QCOMPARE(r.message, u"[CRASH] platformAsync @route=unknown"_s);
         QCOMPARE(r.data->at("error").get<QString>(), u"事件处理失败"_s);
 #if defined(__GLIBC__)

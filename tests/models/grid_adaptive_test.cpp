@@ -6,7 +6,7 @@
 
 using namespace kds;
 
-Q_DECLARE_METATYPE(KdsGridSpec)
+Q_DECLARE_METATYPE(KdsGridLayout)
 
 class GridAdaptiveTest : public QObject
 {
@@ -15,7 +15,7 @@ private Q_SLOTS:
     void forSize_data()
     {
         QTest::addColumn<QSizeF>("size");
-        QTest::addColumn<QList<int>>("spec");
+        QTest::addColumn<QList<int>>("layout");
         QTest::newRow("1920x1080") << QSizeF(1920, 1080) << QList<int>{3, 4, 4, 5, 6, 5, 26, 14, 15, 17};
         QTest::newRow("1080x1920 portrait") << QSizeF(1080, 1920) << QList<int>{5, 3, 6, 7, 8, 6, 30, 16, 17, 19};
         QTest::newRow("800x1280 portrait") << QSizeF(800, 1280) << QList<int>{3, 3, 4, 5, 6, 3, 26, 14, 15, 17};
@@ -31,12 +31,12 @@ private Q_SLOTS:
     void forSize()
     {
         QFETCH(QSizeF, size);
-        QFETCH(QList<int>, spec);
-        const KdsGridSpec s = KdsGridAdaptive::forSize(size);
+        QFETCH(QList<int>, layout);
+        const KdsGridLayout s = KdsGridAdaptive::forSize(size);
         QList<int> got;
         for (int i = 0; i < 10; ++i)
             got.append(s.at(i));
-        QCOMPARE(got, spec);
+        QCOMPARE(got, layout);
     }
 
     void unknownScreen()

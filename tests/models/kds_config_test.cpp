@@ -59,7 +59,7 @@ class KdsConfigTest : public QObject
 private Q_SLOTS:
     void emptyMap_givesInitialRecordWithScreenGrid()
     {
-        // No GUI here, so the screen is unknown and its fixed spec applies.
+        // No GUI here, so the screen is unknown and its fixed layout applies.
         const KdsConfig c = KdsConfig::fromMap(Json::object());
         QCOMPARE(c.rowNum, 3);
         QCOMPARE(c.columnNum, 4);
@@ -155,7 +155,7 @@ private Q_SLOTS:
         QFETCH(QString, map);
         QFETCH(QString, key);
         QFETCH(QString, written);
-        const KdsConfig c = KdsConfig::fromMap(parse(map), KdsGridAdaptive::unknownScreenSpec());
+        const KdsConfig c = KdsConfig::fromMap(parse(map), KdsGridAdaptive::unknownScreenLayout());
         const Json value = c.getConfigValue(key);
         QCOMPARE(value, parse(written));
         QCOMPARE(kindOf(value), kindOf(parse(written)));
@@ -215,13 +215,13 @@ private Q_SLOTS:
     void roundTrip_keepsEverySetting()
     {
         const KdsConfig c = unusualConfig();
-        const KdsConfig back = KdsConfig::fromMap(c.toMap(), KdsGridAdaptive::unknownScreenSpec());
+        const KdsConfig back = KdsConfig::fromMap(c.toMap(), KdsGridAdaptive::unknownScreenLayout());
         QVERIFY(back == c);
         QCOMPARE(back.metricSampler.source, SamplerSource::server);
         QCOMPARE(back.metricSampler.peakPeriods.size(), 2);
         // Also through JSON text, where whole reals and integers must stay apart.
         const Json reparsed = Json::parse(c.toMap().dump());
-        QVERIFY(KdsConfig::fromMap(reparsed, KdsGridAdaptive::unknownScreenSpec()) == c);
+        QVERIFY(KdsConfig::fromMap(reparsed, KdsGridAdaptive::unknownScreenLayout()) == c);
 
         KdsConfig whole = c;
         whole.kdsVoiceRate = 1.0;
@@ -234,7 +234,7 @@ private Q_SLOTS:
         const KdsConfig c = unusualConfig();
         Json m = c.toMap();
         m["ROW_NUM"] = "8";
-        const KdsConfig updated = KdsConfig::fromMap(m, KdsGridAdaptive::unknownScreenSpec());
+        const KdsConfig updated = KdsConfig::fromMap(m, KdsGridAdaptive::unknownScreenLayout());
         QCOMPARE(updated.rowNum, 8);
         QCOMPARE(updated.kdsQueueQueuing, QString("等候"));
         QCOMPARE(updated.kdsQueueNotity, QString("请看屏幕"));
@@ -304,7 +304,7 @@ private Q_SLOTS:
     void effectiveFontSizes()
     {
         KdsConfig c = KdsConfig::initial();
-        QCOMPARE(c.effectiveQtyFz(), 14); // the unknown screen's spec
+        QCOMPARE(c.effectiveQtyFz(), 14); // the unknown screen's layout
         QCOMPARE(c.effectiveMarkFz(), 15);
         QCOMPARE(c.effectiveDetailFz(), 17);
         c.qtyFz = 20;

@@ -50,9 +50,12 @@ private Q_SLOTS:
     void programThatNeverEnds_isLeftAtTheLimit()
     {
         kdstest::ManualClock clock;
+        QTemporaryDir dir;
+        const QString pidFile = dir.filePath(u"pid"_s);
         merrow::ProcessCommandRunner runner(clock);
-        auto task = runner.run({u"sleep"_s, {u"3"_s}, 8000});
-        QTest::qWait(50);
+        auto task = runner.run({u"sh"_s, {u"-c"_s, u"echo $$ > '%1'; exec sleep 3"_s.arg(pidFile)}, 8000});
+        // Running for real before any virtual time passes.
+        QTRY_VERIFY(QFileInfo(pidFile).size() > 0);
         QVERIFY(!task.isReady());
         clock.advance(7999);
         QVERIFY(!task.isReady());
@@ -86,9 +89,9 @@ private Q_SLOTS:
         QVERIFY(QFileInfo::exists(u"/proc/"_s + pid));
 
         runner.reset();
+        // Gone from /proc once reaped, so the end of the program has been handled by then.
         QTRY_VERIFY(!QFileInfo::exists(u"/proc/"_s + pid));
         clock.advance(8000);
-        QTest::qWait(20);
         QVERIFY(!resumed);
         QVERIFY(!task.isReady());
     }

@@ -1,6 +1,6 @@
+#include "log_capture.h"
 #include "merrow/platform/exe_launcher.h"
 #include "platform_fakes/fake_system.h"
-#include "platform_fakes/log_capture.h"
 #include "test_registry.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
+#include "log_capture.h"
 #include "merrow/platform/window_channel.h"
 #include "merrow/platform/window_utils.h"
 #include "platform_fakes/fake_system.h"
-#include "platform_fakes/log_capture.h"
 #include "test_registry.h"
 
 #include <QDir>

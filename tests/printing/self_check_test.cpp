@@ -216,7 +216,7 @@ private Q_SLOTS:
         }(inspection, { offline, fine, missing }));
         QTRY_VERIFY(
             rig->databases.sandbox->logCapture->messages().join(u'\n').contains(u"[巡检] 登录后打印机巡检完成"_s));
-        const QList<merrow::LogRecord> records = rig->databases.sandbox->logCapture->records;
+        const QList<merrow::LogRecord> records = rig->databases.sandbox->logCapture->records();
         QList<merrow::LogRecord> inspectionLines;
         for (const merrow::LogRecord &r : records)
             if (r.message.startsWith(u"[巡检]"_s))
@@ -245,22 +245,22 @@ private Q_SLOTS:
         QTRY_VERIFY(run.isCompleted());
 
         // Without a screen to carry it the dialog is left out; without printers nothing is logged.
-        rig->databases.sandbox->logCapture->records.clear();
+        rig->databases.sandbox->logCapture->clear();
         screen = false;
         auto second = kdstest::shot([](LoginPrinterInspection &i, QList<Printer> p) -> QCoro::Task<bool> {
             co_await i.run(std::move(p));
             co_return true;
         }(inspection, { offline }));
-        QTRY_VERIFY(!rig->databases.sandbox->logCapture->records.isEmpty());
+        QTRY_VERIFY(!rig->databases.sandbox->logCapture->records().isEmpty());
         rig->clock.advance(LoginPrinterInspection::kDialogDelayMs);
         QTRY_VERIFY(second.isCompleted());
         QCOMPARE(dialogs.openCount(), 0);
-        rig->databases.sandbox->logCapture->records.clear();
+        rig->databases.sandbox->logCapture->clear();
         QVERIFY(QCoro::waitFor([](LoginPrinterInspection &i) -> QCoro::Task<bool> {
             co_await i.run(QList<Printer>());
             co_return true;
         }(inspection)));
-        QVERIFY(rig->databases.sandbox->logCapture->records.isEmpty());
+        QVERIFY(rig->databases.sandbox->logCapture->records().isEmpty());
     }
 
     void loginInspection_appliesToKitchenModeWithTheSetting()

@@ -1,11 +1,14 @@
 // Every screen of the shell loaded in the root window offscreen, at both screen sizes; any QML warning
 // fails the test.
 #include "app_entry.h"
+#include "core/di/app_container.h"
 #include "core/router/route_paths.h"
 #include "core/router/router.h"
 #include "core/router/screen_context.h"
 #include "features/shell/app_drawer_controller.h"
 #include "merrow/crash/crash_handler.h"
+#include "merrow/platform/preferences_store.h"
+#include "merrow/platform/protected_store.h"
 #include "shell_fakes/shell_stage.h"
 #include "test_registry.h"
 
@@ -13,6 +16,7 @@
 #include <QQuickItem>
 #include <QRegularExpression>
 #include <QSGRendererInterface>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace kds;
@@ -54,11 +58,23 @@ private Q_SLOTS:
     void initTestCase() { QQuickWindow::setGraphicsApi(QSGRendererInterface::Software); }
     void init() { QTest::failOnWarning(QRegularExpression(u".*"_s)); }
 
-    // The host's entry runs the whole start-up and ends with the root window on the splash.
+    // The host's entry runs the whole start-up and ends with the root window on the splash. Its files go to
+    // a temporary folder instead of beside the executable.
     void hostEntry_startsOnTheSplash()
     {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        AppContainer::Platform platform;
+        platform.baseDir = dir.path();
+        platform.preferences = [&dir] {
+            return std::make_unique<merrow::FilePreferencesStore>(dir.filePath(u"preferences.json"_s));
+        };
+        platform.protectedStore = [&dir] {
+            return std::make_unique<merrow::KeyFileProtectedStore>(dir.filePath(u"protection.key"_s));
+        };
+        platform.cloud = CloudSettings{};
         QQmlApplicationEngine engine;
-        QCOMPARE(kds_app_start(&engine), 0);
+        kdsStartApp(&engine, new AppContainer(std::move(platform), &engine));
         QTRY_VERIFY(!engine.rootObjects().isEmpty());
         auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
         QVERIFY(window);
@@ -66,6 +82,9 @@ private Q_SLOTS:
         QTRY_VERIFY(window->findChild<QObject *>(u"splashTitle"_s));
         QCOMPARE(window->findChild<QObject *>(u"splashTitle"_s)->property("text").toString(), u"KDS 厨房显示系统"_s);
         QVERIFY(!window->grabWindow().isNull());
+        // The start-up opened its database and its daily log in that folder.
+        QVERIFY(!QDir(dir.filePath(u"databases"_s)).isEmpty());
+        QVERIFY(!QDir(dir.filePath(u"logs"_s)).isEmpty());
     }
 
     void scenes_data()

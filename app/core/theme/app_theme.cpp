@@ -12,7 +12,7 @@ using namespace Qt::StringLiterals;
 namespace kds {
 
 namespace {
-constexpr const char *kInstalledProperty = "_kdsTheme";
+constexpr const char *kThemeProperty = "_kdsTheme";
 } // namespace
 
 AppTheme::AppTheme(SettingsNotifier *settings, QObject *parent)
@@ -43,13 +43,13 @@ void AppTheme::follow()
 void AppTheme::install(QQmlEngine *engine, AppTheme *theme)
 {
     registerIconFont();
-    engine->setProperty(kInstalledProperty, QVariant::fromValue(static_cast<QObject *>(theme)));
+    engine->setProperty(kThemeProperty, QVariant::fromValue(static_cast<QObject *>(theme)));
 }
 
 AppTheme *AppTheme::create(QQmlEngine *qmlEngine, QJSEngine *)
 {
     registerIconFont();
-    if (auto *installed = qobject_cast<AppTheme *>(qmlEngine->property(kInstalledProperty).value<QObject *>()))
+    if (auto *installed = qobject_cast<AppTheme *>(qmlEngine->property(kThemeProperty).value<QObject *>()))
         return installed;
     return new AppTheme(nullptr, qmlEngine);
 }

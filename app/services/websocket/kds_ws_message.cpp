@@ -10,15 +10,9 @@ namespace {
 
 constexpr std::array<std::string_view, 4> msgMapKeys = { "content", "msg", "message", "errorMessage" };
 
-const Json *present(const Json &frame, std::string_view key)
-{
-    const Json *v = merrow::jsonFind(frame, key);
-    return v && !v->is_null() ? v : nullptr;
-}
-
 std::optional<QString> textOf(const Json &frame, std::string_view key)
 {
-    if (const Json *v = present(frame, key))
+    if (const Json *v = merrow::jsonPresent(frame, key))
         return merrow::jsonTextForm(*v);
     return std::nullopt;
 }
@@ -30,17 +24,17 @@ KdsWsMessage KdsWsMessage::fromJson(const Json &frame)
     if (!frame.is_object())
         throw WsDecodeError(u"frame is not a JSON object"_s);
     KdsWsMessage m;
-    if (const Json *v = present(frame, "bizType")) {
+    if (const Json *v = merrow::jsonPresent(frame, "bizType")) {
         if (!v->is_string())
             throw WsDecodeError(u"\"bizType\" is not a text"_s);
         m.bizType = merrow::qs(v->get_ref<const std::string &>());
     }
-    if (const Json *v = present(frame, "swapType")) {
+    if (const Json *v = merrow::jsonPresent(frame, "swapType")) {
         if (!v->is_number_integer())
             throw WsDecodeError(u"\"swapType\" is not an integer"_s);
         m.swapType = v->get<qint64>();
     }
-    if (const Json *v = present(frame, "data"))
+    if (const Json *v = merrow::jsonPresent(frame, "data"))
         m.data = *v;
     m.uniqueSwapId = textOf(frame, "uniqueSwapId");
     m.msgType = textOf(frame, "msgType");
@@ -48,7 +42,7 @@ KdsWsMessage KdsWsMessage::fromJson(const Json &frame)
     m.version = textOf(frame, "version");
     m.createTime = textOf(frame, "createTime");
     m.pushTime = textOf(frame, "pushTime");
-    if (const Json *v = present(frame, "success")) {
+    if (const Json *v = merrow::jsonPresent(frame, "success")) {
         if (!v->is_boolean())
             throw WsDecodeError(u"\"success\" is not a boolean"_s);
         m.success = v->get<bool>();

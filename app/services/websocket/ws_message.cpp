@@ -22,13 +22,6 @@ bool isIsoDateTime(const QString &text)
     return re.match(text).hasMatch();
 }
 
-// The value under key when present and not null, else nullptr.
-const Json *present(const Json &frame, std::string_view key)
-{
-    const Json *v = merrow::jsonFind(frame, key);
-    return v && !v->is_null() ? v : nullptr;
-}
-
 constexpr std::array<std::string_view, 6> errorKeys
     = { "content", "msg", "message", "errorMessage", "error", "errMsg" };
 
@@ -54,7 +47,7 @@ std::optional<QString> pickMessageText(const Json &value, std::span<const std::s
 
 bool WsMessage::swapTypeIsReply() const
 {
-    const Json *v = present(data, "swapType");
+    const Json *v = merrow::jsonPresent(data, "swapType");
     return v && v->is_number_integer() && v->get<qint64>() == 1;
 }
 
@@ -74,7 +67,7 @@ WsMessage WsMessage::fromJson(const Json &frame)
     if (!frame.is_object())
         throw WsDecodeError(u"frame is not a JSON object"_s);
     WsMessage m;
-    if (const Json *biz = present(frame, "bizType"); biz && biz->is_string()) {
+    if (const Json *biz = merrow::jsonPresent(frame, "bizType"); biz && biz->is_string()) {
         const QString name = merrow::qs(biz->get_ref<const std::string &>());
         for (MessageType t : { MessageType::system, MessageType::product, MessageType::category, MessageType::order,
                  MessageType::inventory, MessageType::settings }) {
@@ -84,26 +77,26 @@ WsMessage WsMessage::fromJson(const Json &frame)
             }
         }
     }
-    if (const Json *ev = present(frame, "EVENT")) {
+    if (const Json *ev = merrow::jsonPresent(frame, "EVENT")) {
         if (!ev->is_string())
             throw WsDecodeError(u"\"EVENT\" is not a text"_s);
         m.event = merrow::qs(ev->get_ref<const std::string &>());
     }
-    if (const Json *id = present(frame, "uniqueSwapId")) {
+    if (const Json *id = merrow::jsonPresent(frame, "uniqueSwapId")) {
         if (!id->is_string())
             throw WsDecodeError(u"\"uniqueSwapId\" is not a text"_s);
         m.uniqueSwapId = merrow::qs(id->get_ref<const std::string &>());
     }
-    if (const Json *ct = present(frame, "createTime")) {
+    if (const Json *ct = merrow::jsonPresent(frame, "createTime")) {
         if (!ct->is_string() || !isIsoDateTime(merrow::qs(ct->get_ref<const std::string &>())))
             throw WsDecodeError(u"\"createTime\" is not a date-time text"_s);
     }
-    if (const Json *swap = present(frame, "swapType"); swap && swap->is_number_integer()) {
+    if (const Json *swap = merrow::jsonPresent(frame, "swapType"); swap && swap->is_number_integer()) {
         const qint64 s = swap->get<qint64>();
         m.isResponse = s == 1;
         m.isBroadcast = s == 2;
     }
-    if (const Json *ok = present(frame, "success")) {
+    if (const Json *ok = merrow::jsonPresent(frame, "success")) {
         if (!ok->is_boolean())
             throw WsDecodeError(u"\"success\" is not a boolean"_s);
         m.isSuccess = ok->get<bool>();

@@ -4,7 +4,6 @@
 #include "merrow/log/console.h"
 #include "merrow/log/log_service.h"
 
-#define SQLITE_HAS_CODEC 1
 #include <sqlite3.h>
 
 namespace merrow {

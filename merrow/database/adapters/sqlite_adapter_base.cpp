@@ -3,7 +3,6 @@
 #include "merrow/database/database_error.h"
 #include "merrow/log/console.h"
 
-#define SQLITE_HAS_CODEC 1
 #include <sqlite3.h>
 
 namespace merrow {

@@ -2,7 +2,9 @@
 
 #include "services/websocket/ws_compression.h"
 
+#include <QEventLoop>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QWebSocket>
 #include <QWebSocketCorsAuthenticator>
 #include <QWebSocketServer>
@@ -83,6 +85,13 @@ bool FakeCashier::resumeListening()
 void FakeCashier::onTcpConnection()
 {
     while (QTcpSocket *socket = m_tcp.nextPendingConnection()) {
+        if (m_probePorts.remove(socket->peerPort())) {
+            socket->abort();
+            socket->deleteLater();
+            if (m_syncProgress)
+                m_syncProgress();
+            continue;
+        }
         ++m_tcpCount;
         if (m_stalled) {
             // Read and forget whatever comes: the handshake is never answered.
@@ -107,9 +116,18 @@ void FakeCashier::onWebSocketConnection()
         const int number = c.number;
         connect(socket, &QWebSocket::textMessageReceived, this,
             [this, number](const QString &text) { onText(number, text); });
+        connect(socket, &QWebSocket::pong, this, [this](quint64, const QByteArray &payload) {
+            if (m_awaitedPongs.remove(payload) && m_syncProgress)
+                m_syncProgress();
+        });
         connect(socket, &QWebSocket::disconnected, this, [this, number, socket]() {
             m_clients.removeIf([number](const Client &x) { return x.number == number; });
             socket->deleteLater();
+            // A connection that went answers no ping: sync() waits for it no longer.
+            const auto ofThisConnection
+                = [number](QHash<QByteArray, int>::iterator it) { return it.value() == number; };
+            if (m_awaitedPongs.removeIf(ofThisConnection) > 0 && m_syncProgress)
+                m_syncProgress();
         });
         Q_EMIT clientConnected();
     }
@@ -310,6 +328,52 @@ void FakeCashier::pushBinary(const QByteArray &bytes)
 void FakeCashier::pushSalesUpdate(const Json &content, const QString &msgType)
 {
     push(pushFrame(u"PUSHSALESUPDATE"_s, content, msgType));
+}
+
+bool FakeCashier::sync(int timeoutMs)
+{
+    static quint64 syncRound = 0;
+    const QByteArray token = "sync-" + QByteArray::number(++syncRound) + '-';
+    for (const Client &c : std::as_const(m_clients)) {
+        if (!c.socket || c.socket->state() != QAbstractSocket::ConnectedState)
+            continue;
+        const QByteArray payload = token + QByteArray::number(c.number);
+        m_awaitedPongs.insert(payload, c.number);
+        c.socket->ping(payload);
+    }
+    QTcpSocket probe;
+    quint16 probePort = 0;
+    if (m_tcp.isListening()) {
+        // Bound first, so that its port is known when the server accepts it.
+        if (!probe.bind(m_address, 0))
+            return false;
+        probePort = probe.localPort();
+        m_probePorts.insert(probePort);
+        probe.connectToHost(m_address, m_port);
+    }
+    const auto done = [&] {
+        for (auto it = m_awaitedPongs.cbegin(); it != m_awaitedPongs.cend(); ++it)
+            if (it.key().startsWith(token))
+                return false;
+        return !m_probePorts.contains(probePort);
+    };
+    QEventLoop loop;
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    m_syncProgress = [&] {
+        if (done())
+            loop.quit();
+    };
+    if (!done()) {
+        limit.start(timeoutMs);
+        loop.exec();
+    }
+    m_syncProgress = nullptr;
+    const bool synced = done();
+    m_probePorts.remove(probePort);
+    m_awaitedPongs.removeIf([&token](QHash<QByteArray, int>::iterator it) { return it.key().startsWith(token); });
+    return synced;
 }
 
 void FakeCashier::refuseHandshakes(int count)

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QTcpServer>
 #include <QUrlQuery>
 #include <QWebSocketProtocol>
@@ -102,6 +103,13 @@ public:
     void closeConnections(QWebSocketProtocol::CloseCode code = QWebSocketProtocol::CloseCodeNormal);
     void abortConnections();
 
+    // Waits in real time (at most timeoutMs) until both ends have handled everything sent before the call:
+    // every open connection answers a ping (frames ahead of it were handled by the display, and those the
+    // display sent earlier were recorded here), and a probe connection is accepted (connections begun
+    // earlier are counted). What a check that nothing happened waits for when real sockets are involved,
+    // instead of sleeping. False when the time ran out.
+    bool sync(int timeoutMs = 5000);
+
     // --- records ---
     const QList<FakeFrame> &frames() const { return m_frames; }
     // Frames with a business type other than the heartbeat; of one type when given.
@@ -148,6 +156,9 @@ private:
     int m_tcpCount = 0;
     int m_refuseCount = 0;
     bool m_stalled = false;
+    QSet<quint16> m_probePorts; // local ports of sync()'s probe connections not yet accepted
+    QHash<QByteArray, int> m_awaitedPongs; // ping payload -> connection number
+    std::function<void()> m_syncProgress;
     QString m_lastQuery;
     quint64 m_pushSeq = 0;
 };

@@ -1,5 +1,4 @@
-# The fake network printer (also built into tools/fake_cashier) and its ESC/POS reader.
+# Fake Bluetooth/BLE links and system spooler for the printer connector. The fake network printer and its
+# ESC/POS reader are built into kds_fake_cashier (the demo's restaurant has one), which the tests link too.
 list(APPEND KDS_TEST_SUPPORT_SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/escpos_reader.h ${CMAKE_CURRENT_LIST_DIR}/escpos_reader.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/fake_network_printer.h ${CMAKE_CURRENT_LIST_DIR}/fake_network_printer.cpp
     ${CMAKE_CURRENT_LIST_DIR}/fake_printer_links.h ${CMAKE_CURRENT_LIST_DIR}/fake_printer_links.cpp)

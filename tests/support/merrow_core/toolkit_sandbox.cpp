@@ -40,29 +40,14 @@ QList<RecordingToolkitLogger::Entry> RecordingToolkitLogger::find(const QString 
     return found;
 }
 
-QCoro::Task<void> CapturingLogOutput::output(merrow::LogRecord record)
-{
-    records.append(std::move(record));
-    co_return;
-}
-
-QStringList CapturingLogOutput::messages() const
-{
-    QStringList out;
-    for (const auto &r : records)
-        out.append(r.message);
-    return out;
-}
-
 ToolkitSandbox::ToolkitSandbox()
     : logger(std::make_shared<RecordingToolkitLogger>())
-    , logCapture(std::make_shared<CapturingLogOutput>())
 {
     resetAll();
     merrow::setConsoleSink([this](const QString &line) { consoleLines.append(line); });
     merrow::ToolkitBridge::init({.logger = logger});
     useDbDir();
-    merrow::LogService::instance().addOutput(logCapture);
+    logCapture = LogCapture::attach();
 }
 
 ToolkitSandbox::~ToolkitSandbox()

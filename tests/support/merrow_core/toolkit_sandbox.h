@@ -1,5 +1,6 @@
 #pragma once
 
+#include "log_capture.h"
 #include "merrow/core/toolkit_bridge.h"
 #include "merrow/log/log_service.h"
 
@@ -33,18 +34,9 @@ public:
     QList<Entry> find(const QString &level, const QString &prefix) const;
 };
 
-// A log output that keeps every record.
-class CapturingLogOutput final : public merrow::LogOutput
-{
-public:
-    QCoro::Task<void> output(merrow::LogRecord record) override;
-    QStringList messages() const;
-    QList<merrow::LogRecord> records;
-};
-
 // Gives one test a clean toolkit: everything process-wide is reset, the database and log folders point
 // into a fresh temporary folder, console lines are captured instead of printed, the toolkit logger
-// records, and a capturing output sees every log record. Undone when it goes out of scope.
+// records, and a log capture sees every log record. Undone when it goes out of scope.
 class ToolkitSandbox
 {
 public:
@@ -61,7 +53,7 @@ public:
     void useDbDir();
 
     std::shared_ptr<RecordingToolkitLogger> logger;
-    std::shared_ptr<CapturingLogOutput> logCapture;
+    std::shared_ptr<LogCapture> logCapture;
     QStringList consoleLines;
 
 private:

@@ -3,5 +3,4 @@ list(APPEND KDS_TEST_SUPPORT_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/fake_command_runner.h ${CMAKE_CURRENT_LIST_DIR}/fake_command_runner.cpp
     ${CMAKE_CURRENT_LIST_DIR}/fake_system.h ${CMAKE_CURRENT_LIST_DIR}/fake_system.cpp
     ${CMAKE_CURRENT_LIST_DIR}/fake_device_environment.h ${CMAKE_CURRENT_LIST_DIR}/fake_device_environment.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/http_peer.h ${CMAKE_CURRENT_LIST_DIR}/http_peer.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/log_capture.h ${CMAKE_CURRENT_LIST_DIR}/log_capture.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/http_peer.h ${CMAKE_CURRENT_LIST_DIR}/http_peer.cpp)

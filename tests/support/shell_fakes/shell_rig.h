@@ -11,11 +11,11 @@
 #include "features/shell/app_drawer_controller.h"
 #include "features/shell/kds_init_notifier.h"
 #include "l10n/kds_texts.h"
+#include "log_capture.h"
 #include "manual_clock.h"
 #include "merrow/platform/preferences_store.h"
 #include "platform_fakes/fake_device_environment.h"
 #include "platform_fakes/fake_system.h"
-#include "platform_fakes/log_capture.h"
 #include "services/websocket/web_socket_manager.h"
 
 #include <QStringList>

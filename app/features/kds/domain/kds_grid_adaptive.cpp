@@ -7,14 +7,14 @@
 
 namespace kds {
 
-int KdsGridSpec::at(int index) const
+int KdsGridLayout::at(int index) const
 {
     const int values[] = {rowNum,          columnNum,      orderRowsNum, orderCloumnsNum, splitRowNum,
                           splitColumnNum,  baseFz,         qtyFz,        markFz,          detailFz};
     return values[index];
 }
 
-KdsGridSpec KdsGridAdaptive::forSize(QSizeF size)
+KdsGridLayout KdsGridAdaptive::forSize(QSizeF size)
 {
     const double w = size.width();
     const double h = size.height();
@@ -33,7 +33,7 @@ KdsGridSpec KdsGridAdaptive::forSize(QSizeF size)
 
     const auto portraitLowered = [portrait](int n) { return portrait && n > 3 ? n - 1 : n; };
 
-    KdsGridSpec s;
+    KdsGridLayout s;
     s.rowNum = rows[cls];
     s.columnNum = portraitLowered(w < 1000 ? 3 : w < 2200 ? 4 : w < 3200 ? 5 : 6);
     s.orderRowsNum = orderRows[cls];
@@ -66,10 +66,10 @@ std::optional<QSizeF> KdsGridAdaptive::currentScreenSize()
     return std::nullopt;
 }
 
-KdsGridSpec KdsGridAdaptive::forCurrentScreen()
+KdsGridLayout KdsGridAdaptive::forCurrentScreen()
 {
     const auto size = currentScreenSize();
-    return size ? forSize(*size) : unknownScreenSpec();
+    return size ? forSize(*size) : unknownScreenLayout();
 }
 
 double kdsGridAspectRatio(double maxWidth, double maxHeight, int cols, int rows)

@@ -8,7 +8,7 @@
 namespace kds {
 
 // Rows, columns and font sizes that suit a screen. The configuration takes its defaults from it.
-struct KdsGridSpec
+struct KdsGridLayout
 {
     int rowNum = 3;
     int columnNum = 4;
@@ -23,16 +23,16 @@ struct KdsGridSpec
 
     // The n-th number in field order (0-based), as the configuration's grid defaults index it.
     int at(int index) const;
-    bool operator==(const KdsGridSpec &) const = default;
+    bool operator==(const KdsGridLayout &) const = default;
 };
 
 class KDS_APP_EXPORT KdsGridAdaptive
 {
 public:
-    // The spec used when the screen size is unknown (also that of a 1920x1080 landscape screen).
-    static KdsGridSpec unknownScreenSpec() { return KdsGridSpec{}; }
-    static KdsGridSpec forSize(QSizeF logicalSize);
-    static KdsGridSpec forCurrentScreen();
+    // The layout used when the screen size is unknown (also that of a 1920x1080 landscape screen).
+    static KdsGridLayout unknownScreenLayout() { return KdsGridLayout{}; }
+    static KdsGridLayout forSize(QSizeF logicalSize);
+    static KdsGridLayout forCurrentScreen();
     // Logical size of the first window's screen (else the primary screen); nothing without a GUI.
     static std::optional<QSizeF> currentScreenSize();
 };

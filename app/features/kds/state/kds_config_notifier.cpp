@@ -50,10 +50,10 @@ void KdsConfigNotifier::setState(KdsConfig config)
     Q_EMIT changed();
 }
 
-KdsGridSpec KdsConfigNotifier::gridSpec() const
+KdsGridLayout KdsConfigNotifier::gridLayout() const
 {
     const std::optional<QSizeF> size = m_hooks.screenSize();
-    return size ? KdsGridAdaptive::forSize(*size) : KdsGridAdaptive::unknownScreenSpec();
+    return size ? KdsGridAdaptive::forSize(*size) : KdsGridAdaptive::unknownScreenLayout();
 }
 
 QString KdsConfigNotifier::normalizeDeviceId(const QString &id)
@@ -77,7 +77,7 @@ QCoro::Task<KdsConfigResult> KdsConfigNotifier::updatePartial(Json entries)
             map[it.key()] = it.value();
     KdsConfig next;
     try {
-        next = KdsConfig::fromMap(map, gridSpec());
+        next = KdsConfig::fromMap(map, gridLayout());
     } catch (const std::exception &e) {
         co_return KdsConfigResult{KdsConfigResult::Failure::invalidValue, QString::fromUtf8(e.what())};
     }
@@ -101,26 +101,26 @@ QCoro::Task<KdsConfigResult> KdsConfigNotifier::resetConfig()
 void KdsConfigNotifier::applyGridDefaults()
 {
     const std::optional<QSizeF> size = m_hooks.screenSize();
-    const KdsGridSpec spec = size ? KdsGridAdaptive::forSize(*size) : KdsGridAdaptive::unknownScreenSpec();
+    const KdsGridLayout layout = size ? KdsGridAdaptive::forSize(*size) : KdsGridAdaptive::unknownScreenLayout();
     const QString width = size ? QString::number(size->width(), 'f', 0) : QStringLiteral("null");
     const QString height = size ? QString::number(size->height(), 'f', 0) : QStringLiteral("null");
     Log::info(QStringLiteral("[自适应] 屏幕=%1x%2 → 按桌 %3列×%4行 / 按菜 %5列×%6行 / 分串 %7列×%8行 / 字号 %9")
                       .arg(width, height)
-                      .arg(spec.columnNum)
-                      .arg(spec.rowNum)
-                      .arg(spec.orderCloumnsNum)
-                      .arg(spec.orderRowsNum)
-                      .arg(spec.splitColumnNum)
-                      .arg(spec.splitRowNum)
-                      .arg(spec.baseFz));
+                      .arg(layout.columnNum)
+                      .arg(layout.rowNum)
+                      .arg(layout.orderCloumnsNum)
+                      .arg(layout.orderRowsNum)
+                      .arg(layout.splitColumnNum)
+                      .arg(layout.splitRowNum)
+                      .arg(layout.baseFz));
     KdsConfig c = m_state;
-    c.rowNum = spec.rowNum;
-    c.columnNum = spec.columnNum;
-    c.orderRowsNum = spec.orderRowsNum;
-    c.orderCloumnsNum = spec.orderCloumnsNum;
-    c.splitRowNum = spec.splitRowNum;
-    c.splitColumnNum = spec.splitColumnNum;
-    c.baseFz = spec.baseFz;
+    c.rowNum = layout.rowNum;
+    c.columnNum = layout.columnNum;
+    c.orderRowsNum = layout.orderRowsNum;
+    c.orderCloumnsNum = layout.orderCloumnsNum;
+    c.splitRowNum = layout.splitRowNum;
+    c.splitColumnNum = layout.splitColumnNum;
+    c.baseFz = layout.baseFz;
     setState(std::move(c));
     saveDetached();
 }
@@ -189,7 +189,7 @@ void KdsConfigNotifier::loadFromPrefs()
             Json map = *decoded;
             if (const Json *pw = merrow::jsonFind(map, "SAVED_PASSWORD"); pw && pw->is_string())
                 map["SAVED_PASSWORD"] = unprotectPassword(pw->get<QString>());
-            setState(KdsConfig::fromMap(map, gridSpec()));
+            setState(KdsConfig::fromMap(map, gridLayout()));
             return;
         }
     } catch (const TypeError &e) {

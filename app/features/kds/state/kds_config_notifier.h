@@ -18,7 +18,7 @@ class ProtectedStore;
 
 namespace kds {
 
-struct KdsGridSpec;
+struct KdsGridLayout;
 
 // The outcome of a configuration change. A failed read (a wrongly typed value) changes nothing; a
 // failed store leaves the new state in place.
@@ -83,7 +83,7 @@ Q_SIGNALS:
     void changed();
 
 private:
-    KdsGridSpec gridSpec() const;
+    KdsGridLayout gridLayout() const;
     void applyGridDefaults();
     void loadFromPrefs();
     void initDeviceId();

@@ -2,21 +2,40 @@
 
 namespace kdstest {
 
+// What the log service holds: a weak link to the capture.
+class CaptureOutput final : public merrow::LogOutput
+{
+public:
+    explicit CaptureOutput(std::weak_ptr<LogCapture> capture)
+        : m_capture(std::move(capture))
+    {
+    }
+    QCoro::Task<void> output(merrow::LogRecord record) override
+    {
+        if (const std::shared_ptr<LogCapture> capture = m_capture.lock())
+            capture->m_records.append(std::move(record));
+        co_return;
+    }
+
+private:
+    std::weak_ptr<LogCapture> m_capture;
+};
+
 std::shared_ptr<LogCapture> LogCapture::install()
 {
     merrow::LogService::resetForTests();
-    auto capture = std::make_shared<LogCapture>();
-    merrow::LogService::instance().addOutput(capture);
+    auto capture = attach();
     merrow::ToolkitBridge::InitArgs args;
     args.logger = std::make_shared<ForwardingToolkitLogger>();
     merrow::ToolkitBridge::init(std::move(args));
     return capture;
 }
 
-QCoro::Task<void> LogCapture::output(merrow::LogRecord record)
+std::shared_ptr<LogCapture> LogCapture::attach()
 {
-    m_records.append(std::move(record));
-    co_return;
+    auto capture = std::make_shared<LogCapture>();
+    merrow::LogService::instance().addOutput(std::make_shared<CaptureOutput>(capture));
+    return capture;
 }
 
 QStringList LogCapture::messages() const
@@ -24,6 +43,15 @@ QStringList LogCapture::messages() const
     QStringList list;
     for (const auto &r : m_records)
         list.append(r.message);
+    return list;
+}
+
+QList<merrow::LogRecord> LogCapture::starting(const QString &prefix) const
+{
+    QList<merrow::LogRecord> list;
+    for (const auto &r : m_records)
+        if (r.message.startsWith(prefix))
+            list.append(r);
     return list;
 }
 

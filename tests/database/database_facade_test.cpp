@@ -1,5 +1,5 @@
 #include "merrow/database/database_error.h"
-#include "shell_fixture.h"
+#include "shell_fakes/shell_fixture.h"
 #include "test_registry.h"
 
 #include <QTest>

@@ -1,6 +1,6 @@
 #include "database/print_job.h"
 #include "merrow/database/adapters/encrypted_sqlite_adapter.h"
-#include "shell_fixture.h"
+#include "shell_fakes/shell_fixture.h"
 #include "test_registry.h"
 
 #include <QTest>

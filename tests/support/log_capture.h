@@ -9,18 +9,21 @@
 
 namespace kdstest {
 
-// Captures what the system logs. install() resets the log service, makes it write here only, and
-// installs a toolkit logger that forwards to the log service (as the application does), so that both
-// paths end in one list.
-class LogCapture final : public merrow::LogOutput
+// Keeps the records of the log service while the test holds it (the service only reaches it through a
+// weak link, so a capture that goes out of scope stops collecting).
+//   install(): resets the log service so that it writes here only, and routes the toolkit logger into the
+//              log service as the application does, so that both paths end in this one list;
+//   attach():  collects beside whatever the log service already writes to.
+class LogCapture final
 {
 public:
-    static std::shared_ptr<LogCapture> install();
-
-    QCoro::Task<void> output(merrow::LogRecord record) override;
+    [[nodiscard]] static std::shared_ptr<LogCapture> install();
+    [[nodiscard]] static std::shared_ptr<LogCapture> attach();
 
     const QList<merrow::LogRecord> &records() const { return m_records; }
     QStringList messages() const;
+    // Records whose message starts with the prefix.
+    QList<merrow::LogRecord> starting(const QString &prefix) const;
     // Records whose message contains the text.
     QList<merrow::LogRecord> matching(const QString &text) const;
     bool contains(const QString &text) const { return !matching(text).isEmpty(); }
@@ -29,6 +32,7 @@ public:
     void clear() { m_records.clear(); }
 
 private:
+    friend class CaptureOutput;
     QList<merrow::LogRecord> m_records;
 };
 

@@ -3,7 +3,7 @@
 #include "core/utils/date_utils.h"
 #include "core/utils/id_generator.h"
 #include "database/log_dao.h"
-#include "shell_fixture.h"
+#include "shell_fakes/shell_fixture.h"
 #include "test_registry.h"
 
 #include <QRegularExpression>
@@ -187,7 +187,7 @@ private Q_SLOTS:
         QFETCH(int, queued);
         AppLogQueue queue(m_clock);
         AppLogger(queue).printerLog(u"x"_s, merrow::LogLevel(given));
-        const auto &records = m_db->sandbox->logCapture->records;
+        const auto &records = m_db->sandbox->logCapture->records();
         QCOMPARE(records.last().message, u"[Printer] x"_s);
         QCOMPARE(int(records.last().level), toolkit);
         const LogEntry &entry = queue.pending().last();
@@ -205,7 +205,7 @@ private Q_SLOTS:
         logger.error(u"c"_s);
         logger.log(u"d"_s);
         logger.i(LogType::security, u"路由拦截: 未认证用户访问 /kds/home"_s);
-        const auto &records = m_db->sandbox->logCapture->records;
+        const auto &records = m_db->sandbox->logCapture->records();
         QCOMPARE(records.size(), 5);
         QCOMPARE(records.at(1).level, merrow::LogLevel::warning);
         QCOMPARE(records.at(2).level, merrow::LogLevel::error);

@@ -41,7 +41,7 @@ class TokenRefreshTest : public QObject
     QStringList warnings() const
     {
         QStringList out;
-        for (const auto &r : m_sandbox->logCapture->records)
+        for (const auto &r : m_sandbox->logCapture->records())
             if (r.level == merrow::LogLevel::warning)
                 out.append(r.message);
         return out;
@@ -50,7 +50,7 @@ class TokenRefreshTest : public QObject
     // Nothing secret in any record: message or data.
     void verifyNoSecretLogged(const QStringList &secrets) const
     {
-        for (const auto &r : m_sandbox->logCapture->records) {
+        for (const auto &r : m_sandbox->logCapture->records()) {
             const QString text = r.message + (r.data ? merrow::jsonDump(*r.data) : QString());
             for (const QString &secret : secrets)
                 QVERIFY2(!text.contains(secret), qPrintable(text));

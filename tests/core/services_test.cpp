@@ -1,7 +1,7 @@
 #include "core/di/log_service_toolkit_logger.h"
 #include "core/di/service_locator.h"
 #include "core/maintenance/daily_maintenance_service.h"
-#include "shell_fixture.h"
+#include "shell_fakes/shell_fixture.h"
 #include "test_registry.h"
 
 #include <QTest>
@@ -92,7 +92,7 @@ private Q_SLOTS:
         QCOMPARE(m_preferences.getString(u"daily_maintenance_last_date"_s), u"2026-12-14"_s);
         QCOMPARE(run(db.getRecentPrintJobs()).first().id, u"recent"_s);
 
-        m_db->sandbox->logCapture->records.clear();
+        m_db->sandbox->logCapture->clear();
         run(maintenance.runIfNeeded(30));
         QVERIFY(maintenanceLines().isEmpty());
     }
@@ -109,7 +109,7 @@ private Q_SLOTS:
         QCOMPARE(lines.at(1), u"[维护] 商品操作流水 清理 0 条"_s);
         QCOMPARE(lines.at(2), u"[维护] 存在失败任务，本次不记录日期，下次重试"_s);
         QVERIFY(!m_preferences.contains(u"daily_maintenance_last_date"_s));
-        m_db->sandbox->logCapture->records.clear();
+        m_db->sandbox->logCapture->clear();
         run(maintenance.runIfNeeded(30));
         QCOMPARE(maintenanceLines().size(), 3);
     }
@@ -138,7 +138,7 @@ private Q_SLOTS:
         logger.info(u"[DB] i"_s);
         logger.warning(u"[DB] w"_s);
         logger.error(u"[DB] e"_s, Json{{"error", "x"}}, u"#0 main"_s);
-        const auto &records = m_db->sandbox->logCapture->records;
+        const auto &records = m_db->sandbox->logCapture->records();
         QCOMPARE(records.size(), 4);
         QCOMPARE(records.at(0).level, LogLevel::debug);
         QCOMPARE(*records.at(0).data, (Json{{"sql", "SELECT 1"}}));

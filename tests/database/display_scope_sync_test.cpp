@@ -1,6 +1,6 @@
 #include "database/display_scope_sync.h"
 #include "merrow/database/database_error.h"
-#include "shell_fixture.h"
+#include "shell_fakes/shell_fixture.h"
 #include "test_registry.h"
 
 #include <QTest>
@@ -79,7 +79,7 @@ private Q_SLOTS:
         run(m_db->adapter(DatabaseCategory::base)->execute("DROP TABLE display_scope"));
         m_config->store(withMirrors(u"{\"12\":1}"_s));
         auto holder = m_config->start(m_sync->loadHook());
-        QTest::qWait(20);
+        m_clock.runDue(); // the load has ended by now: the database answers at once
         QCOMPARE(holder->state().dwCategoryIsshowMap, u"{\"12\":1}"_s);
     }
 
