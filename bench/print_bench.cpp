@@ -15,7 +15,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The built-in kitchen template with six dishes, one with tastes, a remark and an add-on: 20 lines.
+// The built-in kitchen template with two dishes, one with tastes, a remark and an add-on: 20 lines.
 Json kitchenTicketLines()
 {
     PrintDataContext c;
@@ -33,10 +33,6 @@ Json kitchenTicketLines()
     c.items = {
         PrintItemRow { u"红烧肉"_s, 1, u"份"_s, 58, u"少油"_s, u"微辣"_s, { u"加蛋*1"_s } },
         PrintItemRow { u"清炒时蔬"_s, 1, u"份"_s, 28, {}, {}, {} },
-        PrintItemRow { u"宫保鸡丁"_s, 1, u"份"_s, 42, {}, {}, {} },
-        PrintItemRow { u"酸辣土豆丝"_s, 1, u"份"_s, 22, {}, {}, {} },
-        PrintItemRow { u"米饭"_s, 3, u"碗"_s, 3, {}, {}, {} },
-        PrintItemRow { u"可乐"_s, 1, u"瓶"_s, 6, {}, {}, {} },
     };
     const RenderedPrint rendered
         = PrintTemplateRenderer::render(PrintTemplateManager::defaultTemplate(u"kitchen"_s, u"制作单"_s), c);

@@ -17,7 +17,7 @@
 #include "merrow/device/peripheral_scanner.h"
 #include "merrow/device/printer_connector_native.h"
 #include "services/printer/print_service.h"
-#include "shell/shell_fixture.h"
+#include "shell_fakes/shell_fixture.h"
 
 #include <QCoreApplication>
 #include <QTest>
