@@ -136,7 +136,7 @@ QCoro::Task<void> LoginPrinterInspection::runChecked(QList<Printer> printers)
     for (const Failure &f : failures)
         body += u"<br>· "_s + f.printer.name.toHtmlEscaped() + u" "_s + identification(f.printer).toHtmlEscaped()
             + u" <b><font color=\"#E53935\">("_s + f.result.categoryLabel(now).toHtmlEscaped() + u")</font></b>"_s;
-    DialogSpec spec;
+    DialogOptions spec;
     spec.title = now.text(tk::printer_self_check_error);
     spec.text = body;
     spec.scrollable = true;
