@@ -200,7 +200,7 @@ private Q_SLOTS:
     void loginInspection_logsAndShowsTheProblems()
     {
         KdsTexts texts(QLocale(QLocale::Chinese, QLocale::China));
-        DialogService dialogs;
+        DialogService dialogs(rig->clock);
         bool screen = true;
         LoginPrinterInspection inspection(*check, dialogs, texts, rig->clock, [&screen] { return screen; });
         FakeNetworkPrinter gone;
