@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, then starts the display (under xvfb-run when there is no display).
 # Without "--cashier <address>" a fake cashier PC is started on 127.0.0.1 first (port 10002, or
-# KDS_CASHIER_PORT) and stopped when the display exits; log in to 127.0.0.1 with staff code 1001.
+# KDS_CASHIER_PORT) with the restaurant's kitchen printer beside it (port 9100, or KDS_PRINTER_PORT),
+# which the display gets as one of its own printers; both stop when the display exits. Log in to
+# 127.0.0.1 with staff code 1001.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
@@ -19,7 +21,9 @@ done
 
 BUILD_DIR=${BUILD_DIR:-build}
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-Debug}
-cmake --build "$BUILD_DIR" --parallel "$(nproc)" --target vazzik_brolt fake_cashier
+TARGETS=(vazzik_brolt)
+if [ -z "$CASHIER" ]; then TARGETS+=(fake_cashier kds_demo_printer); fi
+cmake --build "$BUILD_DIR" --parallel "$(nproc)" --target "${TARGETS[@]}"
 
 FAKE_PID=""
 stop_fake() {
@@ -29,13 +33,18 @@ stop_fake() {
   fi
 }
 if [ -z "$CASHIER" ]; then
-  "$BUILD_DIR/tools/fake_cashier/fake_cashier" --host 127.0.0.1 &
+  PRINTER_PORT=${KDS_PRINTER_PORT:-9100}
+  "$BUILD_DIR/tools/fake_cashier/fake_cashier" --host 127.0.0.1 --printer-port "$PRINTER_PORT" &
   FAKE_PID=$!
   trap stop_fake EXIT
   sleep 0.5
   if ! kill -0 "$FAKE_PID" 2>/dev/null; then
-    echo "The fake cashier did not start (is port ${KDS_CASHIER_PORT:-10002} taken? set KDS_CASHIER_PORT)." >&2
+    echo "The fake cashier did not start (is port ${KDS_CASHIER_PORT:-10002} or ${PRINTER_PORT} taken? set KDS_CASHIER_PORT or KDS_PRINTER_PORT)." >&2
     FAKE_PID=""
+  else
+    # The demo's kitchen printer as one of the display's own printers (its printer pages come later).
+    "$BUILD_DIR/tools/demo_printer/kds_demo_printer" --base-dir "$BUILD_DIR/host" --port "$PRINTER_PORT" ||
+      echo "The demo printer could not be added; tickets will not print." >&2
   fi
 else
   echo "Cashier PC: $CASHIER (enter it on the login screen)."

@@ -15,3 +15,5 @@ endif()
 
 # The timeout alarm (tools/sounds/make_alarm_sound.sh makes it).
 list(APPEND APP_RESOURCES assets/sounds/blow.mp3)
+# Status-byte bit maps of printer brands, read by the printer status holder.
+list(APPEND APP_RESOURCES assets/printer_status.ini)

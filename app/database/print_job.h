@@ -44,6 +44,16 @@ struct KDS_APP_EXPORT PrintJob
     static PrintJobStatus codeToStatus(qint64 code);
     // "yyyy-MM-dd HH:mm:ss" of time.
     QString timeText() const;
+    // One line naming the printer: cloud id, "网口 ip[:port]", "蓝牙 mac", "BLE mac", "驱动 name", the
+    // printer's name, else the link type.
+    QString printerSummary() const;
+
+    // A stored detail line as a line map: {"type": "text" | "imgRef" | "img", ...}; texts that are no
+    // such JSON object read in the older plain form ("[x]" large, "*x*" bold).
+    static Json decodeDetailLine(const QString &text);
+    static Json decodeLegacyDetailLine(const QString &text);
+    // What a job card shows of a detail line: "[图片]" for pictures, else the text.
+    static QString detailLineText(const QString &text);
 
     bool operator==(const PrintJob &) const = default;
 };

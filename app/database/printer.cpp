@@ -88,6 +88,19 @@ QString printModeCode(PrinterPrintMode mode)
     return QString::fromLatin1(kPrintModes[int(mode)]);
 }
 
+QString normalizeLinkType(const QString &linkType)
+{
+    const QString lower = linkType.trimmed().toLower();
+    if (lower == QLatin1String("net"))
+        return QStringLiteral("network");
+    if (lower == QLatin1String("usb"))
+        return QStringLiteral("drive");
+    for (const char *known : { "network", "drive", "bluetooth", "ble", "cloud" })
+        if (lower == QLatin1String(known))
+            return lower;
+    return linkType;
+}
+
 PrinterPrintMode printModeFromCode(const Json &value)
 {
     if (value.is_null())
@@ -130,6 +143,8 @@ Printer Printer::fromMap(const Json &map)
     p.id = lenient::text(map, "id");
     p.name = lenient::text(map, "name").value_or(QString());
     p.linkType = lenient::text(map, "linkType");
+    if (p.linkType)
+        p.linkType = normalizeLinkType(*p.linkType);
     p.address = lenient::text(map, "address");
     p.driverName = lenient::text(map, "driverName");
     p.spoolerName = lenient::text(map, "spoolerName");

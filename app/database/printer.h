@@ -20,6 +20,11 @@ KDS_APP_EXPORT QString printModeCode(PrinterPrintMode mode); // "command", "rast
 // The mode whose code equals the value's text (case-sensitive); command for anything else.
 KDS_APP_EXPORT PrinterPrintMode printModeFromCode(const Json &value);
 
+// "network", "drive", "bluetooth", "ble", "cloud", or the text as it came. One reading for every part of
+// the printing engine: "net" in any case is "network", "usb" is "drive" (a USB printer is reached as a
+// system printer), the known names in any case are themselves.
+KDS_APP_EXPORT QString normalizeLinkType(const QString &linkType);
+
 // A printer this display drives itself. Its map form is exactly the row of the printers table, so one
 // map serves as the row, the edit page's argument and the source of the printer maps of a print.
 struct KDS_APP_EXPORT Printer
@@ -28,7 +33,7 @@ struct KDS_APP_EXPORT Printer
     QString name;
     PrinterConnectionType connectionType = PrinterConnectionType::usb;
     PrinterUsageType usageType = PrinterUsageType::receiptPrinter;
-    std::optional<QString> linkType;
+    std::optional<QString> linkType; // normalised when read (normalizeLinkType)
     QStringList printerTypes;
     qint64 copies = 1;
     Json copyConfig = Json::object();     // purpose name -> copies (each above 0)

@@ -191,6 +191,9 @@ private Q_SLOTS:
         QCOMPARE(&c.database(), &c.locator().get<KdsDatabase>());
         QCOMPARE(&c.preferences(), &c.locator().get<merrow::PreferencesStore>());
         QCOMPARE(&c.locator().get<WsApiService>(), &c.wsApi());
+        QCOMPARE(&c.locator().get<PrintService>(), &c.printSender());
+        // The order engine prints through the one kitchen print service.
+        QCOMPARE(&c.ticketPrinting(), static_cast<KdsTicketPrinting *>(&c.kdsPrint()));
         // Only the located services are in the locator.
         QVERIFY(!c.locator().isRegistered<merrow::MultiDatabaseManager>());
         QVERIFY(!c.locator().isRegistered<merrow::DatabaseAdapter>());

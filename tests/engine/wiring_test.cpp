@@ -7,7 +7,6 @@
 #include "log_capture.h"
 #include "features/kds/state/kds_connection_notifier.h"
 #include "features/kds/state/kds_refresh_service.h"
-#include "features/kds/state/kds_unwired_ports.h"
 #include "merrow/platform/preferences_store.h"
 #include "platform_fakes/fake_device_environment.h"
 #include "platform_fakes/fake_system.h"
@@ -124,31 +123,6 @@ private Q_SLOTS:
         refresh.startAutoRefresh();
         rig.clock.advance(KdsRefreshService::kPeriodMs);
         QCOMPARE(ticks(), 2);
-    }
-
-    // Until voice and printing are attached the program says so in its log instead of failing silently; a
-    // ticket fails with a reason a cook can read.
-    void standIns_logWhatIsNotDone()
-    {
-        const auto logs = LogCapture::attach();
-        KdsSilentAnnouncements voice;
-        SalesDetail line;
-        line.itemName = u"宫保鸡丁"_s;
-        voice.playNewOrderDetail(line);
-        voice.playCallNumber(u"12"_s, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt);
-        QCOMPARE(voice.buildCallText(u"12"_s, std::nullopt, std::nullopt), u"请12号顾客取餐"_s);
-        QCOMPARE(logs->messages(), (QStringList{u"[KDS] 语音服务未接入，未播报 新订单: 宫保鸡丁"_s,
-                                                u"[KDS] 语音服务未接入，未播报 叫号: 12"_s}));
-
-        logs->clear();
-        KdsNoTicketPrinting printing;
-        const KdsPrintOutcome outcome = shotOf(printing.printCrossItem({line}, KdsPrintType::kitchen,
-                                                                       Json{{"name", "后厨"}}, u"出品单"_s))
-                                            .value();
-        QVERIFY(!outcome.ok);
-        QCOMPARE(outcome.error, std::optional<QString>(KdsNoTicketPrinting::reason));
-        QCOMPARE(logs->messages(), QStringList{u"[KDS] 打印服务未接入，未打印 出品单 打印机:后厨 类型:kitchen 商品数:1"_s});
-        QVERIFY(!printing.reportFailure(u"x"_s, u"y"_s, u"z"_s));
     }
 };
 

@@ -1,8 +1,10 @@
 // A cashier PC for demos: answers LOGIN and LOADDATA with a small restaurant's data and pushes a new
-// order now and then, so that the display can run without a real cashier PC.
+// order now and then, so that the display can run without a real cashier PC. The restaurant's kitchen
+// printer runs beside it on loopback and says on stdout what it printed.
 #include "fake_cashier/fake_cashier.h"
 #include "fake_cashier/fake_restaurant.h"
 #include "fake_cashier/mdns_responder.h"
+#include "fake_printer/fake_network_printer.h"
 #include "services/websocket/cashier_link.h"
 
 #include <QCommandLineParser>
@@ -27,7 +29,10 @@ int main(int argc, char *argv[])
         u"push-every"_s, u"Seconds between new orders; 0 pushes none (default 30)."_s, u"seconds"_s, u"30"_s);
     const QCommandLineOption ordersOption(u"orders"_s, u"Open orders at start (default 3)."_s, u"count"_s, u"3"_s);
     const QCommandLineOption quietOption(u"no-discovery"_s, u"Do not answer the display's LAN search."_s);
-    parser.addOptions({ hostOption, portOption, pushOption, ordersOption, quietOption });
+    const QCommandLineOption printerOption(u"printer-port"_s,
+        u"Port of the kitchen's network printer on loopback; 0 starts none (default: KDS_PRINTER_PORT or 9100)."_s,
+        u"port"_s, qEnvironmentVariable("KDS_PRINTER_PORT", u"9100"_s));
+    parser.addOptions({ hostOption, portOption, pushOption, ordersOption, quietOption, printerOption });
     parser.process(app);
 
     merrow::Clock &clock = merrow::SystemClock::instance();
@@ -80,6 +85,23 @@ int main(int argc, char *argv[])
         std::printf("fake_cashier: %s\n", qPrintable(f.bizType));
         std::fflush(stdout);
     });
+
+    // The kitchen printer: one line per ticket, its title and its lines as a printer would put them on paper.
+    kdstest::FakeNetworkPrinter printer;
+    const quint16 printerPort = quint16(parser.value(printerOption).toUInt());
+    if (printerPort != 0) {
+        if (!printer.listen(QHostAddress::LocalHost, printerPort)) {
+            std::fprintf(stderr, "fake_cashier: the kitchen printer cannot listen on 127.0.0.1:%u\n", printerPort);
+            return 1;
+        }
+        std::printf("fake_cashier: kitchen printer on 127.0.0.1:%u\n", printer.port());
+        std::fflush(stdout);
+        QObject::connect(&printer, &kdstest::FakeNetworkPrinter::ticketReceived, &printer,
+            [](const kdstest::EscPosDocument &ticket) {
+                std::printf("fake_printer: %s\n", qPrintable(kdstest::describeTicket(ticket)));
+                std::fflush(stdout);
+            });
+    }
 
     std::unique_ptr<merrow::ClockTimer> pushTimer = clock.createTimer();
     const qint64 everyMs = parser.value(pushOption).toLongLong() * 1000;

@@ -5,6 +5,34 @@
 
 namespace kds {
 
+namespace {
+
+// Hands each of the engine's print calls to the printing service found when the call is made.
+class ContainerTicketPrinting final : public KdsTicketPrinting
+{
+public:
+    explicit ContainerTicketPrinting(std::function<KdsTicketPrinting &()> target)
+        : m_target(std::move(target))
+    {
+    }
+
+    QCoro::Task<KdsPrintOutcome> printCrossItem(QList<SalesDetail> lines, KdsPrintType type, Json printer,
+                                                QString title) override
+    {
+        return m_target().printCrossItem(std::move(lines), type, std::move(printer), std::move(title));
+    }
+
+    bool reportFailure(const QString &error, const QString &item, const QString &printer) override
+    {
+        return m_target().reportFailure(error, item, printer);
+    }
+
+private:
+    std::function<KdsTicketPrinting &()> m_target;
+};
+
+} // namespace
+
 AppContainer::AppContainer(QObject *parent)
     : AppContainer(Platform(), parent)
 {
@@ -35,6 +63,11 @@ std::unique_ptr<KdsShoppingService> AppContainer::makeShopping()
     };
     deps.errors = crashHandlerSink();
     return std::make_unique<KdsShoppingService>(std::move(deps));
+}
+
+std::unique_ptr<KdsTicketPrinting> AppContainer::makeTicketPrinting()
+{
+    return std::make_unique<ContainerTicketPrinting>([this]() -> KdsTicketPrinting & { return kdsPrint(); });
 }
 
 std::unique_ptr<KdsConnectionNotifier> AppContainer::makeConnection()

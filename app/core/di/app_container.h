@@ -8,25 +8,35 @@
 #include "core/network/kds_token_refresher.h"
 #include "core/startup/guarded_zone.h"
 #include "database/display_scope_sync.h"
+#include "features/kdm/kdm_state_notifier.h"
+#include "features/kds/domain/printer_self_check.h"
 #include "features/kds/state/kds_audio_service.h"
 #include "features/kds/state/kds_config_notifier.h"
 #include "features/kds/state/kds_connection_notifier.h"
+#include "features/kds/state/kds_print_provider.h"
 #include "features/kds/state/kds_push_handler.h"
 #include "features/kds/state/kds_refresh_service.h"
 #include "features/kds/state/kds_shopping_service.h"
 #include "features/kds/state/kds_state_notifier.h"
-#include "features/kds/state/kds_unwired_ports.h"
-#include "features/kdm/kdm_state_notifier.h"
+#include "features/kds/state/print_failure_provider.h"
+#include "features/kds/state/print_job_provider.h"
+#include "features/kds/state/printer_bluetooth_status_provider.h"
+#include "features/kds/state/printer_status_provider.h"
 #include "features/kqd/kqd_state_notifier.h"
 #include "features/ksm/ksm_state_notifier.h"
 #include "features/shell/kds_init_notifier.h"
 #include "features/shell/shell_hooks.h"
 #include "features/tv/state/tv_call_settings_notifier.h"
 #include "l10n/kds_texts.h"
+#include "merrow/device/bluetooth_printer_links.h"
 #include "merrow/device/device_environment.h"
 #include "merrow/device/device_info_service.h"
+#include "merrow/device/peripheral_scanner.h"
+#include "merrow/device/printer_connector_native.h"
+#include "merrow/platform/command_runner.h"
 #include "merrow/platform/preferences_store.h"
 #include "merrow/platform/protected_store.h"
+#include "merrow/platform/spooler_printing.h"
 #include "merrow/platform/system_services.h"
 #include "merrow/platform/window_channel.h"
 #include "merrow/platform/exe_launcher.h"
@@ -35,6 +45,7 @@
 #include "merrow/utils/clock.h"
 #include "service_locator.h"
 #include "services/mdns/mdns_scanner.h"
+#include "services/printer/print_service.h"
 #include "services/websocket/kds_ws_service.h"
 #include "services/websocket/web_socket_manager.h"
 #include "services/websocket/ws_api_service.h"
@@ -61,8 +72,8 @@ class KdsDatabase;
 // Every service is a member, declared below in dependency order and made at its first use; so they are
 // destroyed in the reverse order of declaration. Adding a service is one member and its accessor:
 //
-//     Lazy<KdsPrintService> m_print{[this] { return std::make_unique<KdsPrintService>(database(), clock()); }};
-//     KdsPrintService &print() { return m_print.get(); }
+//     Lazy<PrintFailHub> m_printFailHub{[this] { return std::make_unique<PrintFailHub>(m_clock); }};
+//     PrintFailHub &printFailHub() { return m_printFailHub.get(); }
 //
 // declared after everything its make function uses. A service takes references to what it uses, never the
 // container or the locator.
@@ -84,6 +95,11 @@ public:
         std::function<std::unique_ptr<merrow::CodeSignatureVerifier>()> signatureVerifier;
         // The datagrams of the LAN search for the cashier PC: multicast UDP when none.
         std::function<std::unique_ptr<mdns::MdnsTransport>()> mdnsTransport;
+        // System commands (the printer queues' listing and raw jobs of driver printers).
+        std::function<std::unique_ptr<merrow::CommandRunner>(merrow::Clock &)> commandRunner;
+        // Classic Bluetooth and BLE printer links: Qt Bluetooth when none.
+        std::function<std::unique_ptr<merrow::WirelessPrinterLink>(merrow::Clock &)> bluetoothPrinterLink;
+        std::function<std::unique_ptr<merrow::WirelessPrinterLink>(merrow::Clock &)> blePrinterLink;
         std::function<void(int)> endProcess; // ends the process with an exit code: std::exit when none
         // The cashier link's transport: the process-wide one when none.
         WebSocketManager *transport = nullptr;
@@ -168,6 +184,21 @@ public:
     // Made by registerKdsTokenRefresh.
     KdsTokenRefresher &tokenRefresher() { return m_tokenRefresher.get(); }
 
+    // Ticket printing. The connector is the one way to the printers; the printer sender (PrintService) is
+    // the located one.
+    merrow::UnifiedPrintConnector &printConnector() { return m_printConnector.get(); }
+    merrow::PeripheralScannerHub &peripheralScanner() { return m_peripheralScanner.get(); }
+    PrintService &printSender() { return m_printSender.get(); }
+    PrintFailHub &printFailHub() { return m_printFailHub.get(); }
+    PrintJobListNotifier &printJobs() { return m_printJobs.get(); }
+    // The status holders poll only while asked (the printer management page).
+    PrinterStatusNotifier &printerStatus() { return m_printerStatus.get(); }
+    PrinterBluetoothStatusNotifier &bluetoothPrinterStatus() { return m_bluetoothPrinterStatus.get(); }
+    // The kitchen print service; the order engine prints through it as its KdsTicketPrinting.
+    KdsPrintService &kdsPrint() { return m_kdsPrint.get(); }
+    KdsTicketPrinting &ticketPrinting() { return m_kdsPrint.get(); }
+    PrinterSelfCheck &printerSelfCheck() { return m_printerSelfCheck.get(); }
+
     // What the shell's screens ask of services that are not built yet (the board refresh, the disk alert).
     ShellHooks &shellHooks() { return m_shellHooks; }
 
@@ -195,6 +226,7 @@ private:
     std::unique_ptr<KdsTokenRefresher> makeTokenRefresher();
     std::unique_ptr<KdsShoppingService> makeShopping();
     std::unique_ptr<KdsConnectionNotifier> makeConnection();
+    std::unique_ptr<KdsTicketPrinting> makeTicketPrinting();
 
     Platform m_platform;
     merrow::SystemClock m_systemClock;
@@ -271,8 +303,48 @@ private:
     Lazy<KdsAudioService> m_audio{[this] {
         return std::make_unique<KdsAudioService>(config(), tvCallSettings(), state(), m_clock, m_platform.audio);
     }};
-    // Until the printing service is a member, no ticket is printed.
-    Lazy<KdsTicketPrinting> m_ticketPrinting{[] { return std::make_unique<KdsNoTicketPrinting>(); }};
+    // Ticket printing.
+    Lazy<merrow::CommandRunner> m_commandRunner{[this] {
+        return madeBy(
+            m_platform.commandRunner, [this] { return std::make_unique<merrow::ProcessCommandRunner>(m_clock); },
+            m_clock);
+    }};
+    Lazy<merrow::SpoolerPrinting> m_spooler{[this] { return merrow::createSystemSpooler(m_commandRunner.get()); }};
+    Lazy<merrow::WirelessPrinterLink> m_bluetoothPrinterLink{[this] {
+        return madeBy(
+            m_platform.bluetoothPrinterLink,
+            [this] { return std::make_unique<merrow::QtBluetoothPrinterLink>(m_clock); }, m_clock);
+    }};
+    Lazy<merrow::WirelessPrinterLink> m_blePrinterLink{[this] {
+        return madeBy(
+            m_platform.blePrinterLink, [this] { return std::make_unique<merrow::QtBlePrinterLink>(m_clock); }, m_clock);
+    }};
+    Lazy<merrow::UnifiedPrintConnector> m_printConnector{[this] {
+        return std::make_unique<merrow::UnifiedPrintConnector>(m_clock, m_bluetoothPrinterLink.get(),
+                                                               m_blePrinterLink.get(), m_spooler.get());
+    }};
+    Lazy<merrow::PeripheralScannerHub> m_peripheralScanner{
+        [this] { return std::make_unique<merrow::PeripheralScannerHub>(printConnector(), m_spooler.get()); }};
+    Lazy<PrintService> m_printSender{[this] { return std::make_unique<PrintService>(printConnector(), m_clock); }};
+    Lazy<PrintFailHub> m_printFailHub{[this] { return std::make_unique<PrintFailHub>(m_clock); }};
+    Lazy<PrintJobListNotifier> m_printJobs{[] { return std::make_unique<PrintJobListNotifier>(); }};
+    Lazy<PrinterStatusNotifier> m_printerStatus{[this] {
+        return std::make_unique<PrinterStatusNotifier>(state(), printConnector(), m_clock, m_logQueue);
+    }};
+    Lazy<PrinterBluetoothStatusNotifier> m_bluetoothPrinterStatus{[this] {
+        return std::make_unique<PrinterBluetoothStatusNotifier>(state(), printConnector(), peripheralScanner(),
+                                                                m_clock, m_logQueue);
+    }};
+    Lazy<KdsPrintService> m_kdsPrint{[this] {
+        return std::make_unique<KdsPrintService>(KdsPrintService::Deps{config(), state(), printJobs(), printerStatus(),
+                                                                       printSender(), printFailHub(), database(),
+                                                                       preferences(), m_logQueue, m_clock});
+    }};
+    Lazy<PrinterSelfCheck> m_printerSelfCheck{
+        [this] { return std::make_unique<PrinterSelfCheck>(printConnector(), peripheralScanner(), m_clock); }};
+    // What the engine prints through: the kitchen print service, looked up at the first ticket (the engine is
+    // made with the link, before the local database that the print service records its jobs in is open).
+    Lazy<KdsTicketPrinting> m_ticketPrinting{[this] { return makeTicketPrinting(); }};
     // The engine and its push handler are made with the link (see ws()), so they use m_ws directly.
     Lazy<KdsShoppingService> m_shopping{[this] { return makeShopping(); }};
     Lazy<KdsPushHandler> m_pushes{[this] {
@@ -281,6 +353,7 @@ private:
     Lazy<KdsRefreshService> m_refresh{[this] { return std::make_unique<KdsRefreshService>(shopping(), m_clock); }};
     Lazy<KdsConnectionNotifier> m_connection{[this] { return makeConnection(); }};
     Lazy<KdsTokenRefresher> m_tokenRefresher{[this] { return makeTokenRefresher(); }};
+
     ShellHooks m_shellHooks;
 
     // The operations assistant's entries.

@@ -6,6 +6,7 @@
 #include "merrow/core/toolkit_bridge.h"
 #include "merrow/database/multi_database_manager.h"
 #include "merrow/platform/preferences_store.h"
+#include "services/printer/print_service.h"
 #include "services/websocket/ws_api_service.h"
 
 #include <QDir>
@@ -31,6 +32,10 @@ QCoro::Task<void> configureDependencies(AppContainer &container)
     merrow::Clock &clock = container.clock();
     locator.registerLazySingleton<KdsDatabase>([base, &clock] { return std::make_shared<KdsDatabase>(base, clock); });
     locator.registerExisting<WsApiService>(container.wsApi());
+    // Made at its first lookup: nothing of the printers is touched before a print.
+    locator.registerLazySingleton<PrintService>([&container] {
+        return std::shared_ptr<PrintService>(&container.printSender(), [](PrintService *) {});
+    });
 }
 
 } // namespace kds

@@ -1,5 +1,7 @@
 #include "features/kds/domain/kds_print_type.h"
 
+#include "l10n/kds_localizations.h"
+
 using namespace Qt::StringLiterals;
 
 namespace kds {
@@ -36,6 +38,29 @@ QString nameOf(KdsPrintType type)
 QString docTypeOf(KdsPrintType type)
 {
     return info(type).docType;
+}
+
+std::optional<KdsPrintType> printTypeFromName(const QString &name)
+{
+    for (const KdsPrintTypeInfo &i : allPrintTypes())
+        if (i.name == name)
+            return i.type;
+    return std::nullopt;
+}
+
+QString KdsPrintTypeL10n::displayNameOf(KdsPrintType type, const KdsLocalizations &texts)
+{
+    switch (type) {
+    case KdsPrintType::receipt:
+        return texts.text(tk::printer_purpose_receipt);
+    case KdsPrintType::label:
+        return texts.text(tk::printer_purpose_label);
+    case KdsPrintType::kitchen:
+        return texts.text(tk::printer_purpose_kitchen);
+    case KdsPrintType::production:
+        return texts.text(tk::printer_purpose_production);
+    }
+    return {};
 }
 
 } // namespace kds

@@ -4,8 +4,11 @@
 
 #include <QList>
 #include <QString>
+#include <optional>
 
 namespace kds {
+
+class KdsLocalizations;
 
 // The purpose of a printed ticket. Its name keys a printer's purposes, copies and templates; its code is
 // sent to the printer sender and stored in job ids; the code equals the position.
@@ -25,5 +28,12 @@ KDS_APP_EXPORT const KdsPrintTypeInfo &info(KdsPrintType type);
 KDS_APP_EXPORT KdsPrintType printTypeFromCode(int code);
 KDS_APP_EXPORT QString nameOf(KdsPrintType type);
 KDS_APP_EXPORT QString docTypeOf(KdsPrintType type);
+// The purpose named so ("receipt", ...), nothing for any other name.
+KDS_APP_EXPORT std::optional<KdsPrintType> printTypeFromName(const QString &name);
+
+// The purpose's name in the current locale: printer_purpose_receipt ("出品小票" / "Receipt"), ...
+namespace KdsPrintTypeL10n {
+KDS_APP_EXPORT QString displayNameOf(KdsPrintType type, const KdsLocalizations &texts);
+}
 
 } // namespace kds

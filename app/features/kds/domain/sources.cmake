@@ -13,3 +13,9 @@ list(APPEND APP_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/kds_sales_merge.h ${CMAKE_CURRENT_LIST_DIR}/kds_sales_merge.cpp
     ${CMAKE_CURRENT_LIST_DIR}/kds_speech_label.h ${CMAKE_CURRENT_LIST_DIR}/kds_speech_label.cpp
     ${CMAKE_CURRENT_LIST_DIR}/voice_placeholder.h ${CMAKE_CURRENT_LIST_DIR}/voice_placeholder.cpp)
+
+# Printing: job outcomes and display names, dish attribute texts, the printer self-check.
+list(APPEND APP_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/print_job.h ${CMAKE_CURRENT_LIST_DIR}/print_job.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/kds_attr_utils.h ${CMAKE_CURRENT_LIST_DIR}/kds_attr_utils.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/printer_self_check.h ${CMAKE_CURRENT_LIST_DIR}/printer_self_check.cpp)

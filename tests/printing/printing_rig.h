@@ -1,0 +1,141 @@
+#pragma once
+
+#include "core/log/app_log_queue.h"
+#include "database/kds_database.h"
+#include "fake_printer/fake_network_printer.h"
+#include "fake_printer/fake_printer_links.h"
+#include "features/kds/state/kds_config_notifier.h"
+#include "features/kds/state/kds_print_content.h"
+#include "features/kds/state/kds_print_provider.h"
+#include "features/kds/state/kds_state_notifier.h"
+#include "features/kds/state/print_failure_provider.h"
+#include "features/kds/state/print_job_provider.h"
+#include "features/kds/state/printer_status_provider.h"
+#include "manual_clock.h"
+#include "merrow/core/awaitables.h"
+#include "merrow/core/exception_text.h"
+#include "merrow/device/peripheral_scanner.h"
+#include "merrow/device/printer_connector_native.h"
+#include "services/printer/print_service.h"
+#include "shell_fakes/shell_fixture.h"
+
+#include <QCoreApplication>
+#include <QTest>
+#include <exception>
+#include <memory>
+#include <optional>
+
+namespace kdstest {
+
+// Runs a task to its end while loopback sockets do their real work: between short real waits, virtual
+// time moves on by stepMs, so that time limits on the manual clock can run out.
+template <typename T> T settle(QCoro::Task<T> task, ManualClock &clock, qint64 stepMs = 100, int maxSteps = 400)
+{
+    std::optional<T> result;
+    std::exception_ptr error;
+    bool done = false;
+    auto body = [&]() -> QCoro::Task<void> {
+        try {
+            result.emplace(co_await std::move(task));
+        } catch (...) {
+            error = std::current_exception();
+        }
+        done = true;
+    };
+    auto runner = body();
+    for (int i = 0; i < maxSteps && !done; ++i) {
+        for (int k = 0; k < 3 && !done; ++k)
+            QTest::qWait(5);
+        if (!done)
+            clock.advance(stepMs);
+    }
+    if (!done)
+        throw std::runtime_error("task did not finish");
+    if (error)
+        std::rethrow_exception(error);
+    return std::move(*result);
+}
+
+inline void settle(QCoro::Task<void> task, ManualClock &clock, qint64 stepMs = 100, int maxSteps = 400)
+{
+    settle(
+        [](QCoro::Task<void> t) -> QCoro::Task<bool> {
+            co_await std::move(t);
+            co_return true;
+        }(std::move(task)),
+        clock, stepMs, maxSteps);
+}
+
+// Starts a task and gives its value once there; a failure is reported and leaves the shot unset.
+template <typename T> merrow::OneShot<T> shot(QCoro::Task<T> task)
+{
+    return merrow::shotOf(std::move(task),
+        [](std::exception_ptr error) { qWarning("unexpected failure: %s", qPrintable(merrow::exceptionText(error))); });
+}
+
+// A local printer row as the printer pages save it.
+inline kds::Printer localPrinter(
+    const QString &id, const QString &name, const QString &linkType, const QStringList &purposes)
+{
+    kds::Printer p;
+    p.id = id;
+    p.name = name;
+    p.linkType = linkType;
+    p.printerTypes = purposes;
+    p.isEnabled = true;
+    p.paperWidth = 80;
+    return p;
+}
+
+inline kds::Printer networkPrinter(const QString &id, const FakeNetworkPrinter &fake, const QStringList &purposes)
+{
+    kds::Printer p = localPrinter(id, id, QStringLiteral("network"), purposes);
+    p.address = fake.host();
+    p.port = fake.port();
+    return p;
+}
+
+// The printing engine wired as the application wires it, on an encrypted base database in a temporary
+// folder, one manual clock, fake Bluetooth/BLE links and a fake system spooler. Network printers are
+// FakeNetworkPrinter instances on loopback.
+struct PrintingRig
+{
+    PrintingRig()
+        : configStore(clock)
+    {
+        config = configStore.start();
+        db = std::make_unique<kds::KdsDatabase>(databases.adapter(merrow::DatabaseCategory::base), clock);
+        service = std::make_unique<kds::KdsPrintService>(kds::KdsPrintService::Deps {
+            *config, state, jobs, status, sender, hub, *db, configStore.preferences, logQueue, clock });
+    }
+
+    void setPrinters(QList<kds::Printer> printers) { state.updateLocalPrinterList(std::move(printers)); }
+    void setConfig(const std::function<void(kds::KdsConfig &)> &change)
+    {
+        kds::KdsConfig c = config->state();
+        change(c);
+        config->setState(c);
+    }
+
+    QList<kds::PrintJob> storedJobs() { return QCoro::waitFor(db->getRecentPrintJobs()); }
+
+    ManualClock clock;
+    ShellDatabases databases;
+    ShellConfig configStore;
+    std::unique_ptr<kds::KdsConfigNotifier> config;
+    kds::KdsStateNotifier state;
+    kds::PrintJobListNotifier jobs;
+    FakeWirelessLink bluetooth;
+    FakeWirelessLink ble;
+    FakeSpooler spooler;
+    merrow::UnifiedPrintConnector connector { clock, bluetooth, ble, spooler };
+    merrow::PeripheralScannerHub scanner { connector, spooler };
+    kds::AppLogQueue logQueue { clock };
+    kds::PrinterStatusNotifier status { state, connector, clock, logQueue, QString() };
+    kds::PrintService sender { connector, clock };
+    kds::PrintFailHub hub { clock };
+    std::unique_ptr<kds::KdsDatabase> db;
+    std::unique_ptr<kds::KdsPrintService> service;
+};
+
+} // namespace kdstest
