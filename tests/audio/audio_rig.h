@@ -89,18 +89,18 @@ struct AudioRig
         line.channel = u"MT"_s;
         line.areaName = u"大厅"_s;
         line.salesNo = u"202612140001"_s;
-        state.updateSalesDetailList({line});
+        state.updateSalesDetailList({kds::share(line)});
         Salesh head;
         head.id = u"s1"_s;
         head.personNum = 4;
-        state.updateSaleshList({head});
+        state.updateSaleshList({kds::share(head)});
         Staff staff;
         staff.staffName = u"李四"_s;
         state.updateStaff(staff);
     }
     ~AudioRig() { audio.reset(); }
 
-    SalesDetail line() const { return state.state().salesDetailList.first(); }
+    SalesDetail line() const { return *state.state().salesDetailList.first(); }
     void change(const std::function<void(KdsConfig &)> &edit)
     {
         KdsConfig c = config->state();

@@ -97,7 +97,7 @@ private Q_SLOTS:
         });
         if (settings == u"unknownChannel") {
             line.channel = u"XYZ"_s;
-            rig.state.updateSalesDetailList({line});
+            rig.state.updateSalesDetailList({kds::share(line)});
         }
         if (event == u"newOrder")
             rig.audio->playNewOrderDetail(line);
@@ -201,7 +201,8 @@ private Q_SLOTS:
         rig.clock.advance(20000);
         QCOMPARE(rig.spokenAt(), (QList<qint64>{0, 3000, 6000}));
         QCOMPARE(rig.spoken().first(), u"A12 请取餐，〇一八 号请就餐"_s);
-        QCOMPARE(records.count(), 3);
+        // Each repetition records the same call: the state holder publishes it once.
+        QCOMPARE(records.count(), 1);
         QCOMPARE(rig.callInfo()->queueNo, std::optional(u"018"_s));
         QCOMPARE(rig.callInfo()->content, std::optional(u"A12 请取餐，〇一八 号请就餐"_s));
     }

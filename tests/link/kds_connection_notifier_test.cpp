@@ -267,13 +267,13 @@ private Q_SLOTS:
     void supersededLoop_stops()
     {
         QFETCH(QString, action);
-        LogCapture logs;
+        const auto logs = LogCapture::attach();
         NotifierRig rig;
         QVERIFY(rig.connectNotifier());
         QVERIFY(rig.dropAndRefuse());
         auto loop = start(rig.notifier.startAutoReconnect(rig.ip(), rig.port()));
         rig.runFor(2'000); // the first attempt is waiting for the link
-        QCOMPARE(logs.starting(u"[WS] 自动重连 第"_s).size(), 1);
+        QCOMPARE(logs->starting(u"[WS] 自动重连 第"_s).size(), 1);
         if (action == u"connect"_s)
             start(rig.notifier.connect(rig.ip()));
         else if (action == u"loop"_s)
@@ -285,7 +285,7 @@ private Q_SLOTS:
         QVERIFY(!loop.value());
         rig.runFor(120'000);
         // Only the newer loop (when there is one) schedules attempts, at its own pace; the old one none.
-        const auto scheduled = logs.starting(u"[WS] 自动重连 第"_s);
+        const auto scheduled = logs->starting(u"[WS] 自动重连 第"_s);
         QStringList numbers;
         for (const auto &r : scheduled)
             numbers.append(r.message.mid(11));
@@ -294,7 +294,7 @@ private Q_SLOTS:
             : QStringList{u"1次"_s};
         QCOMPARE(numbers, expected);
         QVERIFY(!rig.state().circuitOpen);
-        QCOMPARE(logs.starting(u"[WS] 熔断器触发"_s).size(), 0);
+        QCOMPARE(logs->starting(u"[WS] 熔断器触发"_s).size(), 0);
     }
 
     // At the normal wait one loop's attempts are at least 11 s apart and never trip the breaker; with
@@ -323,7 +323,7 @@ private Q_SLOTS:
         QCOMPARE(tripped.size(), 1);
         QCOMPARE(tripped[0].data->dump(), std::string(R"({"attempts":5,"window":"30s","cooldown":"60s"})"));
         QCOMPARE(tripped[0].timestampMicros / 1000, t0 + 15'400);
-        QCOMPARE(logs.starting(u"[WS] 自动重连 第"_s).size(), 4);
+        QCOMPARE(logs->starting(u"[WS] 自动重连 第"_s).size(), 4);
 
         rig.clock.advance(1'000);
         QCOMPARE(rig.state().circuitCooldownRemaining, 59);

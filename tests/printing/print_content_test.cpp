@@ -35,13 +35,13 @@ KdsState orderState()
     head.mealNo = u"M7"_s;
     head.remark = u"整单少盐"_s;
     head.status = u"2"_s;
-    s.saleshList = { head };
+    s.saleshList = { kds::share(head) };
     SalesTable table;
     table.id = u"T-row"_s;
     table.salesId = u"S1"_s;
     table.showTableName = u"大堂8-2"_s;
     table.areaName = u"大堂"_s;
-    s.salesTableList = { table };
+    s.salesTableList = { kds::share(table) };
     s.store = Json { { "storeName", "测试店" } };
     Staff staff;
     staff.staffCode = u"1001"_s;
@@ -74,7 +74,7 @@ private Q_SLOTS:
         addOn.parentId = u"D1"_s;
         addOn.salesQty = 1;
         KdsState state = orderState();
-        state.salesDetailList = { line, addOn };
+        state.salesDetailList = { kds::share(line), kds::share(addOn) };
         const PrintDataContext c
             = KdsTicketContent::buildDataContext(config, { line }, state, KdsPrintType::kitchen, u"制作单"_s, clock);
         QCOMPARE(c.title, u"制作单"_s);
@@ -153,7 +153,7 @@ private Q_SLOTS:
         QCOMPARE(KdsTicketContent::channelOf({ line }, empty), u"Vazzik智能餐厅"_s);
         SalesDetail fromState = line;
         fromState.channel = u"WX"_s;
-        empty.salesDetailList = { fromState };
+        empty.salesDetailList = { kds::share(fromState) };
         QCOMPARE(KdsTicketContent::channelOf({ line }, empty), u"WX"_s);
         QCOMPARE(KdsTicketContent::firstSalesNo({}), QString());
     }

@@ -254,9 +254,9 @@ private Q_SLOTS:
         QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u", "_s)));
         QCOMPARE(RouteTable::allPatterns().size(), 43);
         // The built ones have their page and a controller.
-        for (const QString &built : {routes::splash, routes::kdsSelectModel, routes::kdsHome, routes::kdsAbout})
+        for (const QString &built :
+             {routes::splash, routes::kdsSelectModel, routes::kdsHome, routes::kdsAbout, routes::kdsLogin})
             QVERIFY2(rig.router->hasScreen(built), qPrintable(built));
-        QVERIFY(!rig.router->hasScreen(routes::kdsLogin));
     }
 
     void refresh_sendsToLoginOnlyWhenTheFlagFalls()

@@ -1,4 +1,5 @@
 // Mode selection, home, side drawer and about: their controllers without a window.
+#include "kds_lines.h"
 #include "features/shell/app_drawer_controller.h"
 #include "features/shell/kds_about_controller.h"
 #include "features/shell/kds_home_controller.h"
@@ -219,7 +220,7 @@ private Q_SLOTS:
     {
         QFETCH(QList<SalesDetail>, lines);
         QFETCH(int, count);
-        QCOMPARE(KdsHomeController::countUnserved(lines), count);
+        QCOMPARE(KdsHomeController::countUnserved(kdstest::toLines(lines)), count);
     }
 
     void badgeText_data()

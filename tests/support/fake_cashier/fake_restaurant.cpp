@@ -88,7 +88,10 @@ FakeRestaurant::FakeRestaurant(merrow::Clock &clock, int openOrders)
 
 void FakeRestaurant::install(FakeCashier &cashier)
 {
-    for (const QString &biz : { u"LOGIN"_s, u"LOADDATA"_s, u"UPDATECROSSITEM"_s, u"RESUMECROSSITEM"_s })
+    // The loads, and the cooks' writes the display sends (make, serve, undo, return, clear a table, call a
+    // number, a line's display setting).
+    for (const QString &biz : { u"LOGIN"_s, u"LOADDATA"_s, u"UPDATECROSSITEM"_s, u"RESUMECROSSITEM"_s,
+             u"RETREATFOOD"_s, u"RETURNDETAIL"_s, u"CANCELTABLE"_s, u"PLAYCALLNO"_s, u"KDSITEMSET"_s })
         cashier.setResponder(biz, [this](const FakeFrame &f) { return reply(f); });
     // A business type the restaurant does not know is refused, so a misspelt command cannot look done.
     cashier.setDefaultResponder([](const FakeFrame &f) { return FakeReply::refuse(unknownBusinessText(f.bizType)); });

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app_entry.h"
+#include "features/kds/domain/kds_attr_utils.h" // the attribute text of a dish
+#include "features/kds/domain/kds_speech_label.h" // the spoken order label and the call-number test
 #include "models/kds_config.h"
 #include "models/sales_detail.h"
 
@@ -14,13 +16,6 @@ class KdsLocalizations;
 // ("A12(桌)/5"), the meal-number form ("18(牌)") or the serial form ("5(流水)"), the first that has a
 // value; "" when the line has none of the three.
 KDS_APP_EXPORT QString kdsTableLabel(const SalesDetail &line, PriorityMode priority, const KdsLocalizations &texts);
-
-// The spoken label of an order: the first of table, meal number and serial (in the priority's order)
-// without a suffix; failing those the channel's spoken label (or its code); "" without a line.
-KDS_APP_EXPORT QString kdsOrderLabelForSpeech(const std::optional<SalesDetail> &line, PriorityMode priority);
-
-// Whether a call info's number is a real call number and not one of the announcement markers.
-KDS_APP_EXPORT bool isRealCallNo(const std::optional<QString> &queueNo);
 
 // "A1 | S001 的 Noodles": table and order number (those present), then the dish.
 KDS_APP_EXPORT QString kdsSubjectOf(const SalesDetail &line);
@@ -43,12 +38,5 @@ KDS_APP_EXPORT QString kdsRetreatReasonLabel(const KdsLocalizations &texts, cons
 // plain map form) and the six keys the plain form leaves out.
 KDS_APP_EXPORT Json kdsCallDetailPayloadOf(const SalesDetail &line);
 
-// The attribute text of a dish (itemAttr): a JSON object, a JSON list or plain comma-separated text.
-namespace KdsAttrUtils {
-KDS_APP_EXPORT QStringList parseValues(const QString &text);
-KDS_APP_EXPORT QStringList parseNameValues(const QString &text);
-// The attributes joined with "、"; "" for a blank text.
-KDS_APP_EXPORT QString formatText(const std::optional<QString> &text);
-} // namespace KdsAttrUtils
 
 } // namespace kds

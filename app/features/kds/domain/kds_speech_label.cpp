@@ -7,7 +7,7 @@ using namespace Qt::StringLiterals;
 namespace kds {
 
 namespace {
-QString firstOf(const std::optional<QString> &shown, const std::optional<QString> &plain)
+QString firstShown(const std::optional<QString> &shown, const std::optional<QString> &plain)
 {
     if (shown && !shown->isEmpty())
         return *shown;
@@ -29,9 +29,9 @@ QString kdsOrderLabelForSpeech(const std::optional<SalesDetail> &line, PriorityM
 {
     if (!line)
         return QString();
-    const QString table = firstOf(line->showTableName, line->tableName);
-    const QString meal = firstOf(line->showMealNo, line->mealNo);
-    const QString serial = firstOf(line->showSerial, line->printSerial);
+    const QString table = firstShown(line->showTableName, line->tableName);
+    const QString meal = firstShown(line->showMealNo, line->mealNo);
+    const QString serial = firstShown(line->showSerial, line->printSerial);
     QStringList candidates;
     switch (priority) {
     case PriorityMode::table:

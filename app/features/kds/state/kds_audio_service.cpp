@@ -118,7 +118,7 @@ VoiceVariables KdsAudioService::detailVars(const std::optional<SalesDetail> &lin
     const KdsState &state = m_state.state();
     std::optional<SalesDetail> subject = line;
     if (!subject && !state.salesDetailList.isEmpty())
-        subject = state.salesDetailList.first();
+        subject = *state.salesDetailList.first();
 
     VoiceVariables vars;
     const auto text = [](const std::optional<QString> &v) { return v.value_or(QString()); };
@@ -127,10 +127,10 @@ VoiceVariables KdsAudioService::detailVars(const std::optional<SalesDetail> &lin
     };
     QString personNum;
     if (subject && subject->salesId && !subject->salesId->isEmpty()) {
-        for (const Salesh &head : state.saleshList) {
-            if (head.id == subject->salesId) {
-                if (head.personNum)
-                    personNum = QString::number(*head.personNum);
+        for (const Shared<Salesh> &head : state.saleshList) {
+            if (head->id == subject->salesId) {
+                if (head->personNum)
+                    personNum = QString::number(*head->personNum);
                 break;
             }
         }

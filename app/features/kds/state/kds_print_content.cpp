@@ -135,9 +135,9 @@ QString channelOf(const QList<SalesDetail> &lines, const KdsState &state)
 {
     if (!lines.isEmpty() && lines.first().channel && !lines.first().channel->isEmpty())
         return *lines.first().channel;
-    if (!state.salesDetailList.isEmpty() && state.salesDetailList.first().channel
-        && !state.salesDetailList.first().channel->isEmpty())
-        return *state.salesDetailList.first().channel;
+    if (!state.salesDetailList.isEmpty() && state.salesDetailList.first()->channel
+        && !state.salesDetailList.first()->channel->isEmpty())
+        return *state.salesDetailList.first()->channel;
     return u"Vazzik智能餐厅"_s;
 }
 
@@ -181,16 +181,16 @@ PrintTemplate applyPrinterPaperWidth(PrintTemplate tpl, const Json &printer)
     return tpl;
 }
 
-QList<SalesDetail> resolveAddList(const SalesDetail &line, const QList<SalesDetail> &all)
+QList<SalesDetail> resolveAddList(const SalesDetail &line, const QList<Shared<SalesDetail>> &all)
 {
     if (!line.addList.empty())
         return QList<SalesDetail>(line.addList.begin(), line.addList.end());
     QList<SalesDetail> found;
     if (!line.id || line.id->isEmpty())
         return found;
-    for (const SalesDetail &other : all)
-        if (other.relatedType == u"A"_s && other.parentId == line.id)
-            found.append(other);
+    for (const Shared<SalesDetail> &other : all)
+        if (other->relatedType == u"A"_s && other->parentId == line.id)
+            found.append(*other);
     return found;
 }
 
@@ -233,14 +233,14 @@ PrintDataContext buildDataContext(const KdsConfig &config, const QList<SalesDeta
     const Salesh *head = nullptr;
     const SalesTable *table = nullptr;
     if (first && first->salesId) {
-        for (const Salesh &h : state.saleshList)
-            if (h.id == first->salesId) {
-                head = &h;
+        for (const Shared<Salesh> &h : state.saleshList)
+            if (h->id == first->salesId) {
+                head = h.get();
                 break;
             }
-        for (const SalesTable &t : state.salesTableList)
-            if (t.salesId == first->salesId) {
-                table = &t;
+        for (const Shared<SalesTable> &t : state.salesTableList)
+            if (t->salesId == first->salesId) {
+                table = t.get();
                 break;
             }
     }

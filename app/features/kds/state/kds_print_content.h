@@ -49,7 +49,7 @@ KDS_APP_EXPORT PrintDataContext buildDataContext(const KdsConfig &config, const 
     const KdsState &state, KdsPrintType purpose, const QString &title, const merrow::Clock &clock,
     AppLogger *log = nullptr);
 // The line's add-ons: its own list, else the state's lines related to it as add-ons ("A").
-KDS_APP_EXPORT QList<SalesDetail> resolveAddList(const SalesDetail &line, const QList<SalesDetail> &all);
+KDS_APP_EXPORT QList<SalesDetail> resolveAddList(const SalesDetail &line, const QList<Shared<SalesDetail>> &all);
 KDS_APP_EXPORT QString channelLabel(const std::optional<QString> &code);
 KDS_APP_EXPORT QString statusName(const std::optional<QString> &status);
 

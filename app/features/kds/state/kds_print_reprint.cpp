@@ -48,9 +48,9 @@ void KdsPrintService::traceReprint(const SalesDetail &line, const Json &printer,
         const KdsState &state = m_deps.state.state();
         const SalesTable *table = nullptr;
         if (line.salesId)
-            for (const SalesTable &t : state.salesTableList)
-                if (t.salesId == line.salesId) {
-                    table = &t;
+            for (const Shared<SalesTable> &t : state.salesTableList)
+                if (t->salesId == line.salesId) {
+                    table = t.get();
                     break;
                 }
         ItemTraceLog log;

@@ -6,6 +6,8 @@
 #include "core/theme/app_settings.h"
 #include "features/kds/presentation/login/kds_login_controller.h"
 #include "features/kds/presentation/login/kds_login_dialogs_service.h"
+#include "features/kds/state/login_printer_inspection.h"
+#include "merrow/core/awaitables.h"
 
 namespace kds {
 
@@ -29,8 +31,9 @@ void registerLoginScreens(ScreenRegistry &screens)
                                       [&deviceInfo] { return deviceInfo.network().getMainIp(); },
                                       // Local printers, then all the cashier's data, before the mode's screen opens.
                                       [&shopping = app.shopping()] { return shopping.loginLoadData(); },
-                                      // The printer self-check after a kitchen display's login joins here.
-                                      {},
+                                      // The printer check after a kitchen display's login; it decides itself
+                                      // whether it applies.
+                                      [c] { merrow::runDetached(LoginPrinterInspection::runAfterLogin(c), c.tools.errors); },
                                       readAppVersion()};
                     auto *controller = new KdsLoginController(std::move(deps));
                     controller->start();
