@@ -27,6 +27,10 @@ function(kds_add_test name)
     endif()
     target_link_libraries(${name} PRIVATE ${_main} kds_build_flags kds_test_support Qt6::Test ${ARG_LIBS})
     kds_use_test_pch(${name})
+    # The test target's own folder, for files kept beside its tests (golden snapshots, QML fixtures). Not
+    # __FILE__: a compiler cache may hand the compiler relative paths. The shared header never names it, so
+    # the header stays reusable.
+    target_compile_definitions(${name} PRIVATE KDS_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES
         ENVIRONMENT "QTEST_DISABLE_STACK_DUMP=1;QT_QPA_PLATFORM=offscreen;TZ=Asia/Shanghai;LANG=C.UTF-8;QT_LOGGING_RULES=qt.qpa.*=false"

@@ -9,6 +9,8 @@ list(APPEND MERROW_SOURCES
 # The crash screens, loaded without the application's QML module (they must show when it cannot start).
 set(MERROW_CRASH_QML_DIR ${CMAKE_CURRENT_LIST_DIR}/qml)
 set(MERROW_CRASH_QML)
-foreach(_qml CrashButton CrashMark CrashNotice CrashDetailsDialog StartupErrorPage ErrorCard)
+foreach(_qml CrashPalette CrashButton CrashMark CrashNotice CrashDetailsDialog StartupErrorPage ErrorCard)
     list(APPEND MERROW_CRASH_QML ${MERROW_CRASH_QML_DIR}/${_qml}.qml)
 endforeach()
+# Declares the palette singleton to the folder's own QML.
+list(APPEND MERROW_CRASH_QML ${MERROW_CRASH_QML_DIR}/qmldir)

@@ -5,6 +5,8 @@
 #include "core/router/route_paths.h"
 #include "core/router/router.h"
 #include "core/router/screen_context.h"
+#include "core/theme/app_theme.h"
+#include "core/ui/dialog_service.h"
 #include "features/shell/app_drawer_controller.h"
 #include "merrow/crash/crash_handler.h"
 #include "merrow/platform/preferences_store.h"
@@ -12,10 +14,12 @@
 #include "shell_fakes/shell_stage.h"
 #include "test_registry.h"
 
+#include <QDir>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QRegularExpression>
 #include <QSGRendererInterface>
+#include <QStyleHints>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -35,6 +39,30 @@ QStringList textsOf(const kdstest::ShellStage &stage, const QString &objectName)
     return texts;
 }
 
+// A QML file of this test's own folder.
+QUrl testQml(const QString &name)
+{
+    return QUrl::fromLocalFile(QDir(QString::fromLocal8Bit(KDS_TEST_SOURCE_DIR)).filePath(u"qml/"_s + name));
+}
+
+QQuickItem *itemNamed(QQuickItem *root, const QString &name)
+{
+    if (!root)
+        return nullptr;
+    if (root->objectName() == name)
+        return root;
+    for (QQuickItem *child : root->childItems()) {
+        if (QQuickItem *found = itemNamed(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+QPoint centreOf(QQuickItem *item)
+{
+    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+}
+
 // Pixels that differ from the colour at the right edge's middle: a blank frame has none.
 int drawnPixels(const QImage &image)
 {
@@ -48,6 +76,21 @@ int drawnPixels(const QImage &image)
     }
     return differing;
 }
+
+// The controller of a dialog's own content in the tests.
+class NoteContent : public DialogContentController
+{
+    Q_OBJECT
+    Q_PROPERTY(QString note READ note CONSTANT)
+public:
+    QString note() const { return u"请选择数量"_s; }
+    Q_INVOKABLE void choose()
+    {
+        chosen = true;
+        Q_EMIT closeRequested(1);
+    }
+    bool chosen = false;
+};
 
 } // namespace
 
@@ -224,6 +267,104 @@ private Q_SLOTS:
         stage.grab();
         QCOMPARE(textsOf(stage, u"cardError"_s).size(), 1);
         QVERIFY(textsOf(stage, u"cardError"_s).first().contains(u"boom"_s));
+    }
+
+    // Every kit component drawn in its main states; each reports its own taps, and a button on a card
+    // takes its press from the card.
+    void kit_drawsEveryComponent_andReportsTaps()
+    {
+        QQmlEngine engine;
+        kdsRegisterQmlModule(&engine);
+        AppTheme theme(nullptr);
+        AppTheme::install(&engine, &theme);
+        QQmlComponent component(&engine, testQml(u"KitGallery.qml"_s));
+        std::unique_ptr<QObject> root(component.create());
+        QVERIFY2(root, qPrintable(component.errorString()));
+        auto *window = qobject_cast<QQuickWindow *>(root.get());
+        QVERIFY(window);
+        QVERIFY(drawnPixels(window->grabWindow()) > 500);
+        QQuickItem *content = window->contentItem();
+
+        const auto tap = [&](const QString &name) {
+            QQuickItem *item = itemNamed(content, name);
+            QVERIFY2(item && item->isVisible(), qPrintable(name));
+            QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centreOf(item));
+        };
+        tap(u"filledButton"_s);
+        tap(u"textButton"_s);
+        tap(u"card"_s);
+        tap(u"cardButton"_s);
+        tap(u"chip"_s);
+        tap(u"navTab1"_s);
+        tap(u"stageTab0"_s);
+        QCOMPARE(root->property("log").toString(), u"filled;text;card;cardButton;chip;nav1;stage0;"_s);
+
+        // A long press is not also a tap.
+        const int holdMs = QGuiApplication::styleHints()->mousePressAndHoldInterval();
+        QGuiApplication::styleHints()->setMousePressAndHoldInterval(100);
+        root->setProperty("log", QString());
+        QQuickItem *card = itemNamed(content, u"card"_s);
+        QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, card->mapToScene(QPointF(20, 20)).toPoint());
+        QTest::qWait(200);
+        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, card->mapToScene(QPointF(20, 20)).toPoint());
+        QGuiApplication::styleHints()->setMousePressAndHoldInterval(holdMs);
+        QCOMPARE(root->property("log").toString(), u"cardLong;"_s);
+
+        // The badge shows on its own tab only.
+        QQuickItem *badgeText = itemNamed(content, u"navBadgeText"_s);
+        QVERIFY(badgeText && badgeText->isVisible());
+        QCOMPARE(badgeText->property("text").toString(), u"7"_s);
+        int shownBadges = 0;
+        for (QQuickItem *tabItem : {itemNamed(content, u"navTab0"_s), itemNamed(content, u"navTab1"_s)}) {
+            QQuickItem *badge = itemNamed(tabItem, u"navBadge"_s);
+            shownBadges += badge && badge->isVisible() ? 1 : 0;
+        }
+        QCOMPARE(shownBadges, 1);
+    }
+
+    // A dialog that carries its own component: rendered with its controller, answered through it, and
+    // torn down without a warning once it closes.
+    void dialogWithComponent_rendersItsContent_andAnswersThroughIt()
+    {
+        kdstest::ShellRig rig;
+        kdstest::ShellStage stage(rig, QSize(1280, 720));
+        auto note = makeDialogController<NoteContent>();
+        DialogOptions options;
+        options.title = u"数量"_s;
+        options.component = testQml(u"NoteContent.qml"_s);
+        options.controller = note;
+        options.buttons = {{u"取消"_s, DialogButtonStyle::text}};
+        auto task = rig.dialogs.open(std::move(options));
+        stage.grab();
+        QCOMPARE(textsOf(stage, u"dialogTitle"_s), QStringList{u"数量"_s});
+        QCOMPARE(textsOf(stage, u"contentNote"_s), QStringList{u"请选择数量"_s});
+        QObject *chip = stage.find(u"contentChip"_s).value(0);
+        QVERIFY(chip);
+        QMetaObject::invokeMethod(chip, "tapped");
+        QVERIFY(task.isReady());
+        QCOMPARE(kdstest::awaitTask(std::move(task)), std::optional<int>(1));
+        QVERIFY(note->chosen);
+        note.reset();
+        stage.grab();
+        stage.grab();
+        QVERIFY(textsOf(stage, u"contentNote"_s).isEmpty());
+        QCOMPARE(rig.dialogs.openCount(), 0);
+    }
+
+    void notice_showsAtTheFoot_untilItsTimeIsUp()
+    {
+        kdstest::ShellRig rig;
+        kdstest::ShellStage stage(rig, QSize(1280, 720));
+        rig.router->go(u"/kds/select-model"_s);
+        rig.dialogs.showNotice({.text = u"打印失败（厨房）：打印机1：连接超时"_s,
+                                .tone = NoticeTone::error,
+                                .icon = u"print_disabled"_s,
+                                .durationMs = 3000});
+        stage.grab();
+        QCOMPARE(textsOf(stage, u"noticeText"_s), QStringList{u"打印失败（厨房）：打印机1：连接超时"_s});
+        rig.clock.advance(3000);
+        stage.grab();
+        QVERIFY(textsOf(stage, u"noticeText"_s).isEmpty());
     }
 };
 

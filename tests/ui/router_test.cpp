@@ -339,10 +339,10 @@ private Q_SLOTS:
         rig.setAuthenticated(true);
         rig.router->go(u"/kds/home"_s);
         rig.logs->clear();
-        DialogSpec spec;
-        spec.title = u"t"_s;
-        spec.buttons = {{u"OK"_s, DialogButtonStyle::text}};
-        auto task = rig.dialogs.open(spec);
+        DialogOptions options;
+        options.title = u"t"_s;
+        options.buttons = {{u"OK"_s, DialogButtonStyle::text}};
+        auto task = rig.dialogs.open(options);
         QVERIFY(rig.answer(u"OK"_s));
         QCOMPARE(rig.routeLog(), (QStringList{u"[UI] 弹窗打开: DialogRoute（当前页: kdsHome）"_s,
                                               u"[UI] 弹窗关闭: DialogRoute（当前页: kdsHome）"_s}));

@@ -3,6 +3,7 @@
 #include "features/shell/kds_about_controller.h"
 #include "features/shell/kds_home_controller.h"
 #include "features/shell/kds_select_model_controller.h"
+#include "golden/golden.h"
 #include "l10n/sys_model_type_l10n.h"
 #include "shell_fakes/shell_rig.h"
 #include "test_registry.h"
@@ -94,6 +95,13 @@ private Q_SLOTS:
         QCOMPARE(changed.count(), 1);
         QVERIFY(screen->cards().first().toMap().value(u"title"_s).toString().endsWith(u"(KDS)"_s));
         QVERIFY(screen->cards().first().toMap().value(u"title"_s).toString() != u"出品模式(KDS)"_s);
+    }
+
+    void viewModel_matchesItsSnapshot()
+    {
+        kdstest::ShellRig rig;
+        rig.router->go(u"/kds/select-model"_s);
+        KDS_VERIFY_GOLDEN(u"select_model"_s, kdstest::snapshot(controllerOf<KdsSelectModelController>(rig)));
     }
 
     void choose_confirmed_storesModeAndGoesToLogin_data()
@@ -466,7 +474,7 @@ private Q_SLOTS:
         QCOMPARE(rig.currentDialogTitle(), u"确认退出"_s);
         QCOMPARE(rig.dialogs.current()->text(), u"确定要退出登录吗？"_s);
         QCOMPARE(rig.dialogs.current()->buttonTexts(), (QStringList{u"取消"_s, u"退出"_s}));
-        QCOMPARE(rig.dialogs.current()->spec().buttons.at(1).style, DialogButtonStyle::danger);
+        QCOMPARE(rig.dialogs.current()->options().buttons.at(1).style, DialogButtonStyle::danger);
         QVERIFY(rig.answer(u"退出"_s));
         // The display state is back to its initial value: logged out, nobody's staff.
         QVERIFY(!rig.state.state().isAuthenticated);
@@ -546,6 +554,17 @@ private Q_SLOTS:
             QCOMPARE(en.at(i).toMap().value(u"value"_s), zh.at(i).toMap().value(u"value"_s));
         QCOMPARE(about->versionText(), u"V1.0.3"_s);
         QCOMPARE(about->rightsNotice(), rights);
+    }
+
+    void viewModel_matchesItsSnapshots()
+    {
+        kdstest::ShellRig rig;
+        KdsAboutController about(*rig.config, rig.texts);
+        KDS_VERIFY_GOLDEN(u"about_light"_s, kdstest::snapshot(&about));
+        KdsConfig config = rig.config->state();
+        config.bgBlack = true;
+        rig.config->setState(config);
+        KDS_VERIFY_GOLDEN(u"about_black"_s, kdstest::snapshot(&about));
     }
 
     void background_followsBgBlack()

@@ -200,8 +200,8 @@ private Q_SLOTS:
         QVERIFY(policy->titleCentered());
         QVERIFY(policy->scrollable());
         QCOMPARE(policy->buttonTexts(), (QStringList{u"不同意"_s, u"同意"_s}));
-        QCOMPARE(policy->spec().buttons.at(0).style, DialogButtonStyle::grey);
-        QCOMPARE(policy->spec().buttons.at(1).style, DialogButtonStyle::filledOrange);
+        QCOMPARE(policy->options().buttons.at(0).style, DialogButtonStyle::grey);
+        QCOMPARE(policy->options().buttons.at(1).style, DialogButtonStyle::filledOrange);
         // The asset with the application's name in place of the placeholder.
         QVERIFY(policy->text().contains(u"欢迎使用Vazzik辅助收银"_s));
         QVERIFY(!policy->text().contains(u"{appName}"_s));

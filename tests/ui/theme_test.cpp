@@ -6,6 +6,9 @@
 #include "platform_fakes/fake_system.h"
 #include "test_registry.h"
 
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -141,6 +144,44 @@ private Q_SLOTS:
         QCOMPARE(scheme.onPrimary, QColor(Qt::white));
         QVERIFY(TonalPalette::lchOf(scheme.surface.rgba()).l > 98);
         QVERIFY(TonalPalette::lchOf(scheme.onSurface.rgba()).l < 12);
+    }
+
+    // Every colour of the screens comes from the theme (the crash screens' from their own palette): a
+    // hex colour anywhere, or a colour name where a colour is set, is a literal that escaped it.
+    void screens_holdNoColourLiteral()
+    {
+        static const QRegularExpression hex(u"\"#[0-9A-Fa-f]{3,8}\""_s);
+        static const QRegularExpression quoted(u"\"([^\"]*)\""_s);
+        static const QRegularExpression colourSetting(u"(color|tint|fill)\\b"_s,
+                                                      QRegularExpression::CaseInsensitiveOption);
+        QStringList files;
+        QStringList literals;
+        for (const QString &root : {u":/qt/qml/Kds"_s, u":/merrow/crash"_s}) {
+            QDirIterator it(root, {u"*.qml"_s}, QDir::Files, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString path = it.next();
+                if (path.endsWith(u"/CrashPalette.qml"_s))
+                    continue;
+                files.append(path.section(u'/', -1));
+                QFile file(path);
+                QVERIFY(file.open(QIODevice::ReadOnly));
+                const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+                for (int n = 0; n < lines.size(); ++n) {
+                    const QString &line = lines.at(n);
+                    bool found = hex.match(line).hasMatch();
+                    if (!found && colourSetting.match(line).hasMatch()) {
+                        for (auto m = quoted.globalMatch(line); m.hasNext() && !found;)
+                            found = QColor::isValidColorName(m.next().captured(1));
+                    }
+                    if (found)
+                        literals.append(u"%1:%2: %3"_s.arg(path).arg(n + 1).arg(line.trimmed()));
+                }
+            }
+        }
+        // The scan saw the screens, the kit and the crash screens.
+        for (const QString &name : {u"Main.qml"_s, u"KdsHomePage.qml"_s, u"DialogHost.qml"_s, u"StartupErrorPage.qml"_s})
+            QVERIFY2(files.contains(name), qPrintable(name));
+        QVERIFY2(literals.isEmpty(), qPrintable(literals.join(u'\n')));
     }
 };
 

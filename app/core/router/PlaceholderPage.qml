@@ -23,6 +23,6 @@ Page {
         wrapMode: Text.Wrap
         text: root.route.title
         font.pixelSize: 32
-        color: "#424242"
+        color: Theme.textStrong
     }
 }

@@ -27,7 +27,7 @@ ShellAssembly::ShellAssembly(AppContainer &container, QObject *parent)
 ShellAssembly::ShellAssembly(AppContainer &container, Options options, QObject *parent)
     : QObject(parent)
     , m_container(container)
-    , m_dialogs(std::make_unique<DialogService>())
+    , m_dialogs(std::make_unique<DialogService>(container.clock()))
 {
     KdsStateNotifier &state = container.state();
     m_router = std::make_unique<Router>(container.clock(), [&state] { return state.state().isAuthenticated; });

@@ -58,6 +58,21 @@ class KDS_APP_EXPORT AppTheme : public QObject
     Q_PROPERTY(QColor purple READ purple CONSTANT)
     Q_PROPERTY(QColor teal READ teal CONSTANT)
     Q_PROPERTY(QColor grey READ grey CONSTANT)
+    Q_PROPERTY(QColor white READ white CONSTANT)
+    // The neutral tokens of the screens' own texts and surfaces, whatever the preset.
+    Q_PROPERTY(QColor textPrimary READ textPrimary CONSTANT)
+    Q_PROPERTY(QColor textStrong READ textStrong CONSTANT)
+    Q_PROPERTY(QColor textBody READ textBody CONSTANT)
+    Q_PROPERTY(QColor textMuted READ textMuted CONSTANT)
+    Q_PROPERTY(QColor divider READ divider CONSTANT)
+    Q_PROPERTY(QColor cardBackground READ cardBackground CONSTANT)
+    Q_PROPERTY(QColor cardPressed READ cardPressed CONSTANT)
+    Q_PROPERTY(QColor cardBackgroundDark READ cardBackgroundDark CONSTANT)
+    Q_PROPERTY(QColor chipBackground READ chipBackground CONSTANT)
+    // Laid over a flat control while it is pressed.
+    Q_PROPERTY(QColor pressedOverlay READ pressedOverlay CONSTANT)
+    Q_PROPERTY(QColor progressTrack READ progressTrack CONSTANT)
+    Q_PROPERTY(QColor noticeBackground READ noticeBackground CONSTANT)
     // [{id, name, color}] in picker order.
     Q_PROPERTY(QVariantList presets READ presets CONSTANT)
 
@@ -95,6 +110,19 @@ public:
     static QColor purple() { return QColor(0x9C, 0x27, 0xB0); }
     static QColor teal() { return QColor(0x00, 0x96, 0x88); }
     static QColor grey() { return QColor(0x9E, 0x9E, 0x9E); }
+    static QColor white() { return QColor(0xFF, 0xFF, 0xFF); }
+    static QColor textPrimary() { return QColor(0x21, 0x21, 0x21); }
+    static QColor textStrong() { return QColor(0x42, 0x42, 0x42); }
+    static QColor textBody() { return QColor(0x61, 0x61, 0x61); }
+    static QColor textMuted() { return QColor(0x75, 0x75, 0x75); }
+    static QColor divider() { return QColor(0xE0, 0xE0, 0xE0); }
+    static QColor cardBackground() { return white(); }
+    static QColor cardPressed() { return QColor(0xFA, 0xFA, 0xFA); }
+    static QColor cardBackgroundDark() { return QColor(0x1E, 0x1E, 0x1E); }
+    static QColor chipBackground() { return QColor(0xEE, 0xEE, 0xEE); }
+    static QColor pressedOverlay() { return QColor(0, 0, 0, 0x14); }
+    static QColor progressTrack() { return QColor(0xFF, 0xE0, 0xB2); }
+    static QColor noticeBackground() { return QColor(0x32, 0x32, 0x32); }
     static QVariantList presets();
 
 Q_SIGNALS:

@@ -4,7 +4,8 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Kds
 
-// Renders the dialogs that controllers open through the dialog service and sends back the answer.
+// Renders the dialogs that controllers open through the dialog service and sends back the answer, and the
+// service's notice at the foot of the screen.
 Item {
     id: host
     property DialogService service: null
@@ -59,6 +60,7 @@ Item {
                         Layout.preferredHeight: holder.modelData.scrollable
                                                 ? Math.min(bodyText.implicitHeight, host.height * 0.55)
                                                 : bodyText.implicitHeight
+                        visible: holder.modelData.text !== ""
                         clip: true
                         contentWidth: availableWidth
 
@@ -74,37 +76,33 @@ Item {
                         }
                     }
 
+                    // The dialog's own component, bound to its controller.
+                    Loader {
+                        id: content
+                        objectName: "dialogContent"
+                        Layout.fillWidth: true
+                        active: holder.modelData.hasComponent
+                        Component.onCompleted: {
+                            if (content.active)
+                                content.setSource(holder.modelData.component, { controller: holder.modelData.controller })
+                        }
+                    }
+
                     RowLayout {
                         Layout.alignment: Qt.AlignRight
                         spacing: 8
 
                         Repeater {
                             model: holder.modelData.buttons
-                            delegate: Button {
+                            delegate: KdsButton {
                                 id: button
                                 required property var modelData
                                 required property int index
                                 objectName: "dialogButton" + index
                                 text: modelData.text
-                                flat: modelData.style !== "filledOrange"
-                                font.pixelSize: 16
-                                leftPadding: 20
-                                rightPadding: 20
-                                contentItem: Label {
-                                    text: button.text
-                                    font: button.font
-                                    horizontalAlignment: Text.AlignHCenter
-                                    verticalAlignment: Text.AlignVCenter
-                                    color: button.modelData.style === "filledOrange" ? "white"
-                                         : button.modelData.style === "grey" ? "#757575"
-                                         : button.modelData.style === "danger" ? Theme.red : Theme.primary
-                                }
-                                background: Rectangle {
-                                    implicitHeight: 40
-                                    radius: Theme.buttonRadius
-                                    color: button.modelData.style === "filledOrange" ? Theme.orange
-                                         : button.down ? "#14000000" : "transparent"
-                                }
+                                style: modelData.style
+                                fill: Theme.orange
+                                contentColor: Theme.white
                                 onClicked: holder.modelData.answer(button.index)
                             }
                         }
@@ -112,5 +110,17 @@ Item {
                 }
             }
         }
+    }
+
+    KdsNotice {
+        objectName: "notice"
+        visible: host.service ? host.service.noticeShown : false
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 24
+        width: Math.min(implicitWidth, host.width - 48, 720)
+        text: host.service ? host.service.noticeText : ""
+        error: host.service ? host.service.noticeIsError : false
+        icon: host.service ? host.service.noticeIcon : ""
     }
 }

@@ -1,37 +1,58 @@
 #include "core/ui/dialog_service.h"
 
+#include "merrow/utils/clock.h"
+
 using namespace Qt::StringLiterals;
 
 namespace kds {
 
 namespace {
+QCoro::Task<std::optional<int>> answerOf(DialogRequest *request)
+{
+    const int index = co_await request->closed();
+    if (index < 0)
+        co_return std::nullopt;
+    co_return index;
+}
+
+QCoro::Task<bool> isConfirmed(QCoro::Task<std::optional<int>> answer)
+{
+    co_return co_await std::move(answer) == std::optional<int>(1);
+}
+
 QString styleName(DialogButtonStyle style)
 {
     switch (style) {
     case DialogButtonStyle::text:
         return u"text"_s;
     case DialogButtonStyle::grey:
-        return u"grey"_s;
+        return u"muted"_s;
     case DialogButtonStyle::danger:
         return u"danger"_s;
     case DialogButtonStyle::filledOrange:
-        return u"filledOrange"_s;
+        return u"filled"_s;
     }
     return u"text"_s;
 }
 } // namespace
 
-DialogRequest::DialogRequest(DialogSpec spec, QObject *parent)
+DialogRequest::DialogRequest(DialogOptions options, QObject *parent)
     : QObject(parent)
-    , m_spec(std::move(spec))
+    , m_options(std::move(options))
 {
     QJSEngine::setObjectOwnership(this, QJSEngine::CppOwnership);
+    if (DialogContentController *content = m_options.controller.get()) {
+        QJSEngine::setObjectOwnership(content, QJSEngine::CppOwnership);
+        connect(content, &DialogContentController::closeRequested, this, [this](int answer) {
+            finish(answer < 0 ? -1 : answer);
+        });
+    }
 }
 
 QVariantList DialogRequest::buttonList() const
 {
     QVariantList list;
-    for (const DialogButton &button : m_spec.buttons)
+    for (const DialogButton &button : m_options.buttons)
         list.append(QVariantMap{{u"text"_s, button.text}, {u"style"_s, styleName(button.style)}});
     return list;
 }
@@ -39,21 +60,21 @@ QVariantList DialogRequest::buttonList() const
 QStringList DialogRequest::buttonTexts() const
 {
     QStringList texts;
-    for (const DialogButton &button : m_spec.buttons)
+    for (const DialogButton &button : m_options.buttons)
         texts.append(button.text);
     return texts;
 }
 
 void DialogRequest::answer(int index)
 {
-    if (index < 0 || index >= m_spec.buttons.size())
+    if (index < 0 || index >= m_options.buttons.size())
         return;
     finish(index);
 }
 
 void DialogRequest::dismiss()
 {
-    if (m_spec.dismissible)
+    if (m_options.dismissible)
         finish(-1);
 }
 
@@ -71,28 +92,52 @@ void DialogRequest::finish(int index)
     }
 }
 
-DialogService::DialogService(QObject *parent)
+DialogService::DialogService(merrow::Clock &clock, QObject *parent)
     : QObject(parent)
+    , m_noticeTimer(clock.createTimer(this))
 {
     QJSEngine::setObjectOwnership(this, QJSEngine::CppOwnership);
+    m_noticeTimer->setSingleShot(true);
+    connect(m_noticeTimer.get(), &merrow::ClockTimer::timeout, this, [this] {
+        m_notice.reset();
+        Q_EMIT noticeChanged();
+    });
 }
 
 // Dialogs still open when the service goes (only at the end of the process) never answer: resuming their
 // callers then could reach objects that are already gone.
 DialogService::~DialogService() = default;
 
-QCoro::Task<std::optional<int>> DialogService::open(DialogSpec spec)
+// Opens at once; the returned coroutine only waits for the answer.
+QCoro::Task<std::optional<int>> DialogService::open(DialogOptions options)
 {
-    auto *request = new DialogRequest(std::move(spec), this);
+    auto *request = new DialogRequest(std::move(options), this);
     connect(request, &DialogRequest::finished, this, [this, request] { onFinished(request); });
     m_open.append(request);
     const QString kind = request->kind();
     Q_EMIT openDialogsChanged();
     Q_EMIT dialogOpened(kind);
-    const int index = co_await request->closed();
-    if (index < 0)
-        co_return std::nullopt;
-    co_return index;
+    return answerOf(request);
+}
+
+QCoro::Task<bool> DialogService::confirm(const QString &title, const QString &text, const QString &cancelText,
+                                         const QString &confirmText, DialogButtonStyle confirmStyle,
+                                         const QString &kind)
+{
+    DialogOptions question;
+    question.kind = kind;
+    question.title = title;
+    question.text = text;
+    question.buttons = {{cancelText, DialogButtonStyle::text}, {confirmText, confirmStyle}};
+    return isConfirmed(open(std::move(question)));
+}
+
+void DialogService::showNotice(Notice notice)
+{
+    const int duration = notice.durationMs;
+    m_notice = std::move(notice);
+    m_noticeTimer->start(duration);
+    Q_EMIT noticeChanged();
 }
 
 void DialogService::onFinished(DialogRequest *request)

@@ -7,10 +7,17 @@
 #include <QObject>
 #include <QPointer>
 #include <QQmlEngine>
+#include <QUrl>
 #include <QVariantList>
 #include <coroutine>
+#include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
+
+namespace merrow {
+class Clock;
+class ClockTimer;
+} // namespace merrow
 
 namespace kds {
 
@@ -28,8 +35,34 @@ struct DialogButton
     DialogButtonStyle style = DialogButtonStyle::text;
 };
 
+// The controller of a dialog's own QML content (a quantity pad, a reason list, a form). The content
+// component gets it as its required property "controller"; the caller keeps it (makeDialogController) to
+// read what was chosen once the dialog has closed, and tests drive it without a window.
+class KDS_APP_EXPORT DialogContentController : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the screen that opens the dialog")
+
+public:
+    using QObject::QObject;
+
+Q_SIGNALS:
+    // Closes the dialog with this answer, as a button of that index would; -1 closes it without an
+    // answer, whether or not a tap outside may.
+    void closeRequested(int answer);
+};
+
+// Makes a dialog content controller that the caller and the open dialog share. It is deleted through the
+// event loop once both let go, so the dialog's QML never sees it vanish while it is being torn down.
+template<typename C, typename... Args>
+std::shared_ptr<C> makeDialogController(Args &&...args)
+{
+    return std::shared_ptr<C>(new C(std::forward<Args>(args)...), [](C *controller) { controller->deleteLater(); });
+}
+
 // What a dialog shows and how it may be closed.
-struct DialogSpec
+struct DialogOptions
 {
     // The observer's name for the dialog (dialogs have no route name).
     QString kind = QStringLiteral("DialogRoute");
@@ -40,6 +73,9 @@ struct DialogSpec
     QString text;
     bool scrollable = false; // long content scrolls inside the dialog
     bool wide = false; // the content takes the dialog's full width (a wide dialog)
+    // A QML component shown under the text, bound to its own controller; none when empty.
+    QUrl component;
+    std::shared_ptr<DialogContentController> controller;
     QList<DialogButton> buttons;
     // A tap outside the dialog closes it without an answer.
     bool dismissible = true;
@@ -61,23 +97,29 @@ class KDS_APP_EXPORT DialogRequest : public QObject
     Q_PROPERTY(bool scrollable READ scrollable CONSTANT)
     Q_PROPERTY(bool wide READ wide CONSTANT)
     Q_PROPERTY(bool dismissible READ dismissible CONSTANT)
-    // [{text, style}] with style "text", "grey", "danger" or "filledOrange".
+    Q_PROPERTY(bool hasComponent READ hasComponent CONSTANT)
+    Q_PROPERTY(QUrl component READ component CONSTANT)
+    Q_PROPERTY(kds::DialogContentController *controller READ controller CONSTANT)
+    // [{text, style}] with style "text", "muted", "danger" or "filled" (the styles of KdsButton).
     Q_PROPERTY(QVariantList buttons READ buttonList CONSTANT)
 
 public:
-    explicit DialogRequest(DialogSpec spec, QObject *parent = nullptr);
+    explicit DialogRequest(DialogOptions options, QObject *parent = nullptr);
 
-    const DialogSpec &spec() const { return m_spec; }
-    QString kind() const { return m_spec.kind; }
-    QString title() const { return m_spec.title; }
-    bool hasTitleColor() const { return m_spec.titleColor.has_value(); }
-    QColor titleColor() const { return m_spec.titleColor.value_or(QColor()); }
-    bool titleBold() const { return m_spec.titleBold; }
-    bool titleCentered() const { return m_spec.titleCentered; }
-    QString text() const { return m_spec.text; }
-    bool scrollable() const { return m_spec.scrollable; }
-    bool wide() const { return m_spec.wide; }
-    bool dismissible() const { return m_spec.dismissible; }
+    const DialogOptions &options() const { return m_options; }
+    QString kind() const { return m_options.kind; }
+    QString title() const { return m_options.title; }
+    bool hasTitleColor() const { return m_options.titleColor.has_value(); }
+    QColor titleColor() const { return m_options.titleColor.value_or(QColor()); }
+    bool titleBold() const { return m_options.titleBold; }
+    bool titleCentered() const { return m_options.titleCentered; }
+    QString text() const { return m_options.text; }
+    bool scrollable() const { return m_options.scrollable; }
+    bool wide() const { return m_options.wide; }
+    bool dismissible() const { return m_options.dismissible; }
+    bool hasComponent() const { return !m_options.component.isEmpty(); }
+    QUrl component() const { return m_options.component; }
+    DialogContentController *controller() const { return m_options.controller.get(); }
     QVariantList buttonList() const;
     // The button texts, for tests.
     QStringList buttonTexts() const;
@@ -104,7 +146,7 @@ public:
     Awaiter closed() { return Awaiter{this}; }
 
 Q_SIGNALS:
-    // The index of the pressed button, -1 without an answer.
+    // The index of the pressed button (or the content's answer), -1 without an answer.
     void finished(int index);
 
 private:
@@ -116,15 +158,28 @@ private:
         int *slot;
     };
 
-    DialogSpec m_spec;
+    DialogOptions m_options;
     bool m_finished = false;
     int m_result = -1;
     QList<Waiter> m_waiters;
 };
 
-// The one way controllers open dialogs. A controller awaits open() and gets the index of the pressed
-// button, or nothing when the dialog was dismissed; QML (DialogHost) renders the open dialogs; tests
-// answer them through current(). Nothing blocks: the awaiting coroutine resumes when the dialog closes.
+// How a notice looks: the plain dark bar, or red for a failure.
+enum class NoticeTone { plain, error };
+
+// A short message at the foot of the screen that goes by itself.
+struct Notice
+{
+    QString text = {};
+    NoticeTone tone = NoticeTone::plain;
+    QString icon = {}; // a name of the icon font, none when empty
+    int durationMs = 2000;
+};
+
+// The one way controllers open dialogs and show notices. A controller awaits open() and gets the index of
+// the pressed button, or nothing when the dialog was dismissed; QML (DialogHost) renders the open dialogs
+// and the notice; tests answer them through current(). Nothing blocks: the awaiting coroutine resumes
+// when the dialog closes.
 class KDS_APP_EXPORT DialogService : public QObject
 {
     Q_OBJECT
@@ -132,21 +187,42 @@ class KDS_APP_EXPORT DialogService : public QObject
     QML_UNCREATABLE("made by the application")
     // The open dialogs, oldest first; the last one is on top.
     Q_PROPERTY(QList<QObject *> openDialogs READ openDialogs NOTIFY openDialogsChanged)
+    Q_PROPERTY(bool noticeShown READ isNoticeShown NOTIFY noticeChanged)
+    Q_PROPERTY(QString noticeText READ noticeText NOTIFY noticeChanged)
+    Q_PROPERTY(bool noticeIsError READ noticeIsError NOTIFY noticeChanged)
+    Q_PROPERTY(QString noticeIcon READ noticeIcon NOTIFY noticeChanged)
 
 public:
-    explicit DialogService(QObject *parent = nullptr);
+    // The clock times the notices.
+    explicit DialogService(merrow::Clock &clock, QObject *parent = nullptr);
     ~DialogService() override;
 
-    // Opens a dialog and completes when it closes: the index of the pressed button, or nothing.
-    [[nodiscard]] QCoro::Task<std::optional<int>> open(DialogSpec spec);
+    // Opens a dialog and completes when it closes: the index of the pressed button (or the content's
+    // answer), or nothing. Build the options in a variable, not in braces inside the co_await: g++ 12
+    // destroys a braced aggregate made inside a co_await expression twice.
+    [[nodiscard]] QCoro::Task<std::optional<int>> open(DialogOptions options);
+    // Asks the standard question (title, text, a cancel and a confirm button; a tap outside cancels):
+    // true only when the confirm button was pressed.
+    [[nodiscard]] QCoro::Task<bool> confirm(const QString &title, const QString &text, const QString &cancelText,
+                                            const QString &confirmText,
+                                            DialogButtonStyle confirmStyle = DialogButtonStyle::text,
+                                            const QString &kind = QStringLiteral("DialogRoute"));
 
     QList<QObject *> openDialogs() const;
     // The dialog on top, nullptr when none is open.
     DialogRequest *current() const;
     int openCount() const { return int(m_open.size()); }
 
+    // Shows a notice for its duration, in place of the one shown.
+    void showNotice(Notice notice);
+    bool isNoticeShown() const { return m_notice.has_value(); }
+    QString noticeText() const { return m_notice ? m_notice->text : QString(); }
+    bool noticeIsError() const { return m_notice && m_notice->tone == NoticeTone::error; }
+    QString noticeIcon() const { return m_notice ? m_notice->icon : QString(); }
+
 Q_SIGNALS:
     void openDialogsChanged();
+    void noticeChanged();
     // For the route observer.
     void dialogOpened(const QString &kind);
     void dialogClosed(const QString &kind);
@@ -155,6 +231,8 @@ private:
     void onFinished(DialogRequest *request);
 
     QList<QPointer<DialogRequest>> m_open;
+    std::optional<Notice> m_notice;
+    std::unique_ptr<merrow::ClockTimer> m_noticeTimer;
 };
 
 } // namespace kds

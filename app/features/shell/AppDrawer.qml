@@ -30,7 +30,7 @@ Drawer {
     component Entry: ItemDelegate {
         id: entry
         property string iconName
-        property color tint: "#424242"
+        property color tint: Theme.textStrong
         Layout.fillWidth: true
         implicitHeight: 48
         leftPadding: 20
@@ -122,7 +122,7 @@ Drawer {
             }
         }
 
-        Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: "#E0E0E0" }
+        Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Theme.divider }
 
         Entry {
             objectName: "drawerLogout"

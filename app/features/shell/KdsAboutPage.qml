@@ -54,12 +54,12 @@ Page {
                 color: root.controller.labelColor
             }
 
-            Rectangle {
+            KdsCard {
                 Layout.fillWidth: true
                 Layout.topMargin: 24
                 implicitHeight: rows.implicitHeight
-                radius: Theme.cardRadius
-                color: root.controller.darkBackground ? "#1E1E1E" : "white"
+                border.width: 0
+                surface: root.controller.darkBackground ? Theme.cardBackgroundDark : Theme.cardBackground
 
                 ColumnLayout {
                     id: rows

@@ -42,7 +42,7 @@ Page {
 
             Repeater {
                 model: root.controller.cards
-                delegate: Rectangle {
+                delegate: KdsCard {
                     id: card
                     required property var modelData
                     required property int index
@@ -50,10 +50,8 @@ Page {
                     Layout.fillWidth: true
                     Layout.preferredWidth: 1
                     Layout.preferredHeight: root.metrics.cardHeight
-                    radius: Theme.cardRadius
-                    color: tap.pressed ? "#FAFAFA" : "white"
-                    border.color: "#E0E0E0"
-                    border.width: Theme.cardElevation
+                    interactive: true
+                    onTapped: root.controller.choose(card.index)
 
                     ColumnLayout {
                         anchors.fill: parent
@@ -80,7 +78,7 @@ Page {
                             font.bold: true
                             elide: Text.ElideRight
                             maximumLineCount: 1
-                            color: "#212121"
+                            color: Theme.textPrimary
                         }
                         Label {
                             Layout.fillWidth: true
@@ -88,12 +86,8 @@ Page {
                             font.pixelSize: root.metrics.descSize
                             elide: Text.ElideRight
                             maximumLineCount: 1
-                            color: "#757575"
+                            color: Theme.textMuted
                         }
-                    }
-                    TapHandler {
-                        id: tap
-                        onTapped: root.controller.choose(card.index)
                     }
                 }
             }

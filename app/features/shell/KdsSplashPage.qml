@@ -9,7 +9,7 @@ Rectangle {
     required property RoutePage route
     required property KdsSplashController controller
 
-    color: "white"
+    color: Theme.white
     // After the first frame. (The Qt object's callLater is typed as a plain value in this Qt's type information.)
     // qmllint disable type
     Component.onCompleted: Qt.callLater(root.controller.start)
@@ -48,7 +48,7 @@ Rectangle {
                 from: 0
                 to: 1
                 value: root.controller.progress
-                background: Rectangle { implicitHeight: 4; color: "#FFE0B2"; radius: 2 }
+                background: Rectangle { implicitHeight: 4; color: Theme.progressTrack; radius: 2 }
                 contentItem: Item {
                     implicitHeight: 4
                     Rectangle {
@@ -63,7 +63,7 @@ Rectangle {
                 objectName: "splashMessage"
                 Layout.alignment: Qt.AlignHCenter
                 text: root.controller.progressMessage
-                color: "#616161"
+                color: Theme.textBody
                 font.pixelSize: 14
             }
         }
@@ -91,25 +91,12 @@ Rectangle {
                 color: Theme.red
                 font.pixelSize: 16
             }
-            Button {
-                id: retry
+            KdsButton {
                 objectName: "retryButton"
                 Layout.alignment: Qt.AlignHCenter
                 text: root.controller.retryText
-                font.pixelSize: 16
-                contentItem: Label {
-                    text: retry.text
-                    font: retry.font
-                    color: Theme.onPrimary
-                    horizontalAlignment: Text.AlignHCenter
-                    verticalAlignment: Text.AlignVCenter
-                }
-                background: Rectangle {
-                    implicitWidth: 120
-                    implicitHeight: 44
-                    radius: Theme.buttonRadius
-                    color: retry.down ? Qt.darker(Theme.primary, 1.1) : Theme.primary
-                }
+                minimumWidth: 120
+                boxHeight: 44
                 onClicked: root.controller.retry()
             }
         }

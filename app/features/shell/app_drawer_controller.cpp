@@ -196,15 +196,12 @@ void AppDrawerController::logout()
 QCoro::Task<void> AppDrawerController::runLogout()
 {
     const KdsLocalizations &texts = m_tools.texts.current();
-    DialogSpec confirm;
-    confirm.title = texts.text(tk::drawer_confirm_logout);
-    confirm.text = texts.text(tk::drawer_logout_msg);
-    confirm.buttons = {{texts.text(tk::cancel), DialogButtonStyle::text},
-                       {texts.text(tk::drawer_logout), DialogButtonStyle::danger}};
     Router &router = m_tools.router;
     KdsStateNotifier &state = m_state;
-    const std::optional<int> answer = co_await m_tools.dialogs.open(confirm);
-    if (answer != 1)
+    const bool confirmed = co_await m_tools.dialogs.confirm(texts.text(tk::drawer_confirm_logout),
+                                                            texts.text(tk::drawer_logout_msg), texts.text(tk::cancel),
+                                                            texts.text(tk::drawer_logout), DialogButtonStyle::danger);
+    if (!confirmed)
         co_return;
     // The board that owned the drawer may be gone by now; the logout still completes. The link, the
     // saved credentials, the refresh timer and the printers stay as they are. The pickup, dish-monitor
@@ -228,14 +225,11 @@ void AppDrawerController::exitApp()
 QCoro::Task<void> AppDrawerController::runExit()
 {
     const KdsLocalizations &texts = m_tools.texts.current();
-    DialogSpec confirm;
-    confirm.title = texts.text(tk::drawer_exit_app);
-    confirm.text = texts.text(tk::exit_app_confirm);
-    confirm.buttons = {{texts.text(tk::cancel), DialogButtonStyle::text},
-                       {texts.text(tk::exit_confirm), DialogButtonStyle::text}};
     merrow::WindowUtils &windowUtils = m_windowUtils;
-    const std::optional<int> answer = co_await m_tools.dialogs.open(confirm);
-    if (answer == 1)
+    const bool confirmed = co_await m_tools.dialogs.confirm(texts.text(tk::drawer_exit_app),
+                                                            texts.text(tk::exit_app_confirm), texts.text(tk::cancel),
+                                                            texts.text(tk::exit_confirm));
+    if (confirmed)
         co_await windowUtils.exitApp();
 }
 

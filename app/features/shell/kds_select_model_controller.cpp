@@ -103,12 +103,11 @@ QCoro::Task<void> KdsSelectModelController::runChoose(int index)
     QPointer<KdsSelectModelController> self(this);
     const SysModelType mode = modes().at(index).mode;
     const KdsLocalizations &texts = m_tools.texts.current();
-    DialogSpec confirm;
-    confirm.title = texts.text(tk::sel_model_confirm_title);
-    confirm.text = texts.format(tk::sel_model_confirm_content, SysModelTypeL10n::displayNameOf(mode, texts));
-    confirm.buttons = {{texts.text(tk::cancel), DialogButtonStyle::text}, {texts.text(tk::confirm), DialogButtonStyle::text}};
-    const std::optional<int> answer = co_await m_tools.dialogs.open(confirm);
-    if (!self || answer != 1)
+    const bool confirmed = co_await m_tools.dialogs.confirm(
+        texts.text(tk::sel_model_confirm_title),
+        texts.format(tk::sel_model_confirm_content, SysModelTypeL10n::displayNameOf(mode, texts)),
+        texts.text(tk::cancel), texts.text(tk::confirm));
+    if (!self || !confirmed)
         co_return;
     KdsConfig chosen = m_config.state();
     chosen.sysModelType = mode;
@@ -126,14 +125,10 @@ QCoro::Task<void> KdsSelectModelController::runExit()
 {
     QPointer<KdsSelectModelController> self(this);
     const KdsLocalizations &texts = m_tools.texts.current();
-    DialogSpec confirm;
-    confirm.title = texts.text(tk::exit_program);
-    confirm.text = texts.text(tk::exit_app_confirm);
-    confirm.buttons = {{texts.text(tk::cancel), DialogButtonStyle::text},
-                       {texts.text(tk::exit_confirm), DialogButtonStyle::text}};
-    const std::optional<int> answer = co_await m_tools.dialogs.open(confirm);
+    const bool confirmed = co_await m_tools.dialogs.confirm(texts.text(tk::exit_program), texts.text(tk::exit_app_confirm),
+                                                      texts.text(tk::cancel), texts.text(tk::exit_confirm));
     // Only while the screen is still shown.
-    if (!self || answer != 1)
+    if (!self || !confirmed)
         co_return;
     co_await m_windowUtils.exitApp();
 }

@@ -2,6 +2,7 @@
 
 #include "core/router/route_paths.h"
 #include "core/theme/app_settings.h"
+#include "core/theme/app_theme.h"
 #include "core/ui/dialog_service.h"
 #include "features/kds/state/kds_config_notifier.h"
 #include "merrow/platform/preferences_store.h"
@@ -121,7 +122,7 @@ QCoro::Task<void> KdsSplashController::checkConsent()
     }
     QPointer<KdsSplashController> self(this);
     const KdsLocalizations &texts = m_tools.texts.current();
-    DialogSpec policy;
+    DialogOptions policy;
     policy.kind = u"PrivacyPolicyDialog"_s;
     policy.title = kPolicyTitle;
     policy.titleBold = true;
@@ -140,10 +141,10 @@ QCoro::Task<void> KdsSplashController::checkConsent()
         co_return;
     }
 
-    DialogSpec reminder;
+    DialogOptions reminder;
     reminder.kind = u"PrivacyReminderDialog"_s;
     reminder.title = kReminderTitle;
-    reminder.titleColor = QColor(0xF4, 0x43, 0x36);
+    reminder.titleColor = AppTheme::red();
     reminder.titleBold = true;
     reminder.titleCentered = true;
     reminder.text = kReminderText;
@@ -160,7 +161,7 @@ QCoro::Task<void> KdsSplashController::checkConsent()
         co_return;
     }
 
-    DialogSpec notice;
+    DialogOptions notice;
     notice.kind = u"PrivacyExitNotice"_s;
     notice.title = m_tools.texts.current().text(tk::privacy_tip_title);
     notice.text = m_tools.texts.current().text(tk::privacy_tip_content);

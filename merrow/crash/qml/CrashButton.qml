@@ -4,18 +4,18 @@ import QtQuick
 Rectangle {
     id: button
     property alias text: label.text
-    property color tint: "#1976d2"
+    property color tint: CrashPalette.accent
     signal clicked()
 
     implicitWidth: Math.max(label.implicitWidth + 32, 96)
     implicitHeight: 44
     radius: 6
-    color: !enabled ? "#bdbdbd" : (area.pressed ? Qt.darker(tint, 1.2) : tint)
+    color: !enabled ? CrashPalette.disabled : (area.pressed ? Qt.darker(tint, 1.2) : tint)
 
     Text {
         id: label
         anchors.centerIn: parent
-        color: "white"
+        color: CrashPalette.textOnAccent
         font.pixelSize: 16
     }
     MouseArea {

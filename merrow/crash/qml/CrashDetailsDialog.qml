@@ -8,7 +8,7 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        color: "#80000000"
+        color: CrashPalette.scrim
         MouseArea { anchors.fill: parent }
     }
 
@@ -18,7 +18,7 @@ Item {
         width: Math.min(parent.width - 48, 900)
         height: Math.min(parent.height - 48, 640)
         radius: 8
-        color: "white"
+        color: CrashPalette.background
 
         Text {
             id: title
@@ -75,7 +75,7 @@ Item {
             CrashButton {
                 objectName: "closeButton"
                 text: root.controller ? root.controller.closeLabel : ""
-                tint: "#616161"
+                tint: CrashPalette.neutral
                 onClicked: root.controller.close()
             }
         }
@@ -89,13 +89,13 @@ Item {
             width: toastText.implicitWidth + 32
             height: 36
             radius: 18
-            color: "#323232"
+            color: CrashPalette.bar
             Text {
                 id: toastText
                 objectName: "copiedToastText"
                 anchors.centerIn: parent
                 text: root.controller ? root.controller.toastText : ""
-                color: "white"
+                color: CrashPalette.textOnAccent
                 font.pixelSize: 14
             }
         }

@@ -2,7 +2,7 @@ import QtQuick
 
 // A round mark with an exclamation point: red for errors, orange for warnings.
 Rectangle {
-    property color tint: "#d32f2f"
+    property color tint: CrashPalette.error
     width: 56
     height: 56
     radius: 28
@@ -10,7 +10,7 @@ Rectangle {
     Text {
         anchors.centerIn: parent
         text: "!"
-        color: "white"
+        color: CrashPalette.textOnAccent
         font.pixelSize: 34
         font.bold: true
     }

@@ -14,7 +14,7 @@ Item {
         width: Math.min(parent.width - 48, 720)
         height: content.implicitHeight + 24
         radius: 6
-        color: "#323232"
+        color: CrashPalette.bar
 
         Row {
             id: content
@@ -26,7 +26,7 @@ Item {
                 width: parent.width - action.width - dismiss.width - 2 * parent.spacing
                 anchors.verticalCenter: parent.verticalCenter
                 text: root.controller ? root.controller.text : ""
-                color: "white"
+                color: CrashPalette.textOnAccent
                 font.pixelSize: 16
                 wrapMode: Text.Wrap
             }
@@ -35,7 +35,7 @@ Item {
                 objectName: "noticeAction"
                 anchors.verticalCenter: parent.verticalCenter
                 text: root.controller ? root.controller.actionLabel : ""
-                tint: "#455a64"
+                tint: CrashPalette.barAction
                 onClicked: root.controller.triggerAction()
             }
             CrashButton {
@@ -44,7 +44,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 implicitWidth: 44
                 text: "×"
-                tint: "#455a64"
+                tint: CrashPalette.barAction
                 onClicked: root.controller.dismiss()
             }
         }

@@ -5,14 +5,14 @@ Rectangle {
     id: root
     property QtObject controller
     anchors.fill: parent
-    color: "#fff8e1"
+    color: CrashPalette.warningBackground
 
     Column {
         anchors.centerIn: parent
         width: Math.min(parent.width - 32, 640)
         spacing: 12
 
-        CrashMark { objectName: "warningMark"; tint: "#ef6c00"; anchors.horizontalCenter: parent.horizontalCenter }
+        CrashMark { objectName: "warningMark"; tint: CrashPalette.warning; anchors.horizontalCenter: parent.horizontalCenter }
         Text {
             objectName: "cardTitle"
             width: parent.width
@@ -27,7 +27,7 @@ Rectangle {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             text: root.controller ? root.controller.errorText : ""
-            color: "#d32f2f"
+            color: CrashPalette.error
             font.pixelSize: 15
             wrapMode: Text.Wrap
         }

@@ -5,7 +5,7 @@ Rectangle {
     id: root
     property QtObject controller
     anchors.fill: parent
-    color: "white"
+    color: CrashPalette.background
 
     Flickable {
         anchors.fill: parent
@@ -19,7 +19,7 @@ Rectangle {
             width: parent.width
             spacing: 16
 
-            CrashMark { objectName: "errorMark"; tint: "#d32f2f" }
+            CrashMark { objectName: "errorMark"; tint: CrashPalette.error }
             Text {
                 objectName: "heading"
                 width: column.width
@@ -32,7 +32,7 @@ Rectangle {
                 objectName: "title"
                 width: column.width
                 text: root.controller ? root.controller.title : ""
-                color: "#d32f2f"
+                color: CrashPalette.error
                 font.pixelSize: 18
                 wrapMode: Text.Wrap
             }
@@ -50,7 +50,7 @@ Rectangle {
                 width: column.width
                 visible: root.controller ? root.controller.safeMode : false
                 text: root.controller ? root.controller.advice : ""
-                color: "#ef6c00"
+                color: CrashPalette.warning
                 font.pixelSize: 16
                 wrapMode: Text.Wrap
             }
@@ -81,13 +81,13 @@ Rectangle {
                     objectName: "clearDataButton"
                     visible: root.controller ? root.controller.safeMode : false
                     text: root.controller ? root.controller.clearDataLabel : ""
-                    tint: "#ef6c00"
+                    tint: CrashPalette.warning
                     onClicked: root.controller.clearDataRetry()
                 }
                 CrashButton {
                     objectName: "copyDetailsButton"
                     text: root.controller ? root.controller.copyLabel : ""
-                    tint: "#616161"
+                    tint: CrashPalette.neutral
                     onClicked: root.controller.copyDetails()
                 }
             }
