@@ -2,6 +2,7 @@
 
 #include "core/router/route_paths.h"
 #include "core/router/screen_context.h"
+#include "features/kds/kds_screens.h"
 #include "features/shell/shell_screens.h"
 
 namespace kds {
@@ -13,7 +14,7 @@ namespace {
 const QStringList &pendingScreens()
 {
     static const QStringList list = {
-        routes::kdsLogin,         routes::kdsNormalMode,     routes::kdsSplitMode,     routes::kdsDashboard,
+        routes::kdsLogin,         routes::kdsSplitMode,     routes::kdsDashboard,
         routes::kdsSettings,      routes::kdsHistoryOut,     routes::kdsPrintJobList,  routes::kdsSalesDetail,
         routes::kdsPrinterDevice, routes::kdsPrinterEdit,    routes::kdsPrintTemplate, routes::kdsDishMonitor,
         routes::kdsCategorySet,   routes::kdsItemTrace,      routes::kdsCommodityStock, routes::kdsFastSetting,
@@ -30,6 +31,7 @@ const QStringList &pendingScreens()
 void registerAppScreens(ScreenRegistry &screens)
 {
     registerShellScreens(screens);
+    registerKdsScreens(screens);
     for (const QString &pattern : pendingScreens())
         screens.addPlaceholder(pattern);
 }
