@@ -248,11 +248,14 @@ private Q_SLOTS:
     {
         EngineRig rig;
         QVERIFY(rig.connectLink());
-        QStringList errors;
-        rig.ws.onError = [&errors](const QString &e) { errors.append(e); };
+        QList<WsError> errors;
+        QObject::connect(&rig.ws, &KdsWsService::errorOccurred, &rig.ws,
+                         [&errors](const WsError &e) { errors.append(e); });
         rig.cashier.pushSalesUpdate(Json{{"pos_salesdetail", "nope"}});
         QVERIFY(QTest::qWaitFor([&] { return !errors.isEmpty(); }, 3000));
-        QVERIFY(errors.first().startsWith(u"消息解析错误: "_s));
+        QCOMPARE(errors.first().code, WsErrorCode::pushFailed);
+        QVERIFY(errors.first().text.startsWith(u"消息解析错误: "_s));
+        QVERIFY(rig.ws.isConnected());
         rig.cashier.pushSalesUpdate(rig.restaurant.newOrder());
         QVERIFY(QTest::qWaitFor([&] { return !rig.s().salesDetailList.isEmpty(); }, 3000));
         QVERIFY(!rig.s().showPagingCateList.isEmpty());

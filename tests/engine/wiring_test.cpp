@@ -92,6 +92,36 @@ private Q_SLOTS:
 
     }
 
+    // Every screen that opens starts the refresh; the last start wins and leaves one timer, whose period
+    // begins again; closing a screen does not stop it, only the service's own stop does.
+    void refresh_oneTimerRestartedByEachStart()
+    {
+        EngineRig rig;
+        KdsRefreshService refresh(*rig.engine, rig.clock);
+        const auto logs = LogCapture::attach();
+        auto ticks = [&logs] { return logs->starting(u"[KDS] TIMER --> "_s).size(); };
+        refresh.startAutoRefresh();
+        rig.clock.advance(6000);
+        refresh.startAutoRefresh(); // a second screen opens
+        rig.clock.advance(6000);
+        QCOMPARE(ticks(), 0);
+        rig.clock.advance(4000);
+        QCOMPARE(ticks(), 1);
+        QVERIFY(refresh.isRunning());
+        rig.clock.advance(KdsRefreshService::kPeriodMs);
+        QCOMPARE(ticks(), 2);
+        refresh.stopAutoRefresh();
+        rig.clock.advance(3 * KdsRefreshService::kPeriodMs);
+        QCOMPARE(ticks(), 2);
+        QVERIFY(!refresh.isRunning());
+
+        // Outside the kitchen mode a tick recomputes nothing.
+        rig.configure([](KdsConfig &c) { c.sysModelType = SysModelType::tv; });
+        refresh.startAutoRefresh();
+        rig.clock.advance(KdsRefreshService::kPeriodMs);
+        QCOMPARE(ticks(), 2);
+    }
+
     // Until voice and printing are attached the program says so in its log instead of failing silently; a
     // ticket fails with a reason a cook can read.
     void standIns_logWhatIsNotDone()

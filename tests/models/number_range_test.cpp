@@ -44,11 +44,11 @@ private Q_SLOTS:
     {
         QCOMPARE(QueueDetail::fromMap(Json::parse(R"({"callNum": 1e19})")).callNum, std::numeric_limits<qint64>::max());
         QVERIFY(QueueDetail::fromMap(Json::parse(R"({"callNum": 18446744073709551615})")).isCalled());
-        const KdsGridSpec &spec = KdsGridAdaptive::unknownScreenSpec();
-        QCOMPARE(KdsConfig::fromMap(Json::parse(R"({"KDS_TIMEOUT_ALARM_COUNT": 1e300})"), spec).kdsTimeoutAlarmCount, 5);
-        QCOMPARE(KdsConfig::fromMap(Json::parse(R"({"KDS_TIMEOUT_ALARM_COUNT": -1e300})"), spec).kdsTimeoutAlarmCount, 1);
-        QCOMPARE(KdsConfig::fromMap(Json::parse(R"({"ORDER_ROWS_NUM": 18446744073709551615})"), spec).orderRowsNum, 12);
-        QCOMPARE(KdsConfig::fromMap(Json::parse(R"({"AUDIO_COUNT": 18446744073709551615})"), spec).audioCount,
+        const KdsGridLayout layout = KdsGridAdaptive::unknownScreenLayout();
+        QCOMPARE(KdsConfig::fromMap(Json::parse(R"({"KDS_TIMEOUT_ALARM_COUNT": 1e300})"), layout).kdsTimeoutAlarmCount, 5);
+        QCOMPARE(KdsConfig::fromMap(Json::parse(R"({"KDS_TIMEOUT_ALARM_COUNT": -1e300})"), layout).kdsTimeoutAlarmCount, 1);
+        QCOMPARE(KdsConfig::fromMap(Json::parse(R"({"ORDER_ROWS_NUM": 18446744073709551615})"), layout).orderRowsNum, 12);
+        QCOMPARE(KdsConfig::fromMap(Json::parse(R"({"AUDIO_COUNT": 18446744073709551615})"), layout).audioCount,
                  std::numeric_limits<qint64>::max());
         QCOMPARE(SalesDetail::fromMap(Json::parse(R"({"timeout": 1e19})")).timeout, std::numeric_limits<qint64>::max());
         QCOMPARE(SalesTable::fromMap(Json::parse(R"({"virtualId": 18446744073709551615})")).virtualId,

@@ -28,7 +28,11 @@ std::unique_ptr<KdsShoppingService> AppContainer::makeShopping()
     deps.database = [this]() -> KdsDatabase * {
         return m_locator.isRegistered<KdsDatabase>() ? &m_locator.get<KdsDatabase>() : nullptr;
     };
-    deps.dailyMaintenance = [this](int days) { return dailyMaintenance().runIfNeeded(days); };
+    // Without an open base database there is nothing to clean up.
+    deps.dailyMaintenance = [this](int days) -> QCoro::Task<void> {
+        if (m_locator.isRegistered<KdsDatabase>())
+            co_await dailyMaintenance().runIfNeeded(days);
+    };
     deps.errors = crashHandlerSink();
     return std::make_unique<KdsShoppingService>(std::move(deps));
 }

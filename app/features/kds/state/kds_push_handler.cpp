@@ -37,8 +37,14 @@ KdsPushHandler::KdsPushHandler(KdsShoppingService &engine, KdsConfigNotifier &co
     , m_kqd(kqd)
     , m_errors(std::move(errors))
 {
-    // A merge that throws reaches the link, which reports it as an unreadable frame.
-    connect(&m_ws, &KdsWsService::pushReceived, this, &KdsPushHandler::handlePush);
+    // A push the merge cannot read is reported by the link as an unreadable frame; the link stays up.
+    connect(&m_ws, &KdsWsService::pushReceived, this, [this](const KdsWsMessage &push) {
+        try {
+            handlePush(push);
+        } catch (const std::exception &e) {
+            m_ws.reportPushFailure(QString::fromUtf8(e.what()));
+        }
+    });
 }
 
 Json KdsPushHandler::contentOf(const std::optional<Json> &data)

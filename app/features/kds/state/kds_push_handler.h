@@ -25,7 +25,7 @@ public:
     KdsPushHandler(KdsShoppingService &engine, KdsConfigNotifier &config, KdsWsService &ws, KqdStateNotifier &kqd,
                    merrow::ErrorSink errors, QObject *parent = nullptr);
 
-    // One push; a merge failure is thrown so that the link reports it as a decoding error.
+    // One push; throws for content the merge cannot read (the subscription reports it through the link).
     void handlePush(const KdsWsMessage &message);
 
     // A push's content: data's "content" when that is a map, else data when it is a map, else {}.
