@@ -420,6 +420,10 @@ void KdsNormalBoardController::setGridSize(double width, double height)
 
 void KdsNormalBoardController::start()
 {
+    // Once per visit, however often the page is loaded.
+    if (m_started)
+        return;
+    m_started = true;
     if (m_startAutoRefresh)
         m_startAutoRefresh();
     merrow::runDetached(

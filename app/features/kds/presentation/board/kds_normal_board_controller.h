@@ -149,6 +149,7 @@ private:
     int m_makeStatus = 0;
     int m_totalPages = 0;
     int m_lastNonce = 0;
+    bool m_started = false;
     bool m_empty = true;
     QString m_emptyText;
     QVariantList m_categoryChips;
