@@ -28,7 +28,7 @@ Page {
                 segmented: true
                 implicitWidth: 240
                 implicitHeight: 36
-                model: root.controller.viewLabels.map(l => ({ label: l }))
+                model: root.controller.viewTabs
                 currentIndex: root.controller.viewMode
                 onActivated: index => root.controller.setViewMode(index)
             }
@@ -57,7 +57,7 @@ Page {
                 segmented: true
                 implicitWidth: 160
                 implicitHeight: 36
-                model: root.controller.stageLabels.map(l => ({ label: l }))
+                model: root.controller.stageTabs
                 currentIndex: root.controller.makeStatus
                 onActivated: index => root.controller.setMakeStatus(index)
             }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
@@ -54,10 +55,11 @@ ColumnLayout {
         Repeater {
             model: root.controller.reasons
             delegate: KdsChip {
+                id: reasonChip
                 required property var modelData
-                label: modelData.label
-                selected: modelData.chosen
-                onTapped: root.controller.toggleReason(modelData.reason)
+                label: reasonChip.modelData.label
+                selected: reasonChip.modelData.chosen
+                onTapped: root.controller.toggleReason(reasonChip.modelData.reason)
             }
         }
     }

@@ -185,6 +185,26 @@ QStringList KdsNormalBoardController::viewLabels() const
     return {t.text(tk::kds_display_by_item), t.text(tk::kds_display_by_table), t.text(tk::kds_display_by_order)};
 }
 
+namespace {
+QVariantList boardTabsOf(const QStringList &labels)
+{
+    QVariantList out;
+    for (const QString &l : labels)
+        out.append(QVariantMap{{u"label"_s, l}});
+    return out;
+}
+} // namespace
+
+QVariantList KdsNormalBoardController::viewTabs() const
+{
+    return boardTabsOf(viewLabels());
+}
+
+QVariantList KdsNormalBoardController::stageTabs() const
+{
+    return boardTabsOf(stageLabels());
+}
+
 bool KdsNormalBoardController::dark() const
 {
     return m_config.state().bgBlack;

@@ -37,6 +37,9 @@ class KDS_APP_EXPORT KdsNormalBoardController : public QObject
     Q_PROPERTY(int makeStatus READ makeStatus NOTIFY changed)
     Q_PROPERTY(QStringList stageLabels READ stageLabels NOTIFY changed)
     Q_PROPERTY(QStringList viewLabels READ viewLabels NOTIFY changed)
+    // The two tab bars' entries: [{label}]
+    Q_PROPERTY(QVariantList viewTabs READ viewTabs NOTIFY changed)
+    Q_PROPERTY(QVariantList stageTabs READ stageTabs NOTIFY changed)
     Q_PROPERTY(bool dark READ dark NOTIFY changed)
     Q_PROPERTY(QAbstractItemModel *dishCards READ dishCards CONSTANT)
     Q_PROPERTY(QAbstractItemModel *groupCards READ groupCards CONSTANT)
@@ -70,6 +73,8 @@ public:
     bool isMakeStage() const;
     QStringList stageLabels() const;
     QStringList viewLabels() const;
+    QVariantList viewTabs() const;
+    QVariantList stageTabs() const;
     bool dark() const;
     QAbstractItemModel *dishCards() const { return m_dishCards.get(); }
     QAbstractItemModel *groupCards() const { return m_groupCards.get(); }
