@@ -227,7 +227,8 @@ private Q_SLOTS:
         rig.router->go(u"/kds/home"_s);
         stage.grab();
         QCOMPARE(textsOf(stage, u"homeBadgeText"_s), QStringList{u"99+"_s});
-        QCOMPARE(rig.refreshStarts, 1);
+        // The home screen and the board it shows each (re)start the refresh.
+        QCOMPARE(rig.refreshStarts, 2);
         // The pickup board takes the whole screen.
         rig.setMode(SysModelType::kqd, u"KQD"_s);
         stage.grab();

@@ -7,6 +7,7 @@
 #include "golden/golden.h"
 #include "l10n/sys_model_type_l10n.h"
 #include "shell_fakes/shell_rig.h"
+#include "kds_lines.h"
 #include "test_registry.h"
 
 #include <QSignalSpy>
@@ -294,7 +295,7 @@ private Q_SLOTS:
         rig.setAuthenticated(true);
         rig.router->go(u"/kds/home"_s);
         auto *home = controllerOf<KdsHomeController>(rig);
-        QCOMPARE(home->body()->title(), u"KdsNormalModePage"_s);
+        QCOMPARE(home->body()->location(), u"/kds/normal"_s);
         QSignalSpy bodyChanged(home, &KdsHomeController::bodyChanged);
         KdsConfig config = rig.config->state();
         config.outModelType = OutModelType::split;

@@ -2,6 +2,7 @@
 
 #include "core/router/route_paths.h"
 #include "core/router/screen_context.h"
+#include "features/kds/kds_screens.h"
 #include "features/kds/presentation/login/login_screens.h"
 #include "features/shell/shell_screens.h"
 
@@ -14,7 +15,7 @@ namespace {
 const QStringList &pendingScreens()
 {
     static const QStringList list = {
-        routes::kdsNormalMode,     routes::kdsSplitMode,     routes::kdsDashboard,
+        routes::kdsSplitMode,     routes::kdsDashboard,
         routes::kdsSettings,      routes::kdsHistoryOut,     routes::kdsPrintJobList,  routes::kdsSalesDetail,
         routes::kdsPrinterDevice, routes::kdsPrinterEdit,    routes::kdsPrintTemplate, routes::kdsDishMonitor,
         routes::kdsCategorySet,   routes::kdsItemTrace,      routes::kdsCommodityStock, routes::kdsFastSetting,
@@ -32,6 +33,7 @@ void registerAppScreens(ScreenRegistry &screens)
 {
     registerShellScreens(screens);
     registerLoginScreens(screens);
+    registerKdsScreens(screens);
     for (const QString &pattern : pendingScreens())
         screens.addPlaceholder(pattern);
 }
