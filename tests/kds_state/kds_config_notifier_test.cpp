@@ -364,13 +364,13 @@ private Q_SLOTS:
     {
         QFETCH(QString, value);
         QFETCH(qint64, expected);
-        const KdsGridLayout spec = KdsGridAdaptive::forSize(fullHd);
+        const KdsGridLayout layout = KdsGridAdaptive::forSize(fullHd);
         prefs->setString(u"kds_config"_s, u"{\"ROW_NUM\":%1,\"ORDER_CLOUMNS_NUM\":%1,\"SPLIT_ROWS_NUM\":%1}"_s.arg(value));
         auto holder = makeHolder();
         const KdsConfig &s = holder->state();
-        QCOMPARE(s.rowNum, expected < 0 ? spec.rowNum : expected);
-        QCOMPARE(s.orderCloumnsNum, expected < 0 ? spec.orderCloumnsNum : expected);
-        QCOMPARE(s.splitRowNum, expected < 0 ? spec.splitRowNum : expected);
+        QCOMPARE(s.rowNum, expected < 0 ? layout.rowNum : expected);
+        QCOMPARE(s.orderCloumnsNum, expected < 0 ? layout.orderCloumnsNum : expected);
+        QCOMPARE(s.splitRowNum, expected < 0 ? layout.splitRowNum : expected);
         QVERIFY(!prefs->contains(u"kds_config_unreadable"_s));
     }
 

@@ -323,8 +323,8 @@ private Q_SLOTS:
         QFETCH(QStringList, interfaces);
         QFETCH(QStringList, kept);
         QList<merrow::NetInterface> all;
-        for (const QString &spec : interfaces) {
-            const QStringList parts = spec.split(u'|');
+        for (const QString &layout : interfaces) {
+            const QStringList parts = layout.split(u'|');
             merrow::NetInterface iface;
             iface.name = parts[0];
             merrow::NetAddress a;

@@ -83,7 +83,7 @@ private Q_SLOTS:
         QCOMPARE(savedAtLoad, u"排队中2"_s);
         QCOMPARE(rig.router.currentLocation(), u"/kds/normal"_s);
         QCOMPARE(rig.connection.state().connectionState, WsConnectionState::connected);
-        QCOMPARE(rig.inspections, 1);
+        QCOMPARE(rig.printerChecks, 1);
         QVERIFY(!c.loginRunning());
         QVERIFY(rig.logs->contains(u"[LOGIN] 开始登录"_s));
         const auto ok = rig.logs->matching(u"[LOGIN] 登录成功"_s);
@@ -289,9 +289,9 @@ private Q_SLOTS:
     void login_leadsToTheModesScreen_selfCheckOnlyForKitchenDisplays_data()
     {
         QTest::addColumn<QString>("mode");
-        QTest::addColumn<bool>("inspect");
+        QTest::addColumn<bool>("checkPrinters");
         QTest::addColumn<QString>("route");
-        QTest::addColumn<int>("inspections");
+        QTest::addColumn<int>("printerChecks");
         QTest::newRow("kds") << u"KDS"_s << true << u"/kds/normal"_s << 1;
         QTest::newRow("kds, self-check off") << u"KDS"_s << false << u"/kds/normal"_s << 0;
         QTest::newRow("tv") << u"TV"_s << true << u"/kds/call-number"_s << 0;
@@ -300,18 +300,18 @@ private Q_SLOTS:
     void login_leadsToTheModesScreen_selfCheckOnlyForKitchenDisplays()
     {
         QFETCH(QString, mode);
-        QFETCH(bool, inspect);
+        QFETCH(bool, checkPrinters);
         QFETCH(QString, route);
-        QFETCH(int, inspections);
+        QFETCH(int, printerChecks);
         LoginRig rig;
-        rig.saveSettings(Json{{"SYS_MODEL_TYPE", mode}, {"AUTO_INSPECT_AFTER_LOGIN", inspect}});
+        rig.saveSettings(Json{{"SYS_MODEL_TYPE", mode}, {"AUTO_INSPECT_AFTER_LOGIN", checkPrinters}});
         QVERIFY(rig.connectLink());
         KdsLoginController &c = rig.open();
         c.setAddress(u"127.0.0.1"_s);
         c.setStaffCode(u"1001"_s);
         QVERIFY(rig.finish(c.handleLogin()));
         QCOMPARE(rig.router.currentLocation(), route);
-        QCOMPARE(rig.inspections, inspections);
+        QCOMPARE(rig.printerChecks, printerChecks);
         QCOMPARE(rig.loginContent().at("platform").at("deviceType"), mode.toStdString());
     }
 

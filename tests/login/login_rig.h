@@ -148,7 +148,7 @@ struct LoginRig : LinkRig
     std::optional<QString> mainIp = QStringLiteral("192.168.1.23");
     int loadDataCalls = 0;
     std::function<void()> onLoadData;
-    int inspections = 0;
+    int printerChecks = 0;
     QStringList uncaught;
     std::unique_ptr<kds::KdsLoginController> controller;
 
@@ -190,7 +190,7 @@ struct LoginRig : LinkRig
                 onLoadData();
             co_return;
         };
-        d.runLoginInspection = [this] { ++inspections; };
+        d.runLoginPrinterCheck = [this] { ++printerChecks; };
         return d;
     }
 

@@ -1,6 +1,6 @@
 #include "core/ui/dialog_service.h"
 #include "features/kds/domain/printer_self_check.h"
-#include "features/kds/state/login_printer_inspection.h"
+#include "features/kds/state/login_printer_check.h"
 #include "l10n/kds_texts.h"
 #include "merrow/core/awaitables.h"
 #include "merrow/platform/spooler_printing.h"
@@ -192,7 +192,7 @@ private Q_SLOTS:
     {
         QFETCH(Printer, printer);
         QFETCH(QString, ident);
-        QCOMPARE(LoginPrinterInspection::identification(printer), ident);
+        QCOMPARE(LoginPrinterCheck::identification(printer), ident);
     }
 
     // After a login: the summary line always, one error line per printer with a problem, and 600 ms
@@ -202,7 +202,7 @@ private Q_SLOTS:
         KdsTexts texts(QLocale(QLocale::Chinese, QLocale::China));
         DialogService dialogs(rig->clock);
         bool screen = true;
-        LoginPrinterInspection inspection(*check, dialogs, texts, rig->clock, [&screen] { return screen; });
+        LoginPrinterCheck printerCheck(*check, dialogs, texts, rig->clock, [&screen] { return screen; });
         FakeNetworkPrinter gone;
         QVERIFY(gone.listen());
         gone.refuse();
@@ -210,10 +210,10 @@ private Q_SLOTS:
         Printer fine = kdstest::localPrinter(u"云"_s, u"云"_s, u"cloud"_s, {});
         Printer missing = drivePrinter(u"标签"_s, u"Label<40>"_s);
 
-        auto run = kdstest::shot([](LoginPrinterInspection &i, QList<Printer> p) -> QCoro::Task<bool> {
+        auto run = kdstest::shot([](LoginPrinterCheck &i, QList<Printer> p) -> QCoro::Task<bool> {
             co_await i.run(std::move(p));
             co_return true;
-        }(inspection, { offline, fine, missing }));
+        }(printerCheck, { offline, fine, missing }));
         QTRY_VERIFY(
             rig->databases.sandbox->logCapture->messages().join(u'\n').contains(u"[巡检] 登录后打印机巡检完成"_s));
         const QList<merrow::LogRecord> records = rig->databases.sandbox->logCapture->records();
@@ -230,7 +230,7 @@ private Q_SLOTS:
         QCOMPARE((*inspectionLines[2].data)["连接方式"].get<QString>(), u"drive"_s);
 
         QCOMPARE(dialogs.openCount(), 0);
-        rig->clock.advance(LoginPrinterInspection::kDialogDelayMs);
+        rig->clock.advance(LoginPrinterCheck::kDialogDelayMs);
         QTRY_COMPARE(dialogs.openCount(), 1);
         DialogRequest *dialog = dialogs.current();
         QCOMPARE(dialog->title(), u"打印机巡检异常"_s);
@@ -247,19 +247,19 @@ private Q_SLOTS:
         // Without a screen to carry it the dialog is left out; without printers nothing is logged.
         rig->databases.sandbox->logCapture->clear();
         screen = false;
-        auto second = kdstest::shot([](LoginPrinterInspection &i, QList<Printer> p) -> QCoro::Task<bool> {
+        auto second = kdstest::shot([](LoginPrinterCheck &i, QList<Printer> p) -> QCoro::Task<bool> {
             co_await i.run(std::move(p));
             co_return true;
-        }(inspection, { offline }));
+        }(printerCheck, { offline }));
         QTRY_VERIFY(!rig->databases.sandbox->logCapture->records().isEmpty());
-        rig->clock.advance(LoginPrinterInspection::kDialogDelayMs);
+        rig->clock.advance(LoginPrinterCheck::kDialogDelayMs);
         QTRY_VERIFY(second.isCompleted());
         QCOMPARE(dialogs.openCount(), 0);
         rig->databases.sandbox->logCapture->clear();
-        QVERIFY(QCoro::waitFor([](LoginPrinterInspection &i) -> QCoro::Task<bool> {
+        QVERIFY(QCoro::waitFor([](LoginPrinterCheck &i) -> QCoro::Task<bool> {
             co_await i.run(QList<Printer>());
             co_return true;
-        }(inspection)));
+        }(printerCheck)));
         QVERIFY(rig->databases.sandbox->logCapture->records().isEmpty());
     }
 
@@ -268,12 +268,12 @@ private Q_SLOTS:
         KdsConfig c;
         c.sysModelType = SysModelType::kds;
         c.autoInspectAfterLogin = true;
-        QVERIFY(LoginPrinterInspection::applies(c));
+        QVERIFY(LoginPrinterCheck::applies(c));
         c.autoInspectAfterLogin = false;
-        QVERIFY(!LoginPrinterInspection::applies(c));
+        QVERIFY(!LoginPrinterCheck::applies(c));
         c.autoInspectAfterLogin = true;
         c.sysModelType = SysModelType::tv;
-        QVERIFY(!LoginPrinterInspection::applies(c));
+        QVERIFY(!LoginPrinterCheck::applies(c));
     }
 
     // The CUPS stand-in of the system spooler: argument vectors and time limits, never a shell.
@@ -335,7 +335,7 @@ private Q_SLOTS:
             done = false;
             merrow::runDetached(
                 [](ScreenContext context, bool &flag) -> QCoro::Task<void> {
-                    co_await LoginPrinterInspection::runAfterLogin(context);
+                    co_await LoginPrinterCheck::runAfterLogin(context);
                     flag = true;
                 }(rig.assembly.context(), done),
                 [](std::exception_ptr) { QFAIL("the check after a login never fails"); });
@@ -343,7 +343,7 @@ private Q_SLOTS:
         start();
         QTRY_VERIFY(rig.logs->contains(u"[巡检] 登录后打印机巡检完成 总数=1 正常=0 异常=1"_s));
         QVERIFY(rig.logs->contains(u"[巡检] 异常 后厨 (%1:%2) 离线"_s.arg(gone.host()).arg(gone.port())));
-        rig.clock.advance(LoginPrinterInspection::kDialogDelayMs);
+        rig.clock.advance(LoginPrinterCheck::kDialogDelayMs);
         QTRY_COMPARE(rig.currentDialogTitle(), u"打印机巡检异常"_s);
         QVERIFY(rig.answer(u"知道了"_s));
         QTRY_VERIFY(done);

@@ -34,10 +34,10 @@ std::unique_ptr<CardModel> makeModel()
 }
 
 // "abc" → cards a, b, c titled by their key; "b=x" in place of a letter gives b the title x; "b^2" level 2.
-QList<Card> cards(const QString &spec)
+QList<Card> cards(const QString &layout)
 {
     QList<Card> list;
-    for (const QString &part : spec.split(u' ', Qt::SkipEmptyParts)) {
+    for (const QString &part : layout.split(u' ', Qt::SkipEmptyParts)) {
         Card card;
         card.key = part.left(1);
         card.title = card.key;

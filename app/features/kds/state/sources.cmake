@@ -22,4 +22,4 @@ list(APPEND APP_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/printer_status_provider.h ${CMAKE_CURRENT_LIST_DIR}/printer_status_provider.cpp
     ${CMAKE_CURRENT_LIST_DIR}/printer_bluetooth_status_provider.h
     ${CMAKE_CURRENT_LIST_DIR}/printer_bluetooth_status_provider.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/login_printer_inspection.h ${CMAKE_CURRENT_LIST_DIR}/login_printer_inspection.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/login_printer_check.h ${CMAKE_CURRENT_LIST_DIR}/login_printer_check.cpp)

@@ -642,13 +642,13 @@ QCoro::Task<void> KdsLoginController::saveReply(Json content, QString staffCode,
 void KdsLoginController::navigateToHome()
 {
     const KdsConfig &config = m_deps.config.state();
-    const bool inspect = config.sysModelType == SysModelType::kds && config.autoInspectAfterLogin;
+    const bool checkPrinters = config.sysModelType == SysModelType::kds && config.autoInspectAfterLogin;
     // Replaces this screen: nothing of it may be touched after this call.
-    const std::function<void()> inspection = m_deps.runLoginInspection;
+    const std::function<void()> printerCheck = m_deps.runLoginPrinterCheck;
     m_deps.tools.router.go(login::homeRouteOf(config));
     // The printer self-check after a kitchen display's login (printing engine), not waited for.
-    if (inspect && inspection)
-        inspection();
+    if (checkPrinters && printerCheck)
+        printerCheck();
 }
 
 } // namespace kds

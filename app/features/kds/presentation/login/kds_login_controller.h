@@ -47,7 +47,7 @@ struct KdsLoginDeps
     // The order engine's load after a login (local printers, then all cashier data); may be empty.
     std::function<QCoro::Task<void>()> loginLoadData;
     // The printer self-check after a kitchen display's login, started without waiting; may be empty.
-    std::function<void()> runLoginInspection;
+    std::function<void()> runLoginPrinterCheck;
     QString appVersion = QStringLiteral("1.0.3");
 };
 

@@ -6,7 +6,7 @@
 #include "core/theme/app_settings.h"
 #include "features/kds/presentation/login/kds_login_controller.h"
 #include "features/kds/presentation/login/kds_login_dialogs_service.h"
-#include "features/kds/state/login_printer_inspection.h"
+#include "features/kds/state/login_printer_check.h"
 #include "merrow/core/awaitables.h"
 
 namespace kds {
@@ -33,7 +33,7 @@ void registerLoginScreens(ScreenRegistry &screens)
                                       [&shopping = app.shopping()] { return shopping.loginLoadData(); },
                                       // The printer check after a kitchen display's login; it decides itself
                                       // whether it applies.
-                                      [c] { merrow::runDetached(LoginPrinterInspection::runAfterLogin(c), c.tools.errors); },
+                                      [c] { merrow::runDetached(LoginPrinterCheck::runAfterLogin(c), c.tools.errors); },
                                       readAppVersion()};
                     auto *controller = new KdsLoginController(std::move(deps));
                     controller->start();

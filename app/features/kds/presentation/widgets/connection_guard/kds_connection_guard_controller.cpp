@@ -89,11 +89,11 @@ QCoro::Task<void> KdsConnectionGuardController::confirmBackToLogin()
 {
     QPointer<KdsConnectionGuardController> self(this);
     const KdsLocalizations &t = m_tools.texts.current();
-    DialogOptions spec;
-    spec.title = t.text(tk::conn_back_to_login);
-    spec.text = t.text(tk::conn_back_to_login_confirm);
-    spec.buttons = {{t.text(tk::cancel), DialogButtonStyle::text}, {t.text(tk::confirm), DialogButtonStyle::filledOrange}};
-    const std::optional<int> answer = co_await m_tools.dialogs.open(spec);
+    DialogOptions options;
+    options.title = t.text(tk::conn_back_to_login);
+    options.text = t.text(tk::conn_back_to_login_confirm);
+    options.buttons = {{t.text(tk::cancel), DialogButtonStyle::text}, {t.text(tk::confirm), DialogButtonStyle::filledOrange}};
+    const std::optional<int> answer = co_await m_tools.dialogs.open(options);
     // Only a confirmed answer, and only while the board is still shown: a cancel changes nothing.
     if (!self || answer != 1)
         co_return;

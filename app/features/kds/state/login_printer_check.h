@@ -22,7 +22,7 @@ struct ScreenContext;
 // The printer check after a kitchen display logs in: every local printer is checked, the outcome is
 // logged, and a dialog over the board lists the printers that have a problem. The login flow starts it
 // after opening the board and does not wait for it.
-class KDS_APP_EXPORT LoginPrinterInspection
+class KDS_APP_EXPORT LoginPrinterCheck
 {
 public:
     static constexpr qint64 kDialogDelayMs = 600;
@@ -34,7 +34,7 @@ public:
     };
 
     // screenShown: whether a screen is there to carry the dialog (none: the dialog is left out).
-    LoginPrinterInspection(PrinterSelfCheck &check, DialogService &dialogs, KdsTexts &texts, merrow::Clock &clock,
+    LoginPrinterCheck(PrinterSelfCheck &check, DialogService &dialogs, KdsTexts &texts, merrow::Clock &clock,
         std::function<bool()> screenShown = {});
 
     // Kitchen mode with AUTO_INSPECT_AFTER_LOGIN on.

@@ -1,4 +1,4 @@
-#include "features/kds/state/login_printer_inspection.h"
+#include "features/kds/state/login_printer_check.h"
 
 #include "core/di/app_container.h"
 #include "core/router/screen_context.h"
@@ -21,7 +21,7 @@ void logInspectionFailure(const std::exception &e)
 
 } // namespace
 
-LoginPrinterInspection::LoginPrinterInspection(PrinterSelfCheck &check, DialogService &dialogs, KdsTexts &texts,
+LoginPrinterCheck::LoginPrinterCheck(PrinterSelfCheck &check, DialogService &dialogs, KdsTexts &texts,
     merrow::Clock &clock, std::function<bool()> screenShown)
     : m_check(check)
     , m_dialogs(dialogs)
@@ -30,31 +30,31 @@ LoginPrinterInspection::LoginPrinterInspection(PrinterSelfCheck &check, DialogSe
     , m_screenShown(std::move(screenShown))
 { }
 
-bool LoginPrinterInspection::applies(const KdsConfig &config)
+bool LoginPrinterCheck::applies(const KdsConfig &config)
 {
     return config.sysModelType == SysModelType::kds && config.autoInspectAfterLogin;
 }
 
-QCoro::Task<void> LoginPrinterInspection::runAfterLogin(ScreenContext context)
+QCoro::Task<void> LoginPrinterCheck::runAfterLogin(ScreenContext context)
 {
     AppContainer &container = context.container;
-    std::optional<LoginPrinterInspection> inspection;
+    std::optional<LoginPrinterCheck> printerCheck;
     QList<Printer> printers;
     try {
         if (!applies(container.config().state()))
             co_return;
         Router &router = context.router();
-        inspection.emplace(container.printerSelfCheck(), context.dialogs(), context.texts(), container.clock(),
+        printerCheck.emplace(container.printerSelfCheck(), context.dialogs(), context.texts(), container.clock(),
             [&router] { return router.current() != nullptr; });
         printers = container.state().state().localPrinterList;
     } catch (const std::exception &e) {
         logInspectionFailure(e);
         co_return;
     }
-    co_await inspection->run(std::move(printers));
+    co_await printerCheck->run(std::move(printers));
 }
 
-QString LoginPrinterInspection::identification(const Printer &p)
+QString LoginPrinterCheck::identification(const Printer &p)
 {
     QString link = p.linkType.value_or(QString()).toLower();
     if (link.isEmpty()
@@ -78,7 +78,7 @@ QString LoginPrinterInspection::identification(const Printer &p)
     return brandModel.isEmpty() ? QString() : u"("_s + brandModel + u")"_s;
 }
 
-QList<LoginPrinterInspection::Failure> LoginPrinterInspection::failuresOf(
+QList<LoginPrinterCheck::Failure> LoginPrinterCheck::failuresOf(
     const QList<Printer> &printers, const PrinterSelfCheckResults &results)
 {
     QList<Failure> failures;
@@ -95,7 +95,7 @@ QList<LoginPrinterInspection::Failure> LoginPrinterInspection::failuresOf(
     return failures;
 }
 
-QCoro::Task<void> LoginPrinterInspection::run(QList<Printer> printers)
+QCoro::Task<void> LoginPrinterCheck::run(QList<Printer> printers)
 {
     try {
         co_await runChecked(std::move(printers));
@@ -104,7 +104,7 @@ QCoro::Task<void> LoginPrinterInspection::run(QList<Printer> printers)
     }
 }
 
-QCoro::Task<void> LoginPrinterInspection::runChecked(QList<Printer> printers)
+QCoro::Task<void> LoginPrinterCheck::runChecked(QList<Printer> printers)
 {
     if (printers.isEmpty())
         co_return;
@@ -136,13 +136,13 @@ QCoro::Task<void> LoginPrinterInspection::runChecked(QList<Printer> printers)
     for (const Failure &f : failures)
         body += u"<br>· "_s + f.printer.name.toHtmlEscaped() + u" "_s + identification(f.printer).toHtmlEscaped()
             + u" <b><font color=\"#E53935\">("_s + f.result.categoryLabel(now).toHtmlEscaped() + u")</font></b>"_s;
-    DialogOptions spec;
-    spec.title = now.text(tk::printer_self_check_error);
-    spec.text = body;
-    spec.scrollable = true;
-    spec.dismissible = false;
-    spec.buttons = { DialogButton { now.text(tk::got_it), DialogButtonStyle::text } };
-    co_await m_dialogs.open(std::move(spec));
+    DialogOptions options;
+    options.title = now.text(tk::printer_self_check_error);
+    options.text = body;
+    options.scrollable = true;
+    options.dismissible = false;
+    options.buttons = { DialogButton { now.text(tk::got_it), DialogButtonStyle::text } };
+    co_await m_dialogs.open(std::move(options));
 }
 
 } // namespace kds
