@@ -509,6 +509,98 @@ private Q_SLOTS:
         QCOMPARE(logs->starting(u"[KDS布局] normal "_s).size(), 2);
     }
 
+    // A refused write after the board has gone is logged only; while it is shown, the red notice.
+    void failure_afterTheBoardHasGone_isOnlyLogged()
+    {
+        BoardRig &rig = *m_rig;
+        const auto logs = LogCapture::attach();
+        bool shown = false;
+        rig.actions.setShownCheck([&shown] { return shown; });
+        rig.engine.cashier.setReply(u"UPDATECROSSITEM"_s, FakeReply::refuse(u"已出品"_s));
+        rig.run(rig.actions.crossout(lineOf(u"L1"_s, 1)));
+        QCOMPARE(logs->starting(u"[KDS-操作失败] "_s).size(), 1);
+        QVERIFY(rig.dialogs.noticeText().isEmpty());
+        shown = true;
+        rig.run(rig.actions.crossout(lineOf(u"L1"_s, 1)));
+        QCOMPARE(logs->starting(u"[KDS-操作失败] "_s).size(), 2);
+        QCOMPARE(rig.dialogs.noticeText(), u"操作失败：已出品"_s);
+    }
+
+    // The filter row's chips, the footer pills' tips, the drawer hook and the long presses.
+    void boardChrome()
+    {
+        BoardRig &rig = *m_rig;
+        Router router(rig.engine.clock, [] { return true; });
+        KdsConnectionNotifier connection(rig.engine.ws, rig.engine.clock);
+        rig.engine.configure([](KdsConfig &c) {
+            c.isStand = true;
+            c.isProduction = true;
+            c.isSalesTypeFilter = true;
+            c.isDishStatusFilter = false;
+        });
+        KdsNormalBoardController board({router, rig.dialogs, rig.texts, {}}, *rig.engine.config, rig.engine.state,
+                                       *rig.engine.engine, connection, rig.engine.clock, {});
+        QVERIFY(board.guard());
+        QVERIFY(!board.drawer());
+        board.openDrawer(); // no drawer: nothing happens
+        QVERIFY(board.showTakeoutChips());
+        QVERIFY(!board.showDishStatusChips());
+        QCOMPARE(board.takeoutChips().size(), 4);
+        QCOMPARE(board.takeoutChips()[2].toMap()[u"label"_s], u"外卖"_s);
+        board.selectTakeout(2);
+        QCOMPARE(rig.engine.s().selectedTakeoutFilter, TakeoutFilter::takeout);
+        QVERIFY(board.takeoutChips()[2].toMap()[u"selected"_s].toBool());
+
+        rig.engine.configure([](KdsConfig &c) { c.isDishStatusFilter = true; });
+        QVERIFY(board.showDishStatusChips());
+        QCOMPARE(board.dishStatusChips().size(), 6);
+        // A dish status resets the positions; tapping the chosen one changes nothing.
+        rig.engine.state.updateShowItemMode(DisplayItemMode::byOrder);
+        const QList<Salesh> one = {Salesh{}};
+        rig.engine.state.updateShowData({.showSalesOrderList = Pages<Salesh>{one, one}});
+        board.nextPage();
+        QCOMPARE(board.pageIndex(), 1);
+        board.selectDishStatus(0);
+        QCOMPARE(board.pageIndex(), 1);
+        board.selectDishStatus(1);
+        QCOMPARE(rig.engine.s().selectedDishStatusFilter, DishStatusFilter::overdue);
+        QCOMPARE(board.pageIndex(), 0);
+
+        // Without two stages the top bar shows the chips: the board's row has none.
+        rig.engine.configure([](KdsConfig &c) {
+            c.isStand = false;
+            c.isProduction = false;
+        });
+        QVERIFY(!board.showTakeoutChips());
+        QVERIFY(!board.showDishStatusChips());
+
+        board.showBadgeTip(u"out"_s, u"3"_s);
+        QCOMPARE(rig.dialogs.noticeText(), u"待出品数量：3"_s);
+        board.showBadgeTip(u"make"_s, u"2"_s);
+        QCOMPARE(rig.dialogs.noticeText(), u"待制作数量：2"_s);
+
+        // Long presses open the inspector only in debug mode, with the record and the board's context.
+        rig.engine.state.updateShowItemMode(DisplayItemMode::byDish);
+        KdsCategoryPages cat;
+        cat.category = Json{{"name", "热菜"}};
+        cat.spuList = Pages<KdsLine>{{KdsLine(lineOf(u"L9"_s, 2))}};
+        rig.engine.state.updatePagingCateList({cat});
+        QCOMPARE(board.dishCardModel().rowCount(), 1);
+        QSignalSpy inspected(&board, &KdsNormalBoardController::inspectorRequested);
+        board.dishLongPress(u"L9"_s);
+        QCOMPARE(inspected.size(), 0);
+        rig.engine.configure([](KdsConfig &c) { c.debugMode = true; });
+        board.dishLongPress(u"L9"_s);
+        QCOMPARE(inspected.size(), 1);
+        const auto target = inspected.first().first().value<KdsInspectTarget>();
+        QCOMPARE(target.kind, u"dish"_s);
+        QVERIFY(target.line);
+        QCOMPARE(target.line->id, std::optional<QString>(u"L9"_s));
+        QCOMPARE(target.viewMode, int(DisplayItemMode::byDish));
+        board.dishLongPress(u"unknown"_s);
+        QCOMPARE(inspected.size(), 1);
+    }
+
     void areaBar()
     {
         BoardRig &rig = *m_rig;

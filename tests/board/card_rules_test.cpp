@@ -115,6 +115,59 @@ private Q_SLOTS:
         QCOMPARE(kdsTimeFontSize(60), 24.0);
     }
 
+    // The time text and the wait text of a line: shown, hidden by NO_DETAIL_TIME or by no time, coloured
+    // by the level.
+    void timeAndWaitTexts_data()
+    {
+        QTest::addColumn<bool>("noDetailTime");
+        QTest::addColumn<QString>("time");
+        QTest::addColumn<qint64>("outMinutes");
+        QTest::addColumn<qint64>("level");
+        QTest::addColumn<QString>("timeText");
+        QTest::addColumn<QString>("waitText");
+        QTest::newRow("plain") << false << u"2024-05-01 11:50:10"_s << 0LL << 0LL << u"11:50"_s << u"等9分"_s;
+        QTest::newRow("overdue") << false << u"2024-05-01 11:00:00"_s << 42LL << 2LL << u"11:00"_s << u"等42分"_s;
+        QTest::newRow("zone shown locally") << false << u"2024-05-01T02:00:00Z"_s << 0LL << 0LL << u"10:00"_s
+                                            << u"等120分"_s;
+        QTest::newRow("no detail time") << true << u"2024-05-01 11:00:00"_s << 42LL << 3LL << QString() << QString();
+        QTest::newRow("no time") << false << QString() << 0LL << 0LL << QString() << QString();
+        QTest::newRow("under a minute") << false << u"2024-05-01 11:59:30"_s << 0LL << 0LL << u"11:59"_s
+                                        << QString();
+    }
+    void timeAndWaitTexts()
+    {
+        QFETCH(bool, noDetailTime);
+        QFETCH(QString, time);
+        QFETCH(qint64, outMinutes);
+        QFETCH(qint64, level);
+        QFETCH(QString, timeText);
+        QFETCH(QString, waitText);
+        KdsConfig c;
+        c.noDetailTime = noDetailTime;
+        SalesDetail d = lineOf(1);
+        if (!time.isNull())
+            d.createdTime = time;
+        d.outMinutes = outMinutes;
+        d.outTimeFlag = level;
+        const KdsTimeTextView t = kdsTimeText(c, d.createdTime, level);
+        QCOMPARE(t.visible, !timeText.isEmpty());
+        if (t.visible)
+            QCOMPARE(t.text, timeText);
+        const KdsWaitBadgeView w = kdsWaitBadge(c, zh(), d, kNow.toMSecsSinceEpoch());
+        QCOMPARE(w.visible, !waitText.isEmpty());
+        QCOMPARE(w.text, waitText);
+        const QColor levelColour = level >= 1 ? kdsTimeoutColor(c, level) : QColor();
+        QCOMPARE(t.textColor, level >= 1 ? levelColour : QColor::fromRgba(0xFF757575));
+        QCOMPARE(t.iconColor, level >= 1 ? levelColour : QColor::fromRgba(0xFF9E9E9E));
+        QCOMPARE(w.color, level >= 1 ? levelColour : QColor::fromRgba(0xFF616161));
+        // Dark surfaces: the not-overdue texts turn white at their opacities.
+        c.bgBlack = true;
+        if (level < 1) {
+            QVERIFY(qAbs(kdsTimeText(c, d.createdTime, level).textColor.alphaF() - 0.54f) < 0.01f);
+            QVERIFY(qAbs(kdsWaitBadge(c, zh(), d, kNow.toMSecsSinceEpoch()).color.alphaF() - 0.70f) < 0.01f);
+        }
+    }
+
     void channelBadges()
     {
         QVERIFY(!kdsChannelBadge(std::nullopt));

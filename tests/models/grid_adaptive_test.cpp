@@ -71,6 +71,33 @@ private Q_SLOTS:
         QCOMPARE(kdsGridAspectRatio(width, height, cols, rows), ratio);
     }
 
+    void flexWrap_data()
+    {
+        QTest::addColumn<double>("width");
+        QTest::addColumn<int>("maxColumns");
+        QTest::addColumn<int>("children");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<double>("itemWidth");
+        // minItemWidth 260, spacing 12 throughout.
+        QTest::newRow("three fit") << 900.0 << 0 << 3 << 3 << 292.0;
+        QTest::newRow("one fits") << 500.0 << 0 << 3 << 1 << 500.0;
+        QTest::newRow("fewer children than fit") << 2000.0 << 0 << 2 << 2 << 994.0;
+        QTest::newRow("capped") << 2000.0 << 3 << 5 << 3 << (2000.0 - 24) / 3;
+        QTest::newRow("narrower than one") << 100.0 << 0 << 4 << 1 << 100.0;
+        QTest::newRow("unbounded") << std::numeric_limits<double>::infinity() << 0 << 3 << 0 << 0.0;
+    }
+    void flexWrap()
+    {
+        QFETCH(double, width);
+        QFETCH(int, maxColumns);
+        QFETCH(int, children);
+        QFETCH(int, columns);
+        QFETCH(double, itemWidth);
+        const KdsFlexWrapLayout layout = kdsFlexWrapLayout(width, 260, 12, maxColumns, children);
+        QCOMPARE(layout.columns, columns);
+        QCOMPARE(layout.itemWidth, itemWidth);
+    }
+
     void narrowRule()
     {
         QVERIFY(isNarrow(519.9));

@@ -1,4 +1,4 @@
-// Renders every shell screen and the voice settings panel offscreen to PNG at 1280x720 and 1920x1080 (the
+// Renders every shell screen, the voice settings panel and the kitchen board offscreen to PNG at 1280x720 and 1920x1080 (the
 // login screen also at 480x800), for review.
 //   kds_screenshots [output folder]      (default: ./screenshots)
 #include "audio_fakes/voice_scenes.h"
@@ -24,7 +24,8 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "cannot create %s\n", qPrintable(folder));
         return 1;
     }
-    const QList<kdstest::ShellScene> scenes = kdstest::shellScenes() + kdstest::voiceScenes();
+    const QList<kdstest::ShellScene> scenes =
+        kdstest::shellScenes() + kdstest::voiceScenes() + kdstest::boardScenes();
     int failures = 0;
     // Every screen at both sizes; the login screen also in a narrow window.
     QList<std::pair<QSize, kdstest::ShellScene>> shots;

@@ -58,6 +58,7 @@ class KDS_APP_EXPORT AppTheme : public QObject
     Q_PROPERTY(QColor purple READ purple CONSTANT)
     Q_PROPERTY(QColor teal READ teal CONSTANT)
     Q_PROPERTY(QColor grey READ grey CONSTANT)
+    Q_PROPERTY(QColor blueGrey READ blueGrey CONSTANT)
     Q_PROPERTY(QColor deepOrange READ deepOrange CONSTANT)
     // The dimming layers over a board: the loading mask, and the card of a lost link.
     Q_PROPERTY(QColor scrim READ scrim CONSTANT)
@@ -124,6 +125,7 @@ public:
     static QColor purple() { return QColor(0x9C, 0x27, 0xB0); }
     static QColor teal() { return QColor(0x00, 0x96, 0x88); }
     static QColor grey() { return QColor(0x9E, 0x9E, 0x9E); }
+    static QColor blueGrey() { return QColor(0x60, 0x7D, 0x8B); }
     static QColor deepOrange() { return QColor(0xFF, 0x57, 0x22); }
     static QColor scrim() { return QColor(0, 0, 0, 97); } // 38 %
     static QColor scrimStrong() { return QColor(0, 0, 0, 138); } // 54 %

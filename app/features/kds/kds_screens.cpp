@@ -4,6 +4,7 @@
 #include "core/router/route_paths.h"
 #include "core/router/screen_context.h"
 #include "features/kds/presentation/board/kds_normal_board_controller.h"
+#include "features/shell/shell_screens.h"
 
 namespace kds {
 
@@ -14,7 +15,8 @@ void registerKdsScreens(ScreenRegistry &screens)
                     AppContainer &app = c.container;
                     return new KdsNormalBoardController(c.tools, app.config(), app.state(), app.shopping(),
                                                         app.connection(), app.clock(),
-                                                        app.shellHooks().startAutoRefresh);
+                                                        app.shellHooks().startAutoRefresh,
+                                                        createAppDrawer(c, nullptr));
                 });
 }
 

@@ -62,5 +62,8 @@ struct ShellScene
 const QList<ShellScene> &shellScenes();
 // The login screen in each state of the link, in Chinese and English, and its dialogs.
 const QList<ShellScene> &loginScenes();
+// The normal kitchen board over the fake restaurant's orders: each view in both stages, the overdue
+// levels, full pages, an empty board and the return dialog.
+const QList<ShellScene> &boardScenes();
 
 } // namespace kdstest

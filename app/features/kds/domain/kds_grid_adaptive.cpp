@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWindow>
+#include <algorithm>
 #include <cmath>
 
 namespace kds {
@@ -83,6 +84,20 @@ double kdsGridAspectRatio(double maxWidth, double maxHeight, int cols, int rows)
         return 1;
     const double cellHeight = (maxHeight - (rows + 1) * 8.0) / rows;
     return cellHeight > 0 ? cellWidth / cellHeight : 1;
+}
+
+KdsFlexWrapLayout kdsFlexWrapLayout(double maxWidth, double minItemWidth, double spacing, int maxColumns,
+                                    int children)
+{
+    if (!std::isfinite(maxWidth))
+        return {};
+    const double step = minItemWidth + spacing;
+    // Every caller passes a positive minimum width; a step of 0 or less puts every child in one row.
+    int columns = step > 0 ? int(std::floor((maxWidth + spacing) / step)) : children;
+    if (maxColumns > 0)
+        columns = std::min(columns, maxColumns);
+    columns = std::max(1, std::min(columns, children));
+    return {columns, (maxWidth - (columns - 1) * spacing) / columns};
 }
 
 bool isNarrow(double logicalWidth)

@@ -41,6 +41,17 @@ public:
 // fills a box of maxWidth x maxHeight exactly.
 KDS_APP_EXPORT double kdsGridAspectRatio(double maxWidth, double maxHeight, int cols, int rows);
 
+// The equal-width wrap: how many children share a row of maxWidth (at least minItemWidth each, spacing
+// apart, at most maxColumns when above 0, never more than there are children, at least 1) and the width
+// each is given. An unbounded width keeps the children's own widths (columns 0).
+struct KdsFlexWrapLayout
+{
+    int columns = 0;
+    double itemWidth = 0;
+};
+KDS_APP_EXPORT KdsFlexWrapLayout kdsFlexWrapLayout(double maxWidth, double minItemWidth, double spacing,
+                                                   int maxColumns, int children);
+
 // The login page's narrow-screen rule.
 KDS_APP_EXPORT bool isNarrow(double logicalWidth);
 inline int narrowCardPadding(double logicalWidth)

@@ -15,117 +15,228 @@ Page {
 
     Component.onCompleted: root.controller.start()
 
-    header: Rectangle {
-        implicitHeight: bar.implicitHeight + 12
-        color: root.controller.barColor
-        RowLayout {
-            id: bar
+    // The side drawer that the top bar's menu button opens.
+    AppDrawer {
+        controller: root.controller.drawer
+    }
+
+    // The loading mask and the blocking connection card lie over the whole board.
+    KdsConnectionGuard {
+        anchors.fill: parent
+        controller: root.controller.guard
+
+        ColumnLayout {
             anchors.fill: parent
-            anchors.margins: 6
-            spacing: 12
-            KdsTabBar {
-                objectName: "viewTabs"
-                segmented: true
-                implicitWidth: 240
-                implicitHeight: 36
-                model: root.controller.viewTabs
-                currentIndex: root.controller.viewMode
-                onActivated: index => root.controller.setViewMode(index)
-            }
-            ListView {
-                objectName: "chipBar"
+            spacing: 0
+
+            Rectangle {
+                id: topBar
+                objectName: "topBar"
                 Layout.fillWidth: true
-                Layout.preferredHeight: 36
-                orientation: ListView.Horizontal
-                spacing: 8
-                clip: true
-                model: root.controller.showDishGrid ? root.controller.categoryChips : root.controller.areaChips
-                delegate: KdsChip {
-                    required property var modelData
-                    required property int index
-                    label: modelData.label
-                    countText: modelData.countText
-                    selected: modelData.selected
-                    selectedFill: Theme.blue
-                    onTapped: root.controller.showDishGrid ? root.controller.selectCategory(index)
-                                                            : root.controller.selectArea(index)
+                implicitHeight: bar.implicitHeight + 12
+                color: root.controller.barColor
+                RowLayout {
+                    id: bar
+                    anchors.fill: parent
+                    anchors.margins: 6
+                    spacing: 12
+                    KdsButton {
+                        objectName: "drawerButton"
+                        visible: root.controller.drawer !== null
+                        style: "text"
+                        minimumWidth: 40
+                        text: "☰"
+                        onClicked: root.controller.openDrawer()
+                    }
+                    KdsTabBar {
+                        objectName: "viewTabs"
+                        segmented: true
+                        implicitWidth: 240
+                        implicitHeight: 36
+                        model: root.controller.viewTabs
+                        currentIndex: root.controller.viewMode
+                        onActivated: index => root.controller.setViewMode(index)
+                    }
+                    // The board's part of the top bar's filter row: the category or area bar, then, with two
+                    // stages, the sale-type and dish-status chips and the stage tabs.
+                    RowLayout {
+                        objectName: "filterRow"
+                        Layout.fillWidth: true
+                        spacing: 12
+                        ListView {
+                            objectName: "chipBar"
+                            Layout.fillWidth: true
+                            Layout.preferredHeight: 36
+                            orientation: ListView.Horizontal
+                            spacing: 8
+                            clip: true
+                            model: root.controller.showDishGrid ? root.controller.categoryChips : root.controller.areaChips
+                            delegate: KdsChip {
+                                required property var modelData
+                                required property int index
+                                label: modelData.label
+                                countText: modelData.countText
+                                selected: modelData.selected
+                                selectedFill: Theme.blue
+                                onTapped: root.controller.showDishGrid ? root.controller.selectCategory(index)
+                                                                        : root.controller.selectArea(index)
+                            }
+                        }
+                        ChipGroup {
+                            objectName: "takeoutChips"
+                            visible: root.controller.showTakeoutChips
+                            model: root.controller.takeoutChips
+                            tint: Theme.orange
+                            base: root.controller.barColor
+                            onPicked: index => root.controller.selectTakeout(index)
+                        }
+                        ChipGroup {
+                            objectName: "dishStatusChips"
+                            visible: root.controller.showDishStatusChips
+                            model: root.controller.dishStatusChips
+                            tint: Theme.blueGrey
+                            base: root.controller.barColor
+                            onPicked: index => root.controller.selectDishStatus(index)
+                        }
+                        KdsTabBar {
+                            objectName: "stageTabs"
+                            visible: root.controller.showStageTabs
+                            segmented: true
+                            implicitWidth: 160
+                            implicitHeight: 36
+                            model: root.controller.stageTabs
+                            currentIndex: root.controller.makeStatus
+                            onActivated: index => root.controller.setMakeStatus(index)
+                        }
+                    }
+                    KdsButton {
+                        objectName: "allOutButton"
+                        visible: root.controller.showDishGrid
+                        text: root.controller.allOutText
+                        onClicked: root.controller.allOut()
+                    }
                 }
             }
-            KdsTabBar {
-                objectName: "stageTabs"
-                visible: root.controller.showStageTabs
-                segmented: true
-                implicitWidth: 160
-                implicitHeight: 36
-                model: root.controller.stageTabs
-                currentIndex: root.controller.makeStatus
-                onActivated: index => root.controller.setMakeStatus(index)
+
+            Item {
+                id: gridArea
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                onWidthChanged: root.controller.setGridSize(width, height)
+                onHeightChanged: root.controller.setGridSize(width, height)
+
+                Label {
+                    objectName: "emptyText"
+                    anchors.centerIn: parent
+                    visible: root.controller.isEmpty
+                    text: root.controller.emptyText
+                    font.pixelSize: 24
+                    color: root.controller.dark ? Theme.white : Theme.textMuted
+                }
+
+                GridView {
+                    id: grid
+                    objectName: "cardGrid"
+                    anchors.fill: parent
+                    anchors.margins: 4
+                    visible: !root.controller.isEmpty
+                    interactive: false
+                    cellWidth: width / Math.max(1, root.controller.columns)
+                    cellHeight: height / Math.max(1, root.controller.rows)
+                    model: root.controller.showDishGrid ? root.controller.dishCards : root.controller.groupCards
+                    delegate: root.controller.showDishGrid ? dishCard : groupCard
+                }
             }
-            KdsButton {
-                objectName: "allOutButton"
-                visible: root.controller.showDishGrid
-                text: root.controller.allOutText
-                onClicked: root.controller.allOut()
+
+            Rectangle {
+                objectName: "pagination"
+                Layout.fillWidth: true
+                visible: root.controller.showPagination
+                implicitHeight: root.controller.showPagination ? 48 : 0
+                color: root.controller.barColor
+                RowLayout {
+                    anchors.centerIn: parent
+                    spacing: 16
+                    KdsButton {
+                        objectName: "prevPage"
+                        style: "text"
+                        text: "‹"
+                        enabled: root.controller.canPrev
+                        onClicked: root.controller.prevPage()
+                    }
+                    Label {
+                        objectName: "pageText"
+                        text: root.controller.pageText
+                        font.pixelSize: 16
+                        font.weight: Font.DemiBold
+                        color: root.controller.dark ? Theme.white : Theme.textStrong
+                    }
+                    KdsButton {
+                        objectName: "nextPage"
+                        style: "text"
+                        text: "›"
+                        enabled: root.controller.canNext
+                        onClicked: root.controller.nextPage()
+                    }
+                }
             }
         }
     }
 
-    Item {
-        id: gridArea
-        anchors.fill: parent
-        onWidthChanged: root.controller.setGridSize(width, height)
-        onHeightChanged: root.controller.setGridSize(width, height)
-
-        Label {
-            objectName: "emptyText"
-            anchors.centerIn: parent
-            visible: root.controller.isEmpty
-            text: root.controller.emptyText
-            font.pixelSize: 24
-            color: root.controller.dark ? Theme.white : Theme.textMuted
-        }
-
-        GridView {
-            id: grid
-            objectName: "cardGrid"
+    // A box of chips separated by thin lines; the chosen one filled with the tint.
+    component ChipGroup: Rectangle {
+        id: group
+        property var model: []
+        property color tint: Theme.orange
+        property color base: Theme.white
+        signal picked(int index)
+        implicitWidth: groupRow.implicitWidth + 2
+        implicitHeight: 34
+        radius: 4
+        color: group.base
+        border.width: 1
+        border.color: group.tint
+        clip: true
+        Row {
+            id: groupRow
             anchors.fill: parent
-            anchors.margins: 8
-            visible: !root.controller.isEmpty
-            interactive: false
-            cellWidth: width / Math.max(1, root.controller.columns)
-            cellHeight: height / Math.max(1, root.controller.rows)
-            model: root.controller.showDishGrid ? root.controller.dishCards : root.controller.groupCards
-            delegate: root.controller.showDishGrid ? dishCard : groupCard
-        }
-    }
-
-    footer: Rectangle {
-        visible: root.controller.showPagination
-        implicitHeight: root.controller.showPagination ? 48 : 0
-        color: root.controller.barColor
-        RowLayout {
-            anchors.centerIn: parent
-            spacing: 16
-            KdsButton {
-                objectName: "prevPage"
-                style: "text"
-                text: "‹"
-                enabled: root.controller.canPrev
-                onClicked: root.controller.prevPage()
-            }
-            Label {
-                objectName: "pageText"
-                text: root.controller.pageText
-                font.pixelSize: 16
-                font.weight: Font.DemiBold
-                color: root.controller.dark ? Theme.white : Theme.textStrong
-            }
-            KdsButton {
-                objectName: "nextPage"
-                style: "text"
-                text: "›"
-                enabled: root.controller.canNext
-                onClicked: root.controller.nextPage()
+            anchors.margins: 1
+            Repeater {
+                model: group.model
+                delegate: Rectangle {
+                    id: chip
+                    required property var modelData
+                    required property int index
+                    implicitWidth: chipRow.implicitWidth + 16
+                    width: implicitWidth
+                    height: groupRow.height
+                    color: chip.modelData.selected ? group.tint : group.base
+                    Rectangle {
+                        visible: chip.index > 0
+                        width: 1
+                        height: parent.height
+                        color: group.tint
+                    }
+                    Row {
+                        id: chipRow
+                        anchors.centerIn: parent
+                        spacing: 4
+                        Label {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: chip.modelData.label
+                            font.pixelSize: 15
+                            font.bold: chip.modelData.selected
+                            color: chip.modelData.selected ? Theme.white : group.tint
+                        }
+                        KdsBadge {
+                            anchors.verticalCenter: parent.verticalCenter
+                            visible: chip.modelData.countText !== ""
+                            text: chip.modelData.countText
+                            color: Theme.red
+                        }
+                    }
+                    MouseArea { anchors.fill: parent; onClicked: group.picked(chip.index) }
+                }
             }
         }
     }
@@ -207,6 +318,7 @@ Page {
                 border.color: dishCell.border
                 border.width: dishCell.borderWidth
                 onTapped: root.controller.dishAction(dishCell.key, dishCell.tapAction)
+                onLongPressed: root.controller.dishLongPress(dishCell.key)
 
                 ColumnLayout {
                     anchors.fill: parent
@@ -312,7 +424,11 @@ Page {
             KdsCard {
                 anchors.fill: parent
                 anchors.margins: 4
+                // Long presses only (the debug view); a tap on the free area does nothing.
+                interactive: true
                 surface: groupCell.background
+                pressedSurface: groupCell.background
+                onLongPressed: root.controller.cardLongPress(groupCell.key)
                 border.color: groupCell.border
                 border.width: groupCell.borderWidth
 
@@ -357,6 +473,9 @@ Page {
                             required property var modelData
                             width: ListView.view.width
                             spacing: 2
+                            TapHandler {
+                                onLongPressed: root.controller.lineLongPress(groupCell.key, lineRow.modelData.key)
+                            }
                             RowLayout {
                                 Layout.fillWidth: true
                                 Repeater { model: lineRow.modelData.tags; delegate: Tag { required property var modelData; tag: modelData } }
@@ -373,6 +492,12 @@ Page {
                             RowLayout {
                                 Layout.fillWidth: true
                                 Tag { tag: lineRow.modelData.channel; fontSize: 11 }
+                                KdsIcon {
+                                    visible: lineRow.modelData.hasTime
+                                    name: "alarm"
+                                    size: lineRow.modelData.timeFontSize
+                                    color: lineRow.modelData.iconColor
+                                }
                                 Label {
                                     visible: lineRow.modelData.hasTime
                                     text: lineRow.modelData.timeText
@@ -412,8 +537,20 @@ Page {
                                 onTapped: root.controller.cardAction(groupCell.key, modelData.action)
                             }
                         }
-                        KdsBadge { visible: groupCell.pendingOut !== ""; text: groupCell.pendingOut; color: Theme.orange }
-                        KdsBadge { visible: groupCell.pendingMake !== ""; text: groupCell.pendingMake; color: Theme.green }
+                        KdsBadge {
+                            objectName: "pendingOutBadge"
+                            visible: groupCell.pendingOut !== ""
+                            text: groupCell.pendingOut
+                            color: Theme.orange
+                            TapHandler { onTapped: root.controller.showBadgeTip("out", groupCell.pendingOut) }
+                        }
+                        KdsBadge {
+                            objectName: "pendingMakeBadge"
+                            visible: groupCell.pendingMake !== ""
+                            text: groupCell.pendingMake
+                            color: Theme.green
+                            TapHandler { onTapped: root.controller.showBadgeTip("make", groupCell.pendingMake) }
+                        }
                     }
                 }
             }

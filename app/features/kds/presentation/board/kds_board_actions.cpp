@@ -57,8 +57,18 @@ void KdsBoardActions::notifyFailure(const std::optional<KdsWsMessage> &reply, co
     if (!reply || reply->success)
         return;
     const KdsLocalizations &t = m.texts.current();
-    KdsFailureNotifier::show(m.dialogs, t, kdsActionLabel(action, item, qty, scope, unit), t.text(tk::operation_failed),
-                             reply);
+    reportFailure(kdsActionLabel(action, item, qty, scope, unit), t.text(tk::operation_failed), reply);
+}
+
+void KdsBoardActions::reportFailure(const QString &operation, const QString &fallback,
+                                    const std::optional<KdsWsMessage> &reply, const std::optional<QString> &error,
+                                    const std::optional<QString> &localReason)
+{
+    if (m_shown && !m_shown()) {
+        KdsFailureNotifier::logFailure(operation, reply, error, localReason);
+        return;
+    }
+    KdsFailureNotifier::show(m.dialogs, m.texts.current(), operation, fallback, reply, error, localReason);
 }
 
 QCoro::Task<void> KdsBoardActions::sendWhole(SalesDetail line, bool stand)
@@ -256,8 +266,7 @@ QCoro::Task<void> KdsBoardActions::itemRetreat(SalesDetail line)
     const KdsWsMessage reply = co_await m.engine.retreatFood(line, reason, qty);
     const KdsLocalizations &t = m.texts.current();
     if (!reply.success) {
-        KdsFailureNotifier::show(m.dialogs, t, kdsActionLabel(u"退菜(明细)"_s, line, qty), t.text(tk::operation_failed),
-                                 reply);
+        reportFailure(kdsActionLabel(u"退菜(明细)"_s, line, qty), t.text(tk::operation_failed), reply);
         co_return;
     }
     m.dialogs.showNotice(Notice{t.format(tk::retreat_item_summary, line.itemName.value_or(QString()),
@@ -336,10 +345,10 @@ QCoro::Task<void> KdsBoardActions::retreatBatch(QList<SalesDetail> lines, QStrin
     if (result.successCount > 0)
         m.dialogs.showNotice(Notice{t.format(tk::retreat_item_summary, scope, qint64(result.successCount))});
     if (result.firstFailReason || result.firstFailReply) {
-        KdsFailureNotifier::show(m.dialogs, t, operation, t.text(tk::operation_failed), result.firstFailReply);
+        reportFailure(operation, t.text(tk::operation_failed), result.firstFailReply);
     } else if (result.successCount == 0) {
-        KdsFailureNotifier::show(m.dialogs, t, operation, t.text(tk::retreat_nothing_available), std::nullopt,
-                                 std::nullopt, result.firstSkipText.value_or(u"无可退菜品"_s));
+        reportFailure(operation, t.text(tk::retreat_nothing_available), std::nullopt, std::nullopt,
+                      result.firstSkipText.value_or(u"无可退菜品"_s));
     }
 }
 
@@ -362,7 +371,7 @@ QCoro::Task<void> KdsBoardActions::resumeStand(SalesDetail line)
         error = QString::fromUtf8(e.what());
     }
     if (error || !reply || !reply->success) {
-        KdsFailureNotifier::show(m.dialogs, t, u"制作→排队回退"_s, t.text(tk::operation_failed), reply, error);
+        reportFailure(u"制作→排队回退"_s, t.text(tk::operation_failed), reply, error);
         co_return;
     }
     m.engine.getShowData({.source = u"RESUME_MAKE"_s});

@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QUrl>
+#include <functional>
 #include <qcoro/qcorotask.h>
 
 namespace merrow {
@@ -56,6 +57,8 @@ public:
     [[nodiscard]] QCoro::Task<void> tableRetreat(SalesTable table);
     [[nodiscard]] QCoro::Task<void> resumeStand(SalesDetail line);
     void itemCall(const SalesDetail &line);
+    // Whether the board is still shown: failures after it has gone are only logged.
+    void setShownCheck(std::function<bool()> shown) { m_shown = std::move(shown); }
 
     static const QUrl quantityDialog;
     static const QUrl retreatDialog;
@@ -75,7 +78,12 @@ private:
                        const std::optional<SalesDetail> &item, const std::optional<QString> &scope,
                        std::optional<double> qty, const QString &unit = QString());
 
+    void reportFailure(const QString &operation, const QString &fallback, const std::optional<KdsWsMessage> &reply,
+                       const std::optional<QString> &error = std::nullopt,
+                       const std::optional<QString> &localReason = std::nullopt);
+
     Deps m;
+    std::function<bool()> m_shown;
 };
 
 } // namespace kds

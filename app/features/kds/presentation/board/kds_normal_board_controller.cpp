@@ -1,5 +1,8 @@
 #include "kds_normal_board_controller.h"
 
+#include "core/router/route_paths.h"
+#include "core/ui/dialog_service.h"
+#include "features/kds/domain/kds_display_scope.h"
 #include "features/kds/domain/kds_engine_text.h"
 #include "features/kds/domain/kds_grid_adaptive.h"
 #include "features/kds/state/kds_config_notifier.h"
@@ -114,7 +117,7 @@ QVariantMap boardChipOf(const QString &label, double count, bool selected)
 KdsNormalBoardController::KdsNormalBoardController(ScreenTools tools, KdsConfigNotifier &config, KdsStateNotifier &state,
                                                    KdsShoppingService &engine, KdsConnectionNotifier &connection,
                                                    merrow::Clock &clock, std::function<void()> startAutoRefresh,
-                                                   QObject *parent)
+                                                   AppDrawerController *drawer, QObject *parent)
     : QObject(parent)
     , m_tools(tools)
     , m_config(config)
@@ -123,10 +126,16 @@ KdsNormalBoardController::KdsNormalBoardController(ScreenTools tools, KdsConfigN
     , m_connection(connection)
     , m_clock(clock)
     , m_startAutoRefresh(std::move(startAutoRefresh))
+    , m_guard(new KdsConnectionGuardController(tools, connection, state, this))
+    , m_drawer(drawer)
     , m_actions(std::make_shared<KdsBoardActions>(KdsBoardActions::Deps{engine, state, config, tools.dialogs, tools.texts, clock}))
     , m_dishCards(std::make_unique<KeyedListModel<KdsDishCardView>>(boardDishRoles(), &KdsDishCardView::key))
     , m_groupCards(std::make_unique<KeyedListModel<KdsGroupCardView>>(boardGroupRoles(), &KdsGroupCardView::key))
 {
+    if (m_drawer)
+        m_drawer->setParent(this);
+    // A failure that comes back after the board has gone is only logged.
+    m_actions->setShownCheck([self = QPointer<KdsNormalBoardController>(this)] { return !self.isNull(); });
     const KdsConfig &c = config.state();
     // The stage is taken once, when the board opens.
     m_makeStatus = c.isStand ? 0 : c.isProduction ? 1 : 0;
@@ -511,6 +520,137 @@ void KdsNormalBoardController::setMakeStatus(int status)
     m_engine.getShowData();
 }
 
+bool KdsNormalBoardController::showTakeoutChips() const
+{
+    return isDualFlow() && m_config.state().isSalesTypeFilter;
+}
+
+bool KdsNormalBoardController::showDishStatusChips() const
+{
+    return isDualFlow() && m_config.state().isDishStatusFilter;
+}
+
+namespace {
+constexpr TakeoutFilter kBoardTakeouts[] = {TakeoutFilter::all, TakeoutFilter::dineIn, TakeoutFilter::takeout,
+                                            TakeoutFilter::packing};
+constexpr DishStatusFilter kBoardDishStatuses[] = {DishStatusFilter::all,    DishStatusFilter::overdue,
+                                                   DishStatusFilter::waiting, DishStatusFilter::called,
+                                                   DishStatusFilter::urged,   DishStatusFilter::addDish};
+} // namespace
+
+QVariantList KdsNormalBoardController::takeoutChips() const
+{
+    QVariantList out;
+    const KdsLocalizations &t = m_tools.texts.current();
+    for (const TakeoutFilter f : kBoardTakeouts)
+        out.append(boardChipOf(labelOf(f, t), 0, f == m_state.state().selectedTakeoutFilter));
+    return out;
+}
+
+QVariantList KdsNormalBoardController::dishStatusChips() const
+{
+    QVariantList out;
+    const KdsLocalizations &t = m_tools.texts.current();
+    const KdsState &s = m_state.state();
+    for (const DishStatusFilter f : kBoardDishStatuses) {
+        const auto it = s.dishStatusCounts.find(f);
+        const int count = it == s.dishStatusCounts.end() ? 0 : it->second;
+        out.append(boardChipOf(labelOf(f, t), count, f == s.selectedDishStatusFilter));
+    }
+    return out;
+}
+
+void KdsNormalBoardController::selectTakeout(int index)
+{
+    if (index < 0 || index >= int(std::size(kBoardTakeouts)))
+        return;
+    m_state.setSelectedTakeoutFilter(kBoardTakeouts[index]);
+    m_engine.getShowData({.source = u"TAKEOUTFILTER"_s});
+}
+
+void KdsNormalBoardController::selectDishStatus(int index)
+{
+    if (index < 0 || index >= int(std::size(kBoardDishStatuses)))
+        return;
+    const DishStatusFilter f = kBoardDishStatuses[index];
+    if (f == m_state.state().selectedDishStatusFilter)
+        return;
+    m_state.setSelectedDishStatusFilter(f);
+    m_pageIndex = 0;
+    m_areaIndex = 0;
+    m_categoryIndex = 0;
+    rebuild();
+    m_engine.getShowData({.source = u"DISHSTATUSFILTER"_s});
+}
+
+void KdsNormalBoardController::openDrawer()
+{
+    if (m_drawer)
+        m_drawer->openDrawer();
+}
+
+void KdsNormalBoardController::openInspector(KdsInspectTarget target)
+{
+    target.viewMode = viewMode();
+    target.makeStatus = m_makeStatus;
+    Q_EMIT inspectorRequested(target);
+}
+
+void KdsNormalBoardController::dishLongPress(const QString &key)
+{
+    if (!m_dishLines.contains(key))
+        return;
+    const SalesDetail line = m_dishLines.value(key);
+    if (m_config.state().debugMode) {
+        openInspector({.kind = u"dish"_s, .line = line});
+        return;
+    }
+    m_tools.router.push(routes::kdsSalesDetail,
+                        QVariantMap{{u"detail"_s, QVariant::fromValue(line)}, {u"source"_s, u"ct"_s}});
+}
+
+void KdsNormalBoardController::cardLongPress(const QString &key)
+{
+    if (!m_config.state().debugMode)
+        return;
+    if (m_orders.contains(key))
+        openInspector({.kind = u"order"_s, .order = m_orders.value(key).first});
+    else if (m_tables.contains(key))
+        openInspector({.kind = u"table"_s, .table = m_tables.value(key)});
+}
+
+std::optional<SalesDetail> KdsNormalBoardController::lineOfCard(const QString &cardKey, const QString &lineKey) const
+{
+    if (m_orders.contains(cardKey)) {
+        for (const SalesDetail &l : m_orders.value(cardKey).second) {
+            if (kdsLineKey(l) == lineKey)
+                return l;
+        }
+    } else if (m_tables.contains(cardKey)) {
+        for (const KdsLine &l : m_tables.value(cardKey).salesDetailList) {
+            if (kdsLineKey(*l) == lineKey)
+                return *l;
+        }
+    }
+    return std::nullopt;
+}
+
+void KdsNormalBoardController::lineLongPress(const QString &cardKey, const QString &lineKey)
+{
+    if (!m_config.state().debugMode)
+        return;
+    if (const std::optional<SalesDetail> line = lineOfCard(cardKey, lineKey))
+        openInspector({.kind = u"line"_s, .line = *line});
+}
+
+void KdsNormalBoardController::showBadgeTip(const QString &kind, const QString &count)
+{
+    const KdsLocalizations &t = m_tools.texts.current();
+    const QString text = kind == u"make"_s ? t.format(tk::badge_pending_make, count)
+                                           : t.format(tk::badge_pending_out, count);
+    m_tools.dialogs.showNotice(Notice{text, NoticeTone::plain, {}, 2000});
+}
+
 QCoro::Task<void> KdsNormalBoardController::runDishAction(QString key, QString action)
 {
     if (!m_dishLines.contains(key))
@@ -563,24 +703,15 @@ QCoro::Task<void> KdsNormalBoardController::runLineAction(QString cardKey, QStri
 {
     const std::shared_ptr<KdsBoardActions> actions = m_actions;
     const int makeStatus = m_makeStatus;
-    QList<SalesDetail> lines;
-    if (m_orders.contains(cardKey)) {
-        lines = m_orders.value(cardKey).second;
-    } else if (m_tables.contains(cardKey)) {
-        for (const KdsLine &l : m_tables.value(cardKey).salesDetailList)
-            lines.append(*l);
-    }
-    for (const SalesDetail &line : lines) {
-        if (kdsLineKey(line) != lineKey)
-            continue;
-        if (action == u"itemCrossout"_s)
-            co_await actions->itemCrossout(line, makeStatus);
-        else if (action == u"itemRetreat"_s)
-            co_await actions->itemRetreat(line);
-        else if (action == u"itemCall"_s)
-            actions->itemCall(line);
+    const std::optional<SalesDetail> line = lineOfCard(cardKey, lineKey);
+    if (!line)
         co_return;
-    }
+    if (action == u"itemCrossout"_s)
+        co_await actions->itemCrossout(*line, makeStatus);
+    else if (action == u"itemRetreat"_s)
+        co_await actions->itemRetreat(*line);
+    else if (action == u"itemCall"_s)
+        actions->itemCall(*line);
 }
 
 QCoro::Task<void> KdsNormalBoardController::runAllOut()

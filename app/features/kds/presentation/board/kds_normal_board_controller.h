@@ -4,6 +4,8 @@
 #include "core/router/screen_context.h"
 #include "core/ui/keyed_list_model.h"
 #include "features/kds/presentation/cards/kds_card_rows.h"
+#include "features/kds/presentation/widgets/connection_guard/kds_connection_guard_controller.h"
+#include "features/shell/app_drawer_controller.h"
 #include "kds_board_actions.h"
 
 #include <QHash>
@@ -22,6 +24,17 @@ class KdsConfigNotifier;
 class KdsConnectionNotifier;
 class KdsShoppingService;
 class KdsStateNotifier;
+
+// What a long press in debug mode shows the inspector: the record under the finger and the board's context.
+struct KdsInspectTarget
+{
+    QString kind; // "dish", "order", "table" or "line"
+    std::optional<SalesDetail> line;
+    std::optional<Salesh> order;
+    std::optional<SalesTable> table;
+    int viewMode = 0;
+    int makeStatus = 0;
+};
 
 // The normal kitchen board: which view (by dish, table or order) and stage it shows, the cards of the
 // page as keyed models, the paging, category and area bars, the stage tabs, and what each tap does. It
@@ -59,12 +72,22 @@ class KDS_APP_EXPORT KdsNormalBoardController : public QObject
     // [{label, countText, selected}]
     Q_PROPERTY(QVariantList categoryChips READ categoryChips NOTIFY changed)
     Q_PROPERTY(QVariantList areaChips READ areaChips NOTIFY changed)
+    // The filter row's own chip groups, shown with the stage tabs: [{label, countText, selected}]
+    Q_PROPERTY(bool showTakeoutChips READ showTakeoutChips NOTIFY changed)
+    Q_PROPERTY(QVariantList takeoutChips READ takeoutChips NOTIFY changed)
+    Q_PROPERTY(bool showDishStatusChips READ showDishStatusChips NOTIFY changed)
+    Q_PROPERTY(QVariantList dishStatusChips READ dishStatusChips NOTIFY changed)
+    // The guard around the page (loading mask, blocking card while the link is down) and the side drawer
+    // (nothing when the board was made without one).
+    Q_PROPERTY(KdsConnectionGuardController *guard READ guard CONSTANT)
+    Q_PROPERTY(AppDrawerController *drawer READ drawer CONSTANT)
 
 public:
     // startAutoRefresh: the board refresh service's 10 s refresh.
     KdsNormalBoardController(ScreenTools tools, KdsConfigNotifier &config, KdsStateNotifier &state,
                              KdsShoppingService &engine, KdsConnectionNotifier &connection, merrow::Clock &clock,
-                             std::function<void()> startAutoRefresh, QObject *parent = nullptr);
+                             std::function<void()> startAutoRefresh, AppDrawerController *drawer = nullptr,
+                             QObject *parent = nullptr);
     ~KdsNormalBoardController() override;
 
     int viewMode() const;
@@ -95,6 +118,12 @@ public:
     QString allOutText() const;
     QVariantList categoryChips() const { return m_categoryChips; }
     QVariantList areaChips() const { return m_areaChips; }
+    bool showTakeoutChips() const;
+    QVariantList takeoutChips() const;
+    bool showDishStatusChips() const;
+    QVariantList dishStatusChips() const;
+    KdsConnectionGuardController *guard() const { return m_guard; }
+    AppDrawerController *drawer() const { return m_drawer; }
     int categoryIndex() const { return m_categoryIndex; }
     int areaIndex() const { return m_areaIndex; }
 
@@ -114,6 +143,17 @@ public:
     Q_INVOKABLE void lineAction(const QString &cardKey, const QString &lineKey, const QString &action);
     // The top bar's all-out: every line of the chosen category, by-dish view only.
     Q_INVOKABLE void allOut();
+    // The filter row's chips: a sale type redisplays also when already chosen; a dish status resets the
+    // positions, and tapping the chosen one does nothing.
+    Q_INVOKABLE void selectTakeout(int index);
+    Q_INVOKABLE void selectDishStatus(int index);
+    Q_INVOKABLE void openDrawer();
+    // Long presses: in debug mode the inspector (inspectorRequested), else a dish card's detail page.
+    Q_INVOKABLE void dishLongPress(const QString &key);
+    Q_INVOKABLE void cardLongPress(const QString &key);
+    Q_INVOKABLE void lineLongPress(const QString &cardKey, const QString &lineKey);
+    // The tip of a footer pill ("out" or "make"): a notice with the pending quantity for 2 s.
+    Q_INVOKABLE void showBadgeTip(const QString &kind, const QString &count);
     // The grid's size, for the cells' aspect ratio and the layout line of debug mode.
     Q_INVOKABLE void setGridSize(double width, double height);
     Q_PROPERTY(double cellAspect READ cellAspect NOTIFY changed)
@@ -128,6 +168,8 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // A long press in debug mode: the inspector opens on this record.
+    void inspectorRequested(const kds::KdsInspectTarget &target);
 
 private:
     void rebuild();
@@ -135,6 +177,8 @@ private:
     void buildOrders(const KdsCardContext &ctx);
     void buildTables(const KdsCardContext &ctx);
     QList<SalesDetail> categoryLines() const;
+    std::optional<SalesDetail> lineOfCard(const QString &cardKey, const QString &lineKey) const;
+    void openInspector(KdsInspectTarget target);
     void updateAspect();
 
     ScreenTools m_tools;
@@ -144,6 +188,8 @@ private:
     KdsConnectionNotifier &m_connection;
     merrow::Clock &m_clock;
     std::function<void()> m_startAutoRefresh;
+    KdsConnectionGuardController *m_guard = nullptr;
+    AppDrawerController *m_drawer = nullptr;
     std::shared_ptr<KdsBoardActions> m_actions;
     std::unique_ptr<KeyedListModel<KdsDishCardView>> m_dishCards;
     std::unique_ptr<KeyedListModel<KdsGroupCardView>> m_groupCards;
@@ -171,3 +217,5 @@ private:
 };
 
 } // namespace kds
+
+Q_DECLARE_METATYPE(kds::KdsInspectTarget)

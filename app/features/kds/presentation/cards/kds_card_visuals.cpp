@@ -104,6 +104,40 @@ qint64 kdsWaitMinutes(const SalesDetail &line, qint64 nowMs)
     return kdsMinutesSince(line.createdTime, nowMs).value_or(0);
 }
 
+KdsTimeTextView kdsTimeText(const KdsConfig &config, const std::optional<QString> &time, qint64 level)
+{
+    KdsTimeTextView v;
+    v.text = formatKdsTime(time);
+    v.visible = !config.noDetailTime && !v.text.isEmpty();
+    const KdsSurfacePalette palette = KdsSurfacePalette::of(config);
+    v.textColor = level >= 1 ? kdsTimeoutColor(config, level) : palette.tertiaryText();
+    v.iconColor = level >= 1 ? kdsTimeoutColor(config, level) : palette.mutedIcon();
+    return v;
+}
+
+QVariantMap KdsTimeTextView::toVariant() const
+{
+    return {{u"visible"_s, visible}, {u"text"_s, text}, {u"textColor"_s, textColor}, {u"iconColor"_s, iconColor}};
+}
+
+KdsWaitBadgeView kdsWaitBadge(const KdsConfig &config, const KdsLocalizations &texts, const SalesDetail &line,
+                              qint64 nowMs)
+{
+    KdsWaitBadgeView v;
+    const qint64 minutes = kdsWaitMinutes(line, nowMs);
+    v.visible = !config.noDetailTime && minutes > 0;
+    if (v.visible)
+        v.text = texts.format(tk::kds_wait_minutes, minutes);
+    v.color = line.outTimeFlag >= 1 ? kdsTimeoutColor(config, line.outTimeFlag)
+                                    : KdsSurfacePalette::of(config).secondaryText();
+    return v;
+}
+
+QVariantMap KdsWaitBadgeView::toVariant() const
+{
+    return {{u"visible"_s, visible}, {u"text"_s, text}, {u"color"_s, color}};
+}
+
 double kdsTimeFontSize(qint64 base)
 {
     return double(std::clamp<qint64>(base - 12, 12, 24));

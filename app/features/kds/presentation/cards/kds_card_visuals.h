@@ -45,6 +45,32 @@ KDS_APP_EXPORT std::optional<qint64> kdsMinutesSince(const std::optional<QString
 // Minutes a line has waited: the engine's outMinutes when above 0, else from its creation time.
 KDS_APP_EXPORT qint64 kdsWaitMinutes(const SalesDetail &line, qint64 nowMs);
 
+// The clock time of a stored date-time with its alarm-clock icon, tinted by the timeout level. Hidden when
+// NO_DETAIL_TIME is on or the time gives no text.
+struct KDS_APP_EXPORT KdsTimeTextView
+{
+    bool visible = false;
+    QString text;
+    QColor textColor;
+    QColor iconColor;
+    QVariantMap toVariant() const;
+    bool operator==(const KdsTimeTextView &) const = default;
+};
+KDS_APP_EXPORT KdsTimeTextView kdsTimeText(const KdsConfig &config, const std::optional<QString> &time, qint64 level);
+
+// How long a dish line has waited ("等5分"), coloured by its timeout level, with no background. Hidden
+// when NO_DETAIL_TIME is on or the line has not waited a minute.
+struct KDS_APP_EXPORT KdsWaitBadgeView
+{
+    bool visible = false;
+    QString text;
+    QColor color;
+    QVariantMap toVariant() const;
+    bool operator==(const KdsWaitBadgeView &) const = default;
+};
+KDS_APP_EXPORT KdsWaitBadgeView kdsWaitBadge(const KdsConfig &config, const KdsLocalizations &texts,
+                                             const SalesDetail &line, qint64 nowMs);
+
 KDS_APP_EXPORT double kdsTimeFontSize(qint64 base);
 KDS_APP_EXPORT double kdsWaitBadgeFontSize(qint64 base);
 KDS_APP_EXPORT double kdsDetailTimeFontSize(qint64 base);

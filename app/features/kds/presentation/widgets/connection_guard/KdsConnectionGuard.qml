@@ -11,16 +11,14 @@ Item {
     required property KdsConnectionGuardController controller
     default property alias content: holder.data
 
-    Item {
-        id: holder
+    KdsRefreshOverlay {
         anchors.fill: parent
-    }
-
-    KdsRefreshMask {
-        objectName: "refreshMask"
-        anchors.fill: parent
-        visible: guard.controller.refreshing
-        text: guard.controller.loadingText
+        refreshing: guard.controller.refreshing
+        loadingText: guard.controller.loadingText
+        Item {
+            id: holder
+            anchors.fill: parent
+        }
     }
 
     Rectangle {

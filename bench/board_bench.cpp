@@ -1,0 +1,160 @@
+// The normal board at a store's peak: 200 open orders with 1,600 dish lines in the display state, the
+// board on screen at 1920x1080 (offscreen, software renderer). Measures (a) from one pushed frame (a new
+// order of 8 lines) to the next rendered frame of the board, (b) the frame of the 10 s refresh (the
+// recompute and the rendered frame), and (c) the resident memory of the running display with that store.
+//   board_bench [by-dish|by-table|by-order]   (all three views when none is given)
+#include "features/kds/presentation/board/kds_normal_board_controller.h"
+#include "features/kds/state/kds_shopping_service.h"
+#include "merrow/log/console.h"
+#include "shell_fakes/shell_stage.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <algorithm>
+#include <cstdio>
+
+using namespace kds;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString stamp(const QDateTime &t)
+{
+    return t.toString(u"yyyy-MM-dd HH:mm:ss"_s);
+}
+
+// Orders first..last of `lines` dish lines each, as a PUSHSALESUPDATE content: waiting, in making and
+// served lines over six categories and sixty tables in two areas.
+Json peakOrders(int first, int last, int lines, const QDateTime &now)
+{
+    Json content{{"pos_salesTable", Json::array()}, {"pos_salesh", Json::array()}, {"pos_salesdetail", Json::array()}};
+    for (int n = first; n <= last; ++n) {
+        const QString id = u"P%1"_s.arg(n);
+        const QString table = u"B%1"_s.arg(n % 60 + 1);
+        const QDateTime created = now.addSecs(-45 * (n % 80));
+        content["pos_salesh"].push_back(Json{{"id", id}, {"salesNo", id}, {"serialNum", QString::number(n)},
+                                             {"status", "1"}, {"orderType", "N"}, {"salesType", "N"},
+                                             {"createdTime", stamp(created)}, {"itemQty", lines}});
+        content["pos_salesTable"].push_back(Json{{"id", u"PT%1"_s.arg(n)}, {"salesId", id}, {"tableId", table},
+                                                {"tableName", table}, {"areaId", n % 2 ? "R1" : "R2"},
+                                                {"status", 1}, {"createdTime", stamp(created)}});
+        for (int i = 0; i < lines; ++i) {
+            const int seq = n * 100 + i;
+            const int stage = seq % 4;
+            content["pos_salesdetail"].push_back(Json{
+                {"id", u"PD%1"_s.arg(seq)}, {"salesId", id}, {"spuId", u"K%1"_s.arg(seq % 40)},
+                {"cateId", u"C%1"_s.arg(seq % 6)}, {"itemName", u"招牌菜%1"_s.arg(seq % 40)}, {"salesQty", 2.0},
+                {"returnQty", 0.0}, {"crossoutNum", stage == 3 ? 2.0 : 0.0},
+                {"productionNum", stage == 2 ? 2.0 : 0.0}, {"tableName", table}, {"tableId", table},
+                {"createdTime", stamp(created)}, {"lastUpdateTime", stamp(created)}, {"status", "1"},
+                {"orderType", "N"}, {"itemType", "N"}, {"isDelete", 0}, {"unitName", "份"}, {"timeout", 15}});
+        }
+    }
+    return content;
+}
+
+qint64 residentKb()
+{
+    QFile status(u"/proc/self/status"_s);
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+struct Figures
+{
+    double median = 0;
+    double worst = 0;
+};
+
+Figures figuresOf(QList<double> ms)
+{
+    std::sort(ms.begin(), ms.end());
+    return {ms.at(ms.size() / 2), ms.last()};
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    QGuiApplication app(argc, argv);
+    merrow::setConsoleSink([](const QString &) {}); // the log lines are not what is measured
+
+    QList<std::pair<QString, DisplayItemMode>> views = {
+        {u"by-dish"_s, DisplayItemMode::byDish},
+        {u"by-table"_s, DisplayItemMode::byTable},
+        {u"by-order"_s, DisplayItemMode::byOrder}};
+    if (app.arguments().size() > 1) {
+        const QString only = app.arguments().at(1);
+        views.removeIf([&](const auto &v) { return v.first != only; });
+    }
+    constexpr int runs = 40;
+    for (const auto &[name, view] : views) {
+        kdstest::ShellRig rig;
+        kdstest::ShellStage stage(rig, QSize(1920, 1080));
+        if (!stage.error().isEmpty()) {
+            std::fprintf(stderr, "%s\n", qPrintable(stage.error()));
+            return 1;
+        }
+        KdsConfig config = rig.config->state();
+        config.sysModelType = SysModelType::kds;
+        config.sysModelKey = u"KDS"_s;
+        rig.config->setState(config);
+        rig.setAuthenticated(true);
+        KdsShoppingService &engine = rig.container.shopping();
+        engine.markSalesDataUnsynced();
+        engine.updateLocalData(peakOrders(1, 200, 8, rig.clock.now()));
+        rig.state.updateShowItemMode(view);
+        rig.router->go(u"/kds/normal"_s);
+        stage.window()->show();
+        stage.grab();
+        const int lines = int(rig.state.state().salesDetailList.size());
+
+        // (a) A push of one new order, merged, recomputed and published, until the board's next frame.
+        QList<double> push;
+        QElapsedTimer timer;
+        for (int i = 0; i < runs; ++i) {
+            const Json content = peakOrders(1000 + i, 1000 + i, 8, rig.clock.now());
+            timer.restart();
+            engine.updateLocalData(content);
+            stage.grab();
+            push.append(double(timer.nsecsElapsed()) / 1e6);
+        }
+        // (b) The 10 s refresh: within a minute (nothing changed) and across a minute (every wait text
+        // and level recomputed), each until the board's next frame.
+        QList<double> steady;
+        QList<double> minute;
+        for (int i = 0; i < runs; ++i) {
+            rig.clock.advance(10'000);
+            timer.restart();
+            engine.getShowData({.source = u"TIMER"_s});
+            stage.grab();
+            steady.append(double(timer.nsecsElapsed()) / 1e6);
+            rig.clock.advance(60'000);
+            timer.restart();
+            engine.getShowData({.source = u"TIMER"_s});
+            stage.grab();
+            minute.append(double(timer.nsecsElapsed()) / 1e6);
+        }
+        const Figures p = figuresOf(push);
+        const Figures s = figuresOf(steady);
+        const Figures m = figuresOf(minute);
+        std::printf("%s: %d lines in the state\n", qPrintable(name), lines);
+        std::printf("  (a) push to rendered frame            median %7.3f ms  worst %7.3f ms\n", p.median, p.worst);
+        std::printf("  (b) refresh frame, same minute        median %7.3f ms  worst %7.3f ms\n", s.median, s.worst);
+        std::printf("      refresh frame, minute changed     median %7.3f ms  worst %7.3f ms\n", m.median, m.worst);
+        std::printf("  (c) resident memory                   %lld MB\n", residentKb() / 1024);
+        std::fflush(stdout);
+    }
+    return 0;
+}

@@ -1,0 +1,107 @@
+#include "fake_cashier/fake_restaurant.h"
+#include "features/kds/presentation/board/kds_normal_board_controller.h"
+#include "features/kds/state/kds_shopping_service.h"
+#include "shell_fakes/shell_stage.h"
+
+using namespace Qt::StringLiterals;
+
+namespace kdstest {
+
+namespace {
+
+// The normal board of a kitchen display over the fake restaurant's open orders, in the view and stage
+// given. stand / production: the two stages of the kitchen.
+kds::KdsNormalBoardController *openBoard(ShellRig &rig, kds::DisplayItemMode view, int orders = 6, int stage = 0,
+                                         bool stand = true, bool production = true)
+{
+    kds::KdsConfig config = rig.config->state();
+    config.sysModelType = kds::SysModelType::kds;
+    config.sysModelKey = u"KDS"_s;
+    config.isStand = stand;
+    config.isProduction = production;
+    config.isOut = true;
+    config.isRetreat = true;
+    config.isCancelTable = true;
+    config.isSalesTypeFilter = true;
+    config.isDishStatusFilter = true;
+    rig.config->setState(config);
+    rig.setAuthenticated(true);
+    rig.setStaff(FakeRestaurant::staffCode, u"张师傅"_s);
+    if (orders > 0) {
+        FakeRestaurant restaurant(rig.clock, orders);
+        rig.container.shopping().markSalesDataUnsynced();
+        rig.container.shopping().updateLocalData(restaurant.salesData());
+    }
+    rig.state.updateShowItemMode(view);
+    rig.router->go(u"/kds/normal"_s);
+    auto *board = qobject_cast<kds::KdsNormalBoardController *>(rig.router->current()->controller());
+    if (board && stage != board->makeStatus())
+        board->setMakeStatus(stage);
+    rig.container.shopping().getShowData();
+    rig.settle();
+    return board;
+}
+
+// Five dish cards of the first category, one per overdue level 0 to 4.
+void showLevels(ShellRig &rig)
+{
+    const kds::KdsState &s = rig.state.state();
+    if (s.showPagingCateList.isEmpty())
+        return;
+    QList<kds::KdsCategoryPages> cats = s.showPagingCateList;
+    QList<kds::KdsLine> page;
+    for (int level = 0; level <= 4 && level < s.salesDetailList.size(); ++level) {
+        kds::SalesDetail line = *s.salesDetailList.at(level);
+        line.crossoutNum = 0;
+        line.productionNum = 0;
+        line.outTimeFlag = level;
+        line.outMinutes = 5 + 10 * level;
+        page.append(kds::KdsLine(line));
+    }
+    cats[0].spuList = {page};
+    cats[0].spuMakeList = {page};
+    rig.state.updatePagingCateList(cats);
+    rig.settle();
+}
+
+} // namespace
+
+const QList<ShellScene> &boardScenes()
+{
+    using V = kds::DisplayItemMode;
+    static const QList<ShellScene> scenes = {
+        {u"board_by_dish_queue"_s, [](ShellRig &rig, ShellStage &) { openBoard(rig, V::byDish); }},
+        {u"board_by_dish_making"_s, [](ShellRig &rig, ShellStage &) { openBoard(rig, V::byDish, 6, 1); }},
+        {u"board_by_table_queue"_s, [](ShellRig &rig, ShellStage &) { openBoard(rig, V::byTable); }},
+        {u"board_by_table_making"_s, [](ShellRig &rig, ShellStage &) { openBoard(rig, V::byTable, 6, 1); }},
+        {u"board_by_order_queue"_s, [](ShellRig &rig, ShellStage &) { openBoard(rig, V::byOrder); }},
+        {u"board_by_order_making"_s, [](ShellRig &rig, ShellStage &) { openBoard(rig, V::byOrder, 6, 1); }},
+        {u"board_single_stage_dark"_s,
+         [](ShellRig &rig, ShellStage &) {
+             kds::KdsConfig config = rig.config->state();
+             config.bgBlack = true;
+             rig.config->setState(config);
+             openBoard(rig, V::byOrder, 6, 0, false, false);
+         }},
+        {u"board_levels"_s,
+         [](ShellRig &rig, ShellStage &) {
+             openBoard(rig, V::byDish, 6, 0, false, false);
+             showLevels(rig);
+         }},
+        {u"board_full_page"_s, [](ShellRig &rig, ShellStage &) { openBoard(rig, V::byDish, 40, 0, false, false); }},
+        {u"board_full_page_orders"_s,
+         [](ShellRig &rig, ShellStage &) { openBoard(rig, V::byOrder, 40, 0, false, false); }},
+        {u"board_empty"_s, [](ShellRig &rig, ShellStage &) { openBoard(rig, V::byOrder, 0); }},
+        {u"board_return_dialog"_s,
+         [](ShellRig &rig, ShellStage &) {
+             kds::KdsNormalBoardController *board = openBoard(rig, V::byDish, 6, 0, false, false);
+             if (!board || board->dishCardModel().rowCount() == 0)
+                 return;
+             board->dishAction(board->dishCardModel().rows().first().key, u"retreat"_s);
+             rig.settle();
+         }},
+    };
+    return scenes;
+}
+
+} // namespace kdstest
