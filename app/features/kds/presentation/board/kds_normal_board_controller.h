@@ -28,10 +28,10 @@ class KdsStateNotifier;
 // What a long press in debug mode shows the inspector: the record under the finger and the board's context.
 struct KdsInspectTarget
 {
-    QString kind; // "dish", "order", "table" or "line"
-    std::optional<SalesDetail> line;
-    std::optional<Salesh> order;
-    std::optional<SalesTable> table;
+    QString kind = {}; // "dish", "order", "table" or "line"
+    std::optional<SalesDetail> line = std::nullopt;
+    std::optional<Salesh> order = std::nullopt;
+    std::optional<SalesTable> table = std::nullopt;
     int viewMode = 0;
     int makeStatus = 0;
 };
@@ -79,8 +79,8 @@ class KDS_APP_EXPORT KdsNormalBoardController : public QObject
     Q_PROPERTY(QVariantList dishStatusChips READ dishStatusChips NOTIFY changed)
     // The guard around the page (loading mask, blocking card while the link is down) and the side drawer
     // (nothing when the board was made without one).
-    Q_PROPERTY(KdsConnectionGuardController *guard READ guard CONSTANT)
-    Q_PROPERTY(AppDrawerController *drawer READ drawer CONSTANT)
+    Q_PROPERTY(kds::KdsConnectionGuardController *guard READ guard CONSTANT)
+    Q_PROPERTY(kds::AppDrawerController *drawer READ drawer CONSTANT)
 
 public:
     // startAutoRefresh: the board refresh service's 10 s refresh.
