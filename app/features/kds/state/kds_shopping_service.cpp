@@ -204,7 +204,8 @@ void KdsShoppingService::getShowDataByNormal(const QList<Shared<Salesh>> &orders
     if (withOutPaging)
         refreshOutPagingData();
     if (!c.dyDpbytableshow) {
-        KdsTablePages pages = computeTablePages(tables, m_salesAggMap, pageSize(c.rowNum, c.columnNum, 5, 4), makeMode());
+        KdsTablePages pages =
+            computeTablePages(tables, m_salesAggMap, pageSize(c.rowNum, c.columnNum, 5, 4), makeMode(), m_tablePagesMemo);
         m_salesTableNameMap = std::move(pages.tableNames);
         m.state.updateShowData({.showSalesTableList = std::move(pages.waiting),
                                 .showSalesMakeTableList = std::move(pages.making),
@@ -220,7 +221,7 @@ void KdsShoppingService::publishOrderPages(const QList<Shared<Salesh>> &orders)
 {
     const KdsConfig &c = config();
     KdsOrderPages pages = computeOrderPages(orders, m_salesAggMap, m_salesTableNameMap,
-                                            pageSize(c.rowNum, c.columnNum, 5, 4), makeMode());
+                                            pageSize(c.rowNum, c.columnNum, 5, 4), makeMode(), m_orderPagesMemo);
     m.state.updateShowData({.showSalesOrderList = std::move(pages.waiting),
                             .showOutSalesOrderList = std::move(pages.served),
                             .showSalesMakeList = std::move(pages.making)});
