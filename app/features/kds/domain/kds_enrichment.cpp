@@ -81,6 +81,9 @@ qint64 timeoutLevel(std::optional<qint64> timeout, double pending, qint64 m, qin
 
 QList<KdsLine> sortByCalledDish(QList<KdsLine> lines)
 {
+    const auto isCalled = [](const KdsLine &line) { return line->isCalledDish == u"1"_s; };
+    if (std::none_of(lines.cbegin(), lines.cend(), isCalled))
+        return lines; // the usual case: nothing to move
     QList<KdsLine> called;
     QList<KdsLine> others;
     for (KdsLine &line : lines)
