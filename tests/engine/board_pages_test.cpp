@@ -297,6 +297,24 @@ private Q_SLOTS:
         QCOMPARE(idsOf(mergeDetails({}, toLines({a, a}))), (QStringList{u"1"_s, u"1"_s}));
     }
 
+    // The categories the log names: each id once in order of its first line, a missing one as "null"
+    // (the same as an id "null", apart from "").
+    void normalBoard_lineCategoriesForTheLog()
+    {
+        QList<SalesDetail> lines;
+        for (const std::optional<QString> &id :
+             {std::optional<QString>(u"C1"_s), std::optional<QString>(), std::optional<QString>(u""_s),
+              std::optional<QString>(u"null"_s), std::optional<QString>(u"C2"_s), std::optional<QString>()}) {
+            SalesDetail d = dish(QString::number(lines.size()));
+            d.cateId = id;
+            lines.append(d);
+        }
+        lines[5].cateId2 = u"C1"_s; // the second category wins when it is set
+        const KdsNormalBoard board = computeNormalBoard(toLines(lines), {}, 12, false);
+        QCOMPARE(board.lineCategories, (QStringList{u"C1"_s, u"null"_s, u""_s, u"C2"_s}));
+        QCOMPARE(board.aggregateKeys, (QStringList{u"C1"_s, u""_s, u"null"_s, u"C2"_s}));
+    }
+
     // Redisplays that start from the last pages: after every change the pages equal those computed from
     // scratch, and the pages no change touched are the very lists of the last result.
     void pagesMemo_equalsFromScratchAcrossChanges()

@@ -153,12 +153,23 @@ KdsNormalBoard computeNormalBoard(const QList<KdsLine> &lines, QList<KdsCategory
     Pages<KdsLine> allMaking;
     double allWaitingSum = 0;
     double allMakingSum = 0;
+    QSet<QString> logged;
     for (const KdsLine &line : lines) {
-        const QString categoryKey = engineText(line->effectiveCateId());
+        const std::optional<QString> categoryId = line->effectiveCateId();
+        const QString categoryKey = engineText(categoryId);
         auto c = byCategory.find(categoryKey);
-        if (c == byCategory.end()) {
+        const bool firstOfKey = c == byCategory.end();
+        if (firstOfKey) {
             c = byCategory.insert(categoryKey, CategoryAgg());
             board.aggregateKeys.append(categoryKey);
+        }
+        // The log names a missing id "null": apart from "", and the same as an id "null".
+        if (firstOfKey || categoryKey.isEmpty()) {
+            const QString text = categoryId ? *categoryId : u"null"_s;
+            if (!logged.contains(text)) {
+                logged.insert(text);
+                board.lineCategories.append(text);
+            }
         }
         KdsOrderAgg &order = board.orders[engineText(line->salesId)];
         if (line->outNum > 0) {
@@ -254,14 +265,23 @@ Pages<Card> pagesOfSlots(const QList<CardSlot<Record>> &slots, qsizetype pageSiz
     return pages;
 }
 
-template<typename Record>
-QList<const Record *> keysOfSlots(const QList<CardSlot<Record>> &slots)
+// Keeps a result and what it was made of for the next computation.
+template<typename Record, typename Result>
+void rememberPages(KdsPagesMemo<Record, Result> &memo, const QList<Shared<Record>> &records, const KdsOrderAggMap &aggs,
+              qsizetype pageSize, bool makeMode, const Result &pages, const QList<CardSlot<Record>> (&slots)[3])
 {
-    QList<const Record *> keys;
-    keys.reserve(slots.size());
-    for (const CardSlot<Record> &slot : slots)
-        keys.append(slot.key);
-    return keys;
+    memo.valid = true;
+    memo.records = records;
+    memo.aggs = aggs;
+    memo.pageSize = pageSize;
+    memo.makeMode = makeMode;
+    memo.pages = pages;
+    for (int list = 0; list < 3; ++list) {
+        memo.keys[list].clear();
+        memo.keys[list].reserve(slots[list].size());
+        for (const CardSlot<Record> &slot : slots[list])
+            memo.keys[list].append(slot.key);
+    }
 }
 
 const KdsOrderAgg *aggAt(const KdsOrderAggMap &aggs, const QString &key)
@@ -363,14 +383,7 @@ KdsTablePages computeTablePages(const QList<Shared<SalesTable>> &tables, const K
                                             });
     pages.served = pagesOfSlots<SalesTable>(slots[2], pageSize, previous(memo.pages.served), previousKeys(2), base);
 
-    memo.valid = true;
-    memo.records = tables;
-    memo.aggs = orders;
-    memo.pageSize = pageSize;
-    memo.makeMode = makeMode;
-    memo.pages = pages;
-    for (int list = 0; list < 3; ++list)
-        memo.keys[list] = keysOfSlots(slots[list]);
+    rememberPages(memo, tables, orders, pageSize, makeMode, pages, slots);
     return pages;
 }
 
@@ -434,15 +447,8 @@ KdsOrderPages computeOrderPages(const QList<Shared<Salesh>> &orders, const KdsOr
                                         });
     pages.served = pagesOfSlots<Salesh>(slots[2], pageSize, previous(memo.pages.served), previousKeys(2), base);
 
-    memo.valid = true;
-    memo.records = orders;
-    memo.aggs = aggs;
+    rememberPages(memo, orders, aggs, pageSize, makeMode, pages, slots);
     memo.tableNames = tableNames;
-    memo.pageSize = pageSize;
-    memo.makeMode = makeMode;
-    memo.pages = pages;
-    for (int list = 0; list < 3; ++list)
-        memo.keys[list] = keysOfSlots(slots[list]);
     return pages;
 }
 

@@ -50,6 +50,7 @@ struct KDS_APP_EXPORT KdsNormalBoard
     QList<KdsLine> served; // crossoutNum above 0
     QList<KdsLine> making; // productionNum above 0, kept in make mode only
     QStringList aggregateKeys; // the categories that got lines, in order of their first line
+    QStringList lineCategories; // the lines' category ids ("null" for none), each once, for the log
 };
 KDS_APP_EXPORT KdsNormalBoard computeNormalBoard(const QList<KdsLine> &lines, QList<KdsCategoryPages> categories,
                                                  qsizetype pageSize, bool makeMode);

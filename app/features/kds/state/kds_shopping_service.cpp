@@ -185,16 +185,8 @@ void KdsShoppingService::getShowDataByNormal(const QList<Shared<Salesh>> &orders
     QStringList categoryIds;
     for (const KdsCategoryPages &entry : std::as_const(board.categories))
         categoryIds.append(entry.id);
-    QStringList lineCategories;
-    QSet<QString> seen;
-    for (const KdsLine &line : input) {
-        const QString id = engineText(line->effectiveCateId(), u"null"_s);
-        if (!seen.contains(id)) {
-            seen.insert(id);
-            lineCategories.append(id);
-        }
-    }
-    engineLog().info(u"[KDS] 分类联动: 分类id="_s + listText(categoryIds) + u" 明细cateId="_s + setText(lineCategories)
+    // The production display copies lines without touching their categories: the board's list is the input's.
+    engineLog().info(u"[KDS] 分类联动: 分类id="_s + listText(categoryIds) + u" 明细cateId="_s + setText(board.lineCategories)
                   + u" copSpuMap keys="_s + keysText(board.aggregateKeys));
 
     m_outDetailList = board.served;
