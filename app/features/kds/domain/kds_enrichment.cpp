@@ -328,7 +328,8 @@ KdsEnrichResult KdsLineEnricher::enrich(const KdsEnrichInput &input, const KdsDi
             continue;
 
         // Add-ons: the grouped add-on lines, else the line's own.
-        const auto grouped = addOnsByParent.isEmpty() ? addOnsByParent.cend() : addOnsByParent.constFind(engineText(line.id));
+        const auto grouped =
+            addOnsByParent.isEmpty() ? addOnsByParent.cend() : addOnsByParent.constFind(engineText(line.id));
         const bool hasGrouped = grouped != addOnsByParent.cend() && !grouped->empty();
         const std::vector<SalesDetail> &addOns = hasGrouped ? *grouped : line.addList;
         const QString summary = addOnSummary(addOns);
