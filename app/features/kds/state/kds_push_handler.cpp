@@ -47,10 +47,11 @@ KdsPushHandler::KdsPushHandler(KdsShoppingService &engine, KdsConfigNotifier &co
     });
 }
 
-Json KdsPushHandler::contentOf(const std::optional<Json> &data)
+const Json &KdsPushHandler::contentOf(const std::optional<Json> &data)
 {
+    static const Json empty = Json::object();
     if (!data || !data->is_object())
-        return Json::object();
+        return empty;
     const Json *content = merrow::jsonFind(*data, "content");
     return content && content->is_object() ? *content : *data;
 }
@@ -123,7 +124,7 @@ void KdsPushHandler::handlePushSalesUpdate(const KdsWsMessage &message)
                       + u"（KDS 模式仅处理 MobileKDS）"_s);
         return;
     }
-    const Json content = contentOf(message.data);
+    const Json &content = contentOf(message.data);
     auto length = [&content](const char *key) -> qsizetype {
         const Json *v = merrow::jsonFind(content, key);
         return v && v->is_array() ? qsizetype(v->size()) : 0;
@@ -149,7 +150,7 @@ void KdsPushHandler::handlePushSalesUpdate(const KdsWsMessage &message)
 
 void KdsPushHandler::handleSettingPush(const KdsWsMessage &message)
 {
-    const Json content = contentOf(message.data);
+    const Json &content = contentOf(message.data);
     const Json *data = merrow::jsonFind(content, "data");
     const Json settings = data && !data->is_null() ? *data : content;
     if (!settings.is_object())
@@ -198,7 +199,7 @@ void KdsPushHandler::refreshTvQueueDataFromContent(const Json &content)
 
 void KdsPushHandler::handleUpdateQueueCallNo(const KdsWsMessage &message)
 {
-    const Json content = contentOf(message.data);
+    const Json &content = contentOf(message.data);
     Json keys = Json::array();
     for (auto it = content.begin(); it != content.end(); ++it)
         keys.push_back(it.key());
