@@ -4,6 +4,7 @@
 #include "core/router/screen_context.h"
 #include "features/kds/presentation/login/login_screens.h"
 #include "features/shell/shell_screens.h"
+#include "features/tv/tv_screens.h"
 
 namespace kds {
 
@@ -18,7 +19,7 @@ const QStringList &pendingScreens()
         routes::kdsSettings,      routes::kdsHistoryOut,     routes::kdsPrintJobList,  routes::kdsSalesDetail,
         routes::kdsPrinterDevice, routes::kdsPrinterEdit,    routes::kdsPrintTemplate, routes::kdsDishMonitor,
         routes::kdsCategorySet,   routes::kdsItemTrace,      routes::kdsCommodityStock, routes::kdsFastSetting,
-        routes::kdsTableSet,      routes::kdsCallNumber,     routes::kdsCallSettings,  routes::kdsTakeNumber,
+        routes::kdsTableSet,      routes::kdsTakeNumber,
         routes::kdsRetreatFood,   routes::kdsFastFoods,      routes::kdsScreenMenus,   routes::kdsPrinterWifi,
         routes::kdsPrinterBluetooth, routes::kdsOps,         routes::kdsSkuItemSet,    routes::kdsTableSlabSet,
         routes::kdsRemoteAssist,
@@ -32,6 +33,7 @@ void registerAppScreens(ScreenRegistry &screens)
 {
     registerShellScreens(screens);
     registerLoginScreens(screens);
+    registerTvScreens(screens);
     for (const QString &pattern : pendingScreens())
         screens.addPlaceholder(pattern);
 }
