@@ -6,6 +6,8 @@
 #include "test_registry.h"
 #include "tv_test_support.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>

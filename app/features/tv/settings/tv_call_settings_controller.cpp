@@ -76,6 +76,28 @@ QString codeAt(int index)
     return index >= 0 && index < values.size() ? values.at(index).code : QString();
 }
 
+// The enumeration of a member pointer of the record.
+template<typename Member>
+using EnumOf = std::remove_cvref_t<decltype(std::declval<TvCallSettings>().*std::declval<Member>())>;
+
+// Calls fn with the record's member of the enumeration field named; nothing for any other name.
+template<typename Fn>
+void visitEnumField(const QString &field, Fn fn)
+{
+    if (field == u"layout"_s)
+        fn(&TvCallSettings::layout);
+    else if (field == u"queueAreaLayout"_s)
+        fn(&TvCallSettings::queueAreaLayout);
+    else if (field == u"queueOverflowMode"_s)
+        fn(&TvCallSettings::queueOverflowMode);
+    else if (field == u"popupEffect"_s)
+        fn(&TvCallSettings::popupEffect);
+    else if (field == u"popupLayout"_s)
+        fn(&TvCallSettings::popupLayout);
+    else if (field == u"popupSize"_s)
+        fn(&TvCallSettings::popupSize);
+}
+
 double round2(double v)
 {
     return std::round(v * 100.0) / 100.0;
@@ -319,54 +341,22 @@ QVariantList TvCallSettingsController::templateChips() const
 
 QStringList TvCallSettingsController::optionsOf(const QString &field) const
 {
-    if (field == u"layout"_s)
-        return labelsOf<TvCallLayout>();
-    if (field == u"queueAreaLayout"_s)
-        return labelsOf<TvQueueAreaLayout>();
-    if (field == u"queueOverflowMode"_s)
-        return labelsOf<TvQueueOverflowMode>();
-    if (field == u"popupEffect"_s)
-        return labelsOf<TvCallPopupEffect>();
-    if (field == u"popupLayout"_s)
-        return labelsOf<TvCallPopupLayout>();
-    if (field == u"popupSize"_s)
-        return labelsOf<TvCallPopupSize>();
-    return {};
+    QStringList labels;
+    visitEnumField(field, [&labels](auto member) { labels = labelsOf<EnumOf<decltype(member)>>(); });
+    return labels;
 }
 
 int TvCallSettingsController::optionIndex(const QString &field) const
 {
-    const TvCallSettings &s = record();
-    if (field == u"layout"_s)
-        return int(s.layout);
-    if (field == u"queueAreaLayout"_s)
-        return int(s.queueAreaLayout);
-    if (field == u"queueOverflowMode"_s)
-        return int(s.queueOverflowMode);
-    if (field == u"popupEffect"_s)
-        return int(s.popupEffect);
-    if (field == u"popupLayout"_s)
-        return int(s.popupLayout);
-    if (field == u"popupSize"_s)
-        return int(s.popupSize);
-    return -1;
+    int index = -1;
+    visitEnumField(field, [this, &index](auto member) { index = int(record().*member); });
+    return index;
 }
 
 void TvCallSettingsController::chooseOption(const QString &field, int index)
 {
     QString code;
-    if (field == u"layout"_s)
-        code = codeAt<TvCallLayout>(index);
-    else if (field == u"queueAreaLayout"_s)
-        code = codeAt<TvQueueAreaLayout>(index);
-    else if (field == u"queueOverflowMode"_s)
-        code = codeAt<TvQueueOverflowMode>(index);
-    else if (field == u"popupEffect"_s)
-        code = codeAt<TvCallPopupEffect>(index);
-    else if (field == u"popupLayout"_s)
-        code = codeAt<TvCallPopupLayout>(index);
-    else if (field == u"popupSize"_s)
-        code = codeAt<TvCallPopupSize>(index);
+    visitEnumField(field, [index, &code](auto member) { code = codeAt<EnumOf<decltype(member)>>(index); });
     if (!code.isEmpty())
         store(field, Json(code.toStdString()));
 }
