@@ -70,7 +70,7 @@ struct TvRig
         kds::Pages<kds::QueueOrder> pages;
         for (const kds::QueueOrder &q : queues) {
             if (pages.isEmpty() || pages.last().size() == 6)
-                pages.append({});
+                pages.append(QList<kds::QueueOrder>());
             pages.last().append(q);
         }
         kqd.updateShowQueueOrderList(pages);

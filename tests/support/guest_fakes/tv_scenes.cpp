@@ -55,7 +55,7 @@ void showTvBoard(ShellRig &rig, int queueCount)
             queue.queueDetailList.append(ticket(*queue.id, u"%1%2"_s.arg(prefix).arg(20 + n, 3, 10, QChar(u'0')),
                                                 1 + (n + q) % 6, 14 - 3 * n));
         if (pages.isEmpty() || pages.last().size() == 6)
-            pages.append({});
+            pages.append(QList<kds::QueueOrder>());
         pages.last().append(queue);
     }
     rig.container.kqdState().updateShowQueueOrderList(pages);
