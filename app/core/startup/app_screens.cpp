@@ -5,6 +5,7 @@
 #include "features/kds/kds_screens.h"
 #include "features/kds/presentation/login/login_screens.h"
 #include "features/shell/shell_screens.h"
+#include "features/tv/tv_screens.h"
 
 namespace kds {
 
@@ -19,7 +20,7 @@ const QStringList &pendingScreens()
         routes::kdsSettings,      routes::kdsHistoryOut,     routes::kdsPrintJobList,  routes::kdsSalesDetail,
         routes::kdsPrinterDevice, routes::kdsPrinterEdit,    routes::kdsPrintTemplate, routes::kdsDishMonitor,
         routes::kdsCategorySet,   routes::kdsItemTrace,      routes::kdsCommodityStock, routes::kdsFastSetting,
-        routes::kdsTableSet,      routes::kdsCallNumber,     routes::kdsCallSettings,  routes::kdsTakeNumber,
+        routes::kdsTableSet,      routes::kdsTakeNumber,
         routes::kdsRetreatFood,   routes::kdsFastFoods,      routes::kdsScreenMenus,   routes::kdsPrinterWifi,
         routes::kdsPrinterBluetooth, routes::kdsOps,         routes::kdsSkuItemSet,    routes::kdsTableSlabSet,
         routes::kdsRemoteAssist,
@@ -34,6 +35,7 @@ void registerAppScreens(ScreenRegistry &screens)
     registerShellScreens(screens);
     registerLoginScreens(screens);
     registerKdsScreens(screens);
+    registerTvScreens(screens);
     for (const QString &pattern : pendingScreens())
         screens.addPlaceholder(pattern);
 }

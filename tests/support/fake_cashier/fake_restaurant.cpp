@@ -177,10 +177,7 @@ Json FakeRestaurant::salesData() const
 
 Json FakeRestaurant::queueData() const
 {
-    return Json { { "pos_queueOrder",
-                      Json::array(
-                          { { { "id", "Q1" }, { "queueName", "小桌" }, { "queueNum", "A" }, { "beginNo", "1" } } }) },
-        { "pos_queueOrderDetail", Json::array() } };
+    return m_queues.queueData();
 }
 
 Json FakeRestaurant::newOrder()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fake_cashier.h"
+#include "fake_restaurant_queue.h"
 
 namespace kdstest {
 
@@ -29,6 +30,8 @@ public:
     Json salesData() const;
     // LOADDATA ["pos_queueOrder"].
     Json queueData() const;
+    // The take-a-number queues and their tickets.
+    FakeQueues &queues() { return m_queues; }
 
     // A new order of 1 to 4 dishes, kept among the open orders; the content of its PUSHSALESUPDATE.
     Json newOrder();
@@ -39,6 +42,7 @@ private:
     FakeReply reply(const FakeFrame &request);
 
     merrow::Clock &m_clock;
+    FakeQueues m_queues{m_clock};
     int m_orderSeq = 0;
     int m_lineSeq = 0;
     Json m_tables = Json::array();

@@ -7,6 +7,7 @@
 #include "kds_shopping_service.h"
 #include "merrow/log/console.h"
 #include "merrow/log/log_service.h"
+#include "models/queue_call_log.h"
 #include "services/websocket/kds_ws_service.h"
 
 using namespace Qt::StringLiterals;
@@ -221,21 +222,21 @@ void KdsPushHandler::handleUpdateQueueCallNo(const KdsWsMessage &message)
             if (const Json *name = merrow::jsonFind(*queue, "queueName"); name && name->is_string())
                 (*call)["queueName"] = *name;
         }
-        engineLog().info(u"[KDS_WS] callInfo 从数组首元素提取"_s, *call);
+        engineLog().info(u"[KDS_WS] callInfo 从数组首元素提取"_s, queueCallForLog(*call));
     } else if (detail && detail->is_object()) {
         call = *detail;
-        engineLog().info(u"[KDS_WS] callInfo 从 map 直接提取"_s, *call);
+        engineLog().info(u"[KDS_WS] callInfo 从 map 直接提取"_s, queueCallForLog(*call));
     } else {
         engineLog().warning(u"[KDS_WS] callInfo 为 null，跳过 _notifyCall"_s);
         return;
     }
-    engineLog().info(u"[KDS_WS] 调用 _notifyCall"_s, *call);
+    engineLog().info(u"[KDS_WS] 调用 _notifyCall"_s, queueCallForLog(*call));
     notifyCall(std::move(*call));
 }
 
 void KdsPushHandler::notifyCall(Json call)
 {
-    engineLog().info(u"[KDS_WS] _notifyCall 写入 kqdStateProvider"_s, call);
+    engineLog().info(u"[KDS_WS] _notifyCall 写入 kqdStateProvider"_s, queueCallForLog(call));
     m_kqd.notifyCall(std::move(call));
 }
 
