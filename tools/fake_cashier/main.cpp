@@ -115,5 +115,17 @@ int main(int argc, char *argv[])
         });
         pushTimer->start(everyMs);
     }
+    // A pickup board is told of each order made ready, as the counter calls its number.
+    std::unique_ptr<merrow::ClockTimer> callTimer = clock.createTimer();
+    QObject::connect(callTimer.get(), &merrow::ClockTimer::timeout, &cashier, [&cashier, &restaurant]() {
+        const bool pickupBoard = QUrlQuery(cashier.lastQuery()).queryItemValue(u"sysModel"_s) == u"KQD"_s;
+        const std::optional<Json> call = restaurant.pickup().nextCall();
+        if (!call || !pickupBoard || cashier.openConnectionCount() == 0)
+            return;
+        cashier.pushSalesUpdate(*call, u"MobileKqd"_s);
+        std::printf("fake_cashier: called pickup number %s\n", qPrintable((*call)["callInfo"]["queueNo"].get<QString>()));
+        std::fflush(stdout);
+    });
+    callTimer->start(5000);
     return app.exec();
 }

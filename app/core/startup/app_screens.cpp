@@ -3,6 +3,8 @@
 #include "core/router/route_paths.h"
 #include "core/router/screen_context.h"
 #include "features/kds/presentation/login/login_screens.h"
+#include "features/kqd/kqd_screens.h"
+#include "features/ksm/ksm_screens.h"
 #include "features/shell/shell_screens.h"
 
 namespace kds {
@@ -16,10 +18,10 @@ const QStringList &pendingScreens()
     static const QStringList list = {
         routes::kdsNormalMode,     routes::kdsSplitMode,     routes::kdsDashboard,
         routes::kdsSettings,      routes::kdsHistoryOut,     routes::kdsPrintJobList,  routes::kdsSalesDetail,
-        routes::kdsPrinterDevice, routes::kdsPrinterEdit,    routes::kdsPrintTemplate, routes::kdsDishMonitor,
+        routes::kdsPrinterDevice, routes::kdsPrinterEdit,    routes::kdsPrintTemplate,
         routes::kdsCategorySet,   routes::kdsItemTrace,      routes::kdsCommodityStock, routes::kdsFastSetting,
         routes::kdsTableSet,      routes::kdsCallNumber,     routes::kdsCallSettings,  routes::kdsTakeNumber,
-        routes::kdsRetreatFood,   routes::kdsFastFoods,      routes::kdsScreenMenus,   routes::kdsPrinterWifi,
+        routes::kdsRetreatFood,   routes::kdsScreenMenus,   routes::kdsPrinterWifi,
         routes::kdsPrinterBluetooth, routes::kdsOps,         routes::kdsSkuItemSet,    routes::kdsTableSlabSet,
         routes::kdsRemoteAssist,
     };
@@ -32,6 +34,8 @@ void registerAppScreens(ScreenRegistry &screens)
 {
     registerShellScreens(screens);
     registerLoginScreens(screens);
+    registerKqdScreens(screens);
+    registerKsmScreens(screens);
     for (const QString &pattern : pendingScreens())
         screens.addPlaceholder(pattern);
 }
