@@ -197,7 +197,7 @@ private Q_SLOTS:
         rig.open();
         KqdFastFoodsController &board = *rig.board;
         QCOMPARE(board.title(), u"快餐出品"_s);
-        QCOMPARE(board.baseFontSize(), 24.0); // QUEUE_BASE_FZ 0: BASE_FZ
+        QCOMPARE(board.baseFontSize(), qreal(rig.engine.config->state().baseFz)); // QUEUE_BASE_FZ 0: BASE_FZ
         QStringList captions;
         for (const QVariant &column : board.columns())
             captions.append(column.toMap().value(u"caption"_s).toString());
@@ -449,10 +449,12 @@ private Q_SLOTS:
         QVERIFY(board);
         rig.settle(); // the voice service's deferred start
         board->tapCard(u"1031"_s);
-        rig.clock.advance(100);
-        rig.settle();
+        for (int i = 0; i < 40 && !(rig.tts && rig.tts->spokenTexts().join(u'|').contains(u"一〇三一"_s)); ++i) {
+            rig.clock.advance(100);
+            rig.settle();
+        }
         QVERIFY(rig.tts);
-        QTRY_VERIFY(rig.tts->spokenTexts().join(u'|').contains(u"1031"_s));
+        QVERIFY2(rig.tts->spokenTexts().join(u'|').contains(u"请一〇三一号"_s), qPrintable(rig.tts->spokenTexts().join(u'|')));
     }
 };
 

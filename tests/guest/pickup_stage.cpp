@@ -19,7 +19,8 @@ QList<kds::Salesh> showPickupBoard(ShellRig &rig)
     rig.setAuthenticated(true);
     // The fake restaurant's counter as it stands now, through the engine's own stage rules.
     QList<kds::Salesh> heads;
-    for (const Json &row : FakeRestaurantPickup(rig.clock).pickupData()["pos_salesh"])
+    const Json data = FakeRestaurantPickup(rig.clock).pickupData();
+    for (const Json &row : data["pos_salesh"])
         heads.append(kds::Salesh::fromMap(row));
     rig.container.kqdState().updateKqdList(kds::kqdDisplayListsOf(heads).all());
     rig.router->go(kds::routes::kdsHome);
@@ -40,7 +41,8 @@ void showDishMonitor(ShellRig &rig)
     rig.setAuthenticated(true);
     // The fake restaurant's waiting dishes; the monitor computes its rows from them when it starts.
     QList<kds::SalesDetail> lines;
-    for (const Json &row : FakeRestaurantPickup(rig.clock).monitorSalesData()["pos_salesdetail"])
+    const Json data = FakeRestaurantPickup(rig.clock).monitorSalesData();
+    for (const Json &row : data["pos_salesdetail"])
         lines.append(kds::SalesDetail::fromMap(row));
     rig.setLines(lines);
     rig.router->go(kds::routes::kdsDishMonitor);

@@ -65,9 +65,13 @@ Page {
         onHeightChanged: root.controller.setAreaSize(area.width, area.height)
         Component.onCompleted: root.controller.setAreaSize(area.width, area.height)
 
-        RowLayout {
+        // A plain row with computed widths: the columns come and go with the layout, and a layout engine
+        // here would be asked about delegates already gone while the page closes.
+        Row {
+            id: columnRow
             anchors.fill: parent
             spacing: 12
+            readonly property int count: Math.max(1, root.controller.columns.length)
 
             Repeater {
                 model: root.controller.columns
@@ -75,10 +79,9 @@ Page {
                     id: column
                     required property var modelData
                     objectName: "pickupColumn"
-                    Layout.fillWidth: true
-                    Layout.fillHeight: true
                     // Equal widths whatever the content.
-                    Layout.preferredWidth: 1
+                    width: (columnRow.width - columnRow.spacing * (columnRow.count - 1)) / columnRow.count
+                    height: columnRow.height
                     radius: 8
                     color: column.modelData.bodyColor
                     border.color: column.modelData.borderColor
