@@ -30,13 +30,7 @@ namespace {
 
 QStringList textsOf(const kdstest::ShellStage &stage, const QString &objectName)
 {
-    QStringList texts;
-    for (QObject *item : stage.find(objectName)) {
-        if (auto *quick = qobject_cast<QQuickItem *>(item); quick && !quick->isVisible())
-            continue;
-        texts.append(item->property("text").toString());
-    }
-    return texts;
+    return stage.visibleTexts(objectName);
 }
 
 // A QML file of this test's own folder.

@@ -139,5 +139,18 @@ int main(int argc, char *argv[])
         });
         callTimer->start(callEveryMs);
     }
+
+    // A pickup board is told of each order made ready, as the counter calls its number.
+    std::unique_ptr<merrow::ClockTimer> pickupCallTimer = clock.createTimer();
+    QObject::connect(pickupCallTimer.get(), &merrow::ClockTimer::timeout, &cashier, [&cashier, &restaurant]() {
+        const bool pickupBoard = QUrlQuery(cashier.lastQuery()).queryItemValue(u"sysModel"_s) == u"KQD"_s;
+        const std::optional<Json> call = restaurant.pickup().nextCall();
+        if (!call || !pickupBoard || cashier.openConnectionCount() == 0)
+            return;
+        cashier.pushSalesUpdate(*call, u"MobileKqd"_s);
+        std::printf("fake_cashier: called pickup number %s\n", qPrintable((*call)["callInfo"]["queueNo"].get<QString>()));
+        std::fflush(stdout);
+    });
+    pickupCallTimer->start(5000);
     return app.exec();
 }

@@ -4,6 +4,8 @@
 #include "core/router/screen_context.h"
 #include "features/kds/kds_screens.h"
 #include "features/kds/presentation/login/login_screens.h"
+#include "features/kqd/kqd_screens.h"
+#include "features/ksm/ksm_screens.h"
 #include "features/shell/shell_screens.h"
 #include "features/tv/tv_screens.h"
 
@@ -18,10 +20,10 @@ const QStringList &pendingScreens()
     static const QStringList list = {
         routes::kdsSplitMode,     routes::kdsDashboard,
         routes::kdsSettings,      routes::kdsHistoryOut,     routes::kdsPrintJobList,  routes::kdsSalesDetail,
-        routes::kdsPrinterDevice, routes::kdsPrinterEdit,    routes::kdsPrintTemplate, routes::kdsDishMonitor,
+        routes::kdsPrinterDevice, routes::kdsPrinterEdit,    routes::kdsPrintTemplate,
         routes::kdsCategorySet,   routes::kdsItemTrace,      routes::kdsCommodityStock, routes::kdsFastSetting,
         routes::kdsTableSet,      routes::kdsTakeNumber,
-        routes::kdsRetreatFood,   routes::kdsFastFoods,      routes::kdsScreenMenus,   routes::kdsPrinterWifi,
+        routes::kdsRetreatFood,   routes::kdsScreenMenus,   routes::kdsPrinterWifi,
         routes::kdsPrinterBluetooth, routes::kdsOps,         routes::kdsSkuItemSet,    routes::kdsTableSlabSet,
         routes::kdsRemoteAssist,
     };
@@ -36,6 +38,8 @@ void registerAppScreens(ScreenRegistry &screens)
     registerLoginScreens(screens);
     registerKdsScreens(screens);
     registerTvScreens(screens);
+    registerKqdScreens(screens);
+    registerKsmScreens(screens);
     for (const QString &pattern : pendingScreens())
         screens.addPlaceholder(pattern);
 }

@@ -73,6 +73,8 @@ class KDS_APP_EXPORT AppTheme : public QObject
     Q_PROPERTY(QColor keypadEsc READ keypadEsc CONSTANT)
     Q_PROPERTY(QColor keypadEscInk READ keypadEscInk CONSTANT)
     Q_PROPERTY(QColor white READ white CONSTANT)
+    // The page of the wall boards that face the guests.
+    Q_PROPERTY(QColor black READ black CONSTANT)
     // The neutral tokens of the screens' own texts and surfaces, whatever the preset.
     Q_PROPERTY(QColor textPrimary READ textPrimary CONSTANT)
     Q_PROPERTY(QColor textStrong READ textStrong CONSTANT)
@@ -137,6 +139,7 @@ public:
     static QColor keypadEsc() { return QColor(0xFF, 0xEB, 0xEE); }
     static QColor keypadEscInk() { return QColor(0xC6, 0x28, 0x28); }
     static QColor white() { return QColor(0xFF, 0xFF, 0xFF); }
+    static QColor black() { return QColor(0x00, 0x00, 0x00); }
     static QColor textPrimary() { return QColor(0x21, 0x21, 0x21); }
     static QColor textStrong() { return QColor(0x42, 0x42, 0x42); }
     static QColor textBody() { return QColor(0x61, 0x61, 0x61); }

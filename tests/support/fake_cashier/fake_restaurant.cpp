@@ -104,6 +104,8 @@ QString FakeRestaurant::unknownBusinessText(const QString &bizType)
 
 FakeReply FakeRestaurant::reply(const FakeFrame &request)
 {
+    if (std::optional<FakeReply> pickupReply = m_pickup.reply(request))
+        return *pickupReply;
     if (request.bizType == u"LOGIN"_s) {
         const Json &c = request.content;
         const Json *code = merrow::jsonFind(c, "staffCode");

@@ -2,6 +2,7 @@
 
 #include "fake_cashier.h"
 #include "fake_restaurant_queue.h"
+#include "fake_restaurant_pickup.h"
 
 namespace kdstest {
 
@@ -38,6 +39,9 @@ public:
     // A PUSHSALESUPDATE content holding lines dish lines spread over orders of 4 lines each.
     static Json salesUpdateWithLines(int lines, const QDateTime &time);
 
+    // The pickup counter and the dish monitor's data.
+    FakeRestaurantPickup &pickup() { return m_pickup; }
+
 private:
     FakeReply reply(const FakeFrame &request);
 
@@ -48,6 +52,7 @@ private:
     Json m_tables = Json::array();
     Json m_heads = Json::array();
     Json m_lines = Json::array();
+    FakeRestaurantPickup m_pickup{m_clock};
 };
 
 } // namespace kdstest
