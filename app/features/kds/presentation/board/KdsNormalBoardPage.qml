@@ -4,8 +4,8 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Kds
 
-// The normal kitchen board: view and stage tabs with the category or area bar, the grid of the page's
-// cards and the paging bar. Every rule and text comes from the controller; this file only lays out.
+// The normal kitchen board: the top bar with the category or area bar and the stage tabs, the grid of the
+// page's cards and the paging bar. Every rule and text comes from the controller; this file only lays out.
 Page {
     id: root
     required property RoutePage route
@@ -15,23 +15,23 @@ Page {
 
     Component.onCompleted: root.controller.start()
 
-    header: Rectangle {
-        implicitHeight: bar.implicitHeight + 12
-        color: root.controller.barColor
+    header: KdsTopBar {
+        objectName: "topBar"
+        controller: root.controller.topBar
+        isDualFlow: root.controller.isDualFlow
+        makeStatus: root.controller.makeStatus
+        hasAllOut: true
+        boardPart: boardFilterPart
+        onViewChosen: mode => root.controller.setViewMode(mode)
+        onAllOut: root.controller.allOut()
+    }
+
+    // The board's own part of the top bar's filter row: the category bar (by dish) or the area bar, and the
+    // stage tabs of two-stage work.
+    Component {
+        id: boardFilterPart
         RowLayout {
-            id: bar
-            anchors.fill: parent
-            anchors.margins: 6
             spacing: 12
-            KdsTabBar {
-                objectName: "viewTabs"
-                segmented: true
-                implicitWidth: 240
-                implicitHeight: 36
-                model: root.controller.viewTabs
-                currentIndex: root.controller.viewMode
-                onActivated: index => root.controller.setViewMode(index)
-            }
             ListView {
                 objectName: "chipBar"
                 Layout.fillWidth: true
@@ -51,21 +51,12 @@ Page {
                                                             : root.controller.selectArea(index)
                 }
             }
-            KdsTabBar {
+            KdsMakeModeTabs {
                 objectName: "stageTabs"
                 visible: root.controller.showStageTabs
-                segmented: true
-                implicitWidth: 160
-                implicitHeight: 36
-                model: root.controller.stageTabs
-                currentIndex: root.controller.makeStatus
-                onActivated: index => root.controller.setMakeStatus(index)
-            }
-            KdsButton {
-                objectName: "allOutButton"
-                visible: root.controller.showDishGrid
-                text: root.controller.allOutText
-                onClicked: root.controller.allOut()
+                model: root.controller.topBar.makeModeTabs
+                currentIndex: root.controller.topBar.makeModeIndex
+                onStageChosen: stage => root.controller.setMakeStatus(stage)
             }
         }
     }

@@ -149,6 +149,13 @@ KdsNormalBoardController::KdsNormalBoardController(ScreenTools tools, KdsConfigN
 
 KdsNormalBoardController::~KdsNormalBoardController() = default;
 
+void KdsNormalBoardController::setTopBar(KdsTopBarController *bar)
+{
+    m_topBar = bar;
+    if (bar)
+        bar->setParent(this);
+}
+
 int KdsNormalBoardController::viewMode() const
 {
     return int(m_state.state().showItemMode);
