@@ -297,7 +297,16 @@ private Q_SLOTS:
                 return loaded.isCompleted();
             },
             5000));
-        QVERIFY(!rig.engine.s().salesDetailList.isEmpty());
+        QList<KdsLine> lines = rig.engine.s().salesDetailList;
+        QVERIFY(lines.size() >= 2);
+        SalesDetail waiting = *lines[0];
+        waiting.isWaitingDish = u"Y"_s;
+        SalesDetail urged = *lines[1];
+        urged.urgeCount = 2;
+        lines[0] = KdsLine(waiting);
+        lines[1] = KdsLine(urged);
+        rig.engine.state.updateSalesDetailList(lines);
+        rig.engine.engine->getShowData();
         const std::map<DishStatusFilter, int> counts = rig.engine.s().dishStatusCounts;
         const QVariantList chips = bar.dishStatusChips();
         const DishStatusFilter order[] = {DishStatusFilter::overdue, DishStatusFilter::waiting, DishStatusFilter::called,
@@ -309,7 +318,10 @@ private Q_SLOTS:
             anyCount = anyCount || n > 0;
             QCOMPARE(entryAt(chips, i + 1).value(u"countText"_s).toString(), n > 0 ? QString::number(n) : QString());
         }
-        QVERIFY2(anyCount, "the fake restaurant's lines count under some status");
+        QVERIFY(anyCount);
+        QCOMPARE(entryAt(chips, 2).value(u"countText"_s).toString(), QString::number(counts.at(DishStatusFilter::waiting)));
+        QVERIFY(counts.at(DishStatusFilter::waiting) >= 1);
+        QVERIFY(counts.at(DishStatusFilter::urged) >= 1);
 
         // Selection.
         QVERIFY(entryAt(bar.dishStatusChips(), 0).value(u"selected"_s).toBool());
@@ -546,6 +558,34 @@ private Q_SLOTS:
         QCOMPARE(field->property("text").toString(), QString());
         QVERIFY(itemOf(b.stage, u"searchKeyboard"_s));
         QVERIFY(b.rig.uncaught.isEmpty());
+    }
+
+    // The shared controls: the area chip writes its count as quantities are written; the stage tabs take no
+    // space without a stage; the view tabs report the mode of the tapped tab.
+    void sharedControls()
+    {
+        BoardStage b(QSize(1280, 720));
+        const QList<std::pair<double, QString>> counts{{2.5, u"2.5"_s}, {3.0, u"3"_s}, {0, u""_s}};
+        for (const auto &[count, text] : counts) {
+            QQuickItem *chip = b.stage.overlay("import Kds\nKdsAreaChip { label: \"A区\" }", {{u"count"_s, count}});
+            QVERIFY2(chip, qPrintable(b.stage.error()));
+            QCOMPARE(chip->property("countText").toString(), text);
+        }
+        QQuickItem *none = b.stage.overlay("import Kds\nKdsMakeModeTabs { model: [] }", {});
+        QVERIFY2(none, qPrintable(b.stage.error()));
+        b.stage.grab();
+        QCOMPARE(none->implicitWidth(), 0.0);
+        QVERIFY(!none->isVisible());
+
+        QQuickItem *tabs = itemOf(b.stage, u"viewTabs"_s);
+        QVERIFY(tabs);
+        QSignalSpy chosen(tabs, SIGNAL(modeChosen(int)));
+        QQuickItem *table = itemOf(b.stage, u"viewTabsTab1"_s);
+        QVERIFY(table);
+        QTest::mouseClick(b.stage.window(), Qt::LeftButton, Qt::NoModifier, centreOf(table));
+        QCOMPARE(chosen.size(), 1);
+        QCOMPARE(chosen.first().first().toInt(), int(DisplayItemMode::byTable));
+        QCOMPARE(b.rig.state.state().showItemMode, DisplayItemMode::byTable);
     }
 
     // The board with its bar, wide at both sizes and narrow in portrait: saved for review.

@@ -34,12 +34,13 @@ Page {
             spacing: 12
             ListView {
                 objectName: "chipBar"
+                visible: root.controller.showDishGrid
                 Layout.fillWidth: true
                 Layout.preferredHeight: 36
                 orientation: ListView.Horizontal
                 spacing: 8
                 clip: true
-                model: root.controller.showDishGrid ? root.controller.categoryChips : root.controller.areaChips
+                model: root.controller.showDishGrid ? root.controller.categoryChips : []
                 delegate: KdsChip {
                     required property var modelData
                     required property int index
@@ -47,8 +48,25 @@ Page {
                     countText: modelData.countText
                     selected: modelData.selected
                     selectedFill: Theme.blue
-                    onTapped: root.controller.showDishGrid ? root.controller.selectCategory(index)
-                                                            : root.controller.selectArea(index)
+                    onTapped: root.controller.selectCategory(index)
+                }
+            }
+            ListView {
+                objectName: "areaBar"
+                visible: !root.controller.showDishGrid
+                Layout.fillWidth: true
+                Layout.preferredHeight: 36
+                orientation: ListView.Horizontal
+                spacing: 8
+                clip: true
+                model: root.controller.showDishGrid ? [] : root.controller.areaChips
+                delegate: KdsAreaChip {
+                    required property var modelData
+                    required property int index
+                    label: modelData.label
+                    count: modelData.count
+                    selected: modelData.selected
+                    onTapped: root.controller.selectArea(index)
                 }
             }
             KdsMakeModeTabs {

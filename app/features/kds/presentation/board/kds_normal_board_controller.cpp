@@ -106,6 +106,7 @@ QVariantMap boardChipOf(const QString &label, double count, bool selected)
 {
     return {{u"label"_s, label},
             {u"countText"_s, count > 0 ? merrow::formatQuantity(count) : QString()},
+            {u"count"_s, count},
             {u"selected"_s, selected}};
 }
 

@@ -217,7 +217,7 @@ Rectangle {
                         delegate: MenuItem {
                             id: menuEntry
                             required property var modelData
-                            objectName: "overflow_" + modelData.action
+                            objectName: "overflow_" + menuEntry.modelData.action
                             focusPolicy: Qt.NoFocus
                             implicitHeight: 48
                             contentItem: Row {
@@ -235,7 +235,7 @@ Rectangle {
                                     color: Theme.textPrimary
                                 }
                             }
-                            onTriggered: bar.controller.triggerAction(modelData.action)
+                            onTriggered: bar.controller.triggerAction(menuEntry.modelData.action)
                         }
                     }
                 }
