@@ -43,17 +43,25 @@ Rectangle {
         }
     }
     // Focused once the field is on screen, then the on-screen keyboard is hidden: the field starts focused
-    // with no keyboard over the board.
+    // with no keyboard over the board. Each step waits for the event loop (the frame) before it runs.
     Component.onCompleted: {
         field.text = bar.text
         field.cursorPosition = field.length
-        Qt.callLater(bar.startFocus)
     }
-    function startFocus() {
-        if (!bar.visible || !bar.Window.window)
-            return
-        keeper.reclaim()
-        Qt.callLater(bar.hidePanel)
+    Timer {
+        interval: 0
+        running: true
+        onTriggered: {
+            if (!bar.visible || !bar.Window.window)
+                return
+            keeper.reclaim()
+            hideAfterStart.start()
+        }
+    }
+    Timer {
+        id: hideAfterStart
+        interval: 0
+        onTriggered: bar.hidePanel()
     }
 
     KdsFocusKeeper {
