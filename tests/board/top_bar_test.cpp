@@ -144,7 +144,7 @@ private Q_SLOTS:
         bar.setHasAllOut(true);
         QCOMPARE(labelsOf(bar.overflowActions(), u"action"_s),
                  (QStringList{u"callNumber"_s, u"allOut"_s, u"history"_s, u"refresh"_s}));
-        QCOMPARE(labelsOf(bar.overflowActions()), (QStringList{u"叫号"_s, u"全出"_s, u"历史"_s, u"刷新"_s}));
+        QCOMPARE(labelsOf(bar.overflowActions()), (QStringList{u"叫号"_s, u"全出"_s, u"历史出品"_s, u"刷新"_s}));
         QVERIFY(bar.showCallButton());
 
         bar.setMakeStatus(0);
@@ -359,9 +359,11 @@ private Q_SLOTS:
         rig.printFail.clearPrinter(u"厨房2"_s);
         QVERIFY(!bar.printFailVisible());
 
+        KdsConnectionState s = rig.connection->state();
+        s.connectionState = WsConnectionState::connected;
+        rig.connection->setState(s);
         QVERIFY(bar.connected());
         QCOMPARE(bar.connectionTooltip(), u"已连接"_s);
-        KdsConnectionState s = rig.connection->state();
         s.connectionState = WsConnectionState::reconnecting;
         rig.connection->setState(s);
         QVERIFY(!bar.connected());

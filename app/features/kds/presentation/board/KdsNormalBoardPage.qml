@@ -21,16 +21,13 @@ Page {
         isDualFlow: root.controller.isDualFlow
         makeStatus: root.controller.makeStatus
         hasAllOut: true
-        boardPart: boardFilterPart
         onViewChosen: mode => root.controller.setViewMode(mode)
         onAllOut: root.controller.allOut()
-    }
 
-    // The board's own part of the top bar's filter row: the category bar (by dish) or the area bar, and the
-    // stage tabs of two-stage work.
-    Component {
-        id: boardFilterPart
+        // The board's own part of the filter row: the category bar (by dish) or the area bar, and the stage
+        // tabs of two-stage work.
         RowLayout {
+            width: parent ? parent.width : 0
             spacing: 12
             ListView {
                 objectName: "chipBar"

@@ -16,8 +16,9 @@ Rectangle {
     property bool isDualFlow: false
     property int makeStatus: 0
     property bool hasAllOut: false
-    // The board's own part of the filter row (category or area bar, stage tabs), or nothing.
-    property Component boardPart: null
+    // The board's own part of the filter row (category or area bar, stage tabs): the bar's children, laid
+    // out to the row's width; a board without one leaves it empty.
+    default property alias boardPart: partSlot.data
     // The search field, for the board's tests.
     readonly property alias searchBar: search
     signal openDrawer()
@@ -261,7 +262,7 @@ Rectangle {
         Item {
             id: filterRow
             objectName: "filterRow"
-            readonly property bool hasBoardPart: bar.boardPart !== null
+            readonly property bool hasBoardPart: partSlot.children.length > 0
             readonly property bool hasGroups: bar.controller.showTakeoutChips || bar.controller.showDishStatusChips
             visible: filterRow.hasBoardPart || filterRow.hasGroups
             Layout.fillWidth: true
@@ -303,10 +304,11 @@ Rectangle {
                 anchors.leftMargin: 16
                 anchors.rightMargin: 16
                 spacing: 16
-                Loader {
+                Item {
+                    id: partSlot
                     objectName: "boardPart"
                     Layout.fillWidth: true
-                    sourceComponent: bar.boardPart
+                    implicitHeight: partSlot.childrenRect.height
                 }
                 KdsFilterChipGroup {
                     objectName: "takeoutChips"
