@@ -523,7 +523,16 @@ private Q_SLOTS:
         QVERIFY(itemOf(b.stage, u"printFailBadge"_s));
         QVERIFY(itemOf(b.stage, u"takeoutChips"_s));
         QVERIFY(itemOf(b.stage, u"dishStatusChips"_s));
-        QCOMPARE(int(itemOf(b.stage, u"searchBar"_s)->width()), wide ? 280 : width - 32 - 176);
+        const int searchWidth = int(itemOf(b.stage, u"searchBar"_s)->width());
+        if (wide)
+            QCOMPARE(searchWidth, 280);
+        else
+            QVERIFY(searchWidth >= 160 && searchWidth <= width - 32 - 176);
+        // The narrow row gives up search width so that the menu stays on the bar beside the badge.
+        if (!wide) {
+            QQuickItem *menu = itemOf(b.stage, u"overflowButton"_s);
+            QVERIFY(menu->mapToScene(QPointF(menu->width(), 0)).x() <= width);
+        }
         QVERIFY(b.rig.uncaught.isEmpty());
     }
 

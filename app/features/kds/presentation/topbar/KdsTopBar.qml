@@ -82,7 +82,12 @@ Rectangle {
             KdsSearchBar {
                 id: search
                 objectName: "searchBar"
+                // Its width by the bar's rule, given up (down to 160) when the print-failure badge would
+                // push the menu off a narrow bar.
                 Layout.preferredWidth: bar.controller.searchWidth
+                Layout.maximumWidth: bar.controller.searchWidth
+                Layout.minimumWidth: 160
+                Layout.fillWidth: !bar.controller.wide
                 text: bar.controller.searchText
                 isKeyboardVisible: bar.controller.keyboardVisible
                 placeholder: bar.controller.searchPlaceholder
