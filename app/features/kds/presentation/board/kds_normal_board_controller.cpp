@@ -106,6 +106,7 @@ QVariantMap boardChipOf(const QString &label, double count, bool selected)
 {
     return {{u"label"_s, label},
             {u"countText"_s, count > 0 ? merrow::formatQuantity(count) : QString()},
+            {u"count"_s, count},
             {u"selected"_s, selected}};
 }
 
@@ -148,6 +149,13 @@ KdsNormalBoardController::KdsNormalBoardController(ScreenTools tools, KdsConfigN
 }
 
 KdsNormalBoardController::~KdsNormalBoardController() = default;
+
+void KdsNormalBoardController::setTopBar(KdsTopBarController *bar)
+{
+    m_topBar = bar;
+    if (bar)
+        bar->setParent(this);
+}
 
 int KdsNormalBoardController::viewMode() const
 {
