@@ -229,7 +229,8 @@ private Q_SLOTS:
         auto *bar = qobject_cast<QQuickItem *>(stage.find(u"homeNavigation"_s).value(0));
         QVERIFY(bar);
         QVERIFY(!bar->isVisible());
-        QCOMPARE(textsOf(stage, u"placeholderText"_s), QStringList{u"KqdFastFoodsPage"_s});
+        QVERIFY(!stage.find(u"pickupAppBar"_s).isEmpty());
+        QVERIFY(textsOf(stage, u"placeholderText"_s).isEmpty());
     }
 
     void drawer_showsTheHead()
