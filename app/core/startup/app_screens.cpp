@@ -18,7 +18,7 @@ namespace {
 const QStringList &pendingScreens()
 {
     static const QStringList list = {
-        routes::kdsSplitMode,     routes::kdsDashboard,
+        routes::kdsSplitMode,
         routes::kdsSettings,      routes::kdsHistoryOut,     routes::kdsPrintJobList,  routes::kdsSalesDetail,
         routes::kdsPrinterDevice, routes::kdsPrinterEdit,    routes::kdsPrintTemplate,
         routes::kdsCategorySet,   routes::kdsItemTrace,      routes::kdsCommodityStock, routes::kdsFastSetting,

@@ -5,6 +5,7 @@
 #include "core/router/screen_context.h"
 #include "features/kds/presentation/board/kds_normal_board_controller.h"
 #include "features/kds/presentation/topbar/kds_top_bar_controller.h"
+#include "features/kds/presentation/dashboard/kds_dashboard_controller.h"
 
 namespace kds {
 
@@ -25,6 +26,12 @@ void registerKdsScreens(ScreenRegistry &screens)
                                                                app.shellHooks().startAutoRefresh);
                     board->setTopBar(createKdsTopBar(c));
                     return board;
+                });
+    screens.add(routes::kdsDashboard, QStringLiteral("features/kds/presentation/dashboard/KdsDashboardPage.qml"),
+                [](const ScreenContext &c, const RouteContext &) -> QObject * {
+                    AppContainer &app = c.container;
+                    return new KdsDashboardController(c.dialogs(), c.tools.errors, app.config(), app.state(),
+                                                      app.shopping());
                 });
 }
 
