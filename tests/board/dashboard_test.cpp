@@ -197,7 +197,11 @@ private Q_SLOTS:
         QFETCH(bool, resets);
         DashboardRig rig;
         merrow::OneShot<KdsConfigResult> saved = shotOf([](KdsConfigNotifier &c) -> QCoro::Task<KdsConfigResult> {
-            co_return co_await c.updatePartial(Json{{"MAXTIME", 25}, {"ORDER_ROWS_NUM", 2}});
+            // GCC 12 cannot take a braced map of string literals inside a coroutine.
+            Json patch = Json::object();
+            patch["MAXTIME"] = 25;
+            patch["ORDER_ROWS_NUM"] = 2;
+            co_return co_await c.updatePartial(patch);
         }(*rig.engine.config));
         QTRY_VERIFY(saved.isCompleted());
         QVERIFY(saved.value().ok());

@@ -116,7 +116,10 @@ private Q_SLOTS:
         connect(&picker, &KdsTimeoutColorPickerController::colorChosen, this, [&](qint64 argb) {
             merrow::runDetached(
                 [](KdsConfigNotifier &c, qint64 v, QList<KdsConfigResult> &out) -> QCoro::Task<void> {
-                    out.append(co_await c.updatePartial(Json{{"TIMEOUT_COLOR_L2", v}}));
+                    // GCC 12 cannot take a braced map of string literals inside a coroutine.
+                    Json patch = Json::object();
+                    patch["TIMEOUT_COLOR_L2"] = v;
+                    out.append(co_await c.updatePartial(patch));
                 }(*config, argb, saves),
                 {});
             picker.setValue(argb);
