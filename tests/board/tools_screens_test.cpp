@@ -175,12 +175,13 @@ private Q_SLOTS:
     {
         QFETCH(QSize, size);
         ShellRig rig;
+        // Made before the stage, so that it outlives the control that shows it.
+        KdsTimeoutColorPickerController picker(rig.dialogs, 0xFFE53935LL, 0xFFE53935LL,
+                                               [&rig](std::exception_ptr) { rig.uncaught.append(u"picker"_s); });
         ShellStage stage(rig, size);
         QVERIFY2(stage.error().isEmpty(), qPrintable(stage.error()));
         rig.setAuthenticated(true);
         rig.router->go(routes::kdsDashboard);
-        KdsTimeoutColorPickerController picker(rig.dialogs, 0xFFE53935LL, 0xFFE53935LL,
-                                               [&rig](std::exception_ptr) { rig.uncaught.append(u"picker"_s); });
         QQuickItem *control = stage.overlay("import QtQuick\nimport Kds\n"
                                             "KdsTimeoutColorPicker { x: 24; y: 80 }\n",
                                             {{u"controller"_s, QVariant::fromValue(&picker)}});
