@@ -72,7 +72,7 @@ ColumnLayout {
                         id: grid
                         objectName: "debugFields"
                         Layout.fillWidth: true
-                        columns: root.controller.columnsFor(grid.width)
+                        columns: root.controller.columnsFor(sections.width)
                         columnSpacing: 12
                         rowSpacing: 2
 
@@ -81,8 +81,8 @@ ColumnLayout {
                             delegate: RowLayout {
                                 id: field
                                 required property var modelData
-                                Layout.preferredWidth: root.controller.cellWidth(grid.width)
-                                Layout.maximumWidth: root.controller.cellWidth(grid.width)
+                                Layout.preferredWidth: root.controller.cellWidth(sections.width)
+                                Layout.maximumWidth: root.controller.cellWidth(sections.width)
                                 spacing: 0
                                 Label {
                                     Layout.alignment: Qt.AlignTop
