@@ -3,7 +3,7 @@
 // as PNGs under the build folder (screenshots/tools/) for review.
 #include "core/router/route_paths.h"
 #include "features/kds/presentation/dashboard/kds_dashboard_controller.h"
-#include "features/kds/presentation/inspector/kds_debug_inspector.h"
+#include "features/kds/presentation/debug_view/kds_debug_view.h"
 #include "features/kds/presentation/timeout_color/kds_timeout_color_picker.h"
 #include "fake_cashier/fake_restaurant.h"
 #include "kds_lines.h"

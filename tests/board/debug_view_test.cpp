@@ -3,8 +3,8 @@
 // clipboard.
 #include "core/log/app_log_queue.h"
 #include "core/ui/dialog_service.h"
-#include "features/kds/presentation/inspector/kds_debug_inspector.h"
-#include "features/kds/presentation/inspector/kds_debug_sheet_controller.h"
+#include "features/kds/presentation/debug_view/kds_debug_view.h"
+#include "features/kds/presentation/debug_view/kds_debug_sheet_controller.h"
 #include "l10n/kds_texts.h"
 #include "golden/golden.h"
 #include "kds_lines.h"
@@ -387,4 +387,4 @@ private Q_SLOTS:
 };
 
 KDS_TEST_CLASS(InspectorTest)
-#include "inspector_test.moc"
+#include "debug_view_test.moc"

@@ -1,4 +1,4 @@
-#include "kds_debug_inspector.h"
+#include "kds_debug_view.h"
 
 #include "core/log/app_log_queue.h"
 #include "core/ui/dialog_service.h"

@@ -20,7 +20,7 @@ KdsDebugSheetController::KdsDebugSheetController(DialogService &dialogs, QString
 
 QUrl KdsDebugSheetController::component()
 {
-    return ScreenRegistry::sourceOf(u"features/kds/presentation/inspector/KdsDebugSheet.qml"_s);
+    return ScreenRegistry::sourceOf(u"features/kds/presentation/debug_view/KdsDebugSheet.qml"_s);
 }
 
 QVariantList KdsDebugSheetController::sectionList() const

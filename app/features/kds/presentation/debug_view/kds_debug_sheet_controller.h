@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/ui/dialog_service.h"
-#include "kds_debug_inspector.h"
+#include "kds_debug_view.h"
 
 #include <QVariantList>
 
