@@ -526,7 +526,7 @@ private Q_SLOTS:
         QCOMPARE(rig.dialogs.noticeText(), u"操作失败：已出品"_s);
     }
 
-    // The filter row's chips, the footer pills' tips, the drawer hook and the long presses.
+    // A dish status chosen on the top bar, the footer pills' tips, the drawer hook and the long presses.
     void boardChrome()
     {
         BoardRig &rig = *m_rig;
@@ -535,44 +535,22 @@ private Q_SLOTS:
         rig.engine.configure([](KdsConfig &c) {
             c.isStand = true;
             c.isProduction = true;
-            c.isSalesTypeFilter = true;
-            c.isDishStatusFilter = false;
         });
         KdsNormalBoardController board({router, rig.dialogs, rig.texts, {}}, *rig.engine.config, rig.engine.state,
                                        *rig.engine.engine, connection, rig.engine.clock, {});
         QVERIFY(board.guard());
         QVERIFY(!board.drawer());
         board.openDrawer(); // no drawer: nothing happens
-        QVERIFY(board.showTakeoutChips());
-        QVERIFY(!board.showDishStatusChips());
-        QCOMPARE(board.takeoutChips().size(), 4);
-        QCOMPARE(board.takeoutChips()[2].toMap()[u"label"_s], u"外卖"_s);
-        board.selectTakeout(2);
-        QCOMPARE(rig.engine.s().selectedTakeoutFilter, TakeoutFilter::takeout);
-        QVERIFY(board.takeoutChips()[2].toMap()[u"selected"_s].toBool());
-
-        rig.engine.configure([](KdsConfig &c) { c.isDishStatusFilter = true; });
-        QVERIFY(board.showDishStatusChips());
-        QCOMPARE(board.dishStatusChips().size(), 6);
-        // A dish status resets the positions; tapping the chosen one changes nothing.
+        // Another dish status (chosen on the top bar) starts again from the first page; the same one keeps it.
         rig.engine.state.updateShowItemMode(DisplayItemMode::byOrder);
         const QList<Salesh> one = {Salesh{}};
         rig.engine.state.updateShowData({.showSalesOrderList = Pages<Salesh>{one, one}});
         board.nextPage();
         QCOMPARE(board.pageIndex(), 1);
-        board.selectDishStatus(0);
+        rig.engine.state.setSelectedDishStatusFilter(DishStatusFilter::all);
         QCOMPARE(board.pageIndex(), 1);
-        board.selectDishStatus(1);
-        QCOMPARE(rig.engine.s().selectedDishStatusFilter, DishStatusFilter::overdue);
+        rig.engine.state.setSelectedDishStatusFilter(DishStatusFilter::overdue);
         QCOMPARE(board.pageIndex(), 0);
-
-        // Without two stages the top bar shows the chips: the board's row has none.
-        rig.engine.configure([](KdsConfig &c) {
-            c.isStand = false;
-            c.isProduction = false;
-        });
-        QVERIFY(!board.showTakeoutChips());
-        QVERIFY(!board.showDishStatusChips());
 
         board.showBadgeTip(u"out"_s, u"3"_s);
         QCOMPARE(rig.dialogs.noticeText(), u"待出品数量：3"_s);

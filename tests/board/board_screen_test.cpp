@@ -124,7 +124,7 @@ private Q_SLOTS:
         QVERIFY(!board->drawer()->isOpen());
         QList<QQuickItem *> buttons = visibleItems(stage, u"drawerButton"_s);
         QCOMPARE(buttons.size(), 1);
-        QMetaObject::invokeMethod(buttons.first(), "clicked");
+        QMetaObject::invokeMethod(buttons.first(), "tapped");
         stage.grab();
         QVERIFY(board->drawer()->isOpen());
     }

@@ -4,8 +4,9 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Kds
 
-// The normal kitchen board: view and stage tabs with the category or area bar, the grid of the page's
-// cards and the paging bar. Every rule and text comes from the controller; this file only lays out.
+// The normal kitchen board: the top bar with the category or area bar and the stage tabs, the grid of the
+// page's cards and the paging bar, inside the connection guard, with the side drawer. Every rule and text
+// comes from the controller; this file only lays out.
 Page {
     id: root
     required property RoutePage route
@@ -20,7 +21,7 @@ Page {
         controller: root.controller.drawer
     }
 
-    // The loading mask and the blocking connection card lie over the whole board.
+    // The loading mask and the blocking connection card lie over the whole board, the top bar included.
     KdsConnectionGuard {
         anchors.fill: parent
         controller: root.controller.guard
@@ -29,91 +30,65 @@ Page {
             anchors.fill: parent
             spacing: 0
 
-            Rectangle {
-                id: topBar
+            KdsTopBar {
                 objectName: "topBar"
                 Layout.fillWidth: true
-                implicitHeight: bar.implicitHeight + 12
-                color: root.controller.barColor
+                controller: root.controller.topBar
+                isDualFlow: root.controller.isDualFlow
+                makeStatus: root.controller.makeStatus
+                hasAllOut: true
+                onOpenDrawer: root.controller.openDrawer()
+                onViewChosen: mode => root.controller.setViewMode(mode)
+                onAllOut: root.controller.allOut()
+
+                // The board's own part of the filter row: the category bar (by dish) or the area bar, and the stage
+                // tabs of two-stage work.
                 RowLayout {
-                    id: bar
-                    anchors.fill: parent
-                    anchors.margins: 6
+                    width: parent ? parent.width : 0
                     spacing: 12
-                    KdsButton {
-                        objectName: "drawerButton"
-                        visible: root.controller.drawer !== null
-                        style: "text"
-                        minimumWidth: 40
-                        text: "☰"
-                        onClicked: root.controller.openDrawer()
-                    }
-                    KdsTabBar {
-                        objectName: "viewTabs"
-                        segmented: true
-                        implicitWidth: 240
-                        implicitHeight: 36
-                        model: root.controller.viewTabs
-                        currentIndex: root.controller.viewMode
-                        onActivated: index => root.controller.setViewMode(index)
-                    }
-                    // The board's part of the top bar's filter row: the category or area bar, then, with two
-                    // stages, the sale-type and dish-status chips and the stage tabs.
-                    RowLayout {
-                        objectName: "filterRow"
-                        Layout.fillWidth: true
-                        spacing: 12
-                        ListView {
-                            objectName: "chipBar"
-                            Layout.fillWidth: true
-                            Layout.preferredHeight: 36
-                            orientation: ListView.Horizontal
-                            spacing: 8
-                            clip: true
-                            model: root.controller.showDishGrid ? root.controller.categoryChips : root.controller.areaChips
-                            delegate: KdsChip {
-                                required property var modelData
-                                required property int index
-                                label: modelData.label
-                                countText: modelData.countText
-                                selected: modelData.selected
-                                selectedFill: Theme.blue
-                                onTapped: root.controller.showDishGrid ? root.controller.selectCategory(index)
-                                                                        : root.controller.selectArea(index)
-                            }
-                        }
-                        ChipGroup {
-                            objectName: "takeoutChips"
-                            visible: root.controller.showTakeoutChips
-                            model: root.controller.takeoutChips
-                            tint: Theme.orange
-                            base: root.controller.barColor
-                            onPicked: index => root.controller.selectTakeout(index)
-                        }
-                        ChipGroup {
-                            objectName: "dishStatusChips"
-                            visible: root.controller.showDishStatusChips
-                            model: root.controller.dishStatusChips
-                            tint: Theme.blueGrey
-                            base: root.controller.barColor
-                            onPicked: index => root.controller.selectDishStatus(index)
-                        }
-                        KdsTabBar {
-                            objectName: "stageTabs"
-                            visible: root.controller.showStageTabs
-                            segmented: true
-                            implicitWidth: 160
-                            implicitHeight: 36
-                            model: root.controller.stageTabs
-                            currentIndex: root.controller.makeStatus
-                            onActivated: index => root.controller.setMakeStatus(index)
-                        }
-                    }
-                    KdsButton {
-                        objectName: "allOutButton"
+                    ListView {
+                        objectName: "chipBar"
                         visible: root.controller.showDishGrid
-                        text: root.controller.allOutText
-                        onClicked: root.controller.allOut()
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: 36
+                        orientation: ListView.Horizontal
+                        spacing: 8
+                        clip: true
+                        model: root.controller.showDishGrid ? root.controller.categoryChips : []
+                        delegate: KdsChip {
+                            required property var modelData
+                            required property int index
+                            label: modelData.label
+                            countText: modelData.countText
+                            selected: modelData.selected
+                            selectedFill: Theme.blue
+                            onTapped: root.controller.selectCategory(index)
+                        }
+                    }
+                    ListView {
+                        objectName: "areaBar"
+                        visible: !root.controller.showDishGrid
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: 36
+                        orientation: ListView.Horizontal
+                        spacing: 8
+                        clip: true
+                        model: root.controller.showDishGrid ? [] : root.controller.areaChips
+                        delegate: KdsAreaChip {
+                            required property var modelData
+                            required property int index
+                            label: modelData.label
+                            count: modelData.count
+                            selected: modelData.selected
+                            onTapped: root.controller.selectArea(index)
+                        }
+                    }
+                    KdsMakeModeTabs {
+                        objectName: "stageTabs"
+                        visible: root.controller.showStageTabs
+                        model: root.controller.topBar.makeModeTabs
+                        currentIndex: root.controller.topBar.makeModeIndex
+                        onStageChosen: stage => root.controller.setMakeStatus(stage)
                     }
                 }
             }
@@ -138,7 +113,7 @@ Page {
                     id: grid
                     objectName: "cardGrid"
                     anchors.fill: parent
-                    anchors.margins: 4
+                    anchors.margins: 8
                     visible: !root.controller.isEmpty
                     interactive: false
                     cellWidth: width / Math.max(1, root.controller.columns)
@@ -178,64 +153,6 @@ Page {
                         enabled: root.controller.canNext
                         onClicked: root.controller.nextPage()
                     }
-                }
-            }
-        }
-    }
-
-    // A box of chips separated by thin lines; the chosen one filled with the tint.
-    component ChipGroup: Rectangle {
-        id: group
-        property var model: []
-        property color tint: Theme.orange
-        property color base: Theme.white
-        signal picked(int index)
-        implicitWidth: groupRow.implicitWidth + 2
-        implicitHeight: 34
-        radius: 4
-        color: group.base
-        border.width: 1
-        border.color: group.tint
-        clip: true
-        Row {
-            id: groupRow
-            anchors.fill: parent
-            anchors.margins: 1
-            Repeater {
-                model: group.model
-                delegate: Rectangle {
-                    id: chip
-                    required property var modelData
-                    required property int index
-                    implicitWidth: chipRow.implicitWidth + 16
-                    width: implicitWidth
-                    height: groupRow.height
-                    color: chip.modelData.selected ? group.tint : group.base
-                    Rectangle {
-                        visible: chip.index > 0
-                        width: 1
-                        height: parent.height
-                        color: group.tint
-                    }
-                    Row {
-                        id: chipRow
-                        anchors.centerIn: parent
-                        spacing: 4
-                        Label {
-                            anchors.verticalCenter: parent.verticalCenter
-                            text: chip.modelData.label
-                            font.pixelSize: 15
-                            font.bold: chip.modelData.selected
-                            color: chip.modelData.selected ? Theme.white : group.tint
-                        }
-                        KdsBadge {
-                            anchors.verticalCenter: parent.verticalCenter
-                            visible: chip.modelData.countText !== ""
-                            text: chip.modelData.countText
-                            color: Theme.red
-                        }
-                    }
-                    MouseArea { anchors.fill: parent; onClicked: group.picked(chip.index) }
                 }
             }
         }

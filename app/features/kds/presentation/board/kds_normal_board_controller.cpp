@@ -109,6 +109,7 @@ QVariantMap boardChipOf(const QString &label, double count, bool selected)
 {
     return {{u"label"_s, label},
             {u"countText"_s, count > 0 ? merrow::formatQuantity(count) : QString()},
+            {u"count"_s, count},
             {u"selected"_s, selected}};
 }
 
@@ -140,6 +141,7 @@ KdsNormalBoardController::KdsNormalBoardController(ScreenTools tools, KdsConfigN
     // The stage is taken once, when the board opens.
     m_makeStatus = c.isStand ? 0 : c.isProduction ? 1 : 0;
     m_lastNonce = connection.state().reconnectNonce;
+    m_dishStatus = state.state().selectedDishStatusFilter;
     connect(&state, &KdsStateNotifier::pagesChanged, this, &KdsNormalBoardController::rebuild);
     connect(&state, &KdsStateNotifier::boardUiChanged, this, &KdsNormalBoardController::rebuild);
     connect(&state, &KdsStateNotifier::ordersChanged, this, &KdsNormalBoardController::rebuild);
@@ -157,6 +159,13 @@ KdsNormalBoardController::KdsNormalBoardController(ScreenTools tools, KdsConfigN
 }
 
 KdsNormalBoardController::~KdsNormalBoardController() = default;
+
+void KdsNormalBoardController::setTopBar(KdsTopBarController *bar)
+{
+    m_topBar = bar;
+    if (bar)
+        bar->setParent(this);
+}
 
 int KdsNormalBoardController::viewMode() const
 {
@@ -248,6 +257,13 @@ QString KdsNormalBoardController::allOutText() const
 
 void KdsNormalBoardController::rebuild()
 {
+    // Another dish status (chosen on the top bar) starts again from the first page, area and category.
+    if (const DishStatusFilter status = m_state.state().selectedDishStatusFilter; status != m_dishStatus) {
+        m_dishStatus = status;
+        m_pageIndex = 0;
+        m_areaIndex = 0;
+        m_categoryIndex = 0;
+    }
     const KdsConfig &c = m_config.state();
     const KdsCardContext ctx{c, m_tools.texts.current(), isDualFlow(), m_makeStatus, m_clock.nowMs(),
                              isDualFlow() && m_makeStatus == 1};
@@ -518,69 +534,6 @@ void KdsNormalBoardController::setMakeStatus(int status)
     m_areaIndex = 0;
     rebuild();
     m_engine.getShowData();
-}
-
-bool KdsNormalBoardController::showTakeoutChips() const
-{
-    return isDualFlow() && m_config.state().isSalesTypeFilter;
-}
-
-bool KdsNormalBoardController::showDishStatusChips() const
-{
-    return isDualFlow() && m_config.state().isDishStatusFilter;
-}
-
-namespace {
-constexpr TakeoutFilter kBoardTakeouts[] = {TakeoutFilter::all, TakeoutFilter::dineIn, TakeoutFilter::takeout,
-                                            TakeoutFilter::packing};
-constexpr DishStatusFilter kBoardDishStatuses[] = {DishStatusFilter::all,    DishStatusFilter::overdue,
-                                                   DishStatusFilter::waiting, DishStatusFilter::called,
-                                                   DishStatusFilter::urged,   DishStatusFilter::addDish};
-} // namespace
-
-QVariantList KdsNormalBoardController::takeoutChips() const
-{
-    QVariantList out;
-    const KdsLocalizations &t = m_tools.texts.current();
-    for (const TakeoutFilter f : kBoardTakeouts)
-        out.append(boardChipOf(labelOf(f, t), 0, f == m_state.state().selectedTakeoutFilter));
-    return out;
-}
-
-QVariantList KdsNormalBoardController::dishStatusChips() const
-{
-    QVariantList out;
-    const KdsLocalizations &t = m_tools.texts.current();
-    const KdsState &s = m_state.state();
-    for (const DishStatusFilter f : kBoardDishStatuses) {
-        const auto it = s.dishStatusCounts.find(f);
-        const int count = it == s.dishStatusCounts.end() ? 0 : it->second;
-        out.append(boardChipOf(labelOf(f, t), count, f == s.selectedDishStatusFilter));
-    }
-    return out;
-}
-
-void KdsNormalBoardController::selectTakeout(int index)
-{
-    if (index < 0 || index >= int(std::size(kBoardTakeouts)))
-        return;
-    m_state.setSelectedTakeoutFilter(kBoardTakeouts[index]);
-    m_engine.getShowData({.source = u"TAKEOUTFILTER"_s});
-}
-
-void KdsNormalBoardController::selectDishStatus(int index)
-{
-    if (index < 0 || index >= int(std::size(kBoardDishStatuses)))
-        return;
-    const DishStatusFilter f = kBoardDishStatuses[index];
-    if (f == m_state.state().selectedDishStatusFilter)
-        return;
-    m_state.setSelectedDishStatusFilter(f);
-    m_pageIndex = 0;
-    m_areaIndex = 0;
-    m_categoryIndex = 0;
-    rebuild();
-    m_engine.getShowData({.source = u"DISHSTATUSFILTER"_s});
 }
 
 void KdsNormalBoardController::openDrawer()

@@ -3,9 +3,11 @@
 #include "app_entry.h"
 #include "core/router/screen_context.h"
 #include "core/ui/keyed_list_model.h"
+#include "features/kds/domain/kds_filters.h"
 #include "features/kds/presentation/cards/kds_card_rows.h"
 #include "features/kds/presentation/widgets/connection_guard/kds_connection_guard_controller.h"
 #include "features/shell/app_drawer_controller.h"
+#include "features/kds/presentation/topbar/kds_top_bar_controller.h"
 #include "kds_board_actions.h"
 
 #include <QHash>
@@ -72,15 +74,12 @@ class KDS_APP_EXPORT KdsNormalBoardController : public QObject
     // [{label, countText, selected}]
     Q_PROPERTY(QVariantList categoryChips READ categoryChips NOTIFY changed)
     Q_PROPERTY(QVariantList areaChips READ areaChips NOTIFY changed)
-    // The filter row's own chip groups, shown with the stage tabs: [{label, countText, selected}]
-    Q_PROPERTY(bool showTakeoutChips READ showTakeoutChips NOTIFY changed)
-    Q_PROPERTY(QVariantList takeoutChips READ takeoutChips NOTIFY changed)
-    Q_PROPERTY(bool showDishStatusChips READ showDishStatusChips NOTIFY changed)
-    Q_PROPERTY(QVariantList dishStatusChips READ dishStatusChips NOTIFY changed)
     // The guard around the page (loading mask, blocking card while the link is down) and the side drawer
     // (nothing when the board was made without one).
     Q_PROPERTY(kds::KdsConnectionGuardController *guard READ guard CONSTANT)
     Q_PROPERTY(kds::AppDrawerController *drawer READ drawer CONSTANT)
+    // The top bar over the board (made with it by the screen's factory).
+    Q_PROPERTY(kds::KdsTopBarController *topBar READ topBar CONSTANT)
 
 public:
     // startAutoRefresh: the board refresh service's 10 s refresh.
@@ -118,14 +117,13 @@ public:
     QString allOutText() const;
     QVariantList categoryChips() const { return m_categoryChips; }
     QVariantList areaChips() const { return m_areaChips; }
-    bool showTakeoutChips() const;
-    QVariantList takeoutChips() const;
-    bool showDishStatusChips() const;
-    QVariantList dishStatusChips() const;
     KdsConnectionGuardController *guard() const { return m_guard; }
     AppDrawerController *drawer() const { return m_drawer; }
     int categoryIndex() const { return m_categoryIndex; }
     int areaIndex() const { return m_areaIndex; }
+    KdsTopBarController *topBar() const { return m_topBar; }
+    // Before the page is made; the board takes the bar.
+    void setTopBar(KdsTopBarController *bar);
 
     // After the first frame: the 10 s refresh, then one load of the orders.
     Q_INVOKABLE void start();
@@ -143,10 +141,7 @@ public:
     Q_INVOKABLE void lineAction(const QString &cardKey, const QString &lineKey, const QString &action);
     // The top bar's all-out: every line of the chosen category, by-dish view only.
     Q_INVOKABLE void allOut();
-    // The filter row's chips: a sale type redisplays also when already chosen; a dish status resets the
-    // positions, and tapping the chosen one does nothing.
-    Q_INVOKABLE void selectTakeout(int index);
-    Q_INVOKABLE void selectDishStatus(int index);
+    // The top bar's drawer button.
     Q_INVOKABLE void openDrawer();
     // Long presses: in debug mode the inspector (inspectorRequested), else a dish card's detail page.
     Q_INVOKABLE void dishLongPress(const QString &key);
@@ -200,6 +195,7 @@ private:
     int m_makeStatus = 0;
     int m_totalPages = 0;
     int m_lastNonce = 0;
+    DishStatusFilter m_dishStatus = DishStatusFilter::all;
     bool m_started = false;
     bool m_empty = true;
     QString m_emptyText;
@@ -209,6 +205,7 @@ private:
     double m_gridHeight = 0;
     double m_cellAspect = 1;
     QString m_lastLayoutLog;
+    KdsTopBarController *m_topBar = nullptr;
 
     // The records behind the cards of the page, by card key.
     QHash<QString, SalesDetail> m_dishLines;
