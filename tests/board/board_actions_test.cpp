@@ -521,12 +521,14 @@ private Q_SLOTS:
         QCOMPARE(logs->starting(u"[KDS-操作失败] "_s).size(), 1);
         QVERIFY(rig.dialogs.noticeText().isEmpty());
         shown = true;
+        // Past the guard against a double tap, which drops the same write within 700 ms.
+        rig.engine.clock.advance(1000);
         rig.run(rig.actions.crossout(lineOf(u"L1"_s, 1)));
         QCOMPARE(logs->starting(u"[KDS-操作失败] "_s).size(), 2);
         QCOMPARE(rig.dialogs.noticeText(), u"操作失败：已出品"_s);
     }
 
-    // A dish status chosen on the top bar, the footer pills' tips, the drawer hook and the long presses.
+    // The filter row's chips, the footer pills' tips, the drawer hook and the long presses.
     void boardChrome()
     {
         BoardRig &rig = *m_rig;
@@ -535,22 +537,44 @@ private Q_SLOTS:
         rig.engine.configure([](KdsConfig &c) {
             c.isStand = true;
             c.isProduction = true;
+            c.isSalesTypeFilter = true;
+            c.isDishStatusFilter = false;
         });
         KdsNormalBoardController board({router, rig.dialogs, rig.texts, {}}, *rig.engine.config, rig.engine.state,
                                        *rig.engine.engine, connection, rig.engine.clock, {});
         QVERIFY(board.guard());
         QVERIFY(!board.drawer());
         board.openDrawer(); // no drawer: nothing happens
-        // Another dish status (chosen on the top bar) starts again from the first page; the same one keeps it.
+        QVERIFY(board.showTakeoutChips());
+        QVERIFY(!board.showDishStatusChips());
+        QCOMPARE(board.takeoutChips().size(), 4);
+        QCOMPARE(board.takeoutChips()[2].toMap()[u"label"_s], u"外卖"_s);
+        board.selectTakeout(2);
+        QCOMPARE(rig.engine.s().selectedTakeoutFilter, TakeoutFilter::takeout);
+        QVERIFY(board.takeoutChips()[2].toMap()[u"selected"_s].toBool());
+
+        rig.engine.configure([](KdsConfig &c) { c.isDishStatusFilter = true; });
+        QVERIFY(board.showDishStatusChips());
+        QCOMPARE(board.dishStatusChips().size(), 6);
+        // A dish status resets the positions; tapping the chosen one changes nothing.
         rig.engine.state.updateShowItemMode(DisplayItemMode::byOrder);
         const QList<Salesh> one = {Salesh{}};
         rig.engine.state.updateShowData({.showSalesOrderList = Pages<Salesh>{one, one}});
         board.nextPage();
         QCOMPARE(board.pageIndex(), 1);
-        rig.engine.state.setSelectedDishStatusFilter(DishStatusFilter::all);
+        board.selectDishStatus(0);
         QCOMPARE(board.pageIndex(), 1);
-        rig.engine.state.setSelectedDishStatusFilter(DishStatusFilter::overdue);
+        board.selectDishStatus(1);
+        QCOMPARE(rig.engine.s().selectedDishStatusFilter, DishStatusFilter::overdue);
         QCOMPARE(board.pageIndex(), 0);
+
+        // Without two stages the top bar shows the chips: the board's row has none.
+        rig.engine.configure([](KdsConfig &c) {
+            c.isStand = false;
+            c.isProduction = false;
+        });
+        QVERIFY(!board.showTakeoutChips());
+        QVERIFY(!board.showDishStatusChips());
 
         board.showBadgeTip(u"out"_s, u"3"_s);
         QCOMPARE(rig.dialogs.noticeText(), u"待出品数量：3"_s);

@@ -2,8 +2,10 @@
 // every view and stage, the overdue levels, full pages, the empty board and the return dialog at both
 // screen sizes of the review, the loading mask and the connection guard around it; any QML warning fails.
 #include "core/ui/dialog_service.h"
+#include "features/kds/presentation/debug_view/kds_debug_sheet_controller.h"
 #include "features/kds/presentation/board/kds_normal_board_controller.h"
 #include "features/kds/presentation/widgets/kds_flex_wrap.h"
+#include "features/kds/state/kds_config_notifier.h"
 #include "shell_fakes/shell_stage.h"
 #include "test_registry.h"
 
@@ -127,6 +129,63 @@ private Q_SLOTS:
         QMetaObject::invokeMethod(buttons.first(), "tapped");
         stage.grab();
         QVERIFY(board->drawer()->isOpen());
+    }
+
+    // In debug mode a long press on a card opens the debug sheet on that card's record.
+    void longPress_opensTheDebugSheet_data()
+    {
+        QTest::addColumn<QString>("scene");
+        QTest::addColumn<QString>("sheetTitle");
+        QTest::addColumn<QString>("viewName");
+        QTest::newRow("order card") << u"board_by_order_queue"_s << u"A01"_s << u"按单"_s;
+        QTest::newRow("table card") << u"board_by_table_queue"_s << u"A01"_s << u"按桌"_s;
+        QTest::newRow("dish card") << u"board_by_dish_queue"_s << QString() << u"按菜"_s;
+    }
+    void longPress_opensTheDebugSheet()
+    {
+        QFETCH(QString, scene);
+        QFETCH(QString, sheetTitle);
+        QFETCH(QString, viewName);
+        kdstest::ShellRig rig;
+        kdstest::ShellStage stage(rig, QSize(1280, 720));
+        sceneNamed(scene)->act(rig, stage);
+        stage.window()->show();
+        stage.grab();
+        const QList<QQuickItem *> grids = visibleItems(stage, u"cardGrid"_s);
+        QCOMPARE(grids.size(), 1);
+        // The first card's head: no button or line lies there.
+        const QPoint head = grids.first()->mapToScene(QPointF(24, 16)).toPoint();
+        const auto longPress = [&] {
+            QTest::mousePress(stage.window(), Qt::LeftButton, Qt::NoModifier, head);
+            QTest::qWait(1200);
+            QTest::mouseRelease(stage.window(), Qt::LeftButton, Qt::NoModifier, head);
+            rig.settle();
+        };
+        // Without debug mode a dish card's long press opens its detail page; a group card's does nothing.
+        if (scene != u"board_by_dish_queue"_s) {
+            longPress();
+            QCOMPARE(rig.dialogs.openCount(), 0);
+        }
+
+        kds::KdsConfig config = rig.config->state();
+        config.debugMode = true;
+        rig.config->setState(config);
+        stage.grab();
+        longPress();
+        QCOMPARE(rig.dialogs.openCount(), 1);
+        QCOMPARE(rig.dialogs.current()->kind(), u"调试面板"_s);
+        auto *sheet = qobject_cast<KdsDebugSheetController *>(rig.dialogs.current()->controller());
+        QVERIFY(sheet);
+        if (!sheetTitle.isNull())
+            QCOMPARE(sheet->title(), sheetTitle);
+        // The card's own record: the context section names the view it was pressed on.
+        bool named = false;
+        for (const KdsDebugSection &section : sheet->sections()) {
+            for (const KdsDebugField &field : section.fields)
+                named = named || (field.label == u"当前视图"_s && field.value == viewName);
+        }
+        QVERIFY(named);
+        stage.grab();
     }
 
     // Equal widths, as many per row as fit; a last row with fewer children keeps the same width.

@@ -471,6 +471,7 @@ struct BoardStage
         : stage(rig, size)
     {
         rig.setAuthenticated(true);
+        rig.setConnected(true);
         rig.router->go(routes::kdsNormalMode);
         stage.window()->show();
         stage.grab();

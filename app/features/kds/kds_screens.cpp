@@ -3,6 +3,7 @@
 #include "core/di/app_container.h"
 #include "core/router/route_paths.h"
 #include "core/router/screen_context.h"
+#include "features/kds/presentation/board/kds_board_debug_view.h"
 #include "features/kds/presentation/board/kds_normal_board_controller.h"
 #include "features/shell/shell_screens.h"
 #include "features/kds/presentation/topbar/kds_top_bar_controller.h"
@@ -27,6 +28,8 @@ void registerKdsScreens(ScreenRegistry &screens)
                                                                app.shellHooks().startAutoRefresh,
                                                                createAppDrawer(c, nullptr));
                     board->setTopBar(createKdsTopBar(c));
+                    showBoardDebugViews(*board, {app.logQueue(), c.dialogs(), c.tools.texts, c.tools.errors},
+                                        app.config());
                     return board;
                 });
     screens.add(routes::kdsDashboard, QStringLiteral("features/kds/presentation/dashboard/KdsDashboardPage.qml"),

@@ -42,8 +42,10 @@ public:
     // The pickup counter and the dish monitor's data.
     FakeRestaurantPickup &pickup() { return m_pickup; }
 
-private:
+    // The answer to one frame, as the installed responder gives it (for rigs without a link).
     FakeReply reply(const FakeFrame &request);
+
+private:
 
     merrow::Clock &m_clock;
     FakeQueues m_queues{m_clock};

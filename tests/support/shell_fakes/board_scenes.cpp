@@ -1,4 +1,5 @@
 #include "fake_cashier/fake_restaurant.h"
+#include "features/kds/presentation/board/kds_board_writes.h"
 #include "features/kds/presentation/board/kds_normal_board_controller.h"
 #include "features/kds/state/kds_shopping_service.h"
 #include "shell_fakes/shell_stage.h"
@@ -8,6 +9,23 @@ using namespace Qt::StringLiterals;
 namespace kdstest {
 
 namespace {
+
+// Two of every three open lines into making, as a cook's taps on the queue tab do: the write the board
+// sends for each, the fake cashier's answer to it, and the engine's handling of that answer.
+void startMaking(ShellRig &rig, FakeRestaurant &restaurant)
+{
+    const QList<kds::KdsLine> lines = rig.state.state().salesDetailList;
+    const QString time = kds::kdsCashierTime(rig.clock.nowMs(), 0);
+    Json sent = Json::array();
+    for (int i = 0; i < lines.size(); ++i) {
+        if (i % 3 != 2)
+            sent.push_back(kds::kdsIntoMakingCopy(*lines.at(i), kds::kdsRemaining(*lines.at(i)), time).toMap());
+    }
+    FakeFrame write;
+    write.bizType = u"UPDATECROSSITEM"_s;
+    write.content = Json{{"salesDetail", sent}};
+    rig.container.shopping().updateLocalSalesDetail(restaurant.reply(write).content);
+}
 
 // The normal board of a kitchen display over the fake restaurant's open orders, in the view and stage
 // given. stand / production: the two stages of the kitchen.
@@ -26,11 +44,14 @@ kds::KdsNormalBoardController *openBoard(ShellRig &rig, kds::DisplayItemMode vie
     config.isDishStatusFilter = true;
     rig.config->setState(config);
     rig.setAuthenticated(true);
+    rig.setConnected(true);
     rig.setStaff(FakeRestaurant::staffCode, u"张师傅"_s);
     if (orders > 0) {
         FakeRestaurant restaurant(rig.clock, orders);
         rig.container.shopping().markSalesDataUnsynced();
         rig.container.shopping().updateLocalData(restaurant.salesData());
+        if (stage == 1)
+            startMaking(rig, restaurant);
     }
     rig.state.updateShowItemMode(view);
     rig.router->go(u"/kds/normal"_s);

@@ -113,6 +113,12 @@ void ShellRig::setAuthenticated(bool on)
         state.resetData();
 }
 
+void ShellRig::setConnected(bool on)
+{
+    const auto next = on ? kds::WsConnectionState::connected : kds::WsConnectionState::disconnected;
+    connection.setState(connection.state().copyWith({.connectionState = next}));
+}
+
 void ShellRig::setLines(QList<kds::SalesDetail> lines)
 {
     state.updateSalesDetailList(kdstest::toLines(lines));

@@ -84,6 +84,8 @@ public:
 
     // The display state's login flag: set as a login sets it, cleared as a logout does.
     void setAuthenticated(bool on);
+    // The link to the cashier PC up (a board behind the login), or down.
+    void setConnected(bool on);
     void setLines(QList<kds::SalesDetail> lines);
     void setStaff(const QString &code, const QString &name);
     // The cashier PC in use as the connection state shows it.

@@ -83,6 +83,24 @@ Page {
                             onTapped: root.controller.selectArea(index)
                         }
                     }
+                    // Two stages: the board's own sale-type and dish-status chips (the top bar shows its
+                    // own groups only without two stages).
+                    KdsFilterChipGroup {
+                        objectName: "takeoutChips"
+                        visible: root.controller.showTakeoutChips
+                        namePrefix: "boardTakeoutChip"
+                        model: root.controller.takeoutChips
+                        tint: Theme.orange
+                        onChosen: index => root.controller.selectTakeout(index)
+                    }
+                    KdsFilterChipGroup {
+                        objectName: "dishStatusChips"
+                        visible: root.controller.showDishStatusChips
+                        namePrefix: "boardDishStatusChip"
+                        model: root.controller.dishStatusChips
+                        tint: Theme.blueGrey
+                        onChosen: index => root.controller.selectDishStatus(index)
+                    }
                     KdsMakeModeTabs {
                         objectName: "stageTabs"
                         visible: root.controller.showStageTabs

@@ -141,7 +141,6 @@ KdsNormalBoardController::KdsNormalBoardController(ScreenTools tools, KdsConfigN
     // The stage is taken once, when the board opens.
     m_makeStatus = c.isStand ? 0 : c.isProduction ? 1 : 0;
     m_lastNonce = connection.state().reconnectNonce;
-    m_dishStatus = state.state().selectedDishStatusFilter;
     connect(&state, &KdsStateNotifier::pagesChanged, this, &KdsNormalBoardController::rebuild);
     connect(&state, &KdsStateNotifier::boardUiChanged, this, &KdsNormalBoardController::rebuild);
     connect(&state, &KdsStateNotifier::ordersChanged, this, &KdsNormalBoardController::rebuild);
@@ -257,13 +256,6 @@ QString KdsNormalBoardController::allOutText() const
 
 void KdsNormalBoardController::rebuild()
 {
-    // Another dish status (chosen on the top bar) starts again from the first page, area and category.
-    if (const DishStatusFilter status = m_state.state().selectedDishStatusFilter; status != m_dishStatus) {
-        m_dishStatus = status;
-        m_pageIndex = 0;
-        m_areaIndex = 0;
-        m_categoryIndex = 0;
-    }
     const KdsConfig &c = m_config.state();
     const KdsCardContext ctx{c, m_tools.texts.current(), isDualFlow(), m_makeStatus, m_clock.nowMs(),
                              isDualFlow() && m_makeStatus == 1};
@@ -536,6 +528,69 @@ void KdsNormalBoardController::setMakeStatus(int status)
     m_engine.getShowData();
 }
 
+bool KdsNormalBoardController::showTakeoutChips() const
+{
+    return isDualFlow() && m_config.state().isSalesTypeFilter;
+}
+
+bool KdsNormalBoardController::showDishStatusChips() const
+{
+    return isDualFlow() && m_config.state().isDishStatusFilter;
+}
+
+namespace {
+constexpr TakeoutFilter kBoardTakeouts[] = {TakeoutFilter::all, TakeoutFilter::dineIn, TakeoutFilter::takeout,
+                                            TakeoutFilter::packing};
+constexpr DishStatusFilter kBoardDishStatuses[] = {DishStatusFilter::all,    DishStatusFilter::overdue,
+                                                   DishStatusFilter::waiting, DishStatusFilter::called,
+                                                   DishStatusFilter::urged,   DishStatusFilter::addDish};
+} // namespace
+
+QVariantList KdsNormalBoardController::takeoutChips() const
+{
+    QVariantList out;
+    const KdsLocalizations &t = m_tools.texts.current();
+    for (const TakeoutFilter f : kBoardTakeouts)
+        out.append(boardChipOf(labelOf(f, t), 0, f == m_state.state().selectedTakeoutFilter));
+    return out;
+}
+
+QVariantList KdsNormalBoardController::dishStatusChips() const
+{
+    QVariantList out;
+    const KdsLocalizations &t = m_tools.texts.current();
+    const KdsState &s = m_state.state();
+    for (const DishStatusFilter f : kBoardDishStatuses) {
+        const auto it = s.dishStatusCounts.find(f);
+        const int count = it == s.dishStatusCounts.end() ? 0 : it->second;
+        out.append(boardChipOf(labelOf(f, t), count, f == s.selectedDishStatusFilter));
+    }
+    return out;
+}
+
+void KdsNormalBoardController::selectTakeout(int index)
+{
+    if (index < 0 || index >= int(std::size(kBoardTakeouts)))
+        return;
+    m_state.setSelectedTakeoutFilter(kBoardTakeouts[index]);
+    m_engine.getShowData({.source = u"TAKEOUTFILTER"_s});
+}
+
+void KdsNormalBoardController::selectDishStatus(int index)
+{
+    if (index < 0 || index >= int(std::size(kBoardDishStatuses)))
+        return;
+    const DishStatusFilter f = kBoardDishStatuses[index];
+    if (f == m_state.state().selectedDishStatusFilter)
+        return;
+    m_state.setSelectedDishStatusFilter(f);
+    m_pageIndex = 0;
+    m_areaIndex = 0;
+    m_categoryIndex = 0;
+    rebuild();
+    m_engine.getShowData({.source = u"DISHSTATUSFILTER"_s});
+}
+
 void KdsNormalBoardController::openDrawer()
 {
     if (m_drawer)
@@ -546,6 +601,7 @@ void KdsNormalBoardController::openInspector(KdsInspectTarget target)
 {
     target.viewMode = viewMode();
     target.makeStatus = m_makeStatus;
+    target.dualFlow = isDualFlow();
     Q_EMIT inspectorRequested(target);
 }
 
@@ -566,10 +622,16 @@ void KdsNormalBoardController::cardLongPress(const QString &key)
 {
     if (!m_config.state().debugMode)
         return;
-    if (m_orders.contains(key))
-        openInspector({.kind = u"order"_s, .order = m_orders.value(key).first});
-    else if (m_tables.contains(key))
-        openInspector({.kind = u"table"_s, .table = m_tables.value(key)});
+    if (m_orders.contains(key)) {
+        const auto &[order, lines] = m_orders[key];
+        QList<KdsLine> shown;
+        for (const SalesDetail &l : lines)
+            shown.append(KdsLine(l));
+        openInspector({.kind = u"order"_s, .order = order, .lines = shown});
+    } else if (m_tables.contains(key)) {
+        const SalesTable &table = m_tables[key];
+        openInspector({.kind = u"table"_s, .table = table, .lines = table.salesDetailList});
+    }
 }
 
 std::optional<SalesDetail> KdsNormalBoardController::lineOfCard(const QString &cardKey, const QString &lineKey) const

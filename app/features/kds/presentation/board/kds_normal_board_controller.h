@@ -3,7 +3,6 @@
 #include "app_entry.h"
 #include "core/router/screen_context.h"
 #include "core/ui/keyed_list_model.h"
-#include "features/kds/domain/kds_filters.h"
 #include "features/kds/presentation/cards/kds_card_rows.h"
 #include "features/kds/presentation/widgets/connection_guard/kds_connection_guard_controller.h"
 #include "features/shell/app_drawer_controller.h"
@@ -34,8 +33,11 @@ struct KdsInspectTarget
     std::optional<SalesDetail> line = std::nullopt;
     std::optional<Salesh> order = std::nullopt;
     std::optional<SalesTable> table = std::nullopt;
+    // The dish lines an order or table card shows.
+    QList<KdsLine> lines = {};
     int viewMode = 0;
     int makeStatus = 0;
+    bool dualFlow = false;
 };
 
 // The normal kitchen board: which view (by dish, table or order) and stage it shows, the cards of the
@@ -74,6 +76,12 @@ class KDS_APP_EXPORT KdsNormalBoardController : public QObject
     // [{label, countText, selected}]
     Q_PROPERTY(QVariantList categoryChips READ categoryChips NOTIFY changed)
     Q_PROPERTY(QVariantList areaChips READ areaChips NOTIFY changed)
+    // The filter row's own chip groups, shown with two stages (the top bar shows its own without):
+    // [{label, countText, selected}]
+    Q_PROPERTY(bool showTakeoutChips READ showTakeoutChips NOTIFY changed)
+    Q_PROPERTY(QVariantList takeoutChips READ takeoutChips NOTIFY changed)
+    Q_PROPERTY(bool showDishStatusChips READ showDishStatusChips NOTIFY changed)
+    Q_PROPERTY(QVariantList dishStatusChips READ dishStatusChips NOTIFY changed)
     // The guard around the page (loading mask, blocking card while the link is down) and the side drawer
     // (nothing when the board was made without one).
     Q_PROPERTY(kds::KdsConnectionGuardController *guard READ guard CONSTANT)
@@ -117,6 +125,10 @@ public:
     QString allOutText() const;
     QVariantList categoryChips() const { return m_categoryChips; }
     QVariantList areaChips() const { return m_areaChips; }
+    bool showTakeoutChips() const;
+    QVariantList takeoutChips() const;
+    bool showDishStatusChips() const;
+    QVariantList dishStatusChips() const;
     KdsConnectionGuardController *guard() const { return m_guard; }
     AppDrawerController *drawer() const { return m_drawer; }
     int categoryIndex() const { return m_categoryIndex; }
@@ -141,6 +153,10 @@ public:
     Q_INVOKABLE void lineAction(const QString &cardKey, const QString &lineKey, const QString &action);
     // The top bar's all-out: every line of the chosen category, by-dish view only.
     Q_INVOKABLE void allOut();
+    // The filter row's chips: a sale type redisplays also when already chosen; a dish status resets the
+    // positions, and tapping the chosen one does nothing.
+    Q_INVOKABLE void selectTakeout(int index);
+    Q_INVOKABLE void selectDishStatus(int index);
     // The top bar's drawer button.
     Q_INVOKABLE void openDrawer();
     // Long presses: in debug mode the inspector (inspectorRequested), else a dish card's detail page.
@@ -195,7 +211,6 @@ private:
     int m_makeStatus = 0;
     int m_totalPages = 0;
     int m_lastNonce = 0;
-    DishStatusFilter m_dishStatus = DishStatusFilter::all;
     bool m_started = false;
     bool m_empty = true;
     QString m_emptyText;

@@ -2,8 +2,8 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import Kds
 
-// Shows its content and, while a full reload runs, the loading mask over the whole of it. Nothing is laid
-// over the content (not even an idle mask) while no reload runs.
+// Shows its content and, while a full reload runs, the loading mask over the whole of it. Nothing shows
+// over the content while no reload runs.
 Item {
     id: overlay
     property bool refreshing: false
@@ -15,13 +15,12 @@ Item {
         anchors.fill: parent
     }
 
-    Loader {
-        objectName: "refreshMaskLoader"
+    // Made once with the overlay and shown only while a reload runs: a hidden mask neither draws nor takes
+    // taps. (A Loader of an inline component here fails to instantiate it from a bound context.)
+    KdsRefreshMask {
+        objectName: "refreshMask"
         anchors.fill: parent
-        active: overlay.refreshing
-        sourceComponent: KdsRefreshMask {
-            objectName: "refreshMask"
-            text: overlay.loadingText
-        }
+        visible: overlay.refreshing
+        text: overlay.loadingText
     }
 }
