@@ -111,6 +111,7 @@ int main(int argc, char *argv[])
         config.sysModelKey = u"KDS"_s;
         rig.config->setState(config);
         rig.setAuthenticated(true);
+        rig.setConnected(true);
         KdsShoppingService &engine = rig.container.shopping();
         engine.markSalesDataUnsynced();
         engine.updateLocalData(peakOrders(1, 200, 8, rig.clock.now()));

@@ -499,6 +499,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("width");
         QTest::addColumn<bool>("wide");
+        QTest::newRow("1280") << 1280 << true;
         QTest::newRow("852") << 852 << true;
         QTest::newRow("840") << 840 << false;
     }
@@ -525,15 +526,20 @@ private Q_SLOTS:
         QVERIFY(itemOf(b.stage, u"takeoutChips"_s));
         QVERIFY(itemOf(b.stage, u"dishStatusChips"_s));
         const int searchWidth = int(itemOf(b.stage, u"searchBar"_s)->width());
-        if (wide)
+        if (width >= 1280)
             QCOMPARE(searchWidth, 280);
+        else if (wide)
+            QVERIFY(searchWidth >= 160 && searchWidth <= 280);
         else
             QVERIFY(searchWidth >= 160 && searchWidth <= width - 32 - 176);
-        // The narrow row gives up search width so that the menu stays on the bar beside the badge.
-        if (!wide) {
-            QQuickItem *menu = itemOf(b.stage, u"overflowButton"_s);
-            QVERIFY(menu->mapToScene(QPointF(menu->width(), 0)).x() <= width);
-        }
+        // Both rows give up search width so that the last button or the menu stays on the bar beside the
+        // call button and the print-failure badge.
+        // Only the tightest wide bar shows the badge without its text.
+        QCOMPARE(itemOf(b.stage, u"printFailText"_s) != nullptr, width != 852);
+        QQuickItem *last = itemOf(b.stage, wide ? u"refreshButton"_s : u"overflowButton"_s);
+        QVERIFY(last);
+        QVERIFY2(last->mapToScene(QPointF(last->width(), 0)).x() <= width - 16 + 0.5,
+                 qPrintable(QString::number(last->mapToScene(QPointF(last->width(), 0)).x())));
         QVERIFY(b.rig.uncaught.isEmpty());
     }
 

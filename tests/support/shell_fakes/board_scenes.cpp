@@ -121,6 +121,17 @@ const QList<ShellScene> &boardScenes()
              board->dishAction(board->dishCardModel().rows().first().key, u"retreat"_s);
              rig.settle();
          }},
+        {u"board_debug_sheet"_s,
+         [](ShellRig &rig, ShellStage &) {
+             kds::KdsNormalBoardController *board = openBoard(rig, V::byOrder);
+             kds::KdsConfig config = rig.config->state();
+             config.debugMode = true;
+             rig.config->setState(config);
+             if (!board || board->groupCardModel().rowCount() == 0)
+                 return;
+             board->cardLongPress(board->groupCardModel().rows().first().key);
+             rig.settle();
+         }},
     };
     return scenes;
 }

@@ -82,12 +82,12 @@ Rectangle {
             KdsSearchBar {
                 id: search
                 objectName: "searchBar"
-                // Its width by the bar's rule, given up (down to 160) when the print-failure badge would
-                // push the menu off a narrow bar.
+                // Its width by the bar's rule, given up (down to 160) when the call button or the
+                // print-failure badge would push the buttons or the menu off the bar.
                 Layout.preferredWidth: bar.controller.searchWidth
                 Layout.maximumWidth: bar.controller.searchWidth
                 Layout.minimumWidth: 160
-                Layout.fillWidth: !bar.controller.wide
+                Layout.fillWidth: true
                 text: bar.controller.searchText
                 isKeyboardVisible: bar.controller.keyboardVisible
                 placeholder: bar.controller.searchPlaceholder
@@ -113,8 +113,22 @@ Rectangle {
                 ToolTip.visible: lightHover.hovered
                 ToolTip.text: bar.controller.connectionTooltip
             }
+            // When even a search field of 160 leaves no room for the badge's text, the badge shows its
+            // icon only (its tap and long press stay).
+            TextMetrics {
+                id: failMetrics
+                font.pixelSize: 14
+                font.bold: true
+                text: bar.controller.printFailText
+            }
             Rectangle {
+                id: failBadge
                 objectName: "printFailBadge"
+                readonly property real fullWidth: 18 + 4 + failMetrics.advanceWidth + 16
+                readonly property real restWidth: 44 + 160 + 12 + (bar.controller.wide ? viewTabs.implicitWidth
+                                                                                        + buttons.implicitWidth : 44)
+                                                  + 7 * 8
+                readonly property bool compact: restWidth + fullWidth > bar.width - 32
                 visible: bar.controller.printFailVisible
                 implicitWidth: failRow.implicitWidth + 16
                 implicitHeight: 32
@@ -132,6 +146,7 @@ Rectangle {
                     }
                     Label {
                         objectName: "printFailText"
+                        visible: !failBadge.compact
                         anchors.verticalCenter: parent.verticalCenter
                         text: bar.controller.printFailText
                         color: Theme.white
@@ -148,6 +163,7 @@ Rectangle {
 
             // The wide button group.
             Row {
+                id: buttons
                 objectName: "topBarButtons"
                 visible: bar.controller.wide
                 spacing: 0
