@@ -9,6 +9,7 @@
 #include "shell_fakes/shell_stage.h"
 #include "test_registry.h"
 
+#include <QDir>
 #include <QQuickItem>
 #include <QRegularExpression>
 #include <QSGRendererInterface>
@@ -74,6 +75,10 @@ private Q_SLOTS:
         s.act(rig, stage);
         const QImage frame = stage.grab();
         QCOMPARE(frame.size(), size);
+        // For review by eye (not compared): build/tests/board/screenshots.
+        const QString dir = QCoreApplication::applicationDirPath() + u"/screenshots"_s;
+        QDir().mkpath(dir);
+        QVERIFY(frame.save(u"%1/%2_%3x%4.png"_s.arg(dir, s.name).arg(size.width()).arg(size.height())));
         QVERIFY(rig.uncaught.isEmpty());
         KdsNormalBoardController *board = boardOf(rig);
         QVERIFY(board);
