@@ -146,6 +146,22 @@ private Q_SLOTS:
 
         // (a) A full recompute of an unchanged store (the 10 s tick within a minute): enriched lines reused.
         const double steady = msPerRun(200, [&] { e.engine.getShowData({.source = u"TIMER"_s}); });
+        // The same recompute as a push runs it (its diagnostic log lines included).
+        const double steadyPush = msPerRun(200, [&] { e.engine.getShowData({.source = u"PUSHSALESUPDATE"_s}); });
+        // The same recompute on cold caches, as a push finds them after the frame's own work: 32 MB are
+        // walked before each run (not timed).
+        std::vector<char> evict(32 << 20, 1);
+        qint64 coldCacheNs = 0;
+        constexpr int coldCacheRuns = 50;
+        for (int i = 0; i < coldCacheRuns; ++i) {
+            for (size_t k = 0; k < evict.size(); k += 64)
+                evict[k] = char(evict[k] + 1);
+            QElapsedTimer t;
+            t.start();
+            e.engine.getShowData({.source = u"TIMER"_s});
+            coldCacheNs += t.nsecsElapsed();
+        }
+        const double steadyColdCache = double(coldCacheNs) / 1e6 / coldCacheRuns;
         // (a') A recompute in which every line's minutes changed (a tick across a minute): all re-enriched.
         const double cold = msPerRun(50, [&] {
             e.clock.advance(60'000);
@@ -153,6 +169,12 @@ private Q_SLOTS:
         });
         // (c) The push frame's bare JSON parse.
         const double parse = msPerRun(500, [&] { (void)merrow::jsonParse(frameText); });
+        // Reading the frame's dish lines into records, a part of (b).
+        const Json frameLines = (*merrow::jsonParse(frameText))["data"]["content"]["pos_salesdetail"];
+        const double decode = msPerRun(500, [&] {
+            for (const Json &line : frameLines)
+                (void)SalesDetail::fromMap(line);
+        });
 
         // (b) The push from its text to the published state; the store is put back after each run
         // (not timed) so that every run merges the same new order into the same store.
@@ -166,8 +188,8 @@ private Q_SLOTS:
         // From the frame's text until the merged state is published (the push handler's trailing
         // diagnostic log of every order and line and the background trace come after).
         auto pushOnce = [&] {
-            const std::optional<Json> frame = merrow::jsonParse(frameText);
-            const KdsWsMessage message = KdsWsMessage::fromJson(*frame);
+            std::optional<Json> frame = merrow::jsonParse(frameText);
+            const KdsWsMessage message = KdsWsMessage::fromJson(std::move(*frame));
             e.engine.updateLocalData(KdsPushHandler::contentOf(message.data));
         };
         QElapsedTimer timer;
@@ -214,11 +236,14 @@ private Q_SLOTS:
 
         qInfo("%s: %d lines", QTest::currentDataTag(), lines);
         qInfo("  (a)  getShowData, unchanged store      %.3f ms", steady);
+        qInfo("       the same with a push's log lines  %.3f ms", steadyPush);
+        qInfo("       the same on cold caches           %.3f ms", steadyColdCache);
         qInfo("  (a') getShowData, every minute changed %.3f ms", cold);
         qInfo("  (b)  push frame to published state     %.3f ms", push);
         qInfo("       of which the recompute ~          %.3f ms", showAfter);
         qInfo("  (b) - (a)                              %.3f ms", push - showAfter);
         qInfo("  (c)  bare JSON parse of the frame      %.3f ms", parse);
+        qInfo("       reading its 8 lines into records  %.3f ms", decode);
         qInfo("  push with a full index and relabel     %.3f ms", pushFull);
         qInfo("  whole push handler (with the store log) %.3f ms", pushWhole);
         QVERIFY(lines > 0);

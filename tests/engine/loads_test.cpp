@@ -313,6 +313,37 @@ private Q_SLOTS:
         QCOMPARE(logs->starting(u"[KDS] 本机打印机加载到内存 2 台"_s).size(), 1);
     }
 
+    // The store log keeps each record's entry from one call to the next; after every kind of change the
+    // line must be the one an engine that never logged before writes for the same lists.
+    void storeLogFollowsEveryChange()
+    {
+        auto line = [](const QString &id, const QString &name) {
+            SalesDetail d = dish(id);
+            d.salesNo = u"NO"_s + id;
+            d.itemName = name;
+            return KdsLine(d);
+        };
+        const KdsLine a = line(u"L1"_s, u"鱼"_s), b = line(u"L2"_s, u"虾"_s), c = line(u"L3"_s, u"蟹"_s);
+        const KdsLine b2 = line(u"L2"_s, u"大虾"_s); // a new record of L2 at its place
+        const QList<QList<KdsLine>> steps = {{a, b}, {a, b, c}, {a, b2, c}, {c, a}, {c, a, b2, b}, {b}};
+        EngineRig rig;
+        const auto logs = LogCapture::attach();
+        for (const QList<KdsLine> &lines : steps) {
+            rig.state.updateSalesDetailList(lines);
+            logs->clear();
+            rig.engine->logSalesDataDetails(u"PUSHSALESUPDATE"_s);
+            const QStringList kept = logs->messages();
+            EngineRig fresh;
+            fresh.state.updateSalesDetailList(lines);
+            logs->clear();
+            fresh.engine->logSalesDataDetails(u"PUSHSALESUPDATE"_s);
+            QCOMPARE(kept, logs->messages());
+            QCOMPARE(kept.size(), 1);
+            QVERIFY(kept.first().endsWith(*lines.last()->itemName + u"(CL"_s
+                                          + lines.last()->id->mid(1) + u") x1.0 "_s));
+        }
+    }
+
     void diagnosticLogs()
     {
         EngineRig rig;

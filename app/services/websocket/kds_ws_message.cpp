@@ -21,6 +21,23 @@ std::optional<QString> textOf(const Json &frame, std::string_view key)
 
 KdsWsMessage KdsWsMessage::fromJson(const Json &frame)
 {
+    KdsWsMessage m = headOf(frame);
+    if (const Json *v = merrow::jsonPresent(frame, "data"))
+        m.data = *v;
+    return m;
+}
+
+KdsWsMessage KdsWsMessage::fromJson(Json &&frame)
+{
+    KdsWsMessage m = headOf(frame);
+    // A push's lists are taken over, not copied: the frame is read once and dropped.
+    if (const auto v = frame.find("data"); v != frame.end() && !v->is_null())
+        m.data = std::move(*v);
+    return m;
+}
+
+KdsWsMessage KdsWsMessage::headOf(const Json &frame)
+{
     if (!frame.is_object())
         throw WsDecodeError(u"frame is not a JSON object"_s);
     KdsWsMessage m;
@@ -34,8 +51,6 @@ KdsWsMessage KdsWsMessage::fromJson(const Json &frame)
             throw WsDecodeError(u"\"swapType\" is not an integer"_s);
         m.swapType = v->get<qint64>();
     }
-    if (const Json *v = merrow::jsonPresent(frame, "data"))
-        m.data = *v;
     m.uniqueSwapId = textOf(frame, "uniqueSwapId");
     m.msgType = textOf(frame, "msgType");
     m.deviceId = textOf(frame, "deviceId");

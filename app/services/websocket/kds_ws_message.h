@@ -25,6 +25,8 @@ struct KDS_APP_EXPORT KdsWsMessage
     // "success" not a boolean. msg is the first text found in "msg", "message", "errorMessage", "content",
     // then "data" (maps searched under content, msg, message, errorMessage).
     static KdsWsMessage fromJson(const Json &frame);
+    // The same, taking the frame's "data" over instead of copying it.
+    static KdsWsMessage fromJson(Json &&frame);
     // The frame's keys in order, leaving out the absent ones (bizType, swapType and success always).
     Json toJson() const;
     // A failure made by the display itself.
@@ -34,6 +36,10 @@ struct KDS_APP_EXPORT KdsWsMessage
     Json content() const;
 
     bool operator==(const KdsWsMessage &) const = default;
+
+private:
+    // Every field but data.
+    static KdsWsMessage headOf(const Json &frame);
 };
 
 // The brief form of a value for log lines: "(null)", a text as it is, else its JSON text; cut after

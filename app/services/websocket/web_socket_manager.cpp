@@ -336,10 +336,10 @@ void WebSocketManager::registerHandler(const QString &key, Handler handler)
 void WebSocketManager::receiveText(const QString &text)
 {
     try {
-        const std::optional<Json> frame = merrow::jsonParse(text);
+        std::optional<Json> frame = merrow::jsonParse(text);
         if (!frame || !frame->is_object())
             throw WsDecodeError(u"frame is not a JSON object"_s);
-        WsMessage message = WsMessage::fromJson(*frame);
+        WsMessage message = WsMessage::fromJson(std::move(*frame));
         if (m_preprocessor)
             m_preprocessor(message);
         const bool isReply = message.uniqueSwapId

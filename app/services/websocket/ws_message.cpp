@@ -64,6 +64,20 @@ std::optional<QString> WsMessage::pickErrorMessage(const Json &frame)
 
 WsMessage WsMessage::fromJson(const Json &frame)
 {
+    WsMessage m = headOf(frame);
+    m.data = frame;
+    return m;
+}
+
+WsMessage WsMessage::fromJson(Json &&frame)
+{
+    WsMessage m = headOf(frame);
+    m.data = std::move(frame);
+    return m;
+}
+
+WsMessage WsMessage::headOf(const Json &frame)
+{
     if (!frame.is_object())
         throw WsDecodeError(u"frame is not a JSON object"_s);
     WsMessage m;
@@ -103,7 +117,6 @@ WsMessage WsMessage::fromJson(const Json &frame)
     }
     if (!m.isSuccess)
         m.errorMessage = pickErrorMessage(frame);
-    m.data = frame;
     return m;
 }
 

@@ -44,9 +44,15 @@ struct KDS_APP_EXPORT WsMessage
 
     // Reads a decoded frame; throws WsDecodeError when it breaks a reading rule.
     static WsMessage fromJson(const Json &frame);
+    // The same, keeping the frame itself instead of a copy.
+    static WsMessage fromJson(Json &&frame);
     // The error text of a failed frame: the first non-empty text found in "data", "msg", "message",
     // "errorMessage", "error" (maps searched under content, msg, message, errorMessage, error, errMsg).
     static std::optional<QString> pickErrorMessage(const Json &frame);
+
+private:
+    // Every field but data.
+    static WsMessage headOf(const Json &frame);
 };
 
 // An outgoing request: its id (the envelope's uniqueSwapId) and message.

@@ -11,6 +11,7 @@ list(APPEND APP_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/kds_write_guard.h ${CMAKE_CURRENT_LIST_DIR}/kds_write_guard.cpp
     ${CMAKE_CURRENT_LIST_DIR}/kds_customer_boards.h ${CMAKE_CURRENT_LIST_DIR}/kds_customer_boards.cpp
     ${CMAKE_CURRENT_LIST_DIR}/kds_sales_merge.h ${CMAKE_CURRENT_LIST_DIR}/kds_sales_merge.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/kds_record_texts.h
     ${CMAKE_CURRENT_LIST_DIR}/kds_speech_label.h ${CMAKE_CURRENT_LIST_DIR}/kds_speech_label.cpp
     ${CMAKE_CURRENT_LIST_DIR}/voice_placeholder.h ${CMAKE_CURRENT_LIST_DIR}/voice_placeholder.cpp)
 

@@ -665,27 +665,25 @@ void KdsShoppingService::logSalesDataDetails(const QString &source)
     const QString prefix = source.isEmpty() ? QString() : source + u' ';
     const KdsState &s = state();
     if (!s.saleshList.isEmpty()) {
-        QStringList entries;
-        entries.reserve(s.saleshList.size());
-        for (const Shared<Salesh> &h : s.saleshList) {
-            QString entry = u"订单号:"_s + engineText(h->salesNo, u"-"_s) + u" 金额:"_s + decimal(h->salesAmt)
-                            + u" 商品数量:"_s + (h->itemQty ? QString::number(*h->itemQty) : u"-"_s) + u" 创建时间:"_s
-                            + engineText(h->createdTime, u"-"_s) + u" 销售时间:"_s + engineText(h->createdTime, u"-"_s);
-            const QString name = h->showTableName && !h->showTableName->isEmpty() ? *h->showTableName
-                                                                                   : engineText(h->tableName);
-            if (!name.isEmpty() || !engineText(h->tableId).isEmpty())
-                entry += u" 桌台:"_s + name + u'(' + engineText(h->tableId) + u')';
-            entries.append(entry);
-        }
-        engineLog().info(u"[KDS] "_s + prefix + u"订单明细: "_s + entries.join(u", "_s));
+        const QString entries = m_headLogEntries.join(s.saleshList, [](const Salesh &h) -> QString {
+            QString entry = u"订单号:"_s + engineText(h.salesNo, u"-"_s) + u" 金额:"_s + decimal(h.salesAmt)
+                            + u" 商品数量:"_s + (h.itemQty ? QString::number(*h.itemQty) : u"-"_s) + u" 创建时间:"_s
+                            + engineText(h.createdTime, u"-"_s) + u" 销售时间:"_s + engineText(h.createdTime, u"-"_s);
+            const QString name = h.showTableName && !h.showTableName->isEmpty() ? *h.showTableName
+                                                                                 : engineText(h.tableName);
+            if (!name.isEmpty() || !engineText(h.tableId).isEmpty())
+                entry += u" 桌台:"_s + name + u'(' + engineText(h.tableId) + u')';
+            return entry;
+        });
+        engineLog().info(u"[KDS] "_s + prefix + u"订单明细: "_s + entries);
     }
     if (!s.salesDetailList.isEmpty()) {
-        QStringList entries;
-        entries.reserve(s.salesDetailList.size());
-        for (const KdsLine &d : s.salesDetailList)
-            entries.append(u'{' + engineText(d->salesNo) + u"} "_s + engineText(d->itemName) + u'(' + engineText(d->itemCode, u"-"_s)
-                           + u") x"_s + decimalText(d->salesQty) + u' ' + engineText(d->createdTime));
-        engineLog().info(u"[KDS] "_s + prefix + u"商品明细: "_s + entries.join(u", "_s));
+        const QString entries = m_lineLogEntries.join(s.salesDetailList, [](const SalesDetail &d) -> QString {
+            return u'{' + engineText(d.salesNo) + u"} "_s + engineText(d.itemName) + u'('
+                   + engineText(d.itemCode, u"-"_s) + u") x"_s + decimalText(d.salesQty) + u' '
+                   + engineText(d.createdTime);
+        });
+        engineLog().info(u"[KDS] "_s + prefix + u"商品明细: "_s + entries);
     }
 }
 

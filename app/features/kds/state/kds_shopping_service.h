@@ -6,6 +6,7 @@
 #include "features/kds/domain/kds_board_pages.h"
 #include "features/kds/domain/kds_display_scope.h"
 #include "features/kds/domain/kds_enrichment.h"
+#include "features/kds/domain/kds_record_texts.h"
 #include "features/kds/domain/kds_sales_merge.h"
 #include "features/kds/domain/kds_write_guard.h"
 #include "kds_engine_ports.h"
@@ -284,6 +285,8 @@ private:
     bool m_statusSynced = false;
     bool m_scopeLogged = false;
     std::optional<merrow::OneShot<bool>> m_traceChain; // the push trace running last
+    KdsRecordTexts<Salesh> m_headLogEntries; // the entries of the store log, formatted once per record
+    KdsRecordTexts<SalesDetail> m_lineLogEntries;
 };
 
 } // namespace kds
