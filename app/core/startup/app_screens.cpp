@@ -2,8 +2,10 @@
 
 #include "core/router/route_paths.h"
 #include "core/router/screen_context.h"
+#include "features/kdm/board/kdm_screens.h"
 #include "features/kds/presentation/login/login_screens.h"
 #include "features/shell/shell_screens.h"
+#include "features/tn/tn_screens.h"
 
 namespace kds {
 
@@ -18,8 +20,8 @@ const QStringList &pendingScreens()
         routes::kdsSettings,      routes::kdsHistoryOut,     routes::kdsPrintJobList,  routes::kdsSalesDetail,
         routes::kdsPrinterDevice, routes::kdsPrinterEdit,    routes::kdsPrintTemplate, routes::kdsDishMonitor,
         routes::kdsCategorySet,   routes::kdsItemTrace,      routes::kdsCommodityStock, routes::kdsFastSetting,
-        routes::kdsTableSet,      routes::kdsCallNumber,     routes::kdsCallSettings,  routes::kdsTakeNumber,
-        routes::kdsRetreatFood,   routes::kdsFastFoods,      routes::kdsScreenMenus,   routes::kdsPrinterWifi,
+        routes::kdsTableSet,      routes::kdsCallNumber,     routes::kdsCallSettings,
+        routes::kdsRetreatFood,   routes::kdsFastFoods,      routes::kdsPrinterWifi,
         routes::kdsPrinterBluetooth, routes::kdsOps,         routes::kdsSkuItemSet,    routes::kdsTableSlabSet,
         routes::kdsRemoteAssist,
     };
@@ -32,6 +34,8 @@ void registerAppScreens(ScreenRegistry &screens)
 {
     registerShellScreens(screens);
     registerLoginScreens(screens);
+    registerTnScreens(screens);
+    registerKdmScreens(screens);
     for (const QString &pattern : pendingScreens())
         screens.addPlaceholder(pattern);
 }
