@@ -13,6 +13,7 @@
 #include <QColor>
 #include <QImage>
 #include <QQuickItem>
+#include <QTest>
 
 namespace kdstest {
 
@@ -45,6 +46,32 @@ struct GuestRig : EngineRig
     // Waits (real time) until the cashier has recorded everything the display sent.
     void syncCashier() { QVERIFY(cashier.sync()); }
 };
+
+// A guest screen as the application shows it after a login: the shell over fakes in a device mode, with
+// the restaurant's demo pictures and video on a loopback host.
+struct GuestScreenRig
+{
+    ShellRig rig;
+    LocalMediaServer media;
+    FakeRestaurantGuest guest;
+    bool mediaListening = false;
+
+    GuestScreenRig(kds::SysModelType mode, const QString &key)
+    {
+        media.serveDemoSet();
+        mediaListening = media.listen();
+        guest.setMediaServer(&media);
+        rig.setMode(mode, key);
+    }
+};
+
+// The window sizes of the screenshots: the usual TV and desktop screens, and a portrait one.
+inline void addScreenSizes()
+{
+    QTest::addColumn<QSize>("size");
+    for (const QSize &size : {QSize(1920, 1080), QSize(1280, 720), QSize(1080, 1920)})
+        QTest::newRow(qPrintable(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()))) << size;
+}
 
 // The first item of the stage with this object name.
 inline QQuickItem *stageItem(ShellStage &stage, const QString &name)

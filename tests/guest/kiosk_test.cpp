@@ -282,27 +282,18 @@ private Q_SLOTS:
 
     // Screenshots of the kiosk with its pictures, a message, the keypad and the staff check, for review
     // (screenshots/ in the build folder); every picture comes from the host before the shot.
-    void screen_screenshots_data()
-    {
-        QTest::addColumn<QSize>("size");
-        QTest::newRow("1920x1080") << QSize(1920, 1080);
-        QTest::newRow("1280x720") << QSize(1280, 720);
-        QTest::newRow("1080x1920") << QSize(1080, 1920);
-    }
+    void screen_screenshots_data() { addScreenSizes(); }
 
     void screen_screenshots()
     {
         QFETCH(QSize, size);
-        const QString suffix = u"%1x%2"_s.arg(size.width()).arg(size.height());
-        ShellRig rig;
-        LocalMediaServer media;
-        media.serveDemoSet();
-        QVERIFY(media.listen());
-        FakeRestaurantGuest guest;
-        guest.setMediaServer(&media);
-        rig.setMode(SysModelType::tn, u"tn"_s);
+        const QString suffix = QString::fromLatin1(QTest::currentDataTag());
+        GuestScreenRig screen(SysModelType::tn, u"tn"_s);
+        QVERIFY(screen.mediaListening);
+        ShellRig &rig = screen.rig;
+        LocalMediaServer &media = screen.media;
         KdsConfig c = rig.config->state();
-        c.tvAdImagList = guest.advertSetting();
+        c.tvAdImagList = screen.guest.advertSetting();
         c.openkeybord = true;
         rig.config->setState(c);
         rig.setAuthenticated(true);

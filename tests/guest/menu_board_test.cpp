@@ -255,7 +255,10 @@ private Q_SLOTS:
         QStringList list;
         for (int i = 0; i < urls; ++i)
             list.append(u"http://h/%1.png"_s.arg(i));
-        b.show({menu(u"C"_s, u"MP"_s, list, seconds)});
+        // The record reads an interval below 1 as 5; the board clamps whatever it is given.
+        KdmMenuItem carousel = menu(u"C"_s, u"MP"_s, list);
+        carousel.intervalSeconds = seconds;
+        b.show({carousel});
         QCOMPARE(b.board->carouselIntervalMs(), stepMs);
         QSignalSpy advances(b.board.get(), &KdmScreenMenusController::advanceCarousel);
         b.rig.clock.advance(stepMs > 0 ? 3 * stepMs : 10'000);
@@ -364,28 +367,18 @@ private Q_SLOTS:
 
     // The board as the application shows it, with the restaurant's picture and video; screenshots of
     // each view at the usual sizes go to screenshots/ in the build folder.
-    void screen_showsThePictureAndTheVideo_data()
-    {
-        QTest::addColumn<QSize>("size");
-        QTest::newRow("1920x1080") << QSize(1920, 1080);
-        QTest::newRow("1280x720") << QSize(1280, 720);
-        QTest::newRow("1080x1920") << QSize(1080, 1920);
-    }
+    void screen_showsThePictureAndTheVideo_data() { addScreenSizes(); }
 
     void screen_showsThePictureAndTheVideo()
     {
         QFETCH(QSize, size);
-        const QString suffix = u"%1x%2"_s.arg(size.width()).arg(size.height());
-        ShellRig rig;
-        LocalMediaServer media;
-        media.serveDemoSet();
-        QVERIFY(media.listen());
-        FakeRestaurantGuest guest;
-        guest.setMediaServer(&media);
+        const QString suffix = QString::fromLatin1(QTest::currentDataTag());
+        GuestScreenRig screen(SysModelType::kdm, u"kdm"_s);
+        QVERIFY(screen.mediaListening);
+        ShellRig &rig = screen.rig;
         QList<KdmMenuItem> menus;
-        for (const Json &row : guest.digitalMenus())
+        for (const Json &row : screen.guest.digitalMenus())
             menus.append(KdmMenuItem::fromMap(row));
-        rig.setMode(SysModelType::kdm, u"kdm"_s);
         rig.container.kdmState().updateHisKdm(menus);
         rig.container.kdmState().selectCurrent(u"M1"_s);
         rig.setAuthenticated(true);

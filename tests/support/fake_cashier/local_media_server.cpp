@@ -68,7 +68,7 @@ QByteArray reasonOf(int status)
 LocalMediaServer::LocalMediaServer(QObject *parent)
     : QObject(parent)
 {
-    connect(&m_server, &QTcpServer::newConnection, this, &LocalMediaServer::onConnection);
+    connect(&m_server, &QTcpServer::newConnection, this, [this] { onConnection(); });
 }
 
 LocalMediaServer::~LocalMediaServer() = default;

@@ -17,7 +17,6 @@ namespace kdstest {
 // pictures and a video without anything binary in the repository.
 class LocalMediaServer : public QObject
 {
-    Q_OBJECT
 public:
     explicit LocalMediaServer(QObject *parent = nullptr);
     ~LocalMediaServer() override;

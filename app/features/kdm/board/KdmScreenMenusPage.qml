@@ -8,6 +8,7 @@ import Kds
 // The digital menu board: the chosen menu full screen on black, the three buttons, the menu chooser.
 Page {
     id: root
+    required property RoutePage route
     required property KdmScreenMenusController controller
 
     background: Rectangle { color: GuestPalette.black }
@@ -71,7 +72,7 @@ Page {
                 asynchronous: true
             }
             NoPicture {
-                visible: picture.source.toString() === "" || picture.status === Image.Error
+                visible: picture.status === Image.Null || picture.status === Image.Error
                 name: "image_not_supported"
             }
             MouseArea { anchors.fill: parent; onClicked: root.controller.tapMedia() }
@@ -118,7 +119,7 @@ Page {
                         asynchronous: true
                     }
                     NoPicture {
-                        visible: slidePicture.source.toString() === "" || slidePicture.status === Image.Error
+                        visible: slidePicture.status === Image.Null || slidePicture.status === Image.Error
                         name: "broken_image"
                     }
                 }
