@@ -7,6 +7,7 @@ import Kds
 // The take-number kiosk: advertising strip, the persons and phone form, the take button and the keypad.
 Page {
     id: root
+    required property RoutePage route
     required property TnTakeNumberController controller
 
     // One field of the form: label, icon, text; a tap marks it as the keypad's target.
