@@ -301,6 +301,7 @@ private Q_SLOTS:
         QVERIFY(settled(&video));
         QVERIFY2(video.started(), "the video did not start");
         QTRY_VERIFY_WITH_TIMEOUT(!frames.isEmpty(), 10'000);
+        // Frames of the video reach the view (their colours on screen are checked by the screen test).
         QCOMPARE(frames.first(), QSize(320, 180));
         video.setPaused(true);
         QTRY_VERIFY(!video.isPlaying());
@@ -356,12 +357,15 @@ private Q_SLOTS:
         tryPassword(u"000000"_s);
         QVERIFY(!rig.dialogs.current());
         QVERIFY(rig.dialogs.noticeIsError());
+        QVERIFY(rig.channel.calls.isEmpty());
         tryPassword(u"123456"_s);
         QCOMPARE(rig.currentDialogTitle(), u"退出程序"_s);
         QCOMPARE(rig.dialogs.current()->text(), u"请选择操作"_s);
+        // The host minimises the window when it confirms; the board asks nothing else of it.
+        rig.channel.replies.insert(u"minimizeWindow"_s, merrow::ChannelReply::success(true));
         QVERIFY(rig.answer(u"返回桌面"_s));
         rig.settle();
-        QCOMPARE(rig.control.minimizeCalls, 1);
+        QCOMPARE(rig.channel.calls, QStringList{u"minimizeWindow"_s});
         QVERIFY(rig.endedWith.isEmpty());
     }
 

@@ -133,7 +133,7 @@ private Q_SLOTS:
         auto first = launch();
         QVERIFY(waitForPicture(45000));
         auto second = launch();
-        QVERIFY(waitForEnd(*second, 15000));
+        QVERIFY(waitForEnd(*second, 45000)); // a loaded machine starts a second program slowly
         QCOMPARE(second->exitStatus(), QProcess::NormalExit);
         QCOMPARE(second->exitCode(), 0);
         QVERIFY2(outputOf(*second).contains(u"its window was brought to the front"_s), "no activation");

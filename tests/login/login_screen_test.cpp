@@ -134,8 +134,9 @@ private Q_SLOTS:
         QVERIFY(container->state().state().staff);
         QCOMPARE(container->state().state().staff->staffName, std::optional<QString>(u"张师傅"_s));
         QCOMPARE(container->config().state().savedIp, u"127.0.0.1"_s);
-        QTRY_VERIFY(findIn(window, u"placeholderText"_s));
-        QCOMPARE(findIn(window, u"placeholderText"_s)->property("text").toString(), u"KdsNormalModePage"_s);
+        // The kitchen board shows, over the data the login loaded.
+        QTRY_VERIFY(findIn(window, u"viewTabs"_s));
+        QVERIFY(!cashier.requests(u"LOADDATA"_s).isEmpty());
         QCOMPARE(cashier.requests(u"LOGIN"_s).size(), 1);
     }
 

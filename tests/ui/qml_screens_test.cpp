@@ -30,13 +30,7 @@ namespace {
 
 QStringList textsOf(const kdstest::ShellStage &stage, const QString &objectName)
 {
-    QStringList texts;
-    for (QObject *item : stage.find(objectName)) {
-        if (auto *quick = qobject_cast<QQuickItem *>(item); quick && !quick->isVisible())
-            continue;
-        texts.append(item->property("text").toString());
-    }
-    return texts;
+    return stage.visibleTexts(objectName);
 }
 
 // A QML file of this test's own folder.
@@ -227,14 +221,16 @@ private Q_SLOTS:
         rig.router->go(u"/kds/home"_s);
         stage.grab();
         QCOMPARE(textsOf(stage, u"homeBadgeText"_s), QStringList{u"99+"_s});
-        QCOMPARE(rig.refreshStarts, 1);
+        // The home screen and the board it shows each (re)start the refresh.
+        QCOMPARE(rig.refreshStarts, 2);
         // The pickup board takes the whole screen.
         rig.setMode(SysModelType::kqd, u"KQD"_s);
         stage.grab();
         auto *bar = qobject_cast<QQuickItem *>(stage.find(u"homeNavigation"_s).value(0));
         QVERIFY(bar);
         QVERIFY(!bar->isVisible());
-        QCOMPARE(textsOf(stage, u"placeholderText"_s), QStringList{u"KqdFastFoodsPage"_s});
+        QVERIFY(!stage.find(u"pickupAppBar"_s).isEmpty());
+        QVERIFY(textsOf(stage, u"placeholderText"_s).isEmpty());
     }
 
     void drawer_showsTheHead()

@@ -7,6 +7,7 @@
 #include "golden/golden.h"
 #include "l10n/sys_model_type_l10n.h"
 #include "shell_fakes/shell_rig.h"
+#include "kds_lines.h"
 #include "test_registry.h"
 
 #include <QSignalSpy>
@@ -294,7 +295,7 @@ private Q_SLOTS:
         rig.setAuthenticated(true);
         rig.router->go(u"/kds/home"_s);
         auto *home = controllerOf<KdsHomeController>(rig);
-        QCOMPARE(home->body()->title(), u"KdsNormalModePage"_s);
+        QCOMPARE(home->body()->location(), u"/kds/normal"_s);
         QSignalSpy bodyChanged(home, &KdsHomeController::bodyChanged);
         KdsConfig config = rig.config->state();
         config.outModelType = OutModelType::split;
@@ -434,7 +435,10 @@ private Q_SLOTS:
         std::unique_ptr<AppDrawerController> none(rig.createDrawer(nullptr));
         QCOMPARE(none->localIpLine(), u"本机IP: -"_s);
         // A lookup that fails is no error of the screen.
-        AppDrawerController failing(rig.assembly.context().tools, *rig.config, rig.state, rig.connection,
+        AppDrawerController failing(rig.assembly.context().tools, *rig.config, rig.state,
+                                    CustomerDisplayStates{rig.container.kqdState(), rig.container.ksmState(),
+                                                          rig.container.kdmState()},
+                                    rig.connection,
                                     rig.container.windowUtils(), []() -> QCoro::Task<std::optional<QString>> {
                                         throw std::runtime_error("no network");
                                         co_return std::nullopt;

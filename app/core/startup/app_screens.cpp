@@ -3,9 +3,13 @@
 #include "core/router/route_paths.h"
 #include "core/router/screen_context.h"
 #include "features/kdm/board/kdm_screens.h"
+#include "features/kds/kds_screens.h"
 #include "features/kds/presentation/login/login_screens.h"
+#include "features/kqd/kqd_screens.h"
+#include "features/ksm/ksm_screens.h"
 #include "features/shell/shell_screens.h"
 #include "features/tn/tn_screens.h"
+#include "features/tv/tv_screens.h"
 
 namespace kds {
 
@@ -16,12 +20,11 @@ namespace {
 const QStringList &pendingScreens()
 {
     static const QStringList list = {
-        routes::kdsNormalMode,     routes::kdsSplitMode,     routes::kdsDashboard,
+        routes::kdsSplitMode,
         routes::kdsSettings,      routes::kdsHistoryOut,     routes::kdsPrintJobList,  routes::kdsSalesDetail,
-        routes::kdsPrinterDevice, routes::kdsPrinterEdit,    routes::kdsPrintTemplate, routes::kdsDishMonitor,
+        routes::kdsPrinterDevice, routes::kdsPrinterEdit,    routes::kdsPrintTemplate,
         routes::kdsCategorySet,   routes::kdsItemTrace,      routes::kdsCommodityStock, routes::kdsFastSetting,
-        routes::kdsTableSet,      routes::kdsCallNumber,     routes::kdsCallSettings,
-        routes::kdsRetreatFood,   routes::kdsFastFoods,      routes::kdsPrinterWifi,
+        routes::kdsTableSet,      routes::kdsRetreatFood,    routes::kdsPrinterWifi,
         routes::kdsPrinterBluetooth, routes::kdsOps,         routes::kdsSkuItemSet,    routes::kdsTableSlabSet,
         routes::kdsRemoteAssist,
     };
@@ -34,6 +37,10 @@ void registerAppScreens(ScreenRegistry &screens)
 {
     registerShellScreens(screens);
     registerLoginScreens(screens);
+    registerKdsScreens(screens);
+    registerTvScreens(screens);
+    registerKqdScreens(screens);
+    registerKsmScreens(screens);
     registerTnScreens(screens);
     registerKdmScreens(screens);
     for (const QString &pattern : pendingScreens())

@@ -93,7 +93,7 @@ void FakeRestaurant::install(FakeCashier &cashier)
     for (const QString &biz : { u"LOGIN"_s, u"LOADDATA"_s, u"UPDATECROSSITEM"_s, u"RESUMECROSSITEM"_s,
              u"RETREATFOOD"_s, u"RETURNDETAIL"_s, u"CANCELTABLE"_s, u"PLAYCALLNO"_s, u"KDSITEMSET"_s })
         cashier.setResponder(biz, [this](const FakeFrame &f) { return reply(f); });
-    guest.install(cashier);
+    guest.install(cashier, m_queues);
     // A business type the restaurant does not know is refused, so a misspelt command cannot look done.
     cashier.setDefaultResponder([](const FakeFrame &f) { return FakeReply::refuse(unknownBusinessText(f.bizType)); });
 }
@@ -105,6 +105,8 @@ QString FakeRestaurant::unknownBusinessText(const QString &bizType)
 
 FakeReply FakeRestaurant::reply(const FakeFrame &request)
 {
+    if (std::optional<FakeReply> pickupReply = m_pickup.reply(request))
+        return *pickupReply;
     if (request.bizType == u"LOGIN"_s) {
         const Json &c = request.content;
         const Json *code = merrow::jsonFind(c, "staffCode");
@@ -178,10 +180,7 @@ Json FakeRestaurant::salesData() const
 
 Json FakeRestaurant::queueData() const
 {
-    return Json { { "pos_queueOrder",
-                      Json::array(
-                          { { { "id", "Q1" }, { "queueName", "小桌" }, { "queueNum", "A" }, { "beginNo", "1" } } }) },
-        { "pos_queueOrderDetail", Json::array() } };
+    return m_queues.queueData();
 }
 
 Json FakeRestaurant::newOrder()

@@ -1,5 +1,6 @@
 #include "fake_restaurant_guest.h"
 
+#include "fake_restaurant_queue.h"
 #include "local_media_server.h"
 
 #include <QRegularExpression>
@@ -8,8 +9,9 @@ using namespace Qt::StringLiterals;
 
 namespace kdstest {
 
-void FakeRestaurantGuest::install(FakeCashier &cashier)
+void FakeRestaurantGuest::install(FakeCashier &cashier, FakeQueues &queues)
 {
+    m_queues = &queues;
     cashier.setResponder(u"TAKEQUEUENUM"_s, [this](const FakeFrame &f) { return takeNumber(f); });
     // A kiosk gets its advertising pictures as the cashier's queue setting.
     QObject::connect(&cashier, &FakeCashier::clientConnected, &cashier, [this, &cashier] {
@@ -54,10 +56,13 @@ FakeReply FakeRestaurantGuest::takeNumber(const FakeFrame &request)
         return FakeReply::refuse(u"就餐人数不正确"_s);
     if (!phone || !phone->is_string() || !mobile.match(phone->get<QString>()).hasMatch())
         return FakeReply::refuse(u"手机号码不正确"_s);
-    const QString queueNo = u"A%1"_s.arg(m_tickets.size() + 1, 3, 10, QLatin1Char('0'));
-    Json ticket{{"queueNo", queueNo}, {"personNum", *persons}, {"phone", *phone}};
+    const QString personNum = persons->get<QString>();
+    const QString queueId = m_queues->queueIdFor(personNum.toInt());
+    const Json row = m_queues->takeNumber(queueId, personNum);
+    Json ticket{{"queueNo", row["queueNo"]}, {"personNum", *persons}, {"phone", *phone}};
     m_tickets.append(ticket);
-    return FakeReply::ok(Json{{"queueNo", queueNo}, {"queueName", "小桌"}, {"personNum", *persons}});
+    Json answer{{"queueNo", row["queueNo"]}, {"queueName", m_queues->queueName(queueId)}, {"personNum", *persons}};
+    return FakeReply::ok(answer);
 }
 
 } // namespace kdstest

@@ -6,6 +6,7 @@
 
 namespace kdstest {
 
+class FakeQueues;
 class LocalMediaServer;
 
 // What the restaurant's cashier PC holds for the guest screens: the take-a-number queue the kiosk draws
@@ -14,8 +15,9 @@ class LocalMediaServer;
 class FakeRestaurantGuest
 {
 public:
-    // Answers TAKEQUEUENUM; pushes the advertising setting to a kiosk as it connects.
-    void install(FakeCashier &cashier);
+    // Answers TAKEQUEUENUM with a ticket of the restaurant's queues (so the queue boards show it); pushes
+    // the advertising setting to a kiosk as it connects.
+    void install(FakeCashier &cashier, FakeQueues &queues);
 
     // Menus and pictures at this host (the demo set of LocalMediaServer); none without one.
     void setMediaServer(const LocalMediaServer *server) { m_media = server; }
@@ -33,6 +35,7 @@ public:
 private:
     FakeReply takeNumber(const FakeFrame &request);
 
+    FakeQueues *m_queues = nullptr;
     const LocalMediaServer *m_media = nullptr;
     std::optional<Json> m_menus;
     QString m_refusal;

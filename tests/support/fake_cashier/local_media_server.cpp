@@ -121,19 +121,20 @@ QByteArray LocalMediaServer::pngOf(QSize size, QColor colour, const QString &cap
 
 QByteArray LocalMediaServer::aviOf(QSize size, const QList<QColor> &frames, int fps)
 {
-    QList<QByteArray> jpegs;
-    quint32 largest = 0;
+    // Uncompressed 32-bit frames: the demuxer states their format from the header, so a player knows the
+    // stream before the first frame (a JPEG decoder only says so after decoding one, which some players
+    // take for an unknown stream).
+    QList<QByteArray> pictures;
     for (const QColor &colour : frames) {
-        QImage image(size, QImage::Format_RGB32);
-        image.fill(colour);
+        const char bgrx[4] = {char(colour.blue()), char(colour.green()), char(colour.red()), 0};
         QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "JPG", 85);
-        largest = std::max(largest, quint32(bytes.size()));
-        jpegs.append(bytes);
+        bytes.reserve(size.width() * size.height() * 4);
+        for (int i = 0; i < size.width() * size.height(); ++i)
+            bytes.append(bgrx, 4);
+        pictures.append(bytes);
     }
-    const quint32 count = quint32(jpegs.size());
+    const quint32 largest = quint32(size.width() * size.height() * 4);
+    const quint32 count = quint32(pictures.size());
     const quint32 w = quint32(size.width());
     const quint32 h = quint32(size.height());
 
@@ -151,7 +152,7 @@ QByteArray LocalMediaServer::aviOf(QSize size, const QList<QColor> &frames, int 
     for (int i = 0; i < 4; ++i)
         put32(avih, 0);
 
-    QByteArray strh("vidsMJPG", 8);
+    QByteArray strh("vidsDIB ", 8);
     put32(strh, 0);
     put16(strh, 0);
     put16(strh, 0);
@@ -173,9 +174,9 @@ QByteArray LocalMediaServer::aviOf(QSize size, const QList<QColor> &frames, int 
     put32(strf, w);
     put32(strf, h);
     put16(strf, 1);
-    put16(strf, 24);
-    strf.append("MJPG", 4);
-    put32(strf, w * h * 3);
+    put16(strf, 32);
+    put32(strf, 0); // uncompressed
+    put32(strf, largest);
     for (int i = 0; i < 4; ++i)
         put32(strf, 0);
 
@@ -188,12 +189,12 @@ QByteArray LocalMediaServer::aviOf(QSize size, const QList<QColor> &frames, int 
 
     QByteArray movi;
     QByteArray idx1;
-    for (const QByteArray &jpeg : jpegs) {
-        idx1.append("00dc", 4);
+    for (const QByteArray &picture : pictures) {
+        idx1.append("00db", 4);
         put32(idx1, 0x10); // a key frame
         put32(idx1, quint32(4 + movi.size())); // from the "movi" code
-        put32(idx1, quint32(jpeg.size()));
-        appendChunk(movi, "00dc", jpeg);
+        put32(idx1, quint32(picture.size()));
+        appendChunk(movi, "00db", picture);
     }
 
     QByteArray body("AVI ", 4);

@@ -37,7 +37,7 @@ public:
 
     // A PNG of size filled with colour, with a caption in the middle.
     static QByteArray pngOf(QSize size, QColor colour, const QString &caption = QString());
-    // A short Motion-JPEG AVI: frames of size, one colour each, at fps frames per second.
+    // A short uncompressed AVI: frames of size, one colour each, at fps frames per second.
     static QByteArray aviOf(QSize size, const QList<QColor> &frames, int fps);
 
 private:

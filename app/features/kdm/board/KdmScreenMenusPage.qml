@@ -28,10 +28,20 @@ Page {
         color: Theme.grey
     }
 
-    Component {
-        id: emptyView
+    // One view at a time, each made anew when its key changes (another menu, another video); Repeaters
+    // rather than a Loader because a Loader gives its item a context of its own, which bound components
+    // refuse.
+    readonly property string emptyKey: root.controller.viewKind === "empty" ? root.controller.viewKey : ""
+    readonly property string imageKey: root.controller.viewKind === "image" ? root.controller.viewKey : ""
+    readonly property string carouselKey: root.controller.viewKind === "carousel" ? root.controller.viewKey : ""
+    readonly property KdmVideoPlayback shownVideo: root.controller.viewKind === "video" ? root.controller.video : null
+
+    Repeater {
+        model: root.emptyKey !== "" ? [root.emptyKey] : []
         Item {
             id: empty
+            width: root.width
+            height: root.height
             readonly property bool wide: root.width >= 1280
             MouseArea { anchors.fill: parent; onClicked: root.controller.tapPage() }
             Column {
@@ -60,9 +70,11 @@ Page {
         }
     }
 
-    Component {
-        id: imageView
+    Repeater {
+        model: root.imageKey !== "" ? [root.imageKey] : []
         Item {
+            width: root.width
+            height: root.height
             Image {
                 id: picture
                 objectName: "kdmImage"
@@ -79,9 +91,11 @@ Page {
         }
     }
 
-    Component {
-        id: carouselView
+    Repeater {
+        model: root.carouselKey !== "" ? [root.carouselKey] : []
         Item {
+            width: root.width
+            height: root.height
             NoPicture {
                 visible: root.controller.carouselUrls.length === 0
                 name: "image_not_supported"
@@ -132,11 +146,13 @@ Page {
         }
     }
 
-    Component {
-        id: videoView
+    Repeater {
+        model: root.shownVideo ? [root.shownVideo] : []
         Item {
             id: videoItem
-            readonly property KdmVideoPlayback playback: root.controller.video
+            width: root.width
+            height: root.height
+            readonly property KdmVideoPlayback playback: root.shownVideo
             VideoOutput {
                 id: videoOut
                 objectName: "kdmVideo"
@@ -155,24 +171,6 @@ Page {
                 name: "videocam_off"
             }
             MouseArea { anchors.fill: parent; onClicked: root.controller.tapVideo() }
-        }
-    }
-
-    Loader {
-        id: view
-        objectName: "kdmView"
-        anchors.fill: parent
-        // Made anew for another menu, or for another video of the same menu.
-        property string key: root.controller.viewKey
-        property KdmVideoPlayback playback: root.controller.video
-        sourceComponent: root.controller.viewKind === "video" ? videoView
-                       : root.controller.viewKind === "carousel" ? carouselView
-                       : root.controller.viewKind === "image" ? imageView : emptyView
-        onKeyChanged: view.reload()
-        onPlaybackChanged: view.reload()
-        function reload() {
-            view.active = false
-            view.active = true
         }
     }
 

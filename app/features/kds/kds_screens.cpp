@@ -1,0 +1,38 @@
+#include "features/kds/kds_screens.h"
+
+#include "core/di/app_container.h"
+#include "core/router/route_paths.h"
+#include "core/router/screen_context.h"
+#include "features/kds/presentation/board/kds_normal_board_controller.h"
+#include "features/kds/presentation/topbar/kds_top_bar_controller.h"
+#include "features/kds/presentation/dashboard/kds_dashboard_controller.h"
+
+namespace kds {
+
+KdsTopBarController *createKdsTopBar(const ScreenContext &c)
+{
+    AppContainer &app = c.container;
+    return new KdsTopBarController(c.tools, app.config(), app.state(), app.shopping(), app.audio(),
+                                   app.printFailHub(), app.connection());
+}
+
+void registerKdsScreens(ScreenRegistry &screens)
+{
+    screens.add(routes::kdsNormalMode, QStringLiteral("features/kds/presentation/board/KdsNormalBoardPage.qml"),
+                [](const ScreenContext &c, const RouteContext &) -> QObject * {
+                    AppContainer &app = c.container;
+                    auto *board = new KdsNormalBoardController(c.tools, app.config(), app.state(), app.shopping(),
+                                                               app.connection(), app.clock(),
+                                                               app.shellHooks().startAutoRefresh);
+                    board->setTopBar(createKdsTopBar(c));
+                    return board;
+                });
+    screens.add(routes::kdsDashboard, QStringLiteral("features/kds/presentation/dashboard/KdsDashboardPage.qml"),
+                [](const ScreenContext &c, const RouteContext &) -> QObject * {
+                    AppContainer &app = c.container;
+                    return new KdsDashboardController(c.dialogs(), c.tools.errors, app.config(), app.state(),
+                                                      app.shopping());
+                });
+}
+
+} // namespace kds

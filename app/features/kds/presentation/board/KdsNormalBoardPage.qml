@@ -1,0 +1,428 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Kds
+
+// The normal kitchen board: the top bar with the category or area bar and the stage tabs, the grid of the
+// page's cards and the paging bar. Every rule and text comes from the controller; this file only lays out.
+Page {
+    id: root
+    required property RoutePage route
+    required property KdsNormalBoardController controller
+
+    background: Rectangle { color: root.controller.dark ? Theme.cardBackgroundDark : Theme.pageBackground }
+
+    Component.onCompleted: root.controller.start()
+
+    header: KdsTopBar {
+        objectName: "topBar"
+        controller: root.controller.topBar
+        isDualFlow: root.controller.isDualFlow
+        makeStatus: root.controller.makeStatus
+        hasAllOut: true
+        onViewChosen: mode => root.controller.setViewMode(mode)
+        onAllOut: root.controller.allOut()
+
+        // The board's own part of the filter row: the category bar (by dish) or the area bar, and the stage
+        // tabs of two-stage work.
+        RowLayout {
+            width: parent ? parent.width : 0
+            spacing: 12
+            ListView {
+                objectName: "chipBar"
+                visible: root.controller.showDishGrid
+                Layout.fillWidth: true
+                Layout.preferredHeight: 36
+                orientation: ListView.Horizontal
+                spacing: 8
+                clip: true
+                model: root.controller.showDishGrid ? root.controller.categoryChips : []
+                delegate: KdsChip {
+                    required property var modelData
+                    required property int index
+                    label: modelData.label
+                    countText: modelData.countText
+                    selected: modelData.selected
+                    selectedFill: Theme.blue
+                    onTapped: root.controller.selectCategory(index)
+                }
+            }
+            ListView {
+                objectName: "areaBar"
+                visible: !root.controller.showDishGrid
+                Layout.fillWidth: true
+                Layout.preferredHeight: 36
+                orientation: ListView.Horizontal
+                spacing: 8
+                clip: true
+                model: root.controller.showDishGrid ? [] : root.controller.areaChips
+                delegate: KdsAreaChip {
+                    required property var modelData
+                    required property int index
+                    label: modelData.label
+                    count: modelData.count
+                    selected: modelData.selected
+                    onTapped: root.controller.selectArea(index)
+                }
+            }
+            KdsMakeModeTabs {
+                objectName: "stageTabs"
+                visible: root.controller.showStageTabs
+                model: root.controller.topBar.makeModeTabs
+                currentIndex: root.controller.topBar.makeModeIndex
+                onStageChosen: stage => root.controller.setMakeStatus(stage)
+            }
+        }
+    }
+
+    Item {
+        id: gridArea
+        anchors.fill: parent
+        onWidthChanged: root.controller.setGridSize(width, height)
+        onHeightChanged: root.controller.setGridSize(width, height)
+
+        Label {
+            objectName: "emptyText"
+            anchors.centerIn: parent
+            visible: root.controller.isEmpty
+            text: root.controller.emptyText
+            font.pixelSize: 24
+            color: root.controller.dark ? Theme.white : Theme.textMuted
+        }
+
+        GridView {
+            id: grid
+            objectName: "cardGrid"
+            anchors.fill: parent
+            anchors.margins: 8
+            visible: !root.controller.isEmpty
+            interactive: false
+            cellWidth: width / Math.max(1, root.controller.columns)
+            cellHeight: height / Math.max(1, root.controller.rows)
+            model: root.controller.showDishGrid ? root.controller.dishCards : root.controller.groupCards
+            delegate: root.controller.showDishGrid ? dishCard : groupCard
+        }
+    }
+
+    footer: Rectangle {
+        visible: root.controller.showPagination
+        implicitHeight: root.controller.showPagination ? 48 : 0
+        color: root.controller.barColor
+        RowLayout {
+            anchors.centerIn: parent
+            spacing: 16
+            KdsButton {
+                objectName: "prevPage"
+                style: "text"
+                text: "‹"
+                enabled: root.controller.canPrev
+                onClicked: root.controller.prevPage()
+            }
+            Label {
+                objectName: "pageText"
+                text: root.controller.pageText
+                font.pixelSize: 16
+                font.weight: Font.DemiBold
+                color: root.controller.dark ? Theme.white : Theme.textStrong
+            }
+            KdsButton {
+                objectName: "nextPage"
+                style: "text"
+                text: "›"
+                enabled: root.controller.canNext
+                onClicked: root.controller.nextPage()
+            }
+        }
+    }
+
+    component Tag: Rectangle {
+        property var tag: ({})
+        property real fontSize: 12
+        visible: tag.text !== undefined && tag.text !== ""
+        implicitWidth: tagLabel.implicitWidth + 8
+        implicitHeight: tagLabel.implicitHeight + 2
+        radius: 3
+        color: tag.color !== undefined ? tag.color : Theme.grey
+        Label {
+            id: tagLabel
+            anchors.centerIn: parent
+            text: parent.tag.text !== undefined ? parent.tag.text : ""
+            color: parent.tag.textColor !== undefined ? parent.tag.textColor : Theme.white
+            font.pixelSize: parent.fontSize
+            font.bold: true
+        }
+    }
+
+    component CardButton: Rectangle {
+        property var button: ({})
+        signal tapped()
+        implicitWidth: buttonLabel.implicitWidth + 16
+        implicitHeight: 30
+        radius: 4
+        color: button.color
+        Label {
+            id: buttonLabel
+            anchors.centerIn: parent
+            text: parent.button.label
+            color: Theme.white
+            font.bold: true
+            font.pixelSize: 14
+        }
+        MouseArea { anchors.fill: parent; onClicked: parent.tapped() }
+    }
+
+    Component {
+        id: dishCard
+        Item {
+            id: dishCell
+            required property string key
+            required property color border
+            required property int borderWidth
+            required property color background
+            required property var deliveryTag
+            required property var tags
+            required property string title
+            required property color titleColor
+            required property real titleFontSize
+            required property var waitBadge
+            required property real waitFontSize
+            required property string itemName
+            required property real nameFontSize
+            required property color nameColor
+            required property var channel
+            required property string qtyText
+            required property real qtyFontSize
+            required property string attrText
+            required property string remarkText
+            required property string addText
+            required property real extraFontSize
+            required property bool hasTime
+            required property string timeText
+            required property color timeColor
+            required property var buttons
+            required property string tapAction
+            width: grid.cellWidth
+            height: grid.cellHeight
+
+            KdsCard {
+                anchors.fill: parent
+                anchors.margins: 4
+                interactive: true
+                surface: dishCell.background
+                border.color: dishCell.border
+                border.width: dishCell.borderWidth
+                onTapped: root.controller.dishAction(dishCell.key, dishCell.tapAction)
+
+                ColumnLayout {
+                    anchors.fill: parent
+                    anchors.margins: 8
+                    spacing: 4
+                    RowLayout {
+                        Layout.fillWidth: true
+                        Tag { tag: dishCell.deliveryTag }
+                        Repeater { model: dishCell.tags; delegate: Tag { required property var modelData; tag: modelData } }
+                        Label {
+                            Layout.fillWidth: true
+                            text: dishCell.title
+                            color: dishCell.titleColor
+                            font.pixelSize: dishCell.titleFontSize
+                            font.bold: true
+                            elide: Text.ElideRight
+                        }
+                        Tag { tag: dishCell.waitBadge; fontSize: dishCell.waitFontSize }
+                    }
+                    RowLayout {
+                        Layout.fillWidth: true
+                        Label {
+                            Layout.fillWidth: true
+                            text: dishCell.itemName
+                            color: dishCell.nameColor
+                            font.pixelSize: dishCell.nameFontSize
+                            font.weight: Font.DemiBold
+                            wrapMode: Text.Wrap
+                            maximumLineCount: 2
+                            elide: Text.ElideRight
+                        }
+                        Tag { tag: dishCell.channel; fontSize: 11 }
+                        Label {
+                            text: dishCell.qtyText
+                            color: Theme.orange
+                            font.pixelSize: dishCell.qtyFontSize
+                            font.bold: true
+                        }
+                    }
+                    Repeater {
+                        model: [dishCell.attrText, dishCell.remarkText, dishCell.addText]
+                        delegate: Label {
+                            required property string modelData
+                            required property int index
+                            Layout.fillWidth: true
+                            visible: modelData !== ""
+                            text: modelData
+                            color: index === 0 ? Theme.purple : index === 1 ? Theme.red : Theme.blue
+                            font.pixelSize: dishCell.extraFontSize
+                            elide: Text.ElideRight
+                        }
+                    }
+                    Item { Layout.fillHeight: true }
+                    RowLayout {
+                        Layout.fillWidth: true
+                        Label {
+                            text: dishCell.timeText
+                            visible: dishCell.hasTime
+                            color: dishCell.timeColor
+                        }
+                        Item { Layout.fillWidth: true }
+                        Repeater {
+                            model: dishCell.buttons
+                            delegate: CardButton {
+                                required property var modelData
+                                button: modelData
+                                onTapped: root.controller.dishAction(dishCell.key, modelData.action)
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    Component {
+        id: groupCard
+        Item {
+            id: groupCell
+            required property string key
+            required property bool isTable
+            required property color border
+            required property int borderWidth
+            required property color background
+            required property var typeTag
+            required property string title
+            required property color titleColor
+            required property real titleFontSize
+            required property var tags
+            required property bool hasTime
+            required property string timeText
+            required property color timeColor
+            required property real timeFontSize
+            required property var rows
+            required property string emptyText
+            required property var channels
+            required property var footerButtons
+            required property string pendingOut
+            required property string pendingMake
+            width: grid.cellWidth
+            height: grid.cellHeight
+
+            KdsCard {
+                anchors.fill: parent
+                anchors.margins: 4
+                surface: groupCell.background
+                border.color: groupCell.border
+                border.width: groupCell.borderWidth
+
+                ColumnLayout {
+                    anchors.fill: parent
+                    anchors.margins: 8
+                    spacing: 4
+                    RowLayout {
+                        Layout.fillWidth: true
+                        Tag { tag: groupCell.typeTag }
+                        Label {
+                            Layout.fillWidth: true
+                            text: groupCell.title
+                            color: groupCell.titleColor
+                            font.pixelSize: groupCell.titleFontSize
+                            font.bold: true
+                            elide: Text.ElideRight
+                        }
+                        Repeater { model: groupCell.tags; delegate: Tag { required property var modelData; tag: modelData } }
+                        Label {
+                            visible: groupCell.hasTime
+                            text: groupCell.timeText
+                            color: groupCell.timeColor
+                            font.pixelSize: groupCell.timeFontSize
+                        }
+                    }
+                    Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Theme.divider }
+                    Label {
+                        visible: groupCell.emptyText !== ""
+                        Layout.alignment: Qt.AlignHCenter
+                        text: groupCell.emptyText
+                        color: Theme.textMuted
+                    }
+                    ListView {
+                        Layout.fillWidth: true
+                        Layout.fillHeight: true
+                        clip: true
+                        spacing: 6
+                        model: groupCell.rows
+                        delegate: ColumnLayout {
+                            id: lineRow
+                            required property var modelData
+                            width: ListView.view.width
+                            spacing: 2
+                            RowLayout {
+                                Layout.fillWidth: true
+                                Repeater { model: lineRow.modelData.tags; delegate: Tag { required property var modelData; tag: modelData } }
+                                Label {
+                                    Layout.fillWidth: true
+                                    text: lineRow.modelData.name
+                                    color: lineRow.modelData.nameColor
+                                    font.pixelSize: lineRow.modelData.nameFontSize
+                                    font.strikeout: lineRow.modelData.struck
+                                    elide: Text.ElideRight
+                                }
+                                Tag { tag: lineRow.modelData.waitBadge; fontSize: lineRow.modelData.waitFontSize }
+                            }
+                            RowLayout {
+                                Layout.fillWidth: true
+                                Tag { tag: lineRow.modelData.channel; fontSize: 11 }
+                                Label {
+                                    visible: lineRow.modelData.hasTime
+                                    text: lineRow.modelData.timeText
+                                    color: lineRow.modelData.timeColor
+                                    font.pixelSize: lineRow.modelData.timeFontSize
+                                }
+                                Item { Layout.fillWidth: true }
+                                Repeater {
+                                    model: lineRow.modelData.buttons
+                                    delegate: CardButton {
+                                        required property var modelData
+                                        button: modelData
+                                        onTapped: root.controller.lineAction(groupCell.key, lineRow.modelData.key, modelData.action)
+                                    }
+                                }
+                                Tag { tag: lineRow.modelData.qty; fontSize: lineRow.modelData.qtyFontSize }
+                            }
+                            Label {
+                                visible: lineRow.modelData.remarkText !== ""
+                                text: lineRow.modelData.remarkText
+                                color: Theme.red
+                                font.pixelSize: lineRow.modelData.remarkFontSize
+                                elide: Text.ElideRight
+                                Layout.fillWidth: true
+                            }
+                        }
+                    }
+                    RowLayout {
+                        Layout.fillWidth: true
+                        Repeater { model: groupCell.channels; delegate: Tag { required property var modelData; tag: modelData; fontSize: 11 } }
+                        Repeater {
+                            model: groupCell.footerButtons
+                            delegate: CardButton {
+                                required property var modelData
+                                Layout.fillWidth: true
+                                button: modelData
+                                onTapped: root.controller.cardAction(groupCell.key, modelData.action)
+                            }
+                        }
+                        KdsBadge { visible: groupCell.pendingOut !== ""; text: groupCell.pendingOut; color: Theme.orange }
+                        KdsBadge { visible: groupCell.pendingMake !== ""; text: groupCell.pendingMake; color: Theme.green }
+                    }
+                }
+            }
+        }
+    }
+}

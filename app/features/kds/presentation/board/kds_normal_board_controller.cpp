@@ -1,0 +1,622 @@
+#include "kds_normal_board_controller.h"
+
+#include "features/kds/domain/kds_engine_text.h"
+#include "features/kds/domain/kds_grid_adaptive.h"
+#include "features/kds/state/kds_config_notifier.h"
+#include "features/kds/state/kds_connection_notifier.h"
+#include "features/kds/state/kds_shopping_service.h"
+#include "features/kds/state/kds_state_notifier.h"
+#include "kds_board_writes.h"
+#include "l10n/kds_localizations.h"
+#include "merrow/utils/clock.h"
+#include "merrow/utils/format_quantity.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <set>
+
+using namespace Qt::StringLiterals;
+
+namespace kds {
+
+namespace {
+
+QVariantMap boardTagOf(const std::optional<KdsTagView> &tag)
+{
+    return tag ? tag->toVariant() : QVariantMap();
+}
+
+QVariantList boardRowsOf(const QList<KdsDetailRowView> &rows)
+{
+    QVariantList out;
+    for (const KdsDetailRowView &r : rows)
+        out.append(r.toVariant());
+    return out;
+}
+
+QList<KeyedRole<KdsDishCardView>> boardDishRoles()
+{
+    using V = KdsDishCardView;
+    return {
+        keyedRole("key", &V::key),
+        keyedRole<V>("level", [](const V &v) { return int(v.frame.level); }),
+        keyedRole<V>("border", [](const V &v) { return v.frame.border; }),
+        keyedRole<V>("borderWidth", [](const V &v) { return v.frame.borderWidth; }),
+        keyedRole<V>("background", [](const V &v) { return v.frame.background; }),
+        keyedRole<V>("deliveryTag", [](const V &v) { return boardTagOf(v.deliveryTag); }),
+        keyedRole<V>("tags", [](const V &v) { return kdsVariantList(v.tags); }),
+        keyedRole("title", &V::title),
+        keyedRole("titleColor", &V::titleColor),
+        keyedRole("titleFontSize", &V::titleFontSize),
+        keyedRole<V>("waitBadge", [](const V &v) { return v.waitBadge.toVariant(); }),
+        keyedRole("waitFontSize", &V::waitFontSize),
+        keyedRole("itemName", &V::itemName),
+        keyedRole("nameFontSize", &V::nameFontSize),
+        keyedRole("nameColor", &V::nameColor),
+        keyedRole<V>("channel", [](const V &v) { return boardTagOf(v.channel); }),
+        keyedRole("qtyText", &V::qtyText),
+        keyedRole("qtyFontSize", &V::qtyFontSize),
+        keyedRole("attrText", &V::attrText),
+        keyedRole("remarkText", &V::remarkText),
+        keyedRole("addText", &V::addText),
+        keyedRole("extraFontSize", &V::extraFontSize),
+        keyedRole("hasTime", &V::hasTime),
+        keyedRole("timeText", &V::timeText),
+        keyedRole("timeColor", &V::timeColor),
+        keyedRole<V>("buttons", [](const V &v) { return kdsVariantList(v.buttons); }),
+        keyedRole("tapAction", &V::tapAction),
+    };
+}
+
+QList<KeyedRole<KdsGroupCardView>> boardGroupRoles()
+{
+    using V = KdsGroupCardView;
+    return {
+        keyedRole("key", &V::key),
+        keyedRole("isTable", &V::isTable),
+        keyedRole<V>("level", [](const V &v) { return int(v.frame.level); }),
+        keyedRole<V>("border", [](const V &v) { return v.frame.border; }),
+        keyedRole<V>("borderWidth", [](const V &v) { return v.frame.borderWidth; }),
+        keyedRole<V>("background", [](const V &v) { return v.frame.background; }),
+        keyedRole<V>("typeTag", [](const V &v) { return boardTagOf(v.typeTag); }),
+        keyedRole("title", &V::title),
+        keyedRole("titleColor", &V::titleColor),
+        keyedRole("titleFontSize", &V::titleFontSize),
+        keyedRole<V>("tags", [](const V &v) { return kdsVariantList(v.tags); }),
+        keyedRole("hasTime", &V::hasTime),
+        keyedRole("timeText", &V::timeText),
+        keyedRole("timeColor", &V::timeColor),
+        keyedRole("timeFontSize", &V::timeFontSize),
+        keyedRole<V>("rows", [](const V &v) { return boardRowsOf(v.rows); }),
+        keyedRole("emptyText", &V::emptyText),
+        keyedRole<V>("channels", [](const V &v) { return kdsVariantList(v.channels); }),
+        keyedRole<V>("footerButtons", [](const V &v) { return kdsVariantList(v.footer.buttons); }),
+        keyedRole<V>("pendingOut", [](const V &v) { return v.footer.pendingOut > 0 ? QString::number(v.footer.pendingOut) : QString(); }),
+        keyedRole<V>("pendingMake", [](const V &v) { return v.footer.pendingMake > 0 ? QString::number(v.footer.pendingMake) : QString(); }),
+    };
+}
+
+template<typename T>
+int boardClampPage(int index, const Pages<T> &pages)
+{
+    return index >= pages.size() ? std::max(0, int(pages.size()) - 1) : index;
+}
+
+QVariantMap boardChipOf(const QString &label, double count, bool selected)
+{
+    return {{u"label"_s, label},
+            {u"countText"_s, count > 0 ? merrow::formatQuantity(count) : QString()},
+            {u"count"_s, count},
+            {u"selected"_s, selected}};
+}
+
+} // namespace
+
+KdsNormalBoardController::KdsNormalBoardController(ScreenTools tools, KdsConfigNotifier &config, KdsStateNotifier &state,
+                                                   KdsShoppingService &engine, KdsConnectionNotifier &connection,
+                                                   merrow::Clock &clock, std::function<void()> startAutoRefresh,
+                                                   QObject *parent)
+    : QObject(parent)
+    , m_tools(tools)
+    , m_config(config)
+    , m_state(state)
+    , m_engine(engine)
+    , m_connection(connection)
+    , m_clock(clock)
+    , m_startAutoRefresh(std::move(startAutoRefresh))
+    , m_actions(std::make_shared<KdsBoardActions>(KdsBoardActions::Deps{engine, state, config, tools.dialogs, tools.texts, clock}))
+    , m_dishCards(std::make_unique<KeyedListModel<KdsDishCardView>>(boardDishRoles(), &KdsDishCardView::key))
+    , m_groupCards(std::make_unique<KeyedListModel<KdsGroupCardView>>(boardGroupRoles(), &KdsGroupCardView::key))
+{
+    const KdsConfig &c = config.state();
+    // The stage is taken once, when the board opens.
+    m_makeStatus = c.isStand ? 0 : c.isProduction ? 1 : 0;
+    m_lastNonce = connection.state().reconnectNonce;
+    connect(&state, &KdsStateNotifier::pagesChanged, this, &KdsNormalBoardController::rebuild);
+    connect(&state, &KdsStateNotifier::boardUiChanged, this, &KdsNormalBoardController::rebuild);
+    connect(&state, &KdsStateNotifier::ordersChanged, this, &KdsNormalBoardController::rebuild);
+    connect(&config, &KdsConfigNotifier::changed, this, &KdsNormalBoardController::rebuild);
+    connect(&tools.texts, &KdsTexts::localeChanged, this, &KdsNormalBoardController::rebuild);
+    connect(&connection, &KdsConnectionNotifier::changed, this, [this] {
+        const KdsConnectionState &s = m_connection.state();
+        const int nonce = s.reconnectNonce;
+        const bool redisplay = nonce != m_lastNonce && s.connectionState == WsConnectionState::connected;
+        m_lastNonce = nonce;
+        if (redisplay)
+            m_engine.getShowData();
+    });
+    rebuild();
+}
+
+KdsNormalBoardController::~KdsNormalBoardController() = default;
+
+void KdsNormalBoardController::setTopBar(KdsTopBarController *bar)
+{
+    m_topBar = bar;
+    if (bar)
+        bar->setParent(this);
+}
+
+int KdsNormalBoardController::viewMode() const
+{
+    return int(m_state.state().showItemMode);
+}
+
+bool KdsNormalBoardController::isDualFlow() const
+{
+    const KdsConfig &c = m_config.state();
+    return c.isStand || c.isProduction;
+}
+
+bool KdsNormalBoardController::isMakeStage() const
+{
+    const KdsConfig &c = m_config.state();
+    if (!isDualFlow())
+        return false;
+    return c.isStand ? m_makeStatus != 0 : c.isProduction;
+}
+
+QStringList KdsNormalBoardController::stageLabels() const
+{
+    const KdsConfig &c = m_config.state();
+    QStringList out;
+    if (c.isStand)
+        out.append(c.kdsQueueQueuing);
+    if (c.isProduction)
+        out.append(c.kdsQueueMaking);
+    return out;
+}
+
+QStringList KdsNormalBoardController::viewLabels() const
+{
+    const KdsLocalizations &t = m_tools.texts.current();
+    return {t.text(tk::kds_display_by_item), t.text(tk::kds_display_by_table), t.text(tk::kds_display_by_order)};
+}
+
+namespace {
+QVariantList boardTabsOf(const QStringList &labels)
+{
+    QVariantList out;
+    for (const QString &l : labels)
+        out.append(QVariantMap{{u"label"_s, l}});
+    return out;
+}
+} // namespace
+
+QVariantList KdsNormalBoardController::viewTabs() const
+{
+    return boardTabsOf(viewLabels());
+}
+
+QVariantList KdsNormalBoardController::stageTabs() const
+{
+    return boardTabsOf(stageLabels());
+}
+
+bool KdsNormalBoardController::dark() const
+{
+    return m_config.state().bgBlack;
+}
+
+int KdsNormalBoardController::columns() const
+{
+    const KdsConfig &c = m_config.state();
+    return int(showDishGrid() ? c.orderCloumnsNum : c.columnNum);
+}
+
+int KdsNormalBoardController::rows() const
+{
+    const KdsConfig &c = m_config.state();
+    return int(showDishGrid() ? c.orderRowsNum : c.rowNum);
+}
+
+QString KdsNormalBoardController::pageText() const
+{
+    return QString::number(m_pageIndex + 1) + u" / "_s + QString::number(m_totalPages);
+}
+
+QColor KdsNormalBoardController::barColor() const
+{
+    return KdsSurfacePalette::of(m_config.state()).barBg();
+}
+
+QString KdsNormalBoardController::allOutText() const
+{
+    return m_tools.texts.current().text(m_makeStatus != 0 ? tk::all_out_make : tk::all_out_queue);
+}
+
+void KdsNormalBoardController::rebuild()
+{
+    const KdsConfig &c = m_config.state();
+    const KdsCardContext ctx{c, m_tools.texts.current(), isDualFlow(), m_makeStatus, m_clock.nowMs(),
+                             isDualFlow() && m_makeStatus == 1};
+    m_dishLines.clear();
+    m_orders.clear();
+    m_tables.clear();
+    m_categoryChips.clear();
+    m_areaChips.clear();
+    switch (DisplayItemMode(viewMode())) {
+    case DisplayItemMode::byDish:
+        m_groupCards->setRows({});
+        buildDish(ctx);
+        break;
+    case DisplayItemMode::byTable:
+        m_dishCards->setRows({});
+        buildTables(ctx);
+        break;
+    case DisplayItemMode::byOrder:
+        m_dishCards->setRows({});
+        buildOrders(ctx);
+        break;
+    }
+    updateAspect();
+    Q_EMIT changed();
+}
+
+QList<SalesDetail> KdsNormalBoardController::categoryLines() const
+{
+    const QList<KdsCategoryPages> &cats = m_state.state().showPagingCateList;
+    if (m_categoryIndex < 0 || m_categoryIndex >= cats.size())
+        return {};
+    QList<SalesDetail> out;
+    const KdsCategoryPages &cat = cats.at(m_categoryIndex);
+    const KdsConfig &c = m_config.state();
+    const Pages<KdsLine> *pages = nullptr;
+    if (!isDualFlow() || (c.isStand && m_makeStatus == 0))
+        pages = &cat.spuList;
+    else if (c.isProduction && m_makeStatus == 1)
+        pages = &cat.spuMakeList;
+    if (pages) {
+        for (const QList<KdsLine> &page : *pages) {
+            for (const KdsLine &l : page)
+                out.append(*l);
+        }
+    }
+    return out;
+}
+
+void KdsNormalBoardController::buildDish(const KdsCardContext &ctx)
+{
+    const KdsState &s = m_state.state();
+    const KdsConfig &c = ctx.config;
+    const bool making = isMakeStage();
+    for (int i = 0; i < s.showPagingCateList.size(); ++i) {
+        const KdsCategoryPages &cat = s.showPagingCateList.at(i);
+        const std::optional<QString> name = engineJsonText(cat.category, "name");
+        const QString label = name ? *name : engineJsonText(cat.category, "cateName").value_or(QString());
+        m_categoryChips.append(boardChipOf(label, making ? cat.productionNum : cat.outNum, i == m_categoryIndex));
+    }
+    const Pages<KdsLine> empty;
+    const Pages<KdsLine> *pages = &empty;
+    if (m_categoryIndex < s.showPagingCateList.size()) {
+        const KdsCategoryPages &cat = s.showPagingCateList.at(m_categoryIndex);
+        if (!isDualFlow() || (c.isStand && m_makeStatus == 0))
+            pages = &cat.spuList;
+        else if (c.isProduction && m_makeStatus == 1)
+            pages = &cat.spuMakeList;
+        m_totalPages = int((isDualFlow() && m_makeStatus != 0 ? cat.spuMakeList : cat.spuList).size());
+    } else {
+        m_totalPages = 1;
+    }
+    m_empty = pages->isEmpty() || pages->first().isEmpty();
+    m_emptyText = ctx.texts.text(tk::kds_empty_no_orders);
+    QList<KdsDishCardView> cards;
+    if (!m_empty) {
+        m_pageIndex = boardClampPage(m_pageIndex, *pages);
+        for (const KdsLine &l : pages->at(m_pageIndex)) {
+            KdsDishCardView v = kdsDishCard(ctx, *l, m_engine.getTableName(*l, ctx.texts));
+            m_dishLines.insert(v.key, *l);
+            cards.append(std::move(v));
+        }
+    }
+    m_dishCards->setRows(std::move(cards));
+}
+
+void KdsNormalBoardController::buildOrders(const KdsCardContext &ctx)
+{
+    const KdsState &s = m_state.state();
+    const Pages<Salesh> &pages = isMakeStage() ? s.showSalesMakeList : s.showSalesOrderList;
+    m_totalPages = int((isDualFlow() && m_makeStatus != 0 ? s.showSalesMakeList : s.showSalesOrderList).size());
+    m_empty = pages.isEmpty() || pages.first().isEmpty();
+    m_emptyText = ctx.texts.text(tk::kds_empty_no_orders);
+    QList<KdsGroupCardView> cards;
+    if (!m_empty) {
+        m_pageIndex = boardClampPage(m_pageIndex, pages);
+        QHash<QString, QList<KdsLine>> byOrder;
+        for (const KdsLine &l : s.salesDetailList)
+            byOrder[l->salesId.value_or(QString())].append(l);
+        for (const Salesh &order : pages.at(m_pageIndex)) {
+            const QList<KdsLine> lines =
+                !order.salesDetailList.isEmpty() ? order.salesDetailList : byOrder.value(order.id.value_or(QString()));
+            KdsGroupCardView v = kdsOrderCard(ctx, order, lines);
+            QList<SalesDetail> values;
+            for (const KdsLine &l : lines)
+                values.append(*l);
+            m_orders.insert(v.key, {order, values});
+            cards.append(std::move(v));
+        }
+    }
+    m_groupCards->setRows(std::move(cards));
+}
+
+void KdsNormalBoardController::buildTables(const KdsCardContext &ctx)
+{
+    const KdsState &s = m_state.state();
+    const bool making = isMakeStage();
+    const Pages<SalesTable> &pages = making ? s.showSalesMakeTableList : s.showSalesTableList;
+    m_totalPages = int((isDualFlow() && m_makeStatus != 0 ? s.showSalesMakeTableList : s.showSalesTableList).size());
+    m_empty = pages.isEmpty() || pages.first().isEmpty();
+    m_emptyText = ctx.texts.text(tk::kds_empty_no_tables);
+
+    // The area bar over every table of every page.
+    std::set<QString> names;
+    double total = 0;
+    QHash<QString, double> byArea;
+    for (const QList<SalesTable> &page : pages) {
+        for (const SalesTable &t : page) {
+            const double count = making ? t.productionNum : t.outNum;
+            total += count;
+            if (t.areaName && !t.areaName->isEmpty()) {
+                names.insert(*t.areaName);
+                byArea[*t.areaName] += count;
+            }
+        }
+    }
+    const QStringList areas(names.begin(), names.end());
+    // An area whose tables are gone shows all areas; the choice is kept for when they come back.
+    const int area = m_areaIndex > areas.size() ? 0 : m_areaIndex;
+    if (!areas.isEmpty()) {
+        m_areaChips.append(boardChipOf(ctx.texts.text(tk::all), total, area == 0));
+        for (int i = 0; i < areas.size(); ++i)
+            m_areaChips.append(boardChipOf(areas.at(i), byArea.value(areas.at(i)), area == i + 1));
+    }
+
+    QList<KdsGroupCardView> cards;
+    if (!m_empty) {
+        m_pageIndex = boardClampPage(m_pageIndex, pages);
+        for (const SalesTable &t : pages.at(m_pageIndex)) {
+            if (area != 0 && t.areaName.value_or(QString()) != areas.at(area - 1))
+                continue;
+            KdsGroupCardView v = kdsTableCard(ctx, t);
+            m_tables.insert(v.key, t);
+            cards.append(std::move(v));
+        }
+    }
+    m_groupCards->setRows(std::move(cards));
+}
+
+void KdsNormalBoardController::updateAspect()
+{
+    const int cols = std::max(1, columns());
+    const int rowCount = std::max(1, rows());
+    const bool usable = m_gridWidth > 0 && m_gridHeight > 0;
+    double ratio = 1;
+    QSize screen(0, 0);
+    if (const QScreen *primary = QGuiApplication::primaryScreen())
+        screen = primary->size();
+    if (usable) {
+        ratio = kdsGridAspectRatio(m_gridWidth, m_gridHeight, cols, rowCount);
+    } else {
+        const double w = (screen.width() - (cols + 1) * 8.0) / cols;
+        const double h = (screen.height() - 200 - (rowCount + 1) * 8.0) / rowCount;
+        ratio = w > 0 && h > 0 ? w / h : 1;
+    }
+    m_cellAspect = ratio;
+    if (!m_config.state().debugMode)
+        return;
+    const QString size = usable ? QString::number(qint64(m_gridWidth)) + u"x"_s + QString::number(qint64(m_gridHeight))
+                                : u"nullxnull"_s;
+    const QString line = u"网格区="_s + size + u" 屏幕="_s + QString::number(screen.width()) + u"x"_s
+        + QString::number(screen.height()) + u" 列×行="_s + QString::number(cols) + u"×"_s + QString::number(rowCount)
+        + u" ratio="_s + QString::number(ratio, 'f', 3) + u" 实测可用="_s + (usable ? u"true"_s : u"false"_s);
+    // Written only when it changes: the board rebuilds often.
+    if (line == m_lastLayoutLog)
+        return;
+    m_lastLayoutLog = line;
+    engineLog().info(u"[KDS布局] normal "_s + line);
+}
+
+void KdsNormalBoardController::setGridSize(double width, double height)
+{
+    if (width == m_gridWidth && height == m_gridHeight)
+        return;
+    m_gridWidth = width;
+    m_gridHeight = height;
+    updateAspect();
+    Q_EMIT changed();
+}
+
+void KdsNormalBoardController::start()
+{
+    // Once per visit, however often the page is loaded.
+    if (m_started)
+        return;
+    m_started = true;
+    if (m_startAutoRefresh)
+        m_startAutoRefresh();
+    merrow::runDetached(
+        [](QPointer<KdsNormalBoardController> self, KdsShoppingService &engine) -> QCoro::Task<void> {
+            engineLog().info(u"[KDS] normal 主界面进入，开始 loadSalesData()"_s);
+            try {
+                co_await engine.loadSalesData();
+            } catch (const std::exception &e) {
+                engineLog().info(u"[KDS] normal loadSalesData 异常: "_s + QString::fromUtf8(e.what()));
+            }
+            engineLog().info(u"[KDS] normal loadSalesData 完成"_s);
+            Q_UNUSED(self);
+        }(this, m_engine),
+        m_tools.errors);
+}
+
+void KdsNormalBoardController::prevPage()
+{
+    if (!canPrev())
+        return;
+    --m_pageIndex;
+    rebuild();
+}
+
+void KdsNormalBoardController::nextPage()
+{
+    if (!canNext())
+        return;
+    ++m_pageIndex;
+    rebuild();
+}
+
+void KdsNormalBoardController::selectCategory(int index)
+{
+    m_categoryIndex = index;
+    m_pageIndex = 0;
+    rebuild();
+}
+
+void KdsNormalBoardController::selectArea(int index)
+{
+    m_areaIndex = index;
+    m_pageIndex = 0;
+    rebuild();
+}
+
+void KdsNormalBoardController::setViewMode(int mode)
+{
+    if (mode < 0 || mode > 2)
+        return;
+    m_pageIndex = 0;
+    m_categoryIndex = 0;
+    m_state.updateShowItemMode(DisplayItemMode(mode));
+    rebuild();
+    m_engine.getShowData();
+}
+
+void KdsNormalBoardController::setMakeStatus(int status)
+{
+    m_makeStatus = status;
+    m_pageIndex = 0;
+    m_categoryIndex = 0;
+    m_areaIndex = 0;
+    rebuild();
+    m_engine.getShowData();
+}
+
+QCoro::Task<void> KdsNormalBoardController::runDishAction(QString key, QString action)
+{
+    if (!m_dishLines.contains(key))
+        co_return;
+    const SalesDetail line = m_dishLines.value(key);
+    // The actions outlive this board while their dialogs and requests run.
+    const std::shared_ptr<KdsBoardActions> actions = m_actions;
+    if (action == u"crossout"_s) {
+        co_await actions->crossout(line);
+    } else if (action == u"crossoutStend"_s) {
+        co_await actions->crossoutStend(line);
+    } else if (action == u"crossoutMake"_s) {
+        co_await actions->crossoutMake(line);
+    } else if (action == u"resumeStand"_s) {
+        co_await actions->resumeStand(line);
+    } else if (action == u"retreat"_s) {
+        // The dish card returns through its order, with this one line.
+        std::optional<Salesh> order = m_engine.saleshOf(line.salesId);
+        if (!order) {
+            order = Salesh{};
+            order->id = line.salesId;
+        }
+        // Named first: g++ 12 mishandles a braced list inside a co_await.
+        QList<SalesDetail> one{line};
+        co_await actions->orderRetreat(*order, std::move(one));
+    }
+}
+
+QCoro::Task<void> KdsNormalBoardController::runCardAction(QString key, QString action)
+{
+    const std::shared_ptr<KdsBoardActions> actions = m_actions;
+    if (m_orders.contains(key)) {
+        const auto [order, lines] = m_orders.value(key);
+        if (action == u"primary"_s)
+            co_await actions->orderCrossout(lines, m_makeStatus);
+        else if (action == u"retreat"_s)
+            co_await actions->orderRetreat(order, lines);
+    } else if (m_tables.contains(key)) {
+        const SalesTable table = m_tables.value(key);
+        if (action == u"primary"_s)
+            co_await actions->tableCrossout(table, m_makeStatus);
+        else if (action == u"retreat"_s)
+            co_await actions->tableRetreat(table);
+        else if (action == u"cancelTable"_s)
+            co_await actions->cancelTable(table);
+    }
+}
+
+QCoro::Task<void> KdsNormalBoardController::runLineAction(QString cardKey, QString lineKey, QString action)
+{
+    const std::shared_ptr<KdsBoardActions> actions = m_actions;
+    const int makeStatus = m_makeStatus;
+    QList<SalesDetail> lines;
+    if (m_orders.contains(cardKey)) {
+        lines = m_orders.value(cardKey).second;
+    } else if (m_tables.contains(cardKey)) {
+        for (const KdsLine &l : m_tables.value(cardKey).salesDetailList)
+            lines.append(*l);
+    }
+    for (const SalesDetail &line : lines) {
+        if (kdsLineKey(line) != lineKey)
+            continue;
+        if (action == u"itemCrossout"_s)
+            co_await actions->itemCrossout(line, makeStatus);
+        else if (action == u"itemRetreat"_s)
+            co_await actions->itemRetreat(line);
+        else if (action == u"itemCall"_s)
+            actions->itemCall(line);
+        co_return;
+    }
+}
+
+QCoro::Task<void> KdsNormalBoardController::runAllOut()
+{
+    if (!showDishGrid())
+        co_return;
+    const std::shared_ptr<KdsBoardActions> actions = m_actions;
+    co_await actions->allOut(categoryLines(), m_makeStatus);
+}
+
+void KdsNormalBoardController::dishAction(const QString &key, const QString &action)
+{
+    merrow::runDetached(runDishAction(key, action), m_tools.errors);
+}
+
+void KdsNormalBoardController::cardAction(const QString &key, const QString &action)
+{
+    merrow::runDetached(runCardAction(key, action), m_tools.errors);
+}
+
+void KdsNormalBoardController::lineAction(const QString &cardKey, const QString &lineKey, const QString &action)
+{
+    merrow::runDetached(runLineAction(cardKey, lineKey, action), m_tools.errors);
+}
+
+void KdsNormalBoardController::allOut()
+{
+    merrow::runDetached(runAllOut(), m_tools.errors);
+}
+
+} // namespace kds

@@ -1,0 +1,3 @@
+list(APPEND APP_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/kds_card_visuals.h ${CMAKE_CURRENT_LIST_DIR}/kds_card_visuals.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/kds_card_rows.h ${CMAKE_CURRENT_LIST_DIR}/kds_card_rows.cpp)

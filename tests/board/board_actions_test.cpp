@@ -1,0 +1,556 @@
+// The normal board's actions through the real engine against the fake cashier: the three write forms,
+// the quantity dialog, whole-card writes, all out, returns with their notices, table clearing, back to
+// the queue and calls; and the board controller's pages, clamp, area bar and redisplay on reconnect.
+#include "../engine/engine_rig.h"
+#include "core/router/router.h"
+#include "core/ui/dialog_service.h"
+#include "features/kds/presentation/board/kds_board_actions.h"
+#include "features/kds/presentation/board/kds_board_dialogs.h"
+#include "features/kds/presentation/board/kds_board_writes.h"
+#include "features/kds/presentation/board/kds_normal_board_controller.h"
+#include "features/kds/presentation/notices/kds_failure_notifier.h"
+#include "features/kds/state/kds_connection_notifier.h"
+#include "l10n/kds_texts.h"
+#include "merrow/utils/format_quantity.h"
+#include "golden/golden.h"
+#include "log_capture.h"
+#include "test_registry.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace kds;
+using namespace kdstest;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The board's world: the engine rig, the dialogs and texts the screens get, and the actions.
+struct BoardRig
+{
+    EngineRig engine;
+    DialogService dialogs{engine.clock};
+    KdsTexts texts{QLocale(QLocale::Chinese, QLocale::China)};
+    KdsBoardActions actions{{*engine.engine, engine.state, *engine.config, dialogs, texts, engine.clock}};
+
+    BoardRig()
+    {
+        engine.state.updateStaff(Staff{u"E1"_s, u"1001"_s, u"张师傅"_s});
+    }
+
+    // Runs a task while answering nothing, moving virtual time on so reloads after a refusal finish.
+    void run(QCoro::Task<void> task)
+    {
+        merrow::OneShot<bool> done;
+        [](QCoro::Task<void> t, merrow::OneShot<bool> d) -> QCoro::Task<void> {
+            co_await std::move(t);
+            d.complete(true);
+        }(std::move(task), done);
+        for (int i = 0; i < 200 && !done.isCompleted(); ++i) {
+            QTest::qWait(5);
+            engine.runFor(500);
+        }
+        QVERIFY2(done.isCompleted(), "task did not finish");
+    }
+
+    // Starts a task that opens a dialog; the dialog on top once it is open.
+    merrow::OneShot<bool> start(QCoro::Task<void> task)
+    {
+        merrow::OneShot<bool> done;
+        [](QCoro::Task<void> t, merrow::OneShot<bool> d) -> QCoro::Task<void> {
+            co_await std::move(t);
+            d.complete(true);
+        }(std::move(task), done);
+        return done;
+    }
+    void finish(merrow::OneShot<bool> &done)
+    {
+        for (int i = 0; i < 200 && !done.isCompleted(); ++i) {
+            QTest::qWait(5);
+            engine.runFor(500);
+        }
+        QVERIFY2(done.isCompleted(), "task did not finish");
+    }
+
+    QList<Json> sent(const QString &bizType = u"UPDATECROSSITEM"_s) const
+    {
+        QList<Json> out;
+        for (const FakeFrame &f : engine.cashier.requests(bizType))
+            out.append(f.content);
+        return out;
+    }
+};
+
+SalesDetail lineOf(const QString &id, double qty, double out = 0, double making = 0)
+{
+    SalesDetail d = dish(id, u"O1"_s, qty);
+    d.crossoutNum = out;
+    d.productionNum = making;
+    return d;
+}
+
+} // namespace
+
+class BoardActionsTest : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<BoardRig> m_rig;
+
+private Q_SLOTS:
+    void init()
+    {
+        m_rig = std::make_unique<BoardRig>();
+        QVERIFY(m_rig->engine.connectLink());
+    }
+    void cleanup() { m_rig.reset(); }
+
+    void writeForms()
+    {
+        const QString t = u"2024-05-01T12:00:00"_s;
+        const SalesDetail l = lineOf(u"L1"_s, 5, 1, 3);
+        SalesDetail c = kdsPlainOutCopy(l, 2, t);
+        QCOMPARE(c.currCrossoutNum, 2.0);
+        QCOMPARE(c.productionNum, 3.0);
+        QCOMPARE(*c.lastUpdateTime, t);
+        c = kdsIntoMakingCopy(l, 1, t);
+        QCOMPARE(c.currCrossoutNum, 0.0);
+        QCOMPARE(c.productionNum, 1.0);
+        c = kdsOutFromMakingCopy(l, false, t);
+        QCOMPARE(c.currCrossoutNum, 3.0);
+        QCOMPARE(c.productionNum, -3.0);
+        QCOMPARE(kdsOutFromMakingCopy(l, true, t).productionNum, 0.0);
+        // The cashier's clock: local time plus its offset.
+        QCOMPARE(kdsCashierTime(QDateTime(QDate(2024, 5, 1), QTime(12, 0)).toMSecsSinceEpoch(), 90'000),
+                 u"2024-05-01T12:01:30"_s);
+    }
+
+    // Each dish-card action on the wire: the copy, the stand flag and the ticket title.
+    void dishCardWrites_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("showByProduction");
+        QTest::addColumn<double>("curr");
+        QTest::addColumn<double>("production");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("plain out") << u"crossout"_s << false << 1.0 << 0.0 << u"出品单"_s;
+        QTest::newRow("into making") << u"crossoutStend"_s << false << 0.0 << 1.0 << u"制作单"_s;
+        QTest::newRow("out from making") << u"crossoutMake"_s << false << 3.0 << -3.0 << u"出品单"_s;
+        QTest::newRow("out from making, by production") << u"crossoutMake"_s << true << 3.0 << 0.0 << u"出品单"_s;
+    }
+    void dishCardWrites()
+    {
+        QFETCH(QString, action);
+        QFETCH(bool, showByProduction);
+        QFETCH(double, curr);
+        QFETCH(double, production);
+        QFETCH(QString, title);
+        BoardRig &rig = *m_rig;
+        rig.engine.configure([&](KdsConfig &c) { c.isShowByProduction = showByProduction; });
+        const SalesDetail line = action == u"crossoutMake"_s ? lineOf(u"L1"_s, 4, 1, 3) : lineOf(u"L1"_s, 1);
+        if (action == u"crossout"_s)
+            rig.run(rig.actions.crossout(line));
+        else if (action == u"crossoutStend"_s)
+            rig.run(rig.actions.crossoutStend(line));
+        else
+            rig.run(rig.actions.crossoutMake(line));
+        QCOMPARE(rig.sent().size(), 1);
+        const Json sent = rig.sent().first();
+        QCOMPARE(sent["salesDetail"][0]["currCrossoutNum"], Json(curr));
+        QCOMPARE(sent["salesDetail"][0]["productionNum"], Json(production));
+        QCOMPARE(sent["title"], Json(title.toStdString()));
+        QCOMPARE(rig.dialogs.openCount(), 0);
+    }
+
+    // Above 1 remaining the dialog asks; its value keeps the maximum's fraction and is what is sent.
+    void quantityDialog_data()
+    {
+        QTest::addColumn<double>("qty");
+        QTest::addColumn<QStringList>("steps"); // shown after each step: -, -, +, +
+        QTest::addColumn<double>("sentQty");
+        QTest::newRow("2") << 2.0 << QStringList{u"1"_s, u"1"_s, u"2"_s, u"2"_s} << 2.0;
+        QTest::newRow("2.5") << 2.5 << QStringList{u"1.5"_s, u"0.5"_s, u"1.5"_s, u"2.5"_s} << 2.5;
+    }
+    void quantityDialog()
+    {
+        QFETCH(double, qty);
+        QFETCH(QStringList, steps);
+        QFETCH(double, sentQty);
+        BoardRig &rig = *m_rig;
+        auto done = rig.start(rig.actions.crossout(lineOf(u"L1"_s, qty)));
+        QCOMPARE(rig.dialogs.openCount(), 1);
+        DialogRequest *d = rig.dialogs.current();
+        QCOMPARE(d->kind(), u"出品数量弹窗"_s);
+        QCOMPARE(d->title(), u"出品数量"_s);
+        auto *c = qobject_cast<KdsQuantityDialogController *>(d->controller());
+        QVERIFY(c);
+        QCOMPARE(c->maxText(), u"最大: 2"_s);
+        QCOMPARE(c->valueText(), merrow::formatQuantity(qty));
+        c->decrease();
+        QCOMPARE(c->valueText(), steps[0]);
+        c->decrease();
+        QCOMPARE(c->valueText(), steps[1]);
+        c->increase();
+        QCOMPARE(c->valueText(), steps[2]);
+        c->increase();
+        QCOMPARE(c->valueText(), steps[3]);
+        c->confirm();
+        rig.finish(done);
+        QCOMPARE(rig.sent().size(), 1);
+        QCOMPARE(rig.sent().first()["salesDetail"][0]["currCrossoutNum"], Json(sentQty));
+    }
+
+    void quantityRules()
+    {
+        BoardRig &rig = *m_rig;
+        // A weighed line goes out whole without a dialog.
+        SalesDetail weighed = lineOf(u"W1"_s, 2.5);
+        weighed.measureFlag = u"Z"_s;
+        rig.run(rig.actions.crossout(weighed));
+        QCOMPARE(rig.sent().last()["salesDetail"][0]["currCrossoutNum"], Json(2.5));
+        // Cancel sends nothing.
+        auto done = rig.start(rig.actions.crossout(lineOf(u"L2"_s, 3)));
+        qobject_cast<KdsQuantityDialogController *>(rig.dialogs.current()->controller())->cancel();
+        rig.finish(done);
+        QCOMPARE(rig.sent().size(), 1);
+    }
+
+    // The line button: out from making whenever something is in making, else by the stage.
+    void itemCrossoutChoice_data()
+    {
+        QTest::addColumn<bool>("stand");
+        QTest::addColumn<bool>("production");
+        QTest::addColumn<int>("makeStatus");
+        QTest::addColumn<double>("making");
+        QTest::addColumn<int>("choice");
+        QTest::newRow("in making on the queue tab") << true << true << 0 << 2.0 << int(KdsLineChoice::outFromMaking);
+        QTest::newRow("queue tab") << true << true << 0 << 0.0 << int(KdsLineChoice::intoMaking);
+        QTest::newRow("one stage") << false << true << 0 << 0.0 << int(KdsLineChoice::plainOut);
+        QTest::newRow("making tab") << true << true << 1 << 0.0 << int(KdsLineChoice::plainOut);
+    }
+    void itemCrossoutChoice()
+    {
+        QFETCH(bool, stand);
+        QFETCH(bool, production);
+        QFETCH(int, makeStatus);
+        QFETCH(double, making);
+        QFETCH(int, choice);
+        KdsConfig c;
+        c.isStand = stand;
+        c.isProduction = production;
+        QCOMPARE(int(kdsItemCrossoutChoice(c, lineOf(u"L1"_s, 3, 0, making), makeStatus)), choice);
+    }
+
+    // An order out sends one request per pending line, each after the previous reply, with one failure
+    // notice per refused line.
+    void orderOut_sequentialWithOneNoticePerFailure()
+    {
+        BoardRig &rig = *m_rig;
+        rig.engine.configure([](KdsConfig &c) {
+            c.isStand = false;
+            c.isProduction = false;
+        });
+        int n = 0;
+        rig.engine.cashier.setResponder(u"UPDATECROSSITEM"_s, [&n](const FakeFrame &) {
+            return ++n == 2 ? FakeReply::refuse(u"已出品"_s) : FakeReply::ok(Json{{"pos_salesdetail", Json::array()}});
+        });
+        const auto logs = LogCapture::attach();
+        rig.run(rig.actions.orderCrossout({lineOf(u"L1"_s, 1), lineOf(u"L2"_s, 2), lineOf(u"L3"_s, 2, 2),
+                                           lineOf(u"L4"_s, 1)},
+                                          0));
+        const QList<Json> sent = rig.sent();
+        QCOMPARE(sent.size(), 3); // L3 has nothing left
+        QCOMPARE(sent[0]["salesDetail"][0]["id"], Json("L1"));
+        QCOMPARE(sent[1]["salesDetail"][0]["id"], Json("L2"));
+        QCOMPARE(sent[1]["salesDetail"][0]["currCrossoutNum"], Json(2.0));
+        QCOMPARE(sent[2]["salesDetail"][0]["id"], Json("L4"));
+        QCOMPARE(logs->starting(u"[KDS-操作失败] "_s).size(), 1);
+    }
+
+    // Table out and all out: one request with every pending copy.
+    void tableOut_makingTabSendsOnlyLinesInMaking()
+    {
+        BoardRig &rig = *m_rig;
+        SalesTable t;
+        t.salesId = u"O1"_s;
+        t.showTableName = u"A1"_s;
+        t.salesDetailList = toLines({lineOf(u"L1"_s, 2, 0, 2), lineOf(u"L2"_s, 2), lineOf(u"L3"_s, 3, 0, 1)});
+        rig.run(rig.actions.tableCrossout(t, 1));
+        QCOMPARE(rig.sent().size(), 1);
+        const Json lines = rig.sent().first()["salesDetail"];
+        QCOMPARE(lines.size(), 2u);
+        QCOMPARE(lines[0]["id"], Json("L1"));
+        QCOMPARE(lines[1]["currCrossoutNum"], Json(1.0));
+        QCOMPARE(lines[1]["productionNum"], Json(-1.0));
+    }
+
+    void allOut_asksThenSendsOneRequest()
+    {
+        BoardRig &rig = *m_rig; // both stages on (the defaults), queue tab: into making
+        auto done = rig.start(rig.actions.allOut({lineOf(u"L1"_s, 2), lineOf(u"L2"_s, 1)}, 0));
+        DialogRequest *d = rig.dialogs.current();
+        QVERIFY(d);
+        QCOMPARE(d->kind(), u"批量全出确认弹窗"_s);
+        QCOMPARE(d->text(), u"确认将【2】个菜品全部制作？"_s);
+        d->answer(1);
+        rig.finish(done);
+        QCOMPARE(rig.sent().size(), 1);
+        QCOMPARE(rig.sent().first()["salesDetail"].size(), 2u);
+        QCOMPARE(rig.sent().first()["salesDetail"][0]["productionNum"], Json(2.0));
+        QCOMPARE(rig.sent().first()["title"], Json("制作单"));
+        // A no sends nothing.
+        done = rig.start(rig.actions.allOut({lineOf(u"L3"_s, 1)}, 0));
+        rig.dialogs.current()->answer(0);
+        rig.finish(done);
+        QCOMPARE(rig.sent().size(), 1);
+    }
+
+    // Returns: permission, local refusal, dialog, success and failure notices.
+    void returns()
+    {
+        BoardRig &rig = *m_rig;
+        const auto logs = LogCapture::attach();
+        rig.engine.configure([](KdsConfig &c) { c.isRetreat = false; });
+        rig.run(rig.actions.itemRetreat(lineOf(u"L1"_s, 2)));
+        QCOMPARE(rig.dialogs.noticeText(), u"无退菜权限"_s);
+        QCOMPARE(rig.dialogs.openCount(), 0);
+        rig.engine.configure([](KdsConfig &c) { c.isRetreat = true; });
+        // Nothing returnable: logged, nothing shown.
+        rig.run(rig.actions.orderRetreat(Salesh{}, {lineOf(u"L1"_s, 2, 2)}));
+        QCOMPARE(logs->starting(u"[KDS-操作失败] 退菜被本地拦截(按单) - "_s).size(), 1);
+        QCOMPARE(rig.dialogs.openCount(), 0);
+        // A line return with a reason and a quantity.
+        auto done = rig.start(rig.actions.itemRetreat(lineOf(u"L1"_s, 3)));
+        auto *c = qobject_cast<KdsRetreatDialogController *>(rig.dialogs.current()->controller());
+        QVERIFY(c);
+        c->increase();
+        c->toggleReason(u"客人退菜"_s);
+        c->confirm();
+        rig.finish(done);
+        const Json ret = rig.sent(u"RETURNDETAIL"_s).last();
+        QCOMPARE(ret["returnQty"], Json(2.0));
+        QCOMPARE(ret["retreatReason"], Json("客人退菜"));
+        QCOMPARE(rig.dialogs.noticeText(), u"退菜：菜L1 x2"_s);
+        // A refused return: the red notice with the cashier's reason.
+        rig.engine.cashier.setReply(u"RETURNDETAIL"_s, FakeReply::refuse(u"已结账"_s));
+        done = rig.start(rig.actions.itemRetreat(lineOf(u"L1"_s, 3)));
+        qobject_cast<KdsRetreatDialogController *>(rig.dialogs.current()->controller())->confirm();
+        rig.finish(done);
+        QVERIFY(rig.dialogs.noticeIsError());
+        QCOMPARE(rig.dialogs.noticeText(), u"操作失败：已结账"_s);
+    }
+
+    void batchReturn_notices()
+    {
+        BoardRig &rig = *m_rig;
+        rig.engine.configure([](KdsConfig &c) { c.isRetreat = true; });
+        rig.engine.cashier.setReply(u"RETURNDETAIL"_s, FakeReply::refuse(u"不可退"_s));
+        SalesTable t;
+        t.salesId = u"O1"_s;
+        t.showTableName = u"A1"_s;
+        t.salesDetailList = toLines({lineOf(u"L1"_s, 1), lineOf(u"L2"_s, 1)});
+        auto done = rig.start(rig.actions.tableRetreat(t));
+        DialogRequest *d = rig.dialogs.current();
+        QCOMPARE(d->kind(), u"退菜弹窗(按桌)"_s);
+        auto *c = qobject_cast<KdsRetreatDialogController *>(d->controller());
+        QVERIFY(!c->showQuantity());
+        c->confirm(); // batch mode is never blocked
+        rig.finish(done);
+        QCOMPARE(rig.sent(u"RETURNDETAIL"_s).size(), 2);
+        QVERIFY(rig.dialogs.noticeIsError());
+        QCOMPARE(rig.dialogs.noticeText(), u"操作失败：不可退"_s);
+    }
+
+    // The return dialog on its own: stepper bounds, reasons, "其他" with free text, local checks.
+    void retreatDialog()
+    {
+        BoardRig &rig = *m_rig;
+        SalesDetail l = lineOf(u"L1"_s, 3, 1);
+        l.returnQty = 1;
+        KdsRetreatDialogController c(rig.texts.current(), rig.dialogs, l, true);
+        QCOMPARE(c.availableText(), u"可退数量: 1"_s);
+        c.increase();
+        c.decrease();
+        QCOMPARE(c.valueText(), u"1"_s);
+        c.toggleReason(u"下错单"_s);
+        QCOMPARE(c.reason(), u"下错单"_s);
+        c.toggleReason(u"下错单"_s);
+        QCOMPARE(c.reason(), QString());
+        c.toggleReason(u"其他"_s);
+        QVERIFY(c.otherChosen());
+        QCOMPARE(c.reason(), u"其他"_s);
+        c.setFreeText(u"太咸"_s);
+        c.increase();
+        QVERIFY(c.otherChosen());
+        QCOMPARE(c.reason(), u"太咸"_s);
+        // Nothing returnable: blocked with the notice, dialog left open.
+        KdsRetreatDialogController none(rig.texts.current(), rig.dialogs, lineOf(u"L2"_s, 1, 1), true);
+        QSignalSpy closes(&none, &DialogContentController::closeRequested);
+        none.confirm();
+        QCOMPARE(closes.size(), 0);
+        QCOMPARE(rig.dialogs.noticeText(), u"退菜数量超过可退数量"_s);
+        // A weighed line may be partly returned.
+        SalesDetail w = lineOf(u"W1"_s, 0.5);
+        w.measureFlag = u"Z"_s;
+        KdsRetreatDialogController weighed(rig.texts.current(), rig.dialogs, w, true);
+        QCOMPARE(weighed.valueText(), u"0.5"_s);
+        QSignalSpy wCloses(&weighed, &DialogContentController::closeRequested);
+        weighed.confirm();
+        QCOMPARE(wCloses.size(), 1);
+    }
+
+    // Clearing a table asks, sends, and reports a refusal like every other write.
+    void cancelTable_reportsFailure()
+    {
+        BoardRig &rig = *m_rig;
+        rig.engine.cashier.setReply(u"CANCELTABLE"_s, FakeReply::refuse(u"已结账"_s));
+        SalesTable t;
+        t.salesId = u"O1"_s;
+        t.showTableName = u"A1"_s;
+        auto done = rig.start(rig.actions.cancelTable(t));
+        QCOMPARE(rig.dialogs.current()->kind(), u"撤台确认弹窗"_s);
+        QCOMPARE(rig.dialogs.current()->text(), u"确定要撤台「O1」吗？该操作将清空整单。"_s);
+        rig.dialogs.current()->answer(1);
+        rig.finish(done);
+        QVERIFY(!rig.engine.cashier.requests().isEmpty());
+        QVERIFY(rig.dialogs.noticeIsError());
+    }
+
+    void callNumber()
+    {
+        SalesDetail l = lineOf(u"L1"_s, 1);
+        QVERIFY(!kdsCallNumberOf(l));
+        l.printSerial = u"88"_s;
+        QCOMPARE(kdsCallNumberOf(l), u"88"_s);
+        l.mealNo = u""_s; // present but empty: counts as the number, which is empty
+        QVERIFY(!kdsCallNumberOf(l));
+        l.showMealNo = u"12"_s;
+        QCOMPARE(kdsCallNumberOf(l), u"12"_s);
+    }
+
+    void failureNotifier()
+    {
+        Json nested = {{"content", {{"errMsg", "  库存不足 "}}}};
+        QCOMPARE(KdsFailureNotifier::pickReason(nested), u"库存不足"_s);
+        QCOMPARE(KdsFailureNotifier::brief(std::nullopt), u"(null)"_s);
+        const Json longText = std::string(301, 'a');
+        QCOMPARE(KdsFailureNotifier::brief(longText), QString(300, u'a') + u"…(共301字)"_s);
+        QCOMPARE(KdsFailureNotifier::brief(Json(std::string(300, 'a'))).size(), 300);
+        const auto logs = LogCapture::attach();
+        BoardRig &rig = *m_rig;
+        KdsWsMessage blank = KdsWsMessage::failure(u"X"_s, u"   "_s);
+        blank.data = nested;
+        KdsFailureNotifier::show(rig.dialogs, rig.texts.current(), u"撤销出品"_s, u"操作失败"_s, blank);
+        QCOMPARE(rig.dialogs.noticeText(), u"操作失败：库存不足"_s);
+        // A caller's own reason is logged; the notice shows the fallback.
+        KdsFailureNotifier::show(rig.dialogs, rig.texts.current(), u"退菜"_s, u"无可退菜品"_s, std::nullopt,
+                                 std::nullopt, u"已全部出品"_s);
+        QCOMPARE(rig.dialogs.noticeText(), u"无可退菜品"_s);
+        QCOMPARE(logs->starting(u"[KDS-操作失败] "_s).size(), 2);
+    }
+
+    // The board over the engine's pages: views, clamp after the pages shrink, the area bar, the layout
+    // line, the redisplay after a reconnect, and a snapshot of the by-order view.
+    void boardController()
+    {
+        BoardRig &rig = *m_rig;
+        Router router(rig.engine.clock, [] { return true; });
+        KdsConnectionNotifier connection(rig.engine.ws, rig.engine.clock);
+        int refreshStarts = 0;
+        QStringList errors;
+        const merrow::ErrorSink sink = [&errors](std::exception_ptr) { errors.append(u"error"_s); };
+        KdsNormalBoardController board({router, rig.dialogs, rig.texts, sink}, *rig.engine.config, rig.engine.state,
+                                       *rig.engine.engine, connection, rig.engine.clock, [&] { ++refreshStarts; });
+        board.start();
+        QCOMPARE(refreshStarts, 1);
+        QVERIFY(QTest::qWaitFor([&] { return !rig.engine.s().salesDetailList.isEmpty(); }, 5000));
+        rig.engine.settle();
+        QVERIFY(errors.isEmpty());
+        QCOMPARE(board.viewMode(), int(DisplayItemMode::byDish));
+        QVERIFY(board.dishCardModel().rowCount() > 0);
+
+        board.setViewMode(int(DisplayItemMode::byOrder));
+        QVERIFY(board.groupCardModel().rowCount() > 0);
+        QCOMPARE(board.dishCardModel().rowCount(), 0);
+        KDS_VERIFY_GOLDEN(u"normal_board_by_order"_s, snapshot(&board));
+
+        // Three pages, on the last; the pages shrink to one: the board shows the new last page.
+        Pages<Salesh> pages = rig.engine.s().showSalesOrderList;
+        QVERIFY(!pages.isEmpty());
+        const QList<Salesh> first = pages.first();
+        rig.engine.state.updateShowData({.showSalesOrderList = Pages<Salesh>{first, first, first}});
+        board.nextPage();
+        board.nextPage();
+        QCOMPARE(board.pageIndex(), 2);
+        QVERIFY(!board.canNext());
+        rig.engine.state.updateShowData({.showSalesOrderList = Pages<Salesh>{first}});
+        QCOMPARE(board.pageIndex(), 0);
+        QVERIFY(!board.showPagination());
+
+        // A reconnect redisplays once; a change of the error message alone does not.
+        rig.engine.state.updateShowData({.showSalesOrderList = Pages<Salesh>{}});
+        QVERIFY(board.isEmpty());
+        KdsConnectionState s = connection.state();
+        s.errorMessage = u"x"_s;
+        connection.setState(s);
+        QVERIFY(board.isEmpty());
+        s.reconnectNonce += 1;
+        s.connectionState = WsConnectionState::connected;
+        connection.setState(s);
+        QVERIFY(!board.isEmpty());
+
+        // The layout line only when it changes.
+        rig.engine.configure([](KdsConfig &c) { c.debugMode = true; });
+        const auto logs = LogCapture::attach();
+        board.setGridSize(800, 600);
+        board.setGridSize(800, 600);
+        board.prevPage();
+        QCOMPARE(logs->starting(u"[KDS布局] normal 网格区=800x600"_s).size(), 1);
+        board.setGridSize(900, 600);
+        QCOMPARE(logs->starting(u"[KDS布局] normal "_s).size(), 2);
+    }
+
+    void areaBar()
+    {
+        BoardRig &rig = *m_rig;
+        Router router(rig.engine.clock, [] { return true; });
+        KdsConnectionNotifier connection(rig.engine.ws, rig.engine.clock);
+        rig.engine.configure([](KdsConfig &c) {
+            c.isStand = false;
+            c.isProduction = false;
+        });
+        KdsNormalBoardController board({router, rig.dialogs, rig.texts, {}}, *rig.engine.config, rig.engine.state,
+                                       *rig.engine.engine, connection, rig.engine.clock, {});
+        rig.engine.state.updateShowItemMode(DisplayItemMode::byTable);
+        const auto table = [](const QString &id, const QString &area, double out) {
+            SalesTable t;
+            t.salesId = id;
+            t.showTableName = id;
+            if (!area.isNull())
+                t.areaName = area;
+            t.outNum = out;
+            return t;
+        };
+        rig.engine.state.updateShowData({.showSalesTableList = Pages<SalesTable>{
+                                             {table(u"T1"_s, u"B区"_s, 2), table(u"T2"_s, u"A区"_s, 1)},
+                                             {table(u"T3"_s, QString(), 4), table(u"T4"_s, u"B区"_s, 1)}}});
+        QCOMPARE(board.areaChips().size(), 3);
+        QCOMPARE(board.areaChips()[0].toMap()[u"countText"_s], u"8"_s); // tables without an area count in all
+        QCOMPARE(board.areaChips()[1].toMap()[u"label"_s], u"A区"_s);
+        QCOMPARE(board.areaChips()[2].toMap()[u"countText"_s], u"3"_s);
+        board.selectArea(2);
+        // Only the current page is narrowed.
+        QCOMPARE(board.groupCardModel().rowCount(), 1);
+        QCOMPARE(board.totalPages(), 2);
+        // Switching the view keeps the area.
+        board.setViewMode(int(DisplayItemMode::byOrder));
+        board.setViewMode(int(DisplayItemMode::byTable));
+        rig.engine.state.updateShowData({.showSalesTableList = Pages<SalesTable>{
+                                             {table(u"T1"_s, u"B区"_s, 2), table(u"T2"_s, u"A区"_s, 1)}}});
+        QCOMPARE(board.areaIndex(), 2);
+        QCOMPARE(board.groupCardModel().rowCount(), 1);
+    }
+};
+
+
+KDS_TEST_CLASS(BoardActionsTest)
+#include "board_actions_test.moc"
