@@ -121,22 +121,22 @@ QByteArray LocalMediaServer::pngOf(QSize size, QColor colour, const QString &cap
 
 QByteArray LocalMediaServer::aviOf(QSize size, const QList<QColor> &frames, int fps)
 {
-    // Uncompressed 32-bit frames: the demuxer states their format from the header, so a player knows the
+    // Uncompressed 24-bit frames: the demuxer states their format from the header, so a player knows the
     // stream before the first frame (a JPEG decoder only says so after decoding one, which some players
     // take for an unknown stream).
+    const int w = size.width();
+    const int h = size.height();
     QList<QByteArray> pictures;
     for (const QColor &colour : frames) {
-        const char bgrx[4] = {char(colour.blue()), char(colour.green()), char(colour.red()), 0};
+        const char bgr[3] = {char(colour.blue()), char(colour.green()), char(colour.red())};
         QByteArray bytes;
-        bytes.reserve(size.width() * size.height() * 4);
-        for (int i = 0; i < size.width() * size.height(); ++i)
-            bytes.append(bgrx, 4);
+        bytes.reserve(w * h * 3);
+        for (int i = 0; i < w * h; ++i)
+            bytes.append(bgr, 3);
         pictures.append(bytes);
     }
-    const quint32 largest = quint32(size.width() * size.height() * 4);
+    const quint32 largest = quint32(w * h * 3);
     const quint32 count = quint32(pictures.size());
-    const quint32 w = quint32(size.width());
-    const quint32 h = quint32(size.height());
 
     QByteArray avih;
     put32(avih, 1'000'000 / quint32(fps));
@@ -147,8 +147,8 @@ QByteArray LocalMediaServer::aviOf(QSize size, const QList<QColor> &frames, int 
     put32(avih, 0);
     put32(avih, 1);
     put32(avih, largest);
-    put32(avih, w);
-    put32(avih, h);
+    put32(avih, quint32(w));
+    put32(avih, quint32(h));
     for (int i = 0; i < 4; ++i)
         put32(avih, 0);
 
@@ -171,10 +171,10 @@ QByteArray LocalMediaServer::aviOf(QSize size, const QList<QColor> &frames, int 
 
     QByteArray strf;
     put32(strf, 40);
-    put32(strf, w);
-    put32(strf, h);
+    put32(strf, quint32(w));
+    put32(strf, quint32(h));
     put16(strf, 1);
-    put16(strf, 32);
+    put16(strf, 24);
     put32(strf, 0); // uncompressed
     put32(strf, largest);
     for (int i = 0; i < 4; ++i)

@@ -36,8 +36,17 @@ KdmVideoPlayback::KdmVideoPlayback(QUrl source, merrow::Clock &clock, qint64 sta
             fail(u"not started in time"_s);
     });
     m_limit->start(startLimitMs);
-    m_player->setSource(m_source);
-    m_player->play();
+    // Started on the next turn of the event loop, once the view has handed over its output: changing the
+    // output of a running player races with the player's streaming thread.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_failed)
+                return;
+            m_player->setSource(m_source);
+            m_player->play();
+        },
+        Qt::QueuedConnection);
 }
 
 KdmVideoPlayback::~KdmVideoPlayback()
