@@ -243,6 +243,32 @@ private Q_SLOTS:
         QTest::newRow("empty") << u""_s << QStringList{} << false;
     }
 
+    // The restaurant sends a kiosk its advertising pictures as it connects, and only a kiosk.
+    void advertSetting_reachesAKioskAsItConnects_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("kiosk") << int(SysModelType::tn) << true;
+        QTest::newRow("menu board") << int(SysModelType::kdm) << false;
+    }
+
+    void advertSetting_reachesAKioskAsItConnects()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, sent);
+        GuestRig rig;
+        QVERIFY(rig.mediaListening);
+        rig.configure([&](KdsConfig &c) { c.sysModelType = SysModelType(mode); });
+        QVERIFY(rig.connectLink());
+        rig.syncCashier();
+        rig.settle();
+        const auto adverts = [&] { return rig.config->state().tvAdImagList.value_or(QString()); };
+        if (sent)
+            QTRY_COMPARE(adverts(), rig.restaurant.guest.advertSetting());
+        else
+            QCOMPARE(adverts(), QString());
+    }
+
     void adverts_keepTheNonBlankWebAddresses_inOrder()
     {
         QFETCH(QString, setting);
