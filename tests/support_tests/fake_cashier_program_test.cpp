@@ -75,8 +75,16 @@ private Q_SLOTS:
         QProcess program;
         program.start(QStringLiteral(KDS_FAKE_CASHIER_PROGRAM), {u"--port"_s, u"0"_s, u"--push-every"_s, u"0"_s});
         QVERIFY(program.waitForStarted());
-        QVERIFY(QTest::qWaitFor([&program] { return program.canReadLine(); }, 15000));
-        QVERIFY(QString::fromLocal8Bit(program.readLine()).startsWith(u"fake_cashier: listening on ws://127.0.0.1:"_s));
+        // The picture host's line may come first.
+        const QString listening = u"fake_cashier: listening on ws://127.0.0.1:"_s;
+        bool found = false;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                while (!found && program.canReadLine())
+                    found = QString::fromLocal8Bit(program.readLine()).startsWith(listening);
+                return found;
+            },
+            15000));
         program.kill();
         program.waitForFinished(5000);
     }

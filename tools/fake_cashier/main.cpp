@@ -3,19 +3,23 @@
 // PC. The restaurant's kitchen printer runs beside it on loopback and says on stdout what it printed.
 #include "fake_cashier/fake_cashier.h"
 #include "fake_cashier/fake_restaurant.h"
+#include "fake_cashier/local_media_server.h"
 #include "fake_cashier/mdns_responder.h"
 #include "fake_printer/fake_network_printer.h"
 #include "services/websocket/cashier_link.h"
 
 #include <QCommandLineParser>
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <cstdio>
 
 using namespace Qt::StringLiterals;
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    // A GUI application for the fonts of the demo pictures, without a window of its own.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(u"fake_cashier"_s);
 
     QCommandLineParser parser;
@@ -42,6 +46,17 @@ int main(int argc, char *argv[])
     kdstest::FakeCashier cashier(clock);
     kdstest::FakeRestaurant restaurant(clock, parser.value(ordersOption).toInt());
     restaurant.install(cashier);
+
+    // The restaurant's pictures and video for the kiosk's adverts and the menu board, on a free port.
+    kdstest::LocalMediaServer media;
+    media.serveDemoSet();
+    if (media.listen(QHostAddress::LocalHost, quint16(qEnvironmentVariableIntValue("KDS_MEDIA_PORT")))) {
+        restaurant.guest.setMediaServer(&media);
+        std::printf("fake_cashier: pictures and video on %s\n", qPrintable(media.url(u"/"_s)));
+        std::fflush(stdout);
+    } else {
+        std::printf("fake_cashier: no picture host (port taken); the menu board and adverts stay empty\n");
+    }
 
     // A port is a whole number from 0 (any free port) to 65535; anything else is refused, not wrapped.
     bool portOk = false;

@@ -2,11 +2,13 @@
 
 #include "core/router/route_paths.h"
 #include "core/router/screen_context.h"
+#include "features/kdm/board/kdm_screens.h"
 #include "features/kds/kds_screens.h"
 #include "features/kds/presentation/login/login_screens.h"
 #include "features/kqd/kqd_screens.h"
 #include "features/ksm/ksm_screens.h"
 #include "features/shell/shell_screens.h"
+#include "features/tn/tn_screens.h"
 #include "features/tv/tv_screens.h"
 
 namespace kds {
@@ -22,8 +24,7 @@ const QStringList &pendingScreens()
         routes::kdsSettings,      routes::kdsHistoryOut,     routes::kdsPrintJobList,  routes::kdsSalesDetail,
         routes::kdsPrinterDevice, routes::kdsPrinterEdit,    routes::kdsPrintTemplate,
         routes::kdsCategorySet,   routes::kdsItemTrace,      routes::kdsCommodityStock, routes::kdsFastSetting,
-        routes::kdsTableSet,      routes::kdsTakeNumber,
-        routes::kdsRetreatFood,   routes::kdsScreenMenus,   routes::kdsPrinterWifi,
+        routes::kdsTableSet,      routes::kdsRetreatFood,    routes::kdsPrinterWifi,
         routes::kdsPrinterBluetooth, routes::kdsOps,         routes::kdsSkuItemSet,    routes::kdsTableSlabSet,
         routes::kdsRemoteAssist,
     };
@@ -40,6 +41,8 @@ void registerAppScreens(ScreenRegistry &screens)
     registerTvScreens(screens);
     registerKqdScreens(screens);
     registerKsmScreens(screens);
+    registerTnScreens(screens);
+    registerKdmScreens(screens);
     for (const QString &pattern : pendingScreens())
         screens.addPlaceholder(pattern);
 }

@@ -2,6 +2,7 @@
 
 #include "app_entry.h"
 #include "core/di/app_container.h"
+#include "core/media/media_address.h"
 #include "core/router/router.h"
 #include "core/startup/app_screens.h"
 #include "core/startup/guarded_zone.h"
@@ -56,6 +57,7 @@ void ShellAssembly::prepare(QQmlEngine &engine)
 {
     KdsTexts::install(&engine, &m_container.texts());
     AppTheme::install(&engine, m_theme.get());
+    media::installTimeLimitedNetwork(engine);
     kdsRegisterQmlModule(&engine);
 }
 

@@ -185,13 +185,33 @@ void AppDrawerController::activate(int index)
     if (index < 0 || index >= list.size())
         return;
     closeDrawer();
-    m_tools.router.push(list.at(index).route);
+    guarded([route = list.at(index).route](AppDrawerController &drawer) -> QCoro::Task<void> {
+        drawer.m_tools.router.push(route);
+        co_return;
+    });
+}
+
+void AppDrawerController::guarded(std::function<QCoro::Task<void>(AppDrawerController &)> next)
+{
+    merrow::runDetached(runGuarded(std::move(next)), m_tools.errors);
+}
+
+QCoro::Task<void> AppDrawerController::runGuarded(std::function<QCoro::Task<void>(AppDrawerController &)> next)
+{
+    if (m_gate) {
+        QPointer<AppDrawerController> self(this);
+        const Gate gate = m_gate;
+        const bool passed = co_await gate();
+        if (!self || !passed)
+            co_return;
+    }
+    co_await next(*this);
 }
 
 void AppDrawerController::logout()
 {
     closeDrawer();
-    merrow::runDetached(runLogout(), m_tools.errors);
+    guarded([](AppDrawerController &drawer) { return drawer.runLogout(); });
 }
 
 QCoro::Task<void> AppDrawerController::runLogout()
@@ -215,13 +235,13 @@ QCoro::Task<void> AppDrawerController::runLogout()
 void AppDrawerController::backToDesktop()
 {
     closeDrawer();
-    merrow::runDetached(m_windowUtils.minimizeToDesktop(), m_tools.errors);
+    guarded([](AppDrawerController &drawer) { return drawer.m_windowUtils.minimizeToDesktop(); });
 }
 
 void AppDrawerController::exitApp()
 {
     closeDrawer();
-    merrow::runDetached(runExit(), m_tools.errors);
+    guarded([](AppDrawerController &drawer) { return drawer.runExit(); });
 }
 
 QCoro::Task<void> AppDrawerController::runExit()

@@ -42,6 +42,8 @@ class KDS_APP_EXPORT AppDrawerController : public QObject
     Q_PROPERTY(QString exitAppText READ exitAppText NOTIFY changed)
 
 public:
+    // Asks before a staff action; true lets it go on.
+    using Gate = std::function<QCoro::Task<bool>()>;
     // The device's main IPv4 address, nothing when none is found.
     using MainIpLookup = std::function<QCoro::Task<std::optional<QString>>()>;
 
@@ -59,6 +61,10 @@ public:
     AppDrawerController(ScreenTools tools, KdsConfigNotifier &config, KdsStateNotifier &state,
                         CustomerDisplayStates displays, KdsConnectionNotifier &connection,
                         merrow::WindowUtils &windowUtils, MainIpLookup mainIp, QObject *parent = nullptr);
+
+    // On screens that guests can touch, the entries, logout, back to the desktop and exit pass the gate
+    // first; without one they go on at once.
+    void setGate(Gate gate) { m_gate = std::move(gate); }
 
     bool isOpen() const { return m_open; }
     void setOpen(bool open);
@@ -89,6 +95,9 @@ private:
     [[nodiscard]] QCoro::Task<void> lookUpLocalIp();
     [[nodiscard]] QCoro::Task<void> runLogout();
     [[nodiscard]] QCoro::Task<void> runExit();
+    // Runs next once the gate (if any) lets it; dropped when this drawer is gone by then.
+    void guarded(std::function<QCoro::Task<void>(AppDrawerController &)> next);
+    [[nodiscard]] QCoro::Task<void> runGuarded(std::function<QCoro::Task<void>(AppDrawerController &)> next);
     QString line(QString label, const QString &value) const;
     // The logged-in staff member's name and code, empty when nobody is logged in.
     QString staffNameText() const;
@@ -103,6 +112,7 @@ private:
     MainIpLookup m_mainIp;
     bool m_open = false;
     QString m_localIp;
+    Gate m_gate;
 };
 
 } // namespace kds

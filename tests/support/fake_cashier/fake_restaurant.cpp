@@ -93,6 +93,7 @@ void FakeRestaurant::install(FakeCashier &cashier)
     for (const QString &biz : { u"LOGIN"_s, u"LOADDATA"_s, u"UPDATECROSSITEM"_s, u"RESUMECROSSITEM"_s,
              u"RETREATFOOD"_s, u"RETURNDETAIL"_s, u"CANCELTABLE"_s, u"PLAYCALLNO"_s, u"KDSITEMSET"_s })
         cashier.setResponder(biz, [this](const FakeFrame &f) { return reply(f); });
+    guest.install(cashier, m_queues);
     // A business type the restaurant does not know is refused, so a misspelt command cannot look done.
     cashier.setDefaultResponder([](const FakeFrame &f) { return FakeReply::refuse(unknownBusinessText(f.bizType)); });
 }
@@ -167,7 +168,7 @@ Json FakeRestaurant::baseData() const
         { "pos_store_table", tables }, { "pos_salestable", m_tables },
         { "pos_store_area",
             Json::array({ { { "id", "R1" }, { "areaName", "大厅" } }, { { "id", "R2" }, { "areaName", "包间" } } }) },
-        { "pos_kdsDeviceItems", Json::array() }, { "pos_digital_menu", Json::array() } };
+        { "pos_kdsDeviceItems", Json::array() }, { "pos_digital_menu", guest.digitalMenus() } };
 }
 
 Json FakeRestaurant::salesData() const

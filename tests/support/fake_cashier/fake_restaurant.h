@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fake_cashier.h"
+#include "fake_restaurant_guest.h"
 #include "fake_restaurant_queue.h"
 #include "fake_restaurant_pickup.h"
 
@@ -17,6 +18,9 @@ public:
     static inline const QString cashierVersion = QStringLiteral("V0.01.100");
 
     explicit FakeRestaurant(merrow::Clock &clock, int openOrders = 3);
+
+    // The kiosk's queue and the menu board's menus.
+    FakeRestaurantGuest guest;
 
     // Answers the business types the restaurant knows on the cashier and refuses every other one.
     void install(FakeCashier &cashier);

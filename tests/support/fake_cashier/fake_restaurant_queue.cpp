@@ -47,6 +47,14 @@ QString FakeQueues::queueIdFor(int persons) const
     return QString::fromUtf8(queueSpecs[persons <= 2 ? 0 : persons <= 4 ? 1 : 2].id);
 }
 
+QString FakeQueues::queueName(const QString &queueId) const
+{
+    for (const Json &q : m_queues)
+        if (q.value("id", std::string()) == queueId.toStdString())
+            return QString::fromStdString(q.value("queueName", std::string()));
+    return {};
+}
+
 Json FakeQueues::takeNumber(const QString &queueId, const QString &personNum)
 {
     QString prefix = u"A"_s;

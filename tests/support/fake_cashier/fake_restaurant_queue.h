@@ -23,6 +23,8 @@ public:
     Json takeNumber(const QString &queueId, const QString &personNum);
     // The queue that seats this many persons ("1".."4" small and middle tables, more: large tables).
     QString queueIdFor(int persons) const;
+    // The name of the queue with this id, empty when there is none.
+    QString queueName(const QString &queueId) const;
     // Calls the oldest waiting ticket: it is marked called, and the content of its UPDATEQUEUECALLNO push
     // is returned (the ticket under "pos_queueOrderDetail", its queue under "pos_queueOrder"); nothing when
     // no ticket waits.

@@ -1,0 +1,192 @@
+#include "features/tn/tn_take_number_controller.h"
+
+#include "core/log/log.h"
+#include "core/media/media_address.h"
+#include "features/kds/state/kds_config_notifier.h"
+#include "features/shell/app_drawer_controller.h"
+#include "merrow/core/exception_text.h"
+#include "services/websocket/kds_ws_service.h"
+
+#include <QRegularExpression>
+
+using namespace Qt::StringLiterals;
+
+namespace kds {
+
+TnTakeNumberController::TnTakeNumberController(ScreenTools tools, KdsConfigNotifier &config, KdsWsService &ws,
+                                               AppDrawerController *drawer, QObject *parent)
+    : QObject(parent)
+    , m_tools(std::move(tools))
+    , m_config(config)
+    , m_ws(ws)
+    , m_drawer(drawer)
+{
+    if (m_drawer)
+        m_drawer->setParent(this);
+    followChanges(this, &TnTakeNumberController::textsChanged, m_tools.texts);
+    // OPENKEYBORD switched off hides the keypad at once; the pictures follow the setting.
+    followChanges(this, &TnTakeNumberController::changed, m_config);
+    connect(&m_config, &KdsConfigNotifier::changed, this, &TnTakeNumberController::updateAdverts);
+    updateAdverts();
+}
+
+TnTakeNumberController::~TnTakeNumberController() = default;
+
+QString TnTakeNumberController::title() const
+{
+    return m_tools.texts.current().text(tk::self_take_number);
+}
+
+void TnTakeNumberController::setPersons(const QString &text)
+{
+    if (text == m_persons)
+        return;
+    m_persons = text;
+    Q_EMIT changed();
+}
+
+void TnTakeNumberController::setPhone(const QString &text)
+{
+    if (text == m_phone)
+        return;
+    m_phone = text;
+    Q_EMIT changed();
+}
+
+bool TnTakeNumberController::keypadShown() const
+{
+    return m_keypadVisible && m_config.state().openkeybord;
+}
+
+QVariantList TnTakeNumberController::keyRows()
+{
+    return {QStringList{u"1"_s, u"2"_s, u"3"_s}, QStringList{u"4"_s, u"5"_s, u"6"_s},
+            QStringList{u"7"_s, u"8"_s, u"9"_s}, QStringList{u"00"_s, u"0"_s, u"."_s}};
+}
+
+QStringList TnTakeNumberController::advertParts(const std::optional<QString> &setting)
+{
+    QStringList parts;
+    if (!setting)
+        return parts;
+    for (const QString &part : setting->split(u','))
+        if (!part.trimmed().isEmpty())
+            parts.append(part);
+    return parts;
+}
+
+void TnTakeNumberController::updateAdverts()
+{
+    QList<QUrl> urls = media::webAddresses(advertParts(m_config.state().tvAdImagList), u"[TN]"_s);
+    if (urls == m_adverts)
+        return;
+    m_adverts = std::move(urls);
+    Q_EMIT advertsChanged();
+}
+
+QString TnTakeNumberController::personCount(const QString &text)
+{
+    static const QRegularExpression digits(u"^[0-9]{1,3}$"_s);
+    const QString trimmed = text.trimmed();
+    if (!digits.match(trimmed).hasMatch())
+        return {};
+    const int count = trimmed.toInt();
+    return count >= 1 && count <= kMaxPersons ? QString::number(count) : QString();
+}
+
+bool TnTakeNumberController::isMobileNumber(const QString &text)
+{
+    static const QRegularExpression mobile(u"^1[3-9][0-9]{9}$"_s);
+    return mobile.match(text).hasMatch();
+}
+
+void TnTakeNumberController::tapField(const QString &key)
+{
+    m_activeField = key;
+    if (m_config.state().openkeybord)
+        m_keypadVisible = true;
+    Q_EMIT changed();
+}
+
+void TnTakeNumberController::pressKey(const QString &key)
+{
+    if (key == closeKey) {
+        m_keypadVisible = false;
+        Q_EMIT changed();
+        return;
+    }
+    QString &target = m_activeField == personsKey ? m_persons : m_phone;
+    if (key == backspaceKey) {
+        if (target.isEmpty())
+            return;
+        target.chop(1);
+    } else {
+        target += key;
+    }
+    Q_EMIT changed();
+}
+
+void TnTakeNumberController::setError(const QString &text)
+{
+    m_errorText = text;
+    Q_EMIT changed();
+}
+
+void TnTakeNumberController::takeNumber()
+{
+    if (m_loading)
+        return;
+    const KdsLocalizations &texts = m_tools.texts.current();
+    const QString personsText = m_persons.trimmed();
+    const QString phone = m_phone.trimmed();
+    if (personsText.isEmpty())
+        return setError(texts.text(tk::enter_people_count));
+    // The cashier gets a whole number of persons it can seat, never "00" or ".".
+    const QString persons = personCount(personsText);
+    if (persons.isEmpty())
+        return setError(texts.text(tk::people_count_range));
+    if (phone.isEmpty())
+        return setError(u"请输入正确的电话号码"_s);
+    if (!isMobileNumber(phone))
+        return setError(u"请输入正确的手机号码"_s);
+    m_loading = true;
+    m_errorText.clear();
+    m_successText.clear();
+    Q_EMIT changed();
+    merrow::runDetached(runTakeNumber(persons, phone), m_tools.errors);
+}
+
+QCoro::Task<void> TnTakeNumberController::runTakeNumber(QString persons, QString phone)
+{
+    QPointer<TnTakeNumberController> self(this);
+    KdsWsService &ws = m_ws;
+    // The phone number stays out of the log.
+    Log::info(u"[TN] 取号请求"_s, Json{{"personNum", persons}});
+    std::optional<KdsWsMessage> reply;
+    QString failure;
+    try {
+        Json content = Json::object();
+        content["personNum"] = persons;
+        content["phone"] = phone;
+        reply = co_await ws.sendKdsMessage(u"TAKEQUEUENUM"_s, std::move(content));
+    } catch (...) {
+        failure = merrow::exceptionText(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    if (!reply) {
+        m_errorText = u"取号失败: "_s + failure;
+    } else if (reply->success) {
+        m_successText = u"取号成功，请排队等待"_s;
+        m_persons.clear();
+        m_phone.clear();
+    } else {
+        const QString msg = reply->msg.value_or(QString());
+        m_errorText = msg.isEmpty() ? m_tools.texts.current().text(tk::take_number_failed_retry) : msg;
+    }
+    Log::info(u"[TN] 取号结果"_s, Json{{"success", reply && reply->success}});
+    m_loading = false;
+    Q_EMIT changed();
+}
+
+} // namespace kds
