@@ -3,7 +3,8 @@
 # Without "--cashier <address>" a fake cashier PC is started on 127.0.0.1 first (port 10002, or
 # KDS_CASHIER_PORT) with the restaurant's kitchen printer beside it (port 9100, or KDS_PRINTER_PORT),
 # which the display gets as one of its own printers; both stop when the display exits. Log in to
-# 127.0.0.1 with staff code 1001.
+# 127.0.0.1 with staff code 1001. KDS_OUT_MODEL=split starts the demo on the split kitchen board
+# (the normal board otherwise).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
@@ -43,7 +44,10 @@ if [ -z "$CASHIER" ]; then
     FAKE_PID=""
   else
     # The demo's kitchen printer as one of the display's own printers (its printer pages come later).
-    "$BUILD_DIR/tools/demo_printer/kds_demo_printer" --base-dir "$BUILD_DIR/host" --port "$PRINTER_PORT" ||
+    OUT_MODEL=N
+    if [ "${KDS_OUT_MODEL:-normal}" = "split" ]; then OUT_MODEL=S; fi
+    "$BUILD_DIR/tools/demo_printer/kds_demo_printer" --base-dir "$BUILD_DIR/host" --port "$PRINTER_PORT" \
+      --out-model "$OUT_MODEL" ||
       echo "The demo printer could not be added; tickets will not print." >&2
   fi
 else

@@ -15,7 +15,7 @@ namespace {
 const QStringList &pendingScreens()
 {
     static const QStringList list = {
-        routes::kdsSplitMode,     routes::kdsDashboard,
+        routes::kdsDashboard,
         routes::kdsSettings,      routes::kdsHistoryOut,     routes::kdsPrintJobList,  routes::kdsSalesDetail,
         routes::kdsPrinterDevice, routes::kdsPrinterEdit,    routes::kdsPrintTemplate, routes::kdsDishMonitor,
         routes::kdsCategorySet,   routes::kdsItemTrace,      routes::kdsCommodityStock, routes::kdsFastSetting,
