@@ -343,7 +343,7 @@ private Q_SLOTS:
         rig.run(b.runBatch());
         QCOMPARE(rig.sent().size(), 2);
         const Json sent = rig.sent().last();
-        QCOMPARE(sent["salesDetail"].size(), 2u);
+        QCOMPARE(int(sent["salesDetail"].size()), 2);
         QCOMPARE(sent["salesDetail"][0]["productionNum"], Json(2.0));
         QCOMPARE(sent["salesDetail"][1]["productionNum"], Json(3.0));
         QCOMPARE(sent["title"], Json("制作单"));
@@ -401,7 +401,9 @@ private Q_SLOTS:
         rig.showDishes({splitDishOf(u"S1"_s, {splitLine(u"L1"_s, 3, 3)}, true)}, true);
         b.setTyped(u"L1"_s, u"1"_s);
         auto done = rig.start(b.runMore(u"L1"_s));
-        rig.dialogs.current()->answer(2);
+        // Nothing remains to return: sent out without printing, or back to the queue.
+        QCOMPARE(entriesOf(rig.dialogs.current()), (QStringList{u"出品不打印"_s, u"回退排队"_s}));
+        rig.dialogs.current()->answer(1);
         QCOMPARE(rig.dialogs.current()->kind(), u"制作转排队确认弹窗"_s);
         rig.dialogs.current()->answer(1);
         rig.finish(done);

@@ -121,7 +121,6 @@ Page {
                 delegate: KdsChip {
                     required property var modelData
                     required property int index
-                    anchors.verticalCenter: parent ? parent.verticalCenter : undefined
                     label: modelData.label
                     selected: modelData.selected
                     onTapped: root.controller.selectChannel(index)

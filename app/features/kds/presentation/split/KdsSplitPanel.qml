@@ -113,8 +113,8 @@ Rectangle {
                 id: attrTab
                 required property var modelData
                 required property int index
-                anchors.verticalCenter: parent ? parent.verticalCenter : undefined
                 radius: 14
+                y: 7
                 implicitHeight: 30
                 implicitWidth: attrRow.implicitWidth + 20
                 color: modelData.selected ? Theme.orange : panel.colors.clear

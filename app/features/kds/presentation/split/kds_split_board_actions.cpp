@@ -1,5 +1,6 @@
 // The cook's actions of the split board's panel: line writes with or without a typed quantity, the more
 // menu, the batch over the ticked lines, the header's clear and call, and the double tap on a dish tile.
+#include "core/ui/dialog_service.h"
 #include "features/kds/domain/kds_line_texts.h"
 #include "features/kds/presentation/board/kds_board_writes.h"
 #include "features/kds/presentation/notices/kds_failure_notifier.h"
@@ -54,7 +55,9 @@ QCoro::Task<bool> KdsSplitBoardController::writeLine(SalesDetail line, WriteKind
     std::optional<KdsWsMessage> reply;
     std::optional<QString> error;
     try {
-        reply = co_await engine.crossoutItem(print, {.item = copy, .stand = kind == WriteKind::make});
+        // Named first: g++ 12 mishandles a braced list inside a co_await.
+        KdsCrossoutArgs args{.item = copy, .stand = kind == WriteKind::make};
+        reply = co_await engine.crossoutItem(print, std::move(args));
     } catch (const std::exception &e) {
         // Reported like a refused write, so the cook sees it and the board is checked again.
         error = splitErrorText(e);
@@ -287,7 +290,8 @@ QCoro::Task<void> KdsSplitBoardController::runBatch()
     std::optional<KdsWsMessage> reply;
     std::optional<QString> error;
     try {
-        reply = co_await engine.crossoutItem(true, {.items = copies, .stand = st.queueToMaking()});
+        KdsCrossoutArgs args{.items = copies, .stand = st.queueToMaking()};
+        reply = co_await engine.crossoutItem(true, std::move(args));
     } catch (const std::exception &e) {
         error = splitErrorText(e);
     }
