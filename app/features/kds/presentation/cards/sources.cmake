@@ -1,3 +1,4 @@
 list(APPEND APP_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/kds_card_visuals.h ${CMAKE_CURRENT_LIST_DIR}/kds_card_visuals.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/kds_card_rows.h ${CMAKE_CURRENT_LIST_DIR}/kds_card_rows.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/kds_card_rows.h ${CMAKE_CURRENT_LIST_DIR}/kds_card_rows.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/kds_grid_shape.h ${CMAKE_CURRENT_LIST_DIR}/kds_grid_shape.cpp)

@@ -3,6 +3,7 @@
 #include "features/kds/domain/kds_display_scope.h"
 #include "features/kds/domain/kds_engine_text.h"
 #include "features/kds/domain/kds_grid_adaptive.h"
+#include "features/kds/presentation/cards/kds_grid_shape.h"
 #include "features/kds/presentation/board/kds_board_writes.h"
 #include "features/kds/state/kds_config_notifier.h"
 #include "features/kds/state/kds_connection_notifier.h"
@@ -576,33 +577,16 @@ QVariantMap KdsSplitBoardController::colors() const
 
 void KdsSplitBoardController::updateAspect()
 {
-    const int cols = columns();
-    const int rowCount = rows();
-    const bool usable = m_gridWidth > 0 && m_gridHeight > 0;
     QSize screen(0, 0);
     if (const QScreen *primary = QGuiApplication::primaryScreen())
         screen = primary->size();
-    double ratio = 1;
-    if (usable) {
-        ratio = kdsGridAspectRatio(m_gridWidth, m_gridHeight, cols, rowCount);
-    } else {
-        const double w = (screen.width() - (cols + 1) * 8.0) / cols;
-        const double h = (screen.height() - 200 - (rowCount + 1) * 8.0) / rowCount;
-        ratio = w > 0 && h > 0 ? w / h : 1;
-    }
-    m_cellAspect = ratio;
-    if (!m_config.state().debugMode)
-        return;
-    const QString size = usable ? QString::number(qint64(m_gridWidth)) + u"x"_s + QString::number(qint64(m_gridHeight))
-                                : u"nullxnull"_s;
-    const QString line = u"网格区="_s + size + u" 屏幕="_s + QString::number(screen.width()) + u"x"_s
-        + QString::number(screen.height()) + u" 列×行="_s + QString::number(cols) + u"×"_s + QString::number(rowCount)
-        + u" ratio="_s + QString::number(ratio, 'f', 3) + u" 实测可用="_s + (usable ? u"true"_s : u"false"_s);
+    const KdsGridShape layout = kdsGridShape(m_gridWidth, m_gridHeight, columns(), rows(), screen);
+    m_cellAspect = layout.ratio;
     // Logged only when it changes: the board rebuilds on every push.
-    if (line == m_lastLayoutLog)
+    if (!m_config.state().debugMode || layout.line == m_lastLayoutLog)
         return;
-    m_lastLayoutLog = line;
-    engineLog().info(u"[KDS布局] split "_s + line);
+    m_lastLayoutLog = layout.line;
+    engineLog().info(u"[KDS布局] split "_s + layout.line);
 }
 
 void KdsSplitBoardController::setGridSize(double width, double height)
