@@ -225,7 +225,7 @@ Rectangle {
             required property string key
             required property bool ticked
             required property color background
-            required property color border
+            required property color borderColor
             required property int borderWidth
             required property real fontSize
             required property string clockText
@@ -256,7 +256,7 @@ Rectangle {
             implicitHeight: content.implicitHeight + 12
             radius: 8
             color: card.background
-            border.color: card.border
+            border.color: card.borderColor
             border.width: card.borderWidth
 
             MouseArea {

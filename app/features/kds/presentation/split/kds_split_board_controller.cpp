@@ -86,7 +86,7 @@ QList<KeyedRole<KdsSplitLineView>> splitLineRoles()
         keyedRole("ticked", &V::ticked),
         keyedRole("overdue", &V::overdue),
         keyedRole("background", &V::background),
-        keyedRole("border", &V::border),
+        keyedRole("borderColor", &V::border),
         keyedRole("borderWidth", &V::borderWidth),
         keyedRole("fontSize", &V::fontSize),
         keyedRole("clockText", &V::clockText),
