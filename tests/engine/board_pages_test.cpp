@@ -297,6 +297,157 @@ private Q_SLOTS:
         QCOMPARE(idsOf(mergeDetails({}, toLines({a, a}))), (QStringList{u"1"_s, u"1"_s}));
     }
 
+    // The categories the log names: each id once in order of its first line, a missing one as "null"
+    // (the same as an id "null", apart from "").
+    void normalBoard_lineCategoriesForTheLog()
+    {
+        QList<SalesDetail> lines;
+        for (const std::optional<QString> &id :
+             {std::optional<QString>(u"C1"_s), std::optional<QString>(), std::optional<QString>(u""_s),
+              std::optional<QString>(u"null"_s), std::optional<QString>(u"C2"_s), std::optional<QString>()}) {
+            SalesDetail d = dish(QString::number(lines.size()));
+            d.cateId = id;
+            lines.append(d);
+        }
+        lines[5].cateId2 = u"C1"_s; // the second category wins when it is set
+        const KdsNormalBoard board = computeNormalBoard(toLines(lines), {}, 12, false);
+        QCOMPARE(board.lineCategories, (QStringList{u"C1"_s, u"null"_s, u""_s, u"C2"_s}));
+        QCOMPARE(board.aggregateKeys, (QStringList{u"C1"_s, u""_s, u"null"_s, u"C2"_s}));
+    }
+
+    // Redisplays that start from the last pages: after every change the pages equal those computed from
+    // scratch, and the pages no change touched are the very lists of the last result.
+    void pagesMemo_equalsFromScratchAcrossChanges()
+    {
+        struct Store
+        {
+            QList<KdsLine> lines;
+            QList<Shared<SalesTable>> tables;
+            QList<Shared<Salesh>> heads;
+            QHash<QString, QString> names;
+            qsizetype pageSize = 4;
+            bool makeMode = false;
+        };
+        auto line = [](const QString &id, const QString &order, int stage) {
+            SalesDetail d = dish(id, order, 2);
+            (stage == 0 ? d.outNum : stage == 1 ? d.productionNum : d.crossoutNum) = 2;
+            return KdsLine(d);
+        };
+        auto orderId = [](int n) { return u"O%1"_s.arg(n); };
+        Store store;
+        for (int o = 1; o <= 30; ++o) {
+            for (int i = 0; i < 4; ++i)
+                store.lines.append(line(u"%1-%2"_s.arg(o).arg(i), orderId(o), (o + i) % 3));
+            store.tables.append(share(SalesTable::fromMap(tableMap(u"T"_s + orderId(o), orderId(o), u"桌"_s + orderId(o)))));
+            store.heads.append(share(Salesh::fromMap(headMap(orderId(o)))));
+            store.names.insert(orderId(o), u"桌"_s + orderId(o));
+        }
+        auto replaceLine = [](Store &s, qsizetype at, auto edit) {
+            SalesDetail d = *s.lines[at];
+            edit(d);
+            s.lines[at] = KdsLine(d);
+        };
+        enum Kept { noneKept, allKept, firstKept };
+        struct Step
+        {
+            const char *name;
+            std::function<void(Store &)> change;
+            Kept kept;
+        };
+        const QList<Step> steps = {
+            {"as loaded", [](Store &) {}, noneKept},
+            {"unchanged", [](Store &) {}, allKept},
+            {"a new order at the end",
+             [&](Store &s) {
+                 for (int i = 0; i < 3; ++i)
+                     s.lines.append(line(u"new-%1"_s.arg(i), u"O99"_s, i));
+                 s.tables.append(share(SalesTable::fromMap(tableMap(u"T99"_s, u"O99"_s, u"桌99"_s))));
+                 s.heads.append(share(Salesh::fromMap(headMap(u"O99"_s))));
+             },
+             firstKept},
+            {"one line served", [&](Store &s) { replaceLine(s, 13, [](SalesDetail &d) { d.crossoutNum = 2; }); }, noneKept},
+            {"an order leaves the queue",
+             [&](Store &s) {
+                 for (qsizetype at = 4; at < 8; ++at)
+                     replaceLine(s, at, [](SalesDetail &d) {
+                         d.outNum = 0;
+                         d.productionNum = 0;
+                         d.crossoutNum = 2;
+                     });
+             },
+             noneKept},
+            {"a table renamed",
+             [&](Store &s) { s.tables[6] = share(SalesTable::fromMap(tableMap(u"TO7"_s, u"O7"_s, u"包间"_s))); },
+             noneKept},
+            {"an order shows its origin's lines",
+             [&](Store &s) {
+                 Json head = headMap(u"O9"_s);
+                 head["originSalesId"] = "O3";
+                 s.heads[8] = share(Salesh::fromMap(head));
+             },
+             noneKept},
+            {"a label changes", [](Store &s) { s.names.insert(u"O4"_s, u"外卖4"_s); }, noneKept},
+            {"the origin's lines change",
+             [&](Store &s) { replaceLine(s, 9, [](SalesDetail &d) { d.productionNum = 1; }); },
+             noneKept},
+            {"make mode", [](Store &s) { s.makeMode = true; }, noneKept},
+            {"page size", [](Store &s) { s.pageSize = 6; }, noneKept},
+            {"orders gone", [](Store &s) { s.lines.remove(0, 8); }, noneKept},
+            {"unchanged again", [](Store &) {}, allKept},
+        };
+        KdsTablePagesMemo tableMemo;
+        KdsOrderPagesMemo orderMemo;
+        KdsTablePages lastTables;
+        KdsOrderPages lastOrders;
+        auto kept = [](const auto &pages, const auto &before, Kept expected) {
+            if (expected == noneKept)
+                return true;
+            if (pages.isEmpty() || pages.size() < (expected == allKept ? before.size() : 1))
+                return false;
+            const qsizetype count = expected == allKept ? pages.size() : 1;
+            for (qsizetype i = 0; i < count; ++i)
+                if (!pages[i].isSharedWith(before[i]))
+                    return false;
+            return true;
+        };
+        for (const Step &step : steps) {
+            step.change(store);
+            const KdsOrderAggMap aggs = computeNormalBoard(store.lines, {}, store.pageSize, store.makeMode).orders;
+            const KdsTablePages tables = computeTablePages(store.tables, aggs, store.pageSize, store.makeMode, tableMemo);
+            const KdsTablePages tablesFresh = computeTablePages(store.tables, aggs, store.pageSize, store.makeMode);
+            QVERIFY2(tables.waiting == tablesFresh.waiting, step.name);
+            QVERIFY2(tables.making == tablesFresh.making, step.name);
+            QVERIFY2(tables.served == tablesFresh.served, step.name);
+            QVERIFY2(tables.tableNames == tablesFresh.tableNames, step.name);
+            const KdsOrderPages orders =
+                computeOrderPages(store.heads, aggs, store.names, store.pageSize, store.makeMode, orderMemo);
+            const KdsOrderPages ordersFresh =
+                computeOrderPages(store.heads, aggs, store.names, store.pageSize, store.makeMode);
+            QVERIFY2(orders.waiting == ordersFresh.waiting, step.name);
+            QVERIFY2(orders.making == ordersFresh.making, step.name);
+            QVERIFY2(orders.served == ordersFresh.served, step.name);
+            QVERIFY2(kept(tables.waiting, lastTables.waiting, step.kept), step.name);
+            QVERIFY2(kept(tables.served, lastTables.served, step.kept), step.name);
+            QVERIFY2(kept(orders.waiting, lastOrders.waiting, step.kept), step.name);
+            QVERIFY2(kept(orders.making, lastOrders.making, step.kept), step.name);
+            lastTables = tables;
+            lastOrders = orders;
+        }
+        // The steps did reach what they claim: O9's card lists O3's lines, O4's card its new label.
+        const Salesh *o9 = nullptr;
+        const Salesh *o4 = nullptr;
+        for (const auto &page : lastOrders.served)
+            for (const Salesh &card : page) {
+                if (card.id == u"O9"_s)
+                    o9 = &card;
+                if (card.id == u"O4"_s)
+                    o4 = &card;
+            }
+        QVERIFY(o4 && o9);
+        QCOMPARE(o4->showTableName, u"外卖4"_s);
+        QCOMPARE(o9->outSalesDetailList.first()->salesId, u"O3"_s);
+    }
+
     // The split board from the Part's examples.
     void splitBoard_dishesByCategory()
     {

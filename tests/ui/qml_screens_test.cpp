@@ -30,13 +30,7 @@ namespace {
 
 QStringList textsOf(const kdstest::ShellStage &stage, const QString &objectName)
 {
-    QStringList texts;
-    for (QObject *item : stage.find(objectName)) {
-        if (auto *quick = qobject_cast<QQuickItem *>(item); quick && !quick->isVisible())
-            continue;
-        texts.append(item->property("text").toString());
-    }
-    return texts;
+    return stage.visibleTexts(objectName);
 }
 
 // A QML file of this test's own folder.
@@ -235,7 +229,8 @@ private Q_SLOTS:
         auto *bar = qobject_cast<QQuickItem *>(stage.find(u"homeNavigation"_s).value(0));
         QVERIFY(bar);
         QVERIFY(!bar->isVisible());
-        QCOMPARE(textsOf(stage, u"placeholderText"_s), QStringList{u"KqdFastFoodsPage"_s});
+        QVERIFY(!stage.find(u"pickupAppBar"_s).isEmpty());
+        QVERIFY(textsOf(stage, u"placeholderText"_s).isEmpty());
     }
 
     void drawer_showsTheHead()

@@ -435,7 +435,10 @@ private Q_SLOTS:
         std::unique_ptr<AppDrawerController> none(rig.createDrawer(nullptr));
         QCOMPARE(none->localIpLine(), u"本机IP: -"_s);
         // A lookup that fails is no error of the screen.
-        AppDrawerController failing(rig.assembly.context().tools, *rig.config, rig.state, rig.connection,
+        AppDrawerController failing(rig.assembly.context().tools, *rig.config, rig.state,
+                                    CustomerDisplayStates{rig.container.kqdState(), rig.container.ksmState(),
+                                                          rig.container.kdmState()},
+                                    rig.connection,
                                     rig.container.windowUtils(), []() -> QCoro::Task<std::optional<QString>> {
                                         throw std::runtime_error("no network");
                                         co_return std::nullopt;

@@ -23,8 +23,9 @@ QCoro::Task<int> seedPrinter(kds::AppContainer &container, QString address, int 
 {
     co_await kds::configureDependencies(container);
     if (!outModel.isEmpty()) {
-        const kds::KdsConfigResult set
-            = co_await container.config().updatePartial(Json{{"OUT_MODEL_TYPE", outModel.toStdString()}});
+        Json patch = Json::object();
+        patch["OUT_MODEL_TYPE"] = outModel.toStdString();
+        const kds::KdsConfigResult set = co_await container.config().updatePartial(std::move(patch));
         if (set.failure != kds::KdsConfigResult::Failure::none) {
             std::fprintf(stderr, "kds_demo_printer: the board layout was not set: %s\n", qPrintable(set.error));
             co_return 1;

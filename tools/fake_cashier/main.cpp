@@ -1,6 +1,6 @@
-// A cashier PC for demos: answers LOGIN and LOADDATA with a small restaurant's data and pushes a new
-// order now and then, so that the display can run without a real cashier PC. The restaurant's kitchen
-// printer runs beside it on loopback and says on stdout what it printed.
+// A cashier PC for demos: answers LOGIN and LOADDATA with a small restaurant's data, pushes a new order
+// now and then and calls a queue number now and then, so that the display can run without a real cashier
+// PC. The restaurant's kitchen printer runs beside it on loopback and says on stdout what it printed.
 #include "fake_cashier/fake_cashier.h"
 #include "fake_cashier/fake_restaurant.h"
 #include "fake_cashier/mdns_responder.h"
@@ -27,12 +27,15 @@ int main(int argc, char *argv[])
         u"port"_s, QString::number(kds::cashierLinkPort()));
     const QCommandLineOption pushOption(
         u"push-every"_s, u"Seconds between new orders; 0 pushes none (default 30)."_s, u"seconds"_s, u"30"_s);
+    const QCommandLineOption callOption(u"call-every"_s,
+        u"Seconds between queue calls for the queue boards (a new ticket is taken each time); 0 calls none (default 20)."_s,
+        u"seconds"_s, u"20"_s);
     const QCommandLineOption ordersOption(u"orders"_s, u"Open orders at start (default 3)."_s, u"count"_s, u"3"_s);
     const QCommandLineOption quietOption(u"no-discovery"_s, u"Do not answer the display's LAN search."_s);
     const QCommandLineOption printerOption(u"printer-port"_s,
         u"Port of the kitchen's network printer on loopback; 0 starts none (default: KDS_PRINTER_PORT or 9100)."_s,
         u"port"_s, qEnvironmentVariable("KDS_PRINTER_PORT", u"9100"_s));
-    parser.addOptions({ hostOption, portOption, pushOption, ordersOption, quietOption, printerOption });
+    parser.addOptions({ hostOption, portOption, pushOption, callOption, ordersOption, quietOption, printerOption });
     parser.process(app);
 
     merrow::Clock &clock = merrow::SystemClock::instance();
@@ -115,5 +118,39 @@ int main(int argc, char *argv[])
         });
         pushTimer->start(everyMs);
     }
+
+    // The queue boards: a guest takes a number and the next waiting one is called; the displays then reload
+    // their queues.
+    std::unique_ptr<merrow::ClockTimer> callTimer = clock.createTimer();
+    const qint64 callEveryMs = parser.value(callOption).toLongLong() * 1000;
+    if (callEveryMs > 0) {
+        int guest = 0;
+        QObject::connect(callTimer.get(), &merrow::ClockTimer::timeout, &cashier, [&cashier, &restaurant, &guest]() {
+            if (cashier.openConnectionCount() == 0)
+                return;
+            kdstest::FakeQueues &queues = restaurant.queues();
+            const int persons = 1 + (++guest * 3) % 7;
+            queues.takeNumber(queues.queueIdFor(persons), QString::number(persons));
+            if (queues.pushNextCall(cashier)) {
+                std::printf("fake_cashier: pushed a queue call\n");
+                std::fflush(stdout);
+            }
+            cashier.push(cashier.pushFrame(u"UPDATEQUEUE"_s, Json::object(), u"MobileKqd"_s));
+        });
+        callTimer->start(callEveryMs);
+    }
+
+    // A pickup board is told of each order made ready, as the counter calls its number.
+    std::unique_ptr<merrow::ClockTimer> pickupCallTimer = clock.createTimer();
+    QObject::connect(pickupCallTimer.get(), &merrow::ClockTimer::timeout, &cashier, [&cashier, &restaurant]() {
+        const bool pickupBoard = QUrlQuery(cashier.lastQuery()).queryItemValue(u"sysModel"_s) == u"KQD"_s;
+        const std::optional<Json> call = restaurant.pickup().nextCall();
+        if (!call || !pickupBoard || cashier.openConnectionCount() == 0)
+            return;
+        cashier.pushSalesUpdate(*call, u"MobileKqd"_s);
+        std::printf("fake_cashier: called pickup number %s\n", qPrintable((*call)["callInfo"]["queueNo"].get<QString>()));
+        std::fflush(stdout);
+    });
+    pickupCallTimer->start(5000);
     return app.exec();
 }

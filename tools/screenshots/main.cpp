@@ -2,6 +2,7 @@
 // login screen also at 480x800), for review.
 //   kds_screenshots [output folder]      (default: ./screenshots)
 #include "audio_fakes/voice_scenes.h"
+#include "guest_fakes/tv_scenes.h"
 #include "shell_fakes/shell_stage.h"
 
 #include <QDir>
@@ -24,7 +25,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "cannot create %s\n", qPrintable(folder));
         return 1;
     }
-    const QList<kdstest::ShellScene> scenes = kdstest::shellScenes() + kdstest::voiceScenes();
+    const QList<kdstest::ShellScene> scenes = kdstest::shellScenes() + kdstest::voiceScenes() + kdstest::tvScenes();
     int failures = 0;
     // Every screen at both sizes; the login screen also in a narrow window.
     QList<std::pair<QSize, kdstest::ShellScene>> shots;
@@ -34,6 +35,9 @@ int main(int argc, char *argv[])
     }
     for (const kdstest::ShellScene &scene : kdstest::loginScenes())
         shots.append({QSize(480, 800), scene});
+    // A television may stand upright.
+    for (const kdstest::ShellScene &scene : kdstest::tvScenes())
+        shots.append({QSize(1080, 1920), scene});
     for (const auto &[size, scene] : shots) {
         kdstest::ShellRig rig;
         kdstest::ShellStage stage(rig, size);

@@ -99,6 +99,14 @@ std::unique_ptr<KdsConfigNotifier> AppContainer::makeConfig()
     m_texts.setLangset(config->state().langset);
     connect(config.get(), &KdsConfigNotifier::changed, &m_texts,
             [texts = &m_texts, holder = config.get()] { texts->setLangset(holder->state().langset); });
+    // A change of the device's mode empties the customer displays' states, so the new mode starts clean.
+    connect(config.get(), &KdsConfigNotifier::changed, this,
+            [this, holder = config.get(), mode = config->state().sysModelType]() mutable {
+                if (holder->state().sysModelType == mode)
+                    return;
+                mode = holder->state().sysModelType;
+                CustomerDisplayStates{kqdState(), ksmState(), kdmState()}.reset();
+            });
     return config;
 }
 

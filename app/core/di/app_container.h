@@ -22,6 +22,7 @@
 #include "features/kds/state/print_job_provider.h"
 #include "features/kds/state/printer_bluetooth_status_provider.h"
 #include "features/kds/state/printer_status_provider.h"
+#include "features/kqd/customer_display_states.h"
 #include "features/kqd/kqd_state_notifier.h"
 #include "features/ksm/ksm_state_notifier.h"
 #include "features/shell/kds_init_notifier.h"
@@ -138,6 +139,8 @@ public:
     merrow::ProtectedStore &protectedStore() { return m_protectedStore.get(); }
     merrow::DeviceInfoService &deviceInfo() { return m_deviceInfo.get(); }
     merrow::WindowUtils &windowUtils() { return m_windowUtils.get(); }
+    // Starting programs and opening outside links with the system's handler.
+    merrow::ProcessStarter &processStarter() { return m_processStarter.get(); }
     // The application's updater: version check, download, and the start of a verified installer.
     merrow::AppUpdater &updater() { return m_updater.get(); }
     // The LAN search for the cashier PC.

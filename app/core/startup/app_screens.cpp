@@ -4,7 +4,10 @@
 #include "core/router/screen_context.h"
 #include "features/kds/kds_screens.h"
 #include "features/kds/presentation/login/login_screens.h"
+#include "features/kqd/kqd_screens.h"
+#include "features/ksm/ksm_screens.h"
 #include "features/shell/shell_screens.h"
+#include "features/tv/tv_screens.h"
 
 namespace kds {
 
@@ -15,12 +18,11 @@ namespace {
 const QStringList &pendingScreens()
 {
     static const QStringList list = {
-        routes::kdsDashboard,
         routes::kdsSettings,      routes::kdsHistoryOut,     routes::kdsPrintJobList,  routes::kdsSalesDetail,
-        routes::kdsPrinterDevice, routes::kdsPrinterEdit,    routes::kdsPrintTemplate, routes::kdsDishMonitor,
+        routes::kdsPrinterDevice, routes::kdsPrinterEdit,    routes::kdsPrintTemplate,
         routes::kdsCategorySet,   routes::kdsItemTrace,      routes::kdsCommodityStock, routes::kdsFastSetting,
-        routes::kdsTableSet,      routes::kdsCallNumber,     routes::kdsCallSettings,  routes::kdsTakeNumber,
-        routes::kdsRetreatFood,   routes::kdsFastFoods,      routes::kdsScreenMenus,   routes::kdsPrinterWifi,
+        routes::kdsTableSet,      routes::kdsTakeNumber,
+        routes::kdsRetreatFood,   routes::kdsScreenMenus,   routes::kdsPrinterWifi,
         routes::kdsPrinterBluetooth, routes::kdsOps,         routes::kdsSkuItemSet,    routes::kdsTableSlabSet,
         routes::kdsRemoteAssist,
     };
@@ -34,6 +36,9 @@ void registerAppScreens(ScreenRegistry &screens)
     registerShellScreens(screens);
     registerLoginScreens(screens);
     registerKdsScreens(screens);
+    registerTvScreens(screens);
+    registerKqdScreens(screens);
+    registerKsmScreens(screens);
     for (const QString &pattern : pendingScreens())
         screens.addPlaceholder(pattern);
 }

@@ -59,6 +59,11 @@ class KDS_APP_EXPORT AppTheme : public QObject
     Q_PROPERTY(QColor teal READ teal CONSTANT)
     Q_PROPERTY(QColor grey READ grey CONSTANT)
     Q_PROPERTY(QColor deepOrange READ deepOrange CONSTANT)
+    // The boards' top bar: the dish-status chips, the current view tab, the queue and making stage tabs.
+    Q_PROPERTY(QColor blueGrey READ blueGrey CONSTANT)
+    Q_PROPERTY(QColor viewTab READ viewTab CONSTANT)
+    Q_PROPERTY(QColor stageQueue READ stageQueue CONSTANT)
+    Q_PROPERTY(QColor stageMaking READ stageMaking CONSTANT)
     // The dimming layers over a board: the loading mask, and the card of a lost link.
     Q_PROPERTY(QColor scrim READ scrim CONSTANT)
     Q_PROPERTY(QColor scrimStrong READ scrimStrong CONSTANT)
@@ -73,6 +78,8 @@ class KDS_APP_EXPORT AppTheme : public QObject
     Q_PROPERTY(QColor keypadEsc READ keypadEsc CONSTANT)
     Q_PROPERTY(QColor keypadEscInk READ keypadEscInk CONSTANT)
     Q_PROPERTY(QColor white READ white CONSTANT)
+    // The page of the wall boards that face the guests.
+    Q_PROPERTY(QColor black READ black CONSTANT)
     // The neutral tokens of the screens' own texts and surfaces, whatever the preset.
     Q_PROPERTY(QColor textPrimary READ textPrimary CONSTANT)
     Q_PROPERTY(QColor textStrong READ textStrong CONSTANT)
@@ -125,6 +132,10 @@ public:
     static QColor teal() { return QColor(0x00, 0x96, 0x88); }
     static QColor grey() { return QColor(0x9E, 0x9E, 0x9E); }
     static QColor deepOrange() { return QColor(0xFF, 0x57, 0x22); }
+    static QColor blueGrey() { return QColor(0x60, 0x7D, 0x8B); }
+    static QColor viewTab() { return QColor(0x15, 0x65, 0xC0); }
+    static QColor stageQueue() { return QColor(0x2E, 0x7D, 0x32); }
+    static QColor stageMaking() { return QColor(0xEF, 0x6C, 0x00); }
     static QColor scrim() { return QColor(0, 0, 0, 97); } // 38 %
     static QColor scrimStrong() { return QColor(0, 0, 0, 138); } // 54 %
     static QColor keypadPanel() { return QColor(0xEE, 0xEE, 0xEE); }
@@ -137,6 +148,7 @@ public:
     static QColor keypadEsc() { return QColor(0xFF, 0xEB, 0xEE); }
     static QColor keypadEscInk() { return QColor(0xC6, 0x28, 0x28); }
     static QColor white() { return QColor(0xFF, 0xFF, 0xFF); }
+    static QColor black() { return QColor(0x00, 0x00, 0x00); }
     static QColor textPrimary() { return QColor(0x21, 0x21, 0x21); }
     static QColor textStrong() { return QColor(0x42, 0x42, 0x42); }
     static QColor textBody() { return QColor(0x61, 0x61, 0x61); }

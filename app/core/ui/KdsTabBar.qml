@@ -20,6 +20,9 @@ Item {
     property real segmentPaddingH: 14
     property real segmentPaddingV: 6
     property real segmentSpacing: 3
+    property real trackRadius: 8
+    // The current segment's fill when its entry has none.
+    property color selectedFill: Theme.primary
     property int idleWeight: Font.Normal
     // One tab may carry a count badge next to its icon (navigation style).
     property int badgeIndex: -1
@@ -88,9 +91,10 @@ Item {
     Rectangle {
         id: track
         visible: bar.segmented
-        implicitWidth: segments.implicitWidth + 8
-        implicitHeight: segments.implicitHeight + 8
-        radius: 8
+        // No entries, no space.
+        implicitWidth: bar.model.length > 0 ? segments.implicitWidth + 8 : 0
+        implicitHeight: bar.model.length > 0 ? segments.implicitHeight + 8 : 0
+        radius: bar.trackRadius
         color: Theme.chipBackground
 
         Row {
@@ -112,7 +116,7 @@ Item {
                     Rectangle {
                         anchors.fill: parent
                         radius: 6
-                        color: segment.modelData.fill ?? Theme.primary
+                        color: segment.modelData.fill ?? bar.selectedFill
                         opacity: segment.selected ? 1 : 0
                         Behavior on opacity { NumberAnimation { duration: 150 } }
                     }

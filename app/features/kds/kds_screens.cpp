@@ -4,25 +4,44 @@
 #include "core/router/route_paths.h"
 #include "core/router/screen_context.h"
 #include "features/kds/presentation/board/kds_normal_board_controller.h"
+#include "features/kds/presentation/dashboard/kds_dashboard_controller.h"
 #include "features/kds/presentation/split/kds_split_board_controller.h"
+#include "features/kds/presentation/topbar/kds_top_bar_controller.h"
 
 namespace kds {
+
+KdsTopBarController *createKdsTopBar(const ScreenContext &c)
+{
+    AppContainer &app = c.container;
+    return new KdsTopBarController(c.tools, app.config(), app.state(), app.shopping(), app.audio(),
+                                   app.printFailHub(), app.connection());
+}
 
 void registerKdsScreens(ScreenRegistry &screens)
 {
     screens.add(routes::kdsNormalMode, QStringLiteral("features/kds/presentation/board/KdsNormalBoardPage.qml"),
                 [](const ScreenContext &c, const RouteContext &) -> QObject * {
                     AppContainer &app = c.container;
-                    return new KdsNormalBoardController(c.tools, app.config(), app.state(), app.shopping(),
-                                                        app.connection(), app.clock(),
-                                                        app.shellHooks().startAutoRefresh);
+                    auto *board = new KdsNormalBoardController(c.tools, app.config(), app.state(), app.shopping(),
+                                                               app.connection(), app.clock(),
+                                                               app.shellHooks().startAutoRefresh);
+                    board->setTopBar(createKdsTopBar(c));
+                    return board;
+                });
+    screens.add(routes::kdsDashboard, QStringLiteral("features/kds/presentation/dashboard/KdsDashboardPage.qml"),
+                [](const ScreenContext &c, const RouteContext &) -> QObject * {
+                    AppContainer &app = c.container;
+                    return new KdsDashboardController(c.dialogs(), c.tools.errors, app.config(), app.state(),
+                                                      app.shopping());
                 });
     screens.add(routes::kdsSplitMode, QStringLiteral("features/kds/presentation/split/KdsSplitBoardPage.qml"),
                 [](const ScreenContext &c, const RouteContext &) -> QObject * {
                     AppContainer &app = c.container;
-                    return new KdsSplitBoardController(c.tools, app.config(), app.state(), app.shopping(),
-                                                       app.connection(), app.clock(),
-                                                       app.shellHooks().startAutoRefresh);
+                    auto *board = new KdsSplitBoardController(c.tools, app.config(), app.state(), app.shopping(),
+                                                              app.connection(), app.clock(),
+                                                              app.shellHooks().startAutoRefresh);
+                    board->setTopBar(createKdsTopBar(c));
+                    return board;
                 });
 }
 

@@ -56,12 +56,13 @@ QList<AppDrawerController::Entry> AppDrawerController::entriesFor(SysModelType m
 }
 
 AppDrawerController::AppDrawerController(ScreenTools tools, KdsConfigNotifier &config, KdsStateNotifier &state,
-                                         KdsConnectionNotifier &connection, merrow::WindowUtils &windowUtils,
-                                         MainIpLookup mainIp, QObject *parent)
+                                         CustomerDisplayStates displays, KdsConnectionNotifier &connection,
+                                         merrow::WindowUtils &windowUtils, MainIpLookup mainIp, QObject *parent)
     : QObject(parent)
     , m_tools(std::move(tools))
     , m_config(config)
     , m_state(state)
+    , m_displays(displays)
     , m_connection(connection)
     , m_windowUtils(windowUtils)
     , m_mainIp(std::move(mainIp))
@@ -198,15 +199,16 @@ QCoro::Task<void> AppDrawerController::runLogout()
     const KdsLocalizations &texts = m_tools.texts.current();
     Router &router = m_tools.router;
     KdsStateNotifier &state = m_state;
+    const CustomerDisplayStates displays = m_displays;
     const bool confirmed = co_await m_tools.dialogs.confirm(texts.text(tk::drawer_confirm_logout),
                                                             texts.text(tk::drawer_logout_msg), texts.text(tk::cancel),
                                                             texts.text(tk::drawer_logout), DialogButtonStyle::danger);
     if (!confirmed)
         co_return;
     // The board that owned the drawer may be gone by now; the logout still completes. The link, the
-    // saved credentials, the refresh timer and the printers stay as they are. The pickup, dish-monitor
-    // and menu states are emptied here too once their modes exist.
+    // saved credentials, the refresh timer and the printers stay as they are.
     state.resetData();
+    displays.reset();
     router.go(routes::kdsLogin);
 }
 

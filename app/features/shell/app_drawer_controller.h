@@ -2,6 +2,7 @@
 
 #include "app_entry.h"
 #include "core/router/screen_context.h"
+#include "features/kqd/customer_display_states.h"
 #include "models/kds_config.h"
 
 #include <QObject>
@@ -53,10 +54,11 @@ public:
     // The entries for a mode, in the drawer's order.
     static QList<Entry> entriesFor(SysModelType mode);
 
-    // state: who is logged in, and what logout resets; connection: the cashier PC in use.
+    // state: who is logged in, and what logout resets with the customer displays' states; connection: the
+    // cashier PC in use.
     AppDrawerController(ScreenTools tools, KdsConfigNotifier &config, KdsStateNotifier &state,
-                        KdsConnectionNotifier &connection, merrow::WindowUtils &windowUtils, MainIpLookup mainIp,
-                        QObject *parent = nullptr);
+                        CustomerDisplayStates displays, KdsConnectionNotifier &connection,
+                        merrow::WindowUtils &windowUtils, MainIpLookup mainIp, QObject *parent = nullptr);
 
     bool isOpen() const { return m_open; }
     void setOpen(bool open);
@@ -95,6 +97,7 @@ private:
     ScreenTools m_tools;
     KdsConfigNotifier &m_config;
     KdsStateNotifier &m_state;
+    CustomerDisplayStates m_displays;
     KdsConnectionNotifier &m_connection;
     merrow::WindowUtils &m_windowUtils;
     MainIpLookup m_mainIp;

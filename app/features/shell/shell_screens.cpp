@@ -40,7 +40,8 @@ AppDrawerController *createAppDrawer(const ScreenContext &context, QObject *pare
     AppContainer &app = context.container;
     merrow::DeviceInfoService &deviceInfo = app.deviceInfo();
     return new AppDrawerController(
-        context.tools, app.config(), app.state(), app.connection(), app.windowUtils(),
+        context.tools, app.config(), app.state(), CustomerDisplayStates{app.kqdState(), app.ksmState(), app.kdmState()},
+        app.connection(), app.windowUtils(),
         [&deviceInfo] { return deviceInfo.network().getMainIp(); }, parent);
 }
 

@@ -104,6 +104,8 @@ QString FakeRestaurant::unknownBusinessText(const QString &bizType)
 
 FakeReply FakeRestaurant::reply(const FakeFrame &request)
 {
+    if (std::optional<FakeReply> pickupReply = m_pickup.reply(request))
+        return *pickupReply;
     if (request.bizType == u"LOGIN"_s) {
         const Json &c = request.content;
         const Json *code = merrow::jsonFind(c, "staffCode");
@@ -177,10 +179,7 @@ Json FakeRestaurant::salesData() const
 
 Json FakeRestaurant::queueData() const
 {
-    return Json { { "pos_queueOrder",
-                      Json::array(
-                          { { { "id", "Q1" }, { "queueName", "小桌" }, { "queueNum", "A" }, { "beginNo", "1" } } }) },
-        { "pos_queueOrderDetail", Json::array() } };
+    return m_queues.queueData();
 }
 
 Json FakeRestaurant::newOrder()

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "fake_cashier.h"
+#include "fake_restaurant_queue.h"
+#include "fake_restaurant_pickup.h"
 
 namespace kdstest {
 
@@ -29,21 +31,28 @@ public:
     Json salesData() const;
     // LOADDATA ["pos_queueOrder"].
     Json queueData() const;
+    // The take-a-number queues and their tickets.
+    FakeQueues &queues() { return m_queues; }
 
     // A new order of 1 to 4 dishes, kept among the open orders; the content of its PUSHSALESUPDATE.
     Json newOrder();
     // A PUSHSALESUPDATE content holding lines dish lines spread over orders of 4 lines each.
     static Json salesUpdateWithLines(int lines, const QDateTime &time);
 
+    // The pickup counter and the dish monitor's data.
+    FakeRestaurantPickup &pickup() { return m_pickup; }
+
 private:
     FakeReply reply(const FakeFrame &request);
 
     merrow::Clock &m_clock;
+    FakeQueues m_queues{m_clock};
     int m_orderSeq = 0;
     int m_lineSeq = 0;
     Json m_tables = Json::array();
     Json m_heads = Json::array();
     Json m_lines = Json::array();
+    FakeRestaurantPickup m_pickup{m_clock};
 };
 
 } // namespace kdstest

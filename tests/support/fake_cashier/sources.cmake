@@ -4,6 +4,8 @@
 list(APPEND KDS_FAKE_CASHIER_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/fake_cashier.h ${CMAKE_CURRENT_LIST_DIR}/fake_cashier.cpp
     ${CMAKE_CURRENT_LIST_DIR}/fake_restaurant.h ${CMAKE_CURRENT_LIST_DIR}/fake_restaurant.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/fake_restaurant_queue.h ${CMAKE_CURRENT_LIST_DIR}/fake_restaurant_queue.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/fake_restaurant_pickup.h ${CMAKE_CURRENT_LIST_DIR}/fake_restaurant_pickup.cpp
     ${CMAKE_CURRENT_LIST_DIR}/mdns_responder.h ${CMAKE_CURRENT_LIST_DIR}/mdns_responder.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../fake_printer/escpos_reader.h
     ${CMAKE_CURRENT_LIST_DIR}/../fake_printer/escpos_reader.cpp

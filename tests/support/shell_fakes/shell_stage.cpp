@@ -235,4 +235,15 @@ const QList<ShellScene> &shellScenes()
     return scenes;
 }
 
+QStringList ShellStage::visibleTexts(const QString &objectName) const
+{
+    QStringList texts;
+    for (QObject *item : find(objectName)) {
+        if (auto *quick = qobject_cast<QQuickItem *>(item); quick && !quick->isVisible())
+            continue;
+        texts.append(item->property("text").toString());
+    }
+    return texts;
+}
+
 } // namespace kdstest

@@ -40,6 +40,8 @@ public:
     QImage grab();
     // Items of the window with this object name.
     QList<QObject *> find(const QString &objectName) const;
+    // The "text" of the visible items with this object name.
+    QStringList visibleTexts(const QString &objectName) const;
 
 private:
     ShellRig &m_rig;

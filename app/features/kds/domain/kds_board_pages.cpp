@@ -23,6 +23,29 @@ QString mergeKey(const SalesDetail &line)
     return engineText(line.id) + u'_' + engineText(line.spuId) + u'_' + engineText(line.itemName);
 }
 
+// An absent text reads as "", as in the key.
+QStringView boardTextView(const std::optional<QString> &text)
+{
+    return text ? QStringView(*text) : QStringView();
+}
+
+// Whether two lines have the same merge key, without building the keys: equal parts give equal keys, and
+// keys of different lengths differ; only the rest (parts that shift across a "_") builds them.
+bool sameMergeKey(const SalesDetail &a, const SalesDetail &b)
+{
+    const QStringView ids[] = {boardTextView(a.id), boardTextView(b.id)};
+    const QStringView spus[] = {boardTextView(a.spuId), boardTextView(b.spuId)};
+    const QStringView names[] = {boardTextView(a.itemName), boardTextView(b.itemName)};
+    if (ids[0] == ids[1] && spus[0] == spus[1] && names[0] == names[1])
+        return true;
+    if (ids[0].size() + spus[0].size() + names[0].size() != ids[1].size() + spus[1].size() + names[1].size())
+        return false;
+    return mergeKey(a) == mergeKey(b);
+}
+
+// Up to this many lines a pairwise check beats hashing built keys (an order's card holds a handful).
+constexpr qsizetype kPairwiseMergeLimit = 32;
+
 qint64 highestLevel(const QList<KdsLine> &lines)
 {
     qint64 level = 0;
@@ -67,6 +90,17 @@ QList<KdsLine> mergeDetails(const QList<KdsLine> &first, const QList<KdsLine> &s
         return first;
     QList<KdsLine> merged;
     merged.reserve(first.size() + second.size());
+    if (first.size() + second.size() <= kPairwiseMergeLimit) {
+        for (const QList<KdsLine> *list : {&first, &second})
+            for (const KdsLine &line : *list) {
+                const bool seen = std::any_of(merged.cbegin(), merged.cend(), [&line](const KdsLine &kept) {
+                    return kept.sameAs(line) || sameMergeKey(*kept, *line);
+                });
+                if (!seen)
+                    merged.append(line);
+            }
+        return merged;
+    }
     QSet<QString> seen;
     for (const QList<KdsLine> *list : {&first, &second})
         for (const KdsLine &line : *list) {
@@ -119,12 +153,23 @@ KdsNormalBoard computeNormalBoard(const QList<KdsLine> &lines, QList<KdsCategory
     Pages<KdsLine> allMaking;
     double allWaitingSum = 0;
     double allMakingSum = 0;
+    QSet<QString> logged;
     for (const KdsLine &line : lines) {
-        const QString categoryKey = engineText(line->effectiveCateId());
+        const std::optional<QString> categoryId = line->effectiveCateId();
+        const QString categoryKey = engineText(categoryId);
         auto c = byCategory.find(categoryKey);
-        if (c == byCategory.end()) {
+        const bool firstOfKey = c == byCategory.end();
+        if (firstOfKey) {
             c = byCategory.insert(categoryKey, CategoryAgg());
             board.aggregateKeys.append(categoryKey);
+        }
+        // The log names a missing id "null": apart from "", and the same as an id "null".
+        if (firstOfKey || categoryKey.isEmpty()) {
+            const QString text = categoryId ? *categoryId : u"null"_s;
+            if (!logged.contains(text)) {
+                logged.insert(text);
+                board.lineCategories.append(text);
+            }
         }
         KdsOrderAgg &order = board.orders[engineText(line->salesId)];
         if (line->outNum > 0) {
@@ -179,68 +224,231 @@ QList<KdsLine> inProductionMode(const QList<KdsLine> &lines, const QString &nowT
     return out;
 }
 
+namespace {
+
+// One card of a list: the record it shows, its place in the input and whether its inputs other than the
+// record are those of the last computation.
+template<typename Record>
+struct CardSlot
+{
+    const Record *key;
+    qsizetype source;
+    bool unchanged;
+};
+
+// Cuts the cards of one list into pages like pagePush; a page whose cards all show unchanged records in
+// the same places as in the last result is that result's page itself.
+template<typename Card, typename Record, typename Make>
+Pages<Card> pagesOfSlots(const QList<CardSlot<Record>> &slots, qsizetype pageSize, const Pages<Card> *previous,
+                         const QList<const Record *> *previousKeys, Make &&make)
+{
+    const qsizetype size = std::max<qsizetype>(pageSize, 1);
+    Pages<Card> pages;
+    pages.reserve((slots.size() + size - 1) / size);
+    for (qsizetype start = 0; start < slots.size(); start += size) {
+        const qsizetype end = std::min(start + size, slots.size());
+        const qsizetype index = start / size;
+        bool keep = previous && index < previous->size() && (*previous)[index].size() == end - start
+                    && previousKeys->size() >= end;
+        for (qsizetype i = start; keep && i < end; ++i)
+            keep = slots[i].unchanged && (*previousKeys)[i] == slots[i].key;
+        if (keep) {
+            pages.append((*previous)[index]);
+            continue;
+        }
+        QList<Card> page;
+        page.reserve(end - start);
+        for (qsizetype i = start; i < end; ++i)
+            page.append(make(slots[i].source));
+        pages.append(std::move(page));
+    }
+    return pages;
+}
+
+// Keeps a result and what it was made of for the next computation.
+template<typename Record, typename Result>
+void rememberPages(KdsPagesMemo<Record, Result> &memo, const QList<Shared<Record>> &records, const KdsOrderAggMap &aggs,
+              qsizetype pageSize, bool makeMode, const Result &pages, const QList<CardSlot<Record>> (&slots)[3])
+{
+    memo.valid = true;
+    memo.records = records;
+    memo.aggs = aggs;
+    memo.pageSize = pageSize;
+    memo.makeMode = makeMode;
+    memo.pages = pages;
+    for (int list = 0; list < 3; ++list) {
+        memo.keys[list].clear();
+        memo.keys[list].reserve(slots[list].size());
+        for (const CardSlot<Record> &slot : slots[list])
+            memo.keys[list].append(slot.key);
+    }
+}
+
+const KdsOrderAgg *aggAt(const KdsOrderAggMap &aggs, const QString &key)
+{
+    const auto it = aggs.constFind(key);
+    return it != aggs.cend() ? &*it : nullptr;
+}
+
+// The aggregate an order's cards show: its origin's when it names one that has lines, else its own.
+const KdsOrderAgg *orderAggOf(const KdsOrderAggMap &aggs, const Salesh &order, const QString &key)
+{
+    if (const KdsOrderAgg *agg = aggAt(aggs, key))
+        return agg;
+    return aggAt(aggs, engineText(order.id));
+}
+
+std::optional<QString> tableNameAt(const QHash<QString, QString> &names, const QString &key)
+{
+    const auto it = names.constFind(key);
+    return it != names.cend() ? std::optional<QString>(*it) : std::nullopt;
+}
+
+bool sameLines(const QList<KdsLine> &a, const QList<KdsLine> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (!a[i].sameAs(b[i]))
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool sameOrderAgg(const KdsOrderAgg *a, const KdsOrderAgg *b)
+{
+    if (a == b)
+        return true;
+    if (!a || !b)
+        return false;
+    return a->waitingSum == b->waitingSum && a->servedSum == b->servedSum && a->makingSum == b->makingSum
+           && sameLines(a->waiting, b->waiting) && sameLines(a->making, b->making) && sameLines(a->served, b->served);
+}
+
 KdsTablePages computeTablePages(const QList<Shared<SalesTable>> &tables, const KdsOrderAggMap &orders,
                                 qsizetype pageSize, bool makeMode)
 {
+    KdsTablePagesMemo memo;
+    return computeTablePages(tables, orders, pageSize, makeMode, memo);
+}
+
+KdsTablePages computeTablePages(const QList<Shared<SalesTable>> &tables, const KdsOrderAggMap &orders,
+                                qsizetype pageSize, bool makeMode, KdsTablePagesMemo &memo)
+{
+    const bool usable = memo.valid && memo.pageSize == pageSize && memo.makeMode == makeMode;
     KdsTablePages pages;
-    for (const Shared<SalesTable> &table : tables) {
-        const QString salesId = engineText(table->salesId);
-        pages.tableNames.insert(salesId, table->showTableName);
-        const auto agg = orders.constFind(salesId);
-        if (agg == orders.cend())
+    std::vector<const KdsOrderAgg *> aggOf(size_t(tables.size()), nullptr);
+    QList<CardSlot<SalesTable>> slots[3]; // waiting, making, served
+    for (qsizetype i = 0; i < tables.size(); ++i) {
+        const SalesTable &table = *tables[i];
+        const QString salesId = engineText(table.salesId);
+        pages.tableNames.insert(salesId, table.showTableName);
+        const KdsOrderAgg *agg = aggAt(orders, salesId);
+        if (!agg)
             continue;
-        SalesTable waiting = *table;
-        waiting.salesDetailList = makeMode ? agg->waiting : mergeDetails(agg->waiting, agg->making);
-        fillSums(waiting, *agg);
-        if (showsInQueue(*agg, makeMode)) {
-            SalesTable card = waiting;
-            if (const qint64 level = highestLevel(card.salesDetailList); level > 0)
-                card.outTimeFlag = level;
-            pagePush(pages.waiting, std::move(card), pageSize);
-        }
-        if (agg->makingSum > 0) {
-            SalesTable card = waiting;
-            card.salesDetailList = agg->making;
-            if (const qint64 level = highestLevel(card.salesDetailList); level > 0)
-                card.outTimeFlag = level;
-            pagePush(pages.making, std::move(card), pageSize);
-        }
+        aggOf[size_t(i)] = agg;
+        const CardSlot<SalesTable> slot{&table, i, usable && sameOrderAgg(aggAt(memo.aggs, salesId), agg)};
+        if (showsInQueue(*agg, makeMode))
+            slots[0].append(slot);
+        if (agg->makingSum > 0)
+            slots[1].append(slot);
         if (agg->servedSum > 0)
-            pagePush(pages.served, std::move(waiting), pageSize);
+            slots[2].append(slot);
     }
+    // The served card; the queue card adds the highest level of its lines, the making card lists only
+    // the lines in making.
+    auto base = [&](qsizetype i) {
+        const KdsOrderAgg &agg = *aggOf[size_t(i)];
+        SalesTable card = *tables[i];
+        card.salesDetailList = makeMode ? agg.waiting : mergeDetails(agg.waiting, agg.making);
+        fillSums(card, agg);
+        return card;
+    };
+    auto flagged = [](SalesTable card) {
+        if (const qint64 level = highestLevel(card.salesDetailList); level > 0)
+            card.outTimeFlag = level;
+        return card;
+    };
+    auto previous = [&](const Pages<SalesTable> &p) { return usable ? &p : nullptr; };
+    auto previousKeys = [&](int list) { return usable ? &memo.keys[list] : nullptr; };
+    pages.waiting = pagesOfSlots<SalesTable>(slots[0], pageSize, previous(memo.pages.waiting), previousKeys(0),
+                                             [&](qsizetype i) { return flagged(base(i)); });
+    pages.making = pagesOfSlots<SalesTable>(slots[1], pageSize, previous(memo.pages.making), previousKeys(1),
+                                            [&](qsizetype i) {
+                                                SalesTable card = *tables[i];
+                                                card.salesDetailList = aggOf[size_t(i)]->making;
+                                                fillSums(card, *aggOf[size_t(i)]);
+                                                return flagged(std::move(card));
+                                            });
+    pages.served = pagesOfSlots<SalesTable>(slots[2], pageSize, previous(memo.pages.served), previousKeys(2), base);
+
+    rememberPages(memo, tables, orders, pageSize, makeMode, pages, slots);
     return pages;
 }
 
 KdsOrderPages computeOrderPages(const QList<Shared<Salesh>> &orders, const KdsOrderAggMap &aggs,
                                 const QHash<QString, QString> &tableNames, qsizetype pageSize, bool makeMode)
 {
-    KdsOrderPages pages;
-    for (const Shared<Salesh> &order : orders) {
+    KdsOrderPagesMemo memo;
+    return computeOrderPages(orders, aggs, tableNames, pageSize, makeMode, memo);
+}
+
+KdsOrderPages computeOrderPages(const QList<Shared<Salesh>> &orders, const KdsOrderAggMap &aggs,
+                                const QHash<QString, QString> &tableNames, qsizetype pageSize, bool makeMode,
+                                KdsOrderPagesMemo &memo)
+{
+    const bool usable = memo.valid && memo.pageSize == pageSize && memo.makeMode == makeMode;
+    std::vector<const KdsOrderAgg *> aggOf(size_t(orders.size()), nullptr);
+    QStringList keyOf(orders.size());
+    QList<CardSlot<Salesh>> slots[3]; // waiting, making, served
+    for (qsizetype i = 0; i < orders.size(); ++i) {
+        const Salesh &order = *orders[i];
         // An empty origin names no order: it would pick up the lines that have no order at all.
-        const bool hasOrigin = order->originSalesId && !order->originSalesId->isEmpty();
-        const QString key = hasOrigin ? *order->originSalesId : engineText(order->id);
-        auto agg = aggs.constFind(key);
-        if (agg == aggs.cend())
-            agg = aggs.constFind(engineText(order->id));
-        if (agg == aggs.cend())
+        const bool hasOrigin = order.originSalesId && !order.originSalesId->isEmpty();
+        const QString key = hasOrigin ? *order.originSalesId : engineText(order.id);
+        const KdsOrderAgg *agg = orderAggOf(aggs, order, key);
+        if (!agg)
             continue;
-        Salesh waiting = *order;
-        const auto name = tableNames.constFind(key);
-        waiting.showTableName = name != tableNames.cend() ? std::optional<QString>(*name) : order->showTableName;
-        waiting.salesDetailList = makeMode ? agg->waiting : mergeDetails(agg->waiting, agg->making);
-        waiting.queueSalesDetailList = agg->waiting;
-        waiting.makeSalesDetailList = agg->making;
-        fillSums(waiting, *agg);
+        aggOf[size_t(i)] = agg;
+        keyOf[i] = key;
+        // A card shows its record, its aggregate's lines and the label of its key.
+        const bool unchanged = usable && sameOrderAgg(orderAggOf(memo.aggs, order, key), agg)
+                               && tableNameAt(memo.tableNames, key) == tableNameAt(tableNames, key);
+        const CardSlot<Salesh> slot{&order, i, unchanged};
         if (showsInQueue(*agg, makeMode))
-            pagePush(pages.waiting, waiting, pageSize);
-        if (agg->makingSum > 0) {
-            Salesh making = waiting;
-            making.salesDetailList = agg->making;
-            pagePush(pages.making, std::move(making), pageSize);
-        }
+            slots[0].append(slot);
+        if (agg->makingSum > 0)
+            slots[1].append(slot);
         if (agg->servedSum > 0)
-            pagePush(pages.served, std::move(waiting), pageSize);
+            slots[2].append(slot);
     }
+    auto base = [&](qsizetype i) {
+        const KdsOrderAgg &agg = *aggOf[size_t(i)];
+        const Salesh &order = *orders[i];
+        Salesh card = order;
+        const std::optional<QString> name = tableNameAt(tableNames, keyOf[i]);
+        card.showTableName = name ? name : order.showTableName;
+        card.salesDetailList = makeMode ? agg.waiting : mergeDetails(agg.waiting, agg.making);
+        card.queueSalesDetailList = agg.waiting;
+        card.makeSalesDetailList = agg.making;
+        fillSums(card, agg);
+        return card;
+    };
+    auto previous = [&](const Pages<Salesh> &p) { return usable ? &p : nullptr; };
+    auto previousKeys = [&](int list) { return usable ? &memo.keys[list] : nullptr; };
+    KdsOrderPages pages;
+    pages.waiting = pagesOfSlots<Salesh>(slots[0], pageSize, previous(memo.pages.waiting), previousKeys(0), base);
+    pages.making = pagesOfSlots<Salesh>(slots[1], pageSize, previous(memo.pages.making), previousKeys(1),
+                                        [&](qsizetype i) {
+                                            Salesh card = base(i);
+                                            card.salesDetailList = aggOf[size_t(i)]->making;
+                                            return card;
+                                        });
+    pages.served = pagesOfSlots<Salesh>(slots[2], pageSize, previous(memo.pages.served), previousKeys(2), base);
+
+    rememberPages(memo, orders, aggs, pageSize, makeMode, pages, slots);
+    memo.tableNames = tableNames;
     return pages;
 }
 

@@ -50,6 +50,7 @@ struct KDS_APP_EXPORT KdsNormalBoard
     QList<KdsLine> served; // crossoutNum above 0
     QList<KdsLine> making; // productionNum above 0, kept in make mode only
     QStringList aggregateKeys; // the categories that got lines, in order of their first line
+    QStringList lineCategories; // the lines' category ids ("null" for none), each once, for the log
 };
 KDS_APP_EXPORT KdsNormalBoard computeNormalBoard(const QList<KdsLine> &lines, QList<KdsCategoryPages> categories,
                                                  qsizetype pageSize, bool makeMode);
@@ -78,6 +79,34 @@ struct KDS_APP_EXPORT KdsOrderPages
 KDS_APP_EXPORT KdsOrderPages computeOrderPages(const QList<Shared<Salesh>> &orders, const KdsOrderAggMap &aggs,
                                                const QHash<QString, QString> &tableNames, qsizetype pageSize,
                                                bool makeMode);
+
+// Whether two order aggregates hold the very same lines with the same sums (either may be nothing).
+KDS_APP_EXPORT bool sameOrderAgg(const KdsOrderAgg *a, const KdsOrderAgg *b);
+
+// The last table or order pages with what they were made of. Given to the next computation, it keeps the
+// cards whose record and lines did not change, and every page whose cards all stayed in place is the very
+// page list of the last result: a push rebuilds only the pages it touched, and the state finds the others
+// equal without comparing card by card. The result is always the one a computation from scratch gives.
+template<typename Record, typename Result>
+struct KdsPagesMemo
+{
+    bool valid = false;
+    QList<Shared<Record>> records; // the keys below point into these
+    KdsOrderAggMap aggs;
+    QHash<QString, QString> tableNames;
+    qsizetype pageSize = 0;
+    bool makeMode = false;
+    Result pages;
+    QList<const Record *> keys[3]; // the record of each card, per list in the order of the result's lists
+};
+using KdsTablePagesMemo = KdsPagesMemo<SalesTable, KdsTablePages>;
+using KdsOrderPagesMemo = KdsPagesMemo<Salesh, KdsOrderPages>;
+
+KDS_APP_EXPORT KdsTablePages computeTablePages(const QList<Shared<SalesTable>> &tables, const KdsOrderAggMap &orders,
+                                               qsizetype pageSize, bool makeMode, KdsTablePagesMemo &memo);
+KDS_APP_EXPORT KdsOrderPages computeOrderPages(const QList<Shared<Salesh>> &orders, const KdsOrderAggMap &aggs,
+                                               const QHash<QString, QString> &tableNames, qsizetype pageSize,
+                                               bool makeMode, KdsOrderPagesMemo &memo);
 
 // History pages: the lines newest first by lastUpdateTime (as text), cut into pages.
 KDS_APP_EXPORT Pages<KdsLine> historyPages(QList<KdsLine> lines, qsizetype pageSize);

@@ -197,9 +197,11 @@ qint64 ksmLevel(qint64 minutes, qint64 d, qint64 s, qint64 t)
         return 4;
     if (minutes > d + s)
         return 3;
-    if (minutes > d)
-        return 1;
-    return (d + s + t) - minutes <= 3 ? 2 : 0;
+    // Levels only rise with the wait: nothing is marked before the first step, and the early warning of
+    // the last 3 minutes before the final step (level 2) comes after level 1, never before it.
+    if (minutes <= d)
+        return 0;
+    return (d + s + t) - minutes <= 3 ? 2 : 1;
 }
 
 QList<SalesDetail> ksmRowsOf(const KsmInputs &in, const KdsConfig &config,

@@ -81,6 +81,9 @@ qint64 timeoutLevel(std::optional<qint64> timeout, double pending, qint64 m, qin
 
 QList<KdsLine> sortByCalledDish(QList<KdsLine> lines)
 {
+    const auto isCalled = [](const KdsLine &line) { return line->isCalledDish == u"1"_s; };
+    if (std::none_of(lines.cbegin(), lines.cend(), isCalled))
+        return lines; // the usual case: nothing to move
     QList<KdsLine> called;
     QList<KdsLine> others;
     for (KdsLine &line : lines)
@@ -167,21 +170,52 @@ std::optional<qint64> KdsLineEnricher::createdMs(const QString &text)
     return ms;
 }
 
-qint64 KdsLineEnricher::minutesSince(const std::optional<QString> &createdTime, qint64 nowMicros, bool debugMode)
+namespace {
+
+// The minutes since a creation time already read (ms), 0 for an unreadable or a future one.
+qint64 minutesSinceMs(std::optional<qint64> ms, const std::optional<QString> &createdTime, qint64 nowMicros,
+                      bool debugMode)
 {
-    if (!createdTime || createdTime->isEmpty())
-        return 0;
-    const std::optional<qint64> ms = createdMs(*createdTime);
     if (!ms)
         return 0;
     const qint64 minutes = (nowMicros - *ms * 1000) / kMicrosPerMinute;
     if (minutes < 0) {
         if (debugMode)
-            engineLog().warning(u"[KDS-超时诊断] createdTime 为未来时间(设备/服务器时间不同步): "_s + *createdTime
-                             + u" diff="_s + QString::number(minutes));
+            engineLog().warning(u"[KDS-超时诊断] createdTime 为未来时间(设备/服务器时间不同步): "_s
+                                + engineText(createdTime) + u" diff="_s + QString::number(minutes));
         return 0;
     }
     return minutes;
+}
+
+} // namespace
+
+qint64 KdsLineEnricher::minutesSince(const std::optional<QString> &createdTime, qint64 nowMicros, bool debugMode)
+{
+    if (!createdTime || createdTime->isEmpty())
+        return 0;
+    return minutesSinceMs(createdMs(*createdTime), createdTime, nowMicros, debugMode);
+}
+
+const KdsLineEnricher::Reused *KdsLineEnricher::previous(qsizetype position, const KdsLine &raw)
+{
+    if (position >= qsizetype(m_reuse.size()))
+        return nullptr; // appended since: a push adds its new lines at the end
+    const Reused &slot = m_reuse[size_t(position)];
+    if (slot.raw.sameAs(raw))
+        return &slot;
+    if (slot.raw && slot.raw->id == raw->id)
+        return nullptr; // a new record of the line in its place: nothing to reuse
+    // The lines moved: find the record wherever it was.
+    if (!m_reuseAt) {
+        m_reuseAt.emplace();
+        m_reuseAt->reserve(qsizetype(m_reuse.size()));
+        for (size_t i = 0; i < m_reuse.size(); ++i)
+            if (m_reuse[i].raw)
+                m_reuseAt->insert(m_reuse[i].raw.get(), qsizetype(i));
+    }
+    const auto it = m_reuseAt->constFind(raw.get());
+    return it != m_reuseAt->cend() ? &m_reuse[size_t(*it)] : nullptr;
 }
 
 KdsEnrichResult KdsLineEnricher::enrich(const KdsEnrichInput &input, const KdsDisplayScope &scope,
@@ -223,12 +257,13 @@ KdsEnrichResult KdsLineEnricher::enrich(const KdsEnrichInput &input, const KdsDi
     int hiddenCategory = 0, hiddenTable = 0, hiddenDish = 0, hiddenOther = 0;
     int timeoutNull = 0, createdEmpty = 0, createdParseFail = 0, overdueCount = 0;
     QStringList samples;
-    QHash<const SalesDetail *, Reused> reuse;
-    reuse.reserve(input.lines.size());
+    std::vector<Reused> reuse(size_t(input.lines.size()));
+    m_reuseAt.reset();
     QList<KdsLine> shown;
     shown.reserve(input.lines.size());
 
-    for (const KdsLine &raw : input.lines) {
+    for (qsizetype position = 0; position < input.lines.size(); ++position) {
+        const KdsLine &raw = input.lines[position];
         const SalesDetail &line = *raw;
         if (!scope.isVisible(line)) {
             const std::optional<QString> reason = scope.hiddenReasonOf(line);
@@ -248,13 +283,22 @@ KdsEnrichResult KdsLineEnricher::enrich(const KdsEnrichInput &input, const KdsDi
                               + engineText(line.spuId, u"-"_s));
             continue;
         }
-        const qint64 m = minutesSince(line.createdTime, nowMicros, debug);
+        // A record never changes: its creation time is read once, when it first shows.
+        const Reused *cached = previous(position, raw);
+        Reused &entry = reuse[size_t(position)];
+        entry.raw = raw;
+        if (cached)
+            entry.createdMs = cached->createdMs;
+        else if (line.createdTime && !line.createdTime->isEmpty())
+            entry.createdMs = createdMs(*line.createdTime);
+        const qint64 m = minutesSinceMs(entry.createdMs, line.createdTime, nowMicros, debug);
         double pending = line.salesQty - line.crossoutNum - line.productionNum - line.returnQty;
         if (pending < 0)
             pending = 0;
         std::optional<qint64> t = line.timeout;
-        if (const auto it = overrides.constFind(engineText(line.itemId)); it != overrides.cend())
-            t = *it;
+        if (!overrides.isEmpty())
+            if (const auto it = overrides.constFind(engineText(line.itemId)); it != overrides.cend())
+                t = *it;
         const qint64 level = timeoutLevel(t, pending, m, config.secondaryTimeout, config.thirdTimeout);
 
         if (!timer) {
@@ -262,7 +306,7 @@ KdsEnrichResult KdsLineEnricher::enrich(const KdsEnrichInput &input, const KdsDi
                 ++timeoutNull;
             if (!line.createdTime || line.createdTime->isEmpty())
                 ++createdEmpty;
-            else if (!createdMs(*line.createdTime))
+            else if (!entry.createdMs)
                 ++createdParseFail;
             if (samples.size() < 3)
                 samples.append(u"["_s + QString::number(samples.size() + 1) + u"] 商品="_s
@@ -284,7 +328,8 @@ KdsEnrichResult KdsLineEnricher::enrich(const KdsEnrichInput &input, const KdsDi
             continue;
 
         // Add-ons: the grouped add-on lines, else the line's own.
-        const auto grouped = addOnsByParent.constFind(engineText(line.id));
+        const auto grouped =
+            addOnsByParent.isEmpty() ? addOnsByParent.cend() : addOnsByParent.constFind(engineText(line.id));
         const bool hasGrouped = grouped != addOnsByParent.cend() && !grouped->empty();
         const std::vector<SalesDetail> &addOns = hasGrouped ? *grouped : line.addList;
         const QString summary = addOnSummary(addOns);
@@ -304,8 +349,7 @@ KdsEnrichResult KdsLineEnricher::enrich(const KdsEnrichInput &input, const KdsDi
                 waiting = parent->isWaitingDish;
 
         KdsLine enriched;
-        const auto cached = m_reuse.constFind(raw.get());
-        if (cached != m_reuse.cend() && cached->raw.sameAs(raw)) {
+        if (cached && cached->enriched) {
             const SalesDetail &e = *cached->enriched;
             if (e.outMinutes == m && e.outNum == pending && e.outTimeFlag == level && e.urgeCount == urge
                 && e.tmpAddText == addText && e.isWaitingDish == waiting
@@ -324,7 +368,7 @@ KdsEnrichResult KdsLineEnricher::enrich(const KdsEnrichInput &input, const KdsDi
             copy.isWaitingDish = waiting;
             enriched = KdsLine(std::move(copy));
         }
-        reuse.insert(raw.get(), Reused{raw, enriched});
+        entry.enriched = enriched;
         ++result.enriched;
 
         bool keep = true;
@@ -345,6 +389,7 @@ KdsEnrichResult KdsLineEnricher::enrich(const KdsEnrichInput &input, const KdsDi
             shown.append(enriched);
     }
     m_reuse = std::move(reuse);
+    m_reuseAt.reset();
 
     if (!timer) {
         const QString prefix = input.source.isEmpty() ? QString() : input.source + u" --> "_s;

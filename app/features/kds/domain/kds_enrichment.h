@@ -9,6 +9,8 @@
 #include <QHash>
 #include <QList>
 #include <QStringList>
+#include <optional>
+#include <vector>
 
 namespace kds {
 
@@ -97,12 +99,20 @@ public:
     std::optional<qint64> createdMs(const QString &text);
 
 private:
+    // What the last pass made of a visible raw line: its creation time read once, and its enriched
+    // form (nothing when the quantity rule dropped it).
     struct Reused
     {
         KdsLine raw;
         KdsLine enriched;
+        std::optional<qint64> createdMs;
     };
-    QHash<const SalesDetail *, Reused> m_reuse;
+    const Reused *previous(qsizetype position, const KdsLine &raw);
+
+    // By the raw line's position in the last pass, where a push leaves the known lines.
+    std::vector<Reused> m_reuse;
+    // The positions of the last pass by raw line, built only when a line moved.
+    std::optional<QHash<const SalesDetail *, qsizetype>> m_reuseAt;
     QHash<QString, std::optional<qint64>> m_times; // creation time text -> epoch ms
 };
 

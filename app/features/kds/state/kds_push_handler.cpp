@@ -7,6 +7,7 @@
 #include "kds_shopping_service.h"
 #include "merrow/log/console.h"
 #include "merrow/log/log_service.h"
+#include "models/queue_call_log.h"
 #include "services/websocket/kds_ws_service.h"
 
 using namespace Qt::StringLiterals;
@@ -47,10 +48,11 @@ KdsPushHandler::KdsPushHandler(KdsShoppingService &engine, KdsConfigNotifier &co
     });
 }
 
-Json KdsPushHandler::contentOf(const std::optional<Json> &data)
+const Json &KdsPushHandler::contentOf(const std::optional<Json> &data)
 {
+    static const Json empty = Json::object();
     if (!data || !data->is_object())
-        return Json::object();
+        return empty;
     const Json *content = merrow::jsonFind(*data, "content");
     return content && content->is_object() ? *content : *data;
 }
@@ -123,7 +125,7 @@ void KdsPushHandler::handlePushSalesUpdate(const KdsWsMessage &message)
                       + u"（KDS 模式仅处理 MobileKDS）"_s);
         return;
     }
-    const Json content = contentOf(message.data);
+    const Json &content = contentOf(message.data);
     auto length = [&content](const char *key) -> qsizetype {
         const Json *v = merrow::jsonFind(content, key);
         return v && v->is_array() ? qsizetype(v->size()) : 0;
@@ -149,7 +151,7 @@ void KdsPushHandler::handlePushSalesUpdate(const KdsWsMessage &message)
 
 void KdsPushHandler::handleSettingPush(const KdsWsMessage &message)
 {
-    const Json content = contentOf(message.data);
+    const Json &content = contentOf(message.data);
     const Json *data = merrow::jsonFind(content, "data");
     const Json settings = data && !data->is_null() ? *data : content;
     if (!settings.is_object())
@@ -198,7 +200,7 @@ void KdsPushHandler::refreshTvQueueDataFromContent(const Json &content)
 
 void KdsPushHandler::handleUpdateQueueCallNo(const KdsWsMessage &message)
 {
-    const Json content = contentOf(message.data);
+    const Json &content = contentOf(message.data);
     Json keys = Json::array();
     for (auto it = content.begin(); it != content.end(); ++it)
         keys.push_back(it.key());
@@ -220,21 +222,21 @@ void KdsPushHandler::handleUpdateQueueCallNo(const KdsWsMessage &message)
             if (const Json *name = merrow::jsonFind(*queue, "queueName"); name && name->is_string())
                 (*call)["queueName"] = *name;
         }
-        engineLog().info(u"[KDS_WS] callInfo 从数组首元素提取"_s, *call);
+        engineLog().info(u"[KDS_WS] callInfo 从数组首元素提取"_s, queueCallForLog(*call));
     } else if (detail && detail->is_object()) {
         call = *detail;
-        engineLog().info(u"[KDS_WS] callInfo 从 map 直接提取"_s, *call);
+        engineLog().info(u"[KDS_WS] callInfo 从 map 直接提取"_s, queueCallForLog(*call));
     } else {
         engineLog().warning(u"[KDS_WS] callInfo 为 null，跳过 _notifyCall"_s);
         return;
     }
-    engineLog().info(u"[KDS_WS] 调用 _notifyCall"_s, *call);
+    engineLog().info(u"[KDS_WS] 调用 _notifyCall"_s, queueCallForLog(*call));
     notifyCall(std::move(*call));
 }
 
 void KdsPushHandler::notifyCall(Json call)
 {
-    engineLog().info(u"[KDS_WS] _notifyCall 写入 kqdStateProvider"_s, call);
+    engineLog().info(u"[KDS_WS] _notifyCall 写入 kqdStateProvider"_s, queueCallForLog(call));
     m_kqd.notifyCall(std::move(call));
 }
 

@@ -28,8 +28,8 @@ public:
     // One push; throws for content the merge cannot read (the subscription reports it through the link).
     void handlePush(const KdsWsMessage &message);
 
-    // A push's content: data's "content" when that is a map, else data when it is a map, else {}.
-    static Json contentOf(const std::optional<Json> &data);
+    // A push's content, not copied: data's "content" when that is a map, else data when it is a map, else {}.
+    static const Json &contentOf(const std::optional<Json> &data);
     // Settings a push may not change: this device's saved credentials, its cashier address, its identity
     // and its own mode choice.
     static const QStringList &protectedSettingKeys();

@@ -185,16 +185,8 @@ void KdsShoppingService::getShowDataByNormal(const QList<Shared<Salesh>> &orders
     QStringList categoryIds;
     for (const KdsCategoryPages &entry : std::as_const(board.categories))
         categoryIds.append(entry.id);
-    QStringList lineCategories;
-    QSet<QString> seen;
-    for (const KdsLine &line : input) {
-        const QString id = engineText(line->effectiveCateId(), u"null"_s);
-        if (!seen.contains(id)) {
-            seen.insert(id);
-            lineCategories.append(id);
-        }
-    }
-    engineLog().info(u"[KDS] 分类联动: 分类id="_s + listText(categoryIds) + u" 明细cateId="_s + setText(lineCategories)
+    // The production display copies lines without touching their categories: the board's list is the input's.
+    engineLog().info(u"[KDS] 分类联动: 分类id="_s + listText(categoryIds) + u" 明细cateId="_s + setText(board.lineCategories)
                   + u" copSpuMap keys="_s + keysText(board.aggregateKeys));
 
     m_outDetailList = board.served;
@@ -204,7 +196,8 @@ void KdsShoppingService::getShowDataByNormal(const QList<Shared<Salesh>> &orders
     if (withOutPaging)
         refreshOutPagingData();
     if (!c.dyDpbytableshow) {
-        KdsTablePages pages = computeTablePages(tables, m_salesAggMap, pageSize(c.rowNum, c.columnNum, 5, 4), makeMode());
+        KdsTablePages pages =
+            computeTablePages(tables, m_salesAggMap, pageSize(c.rowNum, c.columnNum, 5, 4), makeMode(), m_tablePagesMemo);
         m_salesTableNameMap = std::move(pages.tableNames);
         m.state.updateShowData({.showSalesTableList = std::move(pages.waiting),
                                 .showSalesMakeTableList = std::move(pages.making),
@@ -220,7 +213,7 @@ void KdsShoppingService::publishOrderPages(const QList<Shared<Salesh>> &orders)
 {
     const KdsConfig &c = config();
     KdsOrderPages pages = computeOrderPages(orders, m_salesAggMap, m_salesTableNameMap,
-                                            pageSize(c.rowNum, c.columnNum, 5, 4), makeMode());
+                                            pageSize(c.rowNum, c.columnNum, 5, 4), makeMode(), m_orderPagesMemo);
     m.state.updateShowData({.showSalesOrderList = std::move(pages.waiting),
                             .showOutSalesOrderList = std::move(pages.served),
                             .showSalesMakeList = std::move(pages.making)});

@@ -271,6 +271,8 @@ private:
     KdsSalesMerge m_merge;
     KdsWriteGuard m_guard;
     KdsOrderAggMap m_salesAggMap;
+    KdsTablePagesMemo m_tablePagesMemo; // the last pages, so that a redisplay rebuilds only what changed
+    KdsOrderPagesMemo m_orderPagesMemo;
     QHash<QString, QString> m_salesTableNameMap;
     QList<KdsLine> m_outDetailList;
     QList<KdsLine> m_makeDetailList;

@@ -4,8 +4,8 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Kds
 
-// The normal kitchen board: view and stage tabs with the category or area bar, the grid of the page's
-// cards and the paging bar. Every rule and text comes from the controller; this file only lays out.
+// The normal kitchen board: the top bar with the category or area bar and the stage tabs, the grid of the
+// page's cards and the paging bar. Every rule and text comes from the controller; this file only lays out.
 Page {
     id: root
     required property RoutePage route
@@ -15,31 +15,29 @@ Page {
 
     Component.onCompleted: root.controller.start()
 
-    header: Rectangle {
-        implicitHeight: bar.implicitHeight + 12
-        color: root.controller.barColor
+    header: KdsTopBar {
+        objectName: "topBar"
+        controller: root.controller.topBar
+        isDualFlow: root.controller.isDualFlow
+        makeStatus: root.controller.makeStatus
+        hasAllOut: true
+        onViewChosen: mode => root.controller.setViewMode(mode)
+        onAllOut: root.controller.allOut()
+
+        // The board's own part of the filter row: the category bar (by dish) or the area bar, and the stage
+        // tabs of two-stage work.
         RowLayout {
-            id: bar
-            anchors.fill: parent
-            anchors.margins: 6
+            width: parent ? parent.width : 0
             spacing: 12
-            KdsTabBar {
-                objectName: "viewTabs"
-                segmented: true
-                implicitWidth: 240
-                implicitHeight: 36
-                model: root.controller.viewTabs
-                currentIndex: root.controller.viewMode
-                onActivated: index => root.controller.setViewMode(index)
-            }
             ListView {
                 objectName: "chipBar"
+                visible: root.controller.showDishGrid
                 Layout.fillWidth: true
                 Layout.preferredHeight: 36
                 orientation: ListView.Horizontal
                 spacing: 8
                 clip: true
-                model: root.controller.showDishGrid ? root.controller.categoryChips : root.controller.areaChips
+                model: root.controller.showDishGrid ? root.controller.categoryChips : []
                 delegate: KdsChip {
                     required property var modelData
                     required property int index
@@ -47,25 +45,33 @@ Page {
                     countText: modelData.countText
                     selected: modelData.selected
                     selectedFill: Theme.blue
-                    onTapped: root.controller.showDishGrid ? root.controller.selectCategory(index)
-                                                            : root.controller.selectArea(index)
+                    onTapped: root.controller.selectCategory(index)
                 }
             }
-            KdsTabBar {
+            ListView {
+                objectName: "areaBar"
+                visible: !root.controller.showDishGrid
+                Layout.fillWidth: true
+                Layout.preferredHeight: 36
+                orientation: ListView.Horizontal
+                spacing: 8
+                clip: true
+                model: root.controller.showDishGrid ? [] : root.controller.areaChips
+                delegate: KdsAreaChip {
+                    required property var modelData
+                    required property int index
+                    label: modelData.label
+                    count: modelData.count
+                    selected: modelData.selected
+                    onTapped: root.controller.selectArea(index)
+                }
+            }
+            KdsMakeModeTabs {
                 objectName: "stageTabs"
                 visible: root.controller.showStageTabs
-                segmented: true
-                implicitWidth: 160
-                implicitHeight: 36
-                model: root.controller.stageTabs
-                currentIndex: root.controller.makeStatus
-                onActivated: index => root.controller.setMakeStatus(index)
-            }
-            KdsButton {
-                objectName: "allOutButton"
-                visible: root.controller.showDishGrid
-                text: root.controller.allOutText
-                onClicked: root.controller.allOut()
+                model: root.controller.topBar.makeModeTabs
+                currentIndex: root.controller.topBar.makeModeIndex
+                onStageChosen: stage => root.controller.setMakeStatus(stage)
             }
         }
     }

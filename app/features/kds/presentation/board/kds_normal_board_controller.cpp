@@ -103,13 +103,6 @@ int boardClampPage(int index, const Pages<T> &pages)
     return index >= pages.size() ? std::max(0, int(pages.size()) - 1) : index;
 }
 
-QVariantMap boardChipOf(const QString &label, double count, bool selected)
-{
-    return {{u"label"_s, label},
-            {u"countText"_s, count > 0 ? merrow::formatQuantity(count) : QString()},
-            {u"selected"_s, selected}};
-}
-
 } // namespace
 
 KdsNormalBoardController::KdsNormalBoardController(ScreenTools tools, KdsConfigNotifier &config, KdsStateNotifier &state,
@@ -149,6 +142,13 @@ KdsNormalBoardController::KdsNormalBoardController(ScreenTools tools, KdsConfigN
 }
 
 KdsNormalBoardController::~KdsNormalBoardController() = default;
+
+void KdsNormalBoardController::setTopBar(KdsTopBarController *bar)
+{
+    m_topBar = bar;
+    if (bar)
+        bar->setParent(this);
+}
 
 int KdsNormalBoardController::viewMode() const
 {
@@ -297,7 +297,7 @@ void KdsNormalBoardController::buildDish(const KdsCardContext &ctx)
         const KdsCategoryPages &cat = s.showPagingCateList.at(i);
         const std::optional<QString> name = engineJsonText(cat.category, "name");
         const QString label = name ? *name : engineJsonText(cat.category, "cateName").value_or(QString());
-        m_categoryChips.append(boardChipOf(label, making ? cat.productionNum : cat.outNum, i == m_categoryIndex));
+        m_categoryChips.append(kdsChipVariant(label, making ? cat.productionNum : cat.outNum, i == m_categoryIndex));
     }
     const Pages<KdsLine> empty;
     const Pages<KdsLine> *pages = &empty;
@@ -379,9 +379,9 @@ void KdsNormalBoardController::buildTables(const KdsCardContext &ctx)
     // An area whose tables are gone shows all areas; the choice is kept for when they come back.
     const int area = m_areaIndex > areas.size() ? 0 : m_areaIndex;
     if (!areas.isEmpty()) {
-        m_areaChips.append(boardChipOf(ctx.texts.text(tk::all), total, area == 0));
+        m_areaChips.append(kdsChipVariant(ctx.texts.text(tk::all), total, area == 0));
         for (int i = 0; i < areas.size(); ++i)
-            m_areaChips.append(boardChipOf(areas.at(i), byArea.value(areas.at(i)), area == i + 1));
+            m_areaChips.append(kdsChipVariant(areas.at(i), byArea.value(areas.at(i)), area == i + 1));
     }
 
     QList<KdsGroupCardView> cards;

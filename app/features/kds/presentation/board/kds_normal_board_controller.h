@@ -4,6 +4,7 @@
 #include "core/router/screen_context.h"
 #include "core/ui/keyed_list_model.h"
 #include "features/kds/presentation/cards/kds_card_rows.h"
+#include "features/kds/presentation/topbar/kds_top_bar_controller.h"
 #include "kds_board_actions.h"
 
 #include <QHash>
@@ -59,6 +60,8 @@ class KDS_APP_EXPORT KdsNormalBoardController : public QObject
     // [{label, countText, selected}]
     Q_PROPERTY(QVariantList categoryChips READ categoryChips NOTIFY changed)
     Q_PROPERTY(QVariantList areaChips READ areaChips NOTIFY changed)
+    // The top bar over the board (made with it by the screen's factory).
+    Q_PROPERTY(kds::KdsTopBarController *topBar READ topBar CONSTANT)
 
 public:
     // startAutoRefresh: the board refresh service's 10 s refresh.
@@ -97,6 +100,9 @@ public:
     QVariantList areaChips() const { return m_areaChips; }
     int categoryIndex() const { return m_categoryIndex; }
     int areaIndex() const { return m_areaIndex; }
+    KdsTopBarController *topBar() const { return m_topBar; }
+    // Before the page is made; the board takes the bar.
+    void setTopBar(KdsTopBarController *bar);
 
     // After the first frame: the 10 s refresh, then one load of the orders.
     Q_INVOKABLE void start();
@@ -163,6 +169,7 @@ private:
     double m_gridHeight = 0;
     double m_cellAspect = 1;
     QString m_lastLayoutLog;
+    KdsTopBarController *m_topBar = nullptr;
 
     // The records behind the cards of the page, by card key.
     QHash<QString, SalesDetail> m_dishLines;

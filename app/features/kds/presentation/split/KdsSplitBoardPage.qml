@@ -20,81 +20,83 @@ Page {
     }
     onWidthChanged: root.controller.setScreenWidth(root.width)
 
-    header: Rectangle {
-        implicitHeight: bar.implicitHeight + 12
-        color: root.controller.barColor
+    // The top bar shared with the normal board; the split board has no all-out action.
+    header: KdsTopBar {
+        objectName: "topBar"
+        controller: root.controller.topBar
+        isDualFlow: root.controller.isDualFlow
+        makeStatus: root.controller.makeStatus
+        hasAllOut: false
+        onViewChosen: mode => root.controller.setViewMode(mode)
+
+        // The board's part of the filter row: the category chips (by dish) or the area chips (by table),
+        // then, in two-stage work, the page's sale-type and dish-status groups and the stage tabs.
         RowLayout {
-            id: bar
-            anchors.fill: parent
-            anchors.margins: 6
+            width: parent ? parent.width : 0
             spacing: 12
-            KdsTabBar {
-                objectName: "viewTabs"
-                segmented: true
-                implicitWidth: 240
-                implicitHeight: 36
-                model: root.controller.viewTabs
-                currentIndex: root.controller.viewMode
-                onActivated: index => root.controller.setViewMode(index)
-            }
             ListView {
                 objectName: "chipBar"
+                visible: root.controller.viewMode === 0
                 Layout.fillWidth: true
                 Layout.preferredHeight: 36
                 orientation: ListView.Horizontal
                 spacing: 8
                 clip: true
-                model: root.controller.viewMode === 0 ? root.controller.categoryChips
-                     : root.controller.viewMode === 1 ? root.controller.areaChips : []
+                model: root.controller.viewMode === 0 ? root.controller.categoryChips : []
                 delegate: KdsChip {
                     required property var modelData
                     required property int index
                     label: modelData.label
                     countText: modelData.countText
                     selected: modelData.selected
-                    onTapped: root.controller.viewMode === 0 ? root.controller.selectCategory(index)
-                                                             : root.controller.selectArea(index)
+                    onTapped: root.controller.selectCategory(index)
                 }
             }
-            Row {
-                spacing: 4
+            ListView {
+                objectName: "areaBar"
+                visible: root.controller.viewMode === 1
+                Layout.fillWidth: true
+                Layout.preferredHeight: 36
+                orientation: ListView.Horizontal
+                spacing: 8
+                clip: true
+                model: root.controller.viewMode === 1 ? root.controller.areaChips : []
+                delegate: KdsAreaChip {
+                    required property var modelData
+                    required property int index
+                    label: modelData.label
+                    count: modelData.count
+                    selected: modelData.selected
+                    onTapped: root.controller.selectArea(index)
+                }
+            }
+            Item {
+                visible: root.controller.viewMode === 2
+                Layout.fillWidth: true
+                Layout.preferredHeight: 36
+            }
+            KdsFilterChipGroup {
+                objectName: "pageTakeoutChips"
                 visible: root.controller.takeoutChips.length > 0
-                Repeater {
-                    model: root.controller.takeoutChips
-                    delegate: KdsChip {
-                        required property var modelData
-                        required property int index
-                        label: modelData.label
-                        selected: modelData.selected
-                        onTapped: root.controller.selectTakeout(index)
-                    }
-                }
+                namePrefix: "pageTakeoutChip"
+                model: root.controller.takeoutChips
+                tint: Theme.orange
+                onChosen: index => root.controller.selectTakeout(index)
             }
-            Row {
-                spacing: 4
+            KdsFilterChipGroup {
+                objectName: "pageDishStatusChips"
                 visible: root.controller.dishStatusChips.length > 0
-                Repeater {
-                    model: root.controller.dishStatusChips
-                    delegate: KdsChip {
-                        required property var modelData
-                        required property int index
-                        label: modelData.label
-                        countText: modelData.countText
-                        selected: modelData.selected
-                        selectedFill: Theme.grey
-                        onTapped: root.controller.selectDishStatus(index)
-                    }
-                }
+                namePrefix: "pageDishStatusChip"
+                model: root.controller.dishStatusChips
+                tint: Theme.blueGrey
+                onChosen: index => root.controller.selectDishStatus(index)
             }
-            KdsTabBar {
+            KdsMakeModeTabs {
                 objectName: "stageTabs"
-                visible: root.controller.showStageTabs
-                segmented: true
-                implicitWidth: 160
-                implicitHeight: 36
-                model: root.controller.stageTabs
-                currentIndex: root.controller.makeStatus
-                onActivated: index => root.controller.setMakeStatus(index)
+                visible: root.controller.isDualFlow
+                model: root.controller.topBar.makeModeTabs
+                currentIndex: root.controller.topBar.makeModeIndex
+                onStageChosen: stage => root.controller.setMakeStatus(stage)
             }
         }
     }

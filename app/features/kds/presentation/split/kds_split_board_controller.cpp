@@ -116,13 +116,6 @@ QList<KeyedRole<KdsSplitLineView>> splitLineRoles()
     };
 }
 
-QVariantMap splitChipOf(const QString &label, double count, bool selected)
-{
-    return {{u"label"_s, label},
-            {u"countText"_s, count > 0 ? merrow::formatQuantity(count) : QString()},
-            {u"selected"_s, selected}};
-}
-
 QString splitDishKey(const KdsSplitDish &dish)
 {
     return dish.spuId && !dish.spuId->isEmpty() ? u"spu:"_s + *dish.spuId : u"name:"_s + dish.itemName;
@@ -169,6 +162,13 @@ KdsSplitBoardController::KdsSplitBoardController(ScreenTools tools, KdsConfigNot
 
 KdsSplitBoardController::~KdsSplitBoardController() = default;
 
+void KdsSplitBoardController::setTopBar(KdsTopBarController *bar)
+{
+    m_topBar = bar;
+    if (bar)
+        bar->setParent(this);
+}
+
 DisplayItemMode KdsSplitBoardController::mode() const
 {
     return m_state.state().showItemMode;
@@ -177,15 +177,6 @@ DisplayItemMode KdsSplitBoardController::mode() const
 int KdsSplitBoardController::viewMode() const
 {
     return int(mode());
-}
-
-QVariantList KdsSplitBoardController::viewTabs() const
-{
-    const KdsLocalizations &t = m_tools.texts.current();
-    QVariantList out;
-    for (const TextKey key : {tk::kds_display_by_item, tk::kds_display_by_table, tk::kds_display_by_order})
-        out.append(QVariantMap{{u"label"_s, t.text(key)}});
-    return out;
 }
 
 bool KdsSplitBoardController::isTwoStage() const
@@ -197,16 +188,6 @@ bool KdsSplitBoardController::isTwoStage() const
 KdsSplitStage KdsSplitBoardController::stage() const
 {
     return KdsSplitStage::of(m_config.state(), m_sel.makeStatus);
-}
-
-QVariantList KdsSplitBoardController::stageTabs() const
-{
-    // Both stages are offered as tabs 0 and 1 when both are configured; a single stage is one tab.
-    const KdsConfig &c = m_config.state();
-    QVariantList out;
-    out.append(QVariantMap{{u"label"_s, c.kdsQueueQueuing}});
-    out.append(QVariantMap{{u"label"_s, c.kdsQueueMaking}});
-    return out;
 }
 
 bool KdsSplitBoardController::dark() const
@@ -353,7 +334,7 @@ void KdsSplitBoardController::buildChips()
             const KdsSplitCategory &cat = s.showSplitCateList.at(i);
             const QString label = engineJsonText(cat.category, "cateName")
                                       .value_or(engineJsonText(cat.category, "name").value_or(t.text(tk::kds_uncategorized)));
-            m_categoryChips.append(splitChipOf(label, making ? cat.productionNum : cat.outNum, i == m_sel.cateIndex));
+            m_categoryChips.append(kdsChipVariant(label, making ? cat.productionNum : cat.outNum, i == m_sel.cateIndex));
         }
         break;
     case DisplayItemMode::byTable: {
@@ -365,12 +346,12 @@ void KdsSplitBoardController::buildChips()
         double total = 0;
         for (const KdsSplitArea &a : areas)
             total += making ? a.productionNum : a.outNum;
-        m_areaChips.append(splitChipOf(t.text(tk::all), total, m_sel.areaIndex == 0));
+        m_areaChips.append(kdsChipVariant(t.text(tk::all), total, m_sel.areaIndex == 0));
         for (int i = 0; i < areas.size(); ++i) {
             const KdsSplitArea &a = areas.at(i);
             const QString label = engineJsonText(a.area, "areaName")
                                       .value_or(engineJsonText(a.area, "name").value_or(t.text(tk::kds_no_area_name)));
-            m_areaChips.append(splitChipOf(label, making ? a.productionNum : a.outNum, m_sel.areaIndex == i + 1));
+            m_areaChips.append(kdsChipVariant(label, making ? a.productionNum : a.outNum, m_sel.areaIndex == i + 1));
         }
         break;
     }
@@ -384,31 +365,22 @@ void KdsSplitBoardController::buildChips()
         }
         if (codes.empty())
             break;
-        m_channelChips.append(splitChipOf(t.text(tk::all), 0, !m_sel.channelFilter));
+        m_channelChips.append(kdsChipVariant(t.text(tk::all), 0, !m_sel.channelFilter));
         for (const QString &code : codes) {
             const std::optional<Channel> channel = channelFromCode(code);
             const QString label = channel ? channelInfo(*channel).label : t.format(tk::kds_channel_fallback, code);
             m_channelCodes.append(code);
-            m_channelChips.append(splitChipOf(label, 0, m_sel.channelFilter == code));
+            m_channelChips.append(kdsChipVariant(label, 0, m_sel.channelFilter == code));
         }
         break;
     }
     }
     if (!isTwoStage())
         return;
-    if (c.isSalesTypeFilter) {
-        for (const TakeoutFilter f :
-             {TakeoutFilter::all, TakeoutFilter::dineIn, TakeoutFilter::takeout, TakeoutFilter::packing})
-            m_takeoutChips.append(splitChipOf(labelOf(f, t), 0, f == s.selectedTakeoutFilter));
-    }
-    if (c.isDishStatusFilter) {
-        for (const DishStatusFilter f : {DishStatusFilter::all, DishStatusFilter::overdue, DishStatusFilter::waiting,
-                                         DishStatusFilter::called, DishStatusFilter::urged, DishStatusFilter::addDish}) {
-            const auto count = s.dishStatusCounts.find(f);
-            m_dishStatusChips.append(splitChipOf(labelOf(f, t), count == s.dishStatusCounts.end() ? 0 : count->second,
-                                                 f == s.selectedDishStatusFilter));
-        }
-    }
+    if (c.isSalesTypeFilter)
+        m_takeoutChips = KdsTopBarController::takeoutChipsFor(s, t);
+    if (c.isDishStatusFilter)
+        m_dishStatusChips = KdsTopBarController::dishStatusChipsFor(s, t);
 }
 
 QList<SalesDetail> KdsSplitBoardController::panelLineRecords() const
@@ -669,13 +641,11 @@ void KdsSplitBoardController::selectChannel(int index)
 
 void KdsSplitBoardController::selectTakeout(int index)
 {
-    if (index < 0 || index > int(TakeoutFilter::packing))
-        return;
-    const auto filter = TakeoutFilter(index);
+    const std::optional<TakeoutFilter> filter = KdsTopBarController::takeoutFilterAt(index);
     // A tap on the current chip changes nothing.
-    if (filter == m_state.state().selectedTakeoutFilter)
+    if (!filter || *filter == m_state.state().selectedTakeoutFilter)
         return;
-    m_state.setSelectedTakeoutFilter(filter);
+    m_state.setSelectedTakeoutFilter(*filter);
     kdsSplitReset(m_sel, KdsSplitEvent::takeoutChip);
     rebuild();
     m_engine.getShowData({.source = u"TAKEOUTFILTER"_s});
@@ -683,12 +653,10 @@ void KdsSplitBoardController::selectTakeout(int index)
 
 void KdsSplitBoardController::selectDishStatus(int index)
 {
-    if (index < 0 || index > int(DishStatusFilter::addDish))
+    const std::optional<DishStatusFilter> filter = KdsTopBarController::dishStatusFilterAt(index);
+    if (!filter || *filter == m_state.state().selectedDishStatusFilter)
         return;
-    const auto filter = DishStatusFilter(index);
-    if (filter == m_state.state().selectedDishStatusFilter)
-        return;
-    m_state.setSelectedDishStatusFilter(filter);
+    m_state.setSelectedDishStatusFilter(*filter);
     kdsSplitReset(m_sel, KdsSplitEvent::dishStatusChip);
     rebuild();
     m_engine.getShowData({.source = u"DISHSTATUSFILTER"_s});

@@ -4,6 +4,7 @@
 #include "core/router/screen_context.h"
 #include "core/ui/keyed_list_model.h"
 #include "features/kds/presentation/board/kds_board_actions.h"
+#include "features/kds/presentation/topbar/kds_top_bar_controller.h"
 #include "kds_split_reducer.h"
 #include "kds_split_rows.h"
 
@@ -33,10 +34,10 @@ class KDS_APP_EXPORT KdsSplitBoardController : public QObject
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("created by the router")
+    // The top bar shared with the normal board; none in tests that build the board alone.
+    Q_PROPERTY(kds::KdsTopBarController *topBar READ topBar CONSTANT)
     Q_PROPERTY(int viewMode READ viewMode NOTIFY changed)
-    Q_PROPERTY(QVariantList viewTabs READ viewTabs NOTIFY changed)
-    Q_PROPERTY(bool showStageTabs READ isTwoStage NOTIFY changed)
-    Q_PROPERTY(QVariantList stageTabs READ stageTabs NOTIFY changed)
+    Q_PROPERTY(bool isDualFlow READ isTwoStage NOTIFY changed)
     Q_PROPERTY(int makeStatus READ makeStatus NOTIFY changed)
     Q_PROPERTY(bool dark READ dark NOTIFY changed)
     Q_PROPERTY(bool makingView READ makingView NOTIFY changed)
@@ -60,6 +61,7 @@ class KDS_APP_EXPORT KdsSplitBoardController : public QObject
     Q_PROPERTY(QVariantList categoryChips READ categoryChips NOTIFY changed)
     Q_PROPERTY(QVariantList areaChips READ areaChips NOTIFY changed)
     Q_PROPERTY(QVariantList channelChips READ channelChips NOTIFY changed)
+    // The page's own sale-type and dish-status groups of two-stage work (drawn like the top bar's).
     Q_PROPERTY(QVariantList takeoutChips READ takeoutChips NOTIFY changed)
     Q_PROPERTY(QVariantList dishStatusChips READ dishStatusChips NOTIFY changed)
     // Panel
@@ -89,11 +91,12 @@ public:
                             std::function<void()> startAutoRefresh, QObject *parent = nullptr);
     ~KdsSplitBoardController() override;
 
+    KdsTopBarController *topBar() const { return m_topBar; }
+    // The board takes the bar.
+    void setTopBar(KdsTopBarController *bar);
     int viewMode() const;
     DisplayItemMode mode() const;
-    QVariantList viewTabs() const;
     bool isTwoStage() const;
-    QVariantList stageTabs() const;
     int makeStatus() const { return m_sel.makeStatus; }
     KdsSplitStage stage() const;
     bool makingView() const { return stage().making(); }
@@ -212,6 +215,7 @@ private:
     KdsConnectionNotifier &m_connection;
     merrow::Clock &m_clock;
     std::function<void()> m_startAutoRefresh;
+    KdsTopBarController *m_topBar = nullptr;
     std::shared_ptr<KdsBoardActions> m_actions;
     std::unique_ptr<KeyedListModel<KdsSplitDishTileView>> m_dishTiles;
     std::unique_ptr<KeyedListModel<KdsGroupCardView>> m_groupTiles;
