@@ -83,6 +83,20 @@ struct SplitRig
         return out;
     }
 
+    // Open orders on the fake cashier, loaded through the engine: the board's dishes then come from the
+    // engine, and the reload that follows a refused write finds the same lines again.
+    void seed(const QList<Json> &lines)
+    {
+        QSet<QString> heads;
+        for (const Json &line : lines) {
+            const QString salesId = line["salesId"].get<QString>();
+            engine.restaurant.addOpenOrder(heads.contains(salesId) ? Json() : headMap(salesId), Json::array({line}));
+            heads.insert(salesId);
+        }
+        QVERIFY(engine.await(engine.engine->loadSalesData()));
+        engine.settle();
+    }
+
     // One category of dishes, each dish's lines as given; the board on the by-dish view.
     void showDishes(const QList<KdsSplitDish> &dishes, bool making = false)
     {
@@ -142,6 +156,9 @@ private Q_SLOTS:
             },
             3);
         QVERIFY(rig.engine.connectLink());
+        // The areas come with the base data, which the display loads after the login.
+        rig.engine.await(rig.engine.engine->loginLoadData());
+        QCOMPARE(rig.engine.s().areaList.size(), 2);
         rig.board->start();
         QCOMPARE(rig.refreshStarts, 1);
         QVERIFY(QTest::qWaitFor([&] { return !rig.engine.s().showSplitCateList.isEmpty(); }, 5000));
@@ -164,7 +181,15 @@ private Q_SLOTS:
         QVERIFY(!b.hasSelection());
         QCOMPARE(b.panelHint(), u"点击左侧商品/桌台/订单查看明细"_s);
         QVERIFY(b.groupTileModel().rowCount() > 0);
-        QVERIFY(!b.areaChips().isEmpty());
+        // "全部" and the hall, where the three open orders sit (the engine lists only areas with tables).
+        QCOMPARE(b.areaChips().size(), 2);
+        QCOMPARE(b.areaChips().at(1).toMap()[u"label"_s], u"大厅"_s);
+        const int allTables = b.groupTileModel().rowCount();
+        QCOMPARE(allTables, 3);
+        b.selectArea(1);
+        QCOMPARE(b.groupTileModel().rowCount(), allTables);
+        b.selectArea(0);
+        QCOMPARE(b.groupTileModel().rowCount(), allTables);
         b.tapTile(b.groupTileModel().rows().first().key);
         QVERIFY(b.hasSelection());
         QVERIFY(b.groupTileModel().rows().first().selected);
@@ -288,7 +313,8 @@ private Q_SLOTS:
         SplitRig rig;
         QVERIFY(rig.engine.connectLink());
         KdsSplitBoardController &b = *rig.board;
-        rig.showDishes({splitDishOf(u"S1"_s, {splitLine(u"L1"_s, 3)})});
+        rig.seed({dishMap(u"L1"_s, u"O1"_s, u"2024-05-01 12:00:00"_s, [](Json &m) { m["salesQty"] = 3.0; })});
+        QVERIFY(b.panelLine(u"L1"_s));
         b.setTyped(u"L1"_s, u"0"_s);
         auto done = rig.start(b.runLineAction(u"L1"_s));
         QCOMPARE(rig.dialogs.openCount(), 1);
@@ -297,22 +323,34 @@ private Q_SLOTS:
         rig.finish(done);
         QCOMPARE(rig.sent().size(), 0);
 
+        // Refused: the notice, the engine's reload, and the typed quantity is still there.
         rig.engine.cashier.setReply(u"UPDATECROSSITEM"_s, FakeReply::refuse(u"已结账"_s));
         b.setTyped(u"L1"_s, u"2"_s);
+        const int loadsBefore = int(rig.sent(u"LOADDATA"_s).size());
         rig.run(b.runLineAction(u"L1"_s));
         QCOMPARE(rig.sent().size(), 1);
+        QVERIFY(rig.sent(u"LOADDATA"_s).size() > loadsBefore);
         QVERIFY(rig.dialogs.noticeIsError());
         QCOMPARE(rig.dialogs.noticeText(), u"操作失败：已结账"_s);
+        QVERIFY(b.panelLine(u"L1"_s));
         QCOMPARE(b.selection().qtyInputs.value(u"L1"_s), u"2"_s);
+        QCOMPARE(b.lineModel().rows().first().fieldText, u"2"_s);
 
-        // The same write again within 700 ms is dropped: no notice, the typed text stays.
-        rig.engine.cashier.setReply(u"UPDATECROSSITEM"_s, FakeReply::ok());
-        rig.showDishes({splitDishOf(u"S1"_s, {splitLine(u"L1"_s, 3)})});
-        b.setTyped(u"L1"_s, u"2"_s);
+        // Past the engine's 700 ms guard for the refused write, a write that stays in flight; the same
+        // write meanwhile is dropped and keeps the typed text; the first one, answered, takes it.
+        rig.engine.runFor(1000);
+        FakeReply slow = FakeReply::ok();
+        slow.delayMs = 5000;
+        rig.engine.cashier.setReply(u"UPDATECROSSITEM"_s, slow);
         auto first = rig.start(b.runLineAction(u"L1"_s));
-        rig.run(b.runLineAction(u"L1"_s));
+        QTRY_COMPARE(rig.sent().size(), 2);
+        auto second = rig.start(b.runLineAction(u"L1"_s));
+        QVERIFY(second.isCompleted());
+        QCOMPARE(rig.sent().size(), 2);
+        QCOMPARE(b.selection().qtyInputs.value(u"L1"_s), u"2"_s);
         rig.finish(first);
         QCOMPARE(rig.sent().size(), 2);
+        QVERIFY(!b.selection().qtyInputs.contains(u"L1"_s));
         QVERIFY(rig.errors.isEmpty());
     }
 
@@ -323,27 +361,37 @@ private Q_SLOTS:
         SplitRig rig([](KdsConfig &c) { c.isStand = true; });
         QVERIFY(rig.engine.connectLink());
         KdsSplitBoardController &b = *rig.board;
-        rig.showDishes({splitDishOf(u"S1"_s, {splitLine(u"L1"_s, 2), splitLine(u"L2"_s, 3), splitLine(u"L3"_s, 1)})});
+        const auto line = [](const QString &id, double qty) {
+            return dishMap(id, u"O1"_s, u"2024-05-01 12:00:00"_s, [qty](Json &m) {
+                m["salesQty"] = qty;
+                m["spuId"] = "S1";
+            });
+        };
+        rig.seed({line(u"L1"_s, 2), line(u"L2"_s, 3), line(u"L3"_s, 1)});
+        QCOMPARE(b.lineModel().rowCount(), 3);
         b.setTyped(u"L1"_s, u"1"_s);
         b.setTyped(u"L2"_s, u"1"_s);
         b.toggleTick(u"L1"_s);
         b.toggleTick(u"L2"_s);
         QCOMPARE(b.panelActions().last().toMap()[u"label"_s], u"制作\n选中"_s);
 
+        // Refused: the engine reloads the same lines; ticks and typed texts stay.
         rig.engine.cashier.setReply(u"UPDATECROSSITEM"_s, FakeReply::refuse(u"忙"_s));
         rig.run(b.runBatch());
         QCOMPARE(rig.sent().size(), 1);
         QVERIFY(rig.dialogs.noticeIsError());
-        QCOMPARE(b.selection().checkedIds.size(), 2);
+        QCOMPARE(b.lineModel().rowCount(), 3);
+        QCOMPARE(b.selection().checkedIds, (QSet<QString>{u"L1"_s, u"L2"_s}));
         QCOMPARE(b.selection().qtyInputs.size(), 2);
 
+        // Past the guard for the refused write: the same batch goes through.
         rig.engine.cashier.setReply(u"UPDATECROSSITEM"_s, FakeReply::ok());
         rig.engine.runFor(1000);
-        rig.showDishes({splitDishOf(u"S1"_s, {splitLine(u"L1"_s, 2), splitLine(u"L2"_s, 3), splitLine(u"L3"_s, 1)})});
         rig.run(b.runBatch());
         QCOMPARE(rig.sent().size(), 2);
         const Json sent = rig.sent().last();
         QCOMPARE(int(sent["salesDetail"].size()), 2);
+        QCOMPARE(sent["salesDetail"][0]["id"], Json("L1"));
         QCOMPARE(sent["salesDetail"][0]["productionNum"], Json(2.0));
         QCOMPARE(sent["salesDetail"][1]["productionNum"], Json(3.0));
         QCOMPARE(sent["title"], Json("制作单"));
@@ -436,12 +484,16 @@ private Q_SLOTS:
             SplitRig rig([on](KdsConfig &c) { c.doubleProduction = on; });
             QVERIFY(rig.engine.connectLink());
             KdsSplitBoardController &b = *rig.board;
-            rig.showDishes({splitDishOf(u"S1"_s, {splitLine(u"L1"_s, 1)}),
-                            splitDishOf(u"S2"_s, {splitLine(u"L3"_s, 1, 0, u"2024-05-01 12:09:00"_s),
-                                                  splitLine(u"L2"_s, 1, 0, u"2024-05-01 12:01:00"_s)})});
-            QCOMPARE(*b.selection().selectedSpu->spuId, u"S1"_s);
+            const auto line = [](const QString &id, const QString &spu, const QString &created) {
+                return dishMap(id, u"O"_s + id, created, [spu](Json &m) { m["spuId"] = spu; });
+            };
+            rig.seed({line(u"L1"_s, u"S1"_s, u"2024-05-01 11:59:00"_s), line(u"L3"_s, u"S2"_s, u"2024-05-01 12:09:00"_s),
+                      line(u"L2"_s, u"S2"_s, u"2024-05-01 12:01:00"_s)});
+            QVERIFY(b.selection().selectedSpu);
+            const QString before = b.selection().selectedSpu->spuId.value_or(QString());
+            QVERIFY(before != u"S2"_s);
             rig.run(b.runDoubleTap(u"spu:S2"_s));
-            QCOMPARE(*b.selection().selectedSpu->spuId, on ? u"S2"_s : u"S1"_s);
+            QCOMPARE(b.selection().selectedSpu->spuId.value_or(QString()), on ? u"S2"_s : before);
             QCOMPARE(rig.sent().size(), on ? 1 : 0);
             if (on)
                 QCOMPARE(rig.sent().first()["salesDetail"][0]["id"], Json("L2"));

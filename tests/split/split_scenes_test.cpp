@@ -157,13 +157,14 @@ private Q_SLOTS:
         kdstest::ShellStage stage(rig, size);
         QVERIFY2(stage.error().isEmpty(), qPrintable(stage.error()));
         rig.setAuthenticated(true);
+        // The view before the page opens: the tabs' fade would still be running when the frame is taken.
+        rig.state.updateShowItemMode(DisplayItemMode(view));
         rig.router->go(u"/kds/split"_s);
         stage.grab();
         auto *board = qobject_cast<KdsSplitBoardController *>(rig.router->current()->controller());
         QVERIFY(board);
 
         const SceneData data = sceneData();
-        rig.state.updateShowItemMode(DisplayItemMode(view));
         rig.state.updateSplitCateList(data.categories);
         rig.state.updateSplitAreaList(data.areas);
         rig.state.updateShowData({.showSalesOrderList = data.orders});
@@ -176,6 +177,11 @@ private Q_SLOTS:
         QCOMPARE(frame.size(), size);
 
         QCOMPARE(sceneTexts(stage, u"panelTitle"_s), QStringList{view == 0 ? u"宫保鸡丁"_s : u"A01"_s});
+        // The shared top bar shows the board's view.
+        const QList<QObject *> tabs = stage.find(u"viewTabs"_s);
+        QCOMPARE(tabs.size(), 1);
+        QCOMPARE(board->topBar()->viewIndex(), view);
+        QCOMPARE(tabs.first()->property("currentIndex").toInt(), view);
         QCOMPARE(board->lineModel().rowCount(), 3);
         QVERIFY(board->lineModel().rows().first().overdue);
         QCOMPARE(board->lineModel().rows().at(1).fieldText, u"1"_s);

@@ -140,6 +140,8 @@ public:
     QVariantMap colors() const;
     const KdsSplitSelection &selection() const { return m_sel; }
     QList<SalesDetail> panelLineRecords() const;
+    // The panel's line of that id, none when the panel does not list it.
+    std::optional<SalesDetail> panelLine(const QString &key) const;
     QList<SalesDetail> tickedLines() const;
 
     Q_INVOKABLE void start();
@@ -192,7 +194,6 @@ private:
     void buildPanel();
     void updateAspect();
     void clearQtyInput(const QString &id);
-    std::optional<SalesDetail> panelLine(const QString &key) const;
 
     // The single-line writes with their reply; none when the engine dropped the write. An error of the
     // write is reported like a refused reply and counts as no success.
