@@ -17,6 +17,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// In the making view the lines are all in making.
+bool sceneMaking = false;
+
 KdsLine sceneLine(const QString &id, const QString &name, double sold, const QString &table, int minutesAgo,
                   std::function<void(SalesDetail &)> edit = {})
 {
@@ -27,7 +30,8 @@ KdsLine sceneLine(const QString &id, const QString &name, double sold, const QSt
     d.itemName = name;
     d.status = u"1"_s;
     d.salesQty = sold;
-    d.outNum = sold;
+    d.outNum = sceneMaking ? 0 : sold;
+    d.productionNum = sceneMaking ? sold : 0;
     d.tableName = table;
     d.showTableName = table;
     d.mealNo = table.right(2);
@@ -73,11 +77,15 @@ SceneData sceneData()
         KdsSplitDish dish;
         dish.spuId = u"S-"_s + names[i];
         dish.itemName = names[i];
-        dish.salesDetailList = i == 0 ? first : QList<KdsLine>{sceneLine(u"D%1"_s.arg(i), names[i], 1 + i % 3, u"B0%1"_s.arg(i % 5), i)};
-        for (const KdsLine &l : dish.salesDetailList)
+        QList<KdsLine> &lines = sceneMaking ? dish.salesMakeList : dish.salesDetailList;
+        lines = i == 0 ? first : QList<KdsLine>{sceneLine(u"D%1"_s.arg(i), names[i], 1 + i % 3, u"B0%1"_s.arg(i % 5), i)};
+        for (const KdsLine &l : lines) {
             dish.outNum += l->outNum;
+            dish.productionNum += l->productionNum;
+        }
         hot.outNum += dish.outNum;
-        hot.spuList.append(Shared<KdsSplitDish>(dish));
+        hot.productionNum += dish.productionNum;
+        (sceneMaking ? hot.spuMakeList : hot.spuList).append(Shared<KdsSplitDish>(dish));
     }
     KdsSplitCategory cold;
     cold.category = Json{{"cateName", "凉菜"}};
@@ -96,10 +104,14 @@ SceneData sceneData()
         table.showTableName = table.tableName = u"A0%1"_s.arg(t + 1);
         table.createdTime = u"2024-05-01 12:30:45"_s;
         table.salesDetailList = t == 0 ? first : QList<KdsLine>{sceneLine(u"T%1"_s.arg(t), names[t], 2, table.tableName, t)};
-        for (const KdsLine &l : table.salesDetailList)
+        for (const KdsLine &l : table.salesDetailList) {
             table.outNum += l->outNum;
-        (t < 5 ? hall : room).tableList.append(table);
-        (t < 5 ? hall : room).outNum += table.outNum;
+            table.productionNum += l->productionNum;
+        }
+        KdsSplitArea &area = t < 5 ? hall : room;
+        (sceneMaking ? area.makeList : area.tableList).append(table);
+        area.outNum += table.outNum;
+        area.productionNum += table.productionNum;
 
         Salesh order;
         order.id = table.salesId;
@@ -136,21 +148,27 @@ private Q_SLOTS:
     void views_data()
     {
         QTest::addColumn<int>("view");
+        QTest::addColumn<int>("makeStatus");
         QTest::addColumn<QSize>("size");
         for (const int view : {0, 1, 2}) {
-            const QString name = QStringList{u"dish"_s, u"table"_s, u"order"_s}.at(view);
-            QTest::newRow(qPrintable(name + u"@1280x720"_s)) << view << QSize(1280, 720);
-            QTest::newRow(qPrintable(name + u"@1920x1080"_s)) << view << QSize(1920, 1080);
+            for (const int stage : {0, 1}) {
+                const QString name = QStringList{u"dish"_s, u"table"_s, u"order"_s}.at(view)
+                                     + (stage ? u"_making"_s : u"_queue"_s);
+                QTest::newRow(qPrintable(name + u"@1280x720"_s)) << view << stage << QSize(1280, 720);
+                QTest::newRow(qPrintable(name + u"@1920x1080"_s)) << view << stage << QSize(1920, 1080);
+            }
         }
     }
     void views()
     {
         QFETCH(int, view);
+        QFETCH(int, makeStatus);
         QFETCH(QSize, size);
         kdstest::ShellRig rig;
         KdsConfig config = rig.config->state();
         config.outModelType = OutModelType::split;
         config.isStand = true;
+        config.isProduction = true;
         config.isOpenCallbybatch = true;
         config.isCancelTable = true;
         rig.config->setState(config);
@@ -164,15 +182,22 @@ private Q_SLOTS:
         auto *board = qobject_cast<KdsSplitBoardController *>(rig.router->current()->controller());
         QVERIFY(board);
 
+        board->setMakeStatus(makeStatus);
+        sceneMaking = makeStatus == 1;
         const SceneData data = sceneData();
         rig.state.updateSplitCateList(data.categories);
         rig.state.updateSplitAreaList(data.areas);
-        rig.state.updateShowData({.showSalesOrderList = data.orders});
+        if (makeStatus == 1)
+            rig.state.updateShowData({.showSalesOrderList = data.orders, .showSalesMakeList = data.orders});
+        else
+            rig.state.updateShowData({.showSalesOrderList = data.orders});
         if (view != 0)
             board->tapTile(u"O0"_s);
         QVERIFY(board->hasSelection());
         board->toggleTick(u"L1"_s);
         board->setTyped(u"L2"_s, u"1"_s);
+        // The stage tabs fade to the new stage (150 ms).
+        QTest::qWait(250);
         const QImage frame = stage.grab();
         QCOMPARE(frame.size(), size);
 
@@ -184,12 +209,14 @@ private Q_SLOTS:
         QCOMPARE(tabs.first()->property("currentIndex").toInt(), view);
         QCOMPARE(board->lineModel().rowCount(), 3);
         QVERIFY(board->lineModel().rows().first().overdue);
+        QCOMPARE(board->makingView(), makeStatus == 1);
+        QCOMPARE(board->lineModel().rows().first().qtyText, u"x3"_s);
         QCOMPARE(board->lineModel().rows().at(1).fieldText, u"1"_s);
         QCOMPARE(board->panelWidth(), kdsSplitPanelWidth(size.width()));
 
         const QString dir = QCoreApplication::applicationDirPath() + u"/screenshots"_s;
         QDir().mkpath(dir);
-        const QString name = QStringList{u"dish"_s, u"table"_s, u"order"_s}.at(view);
+        const QString name = QStringList{u"dish"_s, u"table"_s, u"order"_s}.at(view) + (makeStatus ? u"_making"_s : u"_queue"_s);
         QVERIFY(frame.save(u"%1/split_%2_%3x%4.png"_s.arg(dir, name).arg(size.width()).arg(size.height())));
     }
 };
