@@ -2,18 +2,16 @@
 
 #include "features/kds/domain/kds_engine_text.h"
 #include "features/kds/domain/kds_grid_adaptive.h"
-#include "features/kds/presentation/cards/kds_grid_shape.h"
 #include "features/kds/state/kds_config_notifier.h"
 #include "features/kds/state/kds_connection_notifier.h"
 #include "features/kds/state/kds_shopping_service.h"
 #include "features/kds/state/kds_state_notifier.h"
+#include "kds_board_visit.h"
 #include "kds_board_writes.h"
 #include "l10n/kds_localizations.h"
 #include "merrow/utils/clock.h"
 #include "merrow/utils/format_quantity.h"
 
-#include <QGuiApplication>
-#include <QScreen>
 #include <set>
 
 using namespace Qt::StringLiterals;
@@ -124,20 +122,12 @@ KdsNormalBoardController::KdsNormalBoardController(ScreenTools tools, KdsConfigN
     const KdsConfig &c = config.state();
     // The stage is taken once, when the board opens.
     m_makeStatus = c.isStand ? 0 : c.isProduction ? 1 : 0;
-    m_lastNonce = connection.state().reconnectNonce;
     connect(&state, &KdsStateNotifier::pagesChanged, this, &KdsNormalBoardController::rebuild);
     connect(&state, &KdsStateNotifier::boardUiChanged, this, &KdsNormalBoardController::rebuild);
     connect(&state, &KdsStateNotifier::ordersChanged, this, &KdsNormalBoardController::rebuild);
     connect(&config, &KdsConfigNotifier::changed, this, &KdsNormalBoardController::rebuild);
     connect(&tools.texts, &KdsTexts::localeChanged, this, &KdsNormalBoardController::rebuild);
-    connect(&connection, &KdsConnectionNotifier::changed, this, [this] {
-        const KdsConnectionState &s = m_connection.state();
-        const int nonce = s.reconnectNonce;
-        const bool redisplay = nonce != m_lastNonce && s.connectionState == WsConnectionState::connected;
-        m_lastNonce = nonce;
-        if (redisplay)
-            m_engine.getShowData();
-    });
+    kdsRedisplayOnReconnect(this, connection, engine);
     rebuild();
 }
 
@@ -400,16 +390,8 @@ void KdsNormalBoardController::buildTables(const KdsCardContext &ctx)
 
 void KdsNormalBoardController::updateAspect()
 {
-    QSize screen(0, 0);
-    if (const QScreen *primary = QGuiApplication::primaryScreen())
-        screen = primary->size();
-    const KdsGridShape layout = kdsGridShape(m_gridWidth, m_gridHeight, columns(), rows(), screen);
-    m_cellAspect = layout.ratio;
-    // Logged only when it changes: the board rebuilds on every push.
-    if (!m_config.state().debugMode || layout.line == m_lastLayoutLog)
-        return;
-    m_lastLayoutLog = layout.line;
-    engineLog().info(u"[KDS布局] normal "_s + layout.line);
+    m_cellAspect = kdsBoardGridRatio(u"normal"_s, m_gridWidth, m_gridHeight, columns(), rows(), m_config.state().debugMode,
+                                     m_lastLayoutLog);
 }
 
 void KdsNormalBoardController::setGridSize(double width, double height)
@@ -430,18 +412,7 @@ void KdsNormalBoardController::start()
     m_started = true;
     if (m_startAutoRefresh)
         m_startAutoRefresh();
-    merrow::runDetached(
-        [](QPointer<KdsNormalBoardController> self, KdsShoppingService &engine) -> QCoro::Task<void> {
-            engineLog().info(u"[KDS] normal 主界面进入，开始 loadSalesData()"_s);
-            try {
-                co_await engine.loadSalesData();
-            } catch (const std::exception &e) {
-                engineLog().info(u"[KDS] normal loadSalesData 异常: "_s + QString::fromUtf8(e.what()));
-            }
-            engineLog().info(u"[KDS] normal loadSalesData 完成"_s);
-            Q_UNUSED(self);
-        }(this, m_engine),
-        m_tools.errors);
+    kdsBoardFirstLoad(m_engine, u"normal"_s, m_tools.errors);
 }
 
 void KdsNormalBoardController::prevPage()

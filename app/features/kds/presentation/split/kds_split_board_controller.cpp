@@ -3,7 +3,7 @@
 #include "features/kds/domain/kds_display_scope.h"
 #include "features/kds/domain/kds_engine_text.h"
 #include "features/kds/domain/kds_grid_adaptive.h"
-#include "features/kds/presentation/cards/kds_grid_shape.h"
+#include "features/kds/presentation/board/kds_board_visit.h"
 #include "features/kds/presentation/board/kds_board_writes.h"
 #include "features/kds/state/kds_config_notifier.h"
 #include "features/kds/state/kds_connection_notifier.h"
@@ -144,18 +144,10 @@ KdsSplitBoardController::KdsSplitBoardController(ScreenTools tools, KdsConfigNot
     m_sel.makeStatus = kdsSplitInitialMakeStatus(config.state());
     if (const QScreen *primary = QGuiApplication::primaryScreen())
         m_screenWidth = primary->size().width();
-    m_lastNonce = connection.state().reconnectNonce;
     connect(&state, &KdsStateNotifier::changed, this, &KdsSplitBoardController::onStateChanged);
     connect(&config, &KdsConfigNotifier::changed, this, &KdsSplitBoardController::rebuild);
     connect(&tools.texts, &KdsTexts::localeChanged, this, &KdsSplitBoardController::rebuild);
-    connect(&connection, &KdsConnectionNotifier::changed, this, [this] {
-        const KdsConnectionState &s = m_connection.state();
-        const int nonce = s.reconnectNonce;
-        const bool redisplay = nonce != m_lastNonce && s.connectionState == WsConnectionState::connected;
-        m_lastNonce = nonce;
-        if (redisplay)
-            m_engine.getShowData();
-    });
+    kdsRedisplayOnReconnect(this, connection, engine);
     recheck();
     rebuild();
 }
@@ -549,16 +541,8 @@ QVariantMap KdsSplitBoardController::colors() const
 
 void KdsSplitBoardController::updateAspect()
 {
-    QSize screen(0, 0);
-    if (const QScreen *primary = QGuiApplication::primaryScreen())
-        screen = primary->size();
-    const KdsGridShape layout = kdsGridShape(m_gridWidth, m_gridHeight, columns(), rows(), screen);
-    m_cellAspect = layout.ratio;
-    // Logged only when it changes: the board rebuilds on every push.
-    if (!m_config.state().debugMode || layout.line == m_lastLayoutLog)
-        return;
-    m_lastLayoutLog = layout.line;
-    engineLog().info(u"[KDS布局] split "_s + layout.line);
+    m_cellAspect = kdsBoardGridRatio(u"split"_s, m_gridWidth, m_gridHeight, columns(), rows(), m_config.state().debugMode,
+                                     m_lastLayoutLog);
 }
 
 void KdsSplitBoardController::setGridSize(double width, double height)
@@ -586,17 +570,7 @@ void KdsSplitBoardController::start()
     m_started = true;
     if (m_startAutoRefresh)
         m_startAutoRefresh();
-    merrow::runDetached(
-        [](KdsShoppingService &engine) -> QCoro::Task<void> {
-            engineLog().info(u"[KDS] split 主界面进入，开始 loadSalesData()"_s);
-            try {
-                co_await engine.loadSalesData();
-            } catch (const std::exception &e) {
-                engineLog().info(u"[KDS] split loadSalesData 异常: "_s + QString::fromUtf8(e.what()));
-            }
-            engineLog().info(u"[KDS] split loadSalesData 完成"_s);
-        }(m_engine),
-        m_tools.errors);
+    kdsBoardFirstLoad(m_engine, u"split"_s, m_tools.errors);
 }
 
 void KdsSplitBoardController::setViewMode(int mode)

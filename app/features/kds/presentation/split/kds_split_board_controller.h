@@ -224,7 +224,6 @@ private:
 
     KdsSplitSelection m_sel;
     int m_totalPages = 1;
-    int m_lastNonce = 0;
     bool m_started = false;
     bool m_empty = true;
     QString m_emptyText;
