@@ -74,6 +74,9 @@ QCoro::Task<int> seed(kds::AppContainer &container, QString address, int port, Q
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    // The board layout goes into the display's own preferences file, whose folder follows the application's
+    // name: the display's, not this tool's.
+    QCoreApplication::setApplicationName(u"vazzik_brolt"_s);
     QCommandLineParser parser;
     parser.setApplicationDescription(u"Adds the demo kitchen printer to the display's printer table."_s);
     parser.addHelpOption();
