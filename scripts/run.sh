@@ -3,7 +3,8 @@
 # Without "--cashier <address>" a fake cashier PC is started on 127.0.0.1 first (port 10002, or
 # KDS_CASHIER_PORT) with the restaurant's kitchen printer beside it (port 9100, or KDS_PRINTER_PORT),
 # which the display gets as one of its own printers; both stop when the display exits. Log in to
-# 127.0.0.1 with staff code 1001.
+# 127.0.0.1 with staff code 1001. KDS_OUT_MODEL=split starts the demo on the split kitchen board,
+# KDS_OUT_MODEL=normal on the normal one (unset: the display's own setting, the normal board at first).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
@@ -43,7 +44,14 @@ if [ -z "$CASHIER" ]; then
     FAKE_PID=""
   else
     # The demo's kitchen printer as one of the display's own printers (its printer pages come later).
-    "$BUILD_DIR/tools/demo_printer/kds_demo_printer" --base-dir "$BUILD_DIR/host" --port "$PRINTER_PORT" ||
+    # The board layout only when asked for: otherwise the display keeps its own settings.
+    OUT_MODEL=()
+    case "${KDS_OUT_MODEL:-}" in
+      split) OUT_MODEL=(--out-model S) ;;
+      normal) OUT_MODEL=(--out-model N) ;;
+    esac
+    "$BUILD_DIR/tools/demo_printer/kds_demo_printer" --base-dir "$BUILD_DIR/host" --port "$PRINTER_PORT" \
+      ${OUT_MODEL[@]+"${OUT_MODEL[@]}"} ||
       echo "The demo printer could not be added; tickets will not print." >&2
   fi
 else

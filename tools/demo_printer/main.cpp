@@ -1,9 +1,11 @@
 // Adds (or updates) one local network printer in the display's database: the kitchen printer that the
 // demo's fake cashier starts on loopback. The display then prints on it like on any printer added on its
-// printer pages. Not part of the display: scripts/run.sh runs it in demo mode only.
+// printer pages. With --out-model it also sets the kitchen board's layout (N normal, S split). Not part
+// of the display: scripts/run.sh runs it in demo mode only.
 #include "core/di/app_container.h"
 #include "core/di/configure_dependencies.h"
 #include "database/kds_database.h"
+#include "features/kds/state/kds_config_notifier.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -17,9 +19,18 @@ namespace {
 
 const QString kDemoPrinterId = u"demo-kitchen-printer"_s;
 
-QCoro::Task<int> seedPrinter(kds::AppContainer &container, QString address, int port)
+QCoro::Task<int> seedPrinter(kds::AppContainer &container, QString address, int port, QString outModel)
 {
     co_await kds::configureDependencies(container);
+    if (!outModel.isEmpty()) {
+        Json patch = Json::object();
+        patch["OUT_MODEL_TYPE"] = outModel.toStdString();
+        const kds::KdsConfigResult set = co_await container.config().updatePartial(std::move(patch));
+        if (set.failure != kds::KdsConfigResult::Failure::none) {
+            std::fprintf(stderr, "kds_demo_printer: the board layout was not set: %s\n", qPrintable(set.error));
+            co_return 1;
+        }
+    }
     kds::KdsDatabase &db = container.database();
     kds::Printer printer;
     printer.id = kDemoPrinterId;
@@ -48,10 +59,10 @@ QCoro::Task<int> seedPrinter(kds::AppContainer &container, QString address, int 
 }
 
 // waitFor never returns for a task that throws: failures end here.
-QCoro::Task<int> seed(kds::AppContainer &container, QString address, int port)
+QCoro::Task<int> seed(kds::AppContainer &container, QString address, int port, QString outModel)
 {
     try {
-        co_return co_await seedPrinter(container, std::move(address), port);
+        co_return co_await seedPrinter(container, std::move(address), port, std::move(outModel));
     } catch (const std::exception &e) {
         std::fprintf(stderr, "kds_demo_printer: %s\n", e.what());
         co_return 1;
@@ -63,6 +74,9 @@ QCoro::Task<int> seed(kds::AppContainer &container, QString address, int port)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    // The board layout goes into the display's own preferences file, whose folder follows the application's
+    // name: the display's, not this tool's.
+    QCoreApplication::setApplicationName(u"vazzik_brolt"_s);
     QCommandLineParser parser;
     parser.setApplicationDescription(u"Adds the demo kitchen printer to the display's printer table."_s);
     parser.addHelpOption();
@@ -71,7 +85,9 @@ int main(int argc, char *argv[])
     const QCommandLineOption addressOption(
         u"address"_s, u"Printer address (default 127.0.0.1)."_s, u"address"_s, u"127.0.0.1"_s);
     const QCommandLineOption portOption(u"port"_s, u"Printer port (default 9100)."_s, u"port"_s, u"9100"_s);
-    parser.addOptions({ baseOption, addressOption, portOption });
+    const QCommandLineOption outModelOption(
+        u"out-model"_s, u"The kitchen board's layout to set: N (normal) or S (split)."_s, u"code"_s);
+    parser.addOptions({ baseOption, addressOption, portOption, outModelOption });
     parser.process(app);
     if (!parser.isSet(baseOption)) {
         std::fprintf(stderr, "kds_demo_printer: --base-dir is required\n");
@@ -80,5 +96,11 @@ int main(int argc, char *argv[])
     kds::AppContainer::Platform platform;
     platform.baseDir = QDir(parser.value(baseOption)).absolutePath();
     kds::AppContainer container(std::move(platform));
-    return QCoro::waitFor(seed(container, parser.value(addressOption), parser.value(portOption).toInt()));
+    const QString outModel = parser.value(outModelOption);
+    if (!outModel.isEmpty() && outModel != u"N"_s && outModel != u"S"_s) {
+        std::fprintf(stderr, "kds_demo_printer: --out-model takes N or S\n");
+        return 2;
+    }
+    return QCoro::waitFor(
+        seed(container, parser.value(addressOption), parser.value(portOption).toInt(), outModel));
 }

@@ -6,8 +6,9 @@
 #include "features/kds/presentation/board/kds_board_debug_view.h"
 #include "features/kds/presentation/board/kds_normal_board_controller.h"
 #include "features/shell/shell_screens.h"
-#include "features/kds/presentation/topbar/kds_top_bar_controller.h"
 #include "features/kds/presentation/dashboard/kds_dashboard_controller.h"
+#include "features/kds/presentation/split/kds_split_board_controller.h"
+#include "features/kds/presentation/topbar/kds_top_bar_controller.h"
 
 namespace kds {
 
@@ -37,6 +38,15 @@ void registerKdsScreens(ScreenRegistry &screens)
                     AppContainer &app = c.container;
                     return new KdsDashboardController(c.dialogs(), c.tools.errors, app.config(), app.state(),
                                                       app.shopping());
+                });
+    screens.add(routes::kdsSplitMode, QStringLiteral("features/kds/presentation/split/KdsSplitBoardPage.qml"),
+                [](const ScreenContext &c, const RouteContext &) -> QObject * {
+                    AppContainer &app = c.container;
+                    auto *board = new KdsSplitBoardController(c.tools, app.config(), app.state(), app.shopping(),
+                                                              app.connection(), app.clock(),
+                                                              app.shellHooks().startAutoRefresh);
+                    board->setTopBar(createKdsTopBar(c));
+                    return board;
                 });
 }
 

@@ -130,6 +130,16 @@ FakeReply FakeRestaurant::reply(const FakeFrame &request)
     return FakeReply::ok(Json { { "pos_salesdetail", lines } });
 }
 
+void FakeRestaurant::addOpenOrder(const Json &head, const Json &lines, const Json &table)
+{
+    if (head.is_object())
+        m_heads.push_back(head);
+    for (const Json &line : lines)
+        m_lines.push_back(line);
+    if (table.is_object())
+        m_tables.push_back(table);
+}
+
 Json FakeRestaurant::loginContent() const
 {
     return Json { { "version", cashierVersion }, { "differenceTime", 0 },

@@ -40,6 +40,9 @@ public:
 
     // A new order of 1 to 4 dishes, kept among the open orders; the content of its PUSHSALESUPDATE.
     Json newOrder();
+    // An open order as a test writes it: its head (none for more lines of a known order), its dish lines
+    // and (when given) its table, answered by every later LOADDATA of the sales tables.
+    void addOpenOrder(const Json &head, const Json &lines, const Json &table = Json());
     // A PUSHSALESUPDATE content holding lines dish lines spread over orders of 4 lines each.
     static Json salesUpdateWithLines(int lines, const QDateTime &time);
 

@@ -248,7 +248,7 @@ QCoro::Task<std::optional<std::pair<double, QString>>> KdsBoardActions::askRetre
     co_return std::pair{showQuantity ? controller->quantity() : 0.0, controller->reason()};
 }
 
-QCoro::Task<void> KdsBoardActions::itemRetreat(SalesDetail line)
+QCoro::Task<void> KdsBoardActions::itemRetreat(SalesDetail line, QString kind)
 {
     if (!hasRetreatPermission())
         co_return;
@@ -259,7 +259,7 @@ QCoro::Task<void> KdsBoardActions::itemRetreat(SalesDetail line)
         engineLog().warning(u"[KDS-操作失败] 退菜被本地拦截(入口) - "_s + kdsSubjectOf(line), data);
         co_return;
     }
-    const auto choice = co_await askRetreat(line, true, u"退菜弹窗"_s);
+    const auto choice = co_await askRetreat(line, true, kind);
     if (!choice)
         co_return;
     const auto [qty, reason] = *choice;
@@ -352,29 +352,30 @@ QCoro::Task<void> KdsBoardActions::retreatBatch(QList<SalesDetail> lines, QStrin
     }
 }
 
-QCoro::Task<void> KdsBoardActions::resumeStand(SalesDetail line)
+QCoro::Task<bool> KdsBoardActions::resumeStand(SalesDetail line, std::optional<double> qty)
 {
     if (m.config.state().isProducts)
-        co_return;
+        co_return false;
     const KdsLocalizations &t = m.texts.current();
     const bool yes = co_await m.dialogs.confirm(t.text(tk::kds_resume_stand),
                                                 t.format(tk::kds_resume_stand_confirm, line.itemName.value_or(QString())),
                                                 t.text(tk::cancel), t.text(tk::confirm), DialogButtonStyle::text,
                                                 u"制作转排队确认弹窗"_s);
     if (!yes)
-        co_return;
+        co_return false;
     std::optional<KdsWsMessage> reply;
     std::optional<QString> error;
     try {
-        reply = co_await m.engine.resumeMakeToStand(line, std::nullopt);
+        reply = co_await m.engine.resumeMakeToStand(line, qty);
     } catch (const std::exception &e) {
         error = QString::fromUtf8(e.what());
     }
     if (error || !reply || !reply->success) {
         reportFailure(u"制作→排队回退"_s, t.text(tk::operation_failed), reply, error);
-        co_return;
+        co_return false;
     }
     m.engine.getShowData({.source = u"RESUME_MAKE"_s});
+    co_return true;
 }
 
 void KdsBoardActions::itemCall(const SalesDetail &line)

@@ -52,10 +52,13 @@ public:
     // Every line of the category the by-dish view shows, after a confirmation.
     [[nodiscard]] QCoro::Task<void> allOut(QList<SalesDetail> lines, int makeStatus);
     [[nodiscard]] QCoro::Task<void> cancelTable(SalesTable table);
-    [[nodiscard]] QCoro::Task<void> itemRetreat(SalesDetail line);
+    // kind: the dialog's name for the observer (the split board's panel names its own).
+    [[nodiscard]] QCoro::Task<void> itemRetreat(SalesDetail line, QString kind = QStringLiteral("退菜弹窗"));
     [[nodiscard]] QCoro::Task<void> orderRetreat(Salesh order, QList<SalesDetail> lines);
     [[nodiscard]] QCoro::Task<void> tableRetreat(SalesTable table);
-    [[nodiscard]] QCoro::Task<void> resumeStand(SalesDetail line);
+    // Back from making to the queue: all of it, or qty when 0 < qty < productionNum. True when the cashier
+    // took it.
+    [[nodiscard]] QCoro::Task<bool> resumeStand(SalesDetail line, std::optional<double> qty = std::nullopt);
     void itemCall(const SalesDetail &line);
     // Whether the board is still shown: failures after it has gone are only logged.
     void setShownCheck(std::function<bool()> shown) { m_shown = std::move(shown); }

@@ -9,13 +9,12 @@
 #include "features/kds/state/kds_connection_notifier.h"
 #include "features/kds/state/kds_shopping_service.h"
 #include "features/kds/state/kds_state_notifier.h"
+#include "kds_board_visit.h"
 #include "kds_board_writes.h"
 #include "l10n/kds_localizations.h"
 #include "merrow/utils/clock.h"
 #include "merrow/utils/format_quantity.h"
 
-#include <QGuiApplication>
-#include <QScreen>
 #include <set>
 
 using namespace Qt::StringLiterals;
@@ -105,14 +104,6 @@ int boardClampPage(int index, const Pages<T> &pages)
     return index >= pages.size() ? std::max(0, int(pages.size()) - 1) : index;
 }
 
-QVariantMap boardChipOf(const QString &label, double count, bool selected)
-{
-    return {{u"label"_s, label},
-            {u"countText"_s, count > 0 ? merrow::formatQuantity(count) : QString()},
-            {u"count"_s, count},
-            {u"selected"_s, selected}};
-}
-
 } // namespace
 
 KdsNormalBoardController::KdsNormalBoardController(ScreenTools tools, KdsConfigNotifier &config, KdsStateNotifier &state,
@@ -140,20 +131,12 @@ KdsNormalBoardController::KdsNormalBoardController(ScreenTools tools, KdsConfigN
     const KdsConfig &c = config.state();
     // The stage is taken once, when the board opens.
     m_makeStatus = c.isStand ? 0 : c.isProduction ? 1 : 0;
-    m_lastNonce = connection.state().reconnectNonce;
     connect(&state, &KdsStateNotifier::pagesChanged, this, &KdsNormalBoardController::rebuild);
     connect(&state, &KdsStateNotifier::boardUiChanged, this, &KdsNormalBoardController::rebuild);
     connect(&state, &KdsStateNotifier::ordersChanged, this, &KdsNormalBoardController::rebuild);
     connect(&config, &KdsConfigNotifier::changed, this, &KdsNormalBoardController::rebuild);
     connect(&tools.texts, &KdsTexts::localeChanged, this, &KdsNormalBoardController::rebuild);
-    connect(&connection, &KdsConnectionNotifier::changed, this, [this] {
-        const KdsConnectionState &s = m_connection.state();
-        const int nonce = s.reconnectNonce;
-        const bool redisplay = nonce != m_lastNonce && s.connectionState == WsConnectionState::connected;
-        m_lastNonce = nonce;
-        if (redisplay)
-            m_engine.getShowData();
-    });
+    kdsRedisplayOnReconnect(this, connection, engine);
     rebuild();
 }
 
@@ -313,7 +296,7 @@ void KdsNormalBoardController::buildDish(const KdsCardContext &ctx)
         const KdsCategoryPages &cat = s.showPagingCateList.at(i);
         const std::optional<QString> name = engineJsonText(cat.category, "name");
         const QString label = name ? *name : engineJsonText(cat.category, "cateName").value_or(QString());
-        m_categoryChips.append(boardChipOf(label, making ? cat.productionNum : cat.outNum, i == m_categoryIndex));
+        m_categoryChips.append(kdsChipVariant(label, making ? cat.productionNum : cat.outNum, i == m_categoryIndex));
     }
     const Pages<KdsLine> empty;
     const Pages<KdsLine> *pages = &empty;
@@ -395,9 +378,9 @@ void KdsNormalBoardController::buildTables(const KdsCardContext &ctx)
     // An area whose tables are gone shows all areas; the choice is kept for when they come back.
     const int area = m_areaIndex > areas.size() ? 0 : m_areaIndex;
     if (!areas.isEmpty()) {
-        m_areaChips.append(boardChipOf(ctx.texts.text(tk::all), total, area == 0));
+        m_areaChips.append(kdsChipVariant(ctx.texts.text(tk::all), total, area == 0));
         for (int i = 0; i < areas.size(); ++i)
-            m_areaChips.append(boardChipOf(areas.at(i), byArea.value(areas.at(i)), area == i + 1));
+            m_areaChips.append(kdsChipVariant(areas.at(i), byArea.value(areas.at(i)), area == i + 1));
     }
 
     QList<KdsGroupCardView> cards;
@@ -416,33 +399,8 @@ void KdsNormalBoardController::buildTables(const KdsCardContext &ctx)
 
 void KdsNormalBoardController::updateAspect()
 {
-    const int cols = std::max(1, columns());
-    const int rowCount = std::max(1, rows());
-    const bool usable = m_gridWidth > 0 && m_gridHeight > 0;
-    double ratio = 1;
-    QSize screen(0, 0);
-    if (const QScreen *primary = QGuiApplication::primaryScreen())
-        screen = primary->size();
-    if (usable) {
-        ratio = kdsGridAspectRatio(m_gridWidth, m_gridHeight, cols, rowCount);
-    } else {
-        const double w = (screen.width() - (cols + 1) * 8.0) / cols;
-        const double h = (screen.height() - 200 - (rowCount + 1) * 8.0) / rowCount;
-        ratio = w > 0 && h > 0 ? w / h : 1;
-    }
-    m_cellAspect = ratio;
-    if (!m_config.state().debugMode)
-        return;
-    const QString size = usable ? QString::number(qint64(m_gridWidth)) + u"x"_s + QString::number(qint64(m_gridHeight))
-                                : u"nullxnull"_s;
-    const QString line = u"网格区="_s + size + u" 屏幕="_s + QString::number(screen.width()) + u"x"_s
-        + QString::number(screen.height()) + u" 列×行="_s + QString::number(cols) + u"×"_s + QString::number(rowCount)
-        + u" ratio="_s + QString::number(ratio, 'f', 3) + u" 实测可用="_s + (usable ? u"true"_s : u"false"_s);
-    // Written only when it changes: the board rebuilds often.
-    if (line == m_lastLayoutLog)
-        return;
-    m_lastLayoutLog = line;
-    engineLog().info(u"[KDS布局] normal "_s + line);
+    m_cellAspect = kdsBoardGridRatio(u"normal"_s, m_gridWidth, m_gridHeight, columns(), rows(), m_config.state().debugMode,
+                                     m_lastLayoutLog);
 }
 
 void KdsNormalBoardController::setGridSize(double width, double height)
@@ -463,18 +421,7 @@ void KdsNormalBoardController::start()
     m_started = true;
     if (m_startAutoRefresh)
         m_startAutoRefresh();
-    merrow::runDetached(
-        [](QPointer<KdsNormalBoardController> self, KdsShoppingService &engine) -> QCoro::Task<void> {
-            engineLog().info(u"[KDS] normal 主界面进入，开始 loadSalesData()"_s);
-            try {
-                co_await engine.loadSalesData();
-            } catch (const std::exception &e) {
-                engineLog().info(u"[KDS] normal loadSalesData 异常: "_s + QString::fromUtf8(e.what()));
-            }
-            engineLog().info(u"[KDS] normal loadSalesData 完成"_s);
-            Q_UNUSED(self);
-        }(this, m_engine),
-        m_tools.errors);
+    kdsBoardFirstLoad(m_engine, u"normal"_s, m_tools.errors);
 }
 
 void KdsNormalBoardController::prevPage()

@@ -210,7 +210,6 @@ private:
     int m_areaIndex = 0;
     int m_makeStatus = 0;
     int m_totalPages = 0;
-    int m_lastNonce = 0;
     bool m_started = false;
     bool m_empty = true;
     QString m_emptyText;

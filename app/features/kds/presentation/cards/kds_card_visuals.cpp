@@ -2,6 +2,7 @@
 
 #include "features/kds/domain/kds_enrichment.h"
 #include "l10n/kds_localizations.h"
+#include "merrow/utils/format_quantity.h"
 
 #include <QDateTime>
 #include <algorithm>
@@ -186,6 +187,14 @@ QVariantList kdsVariantList(const QList<KdsButtonView> &buttons)
     for (const KdsButtonView &b : buttons)
         out.append(b.toVariant());
     return out;
+}
+
+QVariantMap kdsChipVariant(const QString &label, double count, bool selected)
+{
+    return {{u"label"_s, label},
+            {u"countText"_s, count > 0 ? merrow::formatQuantity(count) : QString()},
+            {u"count"_s, count},
+            {u"selected"_s, selected}};
 }
 
 std::optional<KdsTagView> kdsChannelBadge(const std::optional<QString> &code)

@@ -146,5 +146,8 @@ struct KDS_APP_EXPORT KdsCardFrame
 
 QVariantList kdsVariantList(const QList<KdsTagView> &tags);
 QVariantList kdsVariantList(const QList<KdsButtonView> &buttons);
+// A chip of the boards' category, area and channel bars: {label, countText, count, selected}; the count
+// is shown only above 0.
+KDS_APP_EXPORT QVariantMap kdsChipVariant(const QString &label, double count, bool selected);
 
 } // namespace kds

@@ -307,29 +307,51 @@ bool KdsTopBarController::showDishStatusChips() const
     return !m_dualFlow && m_config.state().isDishStatusFilter;
 }
 
-QVariantList KdsTopBarController::takeoutChips() const
+QVariantList KdsTopBarController::takeoutChipsFor(const KdsState &state, const KdsLocalizations &texts)
 {
-    const KdsLocalizations &t = m_tools.texts.current();
-    const TakeoutFilter selected = m_state.state().selectedTakeoutFilter;
     QVariantList out;
     for (TakeoutFilter f : topBarTakeoutOrder)
-        out.append(QVariantMap{{u"label"_s, labelOf(f, t)}, {u"selected"_s, f == selected}, {u"countText"_s, QString()}});
+        out.append(QVariantMap{{u"label"_s, labelOf(f, texts)},
+                               {u"selected"_s, f == state.selectedTakeoutFilter},
+                               {u"countText"_s, QString()}});
     return out;
+}
+
+QVariantList KdsTopBarController::dishStatusChipsFor(const KdsState &state, const KdsLocalizations &texts)
+{
+    QVariantList out;
+    for (DishStatusFilter f : topBarDishStatusOrder) {
+        const auto it = state.dishStatusCounts.find(f);
+        const int count = it == state.dishStatusCounts.end() ? 0 : it->second;
+        out.append(QVariantMap{{u"label"_s, labelOf(f, texts)},
+                               {u"selected"_s, f == state.selectedDishStatusFilter},
+                               {u"countText"_s, count > 0 ? QString::number(count) : QString()}});
+    }
+    return out;
+}
+
+std::optional<TakeoutFilter> KdsTopBarController::takeoutFilterAt(int index)
+{
+    if (index < 0 || index >= int(std::size(topBarTakeoutOrder)))
+        return std::nullopt;
+    return topBarTakeoutOrder[index];
+}
+
+std::optional<DishStatusFilter> KdsTopBarController::dishStatusFilterAt(int index)
+{
+    if (index < 0 || index >= int(std::size(topBarDishStatusOrder)))
+        return std::nullopt;
+    return topBarDishStatusOrder[index];
+}
+
+QVariantList KdsTopBarController::takeoutChips() const
+{
+    return takeoutChipsFor(m_state.state(), m_tools.texts.current());
 }
 
 QVariantList KdsTopBarController::dishStatusChips() const
 {
-    const KdsLocalizations &t = m_tools.texts.current();
-    const KdsState &s = m_state.state();
-    QVariantList out;
-    for (DishStatusFilter f : topBarDishStatusOrder) {
-        const auto it = s.dishStatusCounts.find(f);
-        const int count = it == s.dishStatusCounts.end() ? 0 : it->second;
-        out.append(QVariantMap{{u"label"_s, labelOf(f, t)},
-                               {u"selected"_s, f == s.selectedDishStatusFilter},
-                               {u"countText"_s, count > 0 ? QString::number(count) : QString()}});
-    }
-    return out;
+    return dishStatusChipsFor(m_state.state(), m_tools.texts.current());
 }
 
 void KdsTopBarController::searchChanged(const QString &text)
@@ -418,17 +440,19 @@ void KdsTopBarController::reprintAll()
 
 void KdsTopBarController::selectTakeoutFilter(int index)
 {
-    if (index < 0 || index >= int(std::size(topBarTakeoutOrder)))
+    const std::optional<TakeoutFilter> filter = takeoutFilterAt(index);
+    if (!filter)
         return;
-    m_state.setSelectedTakeoutFilter(topBarTakeoutOrder[index]);
+    m_state.setSelectedTakeoutFilter(*filter);
     m_engine.getShowData({.source = u"TAKEOUTFILTER"_s});
 }
 
 bool KdsTopBarController::selectDishStatusFilter(int index)
 {
-    if (index < 0 || index >= int(std::size(topBarDishStatusOrder)))
+    const std::optional<DishStatusFilter> found = dishStatusFilterAt(index);
+    if (!found)
         return false;
-    const DishStatusFilter filter = topBarDishStatusOrder[index];
+    const DishStatusFilter filter = *found;
     if (filter == m_state.state().selectedDishStatusFilter)
         return false;
     m_state.setSelectedDishStatusFilter(filter);

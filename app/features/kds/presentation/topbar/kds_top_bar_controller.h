@@ -2,6 +2,7 @@
 
 #include "app_entry.h"
 #include "core/router/screen_context.h"
+#include "features/kds/state/kds_state.h"
 #include "kds_input_panel.h"
 
 #include <QObject>
@@ -95,6 +96,12 @@ public:
     static QVariantList makeModeTabsFor(bool isStand, bool isProduction, const KdsLocalizations &texts);
     // Scan to call: "1" or "1.0".
     static bool isScanToCall(const QString &setting);
+    // The sale-type and dish-status chip groups [{label, selected, countText}] in tab order, and the filter
+    // of a chip index (none beyond them): the split board's own groups of two-stage work look the same.
+    static QVariantList takeoutChipsFor(const KdsState &state, const KdsLocalizations &texts);
+    static QVariantList dishStatusChipsFor(const KdsState &state, const KdsLocalizations &texts);
+    static std::optional<TakeoutFilter> takeoutFilterAt(int index);
+    static std::optional<DishStatusFilter> dishStatusFilterAt(int index);
 
     double barWidth() const { return m_barWidth; }
     void setBarWidth(double width);

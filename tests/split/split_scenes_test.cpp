@@ -1,0 +1,225 @@
+// The split board drawn in the application's window, offscreen, at 1280×720 and 1920×1080, in each view
+// with the panel open, a ticked line, a typed quantity and an overdue line. Each frame is written to
+// screenshots/ beside the test program for review; the test fails on any QML warning.
+#include "core/router/router.h"
+#include "features/kds/presentation/split/kds_split_board_controller.h"
+#include "features/kds/state/kds_config_notifier.h"
+#include "features/kds/state/kds_state_notifier.h"
+#include "shell_fakes/shell_stage.h"
+#include "test_registry.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTest>
+
+using namespace kds;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// In the making view the lines are all in making.
+bool sceneMaking = false;
+
+KdsLine sceneLine(const QString &id, const QString &name, double sold, const QString &table, int minutesAgo,
+                  std::function<void(SalesDetail &)> edit = {})
+{
+    SalesDetail d;
+    d.id = id;
+    d.salesId = u"O-"_s + table;
+    d.spuId = u"S-"_s + name;
+    d.itemName = name;
+    d.status = u"1"_s;
+    d.salesQty = sold;
+    d.outNum = sceneMaking ? 0 : sold;
+    d.productionNum = sceneMaking ? sold : 0;
+    d.tableName = table;
+    d.showTableName = table;
+    d.mealNo = table.right(2);
+    d.createdTime = QDateTime::currentDateTime().addSecs(-60 * minutesAgo).toString(u"yyyy-MM-dd HH:mm:ss"_s);
+    d.outMinutes = minutesAgo;
+    if (edit)
+        edit(d);
+    return KdsLine(d);
+}
+
+struct SceneData
+{
+    QList<KdsSplitCategory> categories;
+    QList<KdsSplitArea> areas;
+    Pages<Salesh> orders;
+};
+
+SceneData sceneData()
+{
+    const QStringList names{u"宫保鸡丁"_s, u"鱼香肉丝"_s, u"麻婆豆腐"_s, u"回锅肉"_s, u"拍黄瓜"_s, u"凉拌木耳"_s,
+                            u"米饭"_s,     u"炸酱面"_s,   u"酸梅汤"_s,   u"豆浆"_s,   u"水煮鱼"_s,   u"干锅花菜"_s};
+    const QList<KdsLine> first{
+        sceneLine(u"L1"_s, names[0], 3, u"A01"_s, 25,
+                  [](SalesDetail &d) {
+                      d.outTimeFlag = 1;
+                      d.itemAttr = u"微辣,少油"_s;
+                      d.remark = u"不要花生"_s;
+                      d.urgeCount = 1;
+                  }),
+        sceneLine(u"L2"_s, names[0], 2, u"A02"_s, 8,
+                  [](SalesDetail &d) {
+                      SalesDetail add;
+                      add.itemName = u"加蛋"_s;
+                      d.addList = {add};
+                      d.tmpAddText = u"加蛋"_s;
+                      d.channel = u"MT"_s;
+                  }),
+        sceneLine(u"L3"_s, names[0], 1.5, u"A03"_s, 3, [](SalesDetail &d) { d.measureFlag = u"Z"_s; }),
+    };
+    KdsSplitCategory hot;
+    hot.category = Json{{"cateName", "热菜"}};
+    for (int i = 0; i < names.size(); ++i) {
+        KdsSplitDish dish;
+        dish.spuId = u"S-"_s + names[i];
+        dish.itemName = names[i];
+        QList<KdsLine> &lines = sceneMaking ? dish.salesMakeList : dish.salesDetailList;
+        lines = i == 0 ? first : QList<KdsLine>{sceneLine(u"D%1"_s.arg(i), names[i], 1 + i % 3, u"B0%1"_s.arg(i % 5), i)};
+        for (const KdsLine &l : lines) {
+            dish.outNum += l->outNum;
+            dish.productionNum += l->productionNum;
+        }
+        hot.outNum += dish.outNum;
+        hot.productionNum += dish.productionNum;
+        (sceneMaking ? hot.spuMakeList : hot.spuList).append(Shared<KdsSplitDish>(dish));
+    }
+    KdsSplitCategory cold;
+    cold.category = Json{{"cateName", "凉菜"}};
+    SceneData data;
+    data.categories = {hot, cold};
+
+    KdsSplitArea hall;
+    hall.area = Json{{"areaName", "大厅"}};
+    KdsSplitArea room;
+    room.area = Json{{"areaName", "包间"}};
+    Pages<Salesh> orders{{}};
+    for (int t = 0; t < 8; ++t) {
+        SalesTable table;
+        table.id = u"ST%1"_s.arg(t);
+        table.salesId = u"O%1"_s.arg(t);
+        table.showTableName = table.tableName = u"A0%1"_s.arg(t + 1);
+        table.createdTime = u"2024-05-01 12:30:45"_s;
+        table.salesDetailList = t == 0 ? first : QList<KdsLine>{sceneLine(u"T%1"_s.arg(t), names[t], 2, table.tableName, t)};
+        for (const KdsLine &l : table.salesDetailList) {
+            table.outNum += l->outNum;
+            table.productionNum += l->productionNum;
+        }
+        KdsSplitArea &area = t < 5 ? hall : room;
+        (sceneMaking ? area.makeList : area.tableList).append(table);
+        area.outNum += table.outNum;
+        area.productionNum += table.productionNum;
+
+        Salesh order;
+        order.id = table.salesId;
+        order.serialNum = QString::number(100 + t);
+        order.showTableName = table.showTableName;
+        order.tableName = table.tableName;
+        order.channel = t % 3 == 0 ? u"MT"_s : u"DN"_s;
+        order.createdTime = table.createdTime;
+        order.salesDetailList = table.salesDetailList;
+        orders.first().append(order);
+    }
+    data.areas = {hall, room};
+    data.orders = orders;
+    return data;
+}
+
+QStringList sceneTexts(kdstest::ShellStage &stage, const QString &name)
+{
+    QStringList out;
+    for (QObject *o : stage.find(name))
+        out.append(o->property("text").toString());
+    return out;
+}
+
+} // namespace
+
+class SplitScenesTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { QTest::failOnWarning(QRegularExpression(u".*"_s)); }
+
+    void views_data()
+    {
+        QTest::addColumn<int>("view");
+        QTest::addColumn<int>("makeStatus");
+        QTest::addColumn<QSize>("size");
+        for (const int view : {0, 1, 2}) {
+            for (const int stage : {0, 1}) {
+                const QString name = QStringList{u"dish"_s, u"table"_s, u"order"_s}.at(view)
+                                     + (stage ? u"_making"_s : u"_queue"_s);
+                QTest::newRow(qPrintable(name + u"@1280x720"_s)) << view << stage << QSize(1280, 720);
+                QTest::newRow(qPrintable(name + u"@1920x1080"_s)) << view << stage << QSize(1920, 1080);
+            }
+        }
+    }
+    void views()
+    {
+        QFETCH(int, view);
+        QFETCH(int, makeStatus);
+        QFETCH(QSize, size);
+        kdstest::ShellRig rig;
+        KdsConfig config = rig.config->state();
+        config.outModelType = OutModelType::split;
+        config.isStand = true;
+        config.isProduction = true;
+        config.isOpenCallbybatch = true;
+        config.isCancelTable = true;
+        rig.config->setState(config);
+        kdstest::ShellStage stage(rig, size);
+        QVERIFY2(stage.error().isEmpty(), qPrintable(stage.error()));
+        rig.setAuthenticated(true);
+        // The view before the page opens: the tabs' fade would still be running when the frame is taken.
+        rig.state.updateShowItemMode(DisplayItemMode(view));
+        rig.router->go(u"/kds/split"_s);
+        stage.grab();
+        auto *board = qobject_cast<KdsSplitBoardController *>(rig.router->current()->controller());
+        QVERIFY(board);
+
+        board->setMakeStatus(makeStatus);
+        sceneMaking = makeStatus == 1;
+        const SceneData data = sceneData();
+        rig.state.updateSplitCateList(data.categories);
+        rig.state.updateSplitAreaList(data.areas);
+        if (makeStatus == 1)
+            rig.state.updateShowData({.showSalesOrderList = data.orders, .showSalesMakeList = data.orders});
+        else
+            rig.state.updateShowData({.showSalesOrderList = data.orders});
+        if (view != 0)
+            board->tapTile(u"O0"_s);
+        QVERIFY(board->hasSelection());
+        board->toggleTick(u"L1"_s);
+        board->setTyped(u"L2"_s, u"1"_s);
+        // The stage tabs fade to the new stage (150 ms).
+        QTest::qWait(250);
+        const QImage frame = stage.grab();
+        QCOMPARE(frame.size(), size);
+
+        QCOMPARE(sceneTexts(stage, u"panelTitle"_s), QStringList{view == 0 ? u"宫保鸡丁"_s : u"A01"_s});
+        // The shared top bar shows the board's view.
+        const QList<QObject *> tabs = stage.find(u"viewTabs"_s);
+        QCOMPARE(tabs.size(), 1);
+        QCOMPARE(board->topBar()->viewIndex(), view);
+        QCOMPARE(tabs.first()->property("currentIndex").toInt(), view);
+        QCOMPARE(board->lineModel().rowCount(), 3);
+        QVERIFY(board->lineModel().rows().first().overdue);
+        QCOMPARE(board->makingView(), makeStatus == 1);
+        QCOMPARE(board->lineModel().rows().first().qtyText, u"x3"_s);
+        QCOMPARE(board->lineModel().rows().at(1).fieldText, u"1"_s);
+        QCOMPARE(board->panelWidth(), kdsSplitPanelWidth(size.width()));
+
+        const QString dir = QCoreApplication::applicationDirPath() + u"/screenshots"_s;
+        QDir().mkpath(dir);
+        const QString name = QStringList{u"dish"_s, u"table"_s, u"order"_s}.at(view) + (makeStatus ? u"_making"_s : u"_queue"_s);
+        QVERIFY(frame.save(u"%1/split_%2_%3x%4.png"_s.arg(dir, name).arg(size.width()).arg(size.height())));
+    }
+};
+
+KDS_TEST_CLASS(SplitScenesTest)
+#include "split_scenes_test.moc"
