@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QQuickItem>
 #include <QTest>
 
 using namespace kds;
@@ -136,6 +137,16 @@ QStringList sceneTexts(kdstest::ShellStage &stage, const QString &name)
     return out;
 }
 
+QList<QQuickItem *> shownItems(kdstest::ShellStage &stage, const QString &name)
+{
+    QList<QQuickItem *> out;
+    for (QObject *found : stage.find(name)) {
+        if (auto *item = qobject_cast<QQuickItem *>(found); item && item->isVisible())
+            out.append(item);
+    }
+    return out;
+}
+
 } // namespace
 
 class SplitScenesTest : public QObject
@@ -175,6 +186,7 @@ private Q_SLOTS:
         kdstest::ShellStage stage(rig, size);
         QVERIFY2(stage.error().isEmpty(), qPrintable(stage.error()));
         rig.setAuthenticated(true);
+        rig.setConnected(true);
         // The view before the page opens: the tabs' fade would still be running when the frame is taken.
         rig.state.updateShowItemMode(DisplayItemMode(view));
         rig.router->go(u"/kds/split"_s);
@@ -218,6 +230,43 @@ private Q_SLOTS:
         QDir().mkpath(dir);
         const QString name = QStringList{u"dish"_s, u"table"_s, u"order"_s}.at(view) + (makeStatus ? u"_making"_s : u"_queue"_s);
         QVERIFY(frame.save(u"%1/split_%2_%3x%4.png"_s.arg(dir, name).arg(size.width()).arg(size.height())));
+    }
+
+    // The split board sits in the same guard as the normal board: the blocking card while the link is
+    // down, the loading mask while a full reload runs, and the side drawer behind the top bar's menu button.
+    void guardMaskAndDrawer()
+    {
+        kdstest::ShellRig rig;
+        KdsConfig config = rig.config->state();
+        config.outModelType = OutModelType::split;
+        rig.config->setState(config);
+        kdstest::ShellStage stage(rig, QSize(1280, 720));
+        QVERIFY2(stage.error().isEmpty(), qPrintable(stage.error()));
+        rig.setAuthenticated(true);
+        rig.setConnected(false);
+        rig.router->go(u"/kds/split"_s);
+        stage.grab();
+        auto *board = qobject_cast<KdsSplitBoardController *>(rig.router->current()->controller());
+        QVERIFY(board && board->guard() && board->drawer());
+        QCOMPARE(shownItems(stage, u"connectionOverlay"_s).size(), 1);
+
+        rig.setConnected(true);
+        stage.grab();
+        QVERIFY(shownItems(stage, u"connectionOverlay"_s).isEmpty());
+        QVERIFY(shownItems(stage, u"refreshMask"_s).isEmpty());
+        rig.state.updateRefreshing(true);
+        stage.grab();
+        QCOMPARE(shownItems(stage, u"refreshMask"_s).size(), 1);
+        rig.state.updateRefreshing(false);
+        stage.grab();
+        QVERIFY(shownItems(stage, u"refreshMask"_s).isEmpty());
+
+        QVERIFY(!board->drawer()->isOpen());
+        const QList<QQuickItem *> buttons = shownItems(stage, u"drawerButton"_s);
+        QCOMPARE(buttons.size(), 1);
+        QMetaObject::invokeMethod(buttons.first(), "tapped");
+        stage.grab();
+        QVERIFY(board->drawer()->isOpen());
     }
 };
 

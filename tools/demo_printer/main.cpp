@@ -6,6 +6,7 @@
 #include "core/di/configure_dependencies.h"
 #include "database/kds_database.h"
 #include "features/kds/state/kds_config_notifier.h"
+#include "merrow/core/toolkit_bridge.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -21,6 +22,8 @@ const QString kDemoPrinterId = u"demo-kitchen-printer"_s;
 
 QCoro::Task<int> seedPrinter(kds::AppContainer &container, QString address, int port, QString outModel)
 {
+    // The display opens its databases encrypted: a file this tool wrote in the clear would not open there.
+    merrow::ToolkitBridge::init({ .dbEncryption = merrow::DbEncryptionConfig::enabledWithDefaultKey() });
     co_await kds::configureDependencies(container);
     if (!outModel.isEmpty()) {
         Json patch = Json::object();

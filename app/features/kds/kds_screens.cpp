@@ -44,7 +44,8 @@ void registerKdsScreens(ScreenRegistry &screens)
                     AppContainer &app = c.container;
                     auto *board = new KdsSplitBoardController(c.tools, app.config(), app.state(), app.shopping(),
                                                               app.connection(), app.clock(),
-                                                              app.shellHooks().startAutoRefresh);
+                                                              app.shellHooks().startAutoRefresh,
+                                                              createAppDrawer(c, nullptr));
                     board->setTopBar(createKdsTopBar(c));
                     return board;
                 });

@@ -498,7 +498,7 @@ QVariantList KdsNormalBoardController::takeoutChips() const
     QVariantList out;
     const KdsLocalizations &t = m_tools.texts.current();
     for (const TakeoutFilter f : kBoardTakeouts)
-        out.append(boardChipOf(labelOf(f, t), 0, f == m_state.state().selectedTakeoutFilter));
+        out.append(kdsChipVariant(labelOf(f, t), 0, f == m_state.state().selectedTakeoutFilter));
     return out;
 }
 
@@ -510,7 +510,7 @@ QVariantList KdsNormalBoardController::dishStatusChips() const
     for (const DishStatusFilter f : kBoardDishStatuses) {
         const auto it = s.dishStatusCounts.find(f);
         const int count = it == s.dishStatusCounts.end() ? 0 : it->second;
-        out.append(boardChipOf(labelOf(f, t), count, f == s.selectedDishStatusFilter));
+        out.append(kdsChipVariant(labelOf(f, t), count, f == s.selectedDishStatusFilter));
     }
     return out;
 }

@@ -20,184 +20,203 @@ Page {
     }
     onWidthChanged: root.controller.setScreenWidth(root.width)
 
-    // The top bar shared with the normal board; the split board has no all-out action.
-    header: KdsTopBar {
-        objectName: "topBar"
-        controller: root.controller.topBar
-        isDualFlow: root.controller.isDualFlow
-        makeStatus: root.controller.makeStatus
-        hasAllOut: false
-        onViewChosen: mode => root.controller.setViewMode(mode)
-
-        // The board's part of the filter row: the category chips (by dish) or the area chips (by table),
-        // then, in two-stage work, the page's sale-type and dish-status groups and the stage tabs.
-        RowLayout {
-            width: parent ? parent.width : 0
-            spacing: 12
-            ListView {
-                objectName: "chipBar"
-                visible: root.controller.viewMode === 0
-                Layout.fillWidth: true
-                Layout.preferredHeight: 36
-                orientation: ListView.Horizontal
-                spacing: 8
-                clip: true
-                model: root.controller.viewMode === 0 ? root.controller.categoryChips : []
-                delegate: KdsChip {
-                    required property var modelData
-                    required property int index
-                    label: modelData.label
-                    countText: modelData.countText
-                    selected: modelData.selected
-                    onTapped: root.controller.selectCategory(index)
-                }
-            }
-            ListView {
-                objectName: "areaBar"
-                visible: root.controller.viewMode === 1
-                Layout.fillWidth: true
-                Layout.preferredHeight: 36
-                orientation: ListView.Horizontal
-                spacing: 8
-                clip: true
-                model: root.controller.viewMode === 1 ? root.controller.areaChips : []
-                delegate: KdsAreaChip {
-                    required property var modelData
-                    required property int index
-                    label: modelData.label
-                    count: modelData.count
-                    selected: modelData.selected
-                    onTapped: root.controller.selectArea(index)
-                }
-            }
-            Item {
-                visible: root.controller.viewMode === 2
-                Layout.fillWidth: true
-                Layout.preferredHeight: 36
-            }
-            KdsFilterChipGroup {
-                objectName: "pageTakeoutChips"
-                visible: root.controller.takeoutChips.length > 0
-                namePrefix: "pageTakeoutChip"
-                model: root.controller.takeoutChips
-                tint: Theme.orange
-                onChosen: index => root.controller.selectTakeout(index)
-            }
-            KdsFilterChipGroup {
-                objectName: "pageDishStatusChips"
-                visible: root.controller.dishStatusChips.length > 0
-                namePrefix: "pageDishStatusChip"
-                model: root.controller.dishStatusChips
-                tint: Theme.blueGrey
-                onChosen: index => root.controller.selectDishStatus(index)
-            }
-            KdsMakeModeTabs {
-                objectName: "stageTabs"
-                visible: root.controller.isDualFlow
-                model: root.controller.topBar.makeModeTabs
-                currentIndex: root.controller.topBar.makeModeIndex
-                onStageChosen: stage => root.controller.setMakeStatus(stage)
-            }
-        }
+    // The side drawer that the top bar's menu button opens.
+    AppDrawer {
+        controller: root.controller.drawer
     }
 
-    RowLayout {
+    // The loading mask and the blocking connection card lie over the whole board, the top bar included.
+    KdsConnectionGuard {
         anchors.fill: parent
-        spacing: 0
+        controller: root.controller.guard
 
         ColumnLayout {
-            Layout.fillWidth: true
-            Layout.fillHeight: true
+            anchors.fill: parent
             spacing: 0
 
-            ListView {
-                objectName: "channelChips"
-                visible: root.controller.viewMode === 2 && root.controller.channelChips.length > 0
+            // The top bar shared with the normal board; the split board has no all-out action.
+            KdsTopBar {
+                objectName: "topBar"
                 Layout.fillWidth: true
-                Layout.preferredHeight: visible ? 44 : 0
-                Layout.leftMargin: 8
-                orientation: ListView.Horizontal
-                spacing: 8
-                clip: true
-                model: root.controller.channelChips
-                delegate: KdsChip {
-                    required property var modelData
-                    required property int index
-                    label: modelData.label
-                    selected: modelData.selected
-                    onTapped: root.controller.selectChannel(index)
+                controller: root.controller.topBar
+                isDualFlow: root.controller.isDualFlow
+                makeStatus: root.controller.makeStatus
+                hasAllOut: false
+                onOpenDrawer: root.controller.openDrawer()
+                onViewChosen: mode => root.controller.setViewMode(mode)
+
+                // The board's part of the filter row: the category chips (by dish) or the area chips (by table),
+                // then, in two-stage work, the page's sale-type and dish-status groups and the stage tabs.
+                RowLayout {
+                    width: parent ? parent.width : 0
+                    spacing: 12
+                    ListView {
+                        objectName: "chipBar"
+                        visible: root.controller.viewMode === 0
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: 36
+                        orientation: ListView.Horizontal
+                        spacing: 8
+                        clip: true
+                        model: root.controller.viewMode === 0 ? root.controller.categoryChips : []
+                        delegate: KdsChip {
+                            required property var modelData
+                            required property int index
+                            label: modelData.label
+                            countText: modelData.countText
+                            selected: modelData.selected
+                            onTapped: root.controller.selectCategory(index)
+                        }
+                    }
+                    ListView {
+                        objectName: "areaBar"
+                        visible: root.controller.viewMode === 1
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: 36
+                        orientation: ListView.Horizontal
+                        spacing: 8
+                        clip: true
+                        model: root.controller.viewMode === 1 ? root.controller.areaChips : []
+                        delegate: KdsAreaChip {
+                            required property var modelData
+                            required property int index
+                            label: modelData.label
+                            count: modelData.count
+                            selected: modelData.selected
+                            onTapped: root.controller.selectArea(index)
+                        }
+                    }
+                    Item {
+                        visible: root.controller.viewMode === 2
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: 36
+                    }
+                    KdsFilterChipGroup {
+                        objectName: "pageTakeoutChips"
+                        visible: root.controller.takeoutChips.length > 0
+                        namePrefix: "pageTakeoutChip"
+                        model: root.controller.takeoutChips
+                        tint: Theme.orange
+                        onChosen: index => root.controller.selectTakeout(index)
+                    }
+                    KdsFilterChipGroup {
+                        objectName: "pageDishStatusChips"
+                        visible: root.controller.dishStatusChips.length > 0
+                        namePrefix: "pageDishStatusChip"
+                        model: root.controller.dishStatusChips
+                        tint: Theme.blueGrey
+                        onChosen: index => root.controller.selectDishStatus(index)
+                    }
+                    KdsMakeModeTabs {
+                        objectName: "stageTabs"
+                        visible: root.controller.isDualFlow
+                        model: root.controller.topBar.makeModeTabs
+                        currentIndex: root.controller.topBar.makeModeIndex
+                        onStageChosen: stage => root.controller.setMakeStatus(stage)
+                    }
                 }
             }
 
-            Item {
-                id: gridArea
+            RowLayout {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                onWidthChanged: root.controller.setGridSize(width, height)
-                onHeightChanged: root.controller.setGridSize(width, height)
+                spacing: 0
 
-                Label {
-                    objectName: "emptyText"
-                    anchors.centerIn: parent
-                    visible: root.controller.isEmpty
-                    text: root.controller.emptyText
-                    font.pixelSize: 24
-                    color: root.colors.muted
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    spacing: 0
+
+                    ListView {
+                        objectName: "channelChips"
+                        visible: root.controller.viewMode === 2 && root.controller.channelChips.length > 0
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: visible ? 44 : 0
+                        Layout.leftMargin: 8
+                        orientation: ListView.Horizontal
+                        spacing: 8
+                        clip: true
+                        model: root.controller.channelChips
+                        delegate: KdsChip {
+                            required property var modelData
+                            required property int index
+                            label: modelData.label
+                            selected: modelData.selected
+                            onTapped: root.controller.selectChannel(index)
+                        }
+                    }
+
+                    Item {
+                        id: gridArea
+                        Layout.fillWidth: true
+                        Layout.fillHeight: true
+                        onWidthChanged: root.controller.setGridSize(width, height)
+                        onHeightChanged: root.controller.setGridSize(width, height)
+
+                        Label {
+                            objectName: "emptyText"
+                            anchors.centerIn: parent
+                            visible: root.controller.isEmpty
+                            text: root.controller.emptyText
+                            font.pixelSize: 24
+                            color: root.colors.muted
+                        }
+
+                        GridView {
+                            id: grid
+                            objectName: "tileGrid"
+                            anchors.fill: parent
+                            anchors.margins: 4
+                            visible: !root.controller.isEmpty
+                            interactive: false
+                            cellWidth: width / Math.max(1, root.controller.columns)
+                            cellHeight: height / Math.max(1, root.controller.rows)
+                            model: root.controller.showDishGrid ? root.controller.dishTiles : root.controller.groupTiles
+                            delegate: root.controller.showDishGrid ? dishTile : groupTile
+                        }
+                    }
+
+                    Rectangle {
+                        objectName: "pager"
+                        visible: root.controller.showPagination
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: visible ? 48 : 0
+                        color: root.controller.barColor
+                        RowLayout {
+                            anchors.centerIn: parent
+                            spacing: 16
+                            KdsButton {
+                                objectName: "prevPage"
+                                style: "text"
+                                text: "‹"
+                                enabled: root.controller.canPrev
+                                onClicked: root.controller.prevPage()
+                            }
+                            Label {
+                                objectName: "pageText"
+                                text: root.controller.pageText
+                                font.pixelSize: 16
+                                font.weight: Font.DemiBold
+                                color: root.colors.text
+                            }
+                            KdsButton {
+                                objectName: "nextPage"
+                                style: "text"
+                                text: "›"
+                                enabled: root.controller.canNext
+                                onClicked: root.controller.nextPage()
+                            }
+                        }
+                    }
                 }
 
-                GridView {
-                    id: grid
-                    objectName: "tileGrid"
-                    anchors.fill: parent
-                    anchors.margins: 4
-                    visible: !root.controller.isEmpty
-                    interactive: false
-                    cellWidth: width / Math.max(1, root.controller.columns)
-                    cellHeight: height / Math.max(1, root.controller.rows)
-                    model: root.controller.showDishGrid ? root.controller.dishTiles : root.controller.groupTiles
-                    delegate: root.controller.showDishGrid ? dishTile : groupTile
+                KdsSplitPanel {
+                    objectName: "detailPanel"
+                    Layout.preferredWidth: root.controller.panelWidth
+                    Layout.fillHeight: true
+                    controller: root.controller
                 }
             }
-
-            Rectangle {
-                objectName: "pager"
-                visible: root.controller.showPagination
-                Layout.fillWidth: true
-                Layout.preferredHeight: visible ? 48 : 0
-                color: root.controller.barColor
-                RowLayout {
-                    anchors.centerIn: parent
-                    spacing: 16
-                    KdsButton {
-                        objectName: "prevPage"
-                        style: "text"
-                        text: "‹"
-                        enabled: root.controller.canPrev
-                        onClicked: root.controller.prevPage()
-                    }
-                    Label {
-                        objectName: "pageText"
-                        text: root.controller.pageText
-                        font.pixelSize: 16
-                        font.weight: Font.DemiBold
-                        color: root.colors.text
-                    }
-                    KdsButton {
-                        objectName: "nextPage"
-                        style: "text"
-                        text: "›"
-                        enabled: root.controller.canNext
-                        onClicked: root.controller.nextPage()
-                    }
-                }
-            }
-        }
-
-        KdsSplitPanel {
-            objectName: "detailPanel"
-            Layout.preferredWidth: root.controller.panelWidth
-            Layout.fillHeight: true
-            controller: root.controller
         }
     }
 

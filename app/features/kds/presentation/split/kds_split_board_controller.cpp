@@ -126,7 +126,7 @@ QString splitDishKey(const KdsSplitDish &dish)
 KdsSplitBoardController::KdsSplitBoardController(ScreenTools tools, KdsConfigNotifier &config, KdsStateNotifier &state,
                                                  KdsShoppingService &engine, KdsConnectionNotifier &connection,
                                                  merrow::Clock &clock, std::function<void()> startAutoRefresh,
-                                                 QObject *parent)
+                                                 AppDrawerController *drawer, QObject *parent)
     : QObject(parent)
     , m_tools(tools)
     , m_config(config)
@@ -139,7 +139,11 @@ KdsSplitBoardController::KdsSplitBoardController(ScreenTools tools, KdsConfigNot
     , m_dishTiles(std::make_unique<KeyedListModel<KdsSplitDishTileView>>(splitDishRoles(), &KdsSplitDishTileView::key))
     , m_groupTiles(std::make_unique<KeyedListModel<KdsGroupCardView>>(splitGroupRoles(), &KdsGroupCardView::key))
     , m_lines(std::make_unique<KeyedListModel<KdsSplitLineView>>(splitLineRoles(), &KdsSplitLineView::key))
+    , m_guard(new KdsConnectionGuardController(tools, connection, state, this))
+    , m_drawer(drawer)
 {
+    if (m_drawer)
+        m_drawer->setParent(this);
     // The stage is taken once, when the board opens; later changes of the settings leave it.
     m_sel.makeStatus = kdsSplitInitialMakeStatus(config.state());
     if (const QScreen *primary = QGuiApplication::primaryScreen())
@@ -774,6 +778,12 @@ void KdsSplitBoardController::panelAction(const QString &action)
         callAll();
     else if (action == u"batch"_s)
         merrow::runDetached(runBatch(), m_tools.errors);
+}
+
+void KdsSplitBoardController::openDrawer()
+{
+    if (m_drawer)
+        m_drawer->openDrawer();
 }
 
 } // namespace kds

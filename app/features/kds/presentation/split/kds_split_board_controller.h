@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/kds/presentation/widgets/connection_guard/kds_connection_guard_controller.h"
+#include "features/shell/app_drawer_controller.h"
 #include "app_entry.h"
 #include "core/router/screen_context.h"
 #include "core/ui/keyed_list_model.h"
@@ -36,6 +38,10 @@ class KDS_APP_EXPORT KdsSplitBoardController : public QObject
     QML_UNCREATABLE("created by the router")
     // The top bar shared with the normal board; none in tests that build the board alone.
     Q_PROPERTY(kds::KdsTopBarController *topBar READ topBar CONSTANT)
+    // The guard around the page (loading mask, blocking card while the link is down) and the side drawer
+    // that the top bar's menu button opens; the same pieces as the normal board's.
+    Q_PROPERTY(kds::KdsConnectionGuardController *guard READ guard CONSTANT)
+    Q_PROPERTY(kds::AppDrawerController *drawer READ drawer CONSTANT)
     Q_PROPERTY(int viewMode READ viewMode NOTIFY changed)
     Q_PROPERTY(bool isDualFlow READ isTwoStage NOTIFY changed)
     Q_PROPERTY(int makeStatus READ makeStatus NOTIFY changed)
@@ -88,10 +94,15 @@ class KDS_APP_EXPORT KdsSplitBoardController : public QObject
 public:
     KdsSplitBoardController(ScreenTools tools, KdsConfigNotifier &config, KdsStateNotifier &state,
                             KdsShoppingService &engine, KdsConnectionNotifier &connection, merrow::Clock &clock,
-                            std::function<void()> startAutoRefresh, QObject *parent = nullptr);
+                            std::function<void()> startAutoRefresh, AppDrawerController *drawer = nullptr,
+                            QObject *parent = nullptr);
     ~KdsSplitBoardController() override;
 
     KdsTopBarController *topBar() const { return m_topBar; }
+    KdsConnectionGuardController *guard() const { return m_guard; }
+    AppDrawerController *drawer() const { return m_drawer; }
+    // The top bar's drawer button.
+    Q_INVOKABLE void openDrawer();
     // The board takes the bar.
     void setTopBar(KdsTopBarController *bar);
     int viewMode() const;
@@ -221,6 +232,8 @@ private:
     std::unique_ptr<KeyedListModel<KdsSplitDishTileView>> m_dishTiles;
     std::unique_ptr<KeyedListModel<KdsGroupCardView>> m_groupTiles;
     std::unique_ptr<KeyedListModel<KdsSplitLineView>> m_lines;
+    KdsConnectionGuardController *m_guard = nullptr;
+    AppDrawerController *m_drawer = nullptr;
 
     KdsSplitSelection m_sel;
     int m_totalPages = 1;
