@@ -354,6 +354,28 @@ private Q_SLOTS:
         QVERIFY(waiting.value().msg->contains(u"Connection closed"_s));
     }
 
+    // The transport outlives the display's services; a command still waiting when its service goes is never
+    // answered, since whoever awaited it went with the service.
+    void serviceGone_waitingCommandNeverAnswers()
+    {
+        LinkRig rig;
+        QVERIFY(rig.connectService());
+        rig.cashier.setDefaultReply(FakeReply::silent());
+        auto *gone = new KdsWsService(rig.api, rig.clock, rig.context());
+        auto orphan = start(gone->loadSalesData());
+        rig.clock.advance(1); // the two services' ids must differ
+        auto kept = start(rig.service.loadData());
+        QTRY_COMPARE(rig.cashier.requests().size(), 2);
+        delete gone;
+        rig.clock.advance(8'000);
+        QVERIFY(kept.isCompleted());
+        QVERIFY(!kept.value().success);
+        QVERIFY(!orphan.isCompleted());
+        rig.service.disconnect();
+        rig.clock.advance(60'000);
+        QVERIFY(!orphan.isCompleted());
+    }
+
     void unreadableReply_becomesAFailedResult()
     {
         LinkRig rig;

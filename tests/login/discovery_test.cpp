@@ -468,6 +468,25 @@ private Q_SLOTS:
         QVERIFY(rig.logs->contains(u"[MDNS] 扫描完成"_s));
     }
 
+    // A scan still running when its scanner goes (the display closing) is stopped where it stands: the
+    // transport is closed, no timer is left, and nobody is resumed.
+    void scan_scannerGone_stopsWithoutEnding()
+    {
+        ScanRig rig;
+        const int timersBefore = rig.clock.activeTimerCount();
+        auto gone = std::make_unique<MdnsScanner>(
+            rig.clock, [&rig] { return std::make_unique<kdstest::FakeMdnsTransport>(rig.net); },
+            [&rig] { return rig.interfaces; });
+        auto done = merrow::shotOf(gone->scan(), failed);
+        QCOMPARE(rig.clock.activeTimerCount(), timersBefore + 1);
+        gone.reset();
+        QCOMPARE(rig.net.closed, 1);
+        QCOMPARE(rig.clock.activeTimerCount(), timersBefore);
+        rig.clock.advance(60'000);
+        QVERIFY(!done.isCompleted());
+        QVERIFY(!rig.logs->contains(u"[MDNS] 扫描完成"_s));
+    }
+
     void scan_transportCannotOpen_logsAndGivesEmptyList()
     {
         ScanRig rig;

@@ -47,6 +47,13 @@ public:
         m_timer.reset();
         wake();
     }
+    // Ends without waking the one waiting: it is never resumed.
+    void abandon()
+    {
+        m_ended = true;
+        m_timer.reset();
+        m_wake.reset();
+    }
     bool hasQueued() const { return !m_queue.isEmpty(); }
     void startTimer(merrow::Clock &clock, qint64 ms)
     {
@@ -86,6 +93,8 @@ private:
     std::unique_ptr<merrow::ClockTimer> m_timer;
 };
 
+} // namespace
+
 // One scan's multicast DNS client: sends the questions, reads every answer into a cache and hands each
 // record to the lookups waiting for it.
 class MdnsClient
@@ -105,6 +114,16 @@ public:
         for (const std::weak_ptr<MdnsLookup> &weak : std::as_const(m_lookups))
             if (const auto lookup = weak.lock())
                 lookup->end();
+        m_lookups.clear();
+        m_transport->close();
+    }
+
+    // Stops the transport and every lookup without resuming the scan that waits on them.
+    void abandon()
+    {
+        for (const std::weak_ptr<MdnsLookup> &weak : std::as_const(m_lookups))
+            if (const auto lookup = weak.lock())
+                lookup->abandon();
         m_lookups.clear();
         m_transport->close();
     }
@@ -162,6 +181,8 @@ private:
     QList<DnsRecord> m_cache;
     QList<std::weak_ptr<MdnsLookup>> m_lookups;
 };
+
+namespace {
 
 QStringList textsOf(const QList<MdnsService> &services)
 {
@@ -291,12 +312,21 @@ MdnsScanner::MdnsScanner(merrow::Clock &clock, TransportFactory transports, Inte
     , m_interfaces(std::move(interfaces))
 { }
 
+// A scan still running when the scanner goes (only at the end of the process) never ends: its caller went
+// with the scanner, and its transport may rely on what the scanner was given.
+MdnsScanner::~MdnsScanner()
+{
+    for (MdnsClient *client : std::exchange(m_running, {}))
+        client->abandon();
+}
+
 QCoro::Task<QList<MdnsService>> MdnsScanner::scan()
 {
     Log::info(u"[MDNS] 开始扫描"_s, Json{{"serviceType", serviceType}, {"timeout(ms)", kLookupMs}});
     QList<MdnsService> found;
     QSet<QString> seen;
     MdnsClient client(m_transports(), m_clock);
+    m_running.append(&client);
     try {
         if (!client.start(filteredInterfaces(m_interfaces ? m_interfaces() : QList<merrow::NetInterface>())))
             throw std::runtime_error("无法打开多播套接字");
@@ -338,6 +368,7 @@ QCoro::Task<QList<MdnsService>> MdnsScanner::scan()
     } catch (const std::exception &e) {
         Log::warning(u"[MDNS] 客户端停止时异常"_s, Json{{"error", QString::fromUtf8(e.what())}});
     }
+    m_running.removeOne(&client);
     co_return found;
 }
 

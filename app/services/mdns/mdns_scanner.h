@@ -27,6 +27,8 @@ struct MdnsService
     bool operator==(const MdnsService &) const = default;
 };
 
+class MdnsClient;
+
 // Finds the cashier PCs that announce "_zint-ws._tcp.local" by multicast DNS: PTR, then for each instance
 // its TXT and SRV records and the IPv4 addresses of each SRV target; each lookup ends 5 s after it starts,
 // or at once when earlier answers already carried its records. Only IPv4 addresses are listed, each once,
@@ -41,6 +43,9 @@ public:
     using InterfaceSource = std::function<QList<merrow::NetInterface>()>;
 
     MdnsScanner(merrow::Clock &clock, TransportFactory transports, InterfaceSource interfaces);
+    ~MdnsScanner();
+    MdnsScanner(const MdnsScanner &) = delete;
+    MdnsScanner &operator=(const MdnsScanner &) = delete;
 
     // Never fails: on trouble it gives what it found so far.
     [[nodiscard]] QCoro::Task<QList<MdnsService>> scan();
@@ -53,6 +58,8 @@ private:
     merrow::Clock &m_clock;
     TransportFactory m_transports;
     InterfaceSource m_interfaces;
+    // The clients of the scans now running.
+    QList<MdnsClient *> m_running;
 };
 
 // TXT entries of one record's text: the length-prefixed wire form when it yields an entry, else one entry

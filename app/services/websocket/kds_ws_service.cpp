@@ -3,6 +3,8 @@
 #include "core/log/log.h"
 #include "ws_compression.h"
 
+#include <coroutine>
+
 using namespace Qt::StringLiterals;
 
 namespace kds {
@@ -169,7 +171,12 @@ QCoro::Task<KdsWsMessage> KdsWsService::sendKdsMessage(QString bizType, Json con
     // The transport ends every request with a result; were it to throw instead, the overall limit ends it.
     merrow::OneShot<WsRequestResult> reply
         = merrow::shotOf(m_api.transport().sendRequest(request, timeoutMs), merrow::logErrors(u"[KDS] 请求异常 "_s + bizType));
+    const std::weak_ptr<bool> alive = m_alive;
     const std::optional<WsRequestResult> result = co_await merrow::waitFor(reply, m_clock, kOverallLimitMs);
+    // A service that went meanwhile (only at the end of the process, the transport living on) never answers:
+    // its callers are the services and screens that went with it, and resuming them would reach freed objects.
+    if (alive.expired())
+        co_await std::suspend_always{};
     // Nothing of this object is touched after the wait: the result stands on its own.
     co_return finish(bizType, result);
 }
