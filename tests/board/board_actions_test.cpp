@@ -473,6 +473,35 @@ private Q_SLOTS:
         QCOMPARE(board.dishCardModel().rowCount(), 0);
         KDS_VERIFY_GOLDEN(u"normal_board_by_order"_s, snapshot(&board));
 
+        // A minute later the refresh changes the rows' wait texts in place: each card keeps its rows
+        // model, the card list reports no change of rows, and a row model reports only changed roles.
+        const KeyedListModel<KdsGroupCardView> &cards = board.groupCardModel();
+        const int rowsRole = cards.roleOf("rows");
+        auto *rows = qobject_cast<QAbstractItemModel *>(cards.index(0).data(rowsRole).value<QObject *>());
+        QVERIFY(rows && rows->rowCount() > 0);
+        const QString waitBefore = rows->index(0, 0).data(rows->roleNames().key("waitText")).toString();
+        QSignalSpy cardChanges(&cards, &QAbstractItemModel::dataChanged);
+        QSignalSpy cardResets(&cards, &QAbstractItemModel::modelReset);
+        QSignalSpy cardInserts(&cards, &QAbstractItemModel::rowsInserted);
+        QSignalSpy rowChanges(rows, &QAbstractItemModel::dataChanged);
+        QSignalSpy rowInserts(rows, &QAbstractItemModel::rowsInserted);
+        rig.engine.clock.advance(60'000);
+        rig.engine.engine->getShowData({.source = u"TIMER"_s});
+        rig.engine.settle();
+        QCOMPARE(cards.index(0).data(rowsRole).value<QObject *>(), rows);
+        QVERIFY(cardResets.isEmpty() && cardInserts.isEmpty() && rowInserts.isEmpty());
+        for (const QList<QVariant> &change : cardChanges)
+            QVERIFY(!change.at(2).value<QList<int>>().contains(rowsRole));
+        const QString waitAfter = rows->index(0, 0).data(rows->roleNames().key("waitText")).toString();
+        QVERIFY(waitAfter != waitBefore);
+        QVERIFY(!rowChanges.isEmpty());
+        const QList<int> kept = {rows->roleNames().key("key"), rows->roleNames().key("name"),
+                                 rows->roleNames().key("buttons"), rows->roleNames().key("qty")};
+        for (const QList<QVariant> &change : rowChanges) {
+            for (int role : change.at(2).value<QList<int>>())
+                QVERIFY(!kept.contains(role));
+        }
+
         // Three pages, on the last; the pages shrink to one: the board shows the new last page.
         Pages<Salesh> pages = rig.engine.s().showSalesOrderList;
         QVERIFY(!pages.isEmpty());

@@ -4,6 +4,8 @@
 #include "features/kds/state/kds_shopping_service.h"
 #include "shell_fakes/shell_stage.h"
 
+#include <QTest>
+
 using namespace Qt::StringLiterals;
 
 namespace kdstest {
@@ -56,10 +58,14 @@ kds::KdsNormalBoardController *openBoard(ShellRig &rig, kds::DisplayItemMode vie
     rig.state.updateShowItemMode(view);
     rig.router->go(u"/kds/normal"_s);
     auto *board = qobject_cast<kds::KdsNormalBoardController *>(rig.router->current()->controller());
-    if (board && stage != board->makeStatus())
+    const bool stageSwitched = board && stage != board->makeStatus();
+    if (stageSwitched)
         board->setMakeStatus(stage);
     rig.container.shopping().getShowData();
     rig.settle();
+    // The stage tabs fade to the new stage (150 ms); the picture shows them settled.
+    if (stageSwitched)
+        QTest::qWait(300);
     return board;
 }
 

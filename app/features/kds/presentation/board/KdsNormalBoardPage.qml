@@ -402,59 +402,82 @@ Page {
                         Layout.fillHeight: true
                         clip: true
                         spacing: 6
+                        // Whole rows only: a scroll rests on a row's top, and a row the card's edge cuts stays
+                        // hidden until it is scrolled into view.
+                        snapMode: ListView.SnapToItem
                         model: groupCell.rows
                         delegate: ColumnLayout {
                             id: lineRow
-                            required property var modelData
+                            required property string key
+                            required property var tags
+                            required property string name
+                            required property real nameFontSize
+                            required property color nameColor
+                            required property bool struck
+                            required property var waitBadge
+                            required property real waitFontSize
+                            required property var channel
+                            required property bool hasTime
+                            required property string timeText
+                            required property color timeColor
+                            required property color iconColor
+                            required property real timeFontSize
+                            required property var buttons
+                            required property var qty
+                            required property real qtyFontSize
+                            required property string remarkText
+                            required property real remarkFontSize
                             width: ListView.view.width
                             spacing: 2
+                            opacity: y >= ListView.view.contentY - 1
+                                     && y + height <= ListView.view.contentY + ListView.view.height + 1 ? 1 : 0
                             TapHandler {
-                                onLongPressed: root.controller.lineLongPress(groupCell.key, lineRow.modelData.key)
+                                onLongPressed: root.controller.lineLongPress(groupCell.key, lineRow.key)
                             }
                             RowLayout {
                                 Layout.fillWidth: true
-                                Repeater { model: lineRow.modelData.tags; delegate: Tag { required property var modelData; tag: modelData } }
+                                Repeater { model: lineRow.tags; delegate: Tag { required property var modelData; tag: modelData } }
                                 Label {
                                     Layout.fillWidth: true
-                                    text: lineRow.modelData.name
-                                    color: lineRow.modelData.nameColor
-                                    font.pixelSize: lineRow.modelData.nameFontSize
-                                    font.strikeout: lineRow.modelData.struck
+                                    text: lineRow.name
+                                    color: lineRow.nameColor
+                                    font.pixelSize: lineRow.nameFontSize
+                                    font.strikeout: lineRow.struck
                                     elide: Text.ElideRight
                                 }
-                                Tag { tag: lineRow.modelData.waitBadge; fontSize: lineRow.modelData.waitFontSize }
+                                Tag { tag: lineRow.waitBadge; fontSize: lineRow.waitFontSize }
                             }
                             RowLayout {
                                 Layout.fillWidth: true
-                                Tag { tag: lineRow.modelData.channel; fontSize: 11 }
+                                Tag { tag: lineRow.channel; fontSize: 11 }
                                 KdsIcon {
-                                    visible: lineRow.modelData.hasTime
+                                    visible: lineRow.hasTime
                                     name: "alarm"
-                                    size: lineRow.modelData.timeFontSize
-                                    color: lineRow.modelData.iconColor
+                                    size: lineRow.timeFontSize
+                                    color: lineRow.iconColor
                                 }
                                 Label {
-                                    visible: lineRow.modelData.hasTime
-                                    text: lineRow.modelData.timeText
-                                    color: lineRow.modelData.timeColor
-                                    font.pixelSize: lineRow.modelData.timeFontSize
+                                    visible: lineRow.hasTime
+                                    text: lineRow.timeText
+                                    color: lineRow.timeColor
+                                    font.pixelSize: lineRow.timeFontSize
                                 }
                                 Item { Layout.fillWidth: true }
                                 Repeater {
-                                    model: lineRow.modelData.buttons
+                                    model: lineRow.buttons
                                     delegate: CardButton {
                                         required property var modelData
                                         button: modelData
-                                        onTapped: root.controller.lineAction(groupCell.key, lineRow.modelData.key, modelData.action)
+                                        onTapped: root.controller.lineAction(groupCell.key, lineRow.key, modelData.action)
                                     }
                                 }
-                                Tag { tag: lineRow.modelData.qty; fontSize: lineRow.modelData.qtyFontSize }
+                                Tag { tag: lineRow.qty; fontSize: lineRow.qtyFontSize }
                             }
                             Label {
-                                visible: lineRow.modelData.remarkText !== ""
-                                text: lineRow.modelData.remarkText
+                                visible: lineRow.remarkText !== ""
+                                text: lineRow.remarkText
                                 color: Theme.red
-                                font.pixelSize: lineRow.modelData.remarkFontSize
+                                font.pixelSize: lineRow.remarkFontSize
                                 elide: Text.ElideRight
                                 Layout.fillWidth: true
                             }

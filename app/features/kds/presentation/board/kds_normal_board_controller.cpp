@@ -15,6 +15,7 @@
 #include "merrow/utils/clock.h"
 #include "merrow/utils/format_quantity.h"
 
+#include <QSet>
 #include <set>
 
 using namespace Qt::StringLiterals;
@@ -28,12 +29,46 @@ QVariantMap boardTagOf(const std::optional<KdsTagView> &tag)
     return tag ? tag->toVariant() : QVariantMap();
 }
 
-QVariantList boardRowsOf(const QList<KdsDetailRowView> &rows)
+// A role shown as a QML value (a tag or a list) but compared on the row's own member, so that an
+// unchanged row costs no conversion.
+template<typename Row, typename T, typename F>
+KeyedRole<Row> boardMappedRole(QByteArray name, T Row::*member, F toQml)
 {
-    QVariantList out;
-    for (const KdsDetailRowView &r : rows)
-        out.append(r.toVariant());
-    return out;
+    return {std::move(name), [member, toQml](const Row &row) { return QVariant::fromValue(toQml(row.*member)); },
+            [member](const Row &a, const Row &b) { return a.*member == b.*member; }};
+}
+
+// The dish rows of one order or table card, each row's values as its own role: a changed wait text
+// changes one role of one row.
+QList<KeyedRole<KdsDetailRowView>> boardDetailRoles()
+{
+    using V = KdsDetailRowView;
+    const auto tag = [](const KdsTagView &t) { return t.toVariant(); };
+    const auto optionalTag = [](const std::optional<KdsTagView> &t) { return boardTagOf(t); };
+    const auto tagList = [](const QList<KdsTagView> &t) { return kdsVariantList(t); };
+    const auto buttonList = [](const QList<KdsButtonView> &b) { return kdsVariantList(b); };
+    return {
+        keyedRole("key", &V::key),
+        boardMappedRole("tags", &V::tags, tagList),
+        keyedRole("name", &V::name),
+        keyedRole("nameFontSize", &V::nameFontSize),
+        keyedRole("nameColor", &V::nameColor),
+        keyedRole("struck", &V::struck),
+        keyedRole("waitText", &V::waitText),
+        boardMappedRole("waitBadge", &V::waitBadge, tag),
+        keyedRole("waitFontSize", &V::waitFontSize),
+        boardMappedRole("channel", &V::channel, optionalTag),
+        keyedRole("hasTime", &V::hasTime),
+        keyedRole("timeText", &V::timeText),
+        keyedRole("timeColor", &V::timeColor),
+        keyedRole("iconColor", &V::iconColor),
+        keyedRole("timeFontSize", &V::timeFontSize),
+        boardMappedRole("buttons", &V::buttons, buttonList),
+        boardMappedRole("qty", &V::qty, tag),
+        keyedRole("qtyFontSize", &V::qtyFontSize),
+        keyedRole("remarkText", &V::remarkText),
+        keyedRole("remarkFontSize", &V::remarkFontSize),
+    };
 }
 
 QList<KeyedRole<KdsDishCardView>> boardDishRoles()
@@ -70,7 +105,9 @@ QList<KeyedRole<KdsDishCardView>> boardDishRoles()
     };
 }
 
-QList<KeyedRole<KdsGroupCardView>> boardGroupRoles()
+// rowModel: the card's own model of its dish rows, by card key (one per key for the card's life, so the
+// role never changes and the rows update in place).
+QList<KeyedRole<KdsGroupCardView>> boardGroupRoles(std::function<QObject *(const QString &)> rowModel)
 {
     using V = KdsGroupCardView;
     return {
@@ -89,7 +126,8 @@ QList<KeyedRole<KdsGroupCardView>> boardGroupRoles()
         keyedRole("timeText", &V::timeText),
         keyedRole("timeColor", &V::timeColor),
         keyedRole("timeFontSize", &V::timeFontSize),
-        keyedRole<V>("rows", [](const V &v) { return boardRowsOf(v.rows); }),
+        {"rows", [rowModel](const V &v) { return QVariant::fromValue(rowModel(v.key)); },
+         [](const V &, const V &) { return true; }},
         keyedRole("emptyText", &V::emptyText),
         keyedRole<V>("channels", [](const V &v) { return kdsVariantList(v.channels); }),
         keyedRole<V>("footerButtons", [](const V &v) { return kdsVariantList(v.footer.buttons); }),
@@ -122,7 +160,9 @@ KdsNormalBoardController::KdsNormalBoardController(ScreenTools tools, KdsConfigN
     , m_drawer(drawer)
     , m_actions(std::make_shared<KdsBoardActions>(KdsBoardActions::Deps{engine, state, config, tools.dialogs, tools.texts, clock}))
     , m_dishCards(std::make_unique<KeyedListModel<KdsDishCardView>>(boardDishRoles(), &KdsDishCardView::key))
-    , m_groupCards(std::make_unique<KeyedListModel<KdsGroupCardView>>(boardGroupRoles(), &KdsGroupCardView::key))
+    , m_groupCards(std::make_unique<KeyedListModel<KdsGroupCardView>>(
+          boardGroupRoles([this](const QString &key) -> QObject * { return m_rowModels.value(key); }),
+          &KdsGroupCardView::key))
 {
     if (m_drawer)
         m_drawer->setParent(this);
@@ -249,7 +289,7 @@ void KdsNormalBoardController::rebuild()
     m_areaChips.clear();
     switch (DisplayItemMode(viewMode())) {
     case DisplayItemMode::byDish:
-        m_groupCards->setRows({});
+        setGroupCards({});
         buildDish(ctx);
         break;
     case DisplayItemMode::byTable:
@@ -348,7 +388,7 @@ void KdsNormalBoardController::buildOrders(const KdsCardContext &ctx)
             cards.append(std::move(v));
         }
     }
-    m_groupCards->setRows(std::move(cards));
+    setGroupCards(std::move(cards));
 }
 
 void KdsNormalBoardController::buildTables(const KdsCardContext &ctx)
@@ -394,7 +434,30 @@ void KdsNormalBoardController::buildTables(const KdsCardContext &ctx)
             cards.append(std::move(v));
         }
     }
+    setGroupCards(std::move(cards));
+}
+
+void KdsNormalBoardController::setGroupCards(QList<KdsGroupCardView> cards)
+{
+    // Each card's rows first, in place, so that a card the page adds finds its rows ready.
+    QSet<QString> shown;
+    for (const KdsGroupCardView &card : cards) {
+        shown.insert(card.key);
+        KeyedListModel<KdsDetailRowView> *&rows = m_rowModels[card.key];
+        if (!rows)
+            rows = new KeyedListModel<KdsDetailRowView>(boardDetailRoles(), &KdsDetailRowView::key, this);
+        rows->setRows(card.rows);
+    }
     m_groupCards->setRows(std::move(cards));
+    // A card gone from the page takes its rows along, once its delegate has let go of them.
+    for (auto it = m_rowModels.begin(); it != m_rowModels.end();) {
+        if (shown.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        it.value()->deleteLater();
+        it = m_rowModels.erase(it);
+    }
 }
 
 void KdsNormalBoardController::updateAspect()

@@ -187,6 +187,7 @@ private:
     void buildDish(const KdsCardContext &ctx);
     void buildOrders(const KdsCardContext &ctx);
     void buildTables(const KdsCardContext &ctx);
+    void setGroupCards(QList<KdsGroupCardView> cards);
     QList<SalesDetail> categoryLines() const;
     std::optional<SalesDetail> lineOfCard(const QString &cardKey, const QString &lineKey) const;
     void openInspector(KdsInspectTarget target);
@@ -203,6 +204,8 @@ private:
     AppDrawerController *m_drawer = nullptr;
     std::shared_ptr<KdsBoardActions> m_actions;
     std::unique_ptr<KeyedListModel<KdsDishCardView>> m_dishCards;
+    // Declared before the card model that reads them: the dish rows of each order or table card on the page.
+    QHash<QString, KeyedListModel<KdsDetailRowView> *> m_rowModels;
     std::unique_ptr<KeyedListModel<KdsGroupCardView>> m_groupCards;
 
     int m_pageIndex = 0;

@@ -84,15 +84,16 @@ ColumnLayout {
                                 Layout.preferredWidth: root.controller.cellWidth(sections.width)
                                 Layout.maximumWidth: root.controller.cellWidth(sections.width)
                                 spacing: 0
+                                // On the baseline: a label with Chinese falls back to a taller font than its value.
                                 Label {
-                                    Layout.alignment: Qt.AlignTop
+                                    Layout.alignment: Qt.AlignBaseline
                                     text: field.modelData.label + ": "
                                     color: Theme.textMuted
                                     font.pixelSize: 13
                                 }
                                 Label {
                                     Layout.fillWidth: true
-                                    Layout.alignment: Qt.AlignTop
+                                    Layout.alignment: Qt.AlignBaseline
                                     text: field.modelData.value
                                     color: Theme.textPrimary
                                     font.pixelSize: 13
