@@ -68,16 +68,20 @@ qint64 residentKb()
     return -1;
 }
 
+// The first frame of a series is given apart: it meets content and code paths the window has not drawn yet
+// (new glyphs, first bindings), which the frames after it do not pay again.
 struct Figures
 {
+    double first = 0;
     double median = 0;
     double worst = 0;
 };
 
 Figures figuresOf(QList<double> ms)
 {
+    const double first = ms.takeFirst();
     std::sort(ms.begin(), ms.end());
-    return {ms.at(ms.size() / 2), ms.last()};
+    return {first, ms.at(ms.size() / 2), ms.last()};
 }
 
 } // namespace
@@ -147,13 +151,22 @@ int main(int argc, char *argv[])
             stage.grab();
             minute.append(double(timer.nsecsElapsed()) / 1e6);
         }
+        // Every frame in order, to tell a lone spike (the script engine's collector) from a slow kind of frame.
+        if (qEnvironmentVariableIsSet("KDS_BENCH_SERIES")) {
+            for (const QList<double> *series : {&push, &steady, &minute}) {
+                for (double v : *series)
+                    std::printf("%.1f ", v);
+                std::printf("\n");
+            }
+        }
         const Figures p = figuresOf(push);
         const Figures s = figuresOf(steady);
         const Figures m = figuresOf(minute);
         std::printf("%s: %d lines in the state\n", qPrintable(name), lines);
-        std::printf("  (a) push to rendered frame            median %7.3f ms  worst %7.3f ms\n", p.median, p.worst);
-        std::printf("  (b) refresh frame, same minute        median %7.3f ms  worst %7.3f ms\n", s.median, s.worst);
-        std::printf("      refresh frame, minute changed     median %7.3f ms  worst %7.3f ms\n", m.median, m.worst);
+        const char *row = "%s first %7.3f ms  then median %7.3f ms  worst %7.3f ms\n";
+        std::printf(row, "  (a) push to rendered frame       ", p.first, p.median, p.worst);
+        std::printf(row, "  (b) refresh frame, same minute   ", s.first, s.median, s.worst);
+        std::printf(row, "      refresh frame, minute changed", m.first, m.median, m.worst);
         std::printf("  (c) resident memory                   %lld MB\n", residentKb() / 1024);
         std::fflush(stdout);
     }
