@@ -176,6 +176,25 @@ private Q_SLOTS:
                 (void)SalesDetail::fromMap(line);
         });
 
+        // The link's hand-over of a parsed frame to the engine: the push's data copied out of the link's
+        // message, against taken over as the link does now (the messages are dropped after the timing).
+        const Json parsedFrame = *merrow::jsonParse(frameText);
+        auto handOver = [&](bool takeOver) {
+            constexpr int runs = 500;
+            qint64 ns = 0;
+            for (int i = 0; i < runs; ++i) {
+                WsMessage link = WsMessage::fromJson(parsedFrame);
+                QElapsedTimer t;
+                t.start();
+                const KdsWsMessage push = takeOver ? KdsWsMessage::fromJson(std::move(link.data))
+                                                   : KdsWsMessage::fromJson(std::as_const(link.data));
+                ns += t.nsecsElapsed();
+            }
+            return double(ns) / 1e6 / runs;
+        };
+        const double handCopied = handOver(false);
+        const double handTaken = handOver(true);
+
         // (b) The push from its text to the published state; the store is put back after each run
         // (not timed) so that every run merges the same new order into the same store.
         const KdsState baseline = e.state.state();
@@ -244,6 +263,8 @@ private Q_SLOTS:
         qInfo("  (b) - (a)                              %.3f ms", push - showAfter);
         qInfo("  (c)  bare JSON parse of the frame      %.3f ms", parse);
         qInfo("       reading its 8 lines into records  %.3f ms", decode);
+        qInfo("  link to engine: data copied            %.3f ms", handCopied);
+        qInfo("  link to engine: data taken over        %.3f ms", handTaken);
         qInfo("  push with a full index and relabel     %.3f ms", pushFull);
         qInfo("  whole push handler (with the store log) %.3f ms", pushWhole);
         QVERIFY(lines > 0);

@@ -171,14 +171,25 @@ private Q_SLOTS:
         LinkRig rig;
         QVERIFY(connectTransport(rig));
         QStringList calls;
+        QList<Json> seen; // the frame's data as each handler got it
         for (const QString &key :
             { u"*"_s, u"BROADCAST"_s, u"system"_s, u"system.PUSHSALESUPDATE"_s, u"order.*"_s, u"system.*"_s })
-            rig.transport.registerHandler(key, [&calls, key](const WsMessage &) { calls.append(key); });
-        rig.transport.registerHandler(u"system"_s, [&calls](const WsMessage &) { calls.append(u"system#2"_s); });
+            rig.transport.registerHandler(key, [&calls, &seen, key](const WsMessage &m) {
+                calls.append(key);
+                seen.append(m.data.contains("data") ? m.data.at("data") : Json());
+            });
+        // A handler owns its message: taking the frame's data away must leave the later handlers theirs.
+        rig.transport.registerHandler(u"system"_s, [&calls, &seen](WsMessage m) {
+            calls.append(u"system#2"_s);
+            const Json taken = std::exchange(m.data, Json::object());
+            seen.append(taken.contains("data") ? taken.at("data") : Json());
+        });
 
-        rig.cashier.pushSalesUpdate(Json::object());
+        const Json content { { "pos_salesdetail", Json::array({ Json { { "id", "D1" } } }) } };
+        rig.cashier.pushSalesUpdate(content);
         QTRY_COMPARE(
             calls, (QStringList { u"system.PUSHSALESUPDATE"_s, u"system"_s, u"system#2"_s, u"BROADCAST"_s, u"*"_s }));
+        QCOMPARE(seen, QList<Json>(5, Json { { "content", content } }));
 
         // swapType 1 without an id is no reply: dispatched, but not as a push.
         calls.clear();

@@ -63,9 +63,9 @@ QCoro::Task<void> KdsWsService::connect(QString ip, int port)
         // Once: connecting again (each login, each retry) must not hand a push over twice.
         m_handlersRegistered = true;
         const std::weak_ptr<bool> alive = m_alive;
-        auto forward = [this, alive](const WsMessage &m) {
+        auto forward = [this, alive](WsMessage m) {
             if (alive.lock())
-                handleBroadcastMessage(m);
+                handleBroadcastMessage(std::move(m));
         };
         ws.registerHandler(u"BROADCAST"_s, forward);
         // Reached only by a frame whose EVENT is "*".
@@ -91,11 +91,12 @@ std::optional<QString> KdsWsService::currentUrl() const
     return m_api.transport().url();
 }
 
-void KdsWsService::handleBroadcastMessage(const WsMessage &message)
+void KdsWsService::handleBroadcastMessage(WsMessage message)
 {
     if (!message.data.is_object())
         return;
-    const KdsWsMessage push = KdsWsMessage::fromJson(message.data);
+    // The frame is this handler's own: its data moves into the push instead of being copied.
+    const KdsWsMessage push = KdsWsMessage::fromJson(std::move(message.data));
     if (push.swapType == 2)
         Q_EMIT pushReceived(push);
 }

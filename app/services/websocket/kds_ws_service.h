@@ -102,7 +102,7 @@ Q_SIGNALS:
     void pushReceived(const kds::KdsWsMessage &push);
 
 private:
-    void handleBroadcastMessage(const WsMessage &message);
+    void handleBroadcastMessage(WsMessage message);
     static KdsWsMessage finish(const QString &bizType, const std::optional<WsRequestResult> &result);
 
     WsApiService &m_api;

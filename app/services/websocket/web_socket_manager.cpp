@@ -347,7 +347,7 @@ void WebSocketManager::receiveText(const QString &text)
         if (isReply)
             matchReply(message);
         else
-            dispatch(message);
+            dispatch(std::move(message));
     } catch (const std::exception &e) {
         notifyError(WsErrorCode::badFrame, u"消息解析错误: "_s + QString::fromUtf8(e.what()));
     }
@@ -363,16 +363,26 @@ void WebSocketManager::matchReply(const WsMessage &message)
     result.complete(WsRequestResult::fromReply(message));
 }
 
-void WebSocketManager::dispatch(const WsMessage &message)
+void WebSocketManager::dispatch(WsMessage message)
 {
     QStringList keys { message.fullAction(), message.typeName() };
     if (message.isBroadcast)
         keys.append(u"BROADCAST"_s);
     keys.append(u"*"_s);
+    // Taken before any runs: a handler that registers another must not change who gets the frame last.
+    QList<QList<Handler>> lists;
+    qsizetype remaining = 0;
     for (const QString &key : std::as_const(keys)) {
-        const QList<Handler> handlers = m_handlers.value(key);
-        for (const Handler &h : handlers)
-            h(message);
+        lists.append(m_handlers.value(key));
+        remaining += lists.last().size();
+    }
+    for (const QList<Handler> &handlers : std::as_const(lists)) {
+        for (const Handler &h : handlers) {
+            if (--remaining == 0)
+                h(std::move(message));
+            else
+                h(message);
+        }
     }
 }
 

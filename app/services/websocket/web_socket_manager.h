@@ -32,7 +32,9 @@ public:
     static constexpr qint64 kMaxIncomingMessageBytes = 32LL * 1024 * 1024;
     static inline const QString heartbeatFrame = QStringLiteral(R"({"EVENT":"HEART_BEAT","bizType":"HEART_BEAT"})");
 
-    using Handler = std::function<void(const WsMessage &)>;
+    // A handler owns the message it is given: the last handler of a frame takes the frame over, any
+    // before it gets a copy, so a push's lists reach the engine without being copied.
+    using Handler = std::function<void(WsMessage)>;
     using Preprocessor = std::function<void(WsMessage &)>;
 
     explicit WebSocketManager(merrow::Clock &clock, QObject *parent = nullptr);
@@ -97,7 +99,7 @@ private:
     void stopHeartbeat();
     void receiveText(const QString &text);
     void matchReply(const WsMessage &message);
-    void dispatch(const WsMessage &message);
+    void dispatch(WsMessage message);
     void failAllPending(WsFailure failure);
     void notifyError(WsErrorCode code, const QString &text);
 

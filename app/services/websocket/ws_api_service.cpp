@@ -36,9 +36,9 @@ void WsApiService::initialize()
     const std::weak_ptr<bool> alive = m_alive;
     for (const auto &h : m_handlers) {
         const BaseHandler *handler = h.get();
-        m_ws.registerHandler(typeName(handler->type()) + u".*"_s, [handler, alive](const WsMessage &m) {
+        m_ws.registerHandler(typeName(handler->type()) + u".*"_s, [handler, alive](WsMessage m) {
             if (alive.lock())
-                merrow::runDetached(handler->handle(m), merrow::logErrors(u"[WS] 消息处理失败"_s));
+                merrow::runDetached(handler->handle(std::move(m)), merrow::logErrors(u"[WS] 消息处理失败"_s));
         });
     }
 }

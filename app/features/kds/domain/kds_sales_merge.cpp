@@ -155,25 +155,31 @@ void KdsSalesMerge::refreshHeadText(const QString &headId)
     m_headTexts.insert(headId, HeadText{head.remark, head.serialNum});
 }
 
+template<typename Edit>
+void KdsSalesMerge::applyLabels(const SalesDetail &line, Edit &&edit) const
+{
+    const QString salesId = keyOf(line.salesId);
+    if (const auto label = m_labels.constFind(salesId); label != m_labels.cend() && line.showTableName != *label)
+        edit().showTableName = *label;
+    if (const auto text = m_headTexts.constFind(salesId); text != m_headTexts.cend()) {
+        if (text->serialNum && !text->serialNum->isEmpty() && line.serialNum != text->serialNum)
+            edit().serialNum = text->serialNum;
+        if (text->remark && !text->remark->isEmpty() && line.allRemark != text->remark)
+            edit().allRemark = text->remark;
+    }
+    if (m_origins.contains(salesId) && !line.orgSalesFlag)
+        edit().orgSalesFlag = u"1"_s;
+}
+
 KdsLine KdsSalesMerge::relabel(const KdsLine &line) const
 {
-    const QString salesId = keyOf(line->salesId);
+    // A line already in step is kept as it is; only one that changes is copied.
     std::optional<SalesDetail> copy;
-    auto edit = [&]() -> SalesDetail & {
+    applyLabels(*line, [&]() -> SalesDetail & {
         if (!copy)
             copy = *line;
         return *copy;
-    };
-    if (const auto label = m_labels.constFind(salesId); label != m_labels.cend() && line->showTableName != *label)
-        edit().showTableName = *label;
-    if (const auto text = m_headTexts.constFind(salesId); text != m_headTexts.cend()) {
-        if (text->serialNum && !text->serialNum->isEmpty() && line->serialNum != text->serialNum)
-            edit().serialNum = text->serialNum;
-        if (text->remark && !text->remark->isEmpty() && line->allRemark != text->remark)
-            edit().allRemark = text->remark;
-    }
-    if (m_origins.contains(salesId) && !line->orgSalesFlag)
-        edit().orgSalesFlag = u"1"_s;
+    });
     return copy ? KdsLine(std::move(*copy)) : line;
 }
 
@@ -271,7 +277,10 @@ void KdsSalesMerge::begin(const Content &content, const QList<KdsLine> &lines, c
     m_newLines.reserve(qsizetype(content.lines->size()));
     for (const Json &entry : *content.lines) {
         requireObject(entry, "pos_salesdetail");
-        m_newLines.append(relabel(KdsLine(SalesDetail::fromMap(entry))));
+        // Labelled before it is shared: one record per pushed line, never a second copy.
+        SalesDetail line = SalesDetail::fromMap(entry);
+        applyLabels(line, [&line]() -> SalesDetail & { return line; });
+        m_newLines.append(KdsLine(std::move(line)));
     }
 }
 

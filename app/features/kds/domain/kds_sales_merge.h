@@ -88,6 +88,10 @@ private:
                  const QList<Shared<SalesTable>> &tables);
     void refreshLabel(const QString &salesId);
     void refreshHeadText(const QString &headId);
+    // Gives a line its order's table label, serial number, remark and origin flag; edit() yields the
+    // record to write and is called only when something differs.
+    template<typename Edit>
+    void applyLabels(const SalesDetail &line, Edit &&edit) const;
     KdsLine relabel(const KdsLine &line) const;
 
     QList<KdsLine> m_lines;
