@@ -53,16 +53,7 @@ private Q_SLOTS:
     void initTestCase() { QQuickWindow::setGraphicsApi(QSGRendererInterface::Software); }
     void init() { QTest::failOnWarning(QRegularExpression(u".*"_s)); }
 
-    void scenes_data()
-    {
-        QTest::addColumn<int>("scene");
-        QTest::addColumn<QSize>("size");
-        for (int i = 0; i < kdstest::boardScenes().size(); ++i) {
-            const QString name = kdstest::boardScenes().at(i).name;
-            for (const QSize size : {QSize(1280, 720), QSize(1920, 1080)})
-                QTest::newRow(qPrintable(u"%1@%2x%3"_s.arg(name).arg(size.width()).arg(size.height()))) << i << size;
-        }
-    }
+    void scenes_data() { kdstest::addSceneRows(kdstest::boardScenes(), {QSize(1280, 720), QSize(1920, 1080)}); }
     // Each scene renders; a board with orders shows cards inside the window, an empty one its text.
     void scenes()
     {

@@ -35,14 +35,7 @@ private Q_SLOTS:
 
     void scenes_data()
     {
-        QTest::addColumn<int>("scene");
-        QTest::addColumn<QSize>("size");
-        for (int i = 0; i < kdstest::tvScenes().size(); ++i) {
-            const QString name = kdstest::tvScenes().at(i).name;
-            for (const QSize size : {QSize(1920, 1080), QSize(1280, 720), QSize(1080, 1920)})
-                QTest::newRow(qPrintable(u"%1@%2x%3"_s.arg(name).arg(size.width()).arg(size.height())))
-                    << i << size;
-        }
+        kdstest::addSceneRows(kdstest::tvScenes(), {QSize(1920, 1080), QSize(1280, 720), QSize(1080, 1920)});
     }
     void scenes()
     {

@@ -277,13 +277,7 @@ private Q_SLOTS:
     // Every login scene renders without a warning at the three sizes of the review.
     void scenes_data()
     {
-        QTest::addColumn<int>("scene");
-        QTest::addColumn<QSize>("size");
-        for (int i = 0; i < kdstest::loginScenes().size(); ++i) {
-            const QString name = kdstest::loginScenes().at(i).name;
-            for (const QSize size : {QSize(1280, 720), QSize(1920, 1080), QSize(480, 800)})
-                QTest::newRow(qPrintable(u"%1@%2x%3"_s.arg(name).arg(size.width()).arg(size.height()))) << i << size;
-        }
+        kdstest::addSceneRows(kdstest::loginScenes(), {QSize(1280, 720), QSize(1920, 1080), QSize(480, 800)});
     }
     void scenes()
     {

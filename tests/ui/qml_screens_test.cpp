@@ -124,16 +124,7 @@ private Q_SLOTS:
         QVERIFY(!QDir(dir.filePath(u"logs"_s)).isEmpty());
     }
 
-    void scenes_data()
-    {
-        QTest::addColumn<int>("scene");
-        QTest::addColumn<QSize>("size");
-        for (int i = 0; i < kdstest::shellScenes().size(); ++i) {
-            const QString name = kdstest::shellScenes().at(i).name;
-            QTest::newRow(qPrintable(name + u"@1280x720"_s)) << i << QSize(1280, 720);
-            QTest::newRow(qPrintable(name + u"@1920x1080"_s)) << i << QSize(1920, 1080);
-        }
-    }
+    void scenes_data() { kdstest::addSceneRows(kdstest::shellScenes(), {QSize(1280, 720), QSize(1920, 1080)}); }
     void scenes()
     {
         QFETCH(int, scene);

@@ -146,6 +146,17 @@ QList<QObject *> ShellStage::find(const QString &objectName) const
     return found;
 }
 
+void addSceneRows(const QList<ShellScene> &scenes, const QList<QSize> &sizes)
+{
+    QTest::addColumn<int>("scene");
+    QTest::addColumn<QSize>("size");
+    for (int i = 0; i < scenes.size(); ++i) {
+        for (const QSize size : sizes)
+            QTest::newRow(qPrintable(QStringLiteral("%1@%2x%3").arg(scenes.at(i).name).arg(size.width()).arg(size.height())))
+                << i << size;
+    }
+}
+
 const QList<ShellScene> &shellScenes()
 {
     static const QList<ShellScene> scenes = {

@@ -62,6 +62,9 @@ struct ShellScene
 // Every screen of the shell in its main states: splash (progress, error, consent), mode selection,
 // home, drawer, about, placeholders.
 const QList<ShellScene> &shellScenes();
+
+// The data of a scene test: columns "scene" (its index) and "size", one row "<name>@<w>x<h>" per scene and size.
+void addSceneRows(const QList<ShellScene> &scenes, const QList<QSize> &sizes);
 // The login screen in each state of the link, in Chinese and English, and its dialogs.
 const QList<ShellScene> &loginScenes();
 // The normal kitchen board over the fake restaurant's orders: each view in both stages, the overdue
