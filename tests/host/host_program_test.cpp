@@ -105,11 +105,16 @@ private Q_SLOTS:
         QVERIFY(!m_program.isEmpty());
     }
 
+    // The next case starts on a plain screen: a window of this one's still on it (the server takes the
+    // end of a stopped program's connection in its own time) would pass for the next program's picture,
+    // and that program's second start would then race it for the instance lock.
     void cleanup()
     {
         for (const auto &process : std::as_const(m_started))
             stop(*process);
         m_started.clear();
+        QVERIFY2(QTest::qWaitFor([this] { return m_display.colourCount() < 3; }, 15000),
+                 "a stopped program's window stays on the screen");
     }
 
     // The first window shows its page (not a black or empty window), and the device log carries the
@@ -133,7 +138,9 @@ private Q_SLOTS:
         auto first = launch();
         QVERIFY(waitForPicture(45000));
         auto second = launch();
-        QVERIFY(waitForEnd(*second, 45000)); // a loaded machine starts a second program slowly
+        QVERIFY2(waitForEnd(*second, 45000), // a loaded machine starts a second program slowly
+                 qPrintable(u"the second start still runs; it said:\n%1\nthe first said:\n%2"_s
+                                .arg(outputOf(*second), outputOf(*first))));
         QCOMPARE(second->exitStatus(), QProcess::NormalExit);
         QCOMPARE(second->exitCode(), 0);
         QVERIFY2(outputOf(*second).contains(u"its window was brought to the front"_s), "no activation");
