@@ -496,7 +496,7 @@ private Q_SLOTS:
         QVERIFY(waitAfter != waitBefore);
         QVERIFY(!rowChanges.isEmpty());
         const QList<int> kept = {rows->roleNames().key("key"), rows->roleNames().key("name"),
-                                 rows->roleNames().key("buttons"), rows->roleNames().key("qty")};
+                                 rows->roleNames().key("buttons"), rows->roleNames().key("qtyText")};
         for (const QList<QVariant> &change : rowChanges) {
             for (int role : change.at(2).value<QList<int>>())
                 QVERIFY(!kept.contains(role));

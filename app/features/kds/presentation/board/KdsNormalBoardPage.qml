@@ -54,7 +54,9 @@ Page {
                         orientation: ListView.Horizontal
                         spacing: 8
                         clip: true
-                        model: root.controller.showDishGrid ? root.controller.categoryChips : []
+                        // Empty outside the by-dish view; read alone, so that only a change of the chips
+                        // makes a new list.
+                        model: root.controller.categoryChips
                         delegate: KdsChip {
                             required property var modelData
                             required property int index
@@ -73,7 +75,8 @@ Page {
                         orientation: ListView.Horizontal
                         spacing: 8
                         clip: true
-                        model: root.controller.showDishGrid ? [] : root.controller.areaChips
+                        // Empty outside the by-table view.
+                        model: root.controller.areaChips
                         delegate: KdsAreaChip {
                             required property var modelData
                             required property int index
@@ -176,22 +179,32 @@ Page {
         }
     }
 
+    // A small coloured box (color) with a text, shown when it has a text. Plain values rather than one map,
+    // so that a refresh hands the delegates no new script objects; the aliases keep them in the label.
     component Tag: Rectangle {
-        property var tag: ({})
-        property real fontSize: 12
-        visible: tag.text !== undefined && tag.text !== ""
+        property alias text: tagLabel.text
+        property alias textColor: tagLabel.color
+        property alias fontSize: tagLabel.font.pixelSize
+        visible: tagLabel.text !== ""
         implicitWidth: tagLabel.implicitWidth + 8
         implicitHeight: tagLabel.implicitHeight + 2
         radius: 3
-        color: tag.color !== undefined ? tag.color : Theme.grey
+        color: Theme.grey
         Label {
             id: tagLabel
             anchors.centerIn: parent
-            text: parent.tag.text !== undefined ? parent.tag.text : ""
-            color: parent.tag.textColor !== undefined ? parent.tag.textColor : Theme.white
-            font.pixelSize: parent.fontSize
+            color: Theme.white
+            font.pixelSize: 12
             font.bold: true
         }
+    }
+
+    // A tag of a list role: {text, color, textColor}.
+    component ListTag: Tag {
+        required property var modelData
+        text: modelData.text
+        color: modelData.color
+        textColor: modelData.textColor
     }
 
     component CardButton: Rectangle {
@@ -220,17 +233,23 @@ Page {
             required property color border
             required property int borderWidth
             required property color background
-            required property var deliveryTag
+            required property string deliveryText
+            required property color deliveryColor
+            required property color deliveryTextColor
             required property var tags
             required property string title
             required property color titleColor
             required property real titleFontSize
-            required property var waitBadge
+            required property string waitText
+            required property color waitColor
+            required property color waitTextColor
             required property real waitFontSize
             required property string itemName
             required property real nameFontSize
             required property color nameColor
-            required property var channel
+            required property string channelText
+            required property color channelColor
+            required property color channelTextColor
             required property string qtyText
             required property real qtyFontSize
             required property string attrText
@@ -261,8 +280,12 @@ Page {
                     spacing: 4
                     RowLayout {
                         Layout.fillWidth: true
-                        Tag { tag: dishCell.deliveryTag }
-                        Repeater { model: dishCell.tags; delegate: Tag { required property var modelData; tag: modelData } }
+                        Tag {
+                            text: dishCell.deliveryText
+                            color: dishCell.deliveryColor
+                            textColor: dishCell.deliveryTextColor
+                        }
+                        Repeater { model: dishCell.tags; delegate: ListTag {} }
                         Label {
                             Layout.fillWidth: true
                             text: dishCell.title
@@ -271,7 +294,12 @@ Page {
                             font.bold: true
                             elide: Text.ElideRight
                         }
-                        Tag { tag: dishCell.waitBadge; fontSize: dishCell.waitFontSize }
+                        Tag {
+                            text: dishCell.waitText
+                            color: dishCell.waitColor
+                            textColor: dishCell.waitTextColor
+                            fontSize: dishCell.waitFontSize
+                        }
                     }
                     RowLayout {
                         Layout.fillWidth: true
@@ -285,7 +313,12 @@ Page {
                             maximumLineCount: 2
                             elide: Text.ElideRight
                         }
-                        Tag { tag: dishCell.channel; fontSize: 11 }
+                        Tag {
+                            text: dishCell.channelText
+                            color: dishCell.channelColor
+                            textColor: dishCell.channelTextColor
+                            fontSize: 11
+                        }
                         Label {
                             text: dishCell.qtyText
                             color: Theme.orange
@@ -338,7 +371,9 @@ Page {
             required property color border
             required property int borderWidth
             required property color background
-            required property var typeTag
+            required property string typeText
+            required property color typeColor
+            required property color typeTextColor
             required property string title
             required property color titleColor
             required property real titleFontSize
@@ -373,7 +408,11 @@ Page {
                     spacing: 4
                     RowLayout {
                         Layout.fillWidth: true
-                        Tag { tag: groupCell.typeTag }
+                        Tag {
+                            text: groupCell.typeText
+                            color: groupCell.typeColor
+                            textColor: groupCell.typeTextColor
+                        }
                         Label {
                             Layout.fillWidth: true
                             text: groupCell.title
@@ -382,7 +421,7 @@ Page {
                             font.bold: true
                             elide: Text.ElideRight
                         }
-                        Repeater { model: groupCell.tags; delegate: Tag { required property var modelData; tag: modelData } }
+                        Repeater { model: groupCell.tags; delegate: ListTag {} }
                         Label {
                             visible: groupCell.hasTime
                             text: groupCell.timeText
@@ -414,16 +453,22 @@ Page {
                             required property real nameFontSize
                             required property color nameColor
                             required property bool struck
-                            required property var waitBadge
+                            required property string waitText
+                            required property color waitColor
+                            required property color waitTextColor
                             required property real waitFontSize
-                            required property var channel
+                            required property string channelText
+                            required property color channelColor
+                            required property color channelTextColor
                             required property bool hasTime
                             required property string timeText
                             required property color timeColor
                             required property color iconColor
                             required property real timeFontSize
                             required property var buttons
-                            required property var qty
+                            required property string qtyText
+                            required property color qtyColor
+                            required property color qtyTextColor
                             required property real qtyFontSize
                             required property string remarkText
                             required property real remarkFontSize
@@ -436,7 +481,7 @@ Page {
                             }
                             RowLayout {
                                 Layout.fillWidth: true
-                                Repeater { model: lineRow.tags; delegate: Tag { required property var modelData; tag: modelData } }
+                                Repeater { model: lineRow.tags; delegate: ListTag {} }
                                 Label {
                                     Layout.fillWidth: true
                                     text: lineRow.name
@@ -445,11 +490,21 @@ Page {
                                     font.strikeout: lineRow.struck
                                     elide: Text.ElideRight
                                 }
-                                Tag { tag: lineRow.waitBadge; fontSize: lineRow.waitFontSize }
+                                Tag {
+                                    text: lineRow.waitText
+                                    color: lineRow.waitColor
+                                    textColor: lineRow.waitTextColor
+                                    fontSize: lineRow.waitFontSize
+                                }
                             }
                             RowLayout {
                                 Layout.fillWidth: true
-                                Tag { tag: lineRow.channel; fontSize: 11 }
+                                Tag {
+                                    text: lineRow.channelText
+                                    color: lineRow.channelColor
+                                    textColor: lineRow.channelTextColor
+                                    fontSize: 11
+                                }
                                 KdsIcon {
                                     visible: lineRow.hasTime
                                     name: "alarm"
@@ -471,7 +526,12 @@ Page {
                                         onTapped: root.controller.lineAction(groupCell.key, lineRow.key, modelData.action)
                                     }
                                 }
-                                Tag { tag: lineRow.qty; fontSize: lineRow.qtyFontSize }
+                                Tag {
+                                    text: lineRow.qtyText
+                                    color: lineRow.qtyColor
+                                    textColor: lineRow.qtyTextColor
+                                    fontSize: lineRow.qtyFontSize
+                                }
                             }
                             Label {
                                 visible: lineRow.remarkText !== ""
@@ -485,7 +545,7 @@ Page {
                     }
                     RowLayout {
                         Layout.fillWidth: true
-                        Repeater { model: groupCell.channels; delegate: Tag { required property var modelData; tag: modelData; fontSize: 11 } }
+                        Repeater { model: groupCell.channels; delegate: ListTag { fontSize: 11 } }
                         Repeater {
                             model: groupCell.footerButtons
                             delegate: CardButton {

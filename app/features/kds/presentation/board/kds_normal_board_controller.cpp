@@ -24,13 +24,8 @@ namespace kds {
 
 namespace {
 
-QVariantMap boardTagOf(const std::optional<KdsTagView> &tag)
-{
-    return tag ? tag->toVariant() : QVariantMap();
-}
-
-// A role shown as a QML value (a tag or a list) but compared on the row's own member, so that an
-// unchanged row costs no conversion.
+// A role shown as a QML value (a list) but compared on the row's own member, so that an unchanged row
+// costs no conversion.
 template<typename Row, typename T, typename F>
 KeyedRole<Row> boardMappedRole(QByteArray name, T Row::*member, F toQml)
 {
@@ -38,59 +33,71 @@ KeyedRole<Row> boardMappedRole(QByteArray name, T Row::*member, F toQml)
             [member](const Row &a, const Row &b) { return a.*member == b.*member; }};
 }
 
+KdsTagView boardTagOf(const std::optional<KdsTagView> &tag)
+{
+    return tag.value_or(KdsTagView{});
+}
+
+// A tag as three plain roles, <name>Text, <name>Color and <name>TextColor (no text: not shown), rather
+// than one map: a delegate turns a map into a new script object on every change of the role, and the
+// wait badges change on every card at each minute, all of it garbage for the QML collector.
+template<typename Row, typename F>
+QList<KeyedRole<Row>> boardTagRoles(const QByteArray &name, F tagOf)
+{
+    return {keyedRole<Row>(name + "Text", [tagOf](const Row &r) { return tagOf(r).text; }),
+            keyedRole<Row>(name + "Color", [tagOf](const Row &r) { return tagOf(r).color; }),
+            keyedRole<Row>(name + "TextColor", [tagOf](const Row &r) { return tagOf(r).textColor; })};
+}
+
 // The dish rows of one order or table card, each row's values as its own role: a changed wait text
 // changes one role of one row.
 QList<KeyedRole<KdsDetailRowView>> boardDetailRoles()
 {
     using V = KdsDetailRowView;
-    const auto tag = [](const KdsTagView &t) { return t.toVariant(); };
-    const auto optionalTag = [](const std::optional<KdsTagView> &t) { return boardTagOf(t); };
     const auto tagList = [](const QList<KdsTagView> &t) { return kdsVariantList(t); };
     const auto buttonList = [](const QList<KdsButtonView> &b) { return kdsVariantList(b); };
-    return {
+    QList<KeyedRole<V>> roles{
         keyedRole("key", &V::key),
         boardMappedRole("tags", &V::tags, tagList),
         keyedRole("name", &V::name),
         keyedRole("nameFontSize", &V::nameFontSize),
         keyedRole("nameColor", &V::nameColor),
         keyedRole("struck", &V::struck),
-        keyedRole("waitText", &V::waitText),
-        boardMappedRole("waitBadge", &V::waitBadge, tag),
         keyedRole("waitFontSize", &V::waitFontSize),
-        boardMappedRole("channel", &V::channel, optionalTag),
         keyedRole("hasTime", &V::hasTime),
         keyedRole("timeText", &V::timeText),
         keyedRole("timeColor", &V::timeColor),
         keyedRole("iconColor", &V::iconColor),
         keyedRole("timeFontSize", &V::timeFontSize),
         boardMappedRole("buttons", &V::buttons, buttonList),
-        boardMappedRole("qty", &V::qty, tag),
         keyedRole("qtyFontSize", &V::qtyFontSize),
         keyedRole("remarkText", &V::remarkText),
         keyedRole("remarkFontSize", &V::remarkFontSize),
     };
+    // The badge's text is the row's waitText ("" when no badge).
+    roles += boardTagRoles<V>("wait", [](const V &v) { return v.waitBadge; });
+    roles += boardTagRoles<V>("channel", [](const V &v) { return boardTagOf(v.channel); });
+    roles += boardTagRoles<V>("qty", [](const V &v) { return v.qty; });
+    return roles;
 }
 
 QList<KeyedRole<KdsDishCardView>> boardDishRoles()
 {
     using V = KdsDishCardView;
-    return {
+    QList<KeyedRole<V>> roles{
         keyedRole("key", &V::key),
         keyedRole<V>("level", [](const V &v) { return int(v.frame.level); }),
         keyedRole<V>("border", [](const V &v) { return v.frame.border; }),
         keyedRole<V>("borderWidth", [](const V &v) { return v.frame.borderWidth; }),
         keyedRole<V>("background", [](const V &v) { return v.frame.background; }),
-        keyedRole<V>("deliveryTag", [](const V &v) { return boardTagOf(v.deliveryTag); }),
         keyedRole<V>("tags", [](const V &v) { return kdsVariantList(v.tags); }),
         keyedRole("title", &V::title),
         keyedRole("titleColor", &V::titleColor),
         keyedRole("titleFontSize", &V::titleFontSize),
-        keyedRole<V>("waitBadge", [](const V &v) { return v.waitBadge.toVariant(); }),
         keyedRole("waitFontSize", &V::waitFontSize),
         keyedRole("itemName", &V::itemName),
         keyedRole("nameFontSize", &V::nameFontSize),
         keyedRole("nameColor", &V::nameColor),
-        keyedRole<V>("channel", [](const V &v) { return boardTagOf(v.channel); }),
         keyedRole("qtyText", &V::qtyText),
         keyedRole("qtyFontSize", &V::qtyFontSize),
         keyedRole("attrText", &V::attrText),
@@ -103,6 +110,11 @@ QList<KeyedRole<KdsDishCardView>> boardDishRoles()
         keyedRole<V>("buttons", [](const V &v) { return kdsVariantList(v.buttons); }),
         keyedRole("tapAction", &V::tapAction),
     };
+    // The badge's text is the card's waitText.
+    roles += boardTagRoles<V>("wait", [](const V &v) { return v.waitBadge; });
+    roles += boardTagRoles<V>("delivery", [](const V &v) { return boardTagOf(v.deliveryTag); });
+    roles += boardTagRoles<V>("channel", [](const V &v) { return boardTagOf(v.channel); });
+    return roles;
 }
 
 // rowModel: the card's own model of its dish rows, by card key (one per key for the card's life, so the
@@ -110,14 +122,13 @@ QList<KeyedRole<KdsDishCardView>> boardDishRoles()
 QList<KeyedRole<KdsGroupCardView>> boardGroupRoles(std::function<QObject *(const QString &)> rowModel)
 {
     using V = KdsGroupCardView;
-    return {
+    QList<KeyedRole<V>> roles{
         keyedRole("key", &V::key),
         keyedRole("isTable", &V::isTable),
         keyedRole<V>("level", [](const V &v) { return int(v.frame.level); }),
         keyedRole<V>("border", [](const V &v) { return v.frame.border; }),
         keyedRole<V>("borderWidth", [](const V &v) { return v.frame.borderWidth; }),
         keyedRole<V>("background", [](const V &v) { return v.frame.background; }),
-        keyedRole<V>("typeTag", [](const V &v) { return boardTagOf(v.typeTag); }),
         keyedRole("title", &V::title),
         keyedRole("titleColor", &V::titleColor),
         keyedRole("titleFontSize", &V::titleFontSize),
@@ -134,6 +145,8 @@ QList<KeyedRole<KdsGroupCardView>> boardGroupRoles(std::function<QObject *(const
         keyedRole<V>("pendingOut", [](const V &v) { return v.footer.pendingOut > 0 ? QString::number(v.footer.pendingOut) : QString(); }),
         keyedRole<V>("pendingMake", [](const V &v) { return v.footer.pendingMake > 0 ? QString::number(v.footer.pendingMake) : QString(); }),
     };
+    roles += boardTagRoles<V>("type", [](const V &v) { return boardTagOf(v.typeTag); });
+    return roles;
 }
 
 template<typename T>
@@ -302,7 +315,17 @@ void KdsNormalBoardController::rebuild()
         break;
     }
     updateAspect();
+    publishChips();
     Q_EMIT changed();
+}
+
+void KdsNormalBoardController::publishChips()
+{
+    QVariantList chips{categoryChips(), areaChips(), takeoutChips(), dishStatusChips(), viewTabs(), stageTabs()};
+    if (chips == m_shownChips)
+        return;
+    m_shownChips = std::move(chips);
+    Q_EMIT chipsChanged();
 }
 
 QList<SalesDetail> KdsNormalBoardController::categoryLines() const

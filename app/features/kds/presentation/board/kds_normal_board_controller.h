@@ -55,8 +55,8 @@ class KDS_APP_EXPORT KdsNormalBoardController : public QObject
     Q_PROPERTY(QStringList stageLabels READ stageLabels NOTIFY changed)
     Q_PROPERTY(QStringList viewLabels READ viewLabels NOTIFY changed)
     // The two tab bars' entries: [{label}]
-    Q_PROPERTY(QVariantList viewTabs READ viewTabs NOTIFY changed)
-    Q_PROPERTY(QVariantList stageTabs READ stageTabs NOTIFY changed)
+    Q_PROPERTY(QVariantList viewTabs READ viewTabs NOTIFY chipsChanged)
+    Q_PROPERTY(QVariantList stageTabs READ stageTabs NOTIFY chipsChanged)
     Q_PROPERTY(bool dark READ dark NOTIFY changed)
     Q_PROPERTY(QAbstractItemModel *dishCards READ dishCards CONSTANT)
     Q_PROPERTY(QAbstractItemModel *groupCards READ groupCards CONSTANT)
@@ -74,14 +74,14 @@ class KDS_APP_EXPORT KdsNormalBoardController : public QObject
     Q_PROPERTY(QColor barColor READ barColor NOTIFY changed)
     Q_PROPERTY(QString allOutText READ allOutText NOTIFY changed)
     // [{label, countText, selected}]
-    Q_PROPERTY(QVariantList categoryChips READ categoryChips NOTIFY changed)
-    Q_PROPERTY(QVariantList areaChips READ areaChips NOTIFY changed)
+    Q_PROPERTY(QVariantList categoryChips READ categoryChips NOTIFY chipsChanged)
+    Q_PROPERTY(QVariantList areaChips READ areaChips NOTIFY chipsChanged)
     // The filter row's own chip groups, shown with two stages (the top bar shows its own without):
     // [{label, countText, selected}]
     Q_PROPERTY(bool showTakeoutChips READ showTakeoutChips NOTIFY changed)
-    Q_PROPERTY(QVariantList takeoutChips READ takeoutChips NOTIFY changed)
+    Q_PROPERTY(QVariantList takeoutChips READ takeoutChips NOTIFY chipsChanged)
     Q_PROPERTY(bool showDishStatusChips READ showDishStatusChips NOTIFY changed)
-    Q_PROPERTY(QVariantList dishStatusChips READ dishStatusChips NOTIFY changed)
+    Q_PROPERTY(QVariantList dishStatusChips READ dishStatusChips NOTIFY chipsChanged)
     // The guard around the page (loading mask, blocking card while the link is down) and the side drawer
     // (nothing when the board was made without one).
     Q_PROPERTY(kds::KdsConnectionGuardController *guard READ guard CONSTANT)
@@ -179,6 +179,9 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // The chip bars and tab entries, apart from changed() and only when they differ: QML makes new script
+    // objects of such lists on every read, so a push or refresh that leaves them alone must not ask.
+    void chipsChanged();
     // A long press in debug mode: the inspector opens on this record.
     void inspectorRequested(const kds::KdsInspectTarget &target);
 
@@ -192,6 +195,7 @@ private:
     std::optional<SalesDetail> lineOfCard(const QString &cardKey, const QString &lineKey) const;
     void openInspector(KdsInspectTarget target);
     void updateAspect();
+    void publishChips();
 
     ScreenTools m_tools;
     KdsConfigNotifier &m_config;
@@ -218,6 +222,7 @@ private:
     QString m_emptyText;
     QVariantList m_categoryChips;
     QVariantList m_areaChips;
+    QVariantList m_shownChips; // every list of chipsChanged, as last told
     double m_gridWidth = 0;
     double m_gridHeight = 0;
     double m_cellAspect = 1;
