@@ -65,6 +65,17 @@ KdsTopBarController::KdsTopBarController(ScreenTools tools, KdsConfigNotifier &c
     connect(&state, &KdsStateNotifier::sessionChanged, this, &KdsTopBarController::changed);
     connect(&state, &KdsStateNotifier::pagesChanged, this, &KdsTopBarController::changed);
     followChanges(this, &KdsTopBarController::changed, config, printFail, connection, tools.texts);
+    connect(this, &KdsTopBarController::changed, this, &KdsTopBarController::publishLists);
+    publishLists();
+}
+
+void KdsTopBarController::publishLists()
+{
+    QVariantList lists{viewTabs(), makeModeTabs(), overflowActions(), takeoutChips(), dishStatusChips()};
+    if (lists == m_shownLists)
+        return;
+    m_shownLists = std::move(lists);
+    Q_EMIT listsChanged();
 }
 
 KdsTopBarController::~KdsTopBarController() = default;

@@ -48,10 +48,10 @@ class KDS_APP_EXPORT KdsTopBarController : public QObject
     Q_PROPERTY(QString searchPlaceholder READ searchPlaceholder NOTIFY changed)
     Q_PROPERTY(kds::KdsInputPanel *inputPanel READ inputPanel CONSTANT)
     // The view tabs [{label, mode}] in the order dish, table, order, and the current one's index.
-    Q_PROPERTY(QVariantList viewTabs READ viewTabs NOTIFY changed)
+    Q_PROPERTY(QVariantList viewTabs READ viewTabs NOTIFY listsChanged)
     Q_PROPERTY(int viewIndex READ viewIndex NOTIFY changed)
     // The stage tabs of the two-stage boards [{label, stage, fill}] (for the boards' own part of the row).
-    Q_PROPERTY(QVariantList makeModeTabs READ makeModeTabs NOTIFY changed)
+    Q_PROPERTY(QVariantList makeModeTabs READ makeModeTabs NOTIFY listsChanged)
     Q_PROPERTY(int makeModeIndex READ makeModeIndex NOTIFY changed)
     // The connection light.
     Q_PROPERTY(bool connected READ connected NOTIFY changed)
@@ -67,13 +67,13 @@ class KDS_APP_EXPORT KdsTopBarController : public QObject
     Q_PROPERTY(QString allOutTooltip READ allOutTooltip NOTIFY changed)
     Q_PROPERTY(QString historyTooltip READ historyTooltip NOTIFY changed)
     // The narrow bar's overflow menu [{action, icon, label}] and its tooltip.
-    Q_PROPERTY(QVariantList overflowActions READ overflowActions NOTIFY changed)
+    Q_PROPERTY(QVariantList overflowActions READ overflowActions NOTIFY listsChanged)
     Q_PROPERTY(QString moreTooltip READ moreTooltip CONSTANT)
     // The filter row's chip groups: [{label, selected}] and [{label, selected, countText}].
     Q_PROPERTY(bool showTakeoutChips READ showTakeoutChips NOTIFY changed)
     Q_PROPERTY(bool showDishStatusChips READ showDishStatusChips NOTIFY changed)
-    Q_PROPERTY(QVariantList takeoutChips READ takeoutChips NOTIFY changed)
-    Q_PROPERTY(QVariantList dishStatusChips READ dishStatusChips NOTIFY changed)
+    Q_PROPERTY(QVariantList takeoutChips READ takeoutChips NOTIFY listsChanged)
+    Q_PROPERTY(QVariantList dishStatusChips READ dishStatusChips NOTIFY listsChanged)
 
 public:
     // At this inner width (the bar less its padding of 16 on each side) or more the bar is wide.
@@ -168,9 +168,14 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // The lists (tabs, menu, chips), apart from changed() and only when they differ: QML makes new script
+    // objects of such lists on every read, and the bar changes on every push and refresh.
+    void listsChanged();
     void allOutRequested();
 
 private:
+    void publishLists();
+
     ScreenTools m_tools;
     KdsConfigNotifier &m_config;
     KdsStateNotifier &m_state;
@@ -183,6 +188,7 @@ private:
     bool m_dualFlow = false;
     int m_makeStatus = 0;
     bool m_hasAllOut = false;
+    QVariantList m_shownLists; // every list of listsChanged, as last told
 };
 
 } // namespace kds
