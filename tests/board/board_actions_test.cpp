@@ -485,6 +485,7 @@ private Q_SLOTS:
         QSignalSpy cardInserts(&cards, &QAbstractItemModel::rowsInserted);
         QSignalSpy rowChanges(rows, &QAbstractItemModel::dataChanged);
         QSignalSpy rowInserts(rows, &QAbstractItemModel::rowsInserted);
+        QSignalSpy chipChanges(&board, &KdsNormalBoardController::chipsChanged);
         rig.engine.clock.advance(60'000);
         rig.engine.engine->getShowData({.source = u"TIMER"_s});
         rig.engine.settle();
@@ -494,6 +495,11 @@ private Q_SLOTS:
             QVERIFY(!change.at(2).value<QList<int>>().contains(rowsRole));
         const QString waitAfter = rows->index(0, 0).data(rows->roleNames().key("waitText")).toString();
         QVERIFY(waitAfter != waitBefore);
+        // The chips were left alone, so QML is not asked to read them again; and a row's roles are plain
+        // values, none a map that QML would turn into a new script object on each change.
+        QVERIFY(chipChanges.isEmpty());
+        for (int role : rows->roleNames().keys())
+            QVERIFY(rows->index(0, 0).data(role).metaType() != QMetaType::fromType<QVariantMap>());
         QVERIFY(!rowChanges.isEmpty());
         const QList<int> kept = {rows->roleNames().key("key"), rows->roleNames().key("name"),
                                  rows->roleNames().key("buttons"), rows->roleNames().key("qtyText")};
