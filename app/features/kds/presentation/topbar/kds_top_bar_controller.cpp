@@ -60,10 +60,11 @@ KdsTopBarController::KdsTopBarController(ScreenTools tools, KdsConfigNotifier &c
 {
     m_inputPanel->setParent(this);
     // The bar follows the board's UI slice (search, keyboard, filters, view), the session (the current
-    // call) and the pages (the dish-status counts), never the orders themselves.
+    // call) and the pages, never the orders themselves. Of the pages it shows only the dish-status
+    // counts, in a list: a push or refresh changes the rest of the bar in nothing.
     connect(&state, &KdsStateNotifier::boardUiChanged, this, &KdsTopBarController::changed);
     connect(&state, &KdsStateNotifier::sessionChanged, this, &KdsTopBarController::changed);
-    connect(&state, &KdsStateNotifier::pagesChanged, this, &KdsTopBarController::changed);
+    connect(&state, &KdsStateNotifier::pagesChanged, this, &KdsTopBarController::publishLists);
     followChanges(this, &KdsTopBarController::changed, config, printFail, connection, tools.texts);
     connect(this, &KdsTopBarController::changed, this, &KdsTopBarController::publishLists);
     publishLists();
