@@ -2,6 +2,7 @@
 
 #include "core/router/route_paths.h"
 #include "core/ui/dialog_service.h"
+#include "core/ui/signal_if_changed.h"
 #include "features/kds/domain/kds_display_scope.h"
 #include "features/kds/domain/kds_engine_text.h"
 #include "features/kds/domain/kds_grid_adaptive.h"
@@ -315,17 +316,8 @@ void KdsNormalBoardController::rebuild()
         break;
     }
     updateAspect();
-    publishChips();
-    Q_EMIT changed();
-}
-
-void KdsNormalBoardController::publishChips()
-{
-    QVariantList chips{categoryChips(), areaChips(), takeoutChips(), dishStatusChips(), viewTabs(), stageTabs()};
-    if (chips == m_shownChips)
-        return;
-    m_shownChips = std::move(chips);
-    Q_EMIT chipsChanged();
+    signalIfChanged(this, &KdsNormalBoardController::chipsChanged, m_shownChips);
+    signalIfChanged(this, &KdsNormalBoardController::changed, m_shownValues);
 }
 
 QList<SalesDetail> KdsNormalBoardController::categoryLines() const
@@ -496,7 +488,7 @@ void KdsNormalBoardController::setGridSize(double width, double height)
     m_gridWidth = width;
     m_gridHeight = height;
     updateAspect();
-    Q_EMIT changed();
+    signalIfChanged(this, &KdsNormalBoardController::changed, m_shownValues);
 }
 
 void KdsNormalBoardController::start()

@@ -178,9 +178,10 @@ public:
     KdsBoardActions &actions() { return *m_actions; }
 
 Q_SIGNALS:
+    // Both told only when a value they notify differs (a push or refresh often changes none): QML reads
+    // again what a signal notifies, and makes new script objects of the lists and texts.
     void changed();
-    // The chip bars and tab entries, apart from changed() and only when they differ: QML makes new script
-    // objects of such lists on every read, so a push or refresh that leaves them alone must not ask.
+    // The chip bars and tab entries, apart from the rest: a change of the page must not rebuild them.
     void chipsChanged();
     // A long press in debug mode: the inspector opens on this record.
     void inspectorRequested(const kds::KdsInspectTarget &target);
@@ -195,7 +196,6 @@ private:
     std::optional<SalesDetail> lineOfCard(const QString &cardKey, const QString &lineKey) const;
     void openInspector(KdsInspectTarget target);
     void updateAspect();
-    void publishChips();
 
     ScreenTools m_tools;
     KdsConfigNotifier &m_config;
@@ -222,7 +222,9 @@ private:
     QString m_emptyText;
     QVariantList m_categoryChips;
     QVariantList m_areaChips;
-    QVariantList m_shownChips; // every list of chipsChanged, as last told
+    // The values of changed() and chipsChanged() as last told: each is told only when one of them differs.
+    QVariantList m_shownValues;
+    QVariantList m_shownChips;
     double m_gridWidth = 0;
     double m_gridHeight = 0;
     double m_cellAspect = 1;

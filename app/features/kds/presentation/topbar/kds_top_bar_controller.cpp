@@ -2,6 +2,7 @@
 
 #include "core/router/route_paths.h"
 #include "core/theme/app_theme.h"
+#include "core/ui/signal_if_changed.h"
 #include "features/kds/domain/kds_display_scope.h"
 #include "features/kds/domain/kds_speech_label.h"
 #include "features/kds/state/kds_audio_service.h"
@@ -72,11 +73,7 @@ KdsTopBarController::KdsTopBarController(ScreenTools tools, KdsConfigNotifier &c
 
 void KdsTopBarController::publishLists()
 {
-    QVariantList lists{viewTabs(), makeModeTabs(), overflowActions(), takeoutChips(), dishStatusChips()};
-    if (lists == m_shownLists)
-        return;
-    m_shownLists = std::move(lists);
-    Q_EMIT listsChanged();
+    signalIfChanged(this, &KdsTopBarController::listsChanged, m_shownLists);
 }
 
 KdsTopBarController::~KdsTopBarController() = default;
