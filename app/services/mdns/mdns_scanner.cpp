@@ -109,24 +109,10 @@ public:
     }
 
     bool start(const QList<merrow::NetInterface> &interfaces) { return m_transport->open(interfaces); }
-    void stop()
-    {
-        for (const std::weak_ptr<MdnsLookup> &weak : std::as_const(m_lookups))
-            if (const auto lookup = weak.lock())
-                lookup->end();
-        m_lookups.clear();
-        m_transport->close();
-    }
+    void stop() { closeWith(&MdnsLookup::end); }
 
     // Stops the transport and every lookup without resuming the scan that waits on them.
-    void abandon()
-    {
-        for (const std::weak_ptr<MdnsLookup> &weak : std::as_const(m_lookups))
-            if (const auto lookup = weak.lock())
-                lookup->abandon();
-        m_lookups.clear();
-        m_transport->close();
-    }
+    void abandon() { closeWith(&MdnsLookup::abandon); }
 
     std::shared_ptr<MdnsLookup> lookup(const QString &name, QList<quint16> types)
     {
@@ -146,6 +132,16 @@ public:
     }
 
 private:
+    // Ends every lookup still running the given way, then closes the transport.
+    void closeWith(void (MdnsLookup::*finish)())
+    {
+        for (const std::weak_ptr<MdnsLookup> &weak : std::as_const(m_lookups))
+            if (const auto lookup = weak.lock())
+                (lookup.get()->*finish)();
+        m_lookups.clear();
+        m_transport->close();
+    }
+
     void receive(const QByteArray &datagram)
     {
         const DnsDecodeResult decoded = decodeDnsMessage(datagram);
