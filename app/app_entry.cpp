@@ -1,8 +1,8 @@
 #include "app_entry.h"
 
-#include "core/di/app_container.h"
-#include "core/startup/app_bootstrap.h"
-#include "core/startup/shell_assembly.h"
+#include "composition/app_container.h"
+#include "composition/app_bootstrap.h"
+#include "composition/shell_assembly.h"
 
 #include <QQmlApplicationEngine>
 #include <QUrl>

@@ -1,12 +1,6 @@
 #pragma once
 
-#include <QtCore/qglobal.h>
-
-#if defined(KDS_APP_LIBRARY)
-#define KDS_APP_EXPORT Q_DECL_EXPORT
-#else
-#define KDS_APP_EXPORT Q_DECL_IMPORT
-#endif
+#include "core/app_export.h"
 
 class QQmlApplicationEngine;
 class QQmlEngine;

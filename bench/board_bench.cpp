@@ -3,8 +3,8 @@
 // order of 8 lines) to the next rendered frame of the board, (b) the frame of the 10 s refresh (the
 // recompute and the rendered frame), and (c) the resident memory of the running display with that store.
 //   board_bench [by-dish|by-table|by-order]   (all three views when none is given)
-#include "features/kds/presentation/board/kds_normal_board_controller.h"
-#include "features/kds/state/kds_shopping_service.h"
+#include "features/board/kds_normal_board_controller.h"
+#include "engine/orders/kds_shopping_service.h"
 #include "merrow/log/console.h"
 #include "shell_fakes/shell_stage.h"
 

@@ -2,10 +2,10 @@
 // 200-line sales frame (JSON parse alone against decoding into records).
 #include "fake_cashier/fake_cashier.h"
 #include "fake_cashier/fake_restaurant.h"
-#include "models/sales_detail.h"
-#include "models/sales_table.h"
-#include "models/salesh.h"
-#include "services/websocket/kds_ws_service.h"
+#include "records/sales_detail.h"
+#include "records/sales_table.h"
+#include "records/salesh.h"
+#include "link/kds_ws_service.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>

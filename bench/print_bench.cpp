@@ -1,8 +1,8 @@
 // Ticket printing: building a 20-line kitchen ticket as printer commands and as raster pictures at 576
 // dots (goals: 1 ms and 20 ms in Release), and a serve printed on two loopback printers, from the call to
 // the last byte received.
-#include "features/kds/presentation/pages/print_template_renderer.h"
-#include "features/kds/state/kds_print_content.h"
+#include "engine/printing/print_template_renderer.h"
+#include "engine/printing/kds_print_content.h"
 #include "merrow/device/esc_pos_ticket_builder.h"
 #include "printing/printing_rig.h"
 

@@ -3,9 +3,9 @@
 // services. Each start is a process of its own: a cold start in an empty folder (the database is created
 // and migrated), then warm starts in the same folder. Run with QT_QPA_PLATFORM=offscreen when there is no
 // display.
-#include "core/di/app_container.h"
-#include "core/startup/app_bootstrap.h"
-#include "core/startup/shell_assembly.h"
+#include "composition/app_container.h"
+#include "composition/app_bootstrap.h"
+#include "composition/shell_assembly.h"
 #include "merrow/crash/crash_guarded_application.h"
 #include "merrow/log/console.h"
 #include "merrow/platform/preferences_store.h"

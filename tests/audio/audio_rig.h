@@ -1,10 +1,10 @@
 #pragma once
 
 #include "audio_fakes/fake_tts_engine.h"
-#include "features/kds/state/kds_audio_service.h"
-#include "features/kds/state/kds_config_notifier.h"
-#include "features/kds/state/kds_state_notifier.h"
-#include "features/tv/state/tv_call_settings_notifier.h"
+#include "engine/audio/kds_audio_service.h"
+#include "engine/config/kds_config_notifier.h"
+#include "engine/orders/kds_state_notifier.h"
+#include "engine/boards/tv_call_settings_notifier.h"
 #include "manual_clock.h"
 #include "merrow/platform/preferences_store.h"
 #include "platform_fakes/fake_system.h"

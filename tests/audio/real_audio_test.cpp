@@ -1,4 +1,4 @@
-#include "features/kds/state/kds_audio_service.h"
+#include "engine/audio/kds_audio_service.h"
 #include "merrow/audio/alarm_player.h"
 #include "merrow/audio/qt_tts_engine.h"
 #include "merrow/audio/tts_broadcast_queue.h"

@@ -1,7 +1,7 @@
-#include "features/tv/state/tv_call_settings_notifier.h"
+#include "engine/boards/tv_call_settings_notifier.h"
 #include "merrow/platform/preferences_store.h"
-#include "models/queue_call_log.h"
-#include "models/tv_call_settings.h"
+#include "records/queue_call_log.h"
+#include "records/tv_call_settings.h"
 #include "log_capture.h"
 #include "test_registry.h"
 

@@ -1,6 +1,6 @@
 #include "audio_rig.h"
-#include "features/kds/presentation/widgets/kds_voice_panel_controller.h"
-#include "l10n/kds_texts.h"
+#include "features/shared/voice/kds_voice_panel_controller.h"
+#include "core/l10n/kds_texts.h"
 #include "test_registry.h"
 
 #include <QSignalSpy>

@@ -1,4 +1,4 @@
-#include "features/kds/domain/voice_placeholder.h"
+#include "engine/audio/voice_placeholder.h"
 #include "test_registry.h"
 
 #include <QTest>

@@ -1,8 +1,8 @@
 // The rules of the board's cards, headless: levels and the fallback timeout, frames, footer and line
 // buttons, titles by priority, channel badges, times and wait texts.
-#include "features/kds/presentation/cards/kds_card_rows.h"
+#include "features/shared/cards/kds_card_rows.h"
 #include "kds_lines.h"
-#include "l10n/kds_localizations.h"
+#include "core/l10n/kds_localizations.h"
 #include "test_registry.h"
 
 #include <QTest>

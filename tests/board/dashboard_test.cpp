@@ -2,7 +2,7 @@
 // refresh through the engine and the reset of the configuration, asked first.
 #include "../engine/engine_rig.h"
 #include "core/ui/dialog_service.h"
-#include "features/kds/presentation/dashboard/kds_dashboard_controller.h"
+#include "features/dashboard/kds_dashboard_controller.h"
 #include "test_registry.h"
 
 #include <QTest>

@@ -3,9 +3,9 @@
 // clipboard.
 #include "core/log/app_log_queue.h"
 #include "core/ui/dialog_service.h"
-#include "features/kds/presentation/debug_view/kds_debug_view.h"
-#include "features/kds/presentation/debug_view/kds_debug_sheet_controller.h"
-#include "l10n/kds_texts.h"
+#include "features/shared/debug_view/kds_debug_view.h"
+#include "features/shared/debug_view/kds_debug_sheet_controller.h"
+#include "core/l10n/kds_texts.h"
 #include "golden/golden.h"
 #include "kds_lines.h"
 #include "manual_clock.h"

@@ -2,9 +2,9 @@
 // with the fake restaurant's orders, at both screen sizes; any QML warning fails. The frames are written
 // as PNGs under the build folder (screenshots/tools/) for review.
 #include "core/router/route_paths.h"
-#include "features/kds/presentation/dashboard/kds_dashboard_controller.h"
-#include "features/kds/presentation/debug_view/kds_debug_view.h"
-#include "features/kds/presentation/timeout_color/kds_timeout_color_picker.h"
+#include "features/dashboard/kds_dashboard_controller.h"
+#include "features/shared/debug_view/kds_debug_view.h"
+#include "features/shared/timeout_color/kds_timeout_color_picker.h"
 #include "fake_cashier/fake_restaurant.h"
 #include "kds_lines.h"
 #include "shell_fakes/shell_stage.h"

@@ -2,7 +2,7 @@
 #include "core/log/app_logger.h"
 #include "core/utils/date_utils.h"
 #include "core/utils/id_generator.h"
-#include "database/log_dao.h"
+#include "records/log_dao.h"
 #include "shell_fakes/shell_fixture.h"
 #include "test_registry.h"
 
@@ -14,6 +14,12 @@ using namespace Qt::StringLiterals;
 using kdstest::run;
 
 namespace {
+
+// The application's writer: the batch goes into the log database.
+AppLogQueue::Writer databaseWriter()
+{
+    return [](QList<LogEntry> entries) { return LogDao::insertBatch(std::move(entries)); };
+}
 
 // A writer that keeps what it got, or refuses, or holds a batch until released.
 struct ScriptedWriter
@@ -137,7 +143,7 @@ private Q_SLOTS:
     // and the time is stored in epoch milliseconds, so the rows fit the table.
     void batches_landInTheLogDatabaseTable()
     {
-        AppLogQueue queue(m_clock); // with its real writer
+        AppLogQueue queue(m_clock, databaseWriter()); // with the real writer
         queue.printerLog(u"打印成功"_s, LogLevel::info);
         queue.log(LogLevel::warning, LogCategory::network, u"网络抖动"_s, u"ping 300ms"_s);
         run(queue.flush());
@@ -185,7 +191,7 @@ private Q_SLOTS:
         QFETCH(int, given);
         QFETCH(int, toolkit);
         QFETCH(int, queued);
-        AppLogQueue queue(m_clock);
+        AppLogQueue queue(m_clock, databaseWriter());
         AppLogger(queue).printerLog(u"x"_s, merrow::LogLevel(given));
         const auto &records = m_db->sandbox->logCapture->records();
         QCOMPARE(records.last().message, u"[Printer] x"_s);
@@ -198,7 +204,7 @@ private Q_SLOTS:
 
     void appLogger_writesOneToolkitLinePerCall()
     {
-        AppLogQueue queue(m_clock);
+        AppLogQueue queue(m_clock, databaseWriter());
         AppLogger logger(queue);
         logger.info(u"a"_s);
         logger.warn(u"b"_s);

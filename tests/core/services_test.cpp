@@ -1,6 +1,6 @@
-#include "core/di/log_service_toolkit_logger.h"
-#include "core/di/service_locator.h"
-#include "core/maintenance/daily_maintenance_service.h"
+#include "composition/log_service_toolkit_logger.h"
+#include "composition/service_locator.h"
+#include "engine/ops/daily_maintenance_service.h"
 #include "shell_fakes/shell_fixture.h"
 #include "test_registry.h"
 

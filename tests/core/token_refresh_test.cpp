@@ -1,5 +1,5 @@
-#include "core/network/kds_token_refresher.h"
-#include "core/upload/app_oss_token_provider.h"
+#include "engine/session/kds_token_refresher.h"
+#include "engine/ops/app_oss_token_provider.h"
 #include "manual_clock.h"
 #include "merrow/network/http_framework.h"
 #include "merrow_core/coro_test_helpers.h"

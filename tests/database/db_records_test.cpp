@@ -1,8 +1,8 @@
-#include "database/item_trace.h"
-#include "database/print_job.h"
-#include "database/printer.h"
-#include "models/display_scope.h"
-#include "models/map_read.h"
+#include "records/item_trace.h"
+#include "records/print_job.h"
+#include "records/printer.h"
+#include "records/display_scope.h"
+#include "records/map_read.h"
 #include "test_json.h"
 #include "test_registry.h"
 

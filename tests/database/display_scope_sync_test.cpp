@@ -1,4 +1,4 @@
-#include "database/display_scope_sync.h"
+#include "engine/config/display_scope_sync.h"
 #include "merrow/database/database_error.h"
 #include "shell_fakes/shell_fixture.h"
 #include "test_registry.h"

@@ -1,4 +1,4 @@
-#include "database/print_job.h"
+#include "records/print_job.h"
 #include "merrow/database/adapters/encrypted_sqlite_adapter.h"
 #include "shell_fakes/shell_fixture.h"
 #include "test_registry.h"

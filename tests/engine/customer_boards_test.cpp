@@ -1,6 +1,6 @@
 // The customer boards' data (queue board, pickup board, dish monitor, menu board) and their holders.
 #include "engine_rig.h"
-#include "features/kds/domain/kds_customer_boards.h"
+#include "engine/boards/kds_customer_boards.h"
 #include "test_registry.h"
 
 #include <QSignalSpy>

@@ -1,9 +1,9 @@
 // Which dish lines a display shows and what the enrichment writes onto them: the scope and its caches,
 // the two filters with their counts and labels, minutes, levels, the quantity rule, search, scan, add-ons.
 #include "engine_rig.h"
-#include "features/kds/domain/kds_display_scope.h"
-#include "features/kds/domain/kds_enrichment.h"
-#include "l10n/kds_localizations.h"
+#include "engine/config/kds_display_scope.h"
+#include "engine/orders/kds_enrichment.h"
+#include "core/l10n/kds_localizations.h"
 #include "test_registry.h"
 
 #include <QTest>

@@ -3,8 +3,8 @@
 // lookups the writes use.
 #include "engine_rig.h"
 #include "log_capture.h"
-#include "features/kds/domain/kds_line_texts.h"
-#include "l10n/kds_localizations.h"
+#include "engine/orders/kds_line_texts.h"
+#include "core/l10n/kds_localizations.h"
 #include "test_registry.h"
 
 #include <QSignalSpy>

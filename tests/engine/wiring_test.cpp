@@ -1,12 +1,12 @@
 // The engine in the running program's container: after a login (driven here as the login flow does it)
 // the base data and the sales are loaded, pushes reach the board, the 10 s refresh recomputes, a lost
 // link makes the next batch a baseline again.
-#include "core/di/app_container.h"
+#include "composition/app_container.h"
 #include "audio_fakes/fake_tts_engine.h"
 #include "engine_rig.h"
 #include "log_capture.h"
-#include "features/kds/state/kds_connection_notifier.h"
-#include "features/kds/state/kds_refresh_service.h"
+#include "engine/session/kds_connection_notifier.h"
+#include "engine/orders/kds_refresh_service.h"
 #include "merrow/platform/preferences_store.h"
 #include "platform_fakes/fake_device_environment.h"
 #include "platform_fakes/fake_system.h"

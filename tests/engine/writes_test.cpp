@@ -3,7 +3,7 @@
 // item trace, returns, table clearing, pickup and calls.
 #include "engine_rig.h"
 #include "log_capture.h"
-#include "features/kds/domain/kds_line_texts.h"
+#include "engine/orders/kds_line_texts.h"
 #include "test_registry.h"
 
 #include <QSignalSpy>

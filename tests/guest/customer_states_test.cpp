@@ -1,6 +1,6 @@
 // The customer displays' states are emptied by logout and by a change of the device's mode.
-#include "features/kds/state/kds_config_notifier.h"
-#include "features/shell/app_drawer_controller.h"
+#include "engine/config/kds_config_notifier.h"
+#include "features/shared/drawer/app_drawer_controller.h"
 #include "shell_fakes/shell_rig.h"
 #include "test_registry.h"
 

@@ -2,7 +2,7 @@
 // the heading, the single load, the fake restaurant's monitor data, and the page offscreen.
 #include "engine/engine_rig.h"
 #include "features/ksm/ksm_dish_monitor_controller.h"
-#include "l10n/kds_texts.h"
+#include "core/l10n/kds_texts.h"
 #include "pickup_stage.h"
 #include "test_registry.h"
 

@@ -2,11 +2,11 @@
 
 #include "core/router/route_paths.h"
 #include "core/router/router.h"
-#include "core/router/screen_context.h"
+#include "composition/screen_context.h"
 #include "core/ui/dialog_service.h"
 #include "engine/engine_rig.h"
 #include "fake_cashier/local_media_server.h"
-#include "l10n/kds_texts.h"
+#include "core/l10n/kds_texts.h"
 #include "merrow/core/exception_text.h"
 #include "shell_fakes/shell_stage.h"
 

@@ -1,9 +1,9 @@
 // The take-number kiosk against the fake restaurant: taking a number, refusals, the checks before
 // sending, the keypad, the advertising pictures from the restaurant's picture host, and the staff
 // password in front of the drawer's staff actions.
-#include "core/media/media_address.h"
-#include "features/shell/app_drawer_controller.h"
-#include "features/shell/guest_gate/staff_password_gate.h"
+#include "core/utils/media_address.h"
+#include "features/shared/drawer/app_drawer_controller.h"
+#include "features/shared/guest_gate/staff_password_gate.h"
 #include "features/tn/tn_take_number_controller.h"
 #include "guest_rig.h"
 #include "test_registry.h"

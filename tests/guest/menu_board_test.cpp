@@ -1,9 +1,9 @@
 // The digital menu board: the menus the restaurant offers after a login, the chosen menu kept in the
 // configuration, the three views, taps and timers, the video from the restaurant's host (and a new one
 // when its address changes), and the staff password in front of the leave button.
-#include "features/kdm/board/kdm_screen_menus_controller.h"
-#include "features/kdm/board/kdm_video_playback.h"
-#include "features/shell/app_drawer_controller.h"
+#include "features/kdm/kdm_screen_menus_controller.h"
+#include "features/kdm/kdm_video_playback.h"
+#include "features/shared/drawer/app_drawer_controller.h"
 #include "guest_rig.h"
 #include "merrow/platform/window_utils.h"
 #include "platform_fakes/fake_system.h"

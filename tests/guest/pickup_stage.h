@@ -2,7 +2,7 @@
 
 // The pickup board and the dish monitor on the application's root window, offscreen, with data: shared by
 // their tests, which also write the pictures for review.
-#include "models/salesh.h"
+#include "records/salesh.h"
 #include "shell_fakes/shell_stage.h"
 
 namespace kds {

@@ -1,7 +1,7 @@
 // The queue-calling board: its rules (popup lines, ticket details, advertisement names, limits) and the
 // board over the application's screens: cards, waiting minutes, the popup's timings, the spoken call and
 // the auto-scroll, on the manual clock.
-#include "features/tv/board/tv_board_rules.h"
+#include "features/tv/tv_board_rules.h"
 #include "log_capture.h"
 #include "test_registry.h"
 #include "tv_test_support.h"

@@ -1,5 +1,5 @@
-#include "features/kds/state/kds_config_codec.h"
-#include "models/kds_config.h"
+#include "records/kds_config_codec.h"
+#include "records/kds_config.h"
 #include "test_json.h"
 #include "test_registry.h"
 

@@ -1,4 +1,4 @@
-#include "features/kds/state/kds_state_notifier.h"
+#include "engine/orders/kds_state_notifier.h"
 #include "test_registry.h"
 
 #include <QMap>

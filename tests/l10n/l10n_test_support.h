@@ -1,6 +1,6 @@
 #pragma once
 
-#include "l10n/kds_localizations.h"
+#include "core/l10n/kds_localizations.h"
 
 #include <QFile>
 #include <QSet>
@@ -25,7 +25,7 @@ inline const QStringList &otherLocaleCodes()
 
 inline QByteArray localeFile(const QString &code)
 {
-    QFile file(QStringLiteral(":/qt/qml/Kds/l10n/data/") + code + QStringLiteral(".json"));
+    QFile file(QStringLiteral(":/qt/qml/Kds/core/l10n/data/") + code + QStringLiteral(".json"));
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return file.readAll();

@@ -1,5 +1,5 @@
 // The configured language, the locale it stands for, the language pickers and the follow-system rule.
-#include "l10n/kds_locale_helper.h"
+#include "core/l10n/kds_locale_helper.h"
 #include "l10n_test_support.h"
 #include "test_registry.h"
 

@@ -1,6 +1,6 @@
 // Choosing the table of a locale, falling back for missing keys, and filling in message arguments.
-#include "l10n/kds_localizations.h"
-#include "l10n/sys_model_type_l10n.h"
+#include "core/l10n/kds_localizations.h"
+#include "records/sys_model_type_l10n.h"
 #include "l10n_test_support.h"
 #include "test_registry.h"
 

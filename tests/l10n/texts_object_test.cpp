@@ -1,7 +1,7 @@
 // The display's text object: it follows the configured language and QML bindings that read it follow
 // every change of locale.
 #include "app_entry.h"
-#include "l10n/kds_texts.h"
+#include "core/l10n/kds_texts.h"
 #include "test_registry.h"
 
 #include <QQmlComponent>

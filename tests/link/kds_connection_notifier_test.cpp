@@ -1,5 +1,5 @@
 // The connection state machine against the fake cashier on the manual clock.
-#include "features/kds/state/kds_connection_notifier.h"
+#include "engine/session/kds_connection_notifier.h"
 #include "link_rig.h"
 #include "log_capture.h"
 #include "test_json.h"

@@ -1,9 +1,9 @@
 // Reading frames, picking message texts, payload compression, version order and the link address.
 #include "log_capture.h"
-#include "services/websocket/kds_ws_message.h"
-#include "services/websocket/message_handlers.h"
-#include "services/websocket/ws_api_service.h"
-#include "services/websocket/ws_compression.h"
+#include "link/kds_ws_message.h"
+#include "link/message_handlers.h"
+#include "link/ws_api_service.h"
+#include "link/ws_compression.h"
 #include "test_json.h"
 #include "test_registry.h"
 

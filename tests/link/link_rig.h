@@ -3,8 +3,8 @@
 #include "fake_cashier/fake_cashier.h"
 #include "manual_clock.h"
 #include "merrow/core/exception_text.h"
-#include "services/websocket/kds_ws_service.h"
-#include "services/websocket/web_socket_manager.h"
+#include "link/kds_ws_service.h"
+#include "link/web_socket_manager.h"
 
 #include <QCoreApplication>
 #include <QTest>

@@ -1,8 +1,8 @@
 // The login screen's dialogs as the application opens them through the dialog service: what each shows,
 // how it may be closed, and what each answer means to the flow.
 #include "core/ui/dialog_service.h"
-#include "features/kds/presentation/login/kds_login_dialogs_service.h"
-#include "l10n/kds_texts.h"
+#include "features/login/kds_login_dialogs_service.h"
+#include "core/l10n/kds_texts.h"
 #include "manual_clock.h"
 #include "test_registry.h"
 

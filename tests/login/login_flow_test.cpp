@@ -1,6 +1,6 @@
 // The login flow against the fake cashier on loopback, with the manual clock: logging in, storing what the
 // reply carries, the Connect button, the automatic login and the screen's view of the link.
-#include "features/kds/presentation/login/kds_login_rules.h"
+#include "features/login/kds_login_rules.h"
 #include "login_rig.h"
 #include "test_json.h"
 #include "test_registry.h"

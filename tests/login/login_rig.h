@@ -1,10 +1,10 @@
 #pragma once
 
-#include "features/kds/presentation/login/kds_login_controller.h"
-#include "features/kds/state/kds_config_notifier.h"
-#include "features/kds/state/kds_connection_notifier.h"
-#include "features/kds/state/kds_state_notifier.h"
-#include "l10n/kds_texts.h"
+#include "features/login/kds_login_controller.h"
+#include "engine/config/kds_config_notifier.h"
+#include "engine/session/kds_connection_notifier.h"
+#include "engine/orders/kds_state_notifier.h"
+#include "core/l10n/kds_texts.h"
 #include "core/router/router.h"
 #include "core/ui/dialog_service.h"
 #include "link/link_rig.h"

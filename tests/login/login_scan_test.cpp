@@ -1,6 +1,6 @@
 // The login screen's LAN search: what one, several or no cashier PCs found do to the address field.
 #include "login_rig.h"
-#include "services/mdns/dns_packet.h"
+#include "link/discovery/dns_packet.h"
 #include "test_json.h"
 #include "test_registry.h"
 

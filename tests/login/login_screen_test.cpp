@@ -2,11 +2,11 @@
 // to the working mode's screen against the fake cashier, and the rendered page (layout by width, status
 // line by link state, language, masked password) in the root window offscreen; any QML warning fails.
 #include "app_entry.h"
-#include "core/di/app_container.h"
+#include "composition/app_container.h"
 #include "core/router/router.h"
 #include "fake_cashier/fake_cashier.h"
 #include "fake_cashier/fake_restaurant.h"
-#include "features/kds/presentation/login/kds_login_controller.h"
+#include "features/login/kds_login_controller.h"
 #include "mdns_fakes/fake_mdns_transport.h"
 #include "merrow/platform/preferences_store.h"
 #include "merrow/platform/protected_store.h"

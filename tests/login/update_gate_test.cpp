@@ -1,7 +1,7 @@
 // The forced update gate over the real updater, against an HTTP peer on loopback, with the installer's
 // start and signature check faked.
-#include "features/kds/presentation/login/kds_update_gate.h"
-#include "l10n/kds_texts.h"
+#include "features/login/kds_update_gate.h"
+#include "core/l10n/kds_texts.h"
 #include "manual_clock.h"
 #include "merrow/platform/exe_launcher.h"
 #include "merrow/updater/app_updater.h"

@@ -1,4 +1,4 @@
-#include "features/kds/domain/kds_grid_adaptive.h"
+#include "records/kds_grid_adaptive.h"
 #include "test_registry.h"
 
 #include <QTest>

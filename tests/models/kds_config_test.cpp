@@ -1,5 +1,5 @@
-#include "features/kds/domain/kds_grid_adaptive.h"
-#include "models/kds_config.h"
+#include "records/kds_grid_adaptive.h"
+#include "records/kds_config.h"
 #include "test_json.h"
 #include "test_registry.h"
 

@@ -1,5 +1,5 @@
-#include "features/ops_assistant/metric_sampler_config.h"
-#include "models/map_read.h"
+#include "records/metric_sampler_config.h"
+#include "records/map_read.h"
 #include "test_json.h"
 #include "test_registry.h"
 

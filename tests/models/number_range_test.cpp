@@ -1,10 +1,10 @@
 // Numbers outside the 64-bit range in the records' readers saturate before the field's own rule.
-#include "models/kds_config.h"
-#include "models/map_read.h"
-#include "models/queue_models.h"
-#include "models/sales_detail.h"
-#include "models/sales_table.h"
-#include "features/kds/domain/kds_grid_adaptive.h"
+#include "records/kds_config.h"
+#include "records/map_read.h"
+#include "records/queue_models.h"
+#include "records/sales_detail.h"
+#include "records/sales_table.h"
+#include "records/kds_grid_adaptive.h"
 #include "test_registry.h"
 
 #include <QTest>

@@ -1,6 +1,6 @@
-#include "models/sales_detail.h"
-#include "models/sales_table.h"
-#include "models/salesh.h"
+#include "records/sales_detail.h"
+#include "records/sales_table.h"
+#include "records/salesh.h"
 #include "test_json.h"
 #include "test_registry.h"
 

@@ -1,5 +1,5 @@
-#include "models/kds_models.h"
-#include "models/queue_models.h"
+#include "records/kds_models.h"
+#include "records/queue_models.h"
 #include "test_json.h"
 #include "test_registry.h"
 

@@ -1,9 +1,9 @@
 #include "fake_printer/escpos_reader.h"
-#include "features/kds/state/kds_print_content.h"
-#include "features/kds/state/kds_state.h"
+#include "engine/printing/kds_print_content.h"
+#include "engine/orders/kds_state.h"
 #include "manual_clock.h"
 #include "merrow/device/esc_pos_ticket_builder.h"
-#include "models/kds_config.h"
+#include "records/kds_config.h"
 #include "test_json.h"
 #include "test_registry.h"
 

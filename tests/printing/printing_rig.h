@@ -1,22 +1,23 @@
 #pragma once
 
 #include "core/log/app_log_queue.h"
-#include "database/kds_database.h"
+#include "records/kds_database.h"
+#include "records/log_dao.h"
 #include "fake_printer/fake_network_printer.h"
 #include "fake_printer/fake_printer_links.h"
-#include "features/kds/state/kds_config_notifier.h"
-#include "features/kds/state/kds_print_content.h"
-#include "features/kds/state/kds_print_provider.h"
-#include "features/kds/state/kds_state_notifier.h"
-#include "features/kds/state/print_failure_provider.h"
-#include "features/kds/state/print_job_provider.h"
-#include "features/kds/state/printer_status_provider.h"
+#include "engine/config/kds_config_notifier.h"
+#include "engine/printing/kds_print_content.h"
+#include "engine/printing/kds_print_provider.h"
+#include "engine/orders/kds_state_notifier.h"
+#include "engine/printing/print_failure_provider.h"
+#include "engine/printing/print_job_provider.h"
+#include "engine/printing/printer_status_provider.h"
 #include "manual_clock.h"
 #include "merrow/core/awaitables.h"
 #include "merrow/core/exception_text.h"
 #include "merrow/device/peripheral_scanner.h"
 #include "merrow/device/printer_connector_native.h"
-#include "services/printer/print_service.h"
+#include "engine/printing/print_service.h"
 #include "shell_fakes/shell_fixture.h"
 
 #include <QCoreApplication>
@@ -130,7 +131,7 @@ struct PrintingRig
     FakeSpooler spooler;
     merrow::UnifiedPrintConnector connector { clock, bluetooth, ble, spooler };
     merrow::PeripheralScannerHub scanner { connector, spooler };
-    kds::AppLogQueue logQueue { clock };
+    kds::AppLogQueue logQueue { clock, [](QList<kds::LogEntry> e) { return kds::LogDao::insertBatch(std::move(e)); } };
     kds::PrinterStatusNotifier status { state, connector, clock, logQueue, QString() };
     kds::PrintService sender { connector, clock };
     kds::PrintFailHub hub { clock };

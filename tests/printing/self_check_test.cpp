@@ -1,7 +1,7 @@
 #include "core/ui/dialog_service.h"
-#include "features/kds/domain/printer_self_check.h"
-#include "features/kds/state/login_printer_check.h"
-#include "l10n/kds_texts.h"
+#include "engine/printing/printer_self_check.h"
+#include "engine/printing/login_printer_check.h"
+#include "core/l10n/kds_texts.h"
 #include "merrow/core/awaitables.h"
 #include "merrow/platform/spooler_printing.h"
 #include "platform_fakes/fake_command_runner.h"
@@ -335,7 +335,10 @@ private Q_SLOTS:
             done = false;
             merrow::runDetached(
                 [](ScreenContext context, bool &flag) -> QCoro::Task<void> {
-                    co_await LoginPrinterCheck::runAfterLogin(context);
+                    AppContainer &app = context.container;
+                    co_await LoginPrinterCheck::runAfterLogin(app.config(), app.state(), app.printerSelfCheck(),
+                                                              context.router(), context.dialogs(), context.texts(),
+                                                              app.clock());
                     flag = true;
                 }(rig.assembly.context(), done),
                 [](std::exception_ptr) { QFAIL("the check after a login never fails"); });

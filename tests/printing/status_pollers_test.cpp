@@ -1,4 +1,4 @@
-#include "features/kds/state/printer_bluetooth_status_provider.h"
+#include "engine/printing/printer_bluetooth_status_provider.h"
 #include "printing_rig.h"
 #include "test_registry.h"
 

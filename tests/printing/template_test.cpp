@@ -1,5 +1,5 @@
-#include "features/kds/presentation/pages/print_template.h"
-#include "features/kds/presentation/pages/print_template_renderer.h"
+#include "engine/printing/print_template.h"
+#include "engine/printing/print_template_renderer.h"
 #include "test_json.h"
 #include "test_registry.h"
 

@@ -1,9 +1,9 @@
 // The split board's pure rules without a window or an engine: attribute groups, the check of the
 // selection after every change of the display state (per view), what each event resets, the paging, the
 // panel width, the typed quantities that follow a line's maximum, and the line cards' colours.
-#include "features/kds/presentation/split/kds_split_reducer.h"
-#include "features/kds/presentation/split/kds_split_rows.h"
-#include "l10n/kds_texts.h"
+#include "features/split/kds_split_reducer.h"
+#include "features/split/kds_split_rows.h"
+#include "core/l10n/kds_texts.h"
 #include "test_registry.h"
 
 #include <QTest>

@@ -2,9 +2,9 @@
 // with the panel open, a ticked line, a typed quantity and an overdue line. Each frame is written to
 // screenshots/ beside the test program for review; the test fails on any QML warning.
 #include "core/router/router.h"
-#include "features/kds/presentation/split/kds_split_board_controller.h"
-#include "features/kds/state/kds_config_notifier.h"
-#include "features/kds/state/kds_state_notifier.h"
+#include "features/split/kds_split_board_controller.h"
+#include "engine/config/kds_config_notifier.h"
+#include "engine/orders/kds_state_notifier.h"
 #include "shell_fakes/shell_stage.h"
 #include "test_registry.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/sales_detail.h"
+#include "records/sales_detail.h"
 
 #include <QList>
 

@@ -1,13 +1,13 @@
 // Every screen of the shell loaded in the root window offscreen, at both screen sizes; any QML warning
 // fails the test.
 #include "app_entry.h"
-#include "core/di/app_container.h"
+#include "composition/app_container.h"
 #include "core/router/route_paths.h"
 #include "core/router/router.h"
-#include "core/router/screen_context.h"
+#include "composition/screen_context.h"
 #include "core/theme/app_theme.h"
 #include "core/ui/dialog_service.h"
-#include "features/shell/app_drawer_controller.h"
+#include "features/shared/drawer/app_drawer_controller.h"
 #include "merrow/crash/crash_handler.h"
 #include "merrow/platform/preferences_store.h"
 #include "merrow/platform/protected_store.h"

@@ -1,8 +1,8 @@
 // The route table, the login guard and its redirect, and the route observer's log lines.
 #include "core/router/route_paths.h"
 #include "core/router/router.h"
-#include "core/router/screen_context.h"
-#include "models/sales_detail.h"
+#include "composition/screen_context.h"
+#include "records/sales_detail.h"
 #include "merrow/crash/crash_handler.h"
 #include "shell_fakes/shell_rig.h"
 #include "test_registry.h"
@@ -187,8 +187,9 @@ private Q_SLOTS:
     {
         BareRouter r;
         r.authenticated = true;
+        r.router.setDefaultExtra(u"/kds/sales-detail"_s, QVariant::fromValue(SalesDetail{}));
         r.router.go(u"/kds/sales-detail"_s);
-        // No dish line given: an empty one.
+        // No dish line given: the route's default, an empty one.
         QVERIFY(r.router.current()->extra().canConvert<SalesDetail>());
         QCOMPARE(r.router.current()->extra().value<SalesDetail>().salesQty, 0.0);
         r.router.push(u"/kds/printer-edit"_s, QVariantMap{{u"id"_s, u"p1"_s}});

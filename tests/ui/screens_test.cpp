@@ -1,11 +1,11 @@
 // Mode selection, home, side drawer and about: their controllers without a window.
 #include "kds_lines.h"
-#include "features/shell/app_drawer_controller.h"
+#include "features/shared/drawer/app_drawer_controller.h"
 #include "features/shell/kds_about_controller.h"
 #include "features/shell/kds_home_controller.h"
 #include "features/shell/kds_select_model_controller.h"
 #include "golden/golden.h"
-#include "l10n/sys_model_type_l10n.h"
+#include "records/sys_model_type_l10n.h"
 #include "shell_fakes/shell_rig.h"
 #include "kds_lines.h"
 #include "test_registry.h"

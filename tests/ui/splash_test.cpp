@@ -1,5 +1,5 @@
 // The splash screen: its paced progress, the privacy consent and the first route.
-#include "features/shell/kds_init_notifier.h"
+#include "engine/session/kds_init_notifier.h"
 #include "features/shell/kds_splash_controller.h"
 #include "merrow/core/exception_text.h"
 #include "shell_fakes/shell_rig.h"

@@ -2,10 +2,10 @@
 // demo's fake cashier starts on loopback. The display then prints on it like on any printer added on its
 // printer pages. With --out-model it also sets the kitchen board's layout (N normal, S split). Not part
 // of the display: scripts/run.sh runs it in demo mode only.
-#include "core/di/app_container.h"
-#include "core/di/configure_dependencies.h"
-#include "database/kds_database.h"
-#include "features/kds/state/kds_config_notifier.h"
+#include "composition/app_container.h"
+#include "composition/configure_dependencies.h"
+#include "records/kds_database.h"
+#include "engine/config/kds_config_notifier.h"
 #include "merrow/core/toolkit_bridge.h"
 
 #include <QCommandLineParser>

@@ -6,7 +6,7 @@
 #include "fake_cashier/local_media_server.h"
 #include "fake_cashier/mdns_responder.h"
 #include "fake_printer/fake_network_printer.h"
-#include "services/websocket/cashier_link.h"
+#include "link/cashier_link.h"
 
 #include <QCommandLineParser>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
 #include "core/crash/kds_crash_strings.h"
 
-#include "l10n/kds_localizations.h"
+#include "core/l10n/kds_localizations.h"
 
 namespace kds {
 

@@ -1,2 +1,3 @@
-# The application's texts of the crash screens.
-list(APPEND APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/kds_crash_strings.h ${CMAKE_CURRENT_LIST_DIR}/kds_crash_strings.cpp)
+# The texts of the crash handler's pages.
+list(APPEND APP_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/kds_crash_strings.h ${CMAKE_CURRENT_LIST_DIR}/kds_crash_strings.cpp)

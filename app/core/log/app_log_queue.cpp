@@ -1,7 +1,6 @@
-#include "app_log_queue.h"
+#include "core/log/app_log_queue.h"
 
 #include "core/log/log.h"
-#include "database/log_dao.h"
 #include "merrow/core/awaitables.h"
 #include "merrow/core/exception_text.h"
 #include "merrow/log/console.h"
@@ -9,17 +8,9 @@
 
 namespace kds {
 
-namespace {
-QCoro::Task<void> writeToLogDatabase(QList<LogEntry> entries)
-{
-    return LogDao::insertBatch(std::move(entries));
-}
-
-} // namespace
-
 AppLogQueue::AppLogQueue(merrow::Clock &clock, Writer writer)
     : m_clock(clock)
-    , m_writer(writer ? std::move(writer) : Writer(&writeToLogDatabase))
+    , m_writer(std::move(writer))
 {
 }
 

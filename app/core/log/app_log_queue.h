@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app_entry.h"
-#include "log_entry.h"
+#include "core/app_export.h"
+#include "core/log/log_entry.h"
 
 #include <QList>
 #include <functional>
@@ -26,8 +26,8 @@ public:
     using Writer = std::function<QCoro::Task<void>(QList<LogEntry>)>;
     using Listener = std::function<void(const LogEntry &)>;
 
-    // Entries are stamped with the clock's time; batches go to the writer, LogDao::insertBatch unless given.
-    explicit AppLogQueue(merrow::Clock &clock, Writer writer = {});
+    // Entries are stamped with the clock's time; batches go to the writer (the application's: LogDao).
+    AppLogQueue(merrow::Clock &clock, Writer writer);
 
     void addListener(Listener listener);
 

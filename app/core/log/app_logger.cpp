@@ -1,6 +1,6 @@
-#include "app_logger.h"
+#include "core/log/app_logger.h"
 
-#include "app_log_queue.h"
+#include "core/log/app_log_queue.h"
 
 namespace kds {
 

@@ -1,4 +1,4 @@
-#include "log.h"
+#include "core/log/log.h"
 
 #include "merrow/log/log_service.h"
 

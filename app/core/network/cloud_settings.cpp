@@ -1,4 +1,4 @@
-#include "cloud_settings.h"
+#include "core/network/cloud_settings.h"
 
 #include "merrow/core/toolkit_bridge.h"
 #include "merrow/utils/json.h"

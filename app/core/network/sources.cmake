@@ -1,4 +1,3 @@
-# The cloud's deployment settings and the token refresh after a 401.
+# The cloud settings read beside the program.
 list(APPEND APP_SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/cloud_settings.h ${CMAKE_CURRENT_LIST_DIR}/cloud_settings.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/kds_token_refresher.h ${CMAKE_CURRENT_LIST_DIR}/kds_token_refresher.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/cloud_settings.h ${CMAKE_CURRENT_LIST_DIR}/cloud_settings.cpp)

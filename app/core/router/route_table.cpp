@@ -1,7 +1,6 @@
 #include "core/router/route_table.h"
 
 #include "core/router/route_paths.h"
-#include "models/sales_detail.h"
 
 using namespace Qt::StringLiterals;
 
@@ -11,12 +10,12 @@ namespace {
 
 RouteDef placeholder(const QString &path, const QString &name, const QString &text)
 {
-    return RouteDef{path, name, u"_PlaceholderPage"_s, text, RouteExtra::none, {}};
+    return RouteDef{path, name, u"_PlaceholderPage"_s, text, {}};
 }
 
-RouteDef screen(const QString &path, const QString &name, const QString &type, RouteExtra extra = RouteExtra::none)
+RouteDef screen(const QString &path, const QString &name, const QString &type)
 {
-    return RouteDef{path, name, type, QString(), extra, {}};
+    return RouteDef{path, name, type, QString(), {}};
 }
 
 QList<RouteDef> buildTable()
@@ -43,10 +42,10 @@ QList<RouteDef> buildTable()
         screen(routes::kdsSettings, u"kdsSettings"_s, u"KdsSettingsPage"_s),
         screen(routes::kdsHistoryOut, u"kdsHistoryOut"_s, u"KdsHistoryOutPage"_s),
         screen(routes::kdsPrintJobList, u"kdsPrintJobList"_s, u"KdsPrintJobPage"_s),
-        screen(routes::kdsSalesDetail, u"kdsSalesDetail"_s, u"KdsSalesDetailPage"_s, RouteExtra::salesDetailOrEmpty),
+        screen(routes::kdsSalesDetail, u"kdsSalesDetail"_s, u"KdsSalesDetailPage"_s),
         screen(routes::kdsSelectModel, u"kdsSelectModel"_s, u"KdsSelectModelPage"_s),
         screen(routes::kdsPrinterDevice, u"kdsPrinterDevice"_s, u"KdsPrinterDevicePage"_s),
-        screen(routes::kdsPrinterEdit, u"kdsPrinterEdit"_s, u"KdsPrinterEditPage"_s, RouteExtra::optionalMap),
+        screen(routes::kdsPrinterEdit, u"kdsPrinterEdit"_s, u"KdsPrinterEditPage"_s),
         screen(routes::kdsPrintTemplate, u"kdsPrintTemplate"_s, u"KdsPrintTemplatePage"_s),
         screen(routes::kdsDishMonitor, u"kdsDishMonitor"_s, u"KsmDishMonitorPage"_s),
         screen(routes::kdsCategorySet, u"kdsCategorySet"_s, u"KdsCategorySetPage"_s),
@@ -60,9 +59,8 @@ QList<RouteDef> buildTable()
         screen(routes::kdsRetreatFood, u"kdsRetreatFood"_s, u"KdsRetreatFoodPage"_s),
         screen(routes::kdsFastFoods, u"kdsFastFoods"_s, u"KqdFastFoodsPage"_s),
         screen(routes::kdsScreenMenus, u"kdsScreenMenus"_s, u"KdmScreenMenusPage"_s),
-        screen(routes::kdsPrinterWifi, u"kdsPrinterWifi"_s, u"KdsPrinterWifiPage"_s, RouteExtra::optionalMap),
-        screen(routes::kdsPrinterBluetooth, u"kdsPrinterBluetooth"_s, u"KdsPrinterBluetoothPage"_s,
-               RouteExtra::optionalMap),
+        screen(routes::kdsPrinterWifi, u"kdsPrinterWifi"_s, u"KdsPrinterWifiPage"_s),
+        screen(routes::kdsPrinterBluetooth, u"kdsPrinterBluetooth"_s, u"KdsPrinterBluetoothPage"_s),
         screen(routes::kdsAbout, u"kdsAbout"_s, u"KdsAboutPage"_s),
         screen(routes::kdsOps, u"kdsOps"_s, u"KdsOpsAssistantPage"_s),
         screen(routes::kdsSkuItemSet, u"kdsSkuItemSet"_s, u"KdsSkuItemSetPage"_s),
@@ -190,13 +188,6 @@ QList<QPair<QString, const RouteDef *>> RouteTable::allPatterns()
     QList<QPair<QString, const RouteDef *>> list;
     collectPatterns(routes(), QString(), list);
     return list;
-}
-
-QVariant routeExtraFor(const RouteDef &route, const QVariant &given)
-{
-    if (route.extra == RouteExtra::salesDetailOrEmpty && !given.isValid())
-        return QVariant::fromValue(SalesDetail{});
-    return given;
 }
 
 } // namespace kds

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app_entry.h"
+#include "core/app_export.h"
 
 #include <QList>
 #include <QPair>
@@ -11,13 +11,6 @@
 
 namespace kds {
 
-// What a route does with the extra object that the navigating code passes.
-enum class RouteExtra {
-    none, // ignored
-    salesDetailOrEmpty, // a dish line; an empty dish line when none is given
-    optionalMap, // handed to the screen as it is (none allowed)
-};
-
 // One entry of the route table. A path starting with ":" is a child's parameter segment.
 struct RouteDef
 {
@@ -26,7 +19,6 @@ struct RouteDef
     // The screen's type name; placeholders show placeholderText instead of a screen.
     QString screen;
     QString placeholderText;
-    RouteExtra extra = RouteExtra::none;
     QList<RouteDef> children;
 
     bool isPlaceholder() const { return !placeholderText.isEmpty(); }
@@ -68,8 +60,5 @@ public:
 
     static inline const QString notFoundText = QStringLiteral("页面不存在");
 };
-
-// The extra a screen receives for what the navigating code passed.
-KDS_APP_EXPORT QVariant routeExtraFor(const RouteDef &route, const QVariant &given);
 
 } // namespace kds

@@ -121,7 +121,7 @@ RoutePage *Router::makePage(const RouteLevel *level, const RouteMatch *match, co
         const RouteDef &route = *level->route;
         init.pattern = level->pattern;
         init.name = route.name;
-        init.extra = routeExtraFor(route, extra);
+        init.extra = extra.isValid() ? extra : m_defaultExtras.value(level->pattern);
         init.params = match->params;
         const auto found = m_screens.constFind(level->pattern);
         if (found != m_screens.constEnd()) {

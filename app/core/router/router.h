@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app_entry.h"
+#include "core/app_export.h"
 #include "core/router/app_route_observer.h"
 #include "core/router/route_guard.h"
 #include "core/router/route_table.h"
@@ -141,6 +141,9 @@ public:
     // Marks a path of the table as a screen that is not built yet: it shows the placeholder page with the
     // screen's name. Throws like registerScreen.
     void registerPlaceholder(const QString &pattern);
+    // What a screen of the table receives when the navigating code passes nothing (the dish detail: an empty
+    // dish line).
+    void setDefaultExtra(const QString &pattern, QVariant extra) { m_defaultExtras.insert(pattern, std::move(extra)); }
     bool hasScreen(const QString &pattern) const { return m_screens.contains(pattern); }
     // The path has a screen or an explicit placeholder.
     bool isRegistered(const QString &pattern) const
@@ -219,6 +222,7 @@ private:
     AppRouteObserver m_observer;
     QHash<QString, Screen> m_screens;
     QSet<QString> m_placeholders;
+    QHash<QString, QVariant> m_defaultExtras;
     QList<RoutePage *> m_stack;
     bool m_lastAuthenticated = false;
     quint64 m_nextId = 1;

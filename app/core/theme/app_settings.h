@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app_entry.h"
+#include "core/app_export.h"
 
 #include <QObject>
 #include <QString>

@@ -1,8 +1,16 @@
+# The screen kit: shared QML components, the dialog service, keyed list models.
 list(APPEND APP_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/dialog_service.h ${CMAKE_CURRENT_LIST_DIR}/dialog_service.cpp
     ${CMAKE_CURRENT_LIST_DIR}/keyed_list_model.h ${CMAKE_CURRENT_LIST_DIR}/keyed_list_model.cpp
     ${CMAKE_CURRENT_LIST_DIR}/shell_root.h ${CMAKE_CURRENT_LIST_DIR}/shell_root.cpp
     ${CMAKE_CURRENT_LIST_DIR}/signal_if_changed.h)
-# The screens' kit: icon, title bar, button, card frame, badge, chip, tab bar, notice, and the dialog host.
-list(APPEND APP_QML core/ui/KdsIcon.qml core/ui/KdsTitleBar.qml core/ui/KdsButton.qml core/ui/KdsCard.qml
-    core/ui/KdsBadge.qml core/ui/KdsChip.qml core/ui/KdsTabBar.qml core/ui/KdsNotice.qml core/ui/DialogHost.qml)
+list(APPEND APP_QML
+    core/ui/DialogHost.qml
+    core/ui/KdsBadge.qml
+    core/ui/KdsButton.qml
+    core/ui/KdsCard.qml
+    core/ui/KdsChip.qml
+    core/ui/KdsIcon.qml
+    core/ui/KdsNotice.qml
+    core/ui/KdsTabBar.qml
+    core/ui/KdsTitleBar.qml)

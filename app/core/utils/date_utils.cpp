@@ -1,4 +1,4 @@
-#include "date_utils.h"
+#include "core/utils/date_utils.h"
 
 namespace kds {
 

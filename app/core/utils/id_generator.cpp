@@ -1,4 +1,4 @@
-#include "id_generator.h"
+#include "core/utils/id_generator.h"
 
 #include "merrow/utils/clock.h"
 

@@ -1,4 +1,5 @@
-# Small utilities of the application: the date-time text form and generated identifiers.
+# Small helpers: dates, ids, media addresses.
 list(APPEND APP_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/date_utils.h ${CMAKE_CURRENT_LIST_DIR}/date_utils.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/id_generator.h ${CMAKE_CURRENT_LIST_DIR}/id_generator.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/id_generator.h ${CMAKE_CURRENT_LIST_DIR}/id_generator.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/media_address.h ${CMAKE_CURRENT_LIST_DIR}/media_address.cpp)

@@ -1,2 +1,3 @@
-# The window manager the start-up drives.
-list(APPEND APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/window_manager.h ${CMAKE_CURRENT_LIST_DIR}/window_manager.cpp)
+# The main window's manager.
+list(APPEND APP_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/window_manager.h ${CMAKE_CURRENT_LIST_DIR}/window_manager.cpp)

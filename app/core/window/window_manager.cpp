@@ -1,4 +1,4 @@
-#include "window_manager.h"
+#include "core/window/window_manager.h"
 
 #include "merrow/platform/desktop_windows.h"
 

@@ -1,11 +1,11 @@
-#include "kqd_fast_foods_controller.h"
+#include "features/kqd/kqd_fast_foods_controller.h"
 
 #include "core/theme/app_theme.h"
-#include "features/kds/domain/kds_engine_text.h"
-#include "features/kds/state/kds_config_notifier.h"
-#include "features/kds/state/kds_engine_ports.h"
-#include "features/kqd/kqd_state_notifier.h"
-#include "features/shell/app_drawer_controller.h"
+#include "engine/orders/kds_engine_text.h"
+#include "engine/config/kds_config_notifier.h"
+#include "engine/orders/kds_engine_ports.h"
+#include "engine/boards/kqd_state_notifier.h"
+#include "features/shared/drawer/app_drawer_controller.h"
 #include "merrow/utils/clock.h"
 
 #include <QHash>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app_entry.h"
+#include "core/app_export.h"
 #include "core/ui/keyed_list_model.h"
-#include "features/shell/app_drawer_controller.h"
-#include "models/kds_config.h"
-#include "models/salesh.h"
+#include "features/shared/drawer/app_drawer_controller.h"
+#include "records/kds_config.h"
+#include "records/salesh.h"
 
 #include <QColor>
 #include <QObject>

@@ -1,10 +1,10 @@
-#include "ksm_dish_monitor_controller.h"
+#include "features/ksm/ksm_dish_monitor_controller.h"
 
-#include "core/router/screen_context.h"
-#include "features/kds/state/kds_config_notifier.h"
-#include "features/ksm/ksm_state_notifier.h"
-#include "features/shell/app_drawer_controller.h"
-#include "l10n/kds_texts.h"
+#include "core/router/screen_tools.h"
+#include "engine/config/kds_config_notifier.h"
+#include "engine/boards/ksm_state_notifier.h"
+#include "features/shared/drawer/app_drawer_controller.h"
+#include "core/l10n/kds_texts.h"
 
 #include <QHash>
 #include <cmath>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app_entry.h"
+#include "core/app_export.h"
 #include "core/ui/keyed_list_model.h"
-#include "features/shell/app_drawer_controller.h"
-#include "models/sales_detail.h"
+#include "features/shared/drawer/app_drawer_controller.h"
+#include "records/sales_detail.h"
 
 #include <QColor>
 #include <QObject>

@@ -1,10 +1,10 @@
 #include "features/shell/kds_about_controller.h"
 
-#include "core/router/screen_context.h"
+#include "core/router/screen_tools.h"
 #include "core/theme/app_settings.h"
-#include "features/kds/state/kds_config_notifier.h"
-#include "l10n/kds_texts.h"
-#include "shell/about_info.h"
+#include "engine/config/kds_config_notifier.h"
+#include "core/l10n/kds_texts.h"
+#include "features/shell/about_info.h"
 
 using namespace Qt::StringLiterals;
 

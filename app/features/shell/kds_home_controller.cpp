@@ -1,9 +1,9 @@
 #include "features/shell/kds_home_controller.h"
 
 #include "core/router/route_paths.h"
-#include "core/router/screen_context.h"
-#include "features/kds/state/kds_config_notifier.h"
-#include "features/kds/state/kds_state_notifier.h"
+#include "core/router/screen_tools.h"
+#include "engine/config/kds_config_notifier.h"
+#include "engine/orders/kds_state_notifier.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app_entry.h"
-#include "models/sales_detail.h"
+#include "core/app_export.h"
+#include "records/sales_detail.h"
 
 #include <QObject>
 #include <QPointer>

@@ -3,9 +3,9 @@
 #include "core/router/route_paths.h"
 #include "core/theme/app_theme.h"
 #include "core/ui/dialog_service.h"
-#include "features/kds/state/kds_config_notifier.h"
-#include "l10n/kds_texts.h"
-#include "l10n/sys_model_type_l10n.h"
+#include "engine/config/kds_config_notifier.h"
+#include "core/l10n/kds_texts.h"
+#include "records/sys_model_type_l10n.h"
 #include "merrow/platform/window_utils.h"
 
 #include <QPointer>
@@ -28,12 +28,12 @@ QCoro::Task<void> storeConfig(KdsConfigNotifier &config, KdsConfig chosen)
 const QList<KdsSelectModelController::Mode> &KdsSelectModelController::modes()
 {
     static const QList<Mode> list = {
-        {SysModelType::kds, u"kitchen"_s, AppTheme::orange()},
-        {SysModelType::tn, u"confirmation_number"_s, AppTheme::blue()},
-        {SysModelType::tv, u"campaign"_s, AppTheme::green()},
-        {SysModelType::kqd, u"person_add"_s, AppTheme::purple()},
-        {SysModelType::kdm, u"restaurant_menu"_s, AppTheme::teal()},
-        {SysModelType::ksm, u"manage_accounts"_s, AppTheme::red()},
+        {SysModelType::kds, SysModelTypeL10n::iconOf(SysModelType::kds), AppTheme::orange()},
+        {SysModelType::tn, SysModelTypeL10n::iconOf(SysModelType::tn), AppTheme::blue()},
+        {SysModelType::tv, SysModelTypeL10n::iconOf(SysModelType::tv), AppTheme::green()},
+        {SysModelType::kqd, SysModelTypeL10n::iconOf(SysModelType::kqd), AppTheme::purple()},
+        {SysModelType::kdm, SysModelTypeL10n::iconOf(SysModelType::kdm), AppTheme::teal()},
+        {SysModelType::ksm, SysModelTypeL10n::iconOf(SysModelType::ksm), AppTheme::red()},
     };
     return list;
 }

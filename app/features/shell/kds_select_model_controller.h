@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app_entry.h"
-#include "core/router/screen_context.h"
-#include "models/kds_config.h"
+#include "core/app_export.h"
+#include "core/router/screen_tools.h"
+#include "records/kds_config.h"
 
 #include <QColor>
 #include <QObject>

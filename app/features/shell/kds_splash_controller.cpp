@@ -4,7 +4,7 @@
 #include "core/theme/app_settings.h"
 #include "core/theme/app_theme.h"
 #include "core/ui/dialog_service.h"
-#include "features/kds/state/kds_config_notifier.h"
+#include "engine/config/kds_config_notifier.h"
 #include "merrow/platform/preferences_store.h"
 #include "merrow/platform/window_utils.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app_entry.h"
-#include "core/router/screen_context.h"
-#include "features/shell/kds_init_notifier.h"
+#include "core/app_export.h"
+#include "core/router/screen_tools.h"
+#include "engine/session/kds_init_notifier.h"
 #include "features/shell/shell_hooks.h"
 
 #include <QObject>

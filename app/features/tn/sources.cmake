@@ -1,5 +1,5 @@
 # The take-number kiosk.
 list(APPEND APP_SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/tn_take_number_controller.h ${CMAKE_CURRENT_LIST_DIR}/tn_take_number_controller.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/tn_screens.h ${CMAKE_CURRENT_LIST_DIR}/tn_screens.cpp)
-list(APPEND APP_QML features/tn/TnTakeNumberPage.qml)
+    ${CMAKE_CURRENT_LIST_DIR}/tn_take_number_controller.h ${CMAKE_CURRENT_LIST_DIR}/tn_take_number_controller.cpp)
+list(APPEND APP_QML
+    features/tn/TnTakeNumberPage.qml)

@@ -1,11 +1,11 @@
 #include "features/tn/tn_take_number_controller.h"
 
 #include "core/log/log.h"
-#include "core/media/media_address.h"
-#include "features/kds/state/kds_config_notifier.h"
-#include "features/shell/app_drawer_controller.h"
+#include "core/utils/media_address.h"
+#include "engine/config/kds_config_notifier.h"
+#include "features/shared/drawer/app_drawer_controller.h"
 #include "merrow/core/exception_text.h"
-#include "services/websocket/kds_ws_service.h"
+#include "link/kds_ws_service.h"
 
 #include <QRegularExpression>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app_entry.h"
-#include "core/router/screen_context.h"
-#include "features/shell/app_drawer_controller.h"
+#include "core/app_export.h"
+#include "core/router/screen_tools.h"
+#include "features/shared/drawer/app_drawer_controller.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/kds/state/kds_engine_ports.h"
+#include "engine/orders/kds_engine_ports.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #include "fake_cashier.h"
 
-#include "services/websocket/ws_compression.h"
+#include "link/ws_compression.h"
 
 #include <QEventLoop>
 #include <QTcpSocket>

@@ -1,6 +1,6 @@
 #include "mdns_responder.h"
 
-#include "services/mdns/mdns_scanner.h"
+#include "link/discovery/mdns_scanner.h"
 
 using namespace kds::mdns;
 

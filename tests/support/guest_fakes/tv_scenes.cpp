@@ -1,7 +1,7 @@
 #include "guest_fakes/tv_scenes.h"
 
 #include "core/router/route_paths.h"
-#include "features/tv/settings/tv_call_settings_controller.h"
+#include "features/tv/tv_call_settings_controller.h"
 
 #include <QDateTime>
 

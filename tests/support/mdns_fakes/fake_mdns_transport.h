@@ -1,7 +1,7 @@
 #pragma once
 
-#include "services/mdns/dns_packet.h"
-#include "services/mdns/mdns_transport.h"
+#include "link/discovery/dns_packet.h"
+#include "link/discovery/mdns_transport.h"
 
 #include <QList>
 #include <functional>

@@ -1,7 +1,7 @@
 #include "fake_cashier/fake_restaurant.h"
-#include "features/kds/presentation/board/kds_board_writes.h"
-#include "features/kds/presentation/board/kds_normal_board_controller.h"
-#include "features/kds/state/kds_shopping_service.h"
+#include "engine/orders/kds_board_writes.h"
+#include "features/board/kds_normal_board_controller.h"
+#include "engine/orders/kds_shopping_service.h"
 #include "shell_fakes/shell_stage.h"
 
 #include <QTest>

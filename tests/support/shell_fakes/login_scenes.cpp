@@ -1,4 +1,4 @@
-#include "features/kds/presentation/login/kds_login_controller.h"
+#include "features/login/kds_login_controller.h"
 #include "shell_fakes/shell_stage.h"
 
 using namespace Qt::StringLiterals;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "database/kds_database.h"
-#include "database/kds_schema_provider.h"
+#include "records/kds_database.h"
+#include "records/kds_schema_provider.h"
 #include "manual_clock.h"
 #include "merrow/core/toolkit_bridge.h"
 #include "merrow/database/multi_database_manager.h"
@@ -122,8 +122,8 @@ inline QStringList namesOf(merrow::DatabaseAdapter &adapter, merrow::SqlText typ
 
 } // namespace kdstest
 
-#include "features/kds/state/kds_config_codec.h"
-#include "features/kds/state/kds_config_notifier.h"
+#include "records/kds_config_codec.h"
+#include "engine/config/kds_config_notifier.h"
 #include "merrow/device/device_info_service.h"
 #include "merrow/platform/preferences_store.h"
 #include "platform_fakes/fake_system.h"

@@ -1,7 +1,7 @@
 #include "shell_fakes/shell_rig.h"
 #include "kds_lines.h"
 
-#include "core/startup/app_screens.h"
+#include "composition/app_screens.h"
 #include "merrow/core/exception_text.h"
 #include "merrow/crash/crash_handler.h"
 

@@ -1,16 +1,16 @@
 #pragma once
 
-#include "core/di/app_container.h"
+#include "composition/app_container.h"
 #include "core/router/router.h"
-#include "core/startup/shell_assembly.h"
+#include "composition/shell_assembly.h"
 #include "core/theme/app_theme.h"
 #include "core/ui/dialog_service.h"
-#include "features/kds/state/kds_config_notifier.h"
-#include "features/kds/state/kds_connection_notifier.h"
-#include "features/kds/state/kds_state_notifier.h"
-#include "features/shell/app_drawer_controller.h"
-#include "features/shell/kds_init_notifier.h"
-#include "l10n/kds_texts.h"
+#include "engine/config/kds_config_notifier.h"
+#include "engine/session/kds_connection_notifier.h"
+#include "engine/orders/kds_state_notifier.h"
+#include "features/shared/drawer/app_drawer_controller.h"
+#include "engine/session/kds_init_notifier.h"
+#include "core/l10n/kds_texts.h"
 #include "audio_fakes/fake_tts_engine.h"
 #include "log_capture.h"
 #include "manual_clock.h"
@@ -18,7 +18,7 @@
 #include "merrow/platform/preferences_store.h"
 #include "platform_fakes/fake_device_environment.h"
 #include "platform_fakes/fake_system.h"
-#include "services/websocket/web_socket_manager.h"
+#include "link/web_socket_manager.h"
 
 #include <QStringList>
 #include <memory>

@@ -2,7 +2,7 @@
 
 #include "app_entry.h"
 #include "core/router/route_paths.h"
-#include "features/shell/app_drawer_controller.h"
+#include "features/shared/drawer/app_drawer_controller.h"
 #include "features/shell/kds_select_model_controller.h"
 #include "features/shell/kds_splash_controller.h"
 

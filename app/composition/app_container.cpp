@@ -1,0 +1,143 @@
+#include "composition/app_container.h"
+
+#include "records/kds_database.h"
+#include "merrow/network/http_framework.h"
+
+namespace kds {
+
+namespace {
+
+// Hands each of the engine's print calls to the printing service found when the call is made.
+class ContainerTicketPrinting final : public KdsTicketPrinting
+{
+public:
+    explicit ContainerTicketPrinting(std::function<KdsTicketPrinting &()> target)
+        : m_target(std::move(target))
+    {
+    }
+
+    QCoro::Task<KdsPrintOutcome> printCrossItem(QList<SalesDetail> lines, KdsPrintType type, Json printer,
+                                                QString title) override
+    {
+        return m_target().printCrossItem(std::move(lines), type, std::move(printer), std::move(title));
+    }
+
+    bool reportFailure(const QString &error, const QString &item, const QString &printer) override
+    {
+        return m_target().reportFailure(error, item, printer);
+    }
+
+private:
+    std::function<KdsTicketPrinting &()> m_target;
+};
+
+} // namespace
+
+AppContainer::AppContainer(QObject *parent)
+    : AppContainer(Platform(), parent)
+{
+}
+
+AppContainer::AppContainer(Platform platform, QObject *parent)
+    : QObject(parent)
+    , m_platform(std::move(platform))
+    , m_clock(m_platform.clock ? *m_platform.clock : static_cast<merrow::Clock &>(m_systemClock))
+    , m_texts(m_platform.deviceLocale.value_or(QLocale::system()))
+{
+    m_shellHooks.startAutoRefresh = [this] { refresh().startAutoRefresh(); };
+}
+
+AppContainer::~AppContainer() = default;
+
+std::unique_ptr<KdsShoppingService> AppContainer::makeShopping()
+{
+    KdsShoppingService::Deps deps{state(),    config(),    m_ws.get(), audio(), m_ticketPrinting.get(),
+                                  kqdState(), ksmState(), kdmState(), m_clock};
+    deps.database = [this]() -> KdsDatabase * {
+        return m_locator.isRegistered<KdsDatabase>() ? &m_locator.get<KdsDatabase>() : nullptr;
+    };
+    // Without an open base database there is nothing to clean up.
+    deps.dailyMaintenance = [this](int days) -> QCoro::Task<void> {
+        if (m_locator.isRegistered<KdsDatabase>())
+            co_await dailyMaintenance().runIfNeeded(days);
+    };
+    deps.errors = crashHandlerSink();
+    return std::make_unique<KdsShoppingService>(std::move(deps));
+}
+
+std::unique_ptr<KdsTicketPrinting> AppContainer::makeTicketPrinting()
+{
+    return std::make_unique<ContainerTicketPrinting>([this]() -> KdsTicketPrinting & { return kdsPrint(); });
+}
+
+std::unique_ptr<KdsConnectionNotifier> AppContainer::makeConnection()
+{
+    auto connection = std::make_unique<KdsConnectionNotifier>(ws(), m_clock, m_platform.cashierPort.value_or(cashierLinkPort()));
+    // Orders taken while the link was down are not announced one by one when it comes back.
+    connect(connection.get(), &KdsConnectionNotifier::salesDataUnsynced, &shopping(),
+            &KdsShoppingService::markSalesDataUnsynced);
+    return connection;
+}
+
+KdsDatabase &AppContainer::database()
+{
+    return m_locator.get<KdsDatabase>();
+}
+
+std::unique_ptr<KdsConfigNotifier> AppContainer::makeConfig()
+{
+    KdsConfigNotifier::Hooks hooks;
+    // Looked up when the load runs: without an open base database (no facade registered) the load fails
+    // inside and ends silently, as any failure of it does.
+    hooks.displayScopeLoad = [this](KdsConfigNotifier &config) -> QCoro::Task<void> {
+        co_await displayScopes().load(config);
+    };
+    hooks.screenSize = m_platform.screenSize;
+    auto config = std::make_unique<KdsConfigNotifier>(preferences(), protectedStore(), m_clock, deviceInfo(),
+                                                      std::move(hooks));
+    // The screens' language follows the configuration.
+    m_texts.setLangset(config->state().langset);
+    connect(config.get(), &KdsConfigNotifier::changed, &m_texts,
+            [texts = &m_texts, holder = config.get()] { texts->setLangset(holder->state().langset); });
+    // A change of the device's mode empties the customer displays' states, so the new mode starts clean.
+    connect(config.get(), &KdsConfigNotifier::changed, this,
+            [this, holder = config.get(), mode = config->state().sysModelType]() mutable {
+                if (holder->state().sysModelType == mode)
+                    return;
+                mode = holder->state().sysModelType;
+                CustomerDisplayStates{kqdState(), ksmState(), kdmState()}.reset();
+            });
+    return config;
+}
+
+std::unique_ptr<KdsWsService> AppContainer::makeWs()
+{
+    KdsWsContext context;
+    context.config = [this]() -> const KdsConfig & { return config().state(); };
+    context.staff = [this]() -> Json {
+        const std::optional<Staff> &staff = state().state().staff;
+        return staff ? staff->toMap() : Json(nullptr);
+    };
+    context.pcDeviceVersion = [this]() { return state().state().pcDeviceVersion; };
+    return std::make_unique<KdsWsService>(wsApi(), m_clock, std::move(context));
+}
+
+std::unique_ptr<KdsTokenRefresher> AppContainer::makeTokenRefresher()
+{
+    KdsTokenRefresher::Sources sources;
+    sources.state = [this]() -> const KdsState & { return state().state(); };
+    sources.config = [this]() -> const KdsConfig & { return config().state(); };
+    return std::make_unique<KdsTokenRefresher>(std::move(sources), cloudSettings(), merrow::HttpFramework::instance(),
+                                               m_clock);
+}
+
+void AppContainer::readMetricSamplerRunner()
+{
+    if (m_metricSamplerRead)
+        return;
+    m_metricSamplerRead = true;
+    if (m_metricSamplerFactory)
+        m_metricSampler = m_metricSamplerFactory(*this);
+}
+
+} // namespace kds

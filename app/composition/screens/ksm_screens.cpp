@@ -1,0 +1,22 @@
+#include "composition/screens/ksm_screens.h"
+
+#include "composition/app_container.h"
+#include "core/router/route_paths.h"
+#include "composition/screen_context.h"
+#include "features/ksm/ksm_dish_monitor_controller.h"
+#include "composition/screens/shell_screens.h"
+
+namespace kds {
+
+void registerKsmScreens(ScreenRegistry &screens)
+{
+    screens.add(routes::kdsDishMonitor, QStringLiteral("features/ksm/KsmDishMonitorPage.qml"),
+                [](const ScreenContext &c, const RouteContext &) -> QObject * {
+                    AppContainer &app = c.container;
+                    return new KsmDishMonitorController(app.config(), app.ksmState(), c.texts(),
+                                                        [&shopping = app.shopping()] { shopping.getKsmList(); },
+                                                        createAppDrawer(c, nullptr));
+                });
+}
+
+} // namespace kds

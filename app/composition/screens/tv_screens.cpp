@@ -1,0 +1,42 @@
+#include "composition/screens/tv_screens.h"
+
+#include "composition/app_container.h"
+#include "core/router/route_paths.h"
+#include "composition/screen_context.h"
+#include "composition/screens/shell_screens.h"
+#include "features/tv/tv_call_number_controller.h"
+#include "features/tv/tv_call_settings_controller.h"
+
+namespace kds {
+
+void registerTvScreens(ScreenRegistry &screens)
+{
+    screens.add(routes::kdsCallNumber, QStringLiteral("features/tv/TvCallNumberPage.qml"),
+                [](const ScreenContext &c, const RouteContext &) -> QObject * {
+                    AppContainer &app = c.container;
+                    KdsShoppingService &engine = app.shopping();
+                    TvCallNumberController::Deps deps{c.tools,
+                                                      app.config(),
+                                                      app.tvCallSettings(),
+                                                      app.kqdState(),
+                                                      app.audio(),
+                                                      app.clock(),
+                                                      [&engine] { return engine.getQueueData(); },
+                                                      createAppDrawer(c, nullptr)};
+                    auto *controller = new TvCallNumberController(std::move(deps));
+                    controller->start();
+                    return controller;
+                });
+    screens.add(routes::kdsCallSettings, QStringLiteral("features/tv/TvCallSettingsPage.qml"),
+                [](const ScreenContext &c, const RouteContext &) -> QObject * {
+                    AppContainer &app = c.container;
+                    merrow::ProcessStarter &starter = app.processStarter();
+                    auto *controller = new TvCallSettingsController(
+                        c.tools, app.tvCallSettings(), app.audio(), app.clock(),
+                        [&starter](const QUrl &link) { return starter.openWithSystemHandler(link); });
+                    controller->start();
+                    return controller;
+                });
+}
+
+} // namespace kds

@@ -1,0 +1,85 @@
+#include "composition/shell_assembly.h"
+
+#include "app_entry.h"
+#include "composition/app_container.h"
+#include "core/utils/media_address.h"
+#include "core/router/router.h"
+#include "composition/app_screens.h"
+#include "composition/guarded_zone.h"
+#include "core/theme/app_settings.h"
+#include "core/theme/app_theme.h"
+#include "core/ui/dialog_service.h"
+#include "core/ui/shell_root.h"
+#include "engine/orders/kds_state_notifier.h"
+#include "composition/screens/shell_screens.h"
+#include "core/l10n/kds_texts.h"
+
+#include <QQmlApplicationEngine>
+#include <QUrl>
+#include <stdexcept>
+
+namespace kds {
+
+ShellAssembly::ShellAssembly(AppContainer &container, QObject *parent)
+    : ShellAssembly(container, Options(), parent)
+{
+}
+
+ShellAssembly::ShellAssembly(AppContainer &container, Options options, QObject *parent)
+    : QObject(parent)
+    , m_container(container)
+    , m_dialogs(std::make_unique<DialogService>(container.clock()))
+{
+    KdsStateNotifier &state = container.state();
+    m_router = std::make_unique<Router>(container.clock(), [&state] { return state.state().isAuthenticated; });
+    m_router->observeDialogs(*m_dialogs);
+    m_router->installCrashHooks();
+    // The login guard follows the display state's login flag.
+    connect(&state, &KdsStateNotifier::changed, m_router.get(), &Router::refreshAuth);
+    m_settings = std::make_unique<SettingsNotifier>();
+    m_theme = std::make_unique<AppTheme>(m_settings.get());
+
+    ScreenTools tools{*m_router, *m_dialogs, container.texts(),
+                      options.errors ? std::move(options.errors) : crashHandlerSink()};
+    m_registry = std::make_unique<ScreenRegistry>(*m_router, ScreenContext{std::move(tools), container});
+    (options.registerScreens ? options.registerScreens : registerAppScreens)(*m_registry);
+    m_root = std::make_unique<ShellRoot>(*m_router, *m_dialogs);
+}
+
+ShellAssembly::~ShellAssembly() = default;
+
+AppDrawerController *ShellAssembly::createDrawer(QObject *parent)
+{
+    return createAppDrawer(m_registry->context(), parent);
+}
+
+void ShellAssembly::prepare(QQmlEngine &engine)
+{
+    KdsTexts::install(&engine, &m_container.texts());
+    AppTheme::install(&engine, m_theme.get());
+    media::installTimeLimitedNetwork(engine);
+    kdsRegisterQmlModule(&engine);
+}
+
+void ShellAssembly::load(QQmlApplicationEngine &engine)
+{
+    prepare(engine);
+    engine.setInitialProperties({{QStringLiteral("shell"), QVariant::fromValue(m_root.get())}});
+    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Kds/Main.qml")));
+    if (engine.rootObjects().isEmpty())
+        throw std::runtime_error("the root of the screen tree could not be created");
+    m_router->start();
+}
+
+void ShellAssembly::buildApp(AppContainer &container, QQmlApplicationEngine &engine)
+{
+    auto *assembly = new ShellAssembly(container, &engine);
+    try {
+        assembly->load(engine);
+    } catch (...) {
+        delete assembly;
+        throw;
+    }
+}
+
+} // namespace kds

@@ -1,0 +1,1 @@
+list(APPEND APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/app_export.h)

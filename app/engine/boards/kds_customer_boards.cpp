@@ -1,0 +1,257 @@
+#include "engine/boards/kds_customer_boards.h"
+#include "engine/orders/kds_engine_text.h"
+
+#include "engine/orders/kds_board_pages.h"
+
+#include <QHash>
+#include <QSet>
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace kds {
+
+namespace {
+
+// Position by id of the heads that have one (the last of an id).
+QHash<QString, qsizetype> headsById(const QList<Salesh> &heads)
+{
+    QHash<QString, qsizetype> index;
+    for (qsizetype i = 0; i < heads.size(); ++i)
+        if (heads[i].id)
+            index.insert(*heads[i].id, i);
+    return index;
+}
+
+bool isNumberEqual(const Json *v, double n)
+{
+    return v && v->is_number() && v->get<double>() == n;
+}
+
+} // namespace
+
+QList<QueueDetail> queueTicketsOf(const Json *rows)
+{
+    QList<QueueDetail> tickets;
+    if (!rows || !rows->is_array())
+        return tickets;
+    for (const Json &row : *rows) {
+        if (!row.is_object())
+            continue;
+        QueueDetail ticket;
+        try {
+            ticket = QueueDetail::fromMap(row);
+        } catch (const std::exception &) {
+            continue;
+        }
+        if (ticket.isDelete == 1)
+            continue;
+        tickets.append(std::move(ticket));
+    }
+    return tickets;
+}
+
+QList<CalledNumber> calledNumbersOf(const QList<QueueDetail> &tickets)
+{
+    QList<QueueDetail> called;
+    for (const QueueDetail &t : tickets)
+        if (t.callNum > 0)
+            called.append(t);
+    std::stable_sort(called.begin(), called.end(), [](const QueueDetail &a, const QueueDetail &b) {
+        return engineText(a.lastUpdateTime) > engineText(b.lastUpdateTime);
+    });
+    QList<CalledNumber> numbers;
+    QSet<QString> seen;
+    for (const QueueDetail &t : called) {
+        const QString number = engineText(t.queueNo);
+        if (number.isEmpty() || seen.contains(number))
+            continue;
+        seen.insert(number);
+        numbers.append(CalledNumber{number, engineText(t.personNum)});
+    }
+    return numbers;
+}
+
+Pages<QueueOrder> queuePagesOf(const Json *queueRows, const QList<QueueDetail> &tickets)
+{
+    constexpr qsizetype queuesPerPage = 6;
+    Pages<QueueOrder> pages;
+    if (!queueRows || !queueRows->is_array())
+        return pages;
+    for (const Json &row : *queueRows) {
+        if (!row.is_object())
+            continue;
+        QueueOrder queue = QueueOrder::fromMap(row);
+        const QString id = engineText(queue.id);
+        for (const QueueDetail &t : tickets)
+            if (engineText(t.queueId) == id && t.callNum == 0)
+                queue.queueDetailList.append(t);
+        if (queue.queueDetailList.isEmpty())
+            continue;
+        pagePush(pages, std::move(queue), queuesPerPage);
+    }
+    return pages;
+}
+
+KqdDisplayLists kqdDisplayListsOf(const QList<Salesh> &heads)
+{
+    KqdDisplayLists lists;
+    for (const Salesh &head : heads) {
+        const qint64 status = head.optStatus.value_or(0);
+        if (head.tmpQueueQty.value_or(0) > 0 || status == 0)
+            lists.queue.append(head);
+        if (head.tmpProductionQty.value_or(0) > 0 || status == 1)
+            lists.product.prepend(head);
+        if ((head.tmpCrossoutQty.value_or(0) > 0 && status != 3) || status == 2)
+            lists.crossout.prepend(head);
+    }
+    return lists;
+}
+
+QList<Salesh> rebuildKqdSalesh(const QList<Salesh> &current, const Json &entries)
+{
+    QList<Salesh> heads = current;
+    QHash<QString, qsizetype> index = headsById(heads);
+    if (!entries.is_array())
+        return heads;
+    for (const Json &entry : entries) {
+        if (!entry.is_object())
+            continue;
+        Salesh pushed = Salesh::fromMap(entry);
+        const auto known = pushed.id ? index.constFind(*pushed.id) : index.cend();
+        if (known == index.cend()) {
+            // Indexed at once: a head sent twice in one push is one order, not two cards.
+            if (pushed.id)
+                index.insert(*pushed.id, heads.size());
+            heads.append(std::move(pushed));
+            continue;
+        }
+        Salesh &head = heads[*known];
+        if (pushed.optStatus == 3) {
+            head.optStatus = 3;
+            if (pushed.tmpQueueQty)
+                head.tmpQueueQty = pushed.tmpQueueQty;
+            if (pushed.tmpProductionQty)
+                head.tmpProductionQty = pushed.tmpProductionQty;
+            if (pushed.tmpCrossoutQty)
+                head.tmpCrossoutQty = pushed.tmpCrossoutQty;
+        } else {
+            head = std::move(pushed);
+        }
+    }
+    return heads;
+}
+
+QList<Salesh> mergeKqdQueueHeads(const QList<Salesh> &current, const QList<Salesh> &incoming)
+{
+    QList<Salesh> heads = current;
+    const QHash<QString, qsizetype> index = headsById(heads);
+    for (const Salesh &in : incoming) {
+        const auto known = in.id ? index.constFind(*in.id) : index.cend();
+        if (known == index.cend()) {
+            heads.append(in);
+            continue;
+        }
+        Salesh &head = heads[*known];
+        if (in.tmpQueueQty)
+            head.tmpQueueQty = in.tmpQueueQty;
+        if (in.tmpProductionQty)
+            head.tmpProductionQty = in.tmpProductionQty;
+        if (in.tmpCrossoutQty)
+            head.tmpCrossoutQty = in.tmpCrossoutQty;
+        if (in.optStatus)
+            head.optStatus = in.optStatus;
+    }
+    return heads;
+}
+
+QList<CalledNumber> pickupCalledNumbers(const QList<Salesh> &heads)
+{
+    QList<CalledNumber> numbers;
+    for (const Salesh &head : heads)
+        if (head.serialNum && !head.serialNum->isEmpty())
+            numbers.append(CalledNumber{*head.serialNum, head.personNum ? QString::number(*head.personNum) : QString()});
+    return numbers;
+}
+
+QList<KdmMenuItem> digitalMenusOf(const Json &rows)
+{
+    QList<KdmMenuItem> menus;
+    if (!rows.is_array())
+        return menus;
+    for (const Json &row : rows) {
+        if (!row.is_object())
+            continue;
+        if (isNumberEqual(merrow::jsonFind(row, "status"), 0) || isNumberEqual(merrow::jsonFind(row, "isDelete"), 1))
+            continue;
+        menus.append(KdmMenuItem::fromMap(row));
+    }
+    return menus;
+}
+
+qint64 ksmLevel(qint64 minutes, qint64 d, qint64 s, qint64 t)
+{
+    if (d < 1)
+        return 0;
+    if (minutes > d + s + t)
+        return 4;
+    if (minutes > d + s)
+        return 3;
+    // Levels only rise with the wait: nothing is marked before the first step, and the early warning of
+    // the last 3 minutes before the final step (level 2) comes after level 1, never before it.
+    if (minutes <= d)
+        return 0;
+    return (d + s + t) - minutes <= 3 ? 2 : 1;
+}
+
+QList<SalesDetail> ksmRowsOf(const KsmInputs &in, const KdsConfig &config,
+                             const std::function<qint64(const std::optional<QString> &)> &minutesOf)
+{
+    // The first entry of each id decides; one without a value leaves the line's own.
+    QHash<QString, std::optional<QString>> printerOf;
+    for (const Json &item : in.deviceItems)
+        if (item.is_object() && !printerOf.contains(engineJsonText(item, "itemId").value_or(QString())))
+            printerOf.insert(engineJsonText(item, "itemId").value_or(QString()), engineJsonText(item, "devName"));
+    QHash<QString, std::optional<QString>> unitOf;
+    for (const Json &spu : in.spuList)
+        if (spu.is_object() && !unitOf.contains(engineJsonText(spu, "spuId").value_or(QString())))
+            unitOf.insert(engineJsonText(spu, "spuId").value_or(QString()), engineJsonText(spu, "unitName"));
+    QHash<QString, qint64> rushOf;
+    for (const Shared<Salesh> &head : in.heads)
+        if (head->id && !rushOf.contains(*head->id))
+            rushOf.insert(*head->id, head->rushNum.value_or(0));
+
+    QList<SalesDetail> rows;
+    for (const KdsLine &line : in.lines) {
+        if (line->itemType != u"N"_s || line->relatedType == u"A"_s)
+            continue;
+        const double remaining = line->salesQty - line->crossoutNum - line->returnQty;
+        if (!(line->salesQty > 0) || !(remaining > 0))
+            continue;
+        const auto hidden = in.hiddenCategories.constFind(engineText(line->effectiveCateId()));
+        if (hidden != in.hiddenCategories.cend() && *hidden != u"0"_s)
+            continue;
+        if (line->status != u"0"_s && line->status != u"1"_s)
+            continue;
+        if (line->orgSalesFlag == u"1"_s || line->orderType == u"V"_s || line->isWaitingDish == u"Y"_s)
+            continue;
+        SalesDetail row = *line;
+        row.outMinutes = minutesOf(line->createdTime);
+        row.outNum = remaining;
+        row.outTimeFlag = ksmLevel(row.outMinutes, config.ksmDetailDoTime, config.secondaryTimeout,
+                                   config.thirdTimeout);
+        if (const std::optional<QString> p = printerOf.value(engineText(line->itemId)))
+            row.ktPrinterName = p;
+        if (const std::optional<QString> u = unitOf.value(engineText(line->spuId)))
+            row.unitName = u;
+        row.urgeCount = rushOf.value(engineText(line->salesId), 0);
+        if (row.createdTime)
+            row.createdTime = row.createdTime->left(19);
+        rows.append(std::move(row));
+    }
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const SalesDetail &a, const SalesDetail &b) { return a.outMinutes > b.outMinutes; });
+    return rows;
+}
+
+} // namespace kds

@@ -1,0 +1,82 @@
+#include "engine/config/display_scope_sync.h"
+
+#include "core/utils/date_utils.h"
+#include "records/kds_config_codec.h"
+#include "records/kds_database.h"
+#include "merrow/utils/clock.h"
+
+namespace kds {
+
+DisplayScopeSync::DisplayScopeSync(KdsDatabase &database, merrow::Clock &clock)
+    : m_database(database)
+    , m_clock(clock)
+{
+}
+
+KdsConfigNotifier::DisplayScopeLoad DisplayScopeSync::loadHook()
+{
+    return [this](KdsConfigNotifier &config) { return load(config); };
+}
+
+QCoro::Task<void> DisplayScopeSync::load(KdsConfigNotifier &config)
+{
+    try {
+        Json mirrors = Json::object();
+        for (const DisplayScopeMirror &mirror : displayScopeMirrors()) {
+            const QList<DisplayScope> rows
+                = co_await m_database.displayScopeDao().getByType(displayScopeTypeCode(mirror.type));
+            if (!rows.isEmpty())
+                mirrors[mirror.key] = displayScopeMirrorText(rows);
+        }
+        if (!mirrors.empty())
+            co_await config.updatePartial(mirrors); // a failed update keeps the state as it was
+        else
+            co_await migrateScopePrefsToDb(config);
+    } catch (...) {
+        // The table may not be there or the texts not readable: the configuration keeps what it has.
+    }
+}
+
+QCoro::Task<void> DisplayScopeSync::migrateScopePrefsToDb(KdsConfigNotifier &config)
+{
+    const QString now = DateUtils::formatDateTime(m_clock.now());
+    const Json current = config.state().toMap();
+    QList<DisplayScope> rows;
+    for (const DisplayScopeMirror &mirror : displayScopeMirrors()) {
+        const Json *value = merrow::jsonFind(current, mirror.key);
+        if (!value || !value->is_string() || value->get<std::string>().empty())
+            continue;
+        const std::optional<Json> hidden = JsonDecoder::parse(value->get<QString>());
+        if (!hidden || !hidden->is_object())
+            continue;
+        for (auto it = hidden->begin(); it != hidden->end(); ++it) {
+            if (merrow::jsonTextForm(it.value()) != u"1")
+                continue;
+            DisplayScope row;
+            row.type = displayScopeTypeCode(mirror.type);
+            row.targetId = QString::fromStdString(it.key());
+            row.isShow = false;
+            row.createdTime = now;
+            row.lastUpdateTime = now;
+            rows.append(row);
+        }
+    }
+    if (!rows.isEmpty())
+        co_await m_database.saveDisplayScopes(rows);
+}
+
+QCoro::Task<KdsConfigResult> DisplayScopeSync::saveDisplayScopes(KdsConfigNotifier &config, QList<DisplayScope> rows,
+                                                                 QString key)
+{
+    const QString now = DateUtils::formatDateTime(m_clock.now());
+    QList<DisplayScope> stamped;
+    stamped.reserve(rows.size());
+    for (const DisplayScope &row : rows)
+        stamped.append(row.copyWith(row.createdTime ? row.createdTime : std::optional<QString>(now), now));
+    co_await m_database.saveDisplayScopes(stamped);
+    Json entries = Json::object();
+    entries[key.toStdString()] = displayScopeMirrorText(stamped);
+    co_return co_await config.updatePartial(entries);
+}
+
+} // namespace kds

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "core/app_export.h"
+#include "records/kds_config.h"
+
+#include <QObject>
+#include <QSizeF>
+#include <functional>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+namespace merrow {
+class Clock;
+class DeviceInfoSource;
+class PreferencesStore;
+class ProtectedStore;
+} // namespace merrow
+
+namespace kds {
+
+struct KdsGridLayout;
+
+// The outcome of a configuration change. A failed read (a wrongly typed value) changes nothing; a
+// failed store leaves the new state in place.
+struct KdsConfigResult
+{
+    enum class Failure { none, invalidValue, storage };
+    Failure failure = Failure::none;
+    QString error;
+
+    bool ok() const { return failure == Failure::none; }
+    explicit operator bool() const { return ok(); }
+};
+
+// Owns the device configuration for the whole life of the process: loads the settings file at
+// construction, fills in screen-adaptive defaults on a device that has none, settles the device id and
+// description, and saves the whole record after every change as one text under "kds_config".
+class KDS_APP_EXPORT KdsConfigNotifier : public QObject
+{
+    Q_OBJECT
+public:
+    static inline const char *const configKey = "kds_config";
+    static inline const char *const fallbackDeviceIdKey = "fallback_device_id";
+    // A settings text that could not be read is kept here before the defaults take over.
+    static inline const char *const unreadableConfigKey = "kds_config_unreadable";
+    // Marks a SAVED_PASSWORD value held in protected form (base64 of the protected bytes follows).
+    static inline const char *const protectedPasswordPrefix = "protected:v1:";
+
+    // The start-up load of the display scopes (the database facade's job); started without waiting at
+    // the end of construction. Failures are swallowed.
+    using DisplayScopeLoad = std::function<QCoro::Task<void>(KdsConfigNotifier &)>;
+    // The logical size of the current screen, nothing when unknown.
+    using ScreenSize = std::function<std::optional<QSizeF>()>;
+    struct Hooks
+    {
+        DisplayScopeLoad displayScopeLoad;
+        ScreenSize screenSize; // the first display's size unless given
+    };
+
+    KdsConfigNotifier(merrow::PreferencesStore &preferences, merrow::ProtectedStore &protectedStore,
+                      merrow::Clock &clock, merrow::DeviceInfoSource &deviceInfo, Hooks hooks = {},
+                      QObject *parent = nullptr);
+    ~KdsConfigNotifier() override;
+
+    const KdsConfig &state() const { return m_state; }
+    // Replaces the record as a whole; emits changed() when it differs.
+    void setState(KdsConfig config);
+
+    // Replaces the state, then saves.
+    [[nodiscard]] QCoro::Task<KdsConfigResult> updateConfig(KdsConfig config);
+    // Overlays the given entries on the map form of the current record and reads it back; a wrongly
+    // typed value fails with invalidValue and changes nothing.
+    [[nodiscard]] QCoro::Task<KdsConfigResult> updatePartial(Json entries);
+    // Back to the initial record with the screen's grid defaults; the device id is settled again.
+    [[nodiscard]] QCoro::Task<KdsConfigResult> resetConfig();
+
+    // The settings text of a record (SAVED_PASSWORD protected) and the record a settings text holds.
+    QString settingsText(const KdsConfig &config);
+    // Trims and keeps the first 16 characters.
+    static QString normalizeDeviceId(const QString &id);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    KdsGridLayout gridLayout() const;
+    void applyGridDefaults();
+    void loadFromPrefs();
+    // Reads a stored settings text into the state; what is wrong with it, empty when it was read.
+    QString readSettingsText(const QString &text);
+    void keepUnreadable(const QString &text, const QString &problem);
+    void initDeviceId();
+    [[nodiscard]] QCoro::Task<void> collectDeviceInfo();
+    QString fallbackDeviceId();
+    KdsConfigResult save();
+    void saveDetached();
+    [[nodiscard]] QCoro::Task<void> runDisplayScopeLoad();
+    QString protectPassword(const QString &password);
+    QString unprotectPassword(const QString &stored);
+
+    merrow::PreferencesStore &m_preferences;
+    merrow::ProtectedStore &m_protectedStore;
+    merrow::Clock &m_clock;
+    merrow::DeviceInfoSource &m_deviceInfo;
+    Hooks m_hooks;
+    KdsConfig m_state;
+};
+
+} // namespace kds

@@ -1,0 +1,5 @@
+# The display's configuration holder, its codec, display scope and grid defaults.
+list(APPEND APP_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/display_scope_sync.h ${CMAKE_CURRENT_LIST_DIR}/display_scope_sync.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/kds_config_notifier.h ${CMAKE_CURRENT_LIST_DIR}/kds_config_notifier.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/kds_display_scope.h ${CMAKE_CURRENT_LIST_DIR}/kds_display_scope.cpp)

@@ -1,0 +1,4 @@
+# Daily maintenance and the upload token.
+list(APPEND APP_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/app_oss_token_provider.h ${CMAKE_CURRENT_LIST_DIR}/app_oss_token_provider.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/daily_maintenance_service.h ${CMAKE_CURRENT_LIST_DIR}/daily_maintenance_service.cpp)

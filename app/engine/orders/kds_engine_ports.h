@@ -1,0 +1,60 @@
+#pragma once
+
+#include "core/app_export.h"
+#include "engine/printing/kds_print_type.h"
+#include "records/sales_detail.h"
+
+#include <QList>
+#include <QString>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+namespace kds {
+
+// What the order engine asks of the voice service (KdsAudioService implements it). Every play call
+// returns at once: the service applies its own switches, queues the speech and records the call in the
+// display state. Tests use a recording fake.
+class KDS_APP_EXPORT KdsAnnouncements
+{
+public:
+    virtual ~KdsAnnouncements() = default;
+
+    virtual void playNewOrderDetail(const SalesDetail &line) = 0;
+    virtual void playAddItem(const SalesDetail &line) = 0;
+    virtual void playUrge(const SalesDetail &line, int urgeCount) = 0;
+    virtual void playCalledDish(const SalesDetail &line) = 0;
+    virtual void playTimeout(const QString &label, const SalesDetail &line, int count) = 0;
+    // The text of a number call; never speaks.
+    virtual QString buildCallText(const QString &number, const std::optional<SalesDetail> &sample,
+                                  const std::optional<QString> &tableName) = 0;
+    // Speaks a call on this display, repeated as configured.
+    virtual void playCallNumber(const QString &number, const std::optional<QString> &tableName,
+                                const std::optional<QString> &queueName, const std::optional<int> &personNum,
+                                const std::optional<SalesDetail> &sample,
+                                const std::optional<QString> &callTemplate) = 0;
+};
+
+// The outcome of one ticket: its own failure reason, never another print's.
+struct KdsPrintOutcome
+{
+    bool ok = false;
+    std::optional<QString> error;
+};
+
+// What the order engine asks of the ticket printing engine (KdsPrintService and the failure hub
+// implement it). Tests use a recording fake.
+class KDS_APP_EXPORT KdsTicketPrinting
+{
+public:
+    virtual ~KdsTicketPrinting() = default;
+
+    // Prints one ticket of lines for the purpose on the printer described by the map (the engine's local
+    // printer map); never throws for a refused or failed print.
+    [[nodiscard]] virtual QCoro::Task<KdsPrintOutcome> printCrossItem(QList<SalesDetail> lines, KdsPrintType type,
+                                                                      Json printer, QString title) = 0;
+    // Records a failed ticket with the failure hub; true when the failure dialog may show now (none shown
+    // yet, or more than 8 s since the last one).
+    virtual bool reportFailure(const QString &error, const QString &item, const QString &printer) = 0;
+};
+
+} // namespace kds

@@ -1,0 +1,414 @@
+#include "engine/orders/kds_enrichment.h"
+#include "engine/orders/kds_engine_text.h"
+
+#include "merrow/log/log_service.h"
+#include "merrow/utils/format_quantity.h"
+#include "records/map_read.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace kds {
+
+namespace {
+
+constexpr qint64 kMicrosPerMinute = 60LL * 1000 * 1000;
+constexpr int kMaxCachedTimes = 8192;
+
+} // namespace
+
+std::optional<qint64> parseIsoDateTimeMs(const QString &text)
+{
+    // Date, optional time with optional seconds and fraction, optional zone ("Z" or an offset).
+    static const QRegularExpression re(
+        u"^([+-]?\\d{4,6})-?(\\d\\d)-?(\\d\\d)(?:[ T](\\d\\d)(?::?(\\d\\d)(?::?(\\d\\d)(?:[.,](\\d+))?)?)?"
+        u"( ?[zZ]| ?[-+]\\d\\d(?::?\\d\\d)?)?)?$"_s);
+    const QRegularExpressionMatch m = re.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    if (!date.isValid())
+        return std::nullopt;
+    int ms = 0;
+    if (const QString fraction = m.captured(7); !fraction.isEmpty())
+        ms = QString(fraction + u"000"_s).left(3).toInt();
+    const QTime time(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt(), ms);
+    if (!time.isValid())
+        return std::nullopt;
+    const QString zone = m.captured(8).trimmed();
+    if (zone.isEmpty())
+        return QDateTime(date, time, Qt::LocalTime).toMSecsSinceEpoch();
+    qint64 offsetSeconds = 0;
+    if (zone != u"Z"_s && zone != u"z"_s) {
+        const QString digits = zone.mid(1).remove(u':');
+        offsetSeconds = digits.left(2).toInt() * 3600 + digits.mid(2, 2).toInt() * 60;
+        if (zone.startsWith(u'-'))
+            offsetSeconds = -offsetSeconds;
+    }
+    return QDateTime(date, time, Qt::UTC).toMSecsSinceEpoch() - offsetSeconds * 1000;
+}
+
+qint64 minutesBetween(std::optional<qint64> createdMs, qint64 nowMicros)
+{
+    if (!createdMs)
+        return 0;
+    const qint64 minutes = (nowMicros - *createdMs * 1000) / kMicrosPerMinute;
+    return minutes < 0 ? 0 : minutes;
+}
+
+std::optional<qint64> minutesOf(const Json *value)
+{
+    return lenient::minutes(value);
+}
+
+qint64 timeoutLevel(std::optional<qint64> timeout, double pending, qint64 m, qint64 s2, qint64 s3)
+{
+    if (!timeout || *timeout <= 0 || pending <= 0)
+        return 0;
+    const qint64 t = *timeout;
+    const qint64 e = t + s2 + s3;
+    if (m >= e)
+        return 4;
+    if (m >= t + s2)
+        return 3;
+    if (m >= t)
+        return 1;
+    return e - m <= 3 ? 2 : 0;
+}
+
+QList<KdsLine> sortByCalledDish(QList<KdsLine> lines)
+{
+    const auto isCalled = [](const KdsLine &line) { return line->isCalledDish == u"1"_s; };
+    if (std::none_of(lines.cbegin(), lines.cend(), isCalled))
+        return lines; // the usual case: nothing to move
+    QList<KdsLine> called;
+    QList<KdsLine> others;
+    for (KdsLine &line : lines)
+        (line->isCalledDish == u"1"_s ? called : others).append(std::move(line));
+    if (called.isEmpty())
+        return others;
+    std::stable_sort(called.begin(), called.end(), [](const KdsLine &a, const KdsLine &b) {
+        return engineText(a->calledDishTime) < engineText(b->calledDishTime);
+    });
+    called.append(others);
+    return called;
+}
+
+SalesDetail applyProductionMode(const SalesDetail &line, const QString &nowText)
+{
+    SalesDetail copy = line;
+    copy.productionNum = line.outNum;
+    copy.outNum = 0;
+    copy.currCrossoutNum = 0;
+    copy.lastUpdateTime = nowText;
+    return copy;
+}
+
+QString scanCodeOf(const std::optional<QString> &id)
+{
+    quint64 hash = 0xcbf29ce484222325ULL;
+    for (const char byte : engineText(id).toUtf8()) {
+        hash ^= quint8(byte);
+        hash *= 0x100000001b3ULL;
+    }
+    return QString::number(hash, 16).rightJustified(16, u'0');
+}
+
+QString decimalText(double value)
+{
+    const QString text = merrow::ecmaNumberToString(value);
+    if (text.contains(u'.') || text.contains(u'e') || text == u"NaN"_s || text.endsWith(u"Infinity"_s))
+        return text;
+    return text + u".0"_s;
+}
+
+QString addOnSummary(const std::vector<SalesDetail> &addOns)
+{
+    QString text;
+    for (const SalesDetail &a : addOns)
+        text += engineText(a.itemName) + u'*' + decimalText(a.salesQty) + u'|';
+    return text;
+}
+
+void KdsOverdueLines::insert(const QString &id, const KdsLine &line)
+{
+    if (!lines.contains(id))
+        ids.append(id);
+    lines.insert(id, line);
+}
+
+std::optional<KdsLine> KdsOverdueLines::mostOverdue(const QStringList &among) const
+{
+    std::optional<KdsLine> best;
+    for (const QString &id : among) {
+        const auto it = lines.constFind(id);
+        if (it == lines.cend())
+            continue;
+        if (!best) {
+            best = *it;
+            continue;
+        }
+        const QString created = engineText((*it)->createdTime);
+        const QString bestCreated = engineText((*best)->createdTime);
+        if (!created.isEmpty() && (bestCreated.isEmpty() || created < bestCreated))
+            best = *it;
+    }
+    return best;
+}
+
+std::optional<qint64> KdsLineEnricher::createdMs(const QString &text)
+{
+    if (const auto it = m_times.constFind(text); it != m_times.cend())
+        return *it;
+    if (m_times.size() >= kMaxCachedTimes)
+        m_times.clear();
+    const std::optional<qint64> ms = parseIsoDateTimeMs(text);
+    m_times.insert(text, ms);
+    return ms;
+}
+
+namespace {
+
+// The minutes since a creation time already read (ms), 0 for an unreadable or a future one.
+qint64 minutesSinceMs(std::optional<qint64> ms, const std::optional<QString> &createdTime, qint64 nowMicros,
+                      bool debugMode)
+{
+    if (!ms)
+        return 0;
+    const qint64 minutes = (nowMicros - *ms * 1000) / kMicrosPerMinute;
+    if (minutes < 0) {
+        if (debugMode)
+            engineLog().warning(u"[KDS-超时诊断] createdTime 为未来时间(设备/服务器时间不同步): "_s
+                                + engineText(createdTime) + u" diff="_s + QString::number(minutes));
+        return 0;
+    }
+    return minutes;
+}
+
+} // namespace
+
+qint64 KdsLineEnricher::minutesSince(const std::optional<QString> &createdTime, qint64 nowMicros, bool debugMode)
+{
+    if (!createdTime || createdTime->isEmpty())
+        return 0;
+    return minutesSinceMs(createdMs(*createdTime), createdTime, nowMicros, debugMode);
+}
+
+const KdsLineEnricher::Reused *KdsLineEnricher::previous(qsizetype position, const KdsLine &raw)
+{
+    if (position >= qsizetype(m_reuse.size()))
+        return nullptr; // appended since: a push adds its new lines at the end
+    const Reused &slot = m_reuse[size_t(position)];
+    if (slot.raw.sameAs(raw))
+        return &slot;
+    if (slot.raw && slot.raw->id == raw->id)
+        return nullptr; // a new record of the line in its place: nothing to reuse
+    // The lines moved: find the record wherever it was.
+    if (!m_reuseAt) {
+        m_reuseAt.emplace();
+        m_reuseAt->reserve(qsizetype(m_reuse.size()));
+        for (size_t i = 0; i < m_reuse.size(); ++i)
+            if (m_reuse[i].raw)
+                m_reuseAt->insert(m_reuse[i].raw.get(), qsizetype(i));
+    }
+    const auto it = m_reuseAt->constFind(raw.get());
+    return it != m_reuseAt->cend() ? &m_reuse[size_t(*it)] : nullptr;
+}
+
+KdsEnrichResult KdsLineEnricher::enrich(const KdsEnrichInput &input, const KdsDisplayScope &scope,
+                                        const KdsConfig &config, qint64 nowMicros)
+{
+    KdsEnrichResult result;
+    const bool debug = config.debugMode;
+    const bool timer = input.source == u"TIMER"_s;
+    const bool searching = !input.searchText.isEmpty() || !input.barcode.isEmpty();
+    const bool scanMode = config.isOpenItemScanBarcode == u"2"_s || config.isOpenItemScanBarcode == u"2.0"_s;
+    const QString searchLower = input.searchText.toLower();
+    const QString barcodeLower = input.barcode.toLower();
+
+    // Indexes, so that nothing is looked up by a walk per line.
+    QHash<QString, std::vector<SalesDetail>> addOnsByParent;
+    QHash<QString, const SalesDetail *> setParents;
+    for (const KdsLine &line : input.lines) {
+        if (line->relatedType == u"A"_s)
+            addOnsByParent[engineText(line->parentId)].push_back(*line);
+        else if (line->itemType == u"G"_s && line->id && !setParents.contains(*line->id))
+            setParents.insert(*line->id, line.get());
+    }
+    QHash<QString, qint64> rushByOrder;
+    for (const Shared<Salesh> &order : input.orders)
+        if (order->id && !rushByOrder.contains(*order->id))
+            rushByOrder.insert(*order->id, order->rushNum.value_or(0));
+    QHash<QString, std::optional<qint64>> overrides;
+    for (const Json &item : input.deviceItems) {
+        if (!item.is_object())
+            continue;
+        const Json *itemId = merrow::jsonFind(item, "itemId");
+        const QString id = itemId && !itemId->is_null() ? merrow::jsonTextForm(*itemId) : QString();
+        if (id.isEmpty())
+            continue;
+        if (const std::optional<qint64> minutes = minutesOf(merrow::jsonFind(item, "timeout")))
+            overrides.insert(id, minutes);
+    }
+
+    int hiddenCategory = 0, hiddenTable = 0, hiddenDish = 0, hiddenOther = 0;
+    int timeoutNull = 0, createdEmpty = 0, createdParseFail = 0, overdueCount = 0;
+    QStringList samples;
+    std::vector<Reused> reuse(size_t(input.lines.size()));
+    m_reuseAt.reset();
+    QList<KdsLine> shown;
+    shown.reserve(input.lines.size());
+
+    for (qsizetype position = 0; position < input.lines.size(); ++position) {
+        const KdsLine &raw = input.lines[position];
+        const SalesDetail &line = *raw;
+        if (!scope.isVisible(line)) {
+            const std::optional<QString> reason = scope.hiddenReasonOf(line);
+            if (reason == KdsDisplayScope::reasonCategory)
+                ++hiddenCategory;
+            else if (reason == KdsDisplayScope::reasonTable)
+                ++hiddenTable;
+            else if (reason == KdsDisplayScope::reasonDish)
+                ++hiddenDish;
+            else
+                ++hiddenOther;
+            if (!timer && reason && debug)
+                engineLog().info(u"[KDS] 过滤明细["_s + *reason + u"]: 订单号:"_s + engineText(line.salesNo, u"-"_s)
+                              + u" 桌台:"_s + engineText(line.tableName, u"-"_s) + u'(' + engineText(line.tableId, u"-"_s)
+                              + u") 商品:"_s + engineText(line.itemName, u"-"_s) + u'(' + engineText(line.itemCode, u"-"_s)
+                              + u") 分类ID:"_s + engineText(line.effectiveCateId()) + u" 商品ID:"_s
+                              + engineText(line.spuId, u"-"_s));
+            continue;
+        }
+        // A record never changes: its creation time is read once, when it first shows.
+        const Reused *cached = previous(position, raw);
+        Reused &entry = reuse[size_t(position)];
+        entry.raw = raw;
+        if (cached)
+            entry.createdMs = cached->createdMs;
+        else if (line.createdTime && !line.createdTime->isEmpty())
+            entry.createdMs = createdMs(*line.createdTime);
+        const qint64 m = minutesSinceMs(entry.createdMs, line.createdTime, nowMicros, debug);
+        double pending = line.salesQty - line.crossoutNum - line.productionNum - line.returnQty;
+        if (pending < 0)
+            pending = 0;
+        std::optional<qint64> t = line.timeout;
+        if (!overrides.isEmpty())
+            if (const auto it = overrides.constFind(engineText(line.itemId)); it != overrides.cend())
+                t = *it;
+        const qint64 level = timeoutLevel(t, pending, m, config.secondaryTimeout, config.thirdTimeout);
+
+        if (!timer) {
+            if (!t)
+                ++timeoutNull;
+            if (!line.createdTime || line.createdTime->isEmpty())
+                ++createdEmpty;
+            else if (!entry.createdMs)
+                ++createdParseFail;
+            if (samples.size() < 3)
+                samples.append(u"["_s + QString::number(samples.size() + 1) + u"] 商品="_s
+                               + engineText(line.itemName, u"-"_s) + u" createdTime="_s + engineText(line.createdTime, u"空"_s)
+                               + u" timeout="_s + (t ? QString::number(*t) : u"null"_s) + u"(明细) deviceOverride="_s
+                               + (input.deviceItems.isEmpty()
+                                      ? u"无"_s
+                                      : u"有("_s + QString::number(input.deviceItems.size()) + u')')
+                               + u" outMinutes="_s + QString::number(m) + u" outTimeFlag="_s + QString::number(level));
+        }
+        if (level != 0)
+            ++result.positiveLevels;
+        if (isOverdueLevel(level)) {
+            ++overdueCount;
+            if (line.id && !line.id->isEmpty())
+                result.overdue.insert(*line.id, raw);
+        }
+        if (!(line.salesQty > 0 && line.salesQty != line.returnQty))
+            continue;
+
+        // Add-ons: the grouped add-on lines, else the line's own.
+        const auto grouped =
+            addOnsByParent.isEmpty() ? addOnsByParent.cend() : addOnsByParent.constFind(engineText(line.id));
+        const bool hasGrouped = grouped != addOnsByParent.cend() && !grouped->empty();
+        const std::vector<SalesDetail> &addOns = hasGrouped ? *grouped : line.addList;
+        const QString summary = addOnSummary(addOns);
+        const std::optional<QString> addText = summary.isEmpty() ? line.tmpAddText : std::optional<QString>(summary);
+        if (debug)
+            engineLog().info(u"[KDS] enriched 加料 商品="_s + engineText(line.itemName, u"-"_s) + u" id="_s
+                          + engineText(line.id, u"-"_s) + u" spuId="_s + engineText(line.spuId, u"-"_s) + u" 聚合="_s
+                          + QString::number(hasGrouped ? qsizetype(grouped->size()) : 0) + u" 接口内嵌="_s
+                          + QString::number(qsizetype(line.addList.size())) + u" 有效="_s
+                          + QString::number(qsizetype(addOns.size())));
+        std::optional<qint64> urge = line.urgeCount.value_or(0) >= 1
+                                         ? line.urgeCount
+                                         : std::optional<qint64>(rushByOrder.value(engineText(line.salesId), 0));
+        std::optional<QString> waiting = line.isWaitingDish;
+        if (line.relatedType == u"G"_s)
+            if (const SalesDetail *parent = setParents.value(engineText(line.parentId)))
+                waiting = parent->isWaitingDish;
+
+        KdsLine enriched;
+        if (cached && cached->enriched) {
+            const SalesDetail &e = *cached->enriched;
+            if (e.outMinutes == m && e.outNum == pending && e.outTimeFlag == level && e.urgeCount == urge
+                && e.tmpAddText == addText && e.isWaitingDish == waiting
+                && e.addList == addOns)
+                enriched = cached->enriched;
+        }
+        if (!enriched) {
+            SalesDetail copy = line;
+            copy.outMinutes = m;
+            copy.outNum = pending;
+            copy.outTimeFlag = level;
+            copy.urgeCount = urge;
+            if (hasGrouped)
+                copy.addList = addOns;
+            copy.tmpAddText = addText;
+            copy.isWaitingDish = waiting;
+            enriched = KdsLine(std::move(copy));
+        }
+        entry.enriched = enriched;
+        ++result.enriched;
+
+        bool keep = true;
+        if (searching) {
+            if (scanMode) {
+                const QString code = scanCodeOf(line.id);
+                keep = code == searchLower || code == barcodeLower;
+                if (keep)
+                    result.scanMatched = true;
+            } else if (!input.searchText.isEmpty()) {
+                keep = (line.itemName && line.itemName->toLower().contains(searchLower))
+                       || (line.tableName && line.tableName->toLower().contains(searchLower))
+                       || (line.pyCode && line.pyCode->toLower().contains(searchLower))
+                       || (line.itemCode && line.itemCode->contains(searchLower));
+            }
+        }
+        if (keep)
+            shown.append(enriched);
+    }
+    m_reuse = std::move(reuse);
+    m_reuseAt.reset();
+
+    if (!timer) {
+        const QString prefix = input.source.isEmpty() ? QString() : input.source + u" --> "_s;
+        engineLog().info(u"[KDS] "_s + prefix + u"过滤统计: 输入="_s + QString::number(input.lines.size()) + u" 显示="_s
+                      + QString::number(shown.size()) + u" 加料富化="_s + QString::number(result.enriched)
+                      + u" [分类定位="_s + QString::number(hiddenCategory) + u" 桌台定位="_s
+                      + QString::number(hiddenTable) + u" 菜品设置="_s + QString::number(hiddenDish) + u" 其他="_s
+                      + QString::number(hiddenOther) + u']');
+        engineLog().info(u"[KDS-超时诊断] 输入="_s + QString::number(input.lines.size()) + u" 显示="_s
+                      + QString::number(shown.size()) + u" timeoutNull="_s + QString::number(timeoutNull)
+                      + u" createdEmpty="_s + QString::number(createdEmpty) + u" createdParseFail="_s
+                      + QString::number(createdParseFail) + u" flagPositive="_s
+                      + QString::number(result.positiveLevels) + u" outTimeSum="_s + QString::number(overdueCount)
+                      + u" config[maxtime="_s + QString::number(config.maxtime) + u" secondary="_s
+                      + QString::number(config.secondaryTimeout) + u" third="_s
+                      + QString::number(config.thirdTimeout) + u"] samples:\n"_s + samples.join(u'\n'));
+    }
+    result.shown = sortByCalledDish(std::move(shown));
+    return result;
+}
+
+} // namespace kds

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "core/app_export.h"
+#include "merrow/core/awaitables.h"
+#include "link/kds_ws_message.h"
+
+#include <QObject>
+#include <QStringList>
+
+namespace kds {
+
+class KdsConfigNotifier;
+class KdsShoppingService;
+class KdsWsService;
+class KqdStateNotifier;
+
+// What the display does with the cashier's pushes, by its device mode and the push's business type:
+// sales updates are merged into the display state by the order engine (and, for the pickup board,
+// rebuild its lists), queue pushes rebuild the queue board, call pushes are handed to the boards, and
+// setting pushes update the configuration. It listens to the link's pushes from its construction on.
+class KDS_APP_EXPORT KdsPushHandler : public QObject
+{
+    Q_OBJECT
+public:
+    KdsPushHandler(KdsShoppingService &engine, KdsConfigNotifier &config, KdsWsService &ws, KqdStateNotifier &kqd,
+                   merrow::ErrorSink errors, QObject *parent = nullptr);
+
+    // One push; throws for content the merge cannot read (the subscription reports it through the link).
+    void handlePush(const KdsWsMessage &message);
+
+    // A push's content, not copied: data's "content" when that is a map, else data when it is a map, else {}.
+    static const Json &contentOf(const std::optional<Json> &data);
+    // Settings a push may not change: this device's saved credentials, its cashier address, its identity
+    // and its own mode choice.
+    static const QStringList &protectedSettingKeys();
+
+private:
+    void handlePushSalesUpdate(const KdsWsMessage &message);
+    void handleSettingPush(const KdsWsMessage &message);
+    void handleUpdateQueue();
+    void handleUpdateQueueCallNo(const KdsWsMessage &message);
+    void refreshTvQueueDataFromContent(const Json &content);
+    void notifyCall(Json call);
+    void rebuildKqdSalesh(const Json &entries);
+
+    KdsShoppingService &m_engine;
+    KdsConfigNotifier &m_config;
+    KdsWsService &m_ws;
+    KqdStateNotifier &m_kqd;
+    merrow::ErrorSink m_errors;
+};
+
+} // namespace kds

@@ -1,0 +1,449 @@
+// The order engine's redisplay (filters, enrichment, pages) and its announcement triggers.
+#include "engine/orders/kds_shopping_service.h"
+#include "engine/orders/kds_engine_text.h"
+
+#include "engine/orders/kds_line_texts.h"
+#include "engine/config/kds_config_notifier.h"
+#include "engine/orders/kds_state_notifier.h"
+#include "merrow/log/log_service.h"
+#include "merrow/utils/clock.h"
+
+using namespace Qt::StringLiterals;
+
+namespace kds {
+
+KdsShoppingService::KdsShoppingService(Deps deps, QObject *parent)
+    : QObject(parent)
+    , m(std::move(deps))
+{
+}
+
+KdsShoppingService::~KdsShoppingService() = default;
+
+const KdsState &KdsShoppingService::state() const
+{
+    return m.state.state();
+}
+
+const KdsConfig &KdsShoppingService::config() const
+{
+    return m.config.state();
+}
+
+bool KdsShoppingService::makeMode() const
+{
+    return config().isStand || config().isProduction;
+}
+
+QString KdsShoppingService::nowText() const
+{
+    return m.clock.now().toString(u"yyyy-MM-dd HH:mm:ss"_s);
+}
+
+void KdsShoppingService::runDetachedTask(QCoro::Task<void> task)
+{
+    merrow::runDetached(std::move(task), m.errors ? m.errors : merrow::logErrors(u"[KDS] KdsShoppingService"_s));
+}
+
+// ---- scope and filters ----------------------------------------------------------------------------
+
+const KdsDisplayScope &KdsShoppingService::displayScope()
+{
+    return m_scope.scope(config());
+}
+
+HideMap KdsShoppingService::parseJsonMap(const std::optional<QString> &text)
+{
+    return m_scope.parseJsonMap(text);
+}
+
+QSet<QString> KdsShoppingService::computeAddDishIds()
+{
+    const qint64 windowMs = config().addDishWindowMinutes * 60'000;
+    const qint64 nowMs = m.clock.nowMs();
+    QSet<QString> ids;
+    for (const KdsLine &line : state().salesDetailList) {
+        if (!line->id || line->id->isEmpty() || line->isDelete == 1)
+            continue;
+        if (!line->createdTime)
+            continue;
+        const std::optional<qint64> created = m_enricher.createdMs(*line->createdTime);
+        // Exactly the window counts; a creation time in the future counts as just added.
+        if (created && nowMs - *created <= windowMs)
+            ids.insert(*line->id);
+    }
+    return ids;
+}
+
+void KdsShoppingService::onSearch(QString text)
+{
+    m.state.updateSearchText(std::move(text));
+    getShowData({.source = u"SEARCH"_s});
+}
+
+// ---- redisplay -------------------------------------------------------------------------------------
+
+void KdsShoppingService::getShowData(ShowDataOptions options)
+{
+    if (config().sysModelType != SysModelType::kds)
+        return;
+    // One event, one notification: the pages, counts and cleared search go out together.
+    KdsStateNotifier::Batch batch(m.state);
+    const QList<KdsLine> lines = state().salesDetailList;
+    if (options.refresh)
+        m.state.updateSalesDetailList(lines);
+
+    const TakeoutFilter takeout = state().selectedTakeoutFilter;
+    QList<Shared<Salesh>> orders = state().saleshList;
+    QSet<QString> orderIds;
+    if (takeout != TakeoutFilter::all) {
+        const QSet<QString> packed = packedOrderIds(lines);
+        QList<Shared<Salesh>> kept;
+        for (const Shared<Salesh> &order : std::as_const(orders))
+            if (classifyTakeout(*order, packed) == takeout) {
+                kept.append(order);
+                if (order->id)
+                    orderIds.insert(*order->id);
+            }
+        orders = std::move(kept);
+    }
+
+    KdsEnrichInput input{lines,
+                         state().saleshList,
+                         state().kdsDeviceItems,
+                         state().searchText,
+                         state().normalHomeBarcodeValue,
+                         options.source};
+    KdsEnrichResult enriched = m_enricher.enrich(input, displayScope(), config(), m.clock.nowMicros());
+    m_timeoutDetails = std::move(enriched.overdue);
+    m_positiveLevels = enriched.positiveLevels;
+    if (enriched.scanMatched) {
+        m.state.updateSearchText(QString());
+        m.state.updateBarcodeValue(QString());
+    }
+    QList<KdsLine> shown = std::move(enriched.shown);
+
+    QList<Shared<SalesTable>> tables = state().salesTableList;
+    if (takeout != TakeoutFilter::all) {
+        QList<KdsLine> kept;
+        for (const KdsLine &line : std::as_const(shown))
+            if (!line->salesId || orderIds.contains(*line->salesId))
+                kept.append(line);
+        shown = std::move(kept);
+        QList<Shared<SalesTable>> keptTables;
+        for (const Shared<SalesTable> &table : std::as_const(tables))
+            if (table->salesId && orderIds.contains(*table->salesId))
+                keptTables.append(table);
+        tables = std::move(keptTables);
+    }
+
+    const DishStatusFilter dishStatus = state().selectedDishStatusFilter;
+    const bool countChips = config().isDishStatusFilter;
+    const QSet<QString> addDishIds =
+        countChips || dishStatus == DishStatusFilter::addDish ? computeAddDishIds() : QSet<QString>();
+    if (countChips)
+        m.state.updateDishStatusCounts(countDishStatus(shown, addDishIds));
+    if (dishStatus != DishStatusFilter::all) {
+        QList<KdsLine> kept;
+        QSet<QString> ids;
+        for (const KdsLine &line : std::as_const(shown))
+            if (matches(dishStatus, *line, addDishIds)) {
+                kept.append(line);
+                if (line->salesId)
+                    ids.insert(*line->salesId);
+            }
+        shown = std::move(kept);
+        QList<Shared<Salesh>> keptOrders;
+        for (const Shared<Salesh> &order : std::as_const(orders))
+            if (order->id && ids.contains(*order->id))
+                keptOrders.append(order);
+        orders = std::move(keptOrders);
+        QList<Shared<SalesTable>> keptTables;
+        for (const Shared<SalesTable> &table : std::as_const(tables))
+            if (table->salesId && ids.contains(*table->salesId))
+                keptTables.append(table);
+        tables = std::move(keptTables);
+    }
+
+    if (config().outModelType == OutModelType::normal)
+        getShowDataByNormal(orders, shown, tables, options.source, options.withOutPaging);
+    else
+        getShowDataBySplit(orders, shown, tables, options.source);
+}
+
+void KdsShoppingService::getShowDataByNormal(const QList<Shared<Salesh>> &orders, const QList<KdsLine> &input,
+                                             const QList<Shared<SalesTable>> &tables, const QString &source,
+                                             bool withOutPaging)
+{
+    const KdsConfig &c = config();
+    m_salesAggMap.clear();
+    const QList<KdsLine> lines = c.isShowByProduction ? inProductionMode(input, nowText()) : input;
+    KdsNormalBoard board =
+        computeNormalBoard(lines, showCategories(state().categoryList, parseJsonMap(c.dwCategoryIsshowMap)),
+                           pageSize(c.orderRowsNum, c.orderCloumnsNum, 3, 4), makeMode());
+
+    QStringList categoryIds;
+    for (const KdsCategoryPages &entry : std::as_const(board.categories))
+        categoryIds.append(entry.id);
+    // The production display copies lines without touching their categories: the board's list is the input's.
+    engineLog().info(u"[KDS] 分类联动: 分类id="_s + listText(categoryIds) + u" 明细cateId="_s + setText(board.lineCategories)
+                  + u" copSpuMap keys="_s + keysText(board.aggregateKeys));
+
+    m_outDetailList = board.served;
+    m_makeDetailList = board.making;
+    m_salesAggMap = std::move(board.orders);
+    m.state.updatePagingCateList(std::move(board.categories));
+    if (withOutPaging)
+        refreshOutPagingData();
+    if (!c.dyDpbytableshow) {
+        KdsTablePages pages =
+            computeTablePages(tables, m_salesAggMap, pageSize(c.rowNum, c.columnNum, 5, 4), makeMode(), m_tablePagesMemo);
+        m_salesTableNameMap = std::move(pages.tableNames);
+        m.state.updateShowData({.showSalesTableList = std::move(pages.waiting),
+                                .showSalesMakeTableList = std::move(pages.making),
+                                .showOutSalesTableList = std::move(pages.served)});
+    }
+    if (!c.dyDpbyordershow)
+        publishOrderPages(orders);
+    logShowSummary(source, int(input.size()), int(tables.size()), false);
+    announceTimeout();
+}
+
+void KdsShoppingService::publishOrderPages(const QList<Shared<Salesh>> &orders)
+{
+    const KdsConfig &c = config();
+    KdsOrderPages pages = computeOrderPages(orders, m_salesAggMap, m_salesTableNameMap,
+                                            pageSize(c.rowNum, c.columnNum, 5, 4), makeMode(), m_orderPagesMemo);
+    m.state.updateShowData({.showSalesOrderList = std::move(pages.waiting),
+                            .showOutSalesOrderList = std::move(pages.served),
+                            .showSalesMakeList = std::move(pages.making)});
+}
+
+void KdsShoppingService::getShowDataBySplit(const QList<Shared<Salesh>> &orders, const QList<KdsLine> &input,
+                                            const QList<Shared<SalesTable>> &tables, const QString &source)
+{
+    const KdsConfig &c = config();
+    m_salesAggMap.clear();
+    const QList<KdsLine> lines = c.isShowByProduction ? inProductionMode(input, nowText()) : input;
+    KdsSplitBoard board =
+        computeSplitBoard(lines, showCategories(state().categoryList, parseJsonMap(c.dwCategoryIsshowMap)));
+    m_salesAggMap = std::move(board.orders);
+    m_outDetailList = std::move(board.served);
+    m.state.updateSplitCateList(std::move(board.categories));
+    if (!c.dyDpbytableshow) {
+        KdsSplitAreas areas = computeSplitAreas(tables, state().saleshList, m_salesAggMap, state().areaList, makeMode());
+        m_salesTableNameMap = std::move(areas.tableNames);
+        m.state.updateSplitAreaList(std::move(areas.areas));
+    }
+    if (!c.dyDpbyordershow)
+        publishOrderPages(orders);
+    logShowSummary(source, int(input.size()), int(tables.size()), true);
+    announceTimeout();
+}
+
+void KdsShoppingService::logShowSummary(const QString &source, int lineCount, int tableCount, bool split)
+{
+    const KdsState &s = state();
+    auto cardCount = [](const auto &pages) {
+        qsizetype n = 0;
+        for (const auto &page : pages)
+            n += page.size();
+        return QString::number(n);
+    };
+    QString text = u"[KDS] "_s + (source.isEmpty() ? QString() : source + u" --> "_s) + u"出品模式:"_s
+                   + (config().outModelType == OutModelType::split ? u"分串出品"_s : u"普通出品"_s)
+                   + u" getShowData 聚合完成: salesDetail输入="_s + QString::number(lineCount) + u" salesTable输入="_s
+                   + QString::number(tableCount) + u" salesh输入="_s + QString::number(s.saleshList.size());
+    if (split) {
+        text += u" showSplitCateList="_s + QString::number(s.showSplitCateList.size()) + u" showSplitAreaList="_s
+                + QString::number(s.showSplitAreaList.size()) + u" showSalesTable分页="_s
+                + QString::number(s.showSalesTableList.size()) + u" showSalesOrder分页="_s
+                + QString::number(s.showSalesOrderList.size()) + u" showSalesMakeList分页="_s
+                + QString::number(s.showSalesMakeList.size());
+    } else {
+        QStringList entries;
+        for (const KdsCategoryPages &entry : s.showPagingCateList) {
+            const Json *name = merrow::jsonFind(entry.category, "cateName");
+            entries.append((name && !name->is_null() ? merrow::jsonTextForm(*name) : u"null"_s) + u":spu="_s
+                           + QString::number(entry.spuList.size()) + u"/make="_s
+                           + QString::number(entry.spuMakeList.size()));
+        }
+        text += u" showPagingCateList="_s + QString::number(s.showPagingCateList.size()) + u" ["_s
+                + entries.join(u" | "_s) + u"] showSalesTable分页="_s + QString::number(s.showSalesTableList.size())
+                + u"(总"_s + cardCount(s.showSalesTableList) + u") showSalesOrder分页="_s
+                + QString::number(s.showSalesOrderList.size()) + u"(总"_s + cardCount(s.showSalesOrderList)
+                + u") showOutDetail分页="_s + QString::number(s.showOutSalesDetailList.size());
+    }
+    engineLog().info(text);
+}
+
+void KdsShoppingService::refreshOutPagingData()
+{
+    const KdsConfig &c = config();
+    const qsizetype size = 2 * pageSize(c.orderRowsNum, c.orderCloumnsNum, 3, 4);
+    const QList<KdsLine> &raw = state().salesDetailList;
+    QList<KdsLine> served = m_outDetailList;
+    if (served.isEmpty())
+        for (const KdsLine &line : raw)
+            if (line->crossoutNum > 0)
+                served.append(line);
+    QList<KdsLine> making = m_makeDetailList;
+    if (making.isEmpty() && makeMode())
+        for (const KdsLine &line : raw)
+            if (line->productionNum > 0)
+                making.append(line);
+    // Published only when a page differs in any card (the notifier compares every line).
+    KdsStateNotifier::Batch batch(m.state);
+    m.state.updateShowOutSalesDetailList(historyPages(std::move(served), size));
+    m.state.updateMakeOutDetail(historyPages(std::move(making), size));
+}
+
+// ---- announcements ----------------------------------------------------------------------------------
+
+void KdsShoppingService::announceNewDetails(const QList<KdsLine> &batch, const QString &source,
+                                            const QList<KdsLine> &known, const KdsLineIndex &knownIndex)
+{
+    if (!m_detailsSynced) {
+        m_detailsSynced = true; // this batch is the baseline
+        return;
+    }
+    if (batch.isEmpty())
+        return;
+    auto isNew = [&knownIndex](const SalesDetail &line) {
+        return line.id && !line.id->isEmpty() && !knownIndex.byId.contains(*line.id) && line.isDelete != 1;
+    };
+    if (std::none_of(batch.cbegin(), batch.cend(), [&](const KdsLine &l) { return isNew(*l); }))
+        return;
+    const KdsDisplayScope &scope = displayScope();
+    std::optional<KdsLine> newOrder;
+    std::optional<KdsLine> added;
+    for (const KdsLine &line : batch) {
+        if (!isNew(*line) || !scope.isVisible(*line))
+            continue;
+        if (knownIndex.hasOrder(engineText(line->salesId)))
+            added = line;
+        else if (!newOrder)
+            newOrder = line;
+    }
+    if (!newOrder && !added)
+        return;
+    auto field = [](const std::optional<KdsLine> &line, std::optional<QString> SalesDetail::*f) {
+        return line ? engineText((**line).*f) : QString();
+    };
+    engineLog().info(u"[KDS-播报] 新明细识别"_s,
+                  Json{{"来源", source},
+                       {"新订单", field(newOrder, &SalesDetail::tableName)},
+                       {"新订单样本id", field(newOrder, &SalesDetail::id)},
+                       {"加菜", field(added, &SalesDetail::itemName)},
+                       {"加菜样本id", field(added, &SalesDetail::id)},
+                       {"本次推送", batch.size()},
+                       {"本地存量", known.size()}});
+    if (newOrder)
+        m.audio.playNewOrderDetail(**newOrder);
+    else
+        m.audio.playAddItem(**added);
+}
+
+void KdsShoppingService::announceIncomingDetails(const QList<KdsLine> &pushed, const QList<KdsLine> &current,
+                                                 const KdsLineIndex &index)
+{
+    if (config().sysModelType != SysModelType::kds)
+        return;
+    announceNewDetails(pushed, u"PUSHSALESUPDATE"_s, current, index);
+}
+
+void KdsShoppingService::announceDishStatusChanges(const QList<KdsLine> &pushed, const QList<KdsLine> &current,
+                                                   const KdsLineIndex &index)
+{
+    const KdsConfig &c = config();
+    if (c.sysModelType != SysModelType::kds)
+        return;
+    if (!c.kdsUrgeVoiceEnabled && !c.kdsCalledVoiceEnabled) {
+        m_statusSynced = true;
+        return;
+    }
+    if (pushed.isEmpty())
+        return;
+    if (!m_statusSynced) {
+        m_statusSynced = true; // baseline batch
+        return;
+    }
+    if (!index.hasIdentifiedLine())
+        return;
+    // A repeated id counts once, with its last line, at the place of its first.
+    QStringList order;
+    QHash<QString, KdsLine> byId;
+    for (const KdsLine &line : pushed) {
+        if (!line->id || line->id->isEmpty())
+            continue;
+        if (!byId.contains(*line->id))
+            order.append(*line->id);
+        byId.insert(*line->id, line);
+    }
+    const KdsDisplayScope &scope = displayScope();
+    for (const QString &id : std::as_const(order)) {
+        const KdsLine &line = byId[id];
+        if (line->isDelete == 1 || !scope.isVisible(*line))
+            continue;
+        const auto known = index.byId.constFind(id);
+        if (known == index.byId.cend())
+            continue;
+        const SalesDetail &before = *current[*known];
+        if (c.kdsCalledVoiceEnabled && before.isCalledDish != u"1"_s && line->isCalledDish == u"1"_s)
+            m.audio.playCalledDish(*line);
+        if (c.kdsUrgeVoiceEnabled && line->urgeCount.value_or(0) > before.urgeCount.value_or(0))
+            m.audio.playUrge(*line, int(line->urgeCount.value_or(0)));
+    }
+}
+
+void KdsShoppingService::markSalesDataUnsynced()
+{
+    m_detailsSynced = false;
+    m_statusSynced = false;
+}
+
+void KdsShoppingService::announceTimeout()
+{
+    const KdsConfig &c = config();
+    if (!c.kdsTimeoutEnabled || m_timeoutDetails.isEmpty()) {
+        m_announcedTimeoutIds.clear();
+        return;
+    }
+    QStringList fresh;
+    for (const QString &id : std::as_const(m_timeoutDetails.ids))
+        if (!m_announcedTimeoutIds.contains(id))
+            fresh.append(id);
+    if (m_timeoutDetails.size() != m_lastTimeoutCount || !fresh.isEmpty()) {
+        m_lastTimeoutCount = m_timeoutDetails.size();
+        const std::optional<KdsLine> sample =
+            m_timeoutDetails.mostOverdue(fresh.isEmpty() ? m_timeoutDetails.ids : fresh);
+        auto sampleField = [&sample](std::optional<QString> SalesDetail::*f) -> Json {
+            return sample ? toJson((**sample).*f) : Json(nullptr);
+        };
+        engineLog().info(u"[KDS-超时播报诊断] 超时条数变化"_s,
+                      Json{{"outTimeSum", m_timeoutDetails.size()},
+                           {"newItems", fresh.size()},
+                           {"announced", m_announcedTimeoutIds.size()},
+                           {"flagPositive", m_positiveLevels},
+                           {"enabled", c.kdsTimeoutEnabled},
+                           {"mode", c.kdsTimeoutAlertMode == KdsTimeoutAlertMode::alarm ? "alarm" : "voice"},
+                           {"sampleItemId", sampleField(&SalesDetail::itemId)},
+                           {"sampleItemName", sampleField(&SalesDetail::itemName)},
+                           {"sampleCreatedTime", sampleField(&SalesDetail::createdTime)}});
+    }
+    for (auto it = m_announcedTimeoutIds.begin(); it != m_announcedTimeoutIds.end();)
+        it = m_timeoutDetails.contains(*it) ? std::next(it) : m_announcedTimeoutIds.erase(it);
+    if (fresh.isEmpty())
+        return;
+    const std::optional<KdsLine> line = m_timeoutDetails.mostOverdue(fresh);
+    for (const QString &id : std::as_const(fresh))
+        m_announcedTimeoutIds.insert(id);
+    if (!line)
+        return;
+    QString label = kdsOrderLabelForSpeech(**line, c.priority);
+    if (label.isEmpty())
+        label = u"厨房"_s;
+    m.audio.playTimeout(label, **line, int(fresh.size()));
+}
+
+} // namespace kds

@@ -1,0 +1,292 @@
+#pragma once
+
+#include "core/app_export.h"
+#include "merrow/core/awaitables.h"
+#include "engine/boards/kdm_state_notifier.h"
+#include "engine/orders/kds_board_pages.h"
+#include "engine/config/kds_display_scope.h"
+#include "engine/orders/kds_enrichment.h"
+#include "engine/orders/kds_record_texts.h"
+#include "engine/orders/kds_sales_merge.h"
+#include "engine/orders/kds_write_guard.h"
+#include "engine/orders/kds_engine_ports.h"
+#include "engine/orders/kds_state.h"
+#include "link/kds_ws_message.h"
+
+#include <QObject>
+#include <functional>
+
+namespace merrow {
+class Clock;
+}
+
+namespace kds {
+
+class KdsConfigNotifier;
+class KdsDatabase;
+class KdsLocalizations;
+class KdsStateNotifier;
+class KdsWsService;
+class KqdStateNotifier;
+class KsmStateNotifier;
+struct ItemTraceLog;
+
+// The result of returning several dishes at once.
+struct KDS_APP_EXPORT RetreatBatchResult
+{
+    int successCount = 0;
+    std::optional<QString> firstFailReason;
+    std::optional<KdsWsMessage> firstFailReply;
+    std::optional<QString> firstSkipText;
+};
+
+// Where a number call is announced: on this display or on the cashier PC (PLAYTOPC).
+enum class KdsCallBroadcastTarget { local, cashierPc };
+
+// One ticket of a print batch that did not print.
+struct KDS_APP_EXPORT KdsPrintFailure
+{
+    QString printer;
+    QString item;
+    QString error;
+    Json toMap() const { return Json{{"printer", printer}, {"item", item}, {"error", error}}; }
+    bool operator==(const KdsPrintFailure &) const = default;
+};
+
+// A ticket template's identity and paper width, as the template catalogue of the printing engine knows it.
+struct KdsTemplateRef
+{
+    QString id;
+    std::optional<qint64> paperWidth;
+};
+// Purpose name to its templates, in the catalogue's order.
+using KdsTemplateCatalog = QList<std::pair<QString, QList<KdsTemplateRef>>>;
+
+// How a redisplay was asked for: refresh republishes the raw lines first, source names the caller (it
+// only changes the logging), withOutPaging also recomputes the history pages.
+struct KdsShowDataOptions
+{
+    bool refresh = false;
+    QString source = {};
+    bool withOutPaging = false;
+};
+
+// The lines of a make or serve: items when given and not empty, else item; stand takes them into making.
+struct KdsCrossoutArgs
+{
+    std::optional<SalesDetail> item = std::nullopt;
+    QList<SalesDetail> items = {};
+    bool stand = false;
+};
+
+// A number call: isOut marks the call of a served dish; sample is a dish line of the called order.
+struct KdsCallArgs
+{
+    bool isOut = false;
+    std::optional<SalesDetail> sample = std::nullopt;
+    std::optional<QString> tableName = std::nullopt;
+};
+
+// The kitchen order engine, one for the process: it loads and merges the cashier's orders into the
+// display state, decides what each board shows and in which pages (filters, enrichment, timeout levels,
+// grouping by dish, table and order, split-board aggregates), raises the announcements, feeds the
+// customer-facing boards and carries out every action a cook takes on a dish line, with the write guard,
+// the reload after a refusal, local ticket printing and the item trace. Everything runs on the UI thread.
+class KDS_APP_EXPORT KdsShoppingService : public QObject
+{
+    Q_OBJECT
+public:
+    struct Deps
+    {
+        KdsStateNotifier &state;
+        KdsConfigNotifier &config;
+        KdsWsService &ws;
+        KdsAnnouncements &audio;
+        KdsTicketPrinting &printing;
+        KqdStateNotifier &kqd;
+        KsmStateNotifier &ksm;
+        KdmStateNotifier &kdm;
+        merrow::Clock &clock;
+        // The database facade, nothing while the base database is not open (the trace and the local
+        // printers are then skipped, as their failures would be).
+        std::function<KdsDatabase *()> database = {};
+        // The once-a-day clean-up, started after every applied sales load.
+        std::function<QCoro::Task<void>(int retentionDays)> dailyMaintenance = {};
+        // The ticket templates of a template JSON text (the printing engine's catalogue, built-ins included).
+        std::function<KdsTemplateCatalog(const QString &json)> templates = {};
+        // Where errors of detached work go.
+        merrow::ErrorSink errors = {};
+    };
+
+    explicit KdsShoppingService(Deps deps, QObject *parent = nullptr);
+    ~KdsShoppingService() override;
+
+    // --- redisplay ---
+    using ShowDataOptions = KdsShowDataOptions;
+    // Recomputes every page of the kitchen boards from the display state and publishes them; nothing
+    // outside the kitchen display mode.
+    void getShowData(ShowDataOptions options = {});
+    // The two history page lists from the last computation, published only when they changed.
+    void refreshOutPagingData();
+    void onSearch(QString text);
+
+    // --- scope and filters ---
+    const KdsDisplayScope &displayScope();
+    HideMap parseJsonMap(const std::optional<QString> &text);
+    // The recently added lines (within KDS_ADD_DISH_WINDOW minutes) for the added-dish filter.
+    QSet<QString> computeAddDishIds();
+    const KdsOverdueLines &timeoutDetails() const { return m_timeoutDetails; }
+    int positiveLevelCount() const { return m_positiveLevels; }
+
+    // --- loads ---
+    [[nodiscard]] QCoro::Task<bool> loadSalesData(bool isRefresh = false);
+    // The guarded full reload: false at once while one runs.
+    [[nodiscard]] QCoro::Task<bool> refreshSalesData();
+    // After login: the local printers into memory, then the store's master data.
+    [[nodiscard]] QCoro::Task<void> loginLoadData();
+    // Merges the dish lines of a write's reply into the state (no recomputation).
+    void updateLocalSalesDetail(const std::optional<Json> &data);
+    QString getTableName(const SalesDetail &line, const KdsLocalizations &texts) const;
+    SalesDetail latestDetail(const SalesDetail &line) const;
+    std::optional<Salesh> saleshOf(const std::optional<QString> &salesId) const;
+
+    // --- pushes (the push handler calls these) ---
+    // Merges a PUSHSALESUPDATE content into the state and recomputes the boards; throws for malformed
+    // content (the state keeps its lists when that happens before they are written).
+    void updateLocalData(const Json &content);
+    // Appends the item trace of pushed lines in the background (serialised with earlier traces).
+    void tracePushItems(Json lines);
+
+    // --- announcements ---
+    void announceNewDetails(const QList<KdsLine> &batch, const QString &source, const QList<KdsLine> &known,
+                            const KdsLineIndex &knownIndex);
+    void announceIncomingDetails(const QList<KdsLine> &pushed, const QList<KdsLine> &current,
+                                 const KdsLineIndex &index);
+    void announceDishStatusChanges(const QList<KdsLine> &pushed, const QList<KdsLine> &current,
+                                   const KdsLineIndex &index);
+    void markSalesDataUnsynced();
+    void announceTimeout();
+    bool detailsSynced() const { return m_detailsSynced; }
+    bool statusSynced() const { return m_statusSynced; }
+
+    // --- customer boards ---
+    [[nodiscard]] QCoro::Task<void> getQueueData();
+    [[nodiscard]] QCoro::Task<void> getKqdSales();
+    void getKsmList();
+    void syncKdmCurrentId(const QList<KdmMenuItem> &menus);
+
+    // --- local printers and diagnostic logs ---
+    [[nodiscard]] QCoro::Task<void> loadLocalPrintersToMemory();
+    static std::optional<qint64> resolveLegacyPaperWidth(const Printer &printer, const KdsTemplateCatalog &templates);
+    void logSalesDataDetails(const QString &source);
+    static QString formatDataKeys(const Json &map, bool expandStoreParam = true);
+    void logDeviceDisplayScope();
+
+    // --- writes ---
+    using CrossoutArgs = KdsCrossoutArgs;
+    // Takes lines into making (stand) or serves them; nothing when the filters or the guard dropped the
+    // write. Throws std::invalid_argument without item and items.
+    [[nodiscard]] QCoro::Task<std::optional<KdsWsMessage>> crossoutItem(bool doPrint, CrossoutArgs args);
+    [[nodiscard]] QCoro::Task<std::optional<KdsWsMessage>> resumeCrossoutItems(QList<SalesDetail> lines,
+                                                                                int optProcess);
+    [[nodiscard]] QCoro::Task<std::optional<KdsWsMessage>> resumeCrossoutItem(SalesDetail line, int optProcess);
+    [[nodiscard]] QCoro::Task<std::optional<KdsWsMessage>> resumeMakeToStand(SalesDetail line,
+                                                                              std::optional<double> qty);
+    [[nodiscard]] QCoro::Task<KdsWsMessage> retreatFood(SalesDetail line, QString reason, double qty);
+    [[nodiscard]] QCoro::Task<RetreatBatchResult> retreatFoodBatch(QList<SalesDetail> lines, QString reason);
+    [[nodiscard]] QCoro::Task<KdsWsMessage> cancelTable(QString salesId);
+    [[nodiscard]] QCoro::Task<KdsWsMessage> completePickup(SalesDetail line);
+    using CallArgs = KdsCallArgs;
+    // Starts a number call and returns at once.
+    void sendCallNum(QString number, CallArgs args = {});
+    [[nodiscard]] QCoro::Task<void> sendCallToCashierPc(QString number, bool isOut, std::optional<SalesDetail> sample);
+
+    int getPrintType(bool stand) const;
+    std::optional<Json> getOutPrinter() const;
+    // The enabled local printers as printer maps, default ones first.
+    QList<Json> getAllLocalPrinters() const;
+    static QList<Json> filterPrintersByType(const QList<Json> &printers, int printType);
+    static Json localPrinterMap(const Printer &printer);
+    // The local tickets of a make or serve, started without waiting.
+    void printAfterCrossoutBatch(QList<SalesDetail> lines, bool stand, QList<Json> localPrinters = {});
+    [[nodiscard]] QCoro::Task<void> doPrintAfterCrossoutBatch(QList<SalesDetail> lines, bool stand,
+                                                              QList<Json> localPrinters);
+
+    bool writeInFlight() const { return m_guard.inFlight(); }
+
+    // The short notice of a failed print batch: "打印失败（title）：printer：error；…".
+    static QString printFailedNoticeText(const QList<KdsPrintFailure> &failures, const QString &title);
+    // The dialog's lead line: title + " 以下商品打印失败：".
+    static QString printFailedDialogLead(const QString &title);
+    // The notice of a call on the cashier PC: "呼叫:成功" or "呼叫:失败".
+    static QString callResultText(bool success);
+
+Q_SIGNALS:
+    // Tickets of a batch failed and the failure hub allows its dialog: the board shows the notice
+    // ("打印失败（title）：printer：error；…") and the dialog with its reprint entry.
+    void printFailed(const QList<kds::KdsPrintFailure> &failures, const QString &title);
+    // The result of a call on the cashier PC: "呼叫:成功" or "呼叫:失败".
+    void callResult(bool success);
+
+private:
+    const KdsState &state() const;
+    const KdsConfig &config() const;
+    bool makeMode() const;
+    QString nowText() const;
+    void runDetachedTask(QCoro::Task<void> task);
+
+    void getShowDataByNormal(const QList<Shared<Salesh>> &orders, const QList<KdsLine> &lines,
+                             const QList<Shared<SalesTable>> &tables, const QString &source, bool withOutPaging);
+    void getShowDataBySplit(const QList<Shared<Salesh>> &orders, const QList<KdsLine> &lines,
+                            const QList<Shared<SalesTable>> &tables, const QString &source);
+    void publishOrderPages(const QList<Shared<Salesh>> &orders);
+    void logShowSummary(const QString &source, int lineCount, int tableCount, bool split);
+
+    void assignSalesData(const Json &data);
+    void updateOrAddLocalData();
+    void assignData(const Json &data);
+    void assignKqdData(const Json &data);
+    void publishKqdLists();
+    [[nodiscard]] QCoro::Task<void> reloadWithRetry();
+    void logResponseData(const QString &action, const KdsWsMessage &reply, const QString &subject = QString());
+    void logCrossoutAction(const SalesDetail &line, bool stand);
+    [[nodiscard]] QCoro::Task<void> printToSinglePrinterWithQueue(QList<SalesDetail> lines,
+                                                                  std::function<void(QString, QString, QString)> onFailure,
+                                                                  int printType, Json printer, QString title);
+    [[nodiscard]] QCoro::Task<void> migratePrinterPaperWidth(QList<Printer> &printers);
+    [[nodiscard]] QCoro::Task<void> runTracePushItems(Json lines);
+
+    // The item trace of this display's own writes and tickets.
+    void traceItems(const QList<SalesDetail> &lines, const std::optional<QString> &displayMode, const QString &event,
+                    std::optional<double> qty, std::optional<QString> stage);
+    void traceCrossoutItems(const QList<SalesDetail> &lines, bool stand);
+    void traceResumeItems(const QList<SalesDetail> &lines, int optProcess);
+    void tracePrintItem(const SalesDetail &line, const QString &linkType, const QString &printerName, bool success,
+                        const std::optional<QString> &error);
+    ItemTraceLog traceRowOf(const SalesDetail &line, qint64 ms, const QString &text, const QString &event) const;
+    void appendTrace(ItemTraceLog row);
+
+    Deps m;
+    KdsScopeCache m_scope;
+    KdsLineEnricher m_enricher;
+    KdsSalesMerge m_merge;
+    KdsWriteGuard m_guard;
+    KdsOrderAggMap m_salesAggMap;
+    KdsTablePagesMemo m_tablePagesMemo; // the last pages, so that a redisplay rebuilds only what changed
+    KdsOrderPagesMemo m_orderPagesMemo;
+    QHash<QString, QString> m_salesTableNameMap;
+    QList<KdsLine> m_outDetailList;
+    QList<KdsLine> m_makeDetailList;
+    KdsOverdueLines m_timeoutDetails;
+    int m_positiveLevels = 0;
+    QSet<QString> m_announcedTimeoutIds;
+    int m_lastTimeoutCount = -1;
+    bool m_detailsSynced = false;
+    bool m_statusSynced = false;
+    bool m_scopeLogged = false;
+    std::optional<merrow::OneShot<bool>> m_traceChain; // the push trace running last
+    KdsRecordTexts<Salesh> m_headLogEntries; // the entries of the store log, formatted once per record
+    KdsRecordTexts<SalesDetail> m_lineLogEntries;
+};
+
+} // namespace kds

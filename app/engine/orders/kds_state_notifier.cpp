@@ -1,0 +1,313 @@
+#include "engine/orders/kds_state_notifier.h"
+
+namespace kds {
+
+namespace {
+constexpr unsigned bit(KdsStateSlice slice)
+{
+    return unsigned(slice);
+}
+constexpr unsigned allSlices = 31;
+} // namespace
+
+KdsStateNotifier::KdsStateNotifier(QObject *parent)
+    : QObject(parent)
+    , m_state(initialState())
+{
+}
+
+KdsStateNotifier::~KdsStateNotifier() = default;
+
+const std::shared_ptr<const KdsState> &KdsStateNotifier::initialState()
+{
+    static const std::shared_ptr<const KdsState> initial = std::make_shared<const KdsState>();
+    return initial;
+}
+
+template<typename Change>
+void KdsStateNotifier::write(KdsStateSlice slice, Change &&change)
+{
+    if (m_batchDepth > 0) {
+        if (!m_working)
+            m_working = std::make_shared<KdsState>(*m_state);
+        change(*m_working);
+        m_dirty |= bit(slice);
+        return;
+    }
+    auto next = std::make_shared<KdsState>(*m_state);
+    change(*next);
+    m_state = std::move(next);
+    publish(bit(slice));
+}
+
+template<typename T>
+void KdsStateNotifier::set(KdsStateSlice slice, T KdsState::*field, T value)
+{
+    if (state().*field == value)
+        return;
+    write(slice, [&](KdsState &s) { s.*field = std::move(value); });
+}
+
+void KdsStateNotifier::publish(unsigned slices)
+{
+    if (slices & bit(KdsStateSlice::orders))
+        Q_EMIT ordersChanged();
+    if (slices & bit(KdsStateSlice::pages))
+        Q_EMIT pagesChanged();
+    if (slices & bit(KdsStateSlice::boardUi))
+        Q_EMIT boardUiChanged();
+    if (slices & bit(KdsStateSlice::printers))
+        Q_EMIT printersChanged();
+    if (slices & bit(KdsStateSlice::session))
+        Q_EMIT sessionChanged();
+    Q_EMIT changed();
+}
+
+KdsStateNotifier::Batch::Batch(KdsStateNotifier &notifier)
+    : m_notifier(notifier)
+{
+    ++m_notifier.m_batchDepth;
+}
+
+KdsStateNotifier::Batch::~Batch()
+{
+    m_notifier.endBatch();
+}
+
+void KdsStateNotifier::endBatch()
+{
+    if (--m_batchDepth > 0 || !m_working)
+        return;
+    m_state = std::move(m_working);
+    m_working.reset();
+    const unsigned dirty = std::exchange(m_dirty, 0);
+    publish(dirty);
+}
+
+// --- orders ---
+
+void KdsStateNotifier::updateSalesDetailList(QList<KdsLine> list)
+{
+    set(KdsStateSlice::orders, &KdsState::salesDetailList, std::move(list));
+}
+
+void KdsStateNotifier::updateSaleshList(QList<Shared<Salesh>> list)
+{
+    set(KdsStateSlice::orders, &KdsState::saleshList, std::move(list));
+}
+
+void KdsStateNotifier::updateSalesTableList(QList<Shared<SalesTable>> list)
+{
+    set(KdsStateSlice::orders, &KdsState::salesTableList, std::move(list));
+}
+
+void KdsStateNotifier::updateCategoryList(QList<Json> list)
+{
+    set(KdsStateSlice::orders, &KdsState::categoryList, std::move(list));
+}
+
+void KdsStateNotifier::updateComSpuList(QList<Json> list)
+{
+    set(KdsStateSlice::orders, &KdsState::comSpuList, std::move(list));
+}
+
+void KdsStateNotifier::updateComSkuList(QList<Json> list)
+{
+    set(KdsStateSlice::orders, &KdsState::comSkuList, std::move(list));
+}
+
+void KdsStateNotifier::updateTableList(QList<Json> list)
+{
+    set(KdsStateSlice::orders, &KdsState::tableList, std::move(list));
+}
+
+void KdsStateNotifier::updateAreaList(QList<Json> list)
+{
+    set(KdsStateSlice::orders, &KdsState::areaList, std::move(list));
+}
+
+void KdsStateNotifier::updateKdsDeviceItems(QList<Json> list)
+{
+    set(KdsStateSlice::orders, &KdsState::kdsDeviceItems, std::move(list));
+}
+
+// --- printers ---
+
+void KdsStateNotifier::updatePosPrinterList(QList<StorePrinter> list)
+{
+    set(KdsStateSlice::printers, &KdsState::posPrinterList, std::move(list));
+}
+
+void KdsStateNotifier::updateLocalPrinterList(QList<Printer> list)
+{
+    set(KdsStateSlice::printers, &KdsState::localPrinterList, std::move(list));
+}
+
+void KdsStateNotifier::updatePrinterTitle(const QString &title)
+{
+    set(KdsStateSlice::printers, &KdsState::printerTitle, title);
+}
+
+// --- session ---
+
+void KdsStateNotifier::setAuthenticated()
+{
+    set(KdsStateSlice::session, &KdsState::isAuthenticated, true);
+}
+
+void KdsStateNotifier::updateStore(std::optional<Json> store)
+{
+    if (store)
+        set(KdsStateSlice::session, &KdsState::store, std::move(store));
+}
+
+void KdsStateNotifier::updateCashier(std::optional<Staff> cashier)
+{
+    if (cashier)
+        set(KdsStateSlice::session, &KdsState::cashier, std::move(cashier));
+}
+
+void KdsStateNotifier::updateStaff(std::optional<Staff> staff)
+{
+    if (staff)
+        set(KdsStateSlice::session, &KdsState::staff, std::move(staff));
+}
+
+void KdsStateNotifier::updateDifferenceTime(qint64 ms)
+{
+    set(KdsStateSlice::session, &KdsState::differenceTime, ms);
+}
+
+void KdsStateNotifier::updatePcDeviceVersion(std::optional<QString> version)
+{
+    if (version)
+        set(KdsStateSlice::session, &KdsState::pcDeviceVersion, std::move(version));
+}
+
+void KdsStateNotifier::updateCallInfo(std::optional<CallInfo> callInfo)
+{
+    if (callInfo)
+        set(KdsStateSlice::session, &KdsState::callInfo, std::move(callInfo));
+}
+
+void KdsStateNotifier::clearCallInfo()
+{
+    set(KdsStateSlice::session, &KdsState::callInfo, std::optional<CallInfo>());
+}
+
+// --- board UI ---
+
+void KdsStateNotifier::updateSearchText(QString text)
+{
+    set(KdsStateSlice::boardUi, &KdsState::searchText, std::move(text));
+}
+
+void KdsStateNotifier::updateBarcodeValue(QString text)
+{
+    set(KdsStateSlice::boardUi, &KdsState::normalHomeBarcodeValue, std::move(text));
+}
+
+void KdsStateNotifier::updateShowItemMode(DisplayItemMode mode)
+{
+    set(KdsStateSlice::boardUi, &KdsState::showItemMode, mode);
+}
+
+void KdsStateNotifier::updateShowItemOutMode(DisplayItemMode mode)
+{
+    set(KdsStateSlice::boardUi, &KdsState::showItemOutMode, mode);
+}
+
+void KdsStateNotifier::updateKeyboardVisible(bool visible)
+{
+    set(KdsStateSlice::boardUi, &KdsState::isKeyboardVisible, visible);
+}
+
+void KdsStateNotifier::updateRefreshing(bool refreshing)
+{
+    set(KdsStateSlice::boardUi, &KdsState::isRefreshing, refreshing);
+}
+
+void KdsStateNotifier::setSelectedTakeoutFilter(TakeoutFilter filter)
+{
+    set(KdsStateSlice::boardUi, &KdsState::selectedTakeoutFilter, filter);
+}
+
+void KdsStateNotifier::setSelectedDishStatusFilter(DishStatusFilter filter)
+{
+    set(KdsStateSlice::boardUi, &KdsState::selectedDishStatusFilter, filter);
+}
+
+// --- pages ---
+
+void KdsStateNotifier::updateShowData(ShowData data)
+{
+    const KdsState &s = state();
+    auto unchanged = [](const auto &given, const auto &current) { return !given || *given == current; };
+    if (unchanged(data.showSalesTableList, s.showSalesTableList)
+        && unchanged(data.showSalesMakeTableList, s.showSalesMakeTableList)
+        && unchanged(data.showOutSalesTableList, s.showOutSalesTableList)
+        && unchanged(data.showSalesOrderList, s.showSalesOrderList)
+        && unchanged(data.showOutSalesOrderList, s.showOutSalesOrderList)
+        && unchanged(data.showSalesMakeList, s.showSalesMakeList))
+        return;
+    write(KdsStateSlice::pages, [&](KdsState &next) {
+        if (data.showSalesTableList)
+            next.showSalesTableList = std::move(*data.showSalesTableList);
+        if (data.showSalesMakeTableList)
+            next.showSalesMakeTableList = std::move(*data.showSalesMakeTableList);
+        if (data.showOutSalesTableList)
+            next.showOutSalesTableList = std::move(*data.showOutSalesTableList);
+        if (data.showSalesOrderList)
+            next.showSalesOrderList = std::move(*data.showSalesOrderList);
+        if (data.showOutSalesOrderList)
+            next.showOutSalesOrderList = std::move(*data.showOutSalesOrderList);
+        if (data.showSalesMakeList)
+            next.showSalesMakeList = std::move(*data.showSalesMakeList);
+    });
+}
+
+void KdsStateNotifier::updateShowOutSalesDetailList(Pages<KdsLine> pages)
+{
+    set(KdsStateSlice::pages, &KdsState::showOutSalesDetailList, std::move(pages));
+}
+
+void KdsStateNotifier::updateMakeOutDetail(Pages<KdsLine> pages)
+{
+    set(KdsStateSlice::pages, &KdsState::makeOutDetail, std::move(pages));
+}
+
+void KdsStateNotifier::updatePagingCateList(QList<KdsCategoryPages> list)
+{
+    set(KdsStateSlice::pages, &KdsState::showPagingCateList, std::move(list));
+}
+
+void KdsStateNotifier::updateSplitCateList(QList<KdsSplitCategory> list)
+{
+    set(KdsStateSlice::pages, &KdsState::showSplitCateList, std::move(list));
+}
+
+void KdsStateNotifier::updateSplitAreaList(QList<KdsSplitArea> list)
+{
+    set(KdsStateSlice::pages, &KdsState::showSplitAreaList, std::move(list));
+}
+
+void KdsStateNotifier::updateDishStatusCounts(std::map<DishStatusFilter, int> counts)
+{
+    counts.erase(DishStatusFilter::all); // the "all" chip shows no count
+    set(KdsStateSlice::pages, &KdsState::dishStatusCounts, std::move(counts));
+}
+
+void KdsStateNotifier::resetData()
+{
+    if (m_batchDepth > 0) {
+        m_working = std::make_shared<KdsState>(*initialState());
+        m_dirty = allSlices;
+        return;
+    }
+    if (m_state == initialState())
+        return;
+    m_state = initialState();
+    publish(allSlices);
+}
+
+} // namespace kds

@@ -1,0 +1,128 @@
+#pragma once
+
+#include "core/app_export.h"
+#include "engine/orders/kds_state.h"
+
+#include <QObject>
+#include <memory>
+
+namespace kds {
+
+// Holds the display state for the whole process. Every operation replaces the state by a copy with one
+// field (updateShowData: up to six) replaced; an argument of nothing keeps the old value, as with every
+// record's copy-with. A write that changes nothing is skipped: no new state, no signal. Each write
+// belongs to one slice of the state and emits that slice's signal, then changed(); a screen watches
+// only the slices it shows (a board its pages, the search bar its board UI), so typing in the search
+// field does not rebuild the cards.
+class KDS_APP_EXPORT KdsStateNotifier : public QObject
+{
+    Q_OBJECT
+public:
+    explicit KdsStateNotifier(QObject *parent = nullptr);
+    ~KdsStateNotifier() override;
+
+    // The shared default state; resetData publishes this very object.
+    static const std::shared_ptr<const KdsState> &initialState();
+
+    // The current state; inside a batch it already holds the batch's writes.
+    const KdsState &state() const { return m_working ? *m_working : *m_state; }
+    // The last published state object.
+    const std::shared_ptr<const KdsState> &stateObject() const { return m_state; }
+
+    // --- orders ---
+    void updateSalesDetailList(QList<KdsLine> list);
+    void updateSaleshList(QList<Shared<Salesh>> list);
+    void updateSalesTableList(QList<Shared<SalesTable>> list);
+    void updateCategoryList(QList<Json> list);
+    void updateComSpuList(QList<Json> list);
+    void updateComSkuList(QList<Json> list);
+    void updateTableList(QList<Json> list);
+    void updateAreaList(QList<Json> list);
+    void updateKdsDeviceItems(QList<Json> list);
+
+    // --- printers ---
+    void updatePosPrinterList(QList<StorePrinter> list);
+    void updateLocalPrinterList(QList<Printer> list);
+    void updatePrinterTitle(const QString &title);
+
+    // --- session ---
+    void setAuthenticated();
+    void updateStore(std::optional<Json> store);
+    void updateCashier(std::optional<Staff> cashier);
+    void updateStaff(std::optional<Staff> staff);
+    void updateDifferenceTime(qint64 ms);
+    void updatePcDeviceVersion(std::optional<QString> version);
+    void updateCallInfo(std::optional<CallInfo> callInfo);
+    void clearCallInfo();
+
+    // --- board UI ---
+    void updateSearchText(QString text);
+    void updateBarcodeValue(QString text);
+    void updateShowItemMode(DisplayItemMode mode);
+    void updateShowItemOutMode(DisplayItemMode mode);
+    void updateKeyboardVisible(bool visible);
+    void updateRefreshing(bool refreshing);
+    void setSelectedTakeoutFilter(TakeoutFilter filter);
+    void setSelectedDishStatusFilter(DishStatusFilter filter);
+
+    // --- pages ---
+    struct ShowData
+    {
+        std::optional<Pages<SalesTable>> showSalesTableList = std::nullopt;
+        std::optional<Pages<SalesTable>> showSalesMakeTableList = std::nullopt;
+        std::optional<Pages<SalesTable>> showOutSalesTableList = std::nullopt;
+        std::optional<Pages<Salesh>> showSalesOrderList = std::nullopt;
+        std::optional<Pages<Salesh>> showOutSalesOrderList = std::nullopt;
+        std::optional<Pages<Salesh>> showSalesMakeList = std::nullopt;
+    };
+    // The given page lists in one replacement; the others stay.
+    void updateShowData(ShowData data);
+    void updateShowOutSalesDetailList(Pages<KdsLine> pages);
+    void updateMakeOutDetail(Pages<KdsLine> pages);
+    void updatePagingCateList(QList<KdsCategoryPages> list);
+    void updateSplitCateList(QList<KdsSplitCategory> list);
+    void updateSplitAreaList(QList<KdsSplitArea> list);
+    void updateDishStatusCounts(std::map<DishStatusFilter, int> counts);
+
+    // Back to the default state: logged out, no staff, every list and page empty.
+    void resetData();
+
+    // Groups writes: watchers are told once, when the outermost batch ends, about every slice the writes
+    // changed; reads inside the batch already see them. One recomputation of the board or one push is a
+    // batch, so a board rebuilds once per event instead of once per field.
+    class Batch
+    {
+    public:
+        explicit Batch(KdsStateNotifier &notifier);
+        ~Batch();
+        Batch(const Batch &) = delete;
+        Batch &operator=(const Batch &) = delete;
+
+    private:
+        KdsStateNotifier &m_notifier;
+    };
+
+Q_SIGNALS:
+    // After every published change, once per write or batch.
+    void changed();
+    void ordersChanged();
+    void pagesChanged();
+    void boardUiChanged();
+    void printersChanged();
+    void sessionChanged();
+
+private:
+    template<typename Change>
+    void write(KdsStateSlice slice, Change &&change);
+    template<typename T>
+    void set(KdsStateSlice slice, T KdsState::*field, T value);
+    void publish(unsigned slices);
+    void endBatch();
+
+    std::shared_ptr<const KdsState> m_state;
+    std::shared_ptr<KdsState> m_working; // the batch's state while a batch runs and has written
+    int m_batchDepth = 0;
+    unsigned m_dirty = 0;
+};
+
+} // namespace kds

@@ -1,0 +1,351 @@
+#include "engine/printing/kds_print_provider.h"
+
+#include "records/kds_database.h"
+#include "engine/config/kds_config_notifier.h"
+#include "engine/printing/kds_print_content.h"
+#include "engine/orders/kds_state_notifier.h"
+#include "engine/printing/print_failure_provider.h"
+#include "engine/printing/print_job_provider.h"
+#include "engine/printing/printer_status_provider.h"
+#include "merrow/core/awaitables.h"
+#include "merrow/device/printer_connector_native.h"
+#include "merrow/platform/preferences_store.h"
+#include "merrow/utils/clock.h"
+#include "engine/printing/print_service.h"
+
+using namespace Qt::StringLiterals;
+
+namespace kds {
+
+namespace {
+
+using KdsTicketContent::mapText;
+
+const QString kSenderGeneric = u"打印机返回失败（连接无响应或未就绪）"_s;
+const QString kSeeLog = u"请查看日志获取详细原因"_s;
+
+qint64 mapTrunc(const Json &map, const char *key, qint64 fallback)
+{
+    const Json *v = merrow::jsonFind(map, key);
+    return v && v->is_number() ? qint64(std::trunc(v->get<double>())) : fallback;
+}
+
+bool isEnabledValue(const Json &value)
+{
+    return (value.is_boolean() && value.get<bool>()) || (value.is_number_integer() && value.get<qint64>() == 1)
+        || (value.is_string() && value.get<std::string>() == "1");
+}
+
+// Checks before anything is recorded: a printer value that is not a number is the caller's error.
+void requireNumber(const Json &printer, const char *key)
+{
+    const Json *v = merrow::jsonFind(printer, key);
+    if (v && !v->is_null() && !v->is_number())
+        throw std::invalid_argument(std::string("printer ") + key + " is not a number");
+}
+
+} // namespace
+
+KdsPrintService::KdsPrintService(Deps deps)
+    : m_deps(deps)
+    , m_log(deps.logQueue)
+{ }
+
+QString KdsPrintService::normalizePrintError(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const merrow::PrinterTimeoutError &) {
+        return u"打印连接超时（打印机无响应）"_s;
+    } catch (const merrow::PrinterIoError &) {
+        return u"打印连接失败（网络/蓝牙不可达）"_s;
+    } catch (const std::exception &e) {
+        const QString text = QString::fromUtf8(e.what());
+        if (text.toLower().contains(u"timeout"_s))
+            return u"打印连接超时（打印机无响应）"_s;
+        return u"打印异常："_s + text;
+    } catch (...) {
+        return u"打印异常：未知错误"_s;
+    }
+}
+
+bool KdsPrintService::reportFailure(const QString &error, const QString &item, const QString &printer)
+{
+    return m_deps.failHub.report(error, item, printer);
+}
+
+PrintTemplateMap KdsPrintService::templates(const KdsConfig &config)
+{
+    const QString &text = config.printTemplateJson;
+    PrintTemplateManager::ReadResult read = PrintTemplateManager::read(text);
+    if (!read.problems.isEmpty() && text != m_checkedTemplateText) {
+        m_log.printerLog(
+            u"[打印] 模板配置有无法读取的内容，已按默认值处理（原文已备份）: "_s + read.problems.join(u"; "_s),
+            merrow::LogLevel::warning);
+        if (m_deps.preferences.getString(QString::fromLatin1(templateBackupKey)) != text)
+            m_deps.preferences.setString(QString::fromLatin1(templateBackupKey), text);
+    }
+    m_checkedTemplateText = text;
+    return std::move(read.templates);
+}
+
+std::optional<Json> KdsPrintService::defaultPrinter(const KdsConfig &config, const KdsState &state)
+{
+    if (!config.outPtinter.isEmpty()) {
+        for (const StorePrinter &p : state.posPrinterList)
+            if (p.id == config.outPtinter)
+                return KdsTicketContent::storePrinterMap(p);
+    }
+    try {
+        const Printer *chosen = nullptr;
+        for (const Printer &p : state.localPrinterList) {
+            if (!p.isEnabled)
+                continue;
+            if (!chosen)
+                chosen = &p;
+            if (p.isDefault) {
+                chosen = &p;
+                break;
+            }
+        }
+        if (chosen)
+            return KdsTicketContent::localPrinterMap(*chosen);
+    } catch (const std::exception &e) {
+        m_log.printerLog(u"[打印] 从内存获取本机打印机失败: "_s + QString::fromUtf8(e.what()), merrow::LogLevel::error);
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<KdsPrintOutcome> KdsPrintService::printCrossItem(
+    QList<SalesDetail> lines, KdsPrintType type, Json printer, QString title)
+{
+    // The body is a named local, not a temporary inside the co_await: g++ 12 destroys such a capture twice.
+    auto body
+        = [this, lines = std::move(lines), type, printer = std::move(printer), title = std::move(title)]() mutable {
+              return printInner(std::move(lines), type, std::move(printer), std::move(title));
+          };
+    merrow::TracedTask<KdsPrintOutcome> traced
+        = merrow::TraceContext::runAsync(merrow::TraceContext::newId(m_deps.clock), std::move(body));
+    co_return co_await std::move(traced);
+}
+
+merrow::TracedTask<KdsPrintOutcome> KdsPrintService::printInner(
+    QList<SalesDetail> lines, KdsPrintType type, Json printer, QString title)
+{
+    const KdsConfig config = m_deps.config.state();
+    const std::shared_ptr<const KdsState> stateRef = m_deps.state.stateObject();
+    const KdsState &state = *stateRef;
+    const QString docType = docTypeOf(type);
+    const QString salesNo = KdsTicketContent::firstSalesNo(lines);
+    m_log.printerLog(u"[打印] 收到打印请求 单据类型:%1 标题:%2 商品行数:%3 订单号:%4"_s.arg(docType, title)
+                         .arg(lines.size())
+                         .arg(salesNo));
+
+    const bool given = printer.is_object() && !printer.empty();
+    if (!given) {
+        m_log.printerLog(u"[打印] 未指定打印机，使用默认打印机 outPtinter:"_s + config.outPtinter);
+        const std::optional<Json> resolved = defaultPrinter(config, state);
+        if (!resolved) {
+            m_log.printerLog(
+                u"[打印] 未配置打印机（服务端/本机均无可用打印机），本次不打印"_s, merrow::LogLevel::error);
+            co_return KdsPrintOutcome { false, std::nullopt };
+        }
+        printer = *resolved;
+    }
+    // One reading of the link type for everything that follows ("net" is a network printer).
+    if (const Json *link = merrow::jsonFind(printer, "linkType"); link && link->is_string())
+        printer["linkType"] = normalizeLinkType(QString::fromStdString(link->get<std::string>()));
+    const QString name = mapText(printer, "name");
+    const QString linkType = mapText(printer, "linkType");
+    const QString address = mapText(printer, "address");
+    m_log.printerLog((given ? u"[打印] 使用指定打印机 名称:%1 连接:%2 地址:%3 模式:%4"_s
+                            : u"[打印] 默认打印机配置 名称:%1 连接:%2 地址:%3 模式:%4"_s)
+                         .arg(name, linkType, address, mapText(printer, "printMode")));
+
+    if (const Json *enabled = merrow::jsonFind(printer, "isEnabled"); enabled && !isEnabledValue(*enabled)) {
+        m_log.printerLog(
+            u"[打印] 打印机已禁用，跳过打印 名称:%1 地址:%2"_s.arg(name, address), merrow::LogLevel::error);
+        co_return KdsPrintOutcome { false, std::nullopt };
+    }
+
+    requireNumber(printer, "copies");
+    m_log.printerLog(u"[打印] 模板配置 模板JSON长度:%1 用途:%2"_s.arg(config.printTemplateJson.size()).arg(docType));
+    const PrintTemplate tpl = KdsTicketContent::applyPrinterPaperWidth(
+        KdsTicketContent::resolveTemplate(templates(config), type, printer, &m_log), printer);
+    const PrintDataContext context
+        = KdsTicketContent::buildDataContext(config, lines, state, type, title, m_deps.clock, &m_log);
+    m_log.printerLog(u"[打印] 渲染上下文 订单号:%1 商品数量:%2 桌台:%3 操作员:%4"_s.arg(context.salesNo)
+                         .arg(context.items.size())
+                         .arg(context.tabNameOrMealNo, context.user));
+    const RenderedPrint rendered = PrintTemplateRenderer::render(tpl, context);
+    if (rendered.lines.isEmpty()) {
+        m_log.printerLog(
+            u"[打印] 未添加/未匹配到打印模板（%1 渲染内容为空），本次不打印"_s.arg(docType), merrow::LogLevel::error);
+        co_return KdsPrintOutcome { false, std::nullopt };
+    }
+    m_log.printerLog(u"[打印] 模板渲染成功 内容行数:%1"_s.arg(rendered.lines.size()));
+
+    const Json maps = KdsTicketContent::lineMaps(rendered, printer);
+    Json printData = Json::object();
+    printData["lines"] = maps;
+    printData["printer"] = printer;
+    printData["printType"] = info(type).code;
+    printData["docType"] = docType;
+    printData["salesNo"] = salesNo;
+    printData["channel"] = KdsTicketContent::channelOf(lines, state);
+    Json details = Json::array();
+    for (const QString &d : KdsTicketContent::detailLines(maps, tpl.id))
+        details.push_back(d);
+    printData["detailLines"] = std::move(details);
+    printData["templateId"] = tpl.id;
+    printData["copies"] = KdsTicketContent::printCopies(config, type, printer, &m_log);
+    m_log.printerLog(u"[打印] 开始打印 单据:%1 订单号:%2 来源:%3 打印机:%4 连接:%5 份数:%6"_s.arg(docType, salesNo,
+        printData["channel"].get<QString>(), name, linkType, QString::number(printData["copies"].get<int>())));
+    m_log.printerLog(u"[打印] 打印行 内容:"_s + merrow::jsonDump(maps) + u" "_s);
+
+    PrintJob job = co_await insertPrintJob(lines, state, printData, type);
+
+    if (linkType == u"network"_s) {
+        std::optional<merrow::PrinterHardwareStatus> status;
+        try {
+            status = co_await m_deps.printerStatus.checkBeforePrint(printer);
+        } catch (const std::exception &e) {
+            m_log.printerLog(u"[打印] 打印前状态检查异常（已放行，照常打印）: "_s + QString::fromUtf8(e.what()));
+        }
+        if (status && status->supported && status->hasFault()) {
+            const QString reason = u"打印机状态异常："_s + status->summary();
+            co_await finishJob(job, reason, false);
+            m_log.printerLog(u"[打印] 打印前状态检查未通过，已记录为失败（可重印） 名称:%1 地址:%2 原因:%3"_s.arg(
+                                 name, address, reason),
+                merrow::LogLevel::error);
+            co_return KdsPrintOutcome { false, reason };
+        }
+    }
+
+    const SendAttempt attempt = co_await send(std::move(printData));
+    const PrintSendResult &sent = attempt.sent;
+    const std::exception_ptr &thrown = attempt.thrown;
+    if (thrown) {
+        const QString reason = normalizePrintError(thrown);
+        co_await finishJob(job, reason, false);
+        m_log.printerLog(
+            u"[打印] 打印异常 单据:%1 订单号:%2 错误:%3"_s.arg(docType, salesNo, reason), merrow::LogLevel::error);
+        co_return KdsPrintOutcome { false, reason };
+    }
+    QString reason;
+    if (!sent.ok)
+        reason = sent.error.isEmpty() || sent.error.contains(kSeeLog) ? kSenderGeneric : sent.error;
+    co_await finishJob(job, reason, sent.ok);
+    if (sent.ok) {
+        m_log.printerLog(u"[打印] 打印成功 单据:%1 订单号:%2"_s.arg(docType, salesNo));
+        co_return KdsPrintOutcome { true, std::nullopt };
+    }
+    m_log.printerLog(
+        u"[打印] 打印失败 单据:%1 订单号:%2 原因:%3"_s.arg(docType, salesNo, reason), merrow::LogLevel::error);
+    co_return KdsPrintOutcome { false, reason };
+}
+
+QCoro::Task<KdsPrintService::SendAttempt> KdsPrintService::send(Json printData)
+{
+    SendAttempt attempt;
+    try {
+        attempt.sent = co_await m_deps.sender.printReceipt(std::move(printData));
+    } catch (...) {
+        attempt.thrown = std::current_exception();
+    }
+    co_return attempt;
+}
+
+QString KdsPrintService::newJobId(KdsPrintType type, const QString &salesNo)
+{
+    const qint64 ms = m_deps.clock.nowMs();
+    if (ms != m_idMs) {
+        m_idMs = ms;
+        m_idsThisMs.clear();
+    }
+    // One dish printed on two printers at once is made within the same millisecond: the second job keeps
+    // the id's form and gets a number behind it, so neither row nor result lands on the other job.
+    const QString base = QString::number(ms) + u"_"_s + QString::number(info(type).code) + u"_"_s + salesNo;
+    const int seen = m_idsThisMs.value(base, 0);
+    m_idsThisMs.insert(base, seen + 1);
+    return seen == 0 ? base : base + u"_"_s + QString::number(seen + 1);
+}
+
+QCoro::Task<PrintJob> KdsPrintService::insertPrintJob(
+    const QList<SalesDetail> &lines, const KdsState &state, const Json &printData, KdsPrintType type)
+{
+    const Json printer
+        = printData.contains("printer") && printData["printer"].is_object() ? printData["printer"] : Json::object();
+    PrintJob job;
+    job.time = m_deps.clock.now();
+    job.id = newJobId(type, KdsTicketContent::firstSalesNo(lines));
+    job.docType = printData.contains("docType") ? mapText(printData, "docType") : docTypeOf(type);
+    job.salesNo = KdsTicketContent::firstSalesNo(lines);
+    job.channel = KdsTicketContent::channelOf(lines, state);
+    job.copies = mapTrunc(printData, "copies", 1);
+    job.printerName = mapText(printer, "name");
+    job.driverName = mapText(printer, "driverName");
+    job.ip = merrow::jsonAbsent(printer, "address") ? mapText(printer, "ip") : mapText(printer, "address");
+    job.mac = mapText(printer, "mac");
+    job.bleMac = mapText(printer, "bleMac");
+    job.cloudId = mapText(printer, "cloudId");
+    job.linkType = mapText(printer, "linkType");
+    job.port = mapTrunc(printer, "port", 0);
+    job.paperFeed = mapTrunc(printer, "paperFeed", 0);
+    const Json *beep = merrow::jsonFind(printer, "beep");
+    job.beep = !beep || beep->is_null() ? 1
+        : beep->is_boolean()            ? (beep->get<bool>() ? 1 : 0)
+                                        : mapTrunc(printer, "beep", 1);
+    if (const Json *details = merrow::jsonFind(printData, "detailLines"); details && details->is_array())
+        for (const Json &d : *details)
+            job.detailLines.append(merrow::jsonTextForm(d));
+    job.templateId = mapText(printData, "templateId");
+    job.status = PrintJobStatus::printing;
+    m_deps.jobs.add(job);
+    try {
+        co_await m_deps.database.insertPrintJob(job);
+    } catch (const std::exception &e) {
+        m_log.printerLog(u"[打印任务] 持久化失败: "_s + QString::fromUtf8(e.what()), merrow::LogLevel::error);
+    }
+    logPrintJob(job);
+    co_return job;
+}
+
+QCoro::Task<void> KdsPrintService::storeJobResult(PrintJob job, const QString &failureLog)
+{
+    m_deps.jobs.update(job);
+    try {
+        co_await m_deps.database.updatePrintJob(job);
+    } catch (const std::exception &e) {
+        // The ticket's outcome stands whatever the table says.
+        m_log.printerLog(failureLog + QString::fromUtf8(e.what()), merrow::LogLevel::error);
+    }
+}
+
+QCoro::Task<void> KdsPrintService::finishJob(PrintJob job, QString reason, bool ok)
+{
+    job.status = ok ? PrintJobStatus::success : PrintJobStatus::failed;
+    job.error = ok ? QString() : reason;
+    job.time = m_deps.clock.now();
+    co_await storeJobResult(job, u"[打印任务] 结果回写失败: "_s);
+    logPrintJob(job);
+}
+
+void KdsPrintService::logPrintJob(const PrintJob &job)
+{
+    QStringList details;
+    for (const QString &line : job.detailLines)
+        details.append(PrintJob::detailLineText(line));
+    const QString word = job.status == PrintJobStatus::success ? u"成功"_s
+        : job.status == PrintJobStatus::failed                 ? u"失败"_s
+                                                               : u"打印中"_s;
+    QString text
+        = u"[打印] 打印任务[%1]\n  单据: %2  订单号: %3  来源: %4\n  打印机: %5  连接: %6  份数: %7\n  时间: %8\n  明细: %9\n"_s
+              .arg(word, job.docType, job.salesNo, job.channel, job.printerSummary(), job.linkType,
+                  QString::number(job.copies), job.timeText(), details.join(u" | "_s));
+    if (job.status == PrintJobStatus::failed)
+        text += u"  失败原因: "_s + job.error + u"\n"_s;
+    m_log.printerLog(text, job.status == PrintJobStatus::failed ? merrow::LogLevel::error : merrow::LogLevel::info);
+}
+
+} // namespace kds

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "core/app_export.h"
+#include "records/printer.h"
+#include "merrow/log/fifo_lock.h"
+#include "merrow/utils/json.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <qcoro/qcorotask.h>
+
+namespace merrow {
+class Clock;
+class UnifiedPrintConnector;
+} // namespace merrow
+
+namespace kds {
+
+// What one print-data map came to: true when every copy was handed to the printer, else the reason of
+// this very job (never another job's).
+struct PrintSendResult
+{
+    bool ok = false;
+    QString error;
+};
+
+// The printer sender: builds the ESC/POS ticket of a print-data map ({"lines", "printer", "copies", ...})
+// and sends each copy through the connector, with up to 3 attempts per copy for network and Bluetooth
+// printers. Jobs for one printer run one after another in call order; different printers run together.
+class KDS_APP_EXPORT PrintService
+{
+public:
+    static constexpr int kAttempts = 3;
+    static constexpr qint64 kBluetoothRetryPauseMs = 300;
+
+    PrintService(merrow::UnifiedPrintConnector &connector, merrow::Clock &clock);
+    ~PrintService();
+
+    // Never fails for a printing failure. Throws std::invalid_argument when "printer" is present but not
+    // a map (callers always pass one).
+    [[nodiscard]] QCoro::Task<PrintSendResult> printReceipt(Json printData);
+
+    // linkType + "@" + the first present of address, ip, spoolerName, driverName, name, mac.
+    static QString printerKey(const Json &printer);
+    // The printer keys with jobs queued or running.
+    QStringList queuedKeys() const;
+
+private:
+    struct KeyQueue
+    {
+        merrow::FifoLock lock;
+        int pending = 0;
+    };
+
+    QCoro::Task<PrintSendResult> runJob(Json printData);
+
+    merrow::UnifiedPrintConnector &m_connector;
+    merrow::Clock &m_clock;
+    QHash<QString, std::shared_ptr<KeyQueue>> m_queues;
+};
+
+} // namespace kds

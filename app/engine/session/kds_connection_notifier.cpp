@@ -1,0 +1,290 @@
+#include "engine/session/kds_connection_notifier.h"
+
+#include "core/log/log.h"
+
+#include <QPointer>
+
+using namespace Qt::StringLiterals;
+
+namespace kds {
+
+namespace {
+Json orNull(const std::optional<QString> &text)
+{
+    return text ? Json(*text) : Json(nullptr);
+}
+} // namespace
+
+KdsConnectionNotifier::KdsConnectionNotifier(KdsWsService &ws, merrow::Clock &clock, int port, QObject *parent)
+    : QObject(parent)
+    , m_ws(ws)
+    , m_clock(clock)
+    , m_port(port)
+{
+    m_retryTimer = m_clock.createTimer(this);
+    m_retryTimer->setSingleShot(true);
+    QObject::connect(m_retryTimer.get(), &merrow::ClockTimer::timeout, this, [this]() {
+        // A copy: the attempt may schedule the next one, replacing the action while it runs.
+        if (const auto action = m_retryAction)
+            action();
+    });
+    m_cooldownTimer = m_clock.createTimer(this);
+    m_cooldownTimer->setSingleShot(false);
+    QObject::connect(m_cooldownTimer.get(), &merrow::ClockTimer::timeout, this, [this]() { cooldownTick(); });
+    QObject::connect(&m_ws, &KdsWsService::stateChanged, this, [this](WsConnectionState s) {
+        if (m_listening == Listening::login)
+            onWsStateChange(s);
+        else if (m_listening == Listening::loop)
+            onLoopStateChange(s);
+    });
+    QObject::connect(&m_ws, &KdsWsService::errorOccurred, this, [this](const WsError &error) {
+        if (m_listening == Listening::login)
+            onWsError(error);
+        else if (m_listening == Listening::loop)
+            setState(m_state.copyWith({ .errorMessage = error.text }));
+    });
+}
+
+KdsConnectionNotifier::~KdsConnectionNotifier() = default;
+
+void KdsConnectionNotifier::setState(KdsConnectionState state)
+{
+    if (state == m_state)
+        return;
+    m_state = std::move(state);
+    Q_EMIT changed();
+}
+
+int KdsConnectionNotifier::calcDelaySeconds(int attempt)
+{
+    // 2^attempt, computed only as far as the clamp needs.
+    const qint64 delay = attempt <= 0 ? 1 : qint64(1) << qMin(attempt, 20);
+    return int(qBound(qint64(reconnectConfig.baseDelaySeconds), delay, qint64(reconnectConfig.maxDelaySeconds)));
+}
+
+void KdsConnectionNotifier::cleanup()
+{
+    ++m_loop;
+    m_retryTimer->stop();
+    m_attempt = 0;
+    m_cooldownTimer->stop();
+    m_breakerOpen = false;
+    m_attemptTimes.clear();
+    // Waiters resume right here; a stale attempt then checks the flags and the counter as usual.
+    if (auto w = std::exchange(m_connectWaiter, std::nullopt))
+        w->complete(false);
+    if (auto w = std::exchange(m_reconnectWaiter, std::nullopt))
+        w->complete(false);
+}
+
+void KdsConnectionNotifier::markSalesDataUnsynced()
+{
+    Q_EMIT salesDataUnsynced();
+}
+
+void KdsConnectionNotifier::onWsStateChange(WsConnectionState s)
+{
+    Log::info(
+        u"[WS] 连接状态变化"_s, Json { { "state", stateName(s) }, { "serverUrl", orNull(m_state.serverUrl) } });
+    const WsConnectionState previous = m_state.connectionState;
+    setState(m_state.copyWith({ .connectionState = s }));
+    if (s != WsConnectionState::connected) {
+        markSalesDataUnsynced();
+        return;
+    }
+    if (m_connectWaiter)
+        m_connectWaiter->complete(true);
+    if (m_reconnectWaiter)
+        m_reconnectWaiter->complete(true);
+    if (previous != WsConnectionState::connected)
+        setState(m_state.copyWith({ .reconnectNonce = m_state.reconnectNonce + 1 }));
+}
+
+void KdsConnectionNotifier::onWsError(const WsError &error)
+{
+    Log::warning(u"[WS] 连接错误"_s, Json { { "error", error.text } });
+    setState(m_state.copyWith({ .errorMessage = error.text }));
+    // The transport gave up: a login connect fails now instead of waiting out its 15 s.
+    if (error.code == WsErrorCode::retriesExhausted && m_connectWaiter)
+        m_connectWaiter->complete(false);
+}
+
+// The loop's own way of following the link: it neither marks the sales data unsynced nor watches for the
+// transport's end of retries.
+void KdsConnectionNotifier::onLoopStateChange(WsConnectionState s)
+{
+    const WsConnectionState previous = m_state.connectionState;
+    setState(m_state.copyWith({ .connectionState = s }));
+    if (s != WsConnectionState::connected)
+        return;
+    if (m_loopWaiter)
+        m_loopWaiter->complete(true);
+    if (previous != WsConnectionState::connected)
+        setState(m_state.copyWith({ .reconnectNonce = m_state.reconnectNonce + 1 }));
+}
+
+QCoro::Task<bool> KdsConnectionNotifier::connect(QString ip)
+{
+    cleanup();
+    merrow::OneShot<bool> waiter;
+    m_connectWaiter = waiter;
+    // Ending a running pause also ends it in the published state.
+    setState(m_state.copyWith({ .connectionState = WsConnectionState::connecting,
+        .serverUrl = serverUrlOf(ip),
+        .intentionalDisconnect = false,
+        .circuitOpen = false,
+        .circuitCooldownRemaining = 0 }));
+    m_listening = Listening::login;
+    QPointer<KdsConnectionNotifier> self(this);
+    co_await m_ws.connect(ip, m_port);
+    if (!self)
+        co_return false;
+    const std::optional<bool> result = co_await merrow::waitFor(waiter, m_clock, kConnectWaitMs);
+    if (!self)
+        co_return false;
+    if (!result) {
+        waiter.complete(false);
+        setState(m_state.copyWith({ .connectionState = WsConnectionState::disconnected,
+            .errorMessage = u"连接超时，请检查服务器地址和网络"_s }));
+        co_return false;
+    }
+    if (*result)
+        setState(m_state.copyWith({ .connectionState = WsConnectionState::connected }));
+    co_return *result;
+}
+
+void KdsConnectionNotifier::disconnect()
+{
+    cleanup();
+    markSalesDataUnsynced();
+    setState(m_state.copyWith({ .intentionalDisconnect = true, .circuitOpen = false, .circuitCooldownRemaining = 0 }));
+    m_ws.disconnect();
+    setState(KdsConnectionState::disconnectedState());
+}
+
+QCoro::Task<bool> KdsConnectionNotifier::startAutoReconnect(QString ip, int port)
+{
+    if (m_state.intentionalDisconnect)
+        co_return false;
+    m_attempt = 0;
+    cleanup();
+    merrow::OneShot<bool> waiter;
+    m_reconnectWaiter = waiter;
+    setState(m_state.copyWith(
+        { .connectionState = WsConnectionState::reconnecting, .circuitOpen = false, .circuitCooldownRemaining = 0 }));
+    scheduleRetry(ip, port, waiter, m_loop);
+    co_return co_await waiter;
+}
+
+void KdsConnectionNotifier::scheduleRetry(QString ip, int port, merrow::OneShot<bool> waiter, quint64 loop)
+{
+    if (loop != m_loop)
+        return;
+    if (m_state.intentionalDisconnect) {
+        waiter.complete(false);
+        return;
+    }
+    recordConnectAttempt();
+    if (checkCircuitBreaker()) {
+        waiter.complete(false);
+        return;
+    }
+    m_retryTimer->stop();
+    const int delaySeconds = calcDelaySeconds(m_attempt);
+    Log::info(u"[WS] 自动重连 第"_s + QString::number(m_attempt + 1) + u"次"_s,
+        Json { { "delayMs", delaySeconds * 1000 }, { "maxAttempts", reconnectConfig.maxAttempts } });
+    m_retryAction = [this, ip, port, waiter, loop]() {
+        merrow::runDetached(runAttempt(ip, port, waiter, loop), merrow::logErrors(u"[WS] 自动重连异常"_s));
+    };
+    m_retryTimer->start(qint64(delaySeconds) * 1000);
+}
+
+QCoro::Task<void> KdsConnectionNotifier::runAttempt(QString ip, int port, merrow::OneShot<bool> waiter, quint64 loop)
+{
+    if (loop != m_loop)
+        co_return;
+    if (m_state.intentionalDisconnect) {
+        waiter.complete(false);
+        co_return;
+    }
+    ++m_attempt;
+    // The loop's way of following the link stays in force until a later connect or loop replaces it.
+    m_listening = Listening::loop;
+    m_loopWaiter = waiter;
+    QPointer<KdsConnectionNotifier> self(this);
+    co_await m_ws.connect(ip, port);
+    if (!self || loop != m_loop)
+        co_return;
+    const std::optional<bool> result = co_await merrow::waitFor(waiter, m_clock, m_attemptWaitMs);
+    // A connect, a disconnect or a newer loop took over meanwhile: this loop ends here.
+    if (!self || loop != m_loop)
+        co_return;
+    if (result && *result) {
+        setState(m_state.copyWith(
+            { .connectionState = WsConnectionState::connected, .reconnectNonce = m_state.reconnectNonce + 1 }));
+        co_return;
+    }
+    if (m_attempt < reconnectConfig.maxAttempts && !m_state.intentionalDisconnect) {
+        scheduleRetry(ip, port, waiter, loop);
+        co_return;
+    }
+    waiter.complete(false);
+    setState(m_state.copyWith({ .connectionState = WsConnectionState::disconnected,
+        .errorMessage = u"服务器连接失败，已重试 "_s + QString::number(m_attempt) + u" 次"_s }));
+}
+
+void KdsConnectionNotifier::recordConnectAttempt()
+{
+    const qint64 now = m_clock.nowMs();
+    m_attemptTimes.append(now);
+    const qint64 oldest = now - qint64(reconnectConfig.windowSeconds) * 1000;
+    m_attemptTimes.removeIf([oldest](qint64 t) { return t < oldest; });
+}
+
+bool KdsConnectionNotifier::checkCircuitBreaker()
+{
+    if (m_breakerOpen)
+        return true;
+    if (m_attemptTimes.size() < reconnectConfig.threshold)
+        return false;
+    m_breakerOpen = true;
+    setState(m_state.copyWith({ .errorMessage = u"网络不稳定，暂停重连 60s"_s,
+        .circuitOpen = true,
+        .circuitCooldownRemaining = reconnectConfig.cooldownSeconds }));
+    Log::warning(u"[WS] 熔断器触发"_s,
+        Json { { "attempts", m_attemptTimes.size() }, { "window", "30s" }, { "cooldown", "60s" } });
+    m_cooldownTimer->stop();
+    m_cooldownRemaining = reconnectConfig.cooldownSeconds;
+    m_cooldownTimer->start(1000);
+    return true;
+}
+
+void KdsConnectionNotifier::cooldownTick()
+{
+    --m_cooldownRemaining;
+    if (m_cooldownRemaining > 0) {
+        setState(m_state.copyWith(
+            { .errorMessage = u"网络不稳定，"_s + QString::number(m_cooldownRemaining) + u"s 后自动重试"_s,
+                .circuitCooldownRemaining = m_cooldownRemaining }));
+        return;
+    }
+    m_cooldownTimer->stop();
+    m_breakerOpen = false;
+    m_attemptTimes.clear();
+    setState(m_state.copyWith({ .circuitOpen = false, .circuitCooldownRemaining = 0 }));
+    Log::info(u"[WS] 熔断器冷却完成，恢复重连"_s);
+}
+
+void KdsConnectionNotifier::markConnected(QString ip)
+{
+    if (m_state.connectionState == WsConnectionState::connected)
+        return;
+    Log::info(u"[WS] markConnected"_s,
+        Json { { "serverUrl", serverUrlOf(ip) }, { "prevState", stateName(m_state.connectionState) } });
+    setState(m_state.copyWith({ .connectionState = WsConnectionState::connected,
+        .serverUrl = serverUrlOf(ip),
+        .intentionalDisconnect = false,
+        .reconnectNonce = m_state.reconnectNonce + 1 }));
+}
+
+} // namespace kds

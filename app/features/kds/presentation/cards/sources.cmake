@@ -1,7 +1,0 @@
-list(APPEND APP_SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/kds_card_visuals.h ${CMAKE_CURRENT_LIST_DIR}/kds_card_visuals.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/kds_card_rows.h ${CMAKE_CURRENT_LIST_DIR}/kds_card_rows.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/kds_grid_shape.h ${CMAKE_CURRENT_LIST_DIR}/kds_grid_shape.cpp)
-list(APPEND APP_QML
-    features/kds/presentation/cards/KdsTimeText.qml
-    features/kds/presentation/cards/KdsWaitBadge.qml)

@@ -1,2 +1,0 @@
-list(APPEND APP_SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/kds_failure_notifier.h ${CMAKE_CURRENT_LIST_DIR}/kds_failure_notifier.cpp)

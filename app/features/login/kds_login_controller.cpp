@@ -1,0 +1,649 @@
+#include "features/login/kds_login_controller.h"
+
+#include "core/router/router.h"
+#include "records/kds_grid_adaptive.h"
+#include "features/login/kds_login_rules.h"
+#include "engine/config/kds_config_notifier.h"
+#include "engine/session/kds_connection_notifier.h"
+#include "engine/orders/kds_state_notifier.h"
+#include "core/l10n/kds_texts.h"
+#include "records/sys_model_type_l10n.h"
+#include "core/log/log.h"
+#include "merrow/platform/preferences_store.h"
+#include "merrow/platform/window_utils.h"
+#include "merrow/utils/clock.h"
+#include "link/kds_ws_service.h"
+
+#include <QPointer>
+#include <cmath>
+#include <stdexcept>
+
+using namespace Qt::StringLiterals;
+
+namespace kds {
+
+namespace {
+
+
+// A reply that cannot be read as the login expects: shown through the friendly error.
+struct LoginReplyError : std::runtime_error
+{
+    using std::runtime_error::runtime_error;
+};
+
+const Json &mapOrEmpty(const Json *value)
+{
+    static const Json empty = Json::object();
+    return value && value->is_object() ? *value : empty;
+}
+
+std::optional<QString> textOrNone(const Json &map, std::string_view key)
+{
+    if (merrow::jsonAbsent(map, key))
+        return std::nullopt;
+    return merrow::jsonTextForm(*merrow::jsonFind(map, key));
+}
+
+} // namespace
+
+KdsLoginController::KdsLoginController(KdsLoginDeps deps, QObject *parent)
+    : QObject(parent)
+    , m_deps(std::move(deps))
+    , m_gate(new KdsUpdateGate(m_deps.updater, m_deps.tools.texts, m_deps.tools.errors, this))
+{
+    connect(&m_deps.tools.texts, &KdsTexts::localeChanged, this, &KdsLoginController::changed);
+    connect(&m_deps.config, &KdsConfigNotifier::changed, this, &KdsLoginController::changed);
+    connect(&m_deps.connection, &KdsConnectionNotifier::changed, this, &KdsLoginController::onConnectionChanged);
+    connect(m_gate, &KdsUpdateGate::changed, this, &KdsLoginController::changed);
+}
+
+KdsLoginController::~KdsLoginController() = default;
+
+void KdsLoginController::start()
+{
+    loadSavedCredentials();
+    m_gate->start();
+    merrow::runDetached(loadDeviceIp(), m_deps.tools.errors);
+    loadRecentIps();
+    syncConnectedFlag();
+}
+
+// ---- what the screen shows ----
+
+QVariantMap KdsLoginController::labels() const
+{
+    const KdsLocalizations &t = m_deps.tools.texts.current();
+    return {
+        {u"serverAddress"_s, t.text(tk::server_address)},
+        {u"addressHint"_s, addressHintText},
+        {u"lanDetectTooltip"_s, t.text(tk::lan_detect_tooltip)},
+        {u"staffCode"_s, t.text(tk::staff_code)},
+        {u"password"_s, t.text(tk::password)},
+        {u"login"_s, t.text(tk::login)},
+        {u"scanLan"_s, t.text(tk::scan_lan_server)},
+        {u"scanning"_s, t.text(tk::scanning_lan)},
+        {u"returnToDesktop"_s, t.text(tk::return_to_desktop)},
+        {u"exitProgram"_s, t.text(tk::exit_program)},
+        {u"interfaceLanguage"_s, t.text(tk::interface_language)},
+    };
+}
+
+QString KdsLoginController::modeIcon() const
+{
+    return SysModelTypeL10n::iconOf(m_deps.config.state().sysModelType);
+}
+
+QString KdsLoginController::modeName() const
+{
+    return SysModelTypeL10n::nameOf(m_deps.config.state().sysModelType, m_deps.tools.texts.current());
+}
+
+QString KdsLoginController::modeDisplayName() const
+{
+    return SysModelTypeL10n::displayNameOf(m_deps.config.state().sysModelType, m_deps.tools.texts.current());
+}
+
+QString KdsLoginController::deviceIpText() const
+{
+    return m_deviceIp.isEmpty() ? QString() : m_deps.tools.texts.current().format(tk::device_ip_label, m_deviceIp);
+}
+
+QString KdsLoginController::subnetHintText() const
+{
+    if (!m_subnetPrefix || m_scanning)
+        return QString();
+    return m_deps.tools.texts.current().format(tk::subnet_hint, *m_subnetPrefix + u".x"_s);
+}
+
+QString KdsLoginController::connectText() const
+{
+    return m_deps.tools.texts.current().text(m_connected ? tk::connected : tk::connect);
+}
+
+QString KdsLoginController::serverAvailableText() const
+{
+    if (m_scanning || !m_discovered || *m_discovered != m_address.trimmed())
+        return QString();
+    return m_deps.tools.texts.current().format(tk::server_available, *m_discovered);
+}
+
+bool KdsLoginController::showStatus() const
+{
+    return !m_connected || m_deps.connection.state().connectionState == WsConnectionState::reconnecting;
+}
+
+QString KdsLoginController::statusText() const
+{
+    return login::connectionStatusText(m_deps.connection.state(), m_deps.tools.texts.current());
+}
+
+bool KdsLoginController::statusWarning() const
+{
+    return m_deps.connection.state().connectionState == WsConnectionState::reconnecting;
+}
+
+QString KdsLoginController::langsetLabel() const
+{
+    return m_deps.tools.texts.langsetLabel(m_deps.config.state().langset);
+}
+
+QVariantList KdsLoginController::languages() const
+{
+    const QString current = m_deps.config.state().langset;
+    QVariantList list;
+    for (const QString &value : KdsTexts::langsetOptions())
+        list.append(QVariantMap{{u"value"_s, value},
+                                {u"label"_s, m_deps.tools.texts.langsetLabel(value)},
+                                {u"current"_s, value == current}});
+    return list;
+}
+
+bool KdsLoginController::narrowLayout(double width) const
+{
+    return isNarrow(width);
+}
+
+// ---- fields ----
+
+void KdsLoginController::setAddress(const QString &text)
+{
+    setField(m_address, text);
+}
+
+void KdsLoginController::setStaffCode(const QString &text)
+{
+    setField(m_staffCode, text);
+}
+
+void KdsLoginController::setPassword(const QString &text)
+{
+    setField(m_password, text);
+}
+
+void KdsLoginController::chooseRecentIp(const QString &ip)
+{
+    m_address = ip;
+    m_subnetPrefix = login::subnetPrefixOf(ip);
+    m_addressError.reset();
+    m_loginError.reset();
+    Q_EMIT changed();
+}
+
+void KdsLoginController::chooseLanguage(const QString &langset)
+{
+    KdsConfig next = m_deps.config.state();
+    next.langset = langset;
+    merrow::runDetached(
+        [](KdsConfigNotifier &config, KdsConfig chosen) -> QCoro::Task<void> {
+            const KdsConfigResult result = co_await config.updateConfig(std::move(chosen));
+            if (!result)
+                throw std::runtime_error("语言保存失败: " + result.error.toStdString());
+        }(m_deps.config, std::move(next)),
+        m_deps.tools.errors);
+}
+
+void KdsLoginController::returnToDesktop()
+{
+    merrow::runDetached(m_deps.windowUtils.minimizeToDesktop(), m_deps.tools.errors);
+}
+
+void KdsLoginController::exitProgram()
+{
+    merrow::runDetached(runExit(), m_deps.tools.errors);
+}
+
+QCoro::Task<void> KdsLoginController::runExit()
+{
+    QPointer<KdsLoginController> self(this);
+    const bool confirmed = co_await m_deps.dialogs->confirmExitApp();
+    if (!self || !confirmed)
+        co_return;
+    co_await m_deps.windowUtils.exitApp();
+}
+
+// ---- the link ----
+
+QString KdsLoginController::targetOf(const QString &address) const
+{
+    return address + u':' + QString::number(m_deps.connection.port());
+}
+
+void KdsLoginController::onConnectionChanged()
+{
+    Q_EMIT changed();
+    syncConnectedFlag();
+}
+
+// The connected flag follows the link, one turn of the event loop later (never inside a build).
+void KdsLoginController::syncConnectedFlag()
+{
+    const bool linkUp = m_deps.connection.state().connectionState == WsConnectionState::connected;
+    if (linkUp == m_connected || m_syncQueued)
+        return;
+    m_syncQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_syncQueued = false;
+            const KdsConnectionState &s = m_deps.connection.state();
+            const bool up = s.connectionState == WsConnectionState::connected;
+            if (up == m_connected)
+                return;
+            m_connected = up;
+            if (!up && s.errorMessage)
+                m_loginError = s.errorMessage;
+            Q_EMIT changed();
+        },
+        Qt::QueuedConnection);
+}
+
+void KdsLoginController::loadSavedCredentials()
+{
+    const KdsConfig &config = m_deps.config.state();
+    if (!config.savedIp.isEmpty()) {
+        m_address = config.savedIp;
+        m_subnetPrefix = login::subnetPrefixOf(config.savedIp);
+    }
+    if (!config.savedStaffCode.isEmpty()) {
+        m_staffCode = config.savedStaffCode;
+        m_staffFromSettings = true;
+    }
+    if (!config.savedPassword.isEmpty()) {
+        m_password = config.savedPassword;
+        m_passwordFromSettings = true;
+    }
+    if (config.savedIp.isEmpty())
+        merrow::runDetached(autoDetectSubnet(), m_deps.tools.errors);
+    if (m_deps.connection.state().connectionState == WsConnectionState::connected)
+        m_connected = true;
+    Q_EMIT changed();
+}
+
+void KdsLoginController::afterFirstFrame()
+{
+    if (m_firstFrameDone)
+        return;
+    m_firstFrameDone = true;
+    if (m_connected && m_staffFromSettings && m_passwordFromSettings)
+        merrow::runDetached(handleLogin(true), m_deps.tools.errors);
+    else if (!m_connected)
+        merrow::runDetached(startMdnsScan(true), m_deps.tools.errors);
+}
+
+void KdsLoginController::connectToServer()
+{
+    merrow::runDetached(runConnectToServer(), m_deps.tools.errors);
+}
+
+void KdsLoginController::login()
+{
+    merrow::runDetached(handleLogin(false), m_deps.tools.errors);
+}
+
+QCoro::Task<void> KdsLoginController::runConnectToServer()
+{
+    QPointer<KdsLoginController> self(this);
+    const KdsLocalizations &t = m_deps.tools.texts.current();
+    const QString address = m_address.trimmed();
+    if (address.isEmpty()) {
+        m_loginError = m_addressError = t.text(tk::enter_server_address);
+        Q_EMIT changed();
+        co_return;
+    }
+    if (const std::optional<QString> error = login::ipCheckText(login::validateIp(address), t)) {
+        m_loginError = m_addressError = *error;
+        Q_EMIT changed();
+        co_return;
+    }
+    m_addressError.reset();
+    Q_EMIT changed();
+    const QString target = targetOf(address);
+    if (m_connected) {
+        const QString current =
+            login::extractIpFromUrl(m_deps.ws.currentUrl()).value_or(m_deps.tools.texts.current().text(tk::unknown));
+        if (current == target)
+            co_return;
+        const std::optional<bool> confirmed = co_await m_deps.dialogs->showReconnectDialog(current, target);
+        if (!self || confirmed != true)
+            co_return;
+    }
+    m_loginError.reset();
+    if (m_connected) {
+        m_deps.connection.disconnect();
+        m_connected = false;
+    }
+    Q_EMIT changed();
+    const bool cancelled = co_await showConnectingDialog(address);
+    if (!self)
+        co_return;
+    if (cancelled) {
+        m_deps.connection.disconnect();
+        m_connected = false;
+        m_loginError = m_deps.tools.texts.current().text(tk::conn_cancelled);
+        Q_EMIT changed();
+        co_return;
+    }
+    const KdsConnectionState &state = m_deps.connection.state();
+    if (state.connectionState == WsConnectionState::connected) {
+        m_connected = true;
+        Q_EMIT changed();
+        co_await recordRecentIp(address);
+        co_return;
+    }
+    const QString reason = state.errorMessage.value_or(m_deps.tools.texts.current().text(tk::conn_generic));
+    m_loginError = reason;
+    m_connected = false;
+    Q_EMIT changed();
+    const QString cause = m_deps.tools.texts.current().text(login::friendlyErrorKey(reason));
+    co_await m_deps.dialogs->showConnectionTroubleshoot(address, cause);
+}
+
+QCoro::Task<bool> KdsLoginController::showConnectingDialog(QString address)
+{
+    Log::info(u"[LOGIN] 开始连接服务器"_s, Json{{"ip", address}, {"port", m_deps.connection.port()}});
+    const qint64 started = m_deps.clock.monotonicMs();
+    merrow::OneShot<bool> result;
+    QPointer<KdsLoginController> self(this);
+    KdsConnectionNotifier &connection = m_deps.connection;
+    KdsLoginDialogs &dialogs = *m_deps.dialogs;
+    merrow::Clock &clock = m_deps.clock;
+    // Cancel goes on at once; the dialog stays until the attempt, ended by the disconnect, returns.
+    dialogs.openConnecting(address, [&connection, result]() mutable {
+        connection.disconnect();
+        result.complete(true);
+    });
+    auto attempt = [](KdsConnectionNotifier &connection, KdsLoginDialogs &dialogs, merrow::Clock &clock,
+                      QString address, qint64 started, merrow::OneShot<bool> result,
+                      QPointer<KdsLoginController> self) -> QCoro::Task<void> {
+        try {
+            const bool ok = co_await connection.connect(address);
+            const qint64 took = clock.monotonicMs() - started;
+            if (ok)
+                Log::info(u"[LOGIN] 服务器连接成功"_s, Json{{"耗时(ms)", took}});
+            else
+                Log::warning(u"[LOGIN] 服务器连接失败"_s,
+                                 Json{{"耗时(ms)", took},
+                                      {"error", connection.state().errorMessage.value_or(u"未知"_s)}});
+        } catch (const std::exception &e) {
+            Log::error(u"[LOGIN] 服务器连接异常"_s, Json{{"error", QString::fromUtf8(e.what())}});
+        }
+        if (self)
+            dialogs.closeConnecting();
+        result.complete(false);
+    };
+    merrow::runDetached(attempt(connection, dialogs, clock, address, started, result, self), m_deps.tools.errors);
+    co_return co_await result;
+}
+
+QCoro::Task<void> KdsLoginController::recordRecentIp(QString ip)
+{
+    const QStringList next = login::withRecentIp(m_recentIps, ip);
+    // Errors leave the shown list as it is.
+    if (m_deps.preferences.setStringList(QString::fromLatin1(recentIpsKey), next))
+        setField(m_recentIps, next);
+    co_return;
+}
+
+void KdsLoginController::loadRecentIps()
+{
+    setField(m_recentIps, m_deps.preferences.getStringList(QString::fromLatin1(recentIpsKey)).value_or(QStringList()));
+}
+
+QCoro::Task<void> KdsLoginController::loadDeviceIp()
+{
+    QPointer<KdsLoginController> self(this);
+    try {
+        // Awaited in a statement of its own: g++ 12 mishandles a co_await inside a conditional expression.
+        std::optional<QString> ip;
+        if (m_deps.mainIp)
+            ip = co_await m_deps.mainIp();
+        if (self && ip)
+            setField(m_deviceIp, *ip);
+    } catch (const std::exception &) {
+        // The line stays away.
+    }
+}
+
+// ---- the login ----
+
+QCoro::Task<void> KdsLoginController::handleLogin(bool autoLogin)
+{
+    if (m_gate->dialogOpen() || m_loginRunning)
+        co_return;
+    QPointer<KdsLoginController> self(this);
+    const QString staffCode = m_staffCode.trimmed();
+    const QString password = m_password.trimmed();
+    if (staffCode.isEmpty()) {
+        setField(m_loginError, std::optional<QString>(m_deps.tools.texts.current().text(tk::enter_staff_code)));
+        co_return;
+    }
+    m_loginRunning = true;
+    m_loginError.reset();
+    Q_EMIT changed();
+    Log::info(u"[LOGIN] 开始登录"_s, Json{{"staffCode", staffCode}, {"autoLogin", autoLogin}});
+    const qint64 started = m_deps.clock.monotonicMs();
+    KdsWsService &ws = m_deps.ws;
+    try {
+        const QString address = m_address.trimmed();
+        const QString target = targetOf(address);
+        const int port = m_deps.connection.port();
+        const bool sameSocket = ws.isConnected() && login::extractIpFromUrl(ws.currentUrl()).value_or(QString()) == target;
+        if (!sameSocket) {
+            if (address.isEmpty()) {
+                m_loginError = m_deps.tools.texts.current().text(tk::enter_address_first);
+                m_loginRunning = false;
+                Q_EMIT changed();
+                co_return;
+            }
+            if (ws.isConnected() && !autoLogin) {
+                const QString current =
+                    login::extractIpFromUrl(ws.currentUrl()).value_or(m_deps.tools.texts.current().text(tk::unknown));
+                const std::optional<bool> confirmed = co_await m_deps.dialogs->showReconnectDialog(current, target);
+                if (!self)
+                    co_return;
+                if (confirmed != true) {
+                    m_loginRunning = false;
+                    Q_EMIT changed();
+                    co_return;
+                }
+            }
+            if (ws.isConnected()) {
+                ws.disconnect();
+                m_connected = false;
+            }
+            co_await ws.connect(address, port);
+            if (!self)
+                co_return;
+            m_connected = true;
+        }
+        if (!ws.isConnected()) {
+            co_await ws.connect(address, port);
+            if (!self)
+                co_return;
+            m_connected = true;
+        }
+        Json content = Json::object();
+        content["staffCode"] = staffCode;
+        content["password"] = password;
+        content["loginNowTime"] = m_deps.clock.nowMs();
+        content["platform"] = Json{{"deviceType", toCode(m_deps.config.state().sysModelType)},
+                                   {"version", m_deps.appVersion}};
+        const QString bizType = u"LOGIN"_s;
+        const KdsWsMessage reply = co_await ws.sendKdsMessage(bizType, std::move(content));
+        if (!self)
+            co_return;
+        if (!reply.success || !reply.data || reply.data->is_null()) {
+            Log::warning(u"[LOGIN] 登录失败"_s,
+                             Json{{"staffCode", staffCode},
+                                  {"msg", reply.msg.value_or(u"未知错误"_s)},
+                                  {"耗时(ms)", m_deps.clock.monotonicMs() - started}});
+            m_loginError = reply.msg.value_or(m_deps.tools.texts.current().text(tk::login_failed_check));
+            m_loginRunning = false;
+            Q_EMIT changed();
+            co_return;
+        }
+        const Json &data = mapOrEmpty(reply.data ? &*reply.data : nullptr);
+        const Json contentRead = mapOrEmpty(merrow::jsonFind(data, "content"));
+        storeReply(contentRead, staffCode);
+        const QString savedAddress = m_address.trimmed();
+        co_await saveReply(contentRead, staffCode, password, savedAddress);
+        if (!self)
+            co_return;
+        if (m_deps.loginLoadData) {
+            try {
+                co_await m_deps.loginLoadData();
+            } catch (const std::exception &) {
+                // The engine reports its own failures; the login goes on.
+            }
+            if (!self)
+                co_return;
+        }
+        const qint64 difference = m_deps.state.state().differenceTime;
+        if (const std::optional<login::ClockSkew> skew = login::clockSkewOf(difference)) {
+            Log::warning(u"[LOGIN] 设备时间与服务器时间偏差过大: differenceTime="_s + QString::number(difference)
+                             + u" 约"_s + skew->text);
+            const QString cashierTime = login::cashierTimeText(m_deps.clock.nowMicros(), difference);
+            co_await m_deps.dialogs->showTimeSkew(skew->text, cashierTime);
+            if (!self)
+                co_return;
+        }
+        m_deps.state.setAuthenticated();
+        m_deps.connection.markConnected(m_address.trimmed());
+        const std::optional<Staff> &staff = m_deps.state.state().staff;
+        Log::info(u"[LOGIN] 登录成功"_s,
+                      Json{{"staffCode", staffCode},
+                           {"staffName", staff ? staff->staffName.value_or(QString()) : QString()},
+                           {"耗时(ms)", m_deps.clock.monotonicMs() - started}});
+        m_loginRunning = false;
+        navigateToHome();
+    } catch (const std::exception &e) {
+        const QString error = QString::fromUtf8(e.what());
+        Log::error(u"[LOGIN] 登录异常"_s, Json{{"staffCode", staffCode}, {"error", error}});
+        if (!self)
+            co_return;
+        m_loginError = m_deps.tools.texts.current().text(login::friendlyErrorKey(error));
+    }
+    if (self) {
+        m_loginRunning = false;
+        Q_EMIT changed();
+    }
+}
+
+// Steps that only read the reply and write the display state; a value of the wrong form throws.
+void KdsLoginController::storeReply(const Json &content, const QString &staffCode)
+{
+    KdsStateNotifier &state = m_deps.state;
+    if (const std::optional<QString> version = textOrNone(content, "version"))
+        state.updatePcDeviceVersion(*version);
+    if (!merrow::jsonAbsent(content, "differenceTime")) {
+        const Json &d = *merrow::jsonFind(content, "differenceTime");
+        if (!d.is_number())
+            throw LoginReplyError("FormatException: differenceTime is not a number");
+        state.updateDifferenceTime(d.is_number_float() ? qint64(std::trunc(d.get<double>())) : d.get<qint64>());
+    }
+    const Json &staff = mapOrEmpty(merrow::jsonFind(content, "staff"));
+    state.updateStaff(Staff{textOrNone(staff, "id"), textOrNone(staff, "staffCode").value_or(staffCode),
+                            textOrNone(staff, "staffName").value_or(QString())});
+    if (const Json *cashier = merrow::jsonFind(content, "cashier"); cashier && cashier->is_object())
+        state.updateCashier(Staff{textOrNone(*cashier, "id"), textOrNone(*cashier, "staffCode"),
+                                  textOrNone(*cashier, "staffName")});
+    if (!merrow::jsonAbsent(content, "store"))
+        state.updateStore(mapOrEmpty(merrow::jsonFind(content, "store")));
+    if (!merrow::jsonAbsent(content, "pos_printer")) {
+        const Json &list = *merrow::jsonFind(content, "pos_printer");
+        if (!list.is_array())
+            throw LoginReplyError("FormatException: pos_printer is not a list");
+        QList<StorePrinter> printers;
+        for (const Json &p : list) {
+            if (!p.is_object())
+                throw LoginReplyError("FormatException: pos_printer holds a value that is not a map");
+            printers.append(StorePrinter::fromMap(p));
+        }
+        state.updatePosPrinterList(std::move(printers));
+    }
+    if (!merrow::jsonAbsent(content, "storeParam") && !merrow::jsonFind(content, "storeParam")->is_object())
+        throw LoginReplyError("FormatException: storeParam is not a map");
+}
+
+namespace {
+
+// The pickup board's four captions from the reply's store parameters (defaults for those missing).
+Json captionsOf(const Json &storeParam)
+{
+    QHash<QString, QString> params;
+    if (!merrow::jsonAbsent(storeParam, "adsSetting")) {
+        const Json &ads = *merrow::jsonFind(storeParam, "adsSetting");
+        if (!ads.is_array())
+            throw LoginReplyError("FormatException: adsSetting is not a list");
+        for (const Json &e : ads) {
+            if (!e.is_object())
+                continue;
+            for (const std::string_view key : {std::string_view("paramKey"), std::string_view("paramValue")})
+                if (!merrow::jsonAbsent(e, key) && !merrow::jsonFind(e, key)->is_string())
+                    throw LoginReplyError("FormatException: " + std::string(key) + " is not a text");
+            const std::optional<QString> key = textOrNone(e, "paramKey");
+            const std::optional<QString> value = textOrNone(e, "paramValue");
+            if (key && value)
+                params.insert(*key, *value);
+        }
+    }
+    return Json{{"KDS_QUEUE_QUEUING", params.value(u"kdsQueueQueuing"_s, u"排队"_s)},
+                {"KDS_QUEUE_MAKING", params.value(u"kdsQueueMaking"_s, u"制作"_s)},
+                {"KDS_QUEUE_CALLING", params.value(u"kdsQueueCalling"_s, u"取餐"_s)},
+                {"KDS_QUEUE_NOTITY", params.value(u"kdsQueueNotityContent"_s, u"请留意您的点餐取餐号码"_s)}};
+}
+
+} // namespace
+
+QCoro::Task<void> KdsLoginController::saveReply(Json content, QString staffCode, QString password, QString address)
+{
+    KdsConfigNotifier &config = m_deps.config;
+    // Built before the waits: g++ 12 mishandles braced temporaries inside a co_await.
+    Json credentials = Json::object();
+    credentials["SAVED_STAFF_CODE"] = staffCode;
+    credentials["SAVED_PASSWORD"] = password;
+    credentials["SAVED_IP"] = address;
+    const KdsConfigResult saved = co_await config.updatePartial(std::move(credentials));
+    if (!saved)
+        throw std::runtime_error(saved.error.toStdString());
+    if (merrow::jsonAbsent(content, "storeParam"))
+        co_return;
+    Json captions = captionsOf(*merrow::jsonFind(content, "storeParam"));
+    const KdsConfigResult written = co_await config.updatePartial(std::move(captions));
+    if (!written)
+        throw std::runtime_error(written.error.toStdString());
+}
+
+void KdsLoginController::navigateToHome()
+{
+    const KdsConfig &config = m_deps.config.state();
+    const bool checkPrinters = config.sysModelType == SysModelType::kds && config.autoInspectAfterLogin;
+    // Replaces this screen: nothing of it may be touched after this call.
+    const std::function<void()> printerCheck = m_deps.runLoginPrinterCheck;
+    m_deps.tools.router.go(login::homeRouteOf(config));
+    // The printer self-check after a kitchen display's login (printing engine), not waited for.
+    if (checkPrinters && printerCheck)
+        printerCheck();
+}
+
+} // namespace kds

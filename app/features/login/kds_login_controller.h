@@ -1,0 +1,196 @@
+#pragma once
+
+#include "core/app_export.h"
+#include "core/router/screen_tools.h"
+#include "merrow/core/awaitables.h"
+#include "features/login/kds_login_dialogs.h"
+#include "features/login/kds_update_gate.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QStringList>
+#include <QVariantList>
+#include <QVariantMap>
+
+namespace merrow {
+class Clock;
+class PreferencesStore;
+class WindowUtils;
+} // namespace merrow
+
+namespace kds {
+
+class KdsConfigNotifier;
+class KdsConnectionNotifier;
+class KdsStateNotifier;
+class KdsWsService;
+struct KdsConnectionState;
+
+// What the login screen works with. Everything outlives the screen but the dialogs, which the screen
+// shares.
+struct KdsLoginDeps
+{
+    ScreenTools tools;
+    std::shared_ptr<KdsLoginDialogs> dialogs;
+    KdsConfigNotifier &config;
+    KdsStateNotifier &state;
+    KdsConnectionNotifier &connection;
+    KdsWsService &ws;
+    merrow::PreferencesStore &preferences;
+    merrow::Clock &clock;
+    merrow::WindowUtils &windowUtils;
+    mdns::MdnsScanner &scanner;
+    merrow::AppUpdater &updater;
+    // This device's main IPv4 address (NetworkCollector::getMainIp).
+    std::function<QCoro::Task<std::optional<QString>>()> mainIp;
+    // The order engine's load after a login (local printers, then all cashier data); may be empty.
+    std::function<QCoro::Task<void>()> loginLoadData;
+    // The printer self-check after a kitchen display's login, started without waiting; may be empty.
+    std::function<void()> runLoginPrinterCheck;
+    QString appVersion = QStringLiteral("1.0.3");
+};
+
+// The login screen of every working mode: the cashier PC's address and Connect, recent addresses, the LAN
+// search, staff code and password and the LOGIN command with everything its reply carries, the clock
+// warning, the automatic login on a live link, the forced update gate, and the language, minimise and exit
+// controls. Texts, enablement and every decision come from here; the page lays them out.
+class KDS_APP_EXPORT KdsLoginController : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("created by the router")
+    // Texts that change only with the language: serverAddress, addressHint, lanDetectTooltip, staffCode,
+    // password, login, scanLan, scanning, returnToDesktop, exitProgram, interfaceLanguage.
+    Q_PROPERTY(QVariantMap labels READ labels NOTIFY changed)
+    Q_PROPERTY(QString modeIcon READ modeIcon NOTIFY changed)
+    Q_PROPERTY(QString modeName READ modeName NOTIFY changed)
+    Q_PROPERTY(QString modeDisplayName READ modeDisplayName NOTIFY changed)
+    Q_PROPERTY(QString deviceIpText READ deviceIpText NOTIFY changed) // "" hides the line
+    Q_PROPERTY(QString subnetHintText READ subnetHintText NOTIFY changed) // "" hides the line
+    Q_PROPERTY(QString address READ address WRITE setAddress NOTIFY changed)
+    Q_PROPERTY(QString addressError READ addressError NOTIFY changed)
+    Q_PROPERTY(QString staffCode READ staffCode WRITE setStaffCode NOTIFY changed)
+    Q_PROPERTY(QString password READ password WRITE setPassword NOTIFY changed)
+    Q_PROPERTY(QString loginError READ loginError NOTIFY changed)
+    Q_PROPERTY(bool loginRunning READ loginRunning NOTIFY changed)
+    Q_PROPERTY(bool connected READ connected NOTIFY changed)
+    Q_PROPERTY(QString connectText READ connectText NOTIFY changed)
+    Q_PROPERTY(bool scanning READ scanning NOTIFY changed)
+    Q_PROPERTY(QStringList recentIps READ recentIps NOTIFY changed)
+    Q_PROPERTY(QString serverAvailableText READ serverAvailableText NOTIFY changed) // "" hides the line
+    Q_PROPERTY(bool showStatus READ showStatus NOTIFY changed)
+    Q_PROPERTY(QString statusText READ statusText NOTIFY changed)
+    Q_PROPERTY(bool statusWarning READ statusWarning NOTIFY changed) // orange while reconnecting
+    Q_PROPERTY(QString langsetLabel READ langsetLabel NOTIFY changed)
+    // [{value, label, current}] of the language menu.
+    Q_PROPERTY(QVariantList languages READ languages NOTIFY changed)
+    Q_PROPERTY(kds::KdsUpdateGate *updateGate READ updateGate CONSTANT)
+    Q_PROPERTY(QString checkingUpdateText READ checkingUpdateText CONSTANT)
+
+public:
+    static inline const char *const recentIpsKey = "recent_server_ips";
+    static inline const QString addressHintText = QStringLiteral("例如: 192.168.1.100");
+
+    explicit KdsLoginController(KdsLoginDeps deps, QObject *parent = nullptr);
+    ~KdsLoginController() override;
+
+    // The screen's start: saved credentials, version and update check, device address, recent addresses.
+    void start();
+    // After the screen's first frame: the automatic login or the automatic LAN scan.
+    Q_INVOKABLE void afterFirstFrame();
+
+    QVariantMap labels() const;
+    QString modeIcon() const;
+    QString modeName() const;
+    QString modeDisplayName() const;
+    QString deviceIpText() const;
+    QString subnetHintText() const;
+    QString address() const { return m_address; }
+    void setAddress(const QString &text);
+    QString addressError() const { return m_addressError.value_or(QString()); }
+    QString staffCode() const { return m_staffCode; }
+    void setStaffCode(const QString &text);
+    QString password() const { return m_password; }
+    void setPassword(const QString &text);
+    QString loginError() const { return m_loginError.value_or(QString()); }
+    bool loginRunning() const { return m_loginRunning; }
+    bool connected() const { return m_connected; }
+    QString connectText() const;
+    bool scanning() const { return m_scanning; }
+    QStringList recentIps() const { return m_recentIps; }
+    QString serverAvailableText() const;
+    bool showStatus() const;
+    QString statusText() const;
+    bool statusWarning() const;
+    QString langsetLabel() const;
+    QVariantList languages() const;
+    KdsUpdateGate *updateGate() const { return m_gate; }
+    QString checkingUpdateText() const { return QStringLiteral("正在检查更新..."); }
+    std::optional<QString> subnetPrefix() const { return m_subnetPrefix; }
+    std::optional<QString> discoveredServer() const { return m_discovered; }
+    QString deviceIp() const { return m_deviceIp; }
+
+    // Buttons and fields.
+    Q_INVOKABLE void connectToServer();
+    Q_INVOKABLE void login();
+    Q_INVOKABLE void startLanScan();
+    Q_INVOKABLE void chooseRecentIp(const QString &ip);
+    Q_INVOKABLE void chooseLanguage(const QString &langset);
+    Q_INVOKABLE void returnToDesktop();
+    Q_INVOKABLE void exitProgram();
+    // True below 520 logical pixels, where Connect goes under the address field.
+    Q_INVOKABLE bool narrowLayout(double width) const;
+
+    // The flows, awaitable for tests.
+    [[nodiscard]] QCoro::Task<void> handleLogin(bool autoLogin = false);
+    [[nodiscard]] QCoro::Task<void> runConnectToServer();
+    [[nodiscard]] QCoro::Task<bool> showConnectingDialog(QString address);
+    [[nodiscard]] QCoro::Task<void> startMdnsScan(bool automatic);
+    [[nodiscard]] QCoro::Task<void> autoDetectSubnet();
+    [[nodiscard]] QCoro::Task<void> loadDeviceIp();
+    [[nodiscard]] QCoro::Task<void> recordRecentIp(QString ip);
+    void loadRecentIps();
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    void loadSavedCredentials();
+    template <typename T, typename V> void setField(T &field, V value)
+    {
+        if (field == value)
+            return;
+        field = std::move(value);
+        Q_EMIT changed();
+    }
+    void onConnectionChanged();
+    void syncConnectedFlag();
+    QString targetOf(const QString &address) const;
+    void storeReply(const Json &reply, const QString &staffCode);
+    QCoro::Task<void> saveReply(Json content, QString staffCode, QString password, QString address);
+    void navigateToHome();
+    QCoro::Task<void> runExit();
+    void fillFromScan(const QString &ip);
+
+    KdsLoginDeps m_deps;
+    KdsUpdateGate *m_gate;
+    QString m_address;
+    QString m_staffCode;
+    QString m_password;
+    bool m_loginRunning = false;
+    bool m_connected = false;
+    std::optional<QString> m_loginError;
+    std::optional<QString> m_addressError;
+    QStringList m_recentIps;
+    QString m_deviceIp;
+    std::optional<QString> m_subnetPrefix;
+    std::optional<QString> m_discovered;
+    bool m_scanning = false;
+    bool m_staffFromSettings = false;
+    bool m_passwordFromSettings = false;
+    bool m_syncQueued = false;
+    bool m_firstFrameDone = false;
+};
+
+} // namespace kds

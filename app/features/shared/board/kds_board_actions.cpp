@@ -1,0 +1,389 @@
+#include "features/shared/board/kds_board_actions.h"
+
+#include "core/router/screen_tools.h"
+#include "core/ui/dialog_service.h"
+#include "engine/orders/kds_engine_text.h"
+#include "engine/orders/kds_line_texts.h"
+#include "features/shared/notices/kds_failure_notifier.h"
+#include "engine/config/kds_config_notifier.h"
+#include "engine/orders/kds_shopping_service.h"
+#include "engine/orders/kds_state_notifier.h"
+#include "features/shared/board/kds_board_dialogs.h"
+#include "engine/orders/kds_board_writes.h"
+#include "core/l10n/kds_localizations.h"
+#include "core/l10n/kds_texts.h"
+#include "merrow/utils/clock.h"
+#include "merrow/utils/format_quantity.h"
+
+using namespace Qt::StringLiterals;
+
+namespace kds {
+
+namespace {
+
+const QString kTitleMake = u"制作单"_s;
+const QString kTitleOut = u"出品单"_s;
+
+QString boardQtyLog(double v)
+{
+    return merrow::formatQuantity(v);
+}
+
+} // namespace
+
+const QUrl KdsBoardActions::quantityDialog = qmlModuleSource(u"features/shared/board/KdsQuantityDialog.qml"_s);
+const QUrl KdsBoardActions::retreatDialog = qmlModuleSource(u"features/shared/board/KdsRetreatDialog.qml"_s);
+
+KdsBoardActions::KdsBoardActions(Deps deps)
+    : m(deps)
+{
+}
+
+QString KdsBoardActions::cashierTime() const
+{
+    return kdsCashierTime(m.clock.nowMs(), m.state.state().differenceTime);
+}
+
+void KdsBoardActions::setTitle(bool stand)
+{
+    m.state.updatePrinterTitle(stand ? kTitleMake : kTitleOut);
+}
+
+void KdsBoardActions::notifyFailure(const std::optional<KdsWsMessage> &reply, const QString &action,
+                                    const std::optional<SalesDetail> &item, const std::optional<QString> &scope,
+                                    std::optional<double> qty, const QString &unit)
+{
+    // A dropped request (no reply) and a success show nothing.
+    if (!reply || reply->success)
+        return;
+    const KdsLocalizations &t = m.texts.current();
+    reportFailure(kdsActionLabel(action, item, qty, scope, unit), t.text(tk::operation_failed), reply);
+}
+
+void KdsBoardActions::reportFailure(const QString &operation, const QString &fallback,
+                                    const std::optional<KdsWsMessage> &reply, const std::optional<QString> &error,
+                                    const std::optional<QString> &localReason)
+{
+    if (m_shown && !m_shown()) {
+        KdsFailureNotifier::logFailure(operation, reply, error, localReason);
+        return;
+    }
+    KdsFailureNotifier::show(m.dialogs, m.texts.current(), operation, fallback, reply, error, localReason);
+}
+
+QCoro::Task<void> KdsBoardActions::sendWhole(SalesDetail line, bool stand)
+{
+    const double remaining = kdsRemaining(line);
+    const SalesDetail copy = stand ? kdsIntoMakingCopy(line, remaining, cashierTime())
+                                   : kdsPlainOutCopy(line, remaining, cashierTime());
+    setTitle(stand);
+    KdsCrossoutArgs args{.item = copy, .stand = stand};
+    const auto reply = co_await m.engine.crossoutItem(true, std::move(args));
+    notifyFailure(reply, u"出品/制作"_s, copy, std::nullopt, std::nullopt);
+}
+
+QCoro::Task<void> KdsBoardActions::askQuantity(SalesDetail line, bool stand)
+{
+    const KdsLocalizations &t = m.texts.current();
+    const double maximum = stand ? line.outNum : kdsRemaining(line);
+    auto controller = makeDialogController<KdsQuantityDialogController>(t, line, maximum);
+    DialogOptions options;
+    options.kind = u"出品数量弹窗"_s;
+    options.title = t.text(stand ? tk::kds_qty_title_make : tk::kds_qty_title_out);
+    options.component = quantityDialog;
+    options.controller = controller;
+    const std::optional<int> answer = co_await m.dialogs.open(options);
+    if (answer != 1)
+        co_return;
+    const double value = controller->value();
+    const SalesDetail copy = stand ? kdsIntoMakingCopy(line, value, cashierTime())
+                                   : kdsPlainOutCopy(line, value, cashierTime());
+    setTitle(stand);
+    KdsCrossoutArgs args{.item = copy, .stand = stand};
+    const auto reply = co_await m.engine.crossoutItem(true, std::move(args));
+    notifyFailure(reply, u"出品/制作"_s, copy, std::nullopt, std::nullopt);
+}
+
+QCoro::Task<void> KdsBoardActions::crossout(SalesDetail line)
+{
+    const bool weighed = line.measureFlag && *line.measureFlag == u"Z"_s;
+    if (kdsRemaining(line) > 1 && !weighed)
+        co_await askQuantity(std::move(line), false);
+    else
+        co_await sendWhole(std::move(line), false);
+}
+
+QCoro::Task<void> KdsBoardActions::crossoutStend(SalesDetail line)
+{
+    const bool weighed = line.measureFlag && *line.measureFlag == u"Z"_s;
+    if (kdsRemaining(line) > 1 && !weighed)
+        co_await askQuantity(std::move(line), true);
+    else
+        co_await sendWhole(std::move(line), true);
+}
+
+QCoro::Task<void> KdsBoardActions::crossoutMake(SalesDetail line)
+{
+    const SalesDetail copy =
+        kdsOutFromMakingCopy(m.engine.latestDetail(line), m.config.state().isShowByProduction, cashierTime());
+    setTitle(false);
+    KdsCrossoutArgs args{.item = copy, .stand = false};
+    const auto reply = co_await m.engine.crossoutItem(true, std::move(args));
+    notifyFailure(reply, u"出品/制作"_s, copy, std::nullopt, std::nullopt);
+}
+
+QCoro::Task<void> KdsBoardActions::itemCrossout(SalesDetail line, int makeStatus)
+{
+    const KdsLineChoice choice = kdsItemCrossoutChoice(m.config.state(), line, makeStatus);
+    const QString label = choice == KdsLineChoice::outFromMaking ? u"制作→出品"_s
+        : choice == KdsLineChoice::intoMaking                    ? u"排队→制作"_s
+                                                                 : u"普通出品"_s;
+    engineLog().info(u"[KDS-明细行出品] 商品="_s + line.itemName.value_or(u"-"_s) + u" productionNum="_s
+                     + boardQtyLog(line.productionNum) + u" crossoutNum="_s + boardQtyLog(line.crossoutNum) + u" remainNum="_s
+                     + boardQtyLog(kdsRemaining(line)) + u" → "_s + label);
+    switch (choice) {
+    case KdsLineChoice::outFromMaking: co_await crossoutMake(std::move(line)); break;
+    case KdsLineChoice::intoMaking: co_await crossoutStend(std::move(line)); break;
+    case KdsLineChoice::plainOut: co_await crossout(std::move(line)); break;
+    }
+}
+
+QCoro::Task<void> KdsBoardActions::orderCrossout(QList<SalesDetail> lines, int makeStatus)
+{
+    const KdsStageFlags flags = KdsStageFlags::of(m.config.state(), makeStatus);
+    const QList<SalesDetail> pending = kdsPendingLines(lines, flags.makingTab);
+    if (pending.isEmpty())
+        co_return;
+    setTitle(flags.queueToMaking);
+    // The engine takes one write at a time: each line waits for the previous reply.
+    for (const SalesDetail &line : pending) {
+        const SalesDetail copy = kdsCardCopy(line, flags, m.config.state().isShowByProduction, cashierTime());
+        KdsCrossoutArgs args{.item = copy, .stand = flags.queueToMaking};
+        const auto reply = co_await m.engine.crossoutItem(true, std::move(args));
+        notifyFailure(reply, u"出品/制作"_s, copy, std::nullopt, std::nullopt);
+    }
+}
+
+QCoro::Task<void> KdsBoardActions::sendBatch(QList<SalesDetail> lines, int makeStatus, QString scope)
+{
+    const KdsStageFlags flags = KdsStageFlags::of(m.config.state(), makeStatus);
+    QList<SalesDetail> current;
+    for (const SalesDetail &l : lines)
+        current.append(m.engine.latestDetail(l));
+    const QList<SalesDetail> pending = kdsPendingLines(current, flags.makingTab);
+    if (pending.isEmpty())
+        co_return;
+    const QString time = cashierTime();
+    QList<SalesDetail> copies;
+    for (const SalesDetail &l : pending)
+        copies.append(kdsCardCopy(l, flags, m.config.state().isShowByProduction, time));
+    setTitle(flags.queueToMaking);
+    KdsCrossoutArgs args{.items = copies, .stand = flags.queueToMaking};
+    const auto reply = co_await m.engine.crossoutItem(true, std::move(args));
+    notifyFailure(reply, u"批量出品/制作"_s, std::nullopt, scope, double(copies.size()), u"条"_s);
+}
+
+QCoro::Task<void> KdsBoardActions::tableCrossout(SalesTable table, int makeStatus)
+{
+    QList<SalesDetail> lines;
+    for (const KdsLine &l : table.salesDetailList)
+        lines.append(*l);
+    co_await sendBatch(std::move(lines), makeStatus, table.showTableName);
+}
+
+QCoro::Task<void> KdsBoardActions::allOut(QList<SalesDetail> lines, int makeStatus)
+{
+    if (lines.isEmpty())
+        co_return;
+    const KdsLocalizations &t = m.texts.current();
+    const KdsStageFlags flags = KdsStageFlags::of(m.config.state(), makeStatus);
+    const QString word = t.text(flags.queueToMaking ? tk::kds_action_make : tk::kds_action_out);
+    const bool yes = co_await m.dialogs.confirm(t.text(tk::confirm_batch_all_out),
+                                                t.format(tk::kds_confirm_all_dishes, word, qint64(lines.size())),
+                                                t.text(tk::cancel), t.text(tk::confirm), DialogButtonStyle::text,
+                                                u"批量全出确认弹窗"_s);
+    if (!yes)
+        co_return;
+    const QString scope = kdsSubjectOf(lines.first());
+    co_await sendBatch(std::move(lines), makeStatus, scope);
+}
+
+QCoro::Task<void> KdsBoardActions::cancelTable(SalesTable table)
+{
+    const KdsLocalizations &t = m.texts.current();
+    const QString name = table.salesDetailList.isEmpty() ? table.salesId.value_or(QString())
+                                                         : m.engine.getTableName(*table.salesDetailList.first(), t);
+    const bool yes = co_await m.dialogs.confirm(t.text(tk::confirm_clear_table), t.format(tk::clear_table_content, name),
+                                                t.text(tk::cancel), t.text(tk::kds_confirm_clear_table),
+                                                DialogButtonStyle::danger, u"撤台确认弹窗"_s);
+    if (!yes)
+        co_return;
+    const KdsWsMessage reply = co_await m.engine.cancelTable(table.salesId.value_or(QString()));
+    // Reported like every other write, so a refused clearing is not taken for done.
+    notifyFailure(reply, u"撤台"_s, std::nullopt, table.showTableName, std::nullopt);
+}
+
+bool KdsBoardActions::hasRetreatPermission()
+{
+    if (m.config.state().isRetreat)
+        return true;
+    engineLog().warning(u"[KDS] 退菜被拒绝：未开启退菜权限(IS_RETREAT=false)"_s);
+    m.dialogs.showNotice(Notice{m.texts.current().text(tk::no_retreat_permission), NoticeTone::plain, {}, 1000});
+    return false;
+}
+
+QCoro::Task<std::optional<std::pair<double, QString>>> KdsBoardActions::askRetreat(SalesDetail line, bool showQuantity,
+                                                                                   QString kind)
+{
+    auto controller = makeDialogController<KdsRetreatDialogController>(m.texts.current(), m.dialogs, line, showQuantity);
+    DialogOptions options;
+    options.kind = kind;
+    options.title = m.texts.current().text(tk::retreat_title);
+    options.scrollable = true;
+    options.component = retreatDialog;
+    options.controller = controller;
+    const std::optional<int> answer = co_await m.dialogs.open(options);
+    if (answer != 1)
+        co_return std::nullopt;
+    co_return std::pair{showQuantity ? controller->quantity() : 0.0, controller->reason()};
+}
+
+QCoro::Task<void> KdsBoardActions::itemRetreat(SalesDetail line, QString kind)
+{
+    if (!hasRetreatPermission())
+        co_return;
+    if (kdsRemaining(line) <= 0) {
+        Json data = Json::object();
+        data["stage"] = "local";
+        data["reason"] = kdsRetreatSkipReason(line).toStdString();
+        engineLog().warning(u"[KDS-操作失败] 退菜被本地拦截(入口) - "_s + kdsSubjectOf(line), data);
+        co_return;
+    }
+    const auto choice = co_await askRetreat(line, true, kind);
+    if (!choice)
+        co_return;
+    const auto [qty, reason] = *choice;
+    const KdsWsMessage reply = co_await m.engine.retreatFood(line, reason, qty);
+    const KdsLocalizations &t = m.texts.current();
+    if (!reply.success) {
+        reportFailure(kdsActionLabel(u"退菜(明细)"_s, line, qty), t.text(tk::operation_failed), reply);
+        co_return;
+    }
+    m.dialogs.showNotice(Notice{t.format(tk::retreat_item_summary, line.itemName.value_or(QString()),
+                                         merrow::formatQuantity(qty))});
+}
+
+QCoro::Task<void> KdsBoardActions::orderRetreat(Salesh order, QList<SalesDetail> lines)
+{
+    if (!hasRetreatPermission())
+        co_return;
+    QList<SalesDetail> returnable;
+    for (const SalesDetail &l : lines) {
+        if (kdsRemaining(l) > 0)
+            returnable.append(l);
+    }
+    const QString orderName = order.serialNum.value_or(order.salesNo.value_or(QString()));
+    if (returnable.isEmpty()) {
+        Json data = Json::object();
+        data["stage"] = "local";
+        data["reason"] = "单内无可退明细";
+        data["明细总数"] = lines.size();
+        engineLog().warning(u"[KDS-操作失败] 退菜被本地拦截(按单) - "_s + orderName, data);
+        co_return;
+    }
+    const auto choice = co_await askRetreat(returnable.first(), false, u"退菜弹窗(按单)"_s);
+    if (!choice)
+        co_return;
+    const QString scope = returnable.first().showTableName.value_or(orderName);
+    co_await retreatBatch(returnable, scope, choice->second);
+}
+
+QCoro::Task<void> KdsBoardActions::tableRetreat(SalesTable table)
+{
+    if (!hasRetreatPermission())
+        co_return;
+    QList<SalesDetail> lines;
+    QList<SalesDetail> returnable;
+    for (const KdsLine &l : table.salesDetailList) {
+        lines.append(*l);
+        if (kdsRemaining(*l) > 0)
+            returnable.append(*l);
+    }
+    if (returnable.isEmpty()) {
+        Json data = Json::object();
+        data["stage"] = "local";
+        data["reason"] = "桌内无可退明细";
+        data["明细总数"] = lines.size();
+        engineLog().warning(u"[KDS-操作失败] 退菜被本地拦截(按桌) - "_s + table.showTableName, data);
+        co_return;
+    }
+    const auto choice = co_await askRetreat(returnable.first(), false, u"退菜弹窗(按桌)"_s);
+    if (!choice)
+        co_return;
+    co_await retreatBatch(returnable, table.showTableName, choice->second);
+}
+
+QCoro::Task<void> KdsBoardActions::retreatBatch(QList<SalesDetail> lines, QString scope, QString reason)
+{
+    QList<SalesDetail> kept;
+    for (const SalesDetail &l : lines) {
+        if (kdsRemaining(l) > 0)
+            kept.append(l);
+    }
+    const KdsLocalizations &t = m.texts.current();
+    if (kept.isEmpty()) {
+        Json data = Json::object();
+        data["stage"] = "local";
+        data["reason"] = "范围内无可退明细";
+        data["明细总数"] = lines.size();
+        engineLog().warning(u"[KDS-操作失败] 退菜被本地拦截(批量) - "_s + scope, data);
+        m.dialogs.showNotice(Notice{t.text(tk::retreat_nothing_available), NoticeTone::plain, {}, 3000});
+        co_return;
+    }
+    const QString operation = kdsActionLabel(u"退菜(批量)"_s, std::nullopt, double(kept.size()), scope, u"条"_s);
+    const RetreatBatchResult result = co_await m.engine.retreatFoodBatch(kept, reason);
+    if (result.successCount > 0)
+        m.dialogs.showNotice(Notice{t.format(tk::retreat_item_summary, scope, qint64(result.successCount))});
+    if (result.firstFailReason || result.firstFailReply) {
+        reportFailure(operation, t.text(tk::operation_failed), result.firstFailReply);
+    } else if (result.successCount == 0) {
+        reportFailure(operation, t.text(tk::retreat_nothing_available), std::nullopt, std::nullopt,
+                      result.firstSkipText.value_or(u"无可退菜品"_s));
+    }
+}
+
+QCoro::Task<bool> KdsBoardActions::resumeStand(SalesDetail line, std::optional<double> qty)
+{
+    if (m.config.state().isProducts)
+        co_return false;
+    const KdsLocalizations &t = m.texts.current();
+    const bool yes = co_await m.dialogs.confirm(t.text(tk::kds_resume_stand),
+                                                t.format(tk::kds_resume_stand_confirm, line.itemName.value_or(QString())),
+                                                t.text(tk::cancel), t.text(tk::confirm), DialogButtonStyle::text,
+                                                u"制作转排队确认弹窗"_s);
+    if (!yes)
+        co_return false;
+    std::optional<KdsWsMessage> reply;
+    std::optional<QString> error;
+    try {
+        reply = co_await m.engine.resumeMakeToStand(line, qty);
+    } catch (const std::exception &e) {
+        error = QString::fromUtf8(e.what());
+    }
+    if (error || !reply || !reply->success) {
+        reportFailure(u"制作→排队回退"_s, t.text(tk::operation_failed), reply, error);
+        co_return false;
+    }
+    m.engine.getShowData({.source = u"RESUME_MAKE"_s});
+    co_return true;
+}
+
+void KdsBoardActions::itemCall(const SalesDetail &line)
+{
+    const std::optional<QString> number = kdsCallNumberOf(line);
+    if (!number)
+        return;
+    m.engine.sendCallNum(*number, {.isOut = true, .sample = line, .tableName = line.tableName});
+}
+
+} // namespace kds

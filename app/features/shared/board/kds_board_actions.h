@@ -1,0 +1,92 @@
+#pragma once
+
+#include "core/app_export.h"
+#include "records/sales_detail.h"
+#include "records/sales_table.h"
+#include "records/salesh.h"
+#include "link/kds_ws_message.h"
+
+#include <QList>
+#include <QUrl>
+#include <functional>
+#include <qcoro/qcorotask.h>
+
+namespace merrow {
+class Clock;
+}
+
+namespace kds {
+
+class DialogService;
+class KdsConfigNotifier;
+class KdsShoppingService;
+class KdsStateNotifier;
+class KdsTexts;
+
+// What a cook's tap on the normal board does: the changed copies of the lines, the quantity and
+// confirmation dialogs, the ticket title, the engine call and the notices of its outcome. Every task
+// completes when its dialogs are answered and its requests have replied.
+class KDS_APP_EXPORT KdsBoardActions
+{
+public:
+    struct Deps
+    {
+        KdsShoppingService &engine;
+        KdsStateNotifier &state;
+        KdsConfigNotifier &config;
+        DialogService &dialogs;
+        KdsTexts &texts;
+        merrow::Clock &clock;
+    };
+    explicit KdsBoardActions(Deps deps);
+
+    // Dish card: plain out, into making, out from making.
+    [[nodiscard]] QCoro::Task<void> crossout(SalesDetail line);
+    [[nodiscard]] QCoro::Task<void> crossoutStend(SalesDetail line);
+    [[nodiscard]] QCoro::Task<void> crossoutMake(SalesDetail line);
+    // The line button of an order or table card.
+    [[nodiscard]] QCoro::Task<void> itemCrossout(SalesDetail line, int makeStatus);
+    // Whole cards: one request per line, one after the other (order) or one request for all (table).
+    [[nodiscard]] QCoro::Task<void> orderCrossout(QList<SalesDetail> lines, int makeStatus);
+    [[nodiscard]] QCoro::Task<void> tableCrossout(SalesTable table, int makeStatus);
+    // Every line of the category the by-dish view shows, after a confirmation.
+    [[nodiscard]] QCoro::Task<void> allOut(QList<SalesDetail> lines, int makeStatus);
+    [[nodiscard]] QCoro::Task<void> cancelTable(SalesTable table);
+    // kind: the dialog's name for the observer (the split board's panel names its own).
+    [[nodiscard]] QCoro::Task<void> itemRetreat(SalesDetail line, QString kind = QStringLiteral("退菜弹窗"));
+    [[nodiscard]] QCoro::Task<void> orderRetreat(Salesh order, QList<SalesDetail> lines);
+    [[nodiscard]] QCoro::Task<void> tableRetreat(SalesTable table);
+    // Back from making to the queue: all of it, or qty when 0 < qty < productionNum. True when the cashier
+    // took it.
+    [[nodiscard]] QCoro::Task<bool> resumeStand(SalesDetail line, std::optional<double> qty = std::nullopt);
+    void itemCall(const SalesDetail &line);
+    // Whether the board is still shown: failures after it has gone are only logged.
+    void setShownCheck(std::function<bool()> shown) { m_shown = std::move(shown); }
+
+    static const QUrl quantityDialog;
+    static const QUrl retreatDialog;
+
+private:
+    QString cashierTime() const;
+    void setTitle(bool stand);
+    [[nodiscard]] QCoro::Task<void> sendWhole(SalesDetail line, bool stand);
+    [[nodiscard]] QCoro::Task<void> askQuantity(SalesDetail line, bool stand);
+    [[nodiscard]] QCoro::Task<void> sendBatch(QList<SalesDetail> lines, int makeStatus, QString scope);
+    [[nodiscard]] QCoro::Task<void> retreatBatch(QList<SalesDetail> lines, QString scope, QString reason);
+    // Opens the return dialog; the reason and quantity when confirmed.
+    [[nodiscard]] QCoro::Task<std::optional<std::pair<double, QString>>> askRetreat(SalesDetail line, bool showQuantity,
+                                                                                   QString kind);
+    bool hasRetreatPermission();
+    void notifyFailure(const std::optional<KdsWsMessage> &reply, const QString &action,
+                       const std::optional<SalesDetail> &item, const std::optional<QString> &scope,
+                       std::optional<double> qty, const QString &unit = QString());
+
+    void reportFailure(const QString &operation, const QString &fallback, const std::optional<KdsWsMessage> &reply,
+                       const std::optional<QString> &error = std::nullopt,
+                       const std::optional<QString> &localReason = std::nullopt);
+
+    Deps m;
+    std::function<bool()> m_shown;
+};
+
+} // namespace kds

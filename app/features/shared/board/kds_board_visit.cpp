@@ -1,0 +1,57 @@
+#include "features/shared/board/kds_board_visit.h"
+
+#include "engine/orders/kds_engine_text.h"
+#include "features/shared/cards/kds_grid_shape.h"
+#include "engine/session/kds_connection_notifier.h"
+#include "engine/orders/kds_shopping_service.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace kds {
+
+void kdsRedisplayOnReconnect(QObject *owner, KdsConnectionNotifier &connection, KdsShoppingService &engine)
+{
+    auto lastNonce = std::make_shared<int>(connection.state().reconnectNonce);
+    QObject::connect(&connection, &KdsConnectionNotifier::changed, owner, [&connection, &engine, lastNonce] {
+        const KdsConnectionState &s = connection.state();
+        const bool redisplay = s.reconnectNonce != *lastNonce && s.connectionState == WsConnectionState::connected;
+        *lastNonce = s.reconnectNonce;
+        if (redisplay)
+            engine.getShowData();
+    });
+}
+
+void kdsBoardFirstLoad(KdsShoppingService &engine, const QString &board, merrow::ErrorSink errors)
+{
+    merrow::runDetached(
+        [](KdsShoppingService &engine, QString board) -> QCoro::Task<void> {
+            engineLog().info(u"[KDS] "_s + board + u" 主界面进入，开始 loadSalesData()"_s);
+            try {
+                co_await engine.loadSalesData();
+            } catch (const std::exception &e) {
+                engineLog().info(u"[KDS] "_s + board + u" loadSalesData 异常: "_s + QString::fromUtf8(e.what()));
+            }
+            engineLog().info(u"[KDS] "_s + board + u" loadSalesData 完成"_s);
+        }(engine, board),
+        std::move(errors));
+}
+
+double kdsBoardGridRatio(const QString &board, double gridWidth, double gridHeight, int columns, int rows,
+                         bool debugMode, QString &lastLine)
+{
+    QSize screen(0, 0);
+    if (const QScreen *primary = QGuiApplication::primaryScreen())
+        screen = primary->size();
+    const KdsGridShape layout = kdsGridShape(gridWidth, gridHeight, columns, rows, screen);
+    if (debugMode && layout.line != lastLine) {
+        lastLine = layout.line;
+        engineLog().info(u"[KDS布局] "_s + board + u' ' + layout.line);
+    }
+    return layout.ratio;
+}
+
+} // namespace kds

@@ -1,0 +1,8 @@
+# The parts of a board visit both kitchen boards share: the cook's actions and their dialogs.
+list(APPEND APP_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/kds_board_actions.h ${CMAKE_CURRENT_LIST_DIR}/kds_board_actions.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/kds_board_dialogs.h ${CMAKE_CURRENT_LIST_DIR}/kds_board_dialogs.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/kds_board_visit.h ${CMAKE_CURRENT_LIST_DIR}/kds_board_visit.cpp)
+list(APPEND APP_QML
+    features/shared/board/KdsQuantityDialog.qml
+    features/shared/board/KdsRetreatDialog.qml)

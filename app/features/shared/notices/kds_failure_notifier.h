@@ -1,0 +1,43 @@
+#pragma once
+
+#include "core/app_export.h"
+#include "link/kds_ws_message.h"
+
+#include <QString>
+#include <optional>
+
+namespace kds {
+
+class DialogService;
+class KdsLocalizations;
+
+// How every screen reports a failed operation against the cashier PC: one warning in the log with all
+// that is known, and a red notice with the most telling reason (the caller's own, the cashier's message,
+// a reason inside the reply's data, the error's text).
+namespace KdsFailureNotifier {
+
+// The reason found in a reply's data: a text, or the first reason under content, msg, message,
+// errorMessage, error or errMsg of a map, to any depth.
+KDS_APP_EXPORT std::optional<QString> pickReason(const Json &value);
+// "(null)" for none; a text up to 300 characters whole, longer ones cut with "…(共N字)".
+KDS_APP_EXPORT QString brief(const std::optional<Json> &data);
+
+// Logs "[KDS-操作失败] <operation>" with its data map; the reason, if any.
+KDS_APP_EXPORT std::optional<QString> logFailure(const QString &operation, const std::optional<KdsWsMessage> &ret,
+                                                 const std::optional<QString> &error = std::nullopt,
+                                                 const std::optional<QString> &localReason = std::nullopt);
+
+// The notice's text: operation_failed_with_error of the reason, else the fallback.
+KDS_APP_EXPORT QString noticeText(const KdsLocalizations &texts, const std::optional<QString> &reason,
+                                  const QString &fallback);
+
+// Logs and shows the red notice for 3 s. A caller's own reason is logged, while the notice shows the
+// caller's fallback text.
+KDS_APP_EXPORT void show(DialogService &dialogs, const KdsLocalizations &texts, const QString &operation,
+                         const QString &fallback, const std::optional<KdsWsMessage> &ret = std::nullopt,
+                         const std::optional<QString> &error = std::nullopt,
+                         const std::optional<QString> &localReason = std::nullopt);
+
+} // namespace KdsFailureNotifier
+
+} // namespace kds

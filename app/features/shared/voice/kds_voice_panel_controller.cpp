@@ -1,0 +1,350 @@
+#include "features/shared/voice/kds_voice_panel_controller.h"
+
+#include "records/kds_voice_adaptive.h"
+#include "engine/audio/kds_audio_service.h"
+#include "engine/config/kds_config_notifier.h"
+#include "core/l10n/kds_texts.h"
+
+#include <QVariantMap>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace kds {
+
+namespace {
+
+using P = VoicePlaceholder;
+
+QList<VoicePlaceholder> everyPlaceholder()
+{
+    QList<VoicePlaceholder> all;
+    for (const VoicePlaceholderInfo &p : allVoicePlaceholders())
+        all.append(p.value);
+    return all;
+}
+
+double roundedToHundredths(double value)
+{
+    return std::round(value * 100.0) / 100.0;
+}
+
+} // namespace
+
+// --- template block ------------------------------------------------------------------------------------
+
+KdsVoiceTemplateBlock::KdsVoiceTemplateBlock(QString configKey, QString titleKey, QString hint, QString text,
+                                             QList<VoicePlaceholder> placeholders, KdsTexts &texts, Write write,
+                                             std::function<void(const QString &)> preview, QObject *parent)
+    : QObject(parent)
+    , m_configKey(std::move(configKey))
+    , m_titleKey(std::move(titleKey))
+    , m_hint(std::move(hint))
+    , m_text(std::move(text))
+    , m_placeholders(std::move(placeholders))
+    , m_texts(texts)
+    , m_write(std::move(write))
+    , m_preview(std::move(preview))
+{
+    connect(&m_texts, &KdsTexts::localeChanged, this, &KdsVoiceTemplateBlock::textsChanged);
+}
+
+QString KdsVoiceTemplateBlock::title() const
+{
+    return m_texts.current().text(m_titleKey);
+}
+
+QVariantList KdsVoiceTemplateBlock::chips() const
+{
+    QVariantList chips;
+    for (const VoicePlaceholder p : m_placeholders) {
+        const VoicePlaceholderInfo &i = info(p);
+        const QString inserted = placeholderText(p);
+        QVariantMap chip;
+        chip.insert(u"label"_s, QString(i.label + u" ("_s + inserted + u')'));
+        chip.insert(u"tooltip"_s, m_texts.current().format(tk::voice_insert_tooltip, inserted, i.example));
+        chip.insert(u"insertText"_s, inserted);
+        chips.append(chip);
+    }
+    return chips;
+}
+
+QString KdsVoiceTemplateBlock::previewText() const
+{
+    return m_texts.current().text(tk::voice_preview);
+}
+
+QString KdsVoiceTemplateBlock::insertHint() const
+{
+    return m_texts.current().text(tk::voice_insert_hint);
+}
+
+void KdsVoiceTemplateBlock::setText(const QString &text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    Q_EMIT textChanged();
+    m_write(m_configKey, m_text);
+}
+
+int KdsVoiceTemplateBlock::insertChip(int chipIndex, int selectionStart, int selectionEnd)
+{
+    if (chipIndex < 0 || chipIndex >= m_placeholders.size())
+        return int(m_text.size());
+    const QString inserted = placeholderText(m_placeholders.at(chipIndex));
+    const int size = int(m_text.size());
+    int from = selectionStart;
+    int to = selectionEnd;
+    if (!m_hadFocus || from < 0 || to < 0 || from > size || to > size) {
+        from = size;
+        to = size;
+    }
+    if (from > to)
+        std::swap(from, to);
+    m_text = m_text.left(from) + inserted + m_text.mid(to);
+    Q_EMIT textChanged();
+    m_write(m_configKey, m_text);
+    return from + int(inserted.size());
+}
+
+void KdsVoiceTemplateBlock::preview()
+{
+    if (m_preview)
+        m_preview(m_text);
+}
+
+// --- labels ---
+
+KdsVoicePanelTexts::KdsVoicePanelTexts(KdsTexts &texts, QObject *parent)
+    : QObject(parent)
+    , m_texts(texts)
+{
+    reload();
+    connect(&m_texts, &KdsTexts::localeChanged, this, [this] {
+        reload();
+        Q_EMIT changed();
+    });
+}
+
+void KdsVoicePanelTexts::reload()
+{
+    const KdsLocalizations &t = m_texts.current();
+    voiceEnable = t.text(tk::voice_enable);
+    voiceEnableSub = t.text(tk::voice_enable_sub);
+    callNumber = t.text(tk::call_number);
+    voiceEnableUrge = t.text(tk::voice_enable_urge);
+    voiceEnableCalled = t.text(tk::voice_enable_called);
+    voiceTemplateTimeout = t.text(tk::voice_template_timeout);
+    timeoutAlertMode = t.text(tk::voice_timeout_alert_mode);
+    timeoutModeAlarm = t.text(tk::voice_timeout_mode_alarm);
+    timeoutModeVoice = t.text(tk::voice_timeout_mode_voice);
+    soundCount = t.text(tk::settings_sound_count);
+    preview = t.text(tk::voice_preview);
+    engine = t.text(tk::voice_engine);
+    engineNotReady = t.text(tk::engine_not_ready);
+}
+
+// --- panel ---------------------------------------------------------------------------------------------
+
+KdsVoicePanelController::KdsVoicePanelController(KdsConfigNotifier &config, KdsAudioService &audio, KdsTexts &texts,
+                                                 merrow::ErrorSink onUncaught, QObject *parent)
+    : QObject(parent)
+    , m_config(config)
+    , m_audio(audio)
+    , m_texts(texts)
+    , m_onUncaught(std::move(onUncaught))
+    , m_labels(new KdsVoicePanelTexts(texts, this))
+{
+    const KdsConfig &c = m_config.state();
+    const auto writeText = [this](const QString &key, const QString &text) { write(qPrintable(key), text); };
+    const auto block = [&](const char *key, const QString &titleKey, const QString &hint, const QString &text,
+                           QList<VoicePlaceholder> chips, std::function<void(const QString &)> preview) {
+        return new KdsVoiceTemplateBlock(QString::fromLatin1(key), titleKey, hint, text, std::move(chips), m_texts,
+                                         writeText, std::move(preview), this);
+    };
+
+    m_newOrder = block("KDS_NEW_ORDER_TEMPLATE", u"voice_template_new_order"_s,
+                       u"例如：${tableName} 来单了，${channelName} 来单了"_s, c.kdsNewOrderTemplate, everyPlaceholder(),
+                       [this](const QString &) { m_audio.previewKdsVoice(true); });
+    m_addItem = block("KDS_ADD_ITEM_TEMPLATE", u"voice_template_add_item"_s, u"例如：${tableName} 加菜了，${itemName}"_s,
+                      c.kdsAddItemTemplate, everyPlaceholder(), [this](const QString &) {
+                          m_audio.previewKdsVoice(false, m_config.state().kdsAddItemTemplate,
+                                                  {{u"itemName"_s, u"宫保鸡丁"_s}});
+                      });
+    m_urge = block("KDS_URGE_TEMPLATE", u"voice_template_urge"_s,
+                   u"留空则播默认报警语；例如：${orderLabel} 的 ${itemName} 催菜了"_s, c.kdsUrgeTemplate,
+                   {P::orderLabel, P::tableName, P::mealNo, P::serial, P::itemName, P::urgeCount, P::channelName,
+                    P::orderNo, P::personNum, P::deskArea, P::remark, P::time, P::staffName},
+                   [this](const QString &text) { m_audio.previewUrge(text); });
+    m_called = block("KDS_CALLED_TEMPLATE", u"voice_template_called"_s,
+                     u"留空则播默认报警语；例如：${orderLabel} 的 ${itemName} 已叫起"_s, c.kdsCalledTemplate,
+                     {P::orderLabel, P::tableName, P::mealNo, P::serial, P::itemName, P::channelName, P::orderNo,
+                      P::personNum, P::deskArea, P::remark, P::time, P::staffName},
+                     [this](const QString &text) { m_audio.previewCalledDish(text); });
+    m_call = block("KDS_CALL_TEMPLATE", u"voice_template_call"_s,
+                   u"例如：${tableName} 请取餐，${queueNo} 号请就餐；也可用 ${itemName}、${staffName}"_s,
+                   c.kdsCallTemplate,
+                   {P::callTarget, P::queueNo, P::queueName, P::orderLabel, P::tableName, P::mealNo, P::serial,
+                    P::itemName, P::staffName, P::channelName, P::orderNo, P::personNum, P::deskArea, P::remark,
+                    P::time},
+                   [this](const QString &) { m_audio.previewKdsVoice(false); });
+    m_timeout = block("KDS_TIMEOUT_TEMPLATE", u"voice_template_timeout"_s,
+                      u"留空则播报默认报警语；例如：${timeoutSubject}超时了，请尽快出品"_s, c.kdsTimeoutTemplate,
+                      {P::orderLabel, P::tableName, P::mealNo, P::serial, P::itemName, P::channelName, P::orderNo,
+                       P::personNum, P::deskArea, P::remark, P::time, P::staffName, P::timeoutCount,
+                       P::timeoutSubject},
+                      [this](const QString &text) { m_audio.previewTimeout(text); });
+
+    connect(&m_config, &KdsConfigNotifier::changed, this, &KdsVoicePanelController::changed);
+    connect(&m_texts, &KdsTexts::localeChanged, this, &KdsVoicePanelController::changed);
+}
+
+void KdsVoicePanelController::write(const char *key, Json value)
+{
+    Json entries = Json::object();
+    entries[key] = std::move(value);
+    merrow::runDetached(
+        [](KdsConfigNotifier &config, Json entries) -> QCoro::Task<void> {
+            const KdsConfigResult result = co_await config.updatePartial(std::move(entries));
+            if (!result)
+                throw std::runtime_error(result.error.toStdString());
+        }(m_config, std::move(entries)),
+        m_onUncaught);
+}
+
+QString KdsVoicePanelController::twoDecimals(double value) const
+{
+    return QString::number(value, 'f', 2);
+}
+
+bool KdsVoicePanelController::voiceEnabled() const
+{
+    return m_config.state().kdsVoiceEnabled;
+}
+bool KdsVoicePanelController::callVoiceEnabled() const
+{
+    return m_config.state().kdsCallVoiceEnabled;
+}
+bool KdsVoicePanelController::urgeEnabled() const
+{
+    return m_config.state().kdsUrgeVoiceEnabled;
+}
+bool KdsVoicePanelController::calledEnabled() const
+{
+    return m_config.state().kdsCalledVoiceEnabled;
+}
+bool KdsVoicePanelController::timeoutEnabled() const
+{
+    return m_config.state().kdsTimeoutEnabled;
+}
+bool KdsVoicePanelController::timeoutVoiceMode() const
+{
+    return m_config.state().kdsTimeoutAlertMode == KdsTimeoutAlertMode::voice;
+}
+int KdsVoicePanelController::alarmCount() const
+{
+    return int(m_config.state().kdsTimeoutAlarmCount);
+}
+
+QString KdsVoicePanelController::rateLabel() const
+{
+    return twoDecimals(m_config.state().effectiveKdsVoiceRate());
+}
+QString KdsVoicePanelController::rateTitle() const
+{
+    return m_texts.current().format(tk::voice_rate, rateLabel());
+}
+double KdsVoicePanelController::rateValue() const
+{
+    return std::clamp(m_config.state().effectiveKdsVoiceRate(), rateMin, rateMax);
+}
+
+QString KdsVoicePanelController::volumeLabel() const
+{
+    const double volume = m_config.state().kdsVoiceVolume;
+    return volume < 0 ? m_texts.current().text(tk::voice_follow_system) : twoDecimals(volume);
+}
+QString KdsVoicePanelController::volumeTitle() const
+{
+    return m_texts.current().format(tk::voice_volume, volumeLabel());
+}
+double KdsVoicePanelController::volumeValue() const
+{
+    const double volume = m_config.state().kdsVoiceVolume;
+    return volume < 0 ? 1.0 : std::clamp(volume, 0.0, 1.0);
+}
+
+QStringList KdsVoicePanelController::engineItems() const
+{
+    return QStringList{m_texts.current().text(tk::voice_system_default)} + m_audio.availableEngines();
+}
+int KdsVoicePanelController::engineIndex() const
+{
+    const std::optional<QString> &engine = m_config.state().kdsVoiceEngine;
+    if (!engine)
+        return 0;
+    const qsizetype at = m_audio.availableEngines().indexOf(*engine);
+    return at < 0 ? 0 : int(at) + 1;
+}
+bool KdsVoicePanelController::engineNotReady() const
+{
+    return !m_audio.isTtsReady();
+}
+
+void KdsVoicePanelController::setVoiceEnabled(bool on)
+{
+    write("KDS_VOICE_ENABLED", on);
+}
+void KdsVoicePanelController::setCallVoiceEnabled(bool on)
+{
+    write("KDS_CALL_VOICE_ENABLED", on);
+}
+void KdsVoicePanelController::setUrgeEnabled(bool on)
+{
+    write("KDS_URGE_VOICE_ENABLED", on);
+}
+void KdsVoicePanelController::setCalledEnabled(bool on)
+{
+    write("KDS_CALLED_VOICE_ENABLED", on);
+}
+void KdsVoicePanelController::setTimeoutEnabled(bool on)
+{
+    write("KDS_TIMEOUT_ENABLED", on);
+}
+void KdsVoicePanelController::setTimeoutVoiceMode(bool voice)
+{
+    write("KDS_TIMEOUT_ALERT_MODE", toCode(voice ? KdsTimeoutAlertMode::voice : KdsTimeoutAlertMode::alarm));
+}
+void KdsVoicePanelController::decreaseAlarmCount()
+{
+    if (canDecreaseAlarmCount())
+        write("KDS_TIMEOUT_ALARM_COUNT", alarmCount() - 1);
+}
+void KdsVoicePanelController::increaseAlarmCount()
+{
+    if (canIncreaseAlarmCount())
+        write("KDS_TIMEOUT_ALARM_COUNT", alarmCount() + 1);
+}
+void KdsVoicePanelController::previewAlarm()
+{
+    m_audio.previewTimeoutAlarm(alarmCount());
+}
+void KdsVoicePanelController::setRate(double value)
+{
+    write("KDS_VOICE_RATE", roundedToHundredths(std::clamp(value, rateMin, rateMax)));
+}
+void KdsVoicePanelController::setVolume(double value)
+{
+    write("KDS_VOICE_VOLUME", roundedToHundredths(std::clamp(value, 0.0, 1.0)));
+}
+void KdsVoicePanelController::chooseEngine(int index)
+{
+    const QStringList engines = m_audio.availableEngines();
+    if (index <= 0 || index > engines.size())
+        write("KDS_VOICE_ENGINE", nullptr);
+    else
+        write("KDS_VOICE_ENGINE", engines.at(index - 1));
+}
+
+} // namespace kds

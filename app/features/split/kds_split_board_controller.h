@@ -1,0 +1,261 @@
+#pragma once
+
+#include "features/shared/connection_guard/kds_connection_guard_controller.h"
+#include "features/shared/drawer/app_drawer_controller.h"
+#include "core/app_export.h"
+#include "core/router/screen_tools.h"
+#include "core/ui/keyed_list_model.h"
+#include "features/shared/board/kds_board_actions.h"
+#include "features/shared/topbar/kds_top_bar_controller.h"
+#include "features/split/kds_split_reducer.h"
+#include "features/split/kds_split_rows.h"
+
+#include <QHash>
+#include <QObject>
+#include <QQmlEngine>
+#include <functional>
+#include <memory>
+
+namespace merrow {
+class Clock;
+}
+
+namespace kds {
+
+class KdsConfigNotifier;
+class KdsConnectionNotifier;
+class KdsShoppingService;
+class KdsStateNotifier;
+
+// The split kitchen board: a paged grid of small tiles (dishes, tables or orders) and, beside it, the
+// panel of the selected tile's lines where the cook ticks lines, types quantities and sends them. It keeps
+// the selection (kds_split_reducer.h), checks it again after every change of the display state, and hands
+// every write to the order engine.
+class KDS_APP_EXPORT KdsSplitBoardController : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("created by the router")
+    // The top bar shared with the normal board; none in tests that build the board alone.
+    Q_PROPERTY(kds::KdsTopBarController *topBar READ topBar CONSTANT)
+    // The guard around the page (loading mask, blocking card while the link is down) and the side drawer
+    // that the top bar's menu button opens; the same pieces as the normal board's.
+    Q_PROPERTY(kds::KdsConnectionGuardController *guard READ guard CONSTANT)
+    Q_PROPERTY(kds::AppDrawerController *drawer READ drawer CONSTANT)
+    Q_PROPERTY(int viewMode READ viewMode NOTIFY changed)
+    Q_PROPERTY(bool isDualFlow READ isTwoStage NOTIFY changed)
+    Q_PROPERTY(int makeStatus READ makeStatus NOTIFY changed)
+    Q_PROPERTY(bool dark READ dark NOTIFY changed)
+    Q_PROPERTY(bool makingView READ makingView NOTIFY changed)
+    Q_PROPERTY(QColor barColor READ barColor NOTIFY changed)
+    // Grid
+    Q_PROPERTY(QAbstractItemModel *dishTiles READ dishTiles CONSTANT)
+    Q_PROPERTY(QAbstractItemModel *groupTiles READ groupTiles CONSTANT)
+    Q_PROPERTY(bool showDishGrid READ showDishGrid NOTIFY changed)
+    Q_PROPERTY(int columns READ columns NOTIFY changed)
+    Q_PROPERTY(int rows READ rows NOTIFY changed)
+    Q_PROPERTY(double cellAspect READ cellAspect NOTIFY changed)
+    Q_PROPERTY(bool isEmpty READ isEmpty NOTIFY changed)
+    Q_PROPERTY(QString emptyText READ emptyText NOTIFY changed)
+    Q_PROPERTY(int pageIndex READ pageIndex NOTIFY changed)
+    Q_PROPERTY(int totalPages READ totalPages NOTIFY changed)
+    Q_PROPERTY(bool showPagination READ showPagination NOTIFY changed)
+    Q_PROPERTY(QString pageText READ pageText NOTIFY changed)
+    Q_PROPERTY(bool canPrev READ canPrev NOTIFY changed)
+    Q_PROPERTY(bool canNext READ canNext NOTIFY changed)
+    // Chips: [{label, countText, selected}]
+    Q_PROPERTY(QVariantList categoryChips READ categoryChips NOTIFY changed)
+    Q_PROPERTY(QVariantList areaChips READ areaChips NOTIFY changed)
+    Q_PROPERTY(QVariantList channelChips READ channelChips NOTIFY changed)
+    // The page's own sale-type and dish-status groups of two-stage work (drawn like the top bar's).
+    Q_PROPERTY(QVariantList takeoutChips READ takeoutChips NOTIFY changed)
+    Q_PROPERTY(QVariantList dishStatusChips READ dishStatusChips NOTIFY changed)
+    // Panel
+    Q_PROPERTY(double panelWidth READ panelWidth NOTIFY changed)
+    Q_PROPERTY(bool hasSelection READ hasSelection NOTIFY changed)
+    Q_PROPERTY(QString panelHint READ panelHint NOTIFY changed)
+    Q_PROPERTY(QString panelIcon READ panelIcon NOTIFY changed)
+    Q_PROPERTY(QString panelTitle READ panelTitle NOTIFY changed)
+    Q_PROPERTY(QString pendingText READ pendingText NOTIFY changed)
+    // [{action, label, filled}]: filled buttons are red with white text, the others white.
+    Q_PROPERTY(QVariantList headerButtons READ headerButtons NOTIFY changed)
+    // [{label, countText, selected}]
+    Q_PROPERTY(QVariantList attrTabs READ attrTabs NOTIFY changed)
+    Q_PROPERTY(QAbstractItemModel *panelLines READ panelLines CONSTANT)
+    Q_PROPERTY(bool noDetails READ noDetails NOTIFY changed)
+    Q_PROPERTY(QString noDetailsText READ noDetailsText NOTIFY changed)
+    // [{action, label, enabled}]
+    Q_PROPERTY(QVariantList panelActions READ panelActions NOTIFY changed)
+    Q_PROPERTY(QString moreText READ moreText NOTIFY changed)
+    // The panel's surfaces by BG_BLACK: panel, header, actionRow, fieldFill, fieldOutline, text, muted,
+    // tickOn, tickOff, chipText, waitChip.
+    Q_PROPERTY(QVariantMap colors READ colors NOTIFY changed)
+
+public:
+    KdsSplitBoardController(ScreenTools tools, KdsConfigNotifier &config, KdsStateNotifier &state,
+                            KdsShoppingService &engine, KdsConnectionNotifier &connection, merrow::Clock &clock,
+                            std::function<void()> startAutoRefresh, AppDrawerController *drawer = nullptr,
+                            QObject *parent = nullptr);
+    ~KdsSplitBoardController() override;
+
+    KdsTopBarController *topBar() const { return m_topBar; }
+    KdsConnectionGuardController *guard() const { return m_guard; }
+    AppDrawerController *drawer() const { return m_drawer; }
+    // The top bar's drawer button.
+    Q_INVOKABLE void openDrawer();
+    // The board takes the bar.
+    void setTopBar(KdsTopBarController *bar);
+    int viewMode() const;
+    DisplayItemMode mode() const;
+    bool isTwoStage() const;
+    int makeStatus() const { return m_sel.makeStatus; }
+    KdsSplitStage stage() const;
+    bool makingView() const { return stage().making(); }
+    bool dark() const;
+    QColor barColor() const;
+    QAbstractItemModel *dishTiles() const { return m_dishTiles.get(); }
+    QAbstractItemModel *groupTiles() const { return m_groupTiles.get(); }
+    const KeyedListModel<KdsSplitDishTileView> &dishTileModel() const { return *m_dishTiles; }
+    const KeyedListModel<KdsGroupCardView> &groupTileModel() const { return *m_groupTiles; }
+    const KeyedListModel<KdsSplitLineView> &lineModel() const { return *m_lines; }
+    bool showDishGrid() const { return mode() == DisplayItemMode::byDish; }
+    int columns() const;
+    int rows() const;
+    double cellAspect() const { return m_cellAspect; }
+    bool isEmpty() const { return m_empty; }
+    QString emptyText() const { return m_emptyText; }
+    int pageIndex() const { return m_sel.page; }
+    int totalPages() const { return m_totalPages; }
+    bool showPagination() const { return m_totalPages > 1; }
+    QString pageText() const;
+    bool canPrev() const { return m_sel.page >= 1; }
+    bool canNext() const { return m_sel.page < m_totalPages - 1; }
+    QVariantList categoryChips() const { return m_categoryChips; }
+    QVariantList areaChips() const { return m_areaChips; }
+    QVariantList channelChips() const { return m_channelChips; }
+    QVariantList takeoutChips() const { return m_takeoutChips; }
+    QVariantList dishStatusChips() const { return m_dishStatusChips; }
+    double panelWidth() const { return kdsSplitPanelWidth(m_screenWidth); }
+    bool hasSelection() const;
+    QString panelHint() const;
+    QString panelIcon() const;
+    QString panelTitle() const;
+    QString pendingText() const;
+    QVariantList headerButtons() const;
+    QVariantList attrTabs() const;
+    QAbstractItemModel *panelLines() const { return m_lines.get(); }
+    bool noDetails() const { return m_lines->rowCount() == 0; }
+    QString noDetailsText() const;
+    QVariantList panelActions() const;
+    QString moreText() const;
+    QVariantMap colors() const;
+    const KdsSplitSelection &selection() const { return m_sel; }
+    QList<SalesDetail> panelLineRecords() const;
+    // The panel's line of that id, none when the panel does not list it.
+    std::optional<SalesDetail> panelLine(const QString &key) const;
+    QList<SalesDetail> tickedLines() const;
+
+    Q_INVOKABLE void start();
+    Q_INVOKABLE void setViewMode(int mode);
+    Q_INVOKABLE void setMakeStatus(int status);
+    Q_INVOKABLE void selectCategory(int index);
+    Q_INVOKABLE void selectArea(int index);
+    Q_INVOKABLE void selectChannel(int index);
+    Q_INVOKABLE void selectTakeout(int index);
+    Q_INVOKABLE void selectDishStatus(int index);
+    Q_INVOKABLE void prevPage();
+    Q_INVOKABLE void nextPage();
+    // A tile of the grid (dish, table or order card) by its key.
+    Q_INVOKABLE void tapTile(const QString &key);
+    Q_INVOKABLE void doubleTapTile(const QString &key);
+    Q_INVOKABLE void selectAttrTab(int index);
+    Q_INVOKABLE void toggleTick(const QString &lineKey);
+    // Every edit of a line's quantity field.
+    Q_INVOKABLE void setTyped(const QString &lineKey, const QString &text);
+    // The line's action button and its green icon.
+    Q_INVOKABLE void lineAction(const QString &lineKey);
+    Q_INVOKABLE void lineMore(const QString &lineKey);
+    // cancelTable, call
+    Q_INVOKABLE void headerAction(const QString &action);
+    // toggleAll, selectAll, deselectAll, callAll, batch
+    Q_INVOKABLE void panelAction(const QString &action);
+    Q_INVOKABLE void setGridSize(double width, double height);
+    Q_INVOKABLE void setScreenWidth(double width);
+
+    // The tasks behind the taps, for tests that await them.
+    [[nodiscard]] QCoro::Task<void> runLineAction(QString lineKey);
+    [[nodiscard]] QCoro::Task<void> runDoubleTap(QString key);
+    [[nodiscard]] QCoro::Task<void> runMore(QString lineKey);
+    [[nodiscard]] QCoro::Task<void> runHeaderAction(QString action);
+    [[nodiscard]] QCoro::Task<void> runBatch();
+    void selectAll(bool on);
+    void toggleSelectAll();
+    void callAll();
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    // Every change of the display state: the check of the selection, then the views.
+    void onStateChanged();
+    void recheck();
+    void rebuild();
+    void buildGrid(const KdsCardContext &ctx);
+    void buildChips();
+    void buildPanel();
+    void updateAspect();
+    void clearQtyInput(const QString &id);
+
+    // The single-line writes with their reply; none when the engine dropped the write. An error of the
+    // write is reported like a refused reply and counts as no success.
+    enum class WriteKind { make, out, outOfMaking };
+    [[nodiscard]] QCoro::Task<bool> writeLine(SalesDetail line, WriteKind kind, double qty, bool print,
+                                              QString title);
+    [[nodiscard]] QCoro::Task<void> guarded(QCoro::Task<void> action, SalesDetail line);
+    [[nodiscard]] QCoro::Task<void> crossoutDetail(SalesDetail line);
+    [[nodiscard]] QCoro::Task<void> crossoutWithQty(SalesDetail line, double qty);
+    [[nodiscard]] QCoro::Task<void> noPrintOut(SalesDetail line);
+    [[nodiscard]] QCoro::Task<void> resumeToStand(SalesDetail line);
+    [[nodiscard]] QCoro::Task<void> retreatLine(SalesDetail line);
+    void showFailure(const QString &operation, const std::optional<KdsWsMessage> &reply,
+                     const std::optional<QString> &error = std::nullopt);
+
+    ScreenTools m_tools;
+    KdsConfigNotifier &m_config;
+    KdsStateNotifier &m_state;
+    KdsShoppingService &m_engine;
+    KdsConnectionNotifier &m_connection;
+    merrow::Clock &m_clock;
+    std::function<void()> m_startAutoRefresh;
+    KdsTopBarController *m_topBar = nullptr;
+    std::shared_ptr<KdsBoardActions> m_actions;
+    std::unique_ptr<KeyedListModel<KdsSplitDishTileView>> m_dishTiles;
+    std::unique_ptr<KeyedListModel<KdsGroupCardView>> m_groupTiles;
+    std::unique_ptr<KeyedListModel<KdsSplitLineView>> m_lines;
+    KdsConnectionGuardController *m_guard = nullptr;
+    AppDrawerController *m_drawer = nullptr;
+
+    KdsSplitSelection m_sel;
+    int m_totalPages = 1;
+    bool m_started = false;
+    bool m_empty = true;
+    QString m_emptyText;
+    QVariantList m_categoryChips;
+    QVariantList m_areaChips;
+    QVariantList m_channelChips;
+    QStringList m_channelCodes; // the channel chips' codes after "全部"
+    QVariantList m_takeoutChips;
+    QVariantList m_dishStatusChips;
+    double m_gridWidth = 0;
+    double m_gridHeight = 0;
+    double m_cellAspect = 1;
+    double m_screenWidth = 0;
+    QString m_lastLayoutLog;
+
+    // The records behind the tiles of the page, by tile key.
+    QHash<QString, KdsSplitDish> m_dishes;
+    QHash<QString, SalesTable> m_tables;
+    QHash<QString, std::pair<Salesh, QList<SalesDetail>>> m_orders;
+};
+
+} // namespace kds

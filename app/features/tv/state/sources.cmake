@@ -1,2 +1,0 @@
-list(APPEND APP_SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/tv_call_settings_notifier.h ${CMAKE_CURRENT_LIST_DIR}/tv_call_settings_notifier.cpp)

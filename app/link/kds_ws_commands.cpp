@@ -1,0 +1,136 @@
+// The commands of the cashier link: each builds its content and sends it with its business type.
+#include "link/kds_ws_service.h"
+
+#include "core/log/log.h"
+
+using namespace Qt::StringLiterals;
+
+namespace kds {
+
+namespace {
+
+Json linesOf(const QList<SalesDetail> &details)
+{
+    Json lines = Json::array();
+    for (const SalesDetail &d : details)
+        lines.push_back(d.toMap());
+    return lines;
+}
+
+} // namespace
+
+QCoro::Task<KdsWsMessage> KdsWsService::loadData()
+{
+    return sendKdsMessage(u"LOADDATA"_s, "*");
+}
+
+QCoro::Task<KdsWsMessage> KdsWsService::loadSalesData()
+{
+    return sendKdsMessage(u"LOADDATA"_s, Json::array({ "pos_salesh", "pos_staff" }));
+}
+
+QCoro::Task<KdsWsMessage> KdsWsService::loadSalesDataFull()
+{
+    return sendKdsMessage(u"LOADDATA"_s, Json::array({ "pos_salesh", "pos_staff", "pos_salestable" }));
+}
+
+QCoro::Task<KdsWsMessage> KdsWsService::loadQueueData()
+{
+    return sendKdsMessage(u"LOADDATA"_s, Json::array({ "pos_queueOrder" }));
+}
+
+QCoro::Task<KdsWsMessage> KdsWsService::loadKqdSalesData()
+{
+    return sendKdsMessage(u"LOADDATA"_s, Json::array({ "pos_salesh", "pos_storeparam" }));
+}
+
+QCoro::Task<KdsWsMessage> KdsWsService::crossoutItem(std::optional<CallInfo> callInfo, QList<SalesDetail> details,
+    QString title, int printType, std::optional<Json> printer)
+{
+    Json content = Json::object();
+    content["salesDetail"] = linesOf(details);
+    content["title"] = title;
+    content["printType"] = printType;
+    if (callInfo)
+        content["callInfo"] = callInfo->toMap();
+    if (printer)
+        content["printer"] = *printer;
+    return sendKdsMessage(u"UPDATECROSSITEM"_s, std::move(content));
+}
+
+QCoro::Task<KdsWsMessage> KdsWsService::completePickup(Json callInfo)
+{
+    Json content = Json::object();
+    content["salesDetail"] = Json::array();
+    content["optStatus"] = 3;
+    content["callInfo"] = std::move(callInfo);
+    return sendKdsMessage(u"UPDATECROSSITEM"_s, std::move(content));
+}
+
+QCoro::Task<KdsWsMessage> KdsWsService::resumeCrossItem(QList<SalesDetail> details, int optProcess)
+{
+    Json content = Json::object();
+    content["salesDetail"] = linesOf(details);
+    content["optProcess"] = optProcess;
+    return sendKdsMessage(u"RESUMECROSSITEM"_s, std::move(content));
+}
+
+QCoro::Task<KdsWsMessage> KdsWsService::retreatFood(SalesDetail detail, QString reason, QString staffCode, double qty)
+{
+    Json content = Json::object();
+    content["salesId"] = toJson(detail.salesId);
+    content["salesDetailId"] = toJson(detail.id);
+    content["lastUpdateBy"] = staffCode;
+    content["lastUpdateTime"] = m_clock.now().toString(u"yyyy-MM-dd HH:mm:ss"_s);
+    content["returnQty"] = qty; // always a real number on the wire, 1.0 for one
+    if (!reason.isEmpty())
+        content["retreatReason"] = reason;
+    Log::info(u"[KDS] 退菜请求 RETURNDETAIL"_s,
+        Json { { "salesId", content["salesId"] }, { "salesDetailId", content["salesDetailId"] }, { "returnQty", qty },
+            { "staffCode", staffCode }, { "retreatReason", reason } });
+    return sendKdsMessage(u"RETURNDETAIL"_s, std::move(content));
+}
+
+QCoro::Task<KdsWsMessage> KdsWsService::cancelTable(QString salesId)
+{
+    return sendKdsMessage(u"CANCELTABLE"_s, Json { { "salesId", salesId } });
+}
+
+QCoro::Task<KdsWsMessage> KdsWsService::playCallNo(
+    QString callNo, std::optional<SalesDetail> detail, bool isOut, std::optional<Salesh> salesh)
+{
+    Json content = Json::object();
+    content["callNo"] = callNo;
+    if (detail)
+        content["detail"] = detail->toFullMap();
+    if (salesh)
+        content["salesH"] = salesh->toMap();
+    if (isOut)
+        content["isOut"] = true;
+    return sendKdsMessage(u"PLAYCALLNO"_s, std::move(content), kPlayCallNoTimeoutMs);
+}
+
+QCoro::Task<KdsWsMessage> KdsWsService::addPrinter(Json printer)
+{
+    return sendKdsMessage(u"ADDPRINTER"_s, std::move(printer));
+}
+
+QCoro::Task<KdsWsMessage> KdsWsService::updatePrinter(Json printer)
+{
+    return sendKdsMessage(u"UPDATEPRINTER"_s, std::move(printer));
+}
+
+QCoro::Task<KdsWsMessage> KdsWsService::scanBluetoothDevices()
+{
+    return sendKdsMessage(u"SCANBLUETOOTH"_s, Json::object(), kScanBluetoothTimeoutMs);
+}
+
+QCoro::Task<KdsWsMessage> KdsWsService::kdsItemSet(KdsDevice device, Json items)
+{
+    Json content = Json::object();
+    content["kdsItems"] = std::move(items);
+    content["deviceInfo"] = device.toMap();
+    return sendKdsMessage(u"KDSITEMSET"_s, std::move(content));
+}
+
+} // namespace kds

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "link/ws_message.h"
+
+namespace kds {
+
+// A decoded reply or push of the cashier link, and the result of every command (a failure is a result
+// with success false and a msg, never an exception).
+struct KDS_APP_EXPORT KdsWsMessage
+{
+    QString bizType;
+    qint64 swapType = 0; // 0 request, 1 reply, 2 push
+    std::optional<Json> data; // the frame's "data" as it stands after inflation
+    std::optional<QString> uniqueSwapId;
+    std::optional<QString> msgType;
+    std::optional<QString> deviceId;
+    std::optional<QString> version;
+    std::optional<QString> createTime;
+    std::optional<QString> pushTime;
+    bool success = true;
+    std::optional<QString> msg;
+    std::optional<QString> event; // "EVENT"
+
+    // Reads a frame; throws WsDecodeError when "bizType" is not text, "swapType" not an integer or
+    // "success" not a boolean. msg is the first text found in "msg", "message", "errorMessage", "content",
+    // then "data" (maps searched under content, msg, message, errorMessage).
+    static KdsWsMessage fromJson(const Json &frame);
+    // The same, taking the frame's "data" over instead of copying it.
+    static KdsWsMessage fromJson(Json &&frame);
+    // The frame's keys in order, leaving out the absent ones (bizType, swapType and success always).
+    Json toJson() const;
+    // A failure made by the display itself.
+    static KdsWsMessage failure(const QString &bizType, const QString &msg);
+
+    // The payload: data's "content" when data is a map holding one, else data itself (null when none).
+    Json content() const;
+
+    bool operator==(const KdsWsMessage &) const = default;
+
+private:
+    // Every field but data.
+    static KdsWsMessage headOf(const Json &frame);
+};
+
+// The brief form of a value for log lines: "(null)", a text as it is, else its JSON text; cut after
+// 300 characters, followed by "…(共", the full length and "字)".
+KDS_APP_EXPORT QString briefForm(const std::optional<Json> &value);
+
+} // namespace kds
+
+Q_DECLARE_METATYPE(kds::KdsWsMessage)

@@ -1,0 +1,240 @@
+#include "link/kds_ws_service.h"
+
+#include "core/log/log.h"
+#include "link/ws_compression.h"
+
+#include <coroutine>
+
+using namespace Qt::StringLiterals;
+
+namespace kds {
+
+QString msgTypeOf(SysModelType mode)
+{
+    switch (mode) {
+    case SysModelType::kds:
+    case SysModelType::tv:
+        return u"MobileKds"_s;
+    case SysModelType::tn:
+    case SysModelType::kqd:
+        return u"MobileKqd"_s;
+    case SysModelType::kdm:
+        return u"MobileKdm"_s;
+    case SysModelType::ksm:
+        return u"MobileKsm"_s;
+    }
+    return u"MobileKds"_s;
+}
+
+KdsWsService::KdsWsService(WsApiService &api, merrow::Clock &clock, KdsWsContext context, QObject *parent)
+    : QObject(parent)
+    , m_api(api)
+    , m_clock(clock)
+    , m_ctx(std::move(context))
+{
+    QObject::connect(&m_api, &WsApiService::stateChanged, this, &KdsWsService::stateChanged);
+    QObject::connect(&m_api, &WsApiService::errorOccurred, this, &KdsWsService::errorOccurred);
+}
+
+KdsWsService::~KdsWsService()
+{
+    *m_alive = false;
+    m_api.transport().setPreprocessor({});
+}
+
+void KdsWsService::reportPushFailure(const QString &what)
+{
+    Q_EMIT errorOccurred(WsError{WsErrorCode::pushFailed, u"消息解析错误: "_s + what});
+}
+
+WsQuery KdsWsService::connectQuery() const
+{
+    const KdsConfig &config = m_ctx.config();
+    const QString mode = toCode(config.sysModelType);
+    return { { u"sysModel"_s, mode }, { u"sysModelKey"_s, config.sysModelKey.isEmpty() ? mode : config.sysModelKey },
+        { u"isMaster"_s, u"N"_s }, { u"optSystem"_s, u"windows"_s }, { u"storeId"_s, storeId } };
+}
+
+QCoro::Task<void> KdsWsService::connect(QString ip, int port)
+{
+    m_api.initialize();
+    WebSocketManager &ws = m_api.transport();
+    if (!m_handlersRegistered) {
+        // Once: connecting again (each login, each retry) must not hand a push over twice.
+        m_handlersRegistered = true;
+        const std::weak_ptr<bool> alive = m_alive;
+        auto forward = [this, alive](WsMessage m) {
+            if (alive.lock())
+                handleBroadcastMessage(std::move(m));
+        };
+        ws.registerHandler(u"BROADCAST"_s, forward);
+        // Reached only by a frame whose EVENT is "*".
+        ws.registerHandler(u"order.*"_s, forward);
+        ws.registerHandler(u"system.*"_s, forward);
+    }
+    ws.setPreprocessor([this](WsMessage &m) { preprocessMessage(m); });
+    co_await m_api.connect(ip, port, connectQuery());
+}
+
+void KdsWsService::disconnect()
+{
+    m_api.disconnect();
+}
+
+bool KdsWsService::isConnected() const
+{
+    return m_api.isConnected();
+}
+
+std::optional<QString> KdsWsService::currentUrl() const
+{
+    return m_api.transport().url();
+}
+
+void KdsWsService::handleBroadcastMessage(WsMessage message)
+{
+    if (!message.data.is_object())
+        return;
+    // The frame is this handler's own: its data moves into the push instead of being copied.
+    const KdsWsMessage push = KdsWsMessage::fromJson(std::move(message.data));
+    if (push.swapType == 2)
+        Q_EMIT pushReceived(push);
+}
+
+namespace {
+
+bool neverCompressed(const QString &bizType)
+{
+    return bizType == u"PRINTLOG"_s || bizType == u"LOGIN"_s || bizType == u"RELEASEMASTERDATA"_s;
+}
+
+Json textOrNull(const Json &map, std::string_view key)
+{
+    const Json *v = merrow::jsonFind(map, key);
+    if (!v || v->is_null())
+        return nullptr;
+    return merrow::jsonTextForm(*v);
+}
+
+Json contentObject(const Json &content)
+{
+    Json data = Json::object();
+    data["content"] = content;
+    return data;
+}
+
+} // namespace
+
+Json KdsWsService::buildEnvelope(const QString &bizType, const Json &content)
+{
+    const KdsConfig &config = m_ctx.config();
+    Json staff = nullptr;
+    if (m_ctx.staff) {
+        const Json s = m_ctx.staff();
+        if (s.is_object())
+            staff = Json { { "id", textOrNull(s, "id") }, { "staffCode", textOrNull(s, "staffCode") },
+                { "staffName", textOrNull(s, "staffName") } };
+    }
+    Json env = Json::object();
+    env["bizType"] = bizType;
+    env["data"] = contentObject(content);
+    env["msgType"] = msgTypeOf(config.sysModelType);
+    env["staff"] = staff;
+    env["EVENT"] = bizType;
+    env["swapType"] = 0;
+    env["appSource"] = appSource;
+    env["appVersion"] = m_ctx.appVersion;
+    env["version"] = m_ctx.appVersion;
+    env["deviceId"] = config.deviceId.isEmpty() ? u"web000000"_s : config.deviceId;
+    env["device"] = Json { { "osName", config.deviceOsName }, { "osVersion", config.deviceOsVersion },
+        { "manufacturer", config.deviceManufacturer }, { "modelName", config.deviceModel },
+        { "deviceType", config.deviceTypeTag }, { "maxMemoryMb", config.deviceMaxMemoryMb },
+        { "cpuCores", config.deviceCpuCores } };
+    const QString timeFormat = u"yyyy-MM-dd HH:mm:ss"_s;
+    env["createTime"] = m_clock.now().toString(timeFormat);
+    env["pushTime"] = m_clock.now().toString(timeFormat);
+    // The send time in milliseconds, made unique: two commands within one millisecond must not share an
+    // id, or the second would take the first one's place among the waiting requests.
+    const qint64 id = qMax(m_clock.nowMs(), m_lastSwapId + 1);
+    m_lastSwapId = id;
+    env["uniqueSwapId"] = QString::number(id);
+    return env;
+}
+
+QCoro::Task<KdsWsMessage> KdsWsService::sendKdsMessage(QString bizType, Json content, qint64 timeoutMs)
+{
+    Json envelope = buildEnvelope(bizType, content);
+    const std::optional<QString> version = m_ctx.pcDeviceVersion ? m_ctx.pcDeviceVersion() : std::nullopt;
+    if (cashierCompresses(version) && !neverCompressed(bizType))
+        envelope["data"] = gzipCompress(merrow::jsonDump(contentObject(content)));
+    const QString id = envelope["uniqueSwapId"].get<QString>();
+    const WsRequest request = WsRequest::create(bizType, envelope, id);
+    // The transport ends every request with a result; were it to throw instead, the overall limit ends it.
+    merrow::OneShot<WsRequestResult> reply
+        = merrow::shotOf(m_api.transport().sendRequest(request, timeoutMs), merrow::logErrors(u"[KDS] 请求异常 "_s + bizType));
+    const std::weak_ptr<bool> alive = m_alive;
+    const std::optional<WsRequestResult> result = co_await merrow::waitFor(reply, m_clock, kOverallLimitMs);
+    // A service that went meanwhile (only at the end of the process, the transport living on) never answers:
+    // its callers are the services and screens that went with it, and resuming them would reach freed objects.
+    if (alive.expired())
+        co_await std::suspend_always{};
+    // Nothing of this object is touched after the wait: the result stands on its own.
+    co_return finish(bizType, result);
+}
+
+KdsWsMessage KdsWsService::finish(const QString &bizType, const std::optional<WsRequestResult> &result)
+{
+    auto failed = [&bizType](const QString &kind, const QString &text) {
+        return KdsWsMessage::failure(bizType, u"连接异常("_s + kind + u"): "_s + text);
+    };
+    if (!result)
+        return failed(u"Timeout"_s, failureText(WsFailure::timeout));
+    switch (result->failure) {
+    case WsFailure::none:
+    case WsFailure::response:
+        try {
+            KdsWsMessage message = KdsWsMessage::fromJson(result->reply->data);
+            if (!message.success)
+                Log::warning(u"[KDS] 服务端返回业务失败 "_s + bizType,
+                    Json { { "msg", message.msg.value_or(u"(服务端未下发 msg)"_s) },
+                        { "data", briefForm(message.data) } });
+            return message;
+        } catch (const WsDecodeError &e) {
+            return failed(u"ParseError"_s, e.text());
+        }
+    case WsFailure::notConnected:
+        return failed(u"NotConnected"_s, result->errorText);
+    case WsFailure::timeout:
+        return failed(u"Timeout"_s, result->errorText);
+    case WsFailure::connectionClosed:
+        return failed(u"ConnectionClosed"_s, result->errorText);
+    }
+    return failed(u"Unknown"_s, result->errorText);
+}
+
+void KdsWsService::preprocessMessage(WsMessage &message) const
+{
+    const Json *data = merrow::jsonFind(message.data, "data");
+    if (!data || !data->is_string() || data->get_ref<const std::string &>().empty())
+        return;
+    if (!cashierCompresses(m_ctx.pcDeviceVersion ? m_ctx.pcDeviceVersion() : std::nullopt))
+        return;
+    const Json *ev = merrow::jsonFind(message.data, "EVENT");
+    const QString event = ev && !ev->is_null() ? merrow::jsonTextForm(*ev) : QString();
+    if (event == u"PRINTLOG"_s || event == u"ERROR"_s || event == u"LOGIN"_s || event == u"RELEASEMASTERDATA"_s)
+        return;
+    // Pushes of sales updates always carry their payload uncompressed.
+    const Json *biz = merrow::jsonFind(message.data, "bizType");
+    if (biz && !biz->is_null() && merrow::jsonTextForm(*biz) == u"PUSHSALESUPDATE"_s)
+        return;
+    const QString text = merrow::qs(data->get_ref<const std::string &>());
+    if (!CryptoUtils::isGzipData(text))
+        return;
+    const QString inflated = gzipInflate(text, m_maxInflatedBytes);
+    if (inflated == text)
+        return;
+    if (std::optional<Json> parsed = merrow::jsonParse(inflated))
+        message.data["data"] = std::move(*parsed);
+}
+
+} // namespace kds

@@ -1,0 +1,120 @@
+#pragma once
+
+#include "kds_version.h"
+#include "link/kds_ws_message.h"
+#include "records/kds_config.h"
+#include "records/kds_models.h"
+#include "records/queue_models.h"
+#include "records/sales_detail.h"
+#include "records/salesh.h"
+#include "link/ws_api_service.h"
+#include "link/ws_compression.h"
+
+namespace kds {
+
+// What the cashier-link service reads from the rest of the application at every call. The holders
+// (configuration, display state) are not built here; their owners hand in readers.
+struct KdsWsContext
+{
+    // The current device configuration.
+    std::function<const KdsConfig &()> config;
+    // The logged-in staff member as a map with "id", "staffCode", "staffName"; null before a login.
+    std::function<Json()> staff;
+    // The cashier PC's version text from the login reply; nothing before a login.
+    std::function<std::optional<QString>()> pcDeviceVersion;
+    // The application's version text sent in every envelope.
+    QString appVersion = QStringLiteral(KDS_APP_VERSION);
+};
+
+// The application's one cashier-link service: connects with the device's query, wraps every command in
+// the envelope (compressing its payload for cashiers that expect it), waits for the reply within the
+// command's limit and 12 s overall, and publishes every push. It never throws to its callers: a failure
+// comes back as a KdsWsMessage with success false and a msg. The link's state, its errors and its pushes
+// are signals, so the engine, the connection state, voice, printing and badges can all listen.
+class KDS_APP_EXPORT KdsWsService : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr qint64 kDefaultTimeoutMs = 8'000;
+    static constexpr qint64 kOverallLimitMs = 12'000;
+    static constexpr qint64 kPlayCallNoTimeoutMs = 5'000;
+    static constexpr qint64 kScanBluetoothTimeoutMs = 15'000;
+    static inline const QString storeId = QStringLiteral("11112345566");
+    static inline const QString appSource = QStringLiteral("windows");
+
+    KdsWsService(WsApiService &api, merrow::Clock &clock, KdsWsContext context, QObject *parent = nullptr);
+    ~KdsWsService() override;
+
+    // --- connection ---
+    // Opens the link to ip:port with the device's query; completes when the first attempt has ended.
+    [[nodiscard]] QCoro::Task<void> connect(QString ip, int port);
+    void disconnect();
+    bool isConnected() const;
+    // The full address with its query, or nothing.
+    std::optional<QString> currentUrl() const;
+    // The query sent on connect: sysModel, sysModelKey, isMaster, optSystem, storeId.
+    WsQuery connectQuery() const;
+
+    // A listener of pushReceived that could not take a push in reports it here: it reaches errorOccurred
+    // as "消息解析错误: " and the text (code pushFailed); the link stays up. (Slots must not throw.)
+    void reportPushFailure(const QString &what);
+
+    // --- sending ---
+    // Sends one command; always yields a result. timeoutMs is the transport's limit for this request.
+    [[nodiscard]] QCoro::Task<KdsWsMessage> sendKdsMessage(QString bizType, Json content,
+                                                          qint64 timeoutMs = kDefaultTimeoutMs);
+    // The transport's preprocessor: inflates a compressed "data" in place.
+    void preprocessMessage(WsMessage &message) const;
+    // The envelope of a command (advances the correlation id).
+    Json buildEnvelope(const QString &bizType, const Json &content);
+
+    // --- commands ---
+    [[nodiscard]] QCoro::Task<KdsWsMessage> loadData();
+    [[nodiscard]] QCoro::Task<KdsWsMessage> loadSalesData();
+    [[nodiscard]] QCoro::Task<KdsWsMessage> loadSalesDataFull();
+    [[nodiscard]] QCoro::Task<KdsWsMessage> loadQueueData();
+    [[nodiscard]] QCoro::Task<KdsWsMessage> loadKqdSalesData();
+    // printer: the out printer's map, left out when nothing; callInfo left out when nothing.
+    [[nodiscard]] QCoro::Task<KdsWsMessage> crossoutItem(std::optional<CallInfo> callInfo, QList<SalesDetail> details, QString title,
+        int printType = 3, std::optional<Json> printer = std::nullopt);
+    [[nodiscard]] QCoro::Task<KdsWsMessage> completePickup(Json callInfo);
+    [[nodiscard]] QCoro::Task<KdsWsMessage> resumeCrossItem(QList<SalesDetail> details, int optProcess);
+    [[nodiscard]] QCoro::Task<KdsWsMessage> retreatFood(SalesDetail detail, QString reason, QString staffCode, double qty);
+    [[nodiscard]] QCoro::Task<KdsWsMessage> cancelTable(QString salesId);
+    [[nodiscard]] QCoro::Task<KdsWsMessage> playCallNo(QString callNo, std::optional<SalesDetail> detail = std::nullopt,
+        bool isOut = false, std::optional<Salesh> salesh = std::nullopt);
+    [[nodiscard]] QCoro::Task<KdsWsMessage> addPrinter(Json printer);
+    [[nodiscard]] QCoro::Task<KdsWsMessage> updatePrinter(Json printer);
+    [[nodiscard]] QCoro::Task<KdsWsMessage> scanBluetoothDevices();
+    [[nodiscard]] QCoro::Task<KdsWsMessage> kdsItemSet(KdsDevice device, Json items);
+
+    WsApiService &api() const { return m_api; }
+    // Largest payload inflated from a compressed frame; tests lower it.
+    void setMaxInflatedBytes(qint64 bytes) { m_maxInflatedBytes = bytes; }
+
+Q_SIGNALS:
+    // connected, disconnected or reconnecting, as the transport reports them.
+    void stateChanged(kds::WsConnectionState state);
+    // Handshake failures, timeouts, unreadable frames, a push a listener could not take, and the end of
+    // the transport's retries (code retriesExhausted).
+    void errorOccurred(const kds::WsError &error);
+    // Every push (swapType 2) once, already inflated where that applies.
+    void pushReceived(const kds::KdsWsMessage &push);
+
+private:
+    void handleBroadcastMessage(WsMessage message);
+    static KdsWsMessage finish(const QString &bizType, const std::optional<WsRequestResult> &result);
+
+    WsApiService &m_api;
+    merrow::Clock &m_clock;
+    KdsWsContext m_ctx;
+    bool m_handlersRegistered = false;
+    qint64 m_lastSwapId = 0;
+    qint64 m_maxInflatedBytes = kMaxInflatedPayloadBytes;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+// The envelope's msgType of a device mode.
+KDS_APP_EXPORT QString msgTypeOf(SysModelType mode);
+
+} // namespace kds

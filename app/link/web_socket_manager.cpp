@@ -1,0 +1,389 @@
+#include "link/web_socket_manager.h"
+
+#include "core/log/log.h"
+
+#include <QUrl>
+#include <QWebSocket>
+
+using namespace Qt::StringLiterals;
+
+namespace kds {
+
+namespace {
+WebSocketManager *g_instance = nullptr;
+
+const QString maxRetriesText = u"连接失败，已达到最大重试次数"_s;
+} // namespace
+
+WebSocketManager::WebSocketManager(merrow::Clock &clock, QObject *parent)
+    : QObject(parent)
+    , m_clock(clock)
+{
+    m_heartbeatTimer = m_clock.createTimer(&m_context);
+    m_heartbeatTimer->setSingleShot(false);
+    QObject::connect(m_heartbeatTimer.get(), &merrow::ClockTimer::timeout, &m_context, [this]() { sendPing(); });
+
+    m_reconnectTimer = m_clock.createTimer(&m_context);
+    m_reconnectTimer->setSingleShot(true);
+    QObject::connect(m_reconnectTimer.get(), &merrow::ClockTimer::timeout, &m_context, [this]() {
+        if (m_state == WsConnectionState::reconnecting)
+            merrow::runDetached(establish(), merrow::logErrors(u"[WS] 重连失败"_s));
+    });
+}
+
+WebSocketManager::~WebSocketManager()
+{
+    *m_alive = false;
+    // Listeners hear nothing of the transport's own end.
+    blockSignals(true);
+    abandonHandshake();
+    failAllPending(WsFailure::connectionClosed);
+    m_heartbeatTimer.reset();
+    m_reconnectTimer.reset();
+}
+
+WebSocketManager &WebSocketManager::instance()
+{
+    if (!g_instance)
+        g_instance = new WebSocketManager(merrow::SystemClock::instance());
+    return *g_instance;
+}
+
+void WebSocketManager::resetForTests(merrow::Clock *clock)
+{
+    delete g_instance;
+    g_instance = clock ? new WebSocketManager(*clock) : nullptr;
+}
+
+QCoro::Task<void> WebSocketManager::connect(QString url)
+{
+    m_reconnectTimer->stop();
+    m_reconnectAttempts = 0;
+    // An open or opening socket is closed first; a closing one no longer speaks for the link.
+    if (m_state == WsConnectionState::connected || m_state == WsConnectionState::connecting || m_opening)
+        resetChannel();
+    m_closing = nullptr;
+    m_url = url;
+    m_state = WsConnectionState::connecting;
+    co_await establish();
+}
+
+// A handshake that a new connect or a disconnect replaces is ended, so that whoever awaits it goes on; it
+// resumes from the event loop, not from inside the call that replaced it (but at once on destruction).
+void WebSocketManager::abandonHandshake()
+{
+    if (!m_opening)
+        return;
+    QWebSocket *s = m_opening;
+    m_opening = nullptr;
+    dropSocket(s, false);
+    merrow::OneShot<std::optional<WsError>> outcome = m_openingOutcome;
+    const WsError why{WsErrorCode::connectionFailed, u"WebSocket handshake abandoned"_s};
+    if (*m_alive)
+        QMetaObject::invokeMethod(
+            &m_context, [outcome, why]() mutable { outcome.complete(why); }, Qt::QueuedConnection);
+    else
+        outcome.complete(why);
+}
+
+void WebSocketManager::resetChannel()
+{
+    stopHeartbeat();
+    m_reconnectTimer->stop();
+    abandonHandshake();
+    if (m_channel) {
+        QWebSocket *s = m_channel;
+        m_channel = nullptr;
+        dropSocket(s, true);
+    }
+}
+
+// Forgets a socket: none of its later events reach the link.
+void WebSocketManager::dropSocket(QWebSocket *socket, bool closeGracefully)
+{
+    QObject::disconnect(socket, nullptr, &m_context, nullptr);
+    if (closeGracefully && socket->state() == QAbstractSocket::ConnectedState) {
+        QObject::connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
+        socket->close();
+    } else {
+        socket->abort();
+        socket->deleteLater();
+    }
+}
+
+QCoro::Task<bool> WebSocketManager::establish()
+{
+    if (!m_url)
+        co_return false;
+    auto *socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, &m_context);
+    socket->setMaxAllowedIncomingMessageSize(quint64(m_maxIncomingBytes));
+    socket->setMaxAllowedIncomingFrameSize(quint64(m_maxIncomingBytes));
+    abandonHandshake();
+    m_opening = socket;
+    // nothing: the handshake succeeded; an error: why it failed.
+    merrow::OneShot<std::optional<WsError>> outcome;
+    m_openingOutcome = outcome;
+    QObject::connect(
+        socket, &QWebSocket::connected, &m_context, [outcome]() mutable { outcome.complete(std::nullopt); });
+    QObject::connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), &m_context,
+        [outcome, socket]() mutable { outcome.complete(WsError{WsErrorCode::connectionFailed, socket->errorString()}); });
+    QObject::connect(socket, &QWebSocket::disconnected, &m_context, [outcome]() mutable {
+        outcome.complete(WsError{WsErrorCode::connectionFailed, u"WebSocket closed during the handshake"_s});
+    });
+    merrow::ClockTimer *limit = m_clock.createTimer(&m_context).release();
+    limit->setSingleShot(true);
+    QObject::connect(limit, &merrow::ClockTimer::timeout, &m_context, [outcome]() mutable {
+        outcome.complete(WsError{WsErrorCode::handshakeTimeout, u"Exception: WebSocket 握手超时"_s});
+    });
+    limit->start(kHandshakeTimeoutMs);
+    // The handshake's request target must start with "/" (RFC 6455): an address without a path (as the
+    // cashier's address is built) opens "/" with its query; the address text itself stays as built.
+    QUrl target(*m_url);
+    if (target.path().isEmpty())
+        target.setPath(u"/"_s);
+    socket->open(target);
+
+    const std::shared_ptr<bool> alive = m_alive;
+    const std::optional<WsError> failure = co_await outcome;
+    if (!*alive)
+        co_return false;
+    limit->stop();
+    limit->deleteLater();
+    if (m_opening != socket) // replaced by connect() or disconnect() while the handshake ran
+        co_return false;
+    m_opening = nullptr;
+    QObject::disconnect(socket, nullptr, &m_context, nullptr);
+    if (failure) {
+        dropSocket(socket, false);
+        errorPath(*failure);
+        co_return false;
+    }
+    adopt(socket);
+    m_state = WsConnectionState::connected;
+    m_reconnectAttempts = 0;
+    startHeartbeat();
+    Q_EMIT connected();
+    co_return true;
+}
+
+void WebSocketManager::adopt(QWebSocket *socket)
+{
+    m_channel = socket;
+    QObject::connect(socket, &QWebSocket::textMessageReceived, &m_context, [this, socket](const QString &text) {
+        if (socket == m_channel)
+            receiveText(text);
+    });
+    QObject::connect(socket, &QWebSocket::binaryMessageReceived, &m_context, [this, socket](const QByteArray &) {
+        if (socket == m_channel)
+            notifyError(WsErrorCode::badFrame, u"消息解析错误: "_s + u"frame is not text"_s);
+    });
+    QObject::connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), &m_context, [this, socket]() {
+        if (socket != m_channel)
+            return;
+        const QString text = socket->errorString();
+        m_channel = nullptr;
+        dropSocket(socket, false);
+        errorPath(WsError{WsErrorCode::connectionFailed, text});
+    });
+    QObject::connect(socket, &QWebSocket::disconnected, &m_context, [this, socket]() {
+        if (socket == m_channel) {
+            if (socket->closeCode() == QWebSocketProtocol::CloseCodeTooMuchData)
+                Log::warning(
+                    u"[WS] 收到的消息超出大小上限，连接已关闭"_s, Json { { "limitBytes", m_maxIncomingBytes } });
+            m_channel = nullptr;
+            dropSocket(socket, false);
+            endPath();
+        }
+    });
+}
+
+void WebSocketManager::errorPath(const WsError &error)
+{
+    m_state = WsConnectionState::disconnected;
+    stopHeartbeat();
+    notifyError(error.code, error.text);
+    retryStep();
+}
+
+void WebSocketManager::endPath()
+{
+    m_state = WsConnectionState::disconnected;
+    stopHeartbeat();
+    Q_EMIT disconnected();
+    retryStep();
+}
+
+void WebSocketManager::retryStep()
+{
+    if (m_reconnectAttempts < kMaxReconnectAttempts) {
+        m_state = WsConnectionState::reconnecting;
+        ++m_reconnectAttempts;
+        Q_EMIT reconnecting();
+        // A listener may have replaced the connection meanwhile.
+        if (m_state == WsConnectionState::reconnecting)
+            m_reconnectTimer->start(kReconnectDelayMs);
+    } else {
+        m_state = WsConnectionState::disconnected;
+        notifyError(WsErrorCode::retriesExhausted, maxRetriesText);
+    }
+}
+
+void WebSocketManager::notifyError(WsErrorCode code, const QString &text)
+{
+    Q_EMIT errorOccurred(WsError{code, text});
+}
+
+void WebSocketManager::disconnect()
+{
+    m_reconnectAttempts = kMaxReconnectAttempts;
+    stopHeartbeat();
+    m_reconnectTimer->stop();
+    abandonHandshake();
+    if (m_channel) {
+        QWebSocket *s = m_channel;
+        m_channel = nullptr;
+        QObject::disconnect(s, nullptr, &m_context, nullptr);
+        m_closing = s;
+        // The end of the closed socket is still reported like any end (a second disconnected notice
+        // and, with no attempts left, the end-of-retries error), unless a new connect came first.
+        // Queued: closing may end the socket at once, and its end must follow this disconnect's own notice.
+        QObject::connect(
+            s, &QWebSocket::disconnected, &m_context,
+            [this, s]() {
+                s->deleteLater();
+                if (s != m_closing)
+                    return;
+                m_closing = nullptr;
+                endPath();
+            },
+            Qt::QueuedConnection);
+        if (s->state() == QAbstractSocket::ConnectedState)
+            s->close();
+        else
+            s->abort();
+    }
+    m_state = WsConnectionState::disconnected;
+    m_url.reset();
+    failAllPending(WsFailure::connectionClosed);
+    Q_EMIT disconnected();
+}
+
+void WebSocketManager::failAllPending(WsFailure failure)
+{
+    const auto pending = std::exchange(m_pending, {});
+    for (const Pending &p : pending) {
+        merrow::OneShot<WsRequestResult> result = p.result;
+        result.complete(WsRequestResult::failed(failure));
+    }
+}
+
+QCoro::Task<WsRequestResult> WebSocketManager::sendRequest(WsRequest request, qint64 timeoutMs)
+{
+    if (m_state != WsConnectionState::connected || !m_channel)
+        co_return WsRequestResult::failed(WsFailure::notConnected);
+    const QString id = request.id;
+    const quint64 token = ++m_nextToken;
+    merrow::OneShot<WsRequestResult> result;
+    // One request per id: an older one still waiting under it ends as timed out.
+    if (auto old = m_pending.take(id); old.token != 0)
+        old.result.complete(WsRequestResult::failed(WsFailure::timeout));
+    m_pending.insert(id, Pending { token, result });
+
+    merrow::ClockTimer *limit = m_clock.createTimer(&m_context).release();
+    limit->setSingleShot(true);
+    QObject::connect(limit, &merrow::ClockTimer::timeout, &m_context, [this, id, token]() {
+        auto it = m_pending.find(id);
+        if (it == m_pending.end() || it->token != token)
+            return;
+        merrow::OneShot<WsRequestResult> r = it->result;
+        m_pending.erase(it);
+        r.complete(WsRequestResult::failed(WsFailure::timeout));
+    });
+    limit->start(timeoutMs);
+    m_channel->sendTextMessage(merrow::jsonDump(request.message.data));
+
+    const std::shared_ptr<bool> alive = m_alive;
+    WsRequestResult outcome = co_await result;
+    if (*alive) {
+        limit->stop();
+        limit->deleteLater();
+    }
+    co_return outcome;
+}
+
+void WebSocketManager::sendPing()
+{
+    if (m_channel && m_state == WsConnectionState::connected)
+        m_channel->sendTextMessage(heartbeatFrame);
+}
+
+void WebSocketManager::startHeartbeat()
+{
+    m_heartbeatTimer->stop();
+    m_heartbeatTimer->start(kHeartbeatMs);
+}
+
+void WebSocketManager::stopHeartbeat()
+{
+    m_heartbeatTimer->stop();
+}
+
+void WebSocketManager::registerHandler(const QString &key, Handler handler)
+{
+    m_handlers[key].append(std::move(handler));
+}
+
+void WebSocketManager::receiveText(const QString &text)
+{
+    try {
+        std::optional<Json> frame = merrow::jsonParse(text);
+        if (!frame || !frame->is_object())
+            throw WsDecodeError(u"frame is not a JSON object"_s);
+        WsMessage message = WsMessage::fromJson(std::move(*frame));
+        if (m_preprocessor)
+            m_preprocessor(message);
+        const bool isReply = message.uniqueSwapId
+            && (message.isResponse || m_pending.contains(*message.uniqueSwapId) || message.swapTypeIsReply());
+        if (isReply)
+            matchReply(message);
+        else
+            dispatch(std::move(message));
+    } catch (const std::exception &e) {
+        notifyError(WsErrorCode::badFrame, u"消息解析错误: "_s + QString::fromUtf8(e.what()));
+    }
+}
+
+void WebSocketManager::matchReply(const WsMessage &message)
+{
+    auto it = m_pending.find(*message.uniqueSwapId);
+    if (it == m_pending.end())
+        return; // late or never asked for: dropped without notice
+    merrow::OneShot<WsRequestResult> result = it->result;
+    m_pending.erase(it);
+    result.complete(WsRequestResult::fromReply(message));
+}
+
+void WebSocketManager::dispatch(WsMessage message)
+{
+    QStringList keys { message.fullAction(), message.typeName() };
+    if (message.isBroadcast)
+        keys.append(u"BROADCAST"_s);
+    keys.append(u"*"_s);
+    // Taken before any runs: a handler that registers another must not change who gets the frame last.
+    QList<QList<Handler>> lists;
+    qsizetype remaining = 0;
+    for (const QString &key : std::as_const(keys)) {
+        lists.append(m_handlers.value(key));
+        remaining += lists.last().size();
+    }
+    for (const QList<Handler> &handlers : std::as_const(lists)) {
+        for (const Handler &h : handlers) {
+            if (--remaining == 0)
+                h(std::move(message));
+            else
+                h(message);
+        }
+    }
+}
+
+} // namespace kds

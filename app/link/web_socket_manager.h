@@ -1,0 +1,125 @@
+#pragma once
+
+#include "merrow/core/awaitables.h"
+#include "link/ws_message.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+class QWebSocket;
+
+namespace kds {
+
+// The one WebSocket connection of the process to the cashier PC: bounded handshake, heartbeat,
+// a short retry after a failure, request/reply matching by uniqueSwapId with a time limit per request,
+// one preprocessing hook for every incoming frame, and dispatch of every other frame to handlers by key.
+// It knows nothing of the cashier's business. Every duration runs on the injected clock. What happens to
+// the connection is published as signals, so any number of listeners can follow it.
+class KDS_APP_EXPORT WebSocketManager : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr qint64 kHeartbeatMs = 45'000;
+    static constexpr qint64 kReconnectDelayMs = 3'000;
+    static constexpr qint64 kHandshakeTimeoutMs = 8'000;
+    static constexpr int kMaxReconnectAttempts = 5;
+    // Largest incoming message accepted; a larger one makes the socket close (close code 1009).
+    static constexpr qint64 kMaxIncomingMessageBytes = 32LL * 1024 * 1024;
+    static inline const QString heartbeatFrame = QStringLiteral(R"({"EVENT":"HEART_BEAT","bizType":"HEART_BEAT"})");
+
+    // A handler owns the message it is given: the last handler of a frame takes the frame over, any
+    // before it gets a copy, so a push's lists reach the engine without being copied.
+    using Handler = std::function<void(WsMessage)>;
+    using Preprocessor = std::function<void(WsMessage &)>;
+
+    explicit WebSocketManager(merrow::Clock &clock, QObject *parent = nullptr);
+    ~WebSocketManager() override;
+    WebSocketManager(const WebSocketManager &) = delete;
+    WebSocketManager &operator=(const WebSocketManager &) = delete;
+
+    // The process-wide transport (system clock), created on first use and never destroyed.
+    static WebSocketManager &instance();
+    // Replaces the process-wide transport by a fresh one on the given clock (tests only).
+    static void resetForTests(merrow::Clock *clock = nullptr);
+
+    // Opens the connection to url (a ws:// address with its query); completes when the first attempt
+    // has succeeded or failed. Failures go to errorOccurred and the retry, never to the caller.
+    [[nodiscard]] QCoro::Task<void> connect(QString url);
+    // Closes the connection for good until the next connect; waiting requests fail with "Connection closed".
+    void disconnect();
+    // Sends the request's envelope and yields the matching reply, or a failure: "Not connected to server",
+    // "Request timeout", "Connection closed", or a refused reply.
+    [[nodiscard]] QCoro::Task<WsRequestResult> sendRequest(WsRequest request, qint64 timeoutMs);
+    // Sends one heartbeat frame when connected.
+    void sendPing();
+    // Appends a handler under key ("system.PUSHSALESUPDATE", "system", "BROADCAST", "*", ...).
+    void registerHandler(const QString &key, Handler handler);
+    // The one hook that sees every decoded incoming frame first and may rewrite its data in place (the
+    // cashier link's inflation); installed once by its owner.
+    void setPreprocessor(Preprocessor preprocessor) { m_preprocessor = std::move(preprocessor); }
+
+    WsConnectionState state() const { return m_state; }
+    std::optional<QString> url() const { return m_url; }
+    int reconnectAttempts() const { return m_reconnectAttempts; }
+    int pendingRequestCount() const { return int(m_pending.size()); }
+    bool handshakeInProgress() const { return m_opening != nullptr; }
+    merrow::Clock &clock() const { return m_clock; }
+
+    // Tests lower it to exercise the limit without megabytes of data.
+    void setMaxIncomingMessageBytes(qint64 bytes) { m_maxIncomingBytes = bytes; }
+
+Q_SIGNALS:
+    void connected();
+    void disconnected();
+    void reconnecting();
+    // A failed handshake, a broken socket, an unreadable frame, or the end of the retries.
+    void errorOccurred(const kds::WsError &error);
+
+private:
+    struct Pending
+    {
+        quint64 token = 0;
+        merrow::OneShot<WsRequestResult> result;
+    };
+
+    [[nodiscard]] QCoro::Task<bool> establish();
+    void adopt(QWebSocket *socket);
+    void resetChannel();
+    void dropSocket(QWebSocket *socket, bool closeGracefully);
+    void abandonHandshake();
+    void errorPath(const WsError &error);
+    void endPath();
+    void retryStep();
+    void startHeartbeat();
+    void stopHeartbeat();
+    void receiveText(const QString &text);
+    void matchReply(const WsMessage &message);
+    void dispatch(WsMessage message);
+    void failAllPending(WsFailure failure);
+    void notifyError(WsErrorCode code, const QString &text);
+
+    merrow::Clock &m_clock;
+    Preprocessor m_preprocessor;
+    QObject m_context; // parent of sockets and timers; receiver context of every connection
+    QWebSocket *m_channel = nullptr;
+    QWebSocket *m_opening = nullptr; // the socket whose handshake runs
+    merrow::OneShot<std::optional<WsError>> m_openingOutcome; // its end: nothing on success, else why it failed
+    QWebSocket *m_closing = nullptr; // closed by disconnect(); its end is still reported
+    std::optional<QString> m_url;
+    WsConnectionState m_state = WsConnectionState::disconnected;
+    std::unique_ptr<merrow::ClockTimer> m_heartbeatTimer;
+    std::unique_ptr<merrow::ClockTimer> m_reconnectTimer;
+    int m_reconnectAttempts = 0;
+    QHash<QString, Pending> m_pending;
+    quint64 m_nextToken = 0;
+    QHash<QString, QList<Handler>> m_handlers;
+    qint64 m_maxIncomingBytes = kMaxIncomingMessageBytes;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+} // namespace kds

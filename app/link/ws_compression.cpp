@@ -1,0 +1,203 @@
+#include "link/ws_compression.h"
+
+#include "core/log/log.h"
+
+#include <QStringDecoder>
+#include <QStringList>
+#include <zlib.h>
+
+using namespace Qt::StringLiterals;
+
+namespace kds {
+
+QByteArray gzipBytes(const QByteArray &data)
+{
+    z_stream zs {};
+    if (deflateInit2(&zs, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return QByteArray();
+    QByteArray out;
+    out.resize(qsizetype(deflateBound(&zs, uLong(data.size()))));
+    zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
+    zs.avail_in = uInt(data.size());
+    zs.next_out = reinterpret_cast<Bytef *>(out.data());
+    zs.avail_out = uInt(out.size());
+    const int rc = deflate(&zs, Z_FINISH);
+    const qsizetype written = qsizetype(zs.total_out);
+    deflateEnd(&zs);
+    if (rc != Z_STREAM_END)
+        return QByteArray();
+    out.resize(written);
+    return out;
+}
+
+std::optional<QByteArray> gunzipBytes(const QByteArray &gzip, qint64 maxBytes, InflateError *error)
+{
+    auto fail = [error](InflateError e) -> std::optional<QByteArray> {
+        if (error)
+            *error = e;
+        return std::nullopt;
+    };
+    if (error)
+        *error = InflateError::none;
+    if (gzip.size() < 2 || quint8(gzip[0]) != 0x1F || quint8(gzip[1]) != 0x8B)
+        return fail(InflateError::corrupt);
+    z_stream zs {};
+    if (inflateInit2(&zs, 15 + 16) != Z_OK)
+        return fail(InflateError::corrupt);
+    zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(gzip.constData()));
+    zs.avail_in = uInt(gzip.size());
+    QByteArray out;
+    char chunk[16384];
+    int rc = Z_OK;
+    while (rc != Z_STREAM_END) {
+        zs.next_out = reinterpret_cast<Bytef *>(chunk);
+        zs.avail_out = sizeof chunk;
+        rc = inflate(&zs, Z_NO_FLUSH);
+        if (rc != Z_OK && rc != Z_STREAM_END) {
+            inflateEnd(&zs);
+            return fail(InflateError::corrupt);
+        }
+        const qsizetype produced = qsizetype(sizeof chunk - zs.avail_out);
+        if (out.size() + produced > maxBytes) {
+            inflateEnd(&zs);
+            return fail(InflateError::tooLarge);
+        }
+        out.append(chunk, produced);
+        if (rc == Z_OK && zs.avail_in == 0 && produced == 0) {
+            // Input ended before the gzip trailer.
+            inflateEnd(&zs);
+            return fail(InflateError::corrupt);
+        }
+    }
+    inflateEnd(&zs);
+    return out;
+}
+
+QString bytesAsLatin1Text(const QByteArray &bytes)
+{
+    return QString::fromLatin1(bytes);
+}
+
+QString gzipCompress(const QString &text)
+{
+    return bytesAsLatin1Text(gzipBytes(text.toUtf8()));
+}
+
+namespace {
+
+std::optional<QString> strictUtf8(const QByteArray &bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+std::optional<QByteArray> latin1Bytes(const QString &text)
+{
+    for (QChar c : text)
+        if (c.unicode() > 0xFF)
+            return std::nullopt;
+    return text.toLatin1();
+}
+
+std::optional<QByteArray> base64Bytes(const QString &text)
+{
+    for (QChar c : text)
+        if (c.unicode() > 0x7F)
+            return std::nullopt;
+    auto decoded = QByteArray::fromBase64Encoding(
+        text.toLatin1(), QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        return std::nullopt;
+    return decoded.decoded;
+}
+
+bool startsWithGzipMagic(const QByteArray &bytes)
+{
+    return bytes.size() >= 2 && quint8(bytes[0]) == 0x1F && quint8(bytes[1]) == 0x8B;
+}
+
+// Strips leading zeros so that digit texts of any length compare as numbers.
+QString numberPart(const QString &digits)
+{
+    qsizetype i = 0;
+    while (i < digits.size() && digits[i] == u'0')
+        ++i;
+    return digits.mid(i);
+}
+
+QStringList versionParts(const QString &version)
+{
+    QString kept;
+    for (QChar c : version)
+        if (c.isDigit() || c == u'.')
+            kept += c;
+    return kept.split(u'.');
+}
+
+} // namespace
+
+QString gzipInflate(const QString &text, qint64 maxBytes)
+{
+    bool tooLarge = false;
+    auto attempt = [&](const std::optional<QByteArray> &bytes) -> std::optional<QString> {
+        if (!bytes)
+            return std::nullopt;
+        InflateError error = InflateError::none;
+        auto plain = gunzipBytes(*bytes, maxBytes, &error);
+        if (error == InflateError::tooLarge)
+            tooLarge = true;
+        if (!plain)
+            return std::nullopt;
+        return strictUtf8(*plain);
+    };
+    if (auto t = attempt(latin1Bytes(text)))
+        return *t;
+    if (auto t = attempt(base64Bytes(text)))
+        return *t;
+    if (tooLarge)
+        Log::warning(u"[WS] 压缩数据解压后超出上限，按原文保留"_s,
+            Json { { "limitBytes", maxBytes }, { "compressedChars", text.size() } });
+    return text;
+}
+
+bool CryptoUtils::isGzipData(const QString &text)
+{
+    return isGzipLatin1(text) || isGzipBase64(text);
+}
+
+bool CryptoUtils::isGzipLatin1(const QString &text)
+{
+    return text.size() >= 2 && text[0].unicode() == 0x1F && text[1].unicode() == 0x8B;
+}
+
+bool CryptoUtils::isGzipBase64(const QString &text)
+{
+    auto bytes = base64Bytes(text);
+    return bytes && startsWithGzipMagic(*bytes);
+}
+
+int compareVersions(const QString &a, const QString &b)
+{
+    const QStringList pa = versionParts(a);
+    const QStringList pb = versionParts(b);
+    const qsizetype n = qMax(pa.size(), pb.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const QString x = numberPart(i < pa.size() ? pa[i] : QString());
+        const QString y = numberPart(i < pb.size() ? pb[i] : QString());
+        if (x.size() != y.size())
+            return x.size() < y.size() ? -1 : 1;
+        if (const int c = x.compare(y); c != 0)
+            return c < 0 ? -1 : 1;
+    }
+    return 0;
+}
+
+bool cashierCompresses(const std::optional<QString> &pcDeviceVersion)
+{
+    return pcDeviceVersion && !pcDeviceVersion->isEmpty() && compareVersions(*pcDeviceVersion, u"V0.01.63"_s) >= 0;
+}
+
+} // namespace kds

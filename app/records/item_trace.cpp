@@ -1,0 +1,242 @@
+#include "records/item_trace.h"
+
+#include "records/map_read.h"
+
+namespace kds {
+
+namespace {
+
+struct EventInfo
+{
+    ItemTraceEventType type;
+    const char *code;
+    const char *label;
+};
+
+const EventInfo kEvents[] = {
+    {ItemTraceEventType::push, "push", "推送"},         {ItemTraceEventType::make, "make", "制作"},
+    {ItemTraceEventType::crossout, "crossout", "出品"}, {ItemTraceEventType::print, "print", "打印"},
+    {ItemTraceEventType::reprint, "reprint", "重印"},   {ItemTraceEventType::resume, "resume", "回退"},
+    {ItemTraceEventType::retreat, "retreat", "退菜"},   {ItemTraceEventType::state, "state", "状态变更"},
+};
+
+double numberOrZero(const Json &row, const char *key)
+{
+    const Json *v = merrow::jsonFind(row, key);
+    return v && v->is_number() ? v->get<double>() : 0.0;
+}
+
+} // namespace
+
+QString itemTraceEventCode(ItemTraceEventType type)
+{
+    return QString::fromLatin1(kEvents[int(type)].code);
+}
+
+std::optional<ItemTraceEventType> itemTraceEventFromCode(const QString &code)
+{
+    for (const EventInfo &e : kEvents)
+        if (code == QLatin1String(e.code))
+            return e.type;
+    return std::nullopt;
+}
+
+QString itemTraceEventLabelOf(const QString &code)
+{
+    const std::optional<ItemTraceEventType> type = itemTraceEventFromCode(code);
+    return type ? QString::fromUtf8(kEvents[int(*type)].label) : code;
+}
+
+// ---- TraceQtyDetail --------------------------------------------------------------------------------------
+
+std::optional<TraceQtyDetail> TraceQtyDetail::decode(const std::optional<QString> &text)
+{
+    if (!text || text->isEmpty())
+        return std::nullopt;
+    const std::optional<Json> parsed = merrow::jsonParse(*text);
+    if (!parsed || !parsed->is_object())
+        return std::nullopt;
+    for (const char *key : {"total", "returned", "made", "out"}) {
+        const Json *v = merrow::jsonFind(*parsed, key);
+        if (v && !v->is_null() && !v->is_number())
+            return std::nullopt;
+    }
+    return TraceQtyDetail{numberOrZero(*parsed, "total"), numberOrZero(*parsed, "returned"),
+                          numberOrZero(*parsed, "made"), numberOrZero(*parsed, "out")};
+}
+
+QString TraceQtyDetail::toJsonText() const
+{
+    Json m = Json::object();
+    m["total"] = total;
+    m["returned"] = returned;
+    m["made"] = made;
+    m["out"] = out;
+    return merrow::jsonDump(m);
+}
+
+// ---- ItemTraceLog ----------------------------------------------------------------------------------------
+
+ItemTraceLog ItemTraceLog::fromMap(const Json &row)
+{
+    ItemTraceLog r;
+    r.id = strict::truncatedOpt(row, "id");
+    r.traceTime = strict::truncatedOpt(row, "trace_time").value_or(0);
+    r.traceTimeText = lenient::text(row, "trace_time_text");
+    r.eventType = lenient::text(row, "event_type").value_or(QString());
+    r.stage = lenient::text(row, "stage");
+    r.itemId = lenient::text(row, "item_id");
+    r.spuId = lenient::text(row, "spu_id");
+    r.itemCode = lenient::text(row, "item_code");
+    r.itemName = lenient::text(row, "item_name");
+    r.salesId = lenient::text(row, "sales_id");
+    r.salesNo = lenient::text(row, "sales_no");
+    r.tableId = lenient::text(row, "table_id");
+    r.tableCode = lenient::text(row, "table_code");
+    r.tableName = lenient::text(row, "table_name");
+    r.salesTableId = lenient::text(row, "sales_table_id");
+    r.outModel = lenient::text(row, "out_model");
+    r.displayMode = lenient::text(row, "display_mode");
+    r.qty = strict::realOpt(row, "qty");
+    r.result = lenient::text(row, "result");
+    r.printerName = lenient::text(row, "printer_name");
+    r.printerLinkType = lenient::text(row, "printer_link_type");
+    r.error = lenient::text(row, "error");
+    r.operatorName = lenient::text(row, "operator");
+    r.deviceId = lenient::text(row, "device_id");
+    r.jobId = strict::truncatedOpt(row, "job_id");
+    r.qtyDetail = lenient::text(row, "qty_detail");
+    return r;
+}
+
+Json ItemTraceLog::toMap() const
+{
+    Json m = Json::object();
+    m["trace_time"] = traceTime;
+    m["trace_time_text"] = toJson(traceTimeText);
+    m["event_type"] = eventType;
+    m["stage"] = toJson(stage);
+    m["item_id"] = toJson(itemId);
+    m["spu_id"] = toJson(spuId);
+    m["item_code"] = toJson(itemCode);
+    m["item_name"] = toJson(itemName);
+    m["sales_id"] = toJson(salesId);
+    m["sales_no"] = toJson(salesNo);
+    m["table_id"] = toJson(tableId);
+    m["table_code"] = toJson(tableCode);
+    m["table_name"] = toJson(tableName);
+    m["sales_table_id"] = toJson(salesTableId);
+    m["out_model"] = toJson(outModel);
+    m["display_mode"] = toJson(displayMode);
+    m["qty"] = toJson(qty);
+    m["result"] = toJson(result);
+    m["printer_name"] = toJson(printerName);
+    m["printer_link_type"] = toJson(printerLinkType);
+    m["error"] = toJson(error);
+    m["operator"] = toJson(operatorName);
+    m["device_id"] = toJson(deviceId);
+    m["job_id"] = toJson(jobId);
+    m["qty_detail"] = toJson(qtyDetail);
+    if (id)
+        m["id"] = *id;
+    return m;
+}
+
+// ---- ItemTraceLogDao -------------------------------------------------------------------------------------
+
+QCoro::Task<QList<ItemTraceLog>> ItemTraceLogDao::search(QString item, std::optional<qint64> fromMs, QString salesNo,
+                                                        QString table)
+{
+    item = item.trimmed();
+    salesNo = salesNo.trimmed();
+    table = table.trimmed();
+    if (item.isEmpty() && salesNo.isEmpty() && table.isEmpty())
+        co_return QList<ItemTraceLog>();
+    QList<merrow::SqlText> conditions;
+    merrow::SqlArgs args;
+    // The user's texts only ever travel as bound values.
+    if (!item.isEmpty()) {
+        conditions.append("(item_id = ? OR spu_id = ? OR item_code LIKE ? OR item_name LIKE ?)");
+        const QString like = u'%' + item + u'%';
+        args.push_back(item);
+        args.push_back(item);
+        args.push_back(like);
+        args.push_back(like);
+    }
+    if (!table.isEmpty()) {
+        conditions.append("(table_name LIKE ? OR table_code LIKE ?)");
+        const QString like = u'%' + table + u'%';
+        args.push_back(like);
+        args.push_back(like);
+    }
+    if (!salesNo.isEmpty()) {
+        conditions.append("sales_no LIKE ?");
+        args.push_back(QString(u'%' + salesNo + u'%'));
+    }
+    if (fromMs) {
+        conditions.append("trace_time >= ?");
+        args.push_back(*fromMs);
+    }
+    args.push_back(kSearchLimit);
+    const merrow::SqlText sql = merrow::SqlText("SELECT * FROM item_trace_log WHERE ")
+        + merrow::SqlText::join(conditions, " AND ") + merrow::SqlText(" ORDER BY trace_time ASC, id ASC LIMIT ?");
+    co_return co_await rawQuery(sql, std::move(args));
+}
+
+QCoro::Task<bool> ItemTraceLogDao::hasEvent(QString itemId, QString eventType)
+{
+    if (itemId.isEmpty())
+        co_return false;
+    merrow::SqlArgs args;
+    args.push_back(itemId);
+    args.push_back(eventType);
+    co_return co_await count("item_id = ? AND event_type = ?", std::move(args)) > 0;
+}
+
+QCoro::Task<qint64> ItemTraceLogDao::deleteOlderThan(qint64 cutoffMs)
+{
+    merrow::SqlArgs args;
+    args.push_back(cutoffMs);
+    co_return co_await remove("trace_time < ?", std::move(args));
+}
+
+// ---- ItemTraceStateDao -----------------------------------------------------------------------------------
+
+QCoro::Task<void> ItemTraceStateDao::upsertState(QString itemId, TraceQtyDetail detail, qint64 updatedMs)
+{
+    merrow::SqlArgs args;
+    args.push_back(itemId);
+    args.push_back(detail.total);
+    args.push_back(detail.returned);
+    args.push_back(detail.made);
+    args.push_back(detail.out);
+    args.push_back(updatedMs);
+    co_await m_adapter->execute("INSERT OR REPLACE INTO item_trace_state (item_id, total, returned, made, out, "
+                                "updated_ms) VALUES (?,?,?,?,?,?)",
+                                std::move(args));
+}
+
+QCoro::Task<QHash<QString, TraceQtyDetail>> ItemTraceStateDao::getStates(QStringList itemIds)
+{
+    QHash<QString, TraceQtyDetail> states;
+    for (qsizetype start = 0; start < itemIds.size(); start += kMaxIdsPerQuery) {
+        const QStringList chunk = itemIds.mid(start, kMaxIdsPerQuery);
+        merrow::SqlArgs args;
+        for (const QString &id : chunk)
+            args.push_back(id);
+        const merrow::SqlText sql
+            = merrow::SqlText("SELECT item_id, total, returned, made, out FROM item_trace_state WHERE item_id IN (")
+            + merrow::SqlText::placeholders(int(chunk.size())) + merrow::SqlText(")");
+        const merrow::SqlRows rows = co_await m_adapter->rawQuery(sql, std::move(args));
+        for (const Json &row : rows) {
+            const QString id = lenient::text(row, "item_id").value_or(QString());
+            if (id.isEmpty())
+                continue;
+            states.insert(id, TraceQtyDetail{numberOrZero(row, "total"), numberOrZero(row, "returned"),
+                                             numberOrZero(row, "made"), numberOrZero(row, "out")});
+        }
+    }
+    co_return states;
+}
+
+} // namespace kds
