@@ -1,5 +1,6 @@
 #include "features/ksm/ksm_dish_monitor_controller.h"
 
+#include "engine/orders/kds_shopping_service.h"
 #include "core/router/screen_tools.h"
 #include "engine/config/kds_config_notifier.h"
 #include "engine/boards/ksm_state_notifier.h"
@@ -14,13 +15,13 @@ using namespace Qt::StringLiterals;
 namespace kds {
 
 KsmDishMonitorController::KsmDishMonitorController(KdsConfigNotifier &config, KsmStateNotifier &ksm,
-                                                   KdsTexts &texts, std::function<void()> load,
+                                                   KdsTexts &texts, KdsShoppingService &engine,
                                                    AppDrawerController *drawer, QObject *parent)
     : QObject(parent)
     , m_config(config)
     , m_ksm(ksm)
     , m_texts(texts)
-    , m_load(std::move(load))
+    , m_engine(engine)
     , m_drawer(drawer)
     , m_rows({keyedRole("table", &KsmMonitorRow::table), keyedRole("dish", &KsmMonitorRow::dish),
               keyedRole("quantity", &KsmMonitorRow::quantity), keyedRole("unit", &KsmMonitorRow::unit),
@@ -32,9 +33,9 @@ KsmDishMonitorController::KsmDishMonitorController(KdsConfigNotifier &config, Ks
 {
     if (m_drawer)
         m_drawer->setParent(this);
-    followChanges(this, &KsmDishMonitorController::changed, m_config, m_texts);
     connect(&m_ksm, &KsmStateNotifier::changed, this, &KsmDishMonitorController::rebuild);
     rebuild();
+    followChanges(this, &KsmDishMonitorController::changed, m_shown, m_config, m_texts);
 }
 
 KsmDishMonitorController::~KsmDishMonitorController() = default;
@@ -103,8 +104,7 @@ QVariantList KsmDishMonitorController::headers()
 
 void KsmDishMonitorController::start()
 {
-    if (m_load)
-        m_load();
+    m_engine.getKsmList();
 }
 
 void KsmDishMonitorController::rebuild()
@@ -121,7 +121,7 @@ void KsmDishMonitorController::rebuild()
     }
     m_rows.setRows(std::move(rows));
     if (empty() != wasEmpty)
-        Q_EMIT changed();
+        signalIfChanged(this, &KsmDishMonitorController::changed, m_shown);
 }
 
 } // namespace kds

@@ -15,7 +15,7 @@ KdsAboutController::KdsAboutController(KdsConfigNotifier &config, KdsTexts &text
     , m_config(config)
     , m_texts(texts)
 {
-    followChanges(this, &KdsAboutController::changed, m_config, m_texts);
+    followChanges(this, &KdsAboutController::changed, m_shown, m_config, m_texts);
 }
 
 QString KdsAboutController::title() const

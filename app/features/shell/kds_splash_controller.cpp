@@ -39,7 +39,7 @@ KdsSplashController::KdsSplashController(ScreenTools tools, KdsInitNotifier &ini
     , m_loadPolicy(std::move(loadPolicy))
 {
     connect(&m_init, &KdsInitNotifier::changed, this, &KdsSplashController::onStateChanged);
-    followChanges(this, &KdsSplashController::changed, m_tools.texts);
+    followChanges(this, &KdsSplashController::changed, m_shown, m_tools.texts);
 }
 
 KdsSplashController::PolicyLoader KdsSplashController::defaultPolicyLoader()
@@ -108,7 +108,7 @@ void KdsSplashController::retry()
 
 void KdsSplashController::onStateChanged()
 {
-    Q_EMIT changed();
+    signalIfChanged(this, &KdsSplashController::changed, m_shown);
     if (m_init.state().status == KdsInitStatus::ready)
         merrow::runDetached(checkConsent(), m_tools.errors);
 }

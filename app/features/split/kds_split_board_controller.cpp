@@ -8,6 +8,7 @@
 #include "engine/config/kds_config_notifier.h"
 #include "engine/session/kds_connection_notifier.h"
 #include "engine/orders/kds_shopping_service.h"
+#include "engine/orders/kds_refresh_service.h"
 #include "engine/orders/kds_state_notifier.h"
 #include "core/l10n/kds_localizations.h"
 #include "merrow/utils/clock.h"
@@ -123,35 +124,31 @@ QString splitDishKey(const KdsSplitDish &dish)
 
 } // namespace
 
-KdsSplitBoardController::KdsSplitBoardController(ScreenTools tools, KdsConfigNotifier &config, KdsStateNotifier &state,
-                                                 KdsShoppingService &engine, KdsConnectionNotifier &connection,
-                                                 merrow::Clock &clock, std::function<void()> startAutoRefresh,
-                                                 AppDrawerController *drawer, QObject *parent)
+KdsSplitBoardController::KdsSplitBoardController(BoardSession session, AppDrawerController *drawer, QObject *parent)
     : QObject(parent)
-    , m_tools(tools)
-    , m_config(config)
-    , m_state(state)
-    , m_engine(engine)
-    , m_connection(connection)
-    , m_clock(clock)
-    , m_startAutoRefresh(std::move(startAutoRefresh))
-    , m_actions(std::make_shared<KdsBoardActions>(KdsBoardActions::Deps{engine, state, config, tools.dialogs, tools.texts, clock}))
+    , m_tools(session.tools)
+    , m_config(session.config)
+    , m_state(session.state)
+    , m_engine(session.engine)
+    , m_connection(session.connection)
+    , m_clock(session.clock)
+    , m_refresh(session.refresh)
+    , m_actions(std::make_shared<KdsBoardActions>(KdsBoardActions::Deps{session.engine, session.state, session.config, session.tools.dialogs, session.tools.texts, session.clock}))
     , m_dishTiles(std::make_unique<KeyedListModel<KdsSplitDishTileView>>(splitDishRoles(), &KdsSplitDishTileView::key))
     , m_groupTiles(std::make_unique<KeyedListModel<KdsGroupCardView>>(splitGroupRoles(), &KdsGroupCardView::key))
     , m_lines(std::make_unique<KeyedListModel<KdsSplitLineView>>(splitLineRoles(), &KdsSplitLineView::key))
-    , m_guard(new KdsConnectionGuardController(tools, connection, state, this))
+    , m_guard(new KdsConnectionGuardController(session.tools, session.connection, session.state, this))
     , m_drawer(drawer)
 {
     if (m_drawer)
         m_drawer->setParent(this);
     // The stage is taken once, when the board opens; later changes of the settings leave it.
-    m_sel.makeStatus = kdsSplitInitialMakeStatus(config.state());
+    m_sel.makeStatus = kdsSplitInitialMakeStatus(session.config.state());
     if (const QScreen *primary = QGuiApplication::primaryScreen())
         m_screenWidth = primary->size().width();
-    connect(&state, &KdsStateNotifier::changed, this, &KdsSplitBoardController::onStateChanged);
-    connect(&config, &KdsConfigNotifier::changed, this, &KdsSplitBoardController::rebuild);
-    connect(&tools.texts, &KdsTexts::localeChanged, this, &KdsSplitBoardController::rebuild);
-    kdsRedisplayOnReconnect(this, connection, engine);
+    onPublish(this, [this] { onStateChanged(); }, KdsStateSlices{session.state, KdsStateSlice::pages | KdsStateSlice::orders | KdsStateSlice::boardUi});
+    onPublish(this, [this] { rebuild(); }, session.config, session.tools.texts);
+    kdsRedisplayOnReconnect(this, session.connection, session.engine);
     recheck();
     rebuild();
 }
@@ -231,7 +228,7 @@ void KdsSplitBoardController::rebuild()
     buildGrid(ctx);
     buildPanel();
     updateAspect();
-    Q_EMIT changed();
+    signalIfChanged(this, &KdsSplitBoardController::changed, m_shownValues);
 }
 
 void KdsSplitBoardController::buildGrid(const KdsCardContext &ctx)
@@ -556,7 +553,7 @@ void KdsSplitBoardController::setGridSize(double width, double height)
     m_gridWidth = width;
     m_gridHeight = height;
     updateAspect();
-    Q_EMIT changed();
+    signalIfChanged(this, &KdsSplitBoardController::changed, m_shownValues);
 }
 
 void KdsSplitBoardController::setScreenWidth(double width)
@@ -564,7 +561,7 @@ void KdsSplitBoardController::setScreenWidth(double width)
     if (width == m_screenWidth)
         return;
     m_screenWidth = width;
-    Q_EMIT changed();
+    signalIfChanged(this, &KdsSplitBoardController::changed, m_shownValues);
 }
 
 void KdsSplitBoardController::start()
@@ -572,8 +569,7 @@ void KdsSplitBoardController::start()
     if (m_started)
         return;
     m_started = true;
-    if (m_startAutoRefresh)
-        m_startAutoRefresh();
+    m_refresh.startAutoRefresh();
     kdsBoardFirstLoad(m_engine, u"split"_s, m_tools.errors);
 }
 

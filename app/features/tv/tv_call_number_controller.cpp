@@ -1,5 +1,6 @@
 #include "features/tv/tv_call_number_controller.h"
 
+#include "engine/orders/kds_shopping_service.h"
 #include "core/router/route_paths.h"
 #include "engine/orders/kds_enrichment.h"
 #include "engine/audio/kds_audio_service.h"
@@ -52,7 +53,7 @@ TvCallNumberController::TvCallNumberController(Deps deps, QObject *parent)
     , m_kqd(deps.kqd)
     , m_audio(deps.audio)
     , m_clock(deps.clock)
-    , m_loadQueues(std::move(deps.loadQueues))
+    , m_engine(deps.engine)
     , m_drawer(deps.drawer)
     , m_assets(std::move(deps.assets))
     , m_settings(tvCallSettingsForUse(deps.settings.state()))
@@ -297,8 +298,7 @@ QCoro::Task<void> TvCallNumberController::refresh()
 {
     QPointer<TvCallNumberController> self(this);
     try {
-        if (m_loadQueues)
-            co_await m_loadQueues();
+        co_await m_engine.getQueueData();
     } catch (const std::exception &e) {
         // The board keeps what it shows; the next tick tries again.
         merrow::printConsoleLine(u"[TV] 加载排队数据失败: "_s + QString::fromUtf8(e.what()));

@@ -23,6 +23,7 @@ class ClockTimer;
 
 namespace kds {
 
+class KdsShoppingService;
 class KdsAudioService;
 class KdsConfigNotifier;
 class KqdStateNotifier;
@@ -105,8 +106,7 @@ public:
         KqdStateNotifier &kqd;
         KdsAudioService &audio;
         merrow::Clock &clock;
-        // Loads the queues into the queue state (the order engine's queue load).
-        std::function<QCoro::Task<void>()> loadQueues;
+        KdsShoppingService &engine; // its queue load fills the queue state
         AppDrawerController *drawer = nullptr; // the board owns it
         TvAssets assets = TvAssets::application();
     };
@@ -196,7 +196,7 @@ private:
     KqdStateNotifier &m_kqd;
     KdsAudioService &m_audio;
     merrow::Clock &m_clock;
-    std::function<QCoro::Task<void>()> m_loadQueues;
+    KdsShoppingService &m_engine;
     AppDrawerController *m_drawer = nullptr;
     TvAssets m_assets;
 
