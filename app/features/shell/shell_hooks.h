@@ -12,8 +12,6 @@ struct ShellHooks
 {
     // The disk-space alert's one check per process (not awaited).
     std::function<void()> checkDiskOnce;
-    // Asks the platform to close the application.
-    std::function<void()> requestClose;
 };
 
 } // namespace kds

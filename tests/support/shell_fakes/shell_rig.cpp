@@ -95,7 +95,6 @@ kds::ShellAssembly::Options ShellRig::options(std::function<void(kds::ScreenRegi
     QObject::connect(&container.refresh(), &kds::KdsRefreshService::started, [this] { ++refreshStarts; });
     kds::ShellHooks &hooks = container.shellHooks();
     hooks.checkDiskOnce = [this] { ++diskChecks; };
-    hooks.requestClose = [this] { ++closeRequests; };
     kds::ShellAssembly::Options o;
     o.errors = [this](std::exception_ptr error) { uncaught.append(merrow::exceptionText(error)); };
     o.registerScreens = [registerFirst = std::move(registerFirst)](kds::ScreenRegistry &screens) {
