@@ -280,7 +280,7 @@ QString KdsNormalBoardController::pageText() const
 
 QColor KdsNormalBoardController::barColor() const
 {
-    return KdsSurfacePalette::of(m_config.state()).barBg();
+    return RowPalette{dark()}.barBg();
 }
 
 QString KdsNormalBoardController::allOutText() const

@@ -2,6 +2,7 @@
 
 #include "engine/orders/kds_shopping_service.h"
 #include "core/router/screen_tools.h"
+#include "core/theme/row_palette.h"
 #include "engine/config/kds_config_notifier.h"
 #include "engine/boards/ksm_state_notifier.h"
 #include "features/shared/drawer/app_drawer_controller.h"
@@ -50,11 +51,11 @@ QString KsmDishMonitorController::quantityText(double quantity)
 QColor KsmDishMonitorController::tintOf(qint64 level)
 {
     if (level >= 3)
-        return QColor::fromRgba(0xFFFFCDD2);
+        return RowPalette::red100();
     if (level == 2)
-        return QColor::fromRgba(0xFFFFE3E3);
+        return RowPalette::overdueTintL2();
     if (level == 1)
-        return QColor::fromRgba(0xFFFFEEDE);
+        return RowPalette::overdueTintL1();
     return QColor(Qt::transparent);
 }
 

@@ -190,7 +190,7 @@ bool KdsSplitBoardController::dark() const
 
 QColor KdsSplitBoardController::barColor() const
 {
-    return KdsSurfacePalette::of(m_config.state()).barBg();
+    return RowPalette{dark()}.barBg();
 }
 
 int KdsSplitBoardController::columns() const
@@ -522,21 +522,20 @@ QString KdsSplitBoardController::moreText() const
 
 QVariantMap KdsSplitBoardController::colors() const
 {
-    const bool d = dark();
-    const auto argb = [](quint32 v) { return QColor::fromRgba(v); };
-    return {{u"panel"_s, argb(d ? 0xFF212121 : 0xFFFFFFFF)},
-            {u"header"_s, argb(0xFFF57C00)},
-            {u"actionRow"_s, argb(d ? 0xFF303030 : 0xFFF5F5F5)},
-            {u"fieldFill"_s, argb(d ? 0xFF424242 : 0xFFEEEEEE)},
-            {u"fieldOutline"_s, argb(d ? 0xFF757575 : 0xFFBDBDBD)},
-            {u"text"_s, d ? argb(0xFFFFFFFF) : QColor::fromRgbF(0, 0, 0, 0.87f)},
-            {u"muted"_s, d ? QColor::fromRgbF(1, 1, 1, 0.54f) : argb(0xFF757575)},
-            {u"tickOn"_s, argb(0xFFFF9800)},
-            {u"tickOff"_s, argb(0xFF9E9E9E)},
-            {u"waitChip"_s, argb(d ? 0xFF424242 : 0xFFF5F5F5)},
-            {u"addText"_s, d ? QColor::fromRgbF(1, 1, 1, 0.54f) : argb(0xFF03A9F4)},
-            {u"page"_s, argb(d ? 0xFF000000 : 0xFFEEEEEE)},
-            {u"tabOutline"_s, argb(0xFFBDBDBD)},
+    const RowPalette p{dark()};
+    return {{u"panel"_s, p.barBg()},
+            {u"header"_s, RowPalette::orange700()},
+            {u"actionRow"_s, p.actionRowBg()},
+            {u"fieldFill"_s, p.chipBg()},
+            {u"fieldOutline"_s, p.fieldOutline()},
+            {u"text"_s, p.bodyText()},
+            {u"muted"_s, p.tertiaryText()},
+            {u"tickOn"_s, RowPalette::orange()},
+            {u"tickOff"_s, RowPalette::grey500()},
+            {u"waitChip"_s, p.waitChipBg()},
+            {u"addText"_s, p.dark ? RowPalette::whiteMuted() : RowPalette::lightBlue()},
+            {u"page"_s, p.pageBg()},
+            {u"tabOutline"_s, RowPalette::grey400()},
             {u"clear"_s, QColor(Qt::transparent)}};
 }
 

@@ -3,6 +3,7 @@
 #include "core/app_export.h"
 #include "records/tv_call_settings.h"
 
+#include <QColor>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -100,8 +101,8 @@ KDS_APP_EXPORT TvPopupBox tvPopupBox(TvCallPopupSize size);
 // The colours of the queue cards, used in turn by position modulo 3: background, text.
 struct TvCardScheme
 {
-    quint32 background;
-    quint32 text;
+    QColor background;
+    QColor text;
 };
 KDS_APP_EXPORT TvCardScheme tvCardScheme(qsizetype position);
 

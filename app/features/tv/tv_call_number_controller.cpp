@@ -9,7 +9,7 @@
 #include "features/shared/drawer/app_drawer_controller.h"
 #include "engine/boards/tv_call_settings_notifier.h"
 #include "merrow/log/console.h"
-#include "merrow/log/log_service.h"
+#include "core/log/log.h"
 #include "merrow/utils/clock.h"
 #include "records/queue_call_log.h"
 
@@ -20,11 +20,6 @@ using namespace Qt::StringLiterals;
 namespace kds {
 
 namespace {
-
-QColor argb(qint64 value)
-{
-    return QColor::fromRgba(QRgb(quint32(value)));
-}
 
 // The text of a key of a call map; nothing when it is missing or null.
 std::optional<QString> callText(const Json &call, const char *key)
@@ -113,12 +108,12 @@ bool TvCallNumberController::showCalledList() const
 
 QColor TvCallNumberController::calledBackground() const
 {
-    return argb(m_settings.calledListBackgroundColor);
+    return argbColor(m_settings.calledListBackgroundColor);
 }
 
 QColor TvCallNumberController::calledInk() const
 {
-    return argb(m_settings.calledListTextColor);
+    return argbColor(m_settings.calledListTextColor);
 }
 
 double TvCallNumberController::calledFontSize() const
@@ -176,17 +171,17 @@ QVariantList TvCallNumberController::popupSecondLine() const
 
 QColor TvCallNumberController::popupNumberColor() const
 {
-    return argb(m_settings.popupNumberColor);
+    return argbColor(m_settings.popupNumberColor);
 }
 
 QColor TvCallNumberController::popupTextColor() const
 {
-    return argb(m_settings.popupTextColor);
+    return argbColor(m_settings.popupTextColor);
 }
 
 QColor TvCallNumberController::popupBackground() const
 {
-    return argb(m_settings.popupBackgroundColor);
+    return argbColor(m_settings.popupBackgroundColor);
 }
 
 double TvCallNumberController::popupNumberFontSize() const
@@ -233,17 +228,16 @@ void TvCallNumberController::onSettingsChanged()
 void TvCallNumberController::onQueueStateChanged()
 {
     const KqdState &state = m_kqd.state();
-    merrow::LogService &log = merrow::LogService::instance();
-    log.debug(u"[TV] ref.listen 回调触发"_s, Json{{"prev_callEventNonce", m_handledNonce},
-                                                  {"next_callEventNonce", state.callEventNonce},
-                                                  {"mounted", true}});
+    Log::debug(u"[TV] ref.listen 回调触发"_s, Json{{"prev_callEventNonce", m_handledNonce},
+                                                   {"next_callEventNonce", state.callEventNonce},
+                                                   {"mounted", true}});
     // A reset brings the count back to 0: nothing to show, and later calls count from there.
     if (state.callEventNonce < m_handledNonce)
         m_handledNonce = state.callEventNonce;
     if (state.callEventNonce > m_handledNonce) {
         m_handledNonce = state.callEventNonce;
         const Json call = state.lastCall.value_or(Json::object());
-        log.info(u"[TV] callEventNonce 变化，调用 _showCall"_s, Json{{"call", queueCallForLog(call)}});
+        Log::info(u"[TV] callEventNonce 变化，调用 _showCall"_s, Json{{"call", queueCallForLog(call)}});
         showCall(call);
     }
     rebuild();
@@ -272,8 +266,8 @@ void TvCallNumberController::rebuild()
             row.heading = queue.queueName.value_or(QString());
             if (!queue.queueDetailList.isEmpty())
                 row.heading += u"("_s + QString::number(queue.queueDetailList.size()) + u"道)"_s;
-            row.background = QColor::fromRgba(scheme.background);
-            row.ink = QColor::fromRgba(scheme.text);
+            row.background = scheme.background;
+            row.ink = scheme.text;
             for (const QueueDetail &ticket : queue.queueDetailList) {
                 const qint64 minutes = m_minutes.value(tvTicketKey(ticket.queueNo, ticket.createdTime), 0);
                 row.tickets.append(QVariantMap{

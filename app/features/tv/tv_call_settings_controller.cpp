@@ -4,7 +4,7 @@
 #include "engine/audio/kds_audio_service.h"
 #include "features/tv/tv_board_rules.h"
 #include "engine/boards/tv_call_settings_notifier.h"
-#include "merrow/log/log_service.h"
+#include "core/log/log.h"
 #include "merrow/utils/clock.h"
 
 #include <QPointer>
@@ -118,10 +118,7 @@ const TagChip tagChips[] = {{"号码", "{queueNo}", "orange"}, {"队列", "{queu
 
 const QList<quint32> &TvColorPickerController::swatchValues()
 {
-    static const QList<quint32> values = {
-        0xFF000000, 0xFF424242, 0xFFFFFFFF, 0xDD000000, 0xFFFF9800, 0xFFFF5722, 0xFFE91E63,
-        0xFF9C27B0, 0xFF2196F3, 0xFF03A9F4, 0xFF009688, 0xFF4CAF50, 0xFF8BC34A, 0xFFCDDC39,
-        0xFFFFEB3B, 0xFFFFC107, 0xFF795548, 0xFF607D8B, 0xFF1D93CA, 0xFFB67B2A};
+    static const QList<quint32> values(RowPalette::tvSwatches.begin(), RowPalette::tvSwatches.end());
     return values;
 }
 
@@ -154,7 +151,7 @@ QVariantList TvColorPickerController::swatches() const
 {
     QVariantList list;
     for (quint32 v : swatchValues())
-        list.append(QColor::fromRgba(v));
+        list.append(argbColor(v));
     return list;
 }
 
@@ -397,7 +394,7 @@ QColor TvCallSettingsController::colorOf(const QString &field) const
         return {};
     const Json map = record().toMap();
     const Json *value = merrow::jsonFind(map, field.toStdString().c_str());
-    return value && value->is_number_integer() ? QColor::fromRgba(QRgb(value->get<qint64>())) : QColor();
+    return value && value->is_number_integer() ? argbColor(value->get<qint64>()) : QColor();
 }
 
 QString TvCallSettingsController::colorText(const QString &field) const
@@ -520,7 +517,7 @@ QCoro::Task<void> TvCallSettingsController::loadEngines()
                 co_return;
         }
         if (!audio.isInitFinished()) {
-            merrow::LogService::instance().warning(u"[TV设置] TTS 初始化超时"_s);
+            Log::warning(u"[TV设置] TTS 初始化超时"_s);
             if (self) {
                 self->m_enginesPresent = false;
                 Q_EMIT self->changed();
@@ -535,7 +532,7 @@ QCoro::Task<void> TvCallSettingsController::loadEngines()
         if (self)
             self->syncEngineState();
     } catch (const std::exception &e) {
-        merrow::LogService::instance().warning(u"[TV设置] TTS 引擎加载失败"_s, Json{{"error", e.what()}});
+        Log::warning(u"[TV设置] TTS 引擎加载失败"_s, Json{{"error", e.what()}});
         if (self) {
             self->m_enginesPresent = false;
             Q_EMIT self->changed();

@@ -2,6 +2,7 @@
 
 #include "core/app_export.h"
 #include "core/router/screen_tools.h"
+#include "core/theme/row_palette.h"
 #include "core/ui/dialog_service.h"
 #include "records/tv_call_settings.h"
 
@@ -46,7 +47,7 @@ public:
     TvColorPickerController(quint32 value, QString hexLabel, QObject *parent = nullptr);
 
     QVariantList swatches() const;
-    QColor value() const { return QColor::fromRgba(m_value); }
+    QColor value() const { return argbColor(m_value); }
     quint32 argb() const { return m_value; }
     int selectedSwatch() const { return int(swatchValues().indexOf(m_value)); }
     QString hexText() const { return m_hexText; }
