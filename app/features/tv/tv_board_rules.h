@@ -12,24 +12,7 @@
 
 namespace kds {
 
-// The limits every number of the queue-calling board's settings is held to, when typed and when used:
-// a zero or negative duration would make a popup that never shows or a timer that spins, and a font size
-// out of range draws nothing or overflows the screen.
-struct TvCallLimits
-{
-    static constexpr qint64 minStaySeconds = 1;
-    static constexpr qint64 minBlinkMs = 50;
-    static constexpr qint64 minBlinkCount = 0;
-    static constexpr double minFontSize = 8;
-    static constexpr double maxFontSize = 300;
-
-    static qint64 staySeconds(qint64 value) { return qMax(minStaySeconds, value); }
-    static qint64 blinkMs(qint64 value) { return qMax(minBlinkMs, value); }
-    static qint64 blinkCount(qint64 value) { return qMax(minBlinkCount, value); }
-    static double fontSize(double value) { return qBound(minFontSize, value, maxFontSize); }
-};
-
-// The record with every number inside its limits (what the board uses).
+// The record with every number inside its limits (TvCallLimits; what the board uses).
 KDS_APP_EXPORT TvCallSettings tvCallSettingsForUse(TvCallSettings settings);
 
 // The advertisement names of TV_AD_IMAG_LIST: split at commas, entries blank after trimming dropped (the
