@@ -28,10 +28,8 @@ void registerTvScreens(ScreenRegistry &screens)
     screens.add(routes::kdsCallSettings, QStringLiteral("features/tv/TvCallSettingsPage.qml"),
                 [](const ScreenContext &c, const RouteContext &) -> QObject * {
                     AppContainer &app = c.container;
-                    merrow::ProcessStarter &starter = app.processStarter();
-                    auto *controller = new TvCallSettingsController(
-                        c.tools, app.tvCallSettings(), app.audio(), app.clock(),
-                        [&starter](const QUrl &link) { return starter.openWithSystemHandler(link); });
+                    auto *controller = new TvCallSettingsController(c.tools, app.tvCallSettings(), app.audio(),
+                                                                    app.clock(), app.processStarter());
                     controller->start();
                     return controller;
                 });

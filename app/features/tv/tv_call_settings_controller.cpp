@@ -6,6 +6,7 @@
 #include "engine/boards/tv_call_settings_notifier.h"
 #include "core/log/log.h"
 #include "merrow/utils/clock.h"
+#include "merrow/platform/system_services.h"
 
 #include <QPointer>
 #include <cmath>
@@ -150,14 +151,14 @@ const QStringList &TvCallSettingsController::popupKeys()
 }
 
 TvCallSettingsController::TvCallSettingsController(ScreenTools tools, TvCallSettingsNotifier &settings,
-                                                   KdsAudioService &audio, merrow::Clock &clock, LinkOpener openLink,
+                                                   KdsAudioService &audio, merrow::Clock &clock, merrow::ProcessStarter &links,
                                                    QObject *parent)
     : QObject(parent)
     , m_tools(tools)
     , m_settings(settings)
     , m_audio(audio)
     , m_clock(clock)
-    , m_openLink(std::move(openLink))
+    , m_links(links)
     , m_fields(TvCallSettings::fields())
     , m_layoutForm(this)
     , m_queueForm(this)
@@ -510,8 +511,8 @@ QCoro::Task<void> TvCallSettingsController::runInstallGuide()
     if (!self || answer != 1)
         co_return;
     try {
-        if (!self->m_openLink(storeAppLink))
-            self->m_openLink(storeWebLink);
+        if (!self->m_links.openWithSystemHandler(storeAppLink))
+            self->m_links.openWithSystemHandler(storeWebLink);
     } catch (const std::exception &) {
         Notice notice;
         notice.text = self->text(tk::cannot_open_store);

@@ -17,6 +17,7 @@
 
 namespace merrow {
 class Clock;
+class ProcessStarter;
 }
 
 namespace kds {
@@ -117,8 +118,6 @@ public:
     static constexpr int engineWaitSteps = 50;
     static constexpr qint64 engineWaitMs = 100;
 
-    // Opens an outside link and says whether it did.
-    using LinkOpener = std::function<bool(const QUrl &)>;
     static inline const QUrl storeAppLink = QUrl(QStringLiteral("market://details?id=com.example.tts"));
     static inline const QUrl storeWebLink = QUrl(QStringLiteral("https://apps.example.com/details?id=com.example.tts"));
 
@@ -128,7 +127,7 @@ public:
     static const QStringList &popupKeys();
 
     TvCallSettingsController(ScreenTools tools, TvCallSettingsNotifier &settings, KdsAudioService &audio,
-                             merrow::Clock &clock, LinkOpener openLink, QObject *parent = nullptr);
+                             merrow::Clock &clock, merrow::ProcessStarter &links, QObject *parent = nullptr);
 
     // Starts the engine load (not awaited).
     void start();
@@ -213,7 +212,7 @@ private:
     TvCallSettingsNotifier &m_settings;
     KdsAudioService &m_audio;
     merrow::Clock &m_clock;
-    LinkOpener m_openLink;
+    merrow::ProcessStarter &m_links; // opens the install guide's store links
     const RecordForm<TvCallSettings> m_fields;
     FormModel m_layoutForm;
     FormModel m_queueForm;
