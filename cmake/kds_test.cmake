@@ -27,6 +27,9 @@ function(kds_add_test name)
     endif()
     target_link_libraries(${name} PRIVATE ${_main} kds_build_flags kds_test_support Qt6::Test ${ARG_LIBS})
     kds_use_test_pch(${name})
+    # With KDS_UNITY_BUILD the target's files are compiled as one or a few sources: the tests' helpers with
+    # internal linkage need names unique in their target, as in the libraries (app/CMakeLists.txt).
+    kds_unity_build(${name})
     # The test target's own folder, for files kept beside its tests (golden snapshots, QML fixtures). Not
     # __FILE__: a compiler cache may hand the compiler relative paths. The shared header never names it, so
     # the header stays reusable.

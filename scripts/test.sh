@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, configures, builds and runs every test. Exits non-zero on any failure.
-# CI settings: the two libraries as unity builds and no benchmarks (scripts/bench.sh builds those);
-# KDS_UNITY_BUILD=OFF or KDS_BUILD_BENCH=ON in the environment change that.
+# CI settings: the libraries and the test programs as unity builds, no benchmarks (scripts/bench.sh builds
+# those) and line tables only as debug information (-g1: a failure's backtrace still names functions, files
+# and lines, at much less compile and link time); KDS_UNITY_BUILD=OFF, KDS_BUILD_BENCH=ON or
+# KDS_DEBUG_FLAGS=-g in the environment change that.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
@@ -11,7 +13,8 @@ BUILD_DIR=${BUILD_DIR:-build}
 JOBS=${JOBS:-$(nproc)}
 start=$(date +%s)
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-Debug} \
-    -DKDS_UNITY_BUILD=${KDS_UNITY_BUILD:-ON} -DKDS_BUILD_BENCH=${KDS_BUILD_BENCH:-OFF}
+    -DKDS_UNITY_BUILD=${KDS_UNITY_BUILD:-ON} -DKDS_BUILD_BENCH=${KDS_BUILD_BENCH:-OFF} \
+    -DCMAKE_CXX_FLAGS_DEBUG="${KDS_DEBUG_FLAGS:--g1}"
 cmake --build "$BUILD_DIR" --parallel "$JOBS"
 built=$(date +%s)
 echo "Build took $((built - start)) s"

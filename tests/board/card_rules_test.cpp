@@ -27,7 +27,7 @@ const KdsLocalizations &zh()
 }
 
 // A line of `qty` with `out` sent out and `making` in making.
-SalesDetail lineOf(double qty, double out = 0, double making = 0)
+SalesDetail cardLineOf(double qty, double out = 0, double making = 0)
 {
     SalesDetail d;
     d.id = u"L1"_s;
@@ -100,7 +100,7 @@ private Q_SLOTS:
     void waitMinutesAndFontSizes()
     {
         const qint64 now = kNow.toMSecsSinceEpoch();
-        SalesDetail d = lineOf(1);
+        SalesDetail d = cardLineOf(1);
         QCOMPARE(kdsWaitMinutes(d, now), 0);
         d.createdTime = kNow.addSecs(-90).toString(u"yyyy-MM-dd HH:mm:ss"_s);
         QCOMPARE(kdsWaitMinutes(d, now), 1);
@@ -144,7 +144,7 @@ private Q_SLOTS:
         QFETCH(QString, waitText);
         KdsConfig c;
         c.noDetailTime = noDetailTime;
-        SalesDetail d = lineOf(1);
+        SalesDetail d = cardLineOf(1);
         if (!time.isNull())
             d.createdTime = time;
         d.outMinutes = outMinutes;
@@ -254,7 +254,7 @@ private Q_SLOTS:
         QFETCH(int, width);
         KdsConfig c;
         c.maxtime = maxtime;
-        SalesDetail d = lineOf(2, out, making);
+        SalesDetail d = cardLineOf(2, out, making);
         d.outTimeFlag = engineLevel;
         if (!updated.isNull())
             d.lastUpdateTime = updated;
@@ -269,11 +269,11 @@ private Q_SLOTS:
     {
         KdsConfig c;
         const KdsCardContext ctx{c, zh(), false, 0, kNow.toMSecsSinceEpoch()};
-        QCOMPARE(kdsDishCard(ctx, lineOf(2, 2), {}).frame.background, QColor::fromRgba(0xFFE8F5E9));
+        QCOMPARE(kdsDishCard(ctx, cardLineOf(2, 2), {}).frame.background, QColor::fromRgba(0xFFE8F5E9));
         c.bgBlack = true;
         // Dark: grey 850 at level 0 whatever the quantities.
-        QCOMPARE(kdsDishCard(ctx, lineOf(2, 2), {}).frame.background, QColor::fromRgba(0xFF303030));
-        SalesDetail late = lineOf(2);
+        QCOMPARE(kdsDishCard(ctx, cardLineOf(2, 2), {}).frame.background, QColor::fromRgba(0xFF303030));
+        SalesDetail late = cardLineOf(2);
         late.outTimeFlag = 1;
         QCOMPARE(kdsDishCard(ctx, late, {}).frame.background.alphaF(), 0.4f);
     }
@@ -318,7 +318,7 @@ private Q_SLOTS:
         c.isOut = isOut;
         c.isRetreat = isRetreat;
         const KdsCardContext ctx{c, zh(), makeMode, stage, kNow.toMSecsSinceEpoch(), resume};
-        const KdsDishCardView v = kdsDishCard(ctx, lineOf(2, out), {});
+        const KdsDishCardView v = kdsDishCard(ctx, cardLineOf(2, out), {});
         QCOMPARE(actionsOf(v.buttons), buttons);
         QCOMPARE(v.tapAction, tap);
     }
@@ -326,7 +326,7 @@ private Q_SLOTS:
     void dishTexts()
     {
         KdsConfig c;
-        SalesDetail d = lineOf(2.5);
+        SalesDetail d = cardLineOf(2.5);
         d.orderType = u"C"_s;
         d.urgeCount = 1;
         d.outTimeFlag = 1;
@@ -394,7 +394,7 @@ private Q_SLOTS:
         o.orderType = u"W"_s;
         o.createdTime = minutesBefore(500);
         o.outNum = 2.7;
-        SalesDetail a = lineOf(1), b = lineOf(2), r = lineOf(1);
+        SalesDetail a = cardLineOf(1), b = cardLineOf(2), r = cardLineOf(1);
         a.outTimeFlag = 0;
         b.id = u"L2"_s;
         b.outTimeFlag = 2;
@@ -433,7 +433,7 @@ private Q_SLOTS:
     {
         KdsConfig c;
         c.noDetailTime = true;
-        SalesDetail d = lineOf(2, 0, 2); // fully in making
+        SalesDetail d = cardLineOf(2, 0, 2); // fully in making
         d.createdTime = minutesBefore(3);
         d.remark = u"加辣"_s;
         Salesh o;
@@ -467,7 +467,7 @@ private Q_SLOTS:
         QCOMPARE(v.frame.border, QColor::fromRgba(0xFFE0E0E0)); // grey: an empty table was not served
         QCOMPARE(v.emptyText, u"暂无菜品"_s);
         QVERIFY(v.footer.buttons.isEmpty());
-        SalesDetail w1 = lineOf(1), m = lineOf(1), w2 = lineOf(1), none = lineOf(1);
+        SalesDetail w1 = cardLineOf(1), m = cardLineOf(1), w2 = cardLineOf(1), none = cardLineOf(1);
         w1.channel = u"WX"_s;
         m.channel = u"MT"_s;
         w2.channel = u"WX"_s;

@@ -140,11 +140,11 @@ private Q_SLOTS:
         logger.error(u"[DB] e"_s, Json{{"error", "x"}}, u"#0 main"_s);
         const auto &records = m_db->sandbox->logCapture->records();
         QCOMPARE(records.size(), 4);
-        QCOMPARE(records.at(0).level, LogLevel::debug);
+        QCOMPARE(records.at(0).level, merrow::LogLevel::debug);
         QCOMPARE(*records.at(0).data, (Json{{"sql", "SELECT 1"}}));
-        QCOMPARE(records.at(1).level, LogLevel::info);
-        QCOMPARE(records.at(2).level, LogLevel::warning);
-        QCOMPARE(records.at(3).level, LogLevel::error);
+        QCOMPARE(records.at(1).level, merrow::LogLevel::info);
+        QCOMPARE(records.at(2).level, merrow::LogLevel::warning);
+        QCOMPARE(records.at(3).level, merrow::LogLevel::error);
         QCOMPARE(records.at(3).stackTrace, u"#0 main"_s);
     }
 

@@ -47,14 +47,6 @@ void fill(EngineRig &rig, const QList<SalesDetail> &lines, const QStringList &or
     rig.state.updateSalesDetailList(toLines(lines));
 }
 
-QStringList idsOf(const QList<KdsLine> &lines)
-{
-    QStringList out;
-    for (const KdsLine &l : lines)
-        out.append(l->id.value_or(QString()));
-    return out;
-}
-
 QList<int> sizesOf(const auto &pages)
 {
     QList<int> out;

@@ -200,6 +200,15 @@ struct EngineRig
     const kds::KdsState &s() const { return state.state(); }
 };
 
+// The ids of lines, in order.
+inline QStringList idsOf(const QList<kds::KdsLine> &lines)
+{
+    QStringList out;
+    for (const kds::KdsLine &l : lines)
+        out.append(l->id.value_or(QString()));
+    return out;
+}
+
 // A dish line with the fields the engine's rules read, for tables of cases.
 inline kds::SalesDetail dish(const QString &id, const QString &salesId = QStringLiteral("O1"), double qty = 1)
 {

@@ -19,14 +19,6 @@ QString at(const EngineRig &rig, double minutesAgo)
     return rig.clock.now().addMSecs(qint64(-minutesAgo * 60'000)).toString(u"yyyy-MM-dd HH:mm:ss"_s);
 }
 
-QStringList idsOf(const QList<KdsLine> &lines)
-{
-    QStringList out;
-    for (const KdsLine &l : lines)
-        out.append(l->id.value_or(QString()));
-    return out;
-}
-
 Json sales(Json lines, Json heads = Json::array(), Json tables = Json::array())
 {
     return Json{{"pos_salesTable", std::move(tables)}, {"pos_salesh", std::move(heads)},

@@ -1,11 +1,8 @@
-// The queue-calling board and its settings page in the application's window offscreen: every scene
-// loads without a QML warning at the television's sizes, shows its data, and is written out as PNG for
-// review (beside the test program, in tv_screens/).
+// The queue-calling board and its settings page in the application's window offscreen: the board shows its
+// queues and the call; any QML warning fails (the route sweep renders every scene at every size).
 #include "guest_fakes/tv_scenes.h"
 #include "test_registry.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QQuickItem>
 #include <QRegularExpression>
 #include <QSGRendererInterface>
@@ -32,28 +29,6 @@ class TvQmlTest : public QObject
 private Q_SLOTS:
     void initTestCase() { QQuickWindow::setGraphicsApi(QSGRendererInterface::Software); }
     void init() { QTest::failOnWarning(QRegularExpression(u".*"_s)); }
-
-    void scenes_data()
-    {
-        kdstest::addSceneRows(kdstest::tvScenes(), {QSize(1920, 1080), QSize(1280, 720), QSize(1080, 1920)});
-    }
-    void scenes()
-    {
-        QFETCH(int, scene);
-        QFETCH(QSize, size);
-        kdstest::ShellRig rig;
-        kdstest::ShellStage stage(rig, size);
-        QVERIFY2(stage.error().isEmpty(), qPrintable(stage.error()));
-        const kdstest::ShellScene &s = kdstest::tvScenes().at(scene);
-        s.act(rig, stage);
-        const QImage frame = stage.grab();
-        QVERIFY2(stage.error().isEmpty(), qPrintable(stage.error()));
-        QCOMPARE(frame.size(), size);
-        QVERIFY(rig.uncaught.isEmpty());
-        const QString folder = QDir(QCoreApplication::applicationDirPath()).filePath(u"tv_screens"_s);
-        QVERIFY(QDir().mkpath(folder));
-        QVERIFY(frame.save(QDir(folder).filePath(u"%1_%2x%3.png"_s.arg(s.name).arg(size.width()).arg(size.height()))));
-    }
 
     void board_showsItsQueuesAndTheCall()
     {

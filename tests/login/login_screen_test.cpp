@@ -274,24 +274,6 @@ private Q_SLOTS:
         QCOMPARE(input->property("displayText").toString().size(), 9);
     }
 
-    // Every login scene renders without a warning at the three sizes of the review.
-    void scenes_data()
-    {
-        kdstest::addSceneRows(kdstest::loginScenes(), {QSize(1280, 720), QSize(1920, 1080), QSize(480, 800)});
-    }
-    void scenes()
-    {
-        QFETCH(int, scene);
-        QFETCH(QSize, size);
-        kdstest::ShellRig rig;
-        kdstest::ShellStage stage(rig, size);
-        QVERIFY2(stage.error().isEmpty(), qPrintable(stage.error()));
-        kdstest::loginScenes().at(scene).act(rig, stage);
-        const QImage frame = stage.grab();
-        QCOMPARE(frame.size(), size);
-        QVERIFY(itemOf(stage, u"loginCard"_s));
-        QVERIFY(rig.uncaught.isEmpty());
-    }
 };
 
 KDS_TEST_CLASS(LoginScreenTest)

@@ -14,7 +14,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-SalesDetail dish(const QString &id, const QString &name, double crossout, double production = 0)
+SalesDetail contentDish(const QString &id, const QString &name, double crossout, double production = 0)
 {
     SalesDetail d;
     d.id = id;
@@ -62,14 +62,14 @@ private Q_SLOTS:
     void dataContext_fillsTheFieldsFromTheOrder()
     {
         KdsConfig config;
-        SalesDetail line = dish(u"D1"_s, u"红烧肉"_s, 0, 3);
+        SalesDetail line = contentDish(u"D1"_s, u"红烧肉"_s, 0, 3);
         line.salesPrice = 0;
         line.salesAmt = 30;
         line.salesQty = 2;
         line.channel = u"MeiTuan"_s;
         line.createdTime = u"2026-12-14 09:00:00"_s;
         line.itemAttr = uR"([{"name":"辣度","value":"微辣"}])"_s;
-        SalesDetail addOn = dish(u"A1"_s, u"加蛋"_s, 0);
+        SalesDetail addOn = contentDish(u"A1"_s, u"加蛋"_s, 0);
         addOn.relatedType = u"A"_s;
         addOn.parentId = u"D1"_s;
         addOn.salesQty = 1;
@@ -119,7 +119,7 @@ private Q_SLOTS:
         Json map = KdsConfig().toMap();
         map[setting.toStdString()] = true;
         const KdsConfig config = KdsConfig::fromMap(map);
-        SalesDetail line = dish(u"D1"_s, u"鱼"_s, 1);
+        SalesDetail line = contentDish(u"D1"_s, u"鱼"_s, 1);
         line.channel = u"self"_s;
         const KdsState state = orderState();
         const PrintDataContext on
@@ -135,7 +135,7 @@ private Q_SLOTS:
     {
         KdsState state = orderState();
         state.salesTableList.clear();
-        const SalesDetail line = dish(u"D1"_s, u"鱼"_s, 1);
+        const SalesDetail line = contentDish(u"D1"_s, u"鱼"_s, 1);
         QCOMPARE(KdsTicketContent::buildDataContext({}, { line }, state, KdsPrintType::kitchen, u"t"_s, clock)
                      .tabNameOrMealNo,
             u"M7"_s);
@@ -161,7 +161,7 @@ private Q_SLOTS:
     void rowPrices()
     {
         auto priceOf = [this](double salesPrice, double amt, double qty, double retail) {
-            SalesDetail d = dish(u"D"_s, u"x"_s, 1);
+            SalesDetail d = contentDish(u"D"_s, u"x"_s, 1);
             d.salesPrice = salesPrice;
             d.salesAmt = amt;
             d.salesQty = qty;

@@ -15,7 +15,7 @@ namespace {
 
 const QString kAll = u"全部"_s;
 
-SalesDetail splitLine(const QString &id, double sold = 1, const QString &created = {})
+SalesDetail reducerLine(const QString &id, double sold = 1, const QString &created = {})
 {
     SalesDetail d;
     d.id = id;
@@ -95,18 +95,18 @@ private Q_SLOTS:
     // repeated per matching add-on; groups without lines dropped; the first group sorted by time.
     void attributeGroups()
     {
-        SalesDetail a = splitLine(u"A"_s, 1, u"2024-05-01 12:05:00"_s);
+        SalesDetail a = reducerLine(u"A"_s, 1, u"2024-05-01 12:05:00"_s);
         a.itemAttr = u"微辣,少冰"_s;
-        SalesDetail b = splitLine(u"B"_s, 1, u"2024-05-01 12:01:00"_s);
+        SalesDetail b = reducerLine(u"B"_s, 1, u"2024-05-01 12:01:00"_s);
         SalesDetail add;
         add.itemName = u"加蛋"_s;
         b.addList = {add, add};
-        SalesDetail gone = splitLine(u"C"_s);
+        SalesDetail gone = reducerLine(u"C"_s);
         gone.status = u"2"_s;
         gone.itemAttr = u"特辣"_s;
-        SalesDetail shortAttr = splitLine(u"D"_s);
+        SalesDetail shortAttr = reducerLine(u"D"_s);
         shortAttr.status = u"3"_s;
-        SalesDetail noTime = splitLine(u"E"_s);
+        SalesDetail noTime = reducerLine(u"E"_s);
         noTime.itemAttr = u"x"_s; // shorter than 2: no attribute groups
 
         const QList<KdsSplitAttrGroup> groups =
@@ -133,7 +133,7 @@ private Q_SLOTS:
 
         // The making view groups the lines in making.
         KdsSplitDish making = splitDish(u"S3"_s, 0);
-        making.salesMakeList = {KdsLine(splitLine(u"M"_s))};
+        making.salesMakeList = {KdsLine(reducerLine(u"M"_s))};
         QCOMPARE(kdsSplitAttrGroups(making, true, kAll).size(), 1);
         QVERIFY(kdsSplitAttrGroups(making, false, kAll).isEmpty());
     }
@@ -163,8 +163,8 @@ private Q_SLOTS:
         QFETCH(QString, expectedName);
         QFETCH(bool, ticksKept);
         const KdsState state = dishState({splitDish(u"S0"_s, 0, {}, u"K0"_s, u"零"_s),
-                                          splitDish(u"S1"_s, 1, {splitLine(u"L1"_s)}, u"K1"_s, u"第一"_s),
-                                          splitDish(u"S2"_s, matchQty, {splitLine(u"L2"_s)}, u"K2"_s, u"第二"_s)});
+                                          splitDish(u"S1"_s, 1, {reducerLine(u"L1"_s)}, u"K1"_s, u"第一"_s),
+                                          splitDish(u"S2"_s, matchQty, {reducerLine(u"L2"_s)}, u"K2"_s, u"第二"_s)});
         KdsSplitSelection s;
         if (!selSpuId.isEmpty() || !selCode.isEmpty() || !selName.isEmpty()) {
             KdsSplitDish old = splitDish(selSpuId, 1, {}, selCode, selName.isEmpty() ? u"旧"_s : selName);
@@ -245,12 +245,12 @@ private Q_SLOTS:
         KdsState state;
         state.showItemMode = DisplayItemMode::byOrder;
         Salesh first = splitOrder(u"A"_s);
-        first.salesDetailList = {KdsLine(splitLine(u"LA"_s))};
+        first.salesDetailList = {KdsLine(reducerLine(u"LA"_s))};
         Salesh split = splitOrder(u"B2"_s, u"B"_s);
         state.showSalesOrderList = {{first}, {split}};
-        state.salesDetailList = {KdsLine(splitLine(u"LB"_s))};
+        state.salesDetailList = {KdsLine(reducerLine(u"LB"_s))};
         // LB belongs to order "O1" in splitLine; the fallback reads lines by the order's key.
-        SalesDetail lb = splitLine(u"LB"_s);
+        SalesDetail lb = reducerLine(u"LB"_s);
         lb.salesId = u"B"_s;
         state.salesDetailList = {KdsLine(lb)};
 
@@ -393,7 +393,7 @@ private Q_SLOTS:
         QCOMPARE(inputs.contains(u"L1"_s) ? inputs.value(u"L1"_s) : u"-"_s, storedAfter);
 
         // The maximum: productionNum in the making view, else what remains.
-        SalesDetail l = splitLine(u"L1"_s, 5);
+        SalesDetail l = reducerLine(u"L1"_s, 5);
         l.crossoutNum = 1;
         l.productionNum = 2;
         QCOMPARE(kdsSplitMaxInput(l, false), 2.0);
@@ -410,7 +410,7 @@ private Q_SLOTS:
         KdsConfig c;
         const qint64 now = QDateTime(QDate(2024, 5, 1), QTime(12, 30)).toMSecsSinceEpoch();
         const KdsSplitLineInput in{c, texts.current(), {true, 0}, now};
-        SalesDetail l = splitLine(u"L1"_s, 3, u"2024-05-01 12:00:00"_s);
+        SalesDetail l = reducerLine(u"L1"_s, 3, u"2024-05-01 12:00:00"_s);
         l.outTimeFlag = 1;
         const KdsSplitLineView overdue = kdsSplitLine(in, l, false, u"A1"_s, u"3"_s);
         QVERIFY(overdue.overdue);

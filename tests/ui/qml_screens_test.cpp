@@ -1,5 +1,6 @@
-// Every screen of the shell loaded in the root window offscreen, at both screen sizes; any QML warning
-// fails the test.
+// The shell's screens in the root window offscreen: the host's entry, what the splash, the mode screen, the
+// home screen and the drawer show and answer, the kit, dialogs and notices; any QML warning fails the test
+// (the route sweep renders every screen and scene at both sizes).
 #include "app_entry.h"
 #include "composition/app_container.h"
 #include "core/router/route_paths.h"
@@ -57,20 +58,6 @@ QPoint centreOf(QQuickItem *item)
     return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
 }
 
-// Pixels that differ from the colour at the right edge's middle: a blank frame has none.
-int drawnPixels(const QImage &image)
-{
-    const QRgb background = image.pixel(image.width() - 1, image.height() / 2);
-    int differing = 0;
-    for (int y = 0; y < image.height(); y += 3) {
-        for (int x = 0; x < image.width(); x += 3) {
-            if (image.pixel(x, y) != background)
-                ++differing;
-        }
-    }
-    return differing;
-}
-
 // The controller of a dialog's own content in the tests.
 class NoteContent : public DialogContentController
 {
@@ -124,22 +111,6 @@ private Q_SLOTS:
         // The start-up opened its database and its daily log in that folder.
         QVERIFY(!QDir(dir.filePath(u"databases"_s)).isEmpty());
         QVERIFY(!QDir(dir.filePath(u"logs"_s)).isEmpty());
-    }
-
-    void scenes_data() { kdstest::addSceneRows(kdstest::shellScenes(), {QSize(1280, 720), QSize(1920, 1080)}); }
-    void scenes()
-    {
-        QFETCH(int, scene);
-        QFETCH(QSize, size);
-        kdstest::ShellRig rig;
-        kdstest::ShellStage stage(rig, size);
-        QVERIFY2(stage.error().isEmpty(), qPrintable(stage.error()));
-        kdstest::shellScenes().at(scene).act(rig, stage);
-        QVERIFY2(stage.error().isEmpty(), qPrintable(stage.error()));
-        const QImage frame = stage.grab();
-        QCOMPARE(frame.size(), size);
-        QVERIFY(drawnPixels(frame) > 500);
-        QVERIFY(rig.uncaught.isEmpty());
     }
 
     void splash_showsTheProgressAndThePolicy()
@@ -271,7 +242,7 @@ private Q_SLOTS:
         QVERIFY2(root, qPrintable(component.errorString()));
         auto *window = qobject_cast<QQuickWindow *>(root.get());
         QVERIFY(window);
-        QVERIFY(drawnPixels(window->grabWindow()) > 500);
+        QVERIFY(kdstest::drawnPixels(window->grabWindow()) > 500);
         QQuickItem *content = window->contentItem();
 
         const auto tap = [&](const QString &name) {

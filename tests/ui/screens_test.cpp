@@ -8,13 +8,12 @@
 #include "records/sys_model_type_l10n.h"
 #include "shell_fakes/shell_rig.h"
 #include "kds_lines.h"
+#include "test_metatypes.h"
 #include "test_registry.h"
 
 #include <QSignalSpy>
 #include <QTest>
 
-Q_DECLARE_METATYPE(kds::SysModelType)
-Q_DECLARE_METATYPE(kds::OutModelType)
 Q_DECLARE_METATYPE(kds::SalesDetail)
 
 using namespace kds;

@@ -4,12 +4,11 @@
 #include "features/shell/kds_splash_controller.h"
 #include "merrow/core/exception_text.h"
 #include "shell_fakes/shell_rig.h"
+#include "test_metatypes.h"
 #include "test_registry.h"
 
 #include <QSignalSpy>
 #include <QTest>
-
-Q_DECLARE_METATYPE(kds::SysModelType)
 
 using namespace kds;
 using namespace Qt::StringLiterals;

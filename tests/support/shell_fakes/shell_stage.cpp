@@ -246,6 +246,19 @@ const QList<ShellScene> &shellScenes()
     return scenes;
 }
 
+int drawnPixels(const QImage &image)
+{
+    const QRgb background = image.pixel(image.width() - 1, image.height() / 2);
+    int differing = 0;
+    for (int y = 0; y < image.height(); y += 3) {
+        for (int x = 0; x < image.width(); x += 3) {
+            if (image.pixel(x, y) != background)
+                ++differing;
+        }
+    }
+    return differing;
+}
+
 QStringList ShellStage::visibleTexts(const QString &objectName) const
 {
     QStringList texts;

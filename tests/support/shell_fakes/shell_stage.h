@@ -52,6 +52,10 @@ private:
     QString m_error;
 };
 
+// Pixels (every third of each third row) that differ from the colour at the right edge's middle: a blank
+// frame has none.
+int drawnPixels(const QImage &image);
+
 // One situation of the shell's screens, set up on a fresh rig and stage.
 struct ShellScene
 {

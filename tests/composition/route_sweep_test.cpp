@@ -1,0 +1,322 @@
+// Every route of the table over the production assembly of the screens, authenticated, in each mode its
+// screen belongs to, at both screen sizes of the review: the page renders without a QML warning, every
+// item model its controller exposes (and those of the top bar, drawer, guard ... it exposes) passes the
+// model tester, and the controller matches its golden snapshot (expected/route_<name>_<mode>_<w>x<h>.json).
+// At 1280x720 every visible item of the page lies inside the window. A route without a registration shows
+// the placeholder page.
+#include "core/router/route_table.h"
+#include "core/router/router.h"
+#include "audio_fakes/voice_scenes.h"
+#include "golden/golden.h"
+#include "guest_fakes/tv_scenes.h"
+#include "records/kds_config.h"
+#include "shell_fakes/shell_stage.h"
+#include "test_registry.h"
+
+#include <QAbstractItemModel>
+#include <QAbstractItemModelTester>
+#include <QMetaProperty>
+#include <QQuickItem>
+#include <QRegularExpression>
+#include <QSGRendererInterface>
+#include <QSet>
+#include <QTest>
+
+using namespace kds;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Routes that show the placeholder page until their screen is registered. A registration makes its row
+// fail until the route leaves this list, so that the new screen is swept like the others.
+const QStringList kPlaceholderRoutes = {
+    u"/login"_s,
+    u"/home"_s,
+    u"/orders"_s,
+    u"/orders/:orderId"_s,
+    u"/queue"_s,
+    u"/dashboard"_s,
+    u"/printing"_s,
+    u"/settings"_s,
+    u"/inventory"_s,
+    u"/history"_s,
+    u"/kds/settings"_s,
+    u"/kds/history-out"_s,
+    u"/kds/print-job-list"_s,
+    u"/kds/sales-detail"_s,
+    u"/kds/printer-device"_s,
+    u"/kds/printer-edit"_s,
+    u"/kds/print-template"_s,
+    u"/kds/category-set"_s,
+    u"/kds/item-trace"_s,
+    u"/kds/commodity-stock"_s,
+    u"/kds/fast-setting"_s,
+    u"/kds/table-set"_s,
+    u"/kds/retreat-food"_s,
+    u"/kds/printer-wifi"_s,
+    u"/kds/printer-bluetooth"_s,
+    u"/kds/ops"_s,
+    u"/kds/sku-item-set"_s,
+    u"/kds/table-slab-set"_s,
+    u"/kds/remote-assist"_s,
+};
+
+// The modes in which a registered screen is shown; a route not named here belongs to the kitchen mode.
+// The home screen holds the pickup board and the menu board in their modes, the kitchen board otherwise.
+QList<SysModelType> modesOf(const QString &pattern)
+{
+    static const QHash<QString, QList<SysModelType>> modes = {
+        {u"/kds/home"_s, {SysModelType::kds, SysModelType::kqd, SysModelType::kdm}},
+        {u"/kds/call-number"_s, {SysModelType::tv}},
+        {u"/kds/call-settings"_s, {SysModelType::tv}},
+        {u"/kds/take-number"_s, {SysModelType::tn}},
+        {u"/kds/fast-foods"_s, {SysModelType::kqd}},
+        {u"/kds/screen-menus"_s, {SysModelType::kdm}},
+        {u"/kds/dish-monitor"_s, {SysModelType::ksm}},
+    };
+    return modes.value(pattern, {SysModelType::kds});
+}
+
+// Screens that today lay items outside a 1280x720 window (rows "<route>:<mode>"), with the reason; another
+// change mends them. A row listed here that fits fails as an unexpected pass.
+const QHash<QString, const char *> kOutsideTheWindow = {
+};
+
+// Path parameters of the sweep's locations.
+QString locationOf(const QString &pattern)
+{
+    QString location = pattern;
+    return location.replace(u":orderId"_s, u"42"_s);
+}
+
+// The objects a controller exposes through its properties, itself first, each once.
+void collectExposed(QObject *object, QList<QObject *> &found, QSet<QObject *> &seen, int depth)
+{
+    if (!object || seen.contains(object) || depth > 4)
+        return;
+    seen.insert(object);
+    found.append(object);
+    if (qobject_cast<QAbstractItemModel *>(object))
+        return;
+    const QMetaObject *meta = object->metaObject();
+    for (int i = QObject::staticMetaObject.propertyCount(); i < meta->propertyCount(); ++i) {
+        const QMetaProperty property = meta->property(i);
+        if (!property.isReadable() || !(property.metaType().flags() & QMetaType::PointerToQObject))
+            continue;
+        collectExposed(property.read(object).value<QObject *>(), found, seen, depth + 1);
+    }
+}
+
+// Runs the model tester (failures reported to Qt Test) over every item model the controller exposes; the
+// testers live as long as their models. Returns how many it attached.
+int testModelsOf(QObject *controller)
+{
+    QList<QObject *> exposed;
+    QSet<QObject *> seen;
+    collectExposed(controller, exposed, seen, 0);
+    int attached = 0;
+    for (QObject *object : std::as_const(exposed)) {
+        if (auto *model = qobject_cast<QAbstractItemModel *>(object)) {
+            new QAbstractItemModelTester(model, QAbstractItemModelTester::FailureReportingMode::QtTest, model);
+            ++attached;
+        }
+    }
+    return attached;
+}
+
+bool isFlickable(const QQuickItem *item)
+{
+    return item->inherits("QQuickFlickable");
+}
+
+// Visible items with a size that reach outside the window, as "objectName or type: rect" lines. The content
+// of a Flickable (and so of a ListView or GridView) scrolls and is left out.
+void collectOutside(QQuickItem *item, const QRectF &window, QStringList &outside)
+{
+    if (!item->isVisible() || item->opacity() <= 0.0)
+        return;
+    if (item->width() > 0 && item->height() > 0) {
+        const QRectF rect = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        // Half a pixel for rounding of fractional layouts.
+        if (!window.adjusted(-0.5, -0.5, 0.5, 0.5).contains(rect)) {
+            const QString name = item->objectName().isEmpty() ? QString::fromLatin1(item->metaObject()->className())
+                                                              : item->objectName();
+            outside.append(u"%1 (%2,%3 %4x%5)"_s.arg(name).arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(
+                rect.height()));
+        }
+    }
+    if (isFlickable(item))
+        return;
+    for (QQuickItem *child : item->childItems())
+        collectOutside(child, window, outside);
+}
+
+// The scenes of the screens beyond their routes' first state (the screenshot tool renders the same), at the
+// sizes of their review, each with what its frame must show.
+struct SceneList
+{
+    const char *name;
+    const QList<kdstest::ShellScene> &(*scenes)();
+    QList<QSize> sizes;
+    std::function<void(kdstest::ShellStage &, const QImage &)> check;
+};
+
+const QList<SceneList> &sceneLists()
+{
+    static const QList<SceneList> lists = {
+        {"shell", &kdstest::shellScenes, {QSize(1280, 720), QSize(1920, 1080)},
+         [](kdstest::ShellStage &, const QImage &frame) { QVERIFY(kdstest::drawnPixels(frame) > 500); }},
+        {"login", &kdstest::loginScenes, {QSize(1280, 720), QSize(1920, 1080), QSize(480, 800)},
+         [](kdstest::ShellStage &stage, const QImage &) {
+             QCOMPARE(stage.visibleTexts(u"loginCard"_s).size(), 1); // a visible item, whatever its text
+         }},
+        {"tv", &kdstest::tvScenes, {QSize(1920, 1080), QSize(1280, 720), QSize(1080, 1920)},
+         [](kdstest::ShellStage &, const QImage &frame) { QVERIFY(kdstest::drawnPixels(frame) > 500); }},
+        {"voice", &kdstest::voiceScenes, {QSize(1280, 720), QSize(1920, 1080)},
+         [](kdstest::ShellStage &stage, const QImage &) {
+             QCOMPARE(stage.visibleTexts(u"voiceEnabledSwitch"_s).size(), 1);
+         }},
+    };
+    return lists;
+}
+
+} // namespace
+
+class RouteSweepTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { QQuickWindow::setGraphicsApi(QSGRendererInterface::Software); }
+    void init() { QTest::failOnWarning(QRegularExpression(u".*"_s)); }
+
+    // Every route of the table is either registered or a known placeholder, and every known placeholder
+    // is a route of the table.
+    void placeholderList_matchesTheTable()
+    {
+        kdstest::ShellRig rig;
+        QStringList patterns;
+        for (const auto &[pattern, route] : RouteTable::allPatterns()) {
+            patterns.append(pattern);
+            if (rig.router->hasScreen(pattern))
+                QVERIFY2(!kPlaceholderRoutes.contains(pattern),
+                         qPrintable(pattern + u" has its screen now: take it off the placeholder list"_s));
+            else
+                QVERIFY2(kPlaceholderRoutes.contains(pattern),
+                         qPrintable(pattern + u" has no screen: register it or list it as a placeholder"_s));
+        }
+        for (const QString &pattern : kPlaceholderRoutes)
+            QVERIFY2(patterns.contains(pattern), qPrintable(pattern));
+    }
+
+    void routes_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QSize>("size");
+        for (const auto &[pattern, route] : RouteTable::allPatterns()) {
+            const QList<SysModelType> modes =
+                kPlaceholderRoutes.contains(pattern) ? QList<SysModelType>{SysModelType::kds} : modesOf(pattern);
+            for (const SysModelType mode : modes) {
+                for (const QSize size : {QSize(1280, 720), QSize(1920, 1080)}) {
+                    const QString row = u"%1:%2@%3x%4"_s.arg(route->name, toCode(mode).toLower())
+                                            .arg(size.width())
+                                            .arg(size.height());
+                    QTest::newRow(qPrintable(row)) << pattern << int(mode) << size;
+                }
+            }
+        }
+    }
+    void routes()
+    {
+        QFETCH(QString, pattern);
+        QFETCH(int, mode);
+        QFETCH(QSize, size);
+        const auto sysMode = SysModelType(mode);
+        kdstest::ShellRig rig;
+        rig.setMode(sysMode, toCode(sysMode));
+        rig.setAuthenticated(true);
+        rig.setConnected(true);
+        kdstest::ShellStage stage(rig, size);
+        QVERIFY2(stage.error().isEmpty(), qPrintable(stage.error()));
+        const QString location = locationOf(pattern);
+        rig.router->go(location);
+        rig.settle();
+        QCOMPARE(stage.grab().size(), size);
+        QVERIFY2(rig.uncaught.isEmpty(), qPrintable(rig.uncaught.join(u'\n')));
+
+        RoutePage *page = rig.router->current();
+        QVERIFY(page);
+        QCOMPARE(page->location(), location);
+        QVERIFY2(page->buildError().isEmpty(), qPrintable(page->buildError()));
+        const RouteDef *route = RouteTable::byPattern(pattern);
+        QVERIFY(route);
+        if (!rig.router->hasScreen(pattern)) {
+            QCOMPARE(page->source(), Router::placeholderSource());
+            QCOMPARE(stage.visibleTexts(u"placeholderText"_s), QStringList{page->title()});
+            QVERIFY(!page->title().isEmpty());
+            QVERIFY(!page->controller());
+            return;
+        }
+        QVERIFY(page->source() != Router::placeholderSource());
+        QObject *controller = page->controller();
+        QVERIFY(controller);
+        testModelsOf(controller);
+        // Lets the testers see the models change as the page settles once more.
+        rig.settle();
+        stage.grab();
+        KDS_VERIFY_GOLDEN(u"route_%1_%2_%3x%4"_s.arg(route->name, toCode(sysMode).toLower())
+                              .arg(size.width())
+                              .arg(size.height()),
+                          kdstest::snapshot(controller));
+
+        if (size != QSize(1280, 720))
+            return;
+        QQuickItem *item = rig.router->currentItem();
+        QVERIFY(item);
+        QStringList outside;
+        collectOutside(item, QRectF(QPointF(0, 0), size), outside);
+        const QString key = route->name + u':' + toCode(sysMode).toLower();
+        if (const char *reason = kOutsideTheWindow.value(key))
+            QEXPECT_FAIL("", reason, Abort);
+        QVERIFY2(outside.isEmpty(), qPrintable(u"outside the window: "_s + outside.join(u", "_s)));
+    }
+
+    // Each scene renders without a warning or an uncaught error, and shows what its list expects.
+    void scenes_data()
+    {
+        QTest::addColumn<int>("list");
+        QTest::addColumn<int>("scene");
+        QTest::addColumn<QSize>("size");
+        for (int l = 0; l < sceneLists().size(); ++l) {
+            const SceneList &list = sceneLists().at(l);
+            const QList<kdstest::ShellScene> &scenes = list.scenes();
+            for (int i = 0; i < scenes.size(); ++i) {
+                for (const QSize size : list.sizes) {
+                    const QString row = u"%1/%2@%3x%4"_s.arg(QLatin1String(list.name), scenes.at(i).name)
+                                            .arg(size.width())
+                                            .arg(size.height());
+                    QTest::newRow(qPrintable(row)) << l << i << size;
+                }
+            }
+        }
+    }
+    void scenes()
+    {
+        QFETCH(int, list);
+        QFETCH(int, scene);
+        QFETCH(QSize, size);
+        kdstest::ShellRig rig;
+        kdstest::ShellStage stage(rig, size);
+        QVERIFY2(stage.error().isEmpty(), qPrintable(stage.error()));
+        const SceneList &scenes = sceneLists().at(list);
+        scenes.scenes().at(scene).act(rig, stage);
+        QVERIFY2(stage.error().isEmpty(), qPrintable(stage.error()));
+        const QImage frame = stage.grab();
+        QCOMPARE(frame.size(), size);
+        QVERIFY2(rig.uncaught.isEmpty(), qPrintable(rig.uncaught.join(u'\n')));
+        scenes.check(stage, frame);
+    }
+};
+
+KDS_TEST_CLASS(RouteSweepTest)
+#include "route_sweep_test.moc"
