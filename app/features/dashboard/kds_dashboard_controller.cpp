@@ -98,10 +98,8 @@ KdsDashboardController::KdsDashboardController(DialogService &dialogs, merrow::E
     , m_state(state)
     , m_shopping(shopping)
 {
-    connect(&m_config, &KdsConfigNotifier::changed, this, &KdsDashboardController::changed);
-    connect(&m_state, &KdsStateNotifier::ordersChanged, this, &KdsDashboardController::changed);
-    connect(&m_state, &KdsStateNotifier::printersChanged, this, &KdsDashboardController::changed);
-    connect(&m_state, &KdsStateNotifier::sessionChanged, this, &KdsDashboardController::changed);
+    followChanges(this, &KdsDashboardController::changed, m_shown, m_config,
+                  KdsStateSlices{m_state, KdsStateSlice::orders | KdsStateSlice::printers | KdsStateSlice::session});
 }
 
 QString KdsDashboardController::title()
