@@ -27,7 +27,6 @@
 #include "engine/boards/kqd_state_notifier.h"
 #include "engine/boards/ksm_state_notifier.h"
 #include "engine/session/kds_init_notifier.h"
-#include "features/shell/shell_hooks.h"
 #include "engine/boards/tv_call_settings_notifier.h"
 #include "core/l10n/kds_texts.h"
 #include "merrow/device/bluetooth_printer_links.h"
@@ -203,9 +202,6 @@ public:
     KdsTicketPrinting &ticketPrinting() { return m_kdsPrint.get(); }
     PrinterSelfCheck &printerSelfCheck() { return m_printerSelfCheck.get(); }
 
-    // What the shell's screens ask of services that are not built yet (the board refresh, the disk alert).
-    ShellHooks &shellHooks() { return m_shellHooks; }
-
     // metricSamplerRunnerProvider: the first read makes the sampler with the installed factory; without
     // one there is nothing to start.
     void readMetricSamplerRunner();
@@ -359,8 +355,6 @@ private:
     Lazy<KdsRefreshService> m_refresh{[this] { return std::make_unique<KdsRefreshService>(shopping(), m_clock); }};
     Lazy<KdsConnectionNotifier> m_connection{[this] { return makeConnection(); }};
     Lazy<KdsTokenRefresher> m_tokenRefresher{[this] { return makeTokenRefresher(); }};
-
-    ShellHooks m_shellHooks;
 
     // The operations assistant's entries.
     MetricSamplerFactory m_metricSamplerFactory;

@@ -14,6 +14,7 @@ namespace kds {
 
 class AppContainer;
 class DialogService;
+class DiskAlertNotifier;
 
 // What a screen factory gets: the tools and the container, from which it hands the controller exactly
 // what the controller uses.
@@ -21,6 +22,8 @@ struct ScreenContext
 {
     ScreenTools tools;
     AppContainer &container;
+    // The start-up disk check, which the splash starts once it hands over.
+    DiskAlertNotifier &diskAlert;
 
     Router &router() const { return tools.router; }
     DialogService &dialogs() const { return tools.dialogs; }

@@ -10,7 +10,9 @@
 #include "core/theme/app_theme.h"
 #include "core/ui/dialog_service.h"
 #include "core/ui/shell_root.h"
+#include "engine/ops/disk_alert.h"
 #include "engine/orders/kds_state_notifier.h"
+#include "features/shared/disk_alert/disk_space_alert_dialog.h"
 #include "composition/screens/screen_list.h"
 #include "core/l10n/kds_texts.h"
 
@@ -39,10 +41,13 @@ ShellAssembly::ShellAssembly(AppContainer &container, Options options, QObject *
               KdsStateSlices{state, unsigned(KdsStateSlice::session)});
     m_settings = std::make_unique<SettingsNotifier>();
     m_theme = std::make_unique<AppTheme>(m_settings.get());
+    m_diskAlertDialog = std::make_unique<DiskSpaceAlertDialog>(*m_dialogs, container.texts());
+    m_diskAlert = std::make_unique<DiskAlertNotifier>(container.deviceInfo(), *m_router, *m_diskAlertDialog,
+                                                      container.clock());
 
     ScreenTools tools{*m_router, *m_dialogs, container.texts(),
                       options.errors ? std::move(options.errors) : crashHandlerSink()};
-    m_registry = std::make_unique<ScreenRegistry>(*m_router, ScreenContext{std::move(tools), container});
+    m_registry = std::make_unique<ScreenRegistry>(*m_router, ScreenContext{std::move(tools), container, *m_diskAlert});
     (options.registerScreens ? options.registerScreens : registerAppScreens)(*m_registry);
     m_root = std::make_unique<ShellRoot>(*m_router, *m_dialogs);
 }

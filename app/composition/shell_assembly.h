@@ -16,6 +16,8 @@ class AppContainer;
 class AppDrawerController;
 class AppTheme;
 class DialogService;
+class DiskAlertNotifier;
+class DiskSpaceAlertDialog;
 class Router;
 class SettingsNotifier;
 class ShellRoot;
@@ -50,6 +52,7 @@ public:
     DialogService &dialogs() { return *m_dialogs; }
     AppTheme &theme() { return *m_theme; }
     ShellRoot &root() { return *m_root; }
+    DiskAlertNotifier &diskAlert() { return *m_diskAlert; }
     const ScreenContext &context() const { return m_registry->context(); }
     // The side drawer of a board; owned by parent.
     AppDrawerController *createDrawer(QObject *parent);
@@ -62,6 +65,8 @@ private:
     std::unique_ptr<Router> m_router;
     std::unique_ptr<SettingsNotifier> m_settings;
     std::unique_ptr<AppTheme> m_theme;
+    std::unique_ptr<DiskSpaceAlertDialog> m_diskAlertDialog;
+    std::unique_ptr<DiskAlertNotifier> m_diskAlert;
     std::unique_ptr<ScreenRegistry> m_registry;
     std::unique_ptr<ShellRoot> m_root;
 };

@@ -1,4 +1,5 @@
 // The splash screen: its paced progress, the privacy consent and the first route.
+#include "engine/ops/disk_alert.h"
 #include "engine/session/kds_init_notifier.h"
 #include "features/shell/kds_splash_controller.h"
 #include "merrow/core/exception_text.h"
@@ -185,7 +186,7 @@ private Q_SLOTS:
         QCOMPARE(rig.router->currentLocation(), route);
         QCOMPARE(rig.router->depth(), 1); // the splash was replaced
         QCOMPARE(rig.prefs.getBool(u"privacy_policy_agreed"_s), std::optional<bool>(true));
-        QCOMPARE(rig.diskChecks, 1);
+        QVERIFY(rig.assembly.diskAlert().state().checked);
         QVERIFY(rig.uncaught.isEmpty());
     }
 
@@ -252,7 +253,7 @@ private Q_SLOTS:
         rig.init->setState(KdsInitState{KdsInitStatus::initializing, std::nullopt, 0.5});
         rig.init->setState(KdsInitState{KdsInitStatus::ready, u"初始化完成"_s, 1.0});
         QCOMPARE(rig.dialogs.openCount(), 0);
-        QCOMPARE(rig.diskChecks, 0);
+        QVERIFY(!rig.assembly.diskAlert().state().checked);
     }
 
     // A consent that cannot be stored is not lost in silence: the failure is shown with a retry and an
@@ -305,7 +306,7 @@ private Q_SLOTS:
     {
         kdstest::ShellRig rig;
         KdsSplashController splash(rig.assembly.context().tools, *rig.init, rig.prefs, *rig.config,
-                                   rig.container.windowUtils(), rig.container.shellHooks(),
+                                   rig.container.windowUtils(), rig.assembly.diskAlert(),
                                    []() -> QString { throw std::runtime_error("asset missing"); });
         splash.start();
         rig.clock.advance(400);

@@ -17,7 +17,7 @@ void registerShellScreens(ScreenRegistry &screens)
                 [](const ScreenContext &c, const RouteContext &) -> QObject * {
                     AppContainer &app = c.container;
                     return new KdsSplashController(c.tools, app.init(), app.preferences(), app.config(),
-                                                   app.windowUtils(), app.shellHooks());
+                                                   app.windowUtils(), c.diskAlert);
                 });
     screens.add(routes::kdsSelectModel, QStringLiteral("features/shell/KdsSelectModelPage.qml"),
                 [](const ScreenContext &c, const RouteContext &) -> QObject * {

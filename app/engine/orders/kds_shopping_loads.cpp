@@ -360,6 +360,8 @@ std::optional<Salesh> KdsShoppingService::saleshOf(const std::optional<QString> 
 
 void KdsShoppingService::updateLocalData(const Json &content)
 {
+    // One publish for the whole push: the announcement's last call, the merged lists and their pages.
+    KdsStateNotifier::Batch batch(m.state);
     const KdsSalesMerge::Content lists = KdsSalesMerge::contentOf(content);
     const HideMap hiddenTables = parseJsonMap(config().dwTableIsshowMap);
     m_merge.begin(lists, state().salesDetailList, state().saleshList, state().salesTableList, hiddenTables);
@@ -369,7 +371,6 @@ void KdsShoppingService::updateLocalData(const Json &content)
         announceDishStatusChanges(m_merge.newLines(), m_merge.lines(), m_merge.lineIndex());
     }
     m_merge.mergeNewLines();
-    KdsStateNotifier::Batch batch(m.state);
     m.state.updateSalesDetailList(m_merge.lines());
     m.state.updateSaleshList(m_merge.heads());
     m.state.updateSalesTableList(m_merge.tables());

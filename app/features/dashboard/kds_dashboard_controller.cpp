@@ -1,5 +1,6 @@
 #include "features/dashboard/kds_dashboard_controller.h"
 
+#include "core/router/screen_tools.h"
 #include "core/theme/app_theme.h"
 #include "core/ui/dialog_service.h"
 #include "engine/config/kds_display_scope.h"

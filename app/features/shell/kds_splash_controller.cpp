@@ -5,6 +5,7 @@
 #include "core/theme/app_theme.h"
 #include "core/ui/dialog_service.h"
 #include "engine/config/kds_config_notifier.h"
+#include "engine/ops/disk_alert.h"
 #include "merrow/platform/preferences_store.h"
 #include "merrow/platform/window_utils.h"
 
@@ -28,14 +29,14 @@ const QString kReminderText =
 
 KdsSplashController::KdsSplashController(ScreenTools tools, KdsInitNotifier &init, merrow::PreferencesStore &preferences,
                                          KdsConfigNotifier &config, merrow::WindowUtils &windowUtils,
-                                         ShellHooks hooks, PolicyLoader loadPolicy, QObject *parent)
+                                         DiskAlertNotifier &diskAlert, PolicyLoader loadPolicy, QObject *parent)
     : QObject(parent)
     , m_tools(std::move(tools))
     , m_init(init)
     , m_preferences(preferences)
     , m_config(config)
     , m_windowUtils(windowUtils)
-    , m_hooks(std::move(hooks))
+    , m_diskAlert(diskAlert)
     , m_loadPolicy(std::move(loadPolicy))
 {
     connect(&m_init, &KdsInitNotifier::changed, this, &KdsSplashController::onStateChanged);
@@ -206,12 +207,13 @@ QCoro::Task<bool> KdsSplashController::storeConsent()
 void KdsSplashController::continueToFirstScreen()
 {
     const KdsConfig config = m_config.state();
-    const std::function<void()> checkDisk = m_hooks.checkDiskOnce;
+    // The navigation ends this controller's visit: what runs after it holds nothing of the controller.
+    DiskAlertNotifier &diskAlert = m_diskAlert;
+    const merrow::ErrorSink errors = m_tools.errors;
     // A kitchen display without a mode key has never chosen its mode.
     const bool chooseMode = config.sysModelType == SysModelType::kds && config.sysModelKey.isEmpty();
     m_tools.router.go(chooseMode ? routes::kdsSelectModel : routes::kdsLogin);
-    if (checkDisk)
-        checkDisk();
+    merrow::runDetached(diskAlert.checkOnce(), errors);
 }
 
 } // namespace kds

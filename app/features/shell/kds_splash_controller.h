@@ -3,7 +3,6 @@
 #include "core/app_export.h"
 #include "core/router/screen_tools.h"
 #include "engine/session/kds_init_notifier.h"
-#include "features/shell/shell_hooks.h"
 
 #include <QObject>
 #include <QQmlEngine>
@@ -15,6 +14,8 @@ class WindowUtils;
 }
 
 namespace kds {
+
+class DiskAlertNotifier;
 
 class KdsConfigNotifier;
 
@@ -41,11 +42,11 @@ public:
     // Reads the policy asset with every "{appName}" replaced; throws when it cannot be read.
     using PolicyLoader = std::function<QString()>;
 
-    // hooks: the disk-space check after the first navigation and the platform's close after the exit
-    // notice.
-    // windowUtils: ends the application when the consent cannot be stored and the user leaves.
+    // windowUtils: ends the application after the exit notice, or when the consent cannot be stored and the
+    // user leaves.
+    // diskAlert: the start-up disk check, started once the first screen is chosen.
     KdsSplashController(ScreenTools tools, KdsInitNotifier &init, merrow::PreferencesStore &preferences,
-                        KdsConfigNotifier &config, merrow::WindowUtils &windowUtils, ShellHooks hooks,
+                        KdsConfigNotifier &config, merrow::WindowUtils &windowUtils, DiskAlertNotifier &diskAlert,
                         PolicyLoader loadPolicy = defaultPolicyLoader(), QObject *parent = nullptr);
 
     // The asset of the build, from the resources.
@@ -84,7 +85,7 @@ private:
     merrow::PreferencesStore &m_preferences;
     KdsConfigNotifier &m_config;
     merrow::WindowUtils &m_windowUtils;
-    ShellHooks m_hooks;
+    DiskAlertNotifier &m_diskAlert;
     PolicyLoader m_loadPolicy;
     bool m_started = false;
     bool m_navigationStarted = false;

@@ -10,8 +10,7 @@ list(APPEND APP_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/kds_about_controller.h ${CMAKE_CURRENT_LIST_DIR}/kds_about_controller.cpp
     ${CMAKE_CURRENT_LIST_DIR}/kds_home_controller.h ${CMAKE_CURRENT_LIST_DIR}/kds_home_controller.cpp
     ${CMAKE_CURRENT_LIST_DIR}/kds_select_model_controller.h ${CMAKE_CURRENT_LIST_DIR}/kds_select_model_controller.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/kds_splash_controller.h ${CMAKE_CURRENT_LIST_DIR}/kds_splash_controller.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/shell_hooks.h)
+    ${CMAKE_CURRENT_LIST_DIR}/kds_splash_controller.h ${CMAKE_CURRENT_LIST_DIR}/kds_splash_controller.cpp)
 list(APPEND APP_QML
     features/shell/KdsAboutPage.qml
     features/shell/KdsHomePage.qml

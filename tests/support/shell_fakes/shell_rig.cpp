@@ -93,8 +93,6 @@ kds::AppContainer::Platform ShellRig::platform()
 kds::ShellAssembly::Options ShellRig::options(std::function<void(kds::ScreenRegistry &)> registerFirst)
 {
     QObject::connect(&container.refresh(), &kds::KdsRefreshService::started, [this] { ++refreshStarts; });
-    kds::ShellHooks &hooks = container.shellHooks();
-    hooks.checkDiskOnce = [this] { ++diskChecks; };
     kds::ShellAssembly::Options o;
     o.errors = [this](std::exception_ptr error) { uncaught.append(merrow::exceptionText(error)); };
     o.registerScreens = [registerFirst = std::move(registerFirst)](kds::ScreenRegistry &screens) {
