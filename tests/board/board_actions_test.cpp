@@ -6,7 +6,7 @@
 #include "core/ui/dialog_service.h"
 #include "features/shared/board/kds_board_actions.h"
 #include "features/shared/board/kds_board_dialogs.h"
-#include "engine/orders/kds_board_writes.h"
+#include "engine/orders/kds_line_writes.h"
 #include "engine/orders/kds_refresh_service.h"
 #include "features/board/kds_normal_board_controller.h"
 #include "features/shared/notices/kds_failure_notifier.h"
@@ -109,17 +109,24 @@ private Q_SLOTS:
     {
         const QString t = u"2024-05-01T12:00:00"_s;
         const SalesDetail l = lineOf(u"L1"_s, 5, 1, 3);
-        SalesDetail c = kdsPlainOutCopy(l, 2, t);
+        SalesDetail c = kdsWriteCopy(l, KdsWriteStep::serve, 2, false, t);
         QCOMPARE(c.currCrossoutNum, 2.0);
         QCOMPARE(c.productionNum, 3.0);
         QCOMPARE(*c.lastUpdateTime, t);
-        c = kdsIntoMakingCopy(l, 1, t);
+        QCOMPARE(kdsWriteCopy(l, KdsWriteStep::serve, std::nullopt, false, t).currCrossoutNum, 1.0); // what remains
+        c = kdsWriteCopy(l, KdsWriteStep::startMaking, 1, false, t);
         QCOMPARE(c.currCrossoutNum, 0.0);
         QCOMPARE(c.productionNum, 1.0);
-        c = kdsOutFromMakingCopy(l, false, t);
+        c = kdsWriteCopy(l, KdsWriteStep::serveFromMaking, std::nullopt, false, t);
         QCOMPARE(c.currCrossoutNum, 3.0);
         QCOMPARE(c.productionNum, -3.0);
-        QCOMPARE(kdsOutFromMakingCopy(l, true, t).productionNum, 0.0);
+        QCOMPARE(kdsWriteCopy(l, KdsWriteStep::serveFromMaking, std::nullopt, true, t).productionNum, 0.0);
+        c = kdsWriteCopy(l, KdsWriteStep::serveFromMaking, 2, false, t);
+        QCOMPARE(c.currCrossoutNum, 2.0);
+        QCOMPARE(c.productionNum, -2.0);
+        // The titles come from the print-type table.
+        QCOMPARE(kdsTicketTitle(true), u"制作单"_s);
+        QCOMPARE(kdsTicketTitle(false), u"出品单"_s);
         // The cashier's clock: local time plus its offset.
         QCOMPARE(kdsCashierTime(QDateTime(QDate(2024, 5, 1), QTime(12, 0)).toMSecsSinceEpoch(), 90'000),
                  u"2024-05-01T12:01:30"_s);
@@ -128,32 +135,31 @@ private Q_SLOTS:
     // Each dish-card action on the wire: the copy, the stand flag and the ticket title.
     void dishCardWrites_data()
     {
-        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("step");
         QTest::addColumn<bool>("showByProduction");
         QTest::addColumn<double>("curr");
         QTest::addColumn<double>("production");
         QTest::addColumn<QString>("title");
-        QTest::newRow("plain out") << u"crossout"_s << false << 1.0 << 0.0 << u"出品单"_s;
-        QTest::newRow("into making") << u"crossoutStend"_s << false << 0.0 << 1.0 << u"制作单"_s;
-        QTest::newRow("out from making") << u"crossoutMake"_s << false << 3.0 << -3.0 << u"出品单"_s;
-        QTest::newRow("out from making, by production") << u"crossoutMake"_s << true << 3.0 << 0.0 << u"出品单"_s;
+        const int serve = int(KdsWriteStep::serve);
+        const int make = int(KdsWriteStep::startMaking);
+        const int fromMaking = int(KdsWriteStep::serveFromMaking);
+        QTest::newRow("plain out") << serve << false << 1.0 << 0.0 << u"出品单"_s;
+        QTest::newRow("into making") << make << false << 0.0 << 1.0 << u"制作单"_s;
+        QTest::newRow("out from making") << fromMaking << false << 3.0 << -3.0 << u"出品单"_s;
+        QTest::newRow("out from making, by production") << fromMaking << true << 3.0 << 0.0 << u"出品单"_s;
     }
     void dishCardWrites()
     {
-        QFETCH(QString, action);
+        QFETCH(int, step);
         QFETCH(bool, showByProduction);
         QFETCH(double, curr);
         QFETCH(double, production);
         QFETCH(QString, title);
         BoardRig &rig = *m_rig;
         rig.engine.configure([&](KdsConfig &c) { c.isShowByProduction = showByProduction; });
-        const SalesDetail line = action == u"crossoutMake"_s ? lineOf(u"L1"_s, 4, 1, 3) : lineOf(u"L1"_s, 1);
-        if (action == u"crossout"_s)
-            rig.run(rig.actions.crossout(line));
-        else if (action == u"crossoutStend"_s)
-            rig.run(rig.actions.crossoutStend(line));
-        else
-            rig.run(rig.actions.crossoutMake(line));
+        const bool fromMaking = KdsWriteStep(step) == KdsWriteStep::serveFromMaking;
+        const SalesDetail line = fromMaking ? lineOf(u"L1"_s, 4, 1, 3) : lineOf(u"L1"_s, 1);
+        rig.run(rig.actions.crossout(line, KdsWriteStep(step)));
         QCOMPARE(rig.sent().size(), 1);
         const Json sent = rig.sent().first();
         QCOMPARE(sent["salesDetail"][0]["currCrossoutNum"], Json(curr));
@@ -177,7 +183,7 @@ private Q_SLOTS:
         QFETCH(QStringList, steps);
         QFETCH(double, sentQty);
         BoardRig &rig = *m_rig;
-        auto done = rig.start(rig.actions.crossout(lineOf(u"L1"_s, qty)));
+        auto done = rig.start(rig.actions.crossout(lineOf(u"L1"_s, qty), KdsWriteStep::serve));
         QCOMPARE(rig.dialogs.openCount(), 1);
         DialogRequest *d = rig.dialogs.current();
         QCOMPARE(d->kind(), u"出品数量弹窗"_s);
@@ -206,10 +212,10 @@ private Q_SLOTS:
         // A weighed line goes out whole without a dialog.
         SalesDetail weighed = lineOf(u"W1"_s, 2.5);
         weighed.measureFlag = u"Z"_s;
-        rig.run(rig.actions.crossout(weighed));
+        rig.run(rig.actions.crossout(weighed, KdsWriteStep::serve));
         QCOMPARE(rig.sent().last()["salesDetail"][0]["currCrossoutNum"], Json(2.5));
         // Cancel sends nothing.
-        auto done = rig.start(rig.actions.crossout(lineOf(u"L2"_s, 3)));
+        auto done = rig.start(rig.actions.crossout(lineOf(u"L2"_s, 3), KdsWriteStep::serve));
         qobject_cast<KdsQuantityDialogController *>(rig.dialogs.current()->controller())->cancel();
         rig.finish(done);
         QCOMPARE(rig.sent().size(), 1);
@@ -223,10 +229,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("makeStatus");
         QTest::addColumn<double>("making");
         QTest::addColumn<int>("choice");
-        QTest::newRow("in making on the queue tab") << true << true << 0 << 2.0 << int(KdsLineChoice::outFromMaking);
-        QTest::newRow("queue tab") << true << true << 0 << 0.0 << int(KdsLineChoice::intoMaking);
-        QTest::newRow("one stage") << false << true << 0 << 0.0 << int(KdsLineChoice::plainOut);
-        QTest::newRow("making tab") << true << true << 1 << 0.0 << int(KdsLineChoice::plainOut);
+        QTest::newRow("in making on the queue tab") << true << true << 0 << 2.0 << int(KdsWriteStep::serveFromMaking);
+        QTest::newRow("queue tab") << true << true << 0 << 0.0 << int(KdsWriteStep::startMaking);
+        QTest::newRow("one stage") << false << true << 0 << 0.0 << int(KdsWriteStep::serve);
+        QTest::newRow("making tab") << true << true << 1 << 0.0 << int(KdsWriteStep::serve);
     }
     void itemCrossoutChoice()
     {
@@ -238,7 +244,7 @@ private Q_SLOTS:
         KdsConfig c;
         c.isStand = stand;
         c.isProduction = production;
-        QCOMPARE(int(kdsItemCrossoutChoice(c, lineOf(u"L1"_s, 3, 0, making), makeStatus)), choice);
+        QCOMPARE(int(kdsLineStep(c, lineOf(u"L1"_s, 3, 0, making), makeStatus)), choice);
     }
 
     // An order out sends one request per pending line, each after the previous reply, with one failure
@@ -555,13 +561,13 @@ private Q_SLOTS:
         bool shown = false;
         rig.actions.setShownCheck([&shown] { return shown; });
         rig.engine.cashier.setReply(u"UPDATECROSSITEM"_s, FakeReply::refuse(u"已出品"_s));
-        rig.run(rig.actions.crossout(lineOf(u"L1"_s, 1)));
+        rig.run(rig.actions.crossout(lineOf(u"L1"_s, 1), KdsWriteStep::serve));
         QCOMPARE(logs->starting(u"[KDS-操作失败] "_s).size(), 1);
         QVERIFY(rig.dialogs.noticeText().isEmpty());
         shown = true;
         // Past the guard against a double tap, which drops the same write within 700 ms.
         rig.engine.clock.advance(1000);
-        rig.run(rig.actions.crossout(lineOf(u"L1"_s, 1)));
+        rig.run(rig.actions.crossout(lineOf(u"L1"_s, 1), KdsWriteStep::serve));
         QCOMPARE(logs->starting(u"[KDS-操作失败] "_s).size(), 2);
         QCOMPARE(rig.dialogs.noticeText(), u"操作失败：已出品"_s);
     }

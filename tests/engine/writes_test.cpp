@@ -59,7 +59,6 @@ private Q_SLOTS:
         m_rig = std::make_unique<EngineRig>();
         QVERIFY(m_rig->connectLink());
         m_rig->state.updateStaff(Staff{u"E1"_s, u"1001"_s, u"张师傅"_s});
-        m_rig->state.updatePrinterTitle(u"出品单"_s);
     }
     void cleanup() { m_rig.reset(); }
 
@@ -91,7 +90,8 @@ private Q_SLOTS:
         QVERIFY(reply && reply->success);
         const FakeFrame frame = *rig.cashier.lastRequest(u"UPDATECROSSITEM"_s);
         QCOMPARE(frame.content["salesDetail"], Json::array({line.toMap()}));
-        QCOMPARE(frame.content["title"], Json("出品单"));
+        // The title follows the stand flag: the kitchen ticket's text into making, the production ticket's else.
+        QCOMPARE(frame.content["title"], Json(stand ? "制作单" : "出品单"));
         QCOMPARE(frame.content["printType"], Json(printType));
         const Json &out = frame.content["printer"];
         QCOMPARE(out["id"], Json("000"));
@@ -101,6 +101,131 @@ private Q_SLOTS:
         QVERIFY(!frame.content.contains("callInfo"));
         // The reply's lines are merged into the state.
         QCOMPARE(*rig.s().salesDetailList.first()->id, u"L1"_s);
+    }
+
+    // A board hands the engine the line, the step and the quantity: the engine makes the copy (the other
+    // fields as they are), stamps it with the cashier's clock and sends the step's stand flag and the ticket
+    // title of the print-type table, with no title written anywhere first.
+    void writeLine_derivesTheCopyAndTheTitle_data()
+    {
+        QTest::addColumn<int>("step");
+        QTest::addColumn<double>("qty"); // below 0: none, all that the step takes
+        QTest::addColumn<bool>("showByProduction");
+        QTest::addColumn<double>("curr");
+        QTest::addColumn<double>("production");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<int>("printType");
+        const int serve = int(KdsWriteStep::serve);
+        const int make = int(KdsWriteStep::startMaking);
+        const int fromMaking = int(KdsWriteStep::serveFromMaking);
+        // The line: 6 sold, 1 served, 3 in making, so 2 remain.
+        QTest::newRow("serve 1.5") << serve << 1.5 << false << 1.5 << 3.0 << u"出品单"_s << 1;
+        QTest::newRow("serve what remains") << serve << -1.0 << false << 2.0 << 3.0 << u"出品单"_s << 1;
+        QTest::newRow("into making 1") << make << 1.0 << false << 0.0 << 1.0 << u"制作单"_s << 2;
+        QTest::newRow("into making what remains") << make << -1.0 << false << 0.0 << 2.0 << u"制作单"_s << 2;
+        QTest::newRow("out of making 2") << fromMaking << 2.0 << false << 2.0 << -2.0 << u"出品单"_s << 1;
+        QTest::newRow("out of making, all") << fromMaking << -1.0 << false << 3.0 << -3.0 << u"出品单"_s << 1;
+        QTest::newRow("out of making, all, by production") << fromMaking << -1.0 << true << 3.0 << 0.0 << u"出品单"_s << 1;
+    }
+    void writeLine_derivesTheCopyAndTheTitle()
+    {
+        QFETCH(int, step);
+        QFETCH(double, qty);
+        QFETCH(bool, showByProduction);
+        QFETCH(double, curr);
+        QFETCH(double, production);
+        QFETCH(QString, title);
+        QFETCH(int, printType);
+        EngineRig &rig = *m_rig;
+        rig.configure([showByProduction](KdsConfig &c) {
+            c.isStand = true;
+            c.isProduction = true;
+            c.isShowByProduction = showByProduction;
+        });
+        rig.state.updateDifferenceTime(90'000);
+        SalesDetail line = dish(u"L1"_s, u"O1"_s, 6);
+        line.crossoutNum = 1;
+        line.productionNum = 3;
+        const KdsWriteResult result = rig.await(rig.engine->writeLine(
+            KdsWriteStep(step), line, qty < 0 ? std::nullopt : std::optional<double>(qty)));
+        QVERIFY(result.succeeded());
+        QVERIFY(!result.failed());
+        Json expected = line.toMap();
+        expected["currCrossoutNum"] = curr;
+        expected["productionNum"] = production;
+        expected["lastUpdateTime"] = rig.clock.now().addMSecs(90'000).toString(u"yyyy-MM-ddTHH:mm:ss"_s);
+        const FakeFrame frame = *rig.cashier.lastRequest(u"UPDATECROSSITEM"_s);
+        QCOMPARE(frame.content["salesDetail"], Json::array({expected}));
+        QCOMPARE(frame.content["title"], Json(title));
+        QCOMPARE(frame.content["printType"], Json(printType));
+        // The result names the copy written, for the boards' notices.
+        QCOMPARE(result.lines.size(), 1);
+        QCOMPARE(result.lines.first().toMap(), expected);
+    }
+
+    // A whole card: the current copy of each line, only those the step finds pending, each whole, one
+    // write with one cashier time; nothing pending sends nothing.
+    void writeCard_currentPendingLinesInOneWrite()
+    {
+        EngineRig &rig = *m_rig;
+        rig.configure([](KdsConfig &c) {
+            c.isStand = true;
+            c.isProduction = true;
+        });
+        SalesDetail shown = dish(u"L1"_s, u"O1"_s, 3); // as the card showed it, before making started
+        SalesDetail current = shown;
+        current.productionNum = 2;
+        SalesDetail waiting = dish(u"L2"_s, u"O1"_s, 2);
+        SalesDetail making = dish(u"L3"_s, u"O1"_s, 2);
+        making.productionNum = 1;
+        rig.state.updateSalesDetailList({KdsLine(current), KdsLine(waiting), KdsLine(making)});
+        const KdsWriteResult result =
+            rig.await(rig.engine->writeCard(KdsWriteStep::serveFromMaking, {shown, waiting, making}));
+        QVERIFY(result.succeeded());
+        QCOMPARE(rig.cashier.requests(u"UPDATECROSSITEM"_s).size(), 1);
+        const Json sent = rig.cashier.lastRequest(u"UPDATECROSSITEM"_s)->content;
+        QCOMPARE(sent["title"], Json("出品单"));
+        QCOMPARE(sent["salesDetail"].size(), 2u);
+        QCOMPARE(sent["salesDetail"][0]["id"], Json("L1"));
+        QCOMPARE(sent["salesDetail"][0]["currCrossoutNum"], Json(2.0));
+        QCOMPARE(sent["salesDetail"][0]["productionNum"], Json(-2.0));
+        QCOMPARE(sent["salesDetail"][1]["id"], Json("L3"));
+        QCOMPARE(sent["salesDetail"][1]["currCrossoutNum"], Json(1.0));
+        QCOMPARE(sent["salesDetail"][0]["lastUpdateTime"], sent["salesDetail"][1]["lastUpdateTime"]);
+        QCOMPARE(result.lines.size(), 2);
+
+        // Into making: every line with something left, whole, under the making title.
+        rig.clock.advance(1000);
+        SalesDetail done = dish(u"L4"_s, u"O1"_s, 1);
+        done.crossoutNum = 1;
+        const KdsWriteResult made = rig.await(rig.engine->writeCard(KdsWriteStep::startMaking, {waiting, done}));
+        QVERIFY(made.succeeded());
+        const Json madeSent = rig.cashier.lastRequest(u"UPDATECROSSITEM"_s)->content;
+        QCOMPARE(madeSent["title"], Json("制作单"));
+        QCOMPARE(madeSent["printType"], Json(2));
+        QCOMPARE(madeSent["salesDetail"].size(), 1u);
+        QCOMPARE(madeSent["salesDetail"][0]["productionNum"], Json(2.0));
+
+        // Nothing pending: no request, no reply, no lines.
+        const KdsWriteResult none = rig.await(rig.engine->writeCard(KdsWriteStep::serve, {done}));
+        QVERIFY(none.lines.isEmpty());
+        QVERIFY(!none.reply && !none.failed());
+        QCOMPARE(rig.cashier.requests(u"UPDATECROSSITEM"_s).size(), 2);
+    }
+
+    // A refusal comes back in the result, which names the copy for the board's notice; a write the guard
+    // drops is neither a success nor a failure.
+    void writeLine_refusedOrDropped()
+    {
+        EngineRig &rig = *m_rig;
+        rig.cashier.setReply(u"UPDATECROSSITEM"_s, FakeReply::refuse(u"已出品"_s));
+        const KdsWriteResult refused = rig.await(rig.engine->writeLine(KdsWriteStep::serve, dish(u"L1"_s, u"O1"_s, 3), 2));
+        QVERIFY(refused.failed());
+        QCOMPARE(refused.reply->msg, u"已出品"_s);
+        QCOMPARE(refused.lines.first().currCrossoutNum, 2.0);
+        rig.settle();
+        const KdsWriteResult nothing = rig.await(rig.engine->writeLine(KdsWriteStep::serve, dish(u"L2"_s, u"O1"_s, 3), 0));
+        QVERIFY(!nothing.succeeded() && !nothing.failed());
     }
 
     void outPrinter_absentWhenUnknownOrSwitchedOff()

@@ -32,7 +32,6 @@ private Q_SLOTS:
         QCOMPARE(s.showItemMode, DisplayItemMode::byDish);
         QCOMPARE(s.selectedTakeoutFilter, TakeoutFilter::all);
         QCOMPARE(s.differenceTime, 0);
-        QVERIFY(s.printerTitle.isEmpty());
         QCOMPARE(textForm(DishStatusFilter::addDish), u"DishStatusFilter.addDish"_s);
         QCOMPARE(textForm(TakeoutFilter::dineIn), u"TakeoutFilter.dineIn"_s);
     }
@@ -49,10 +48,10 @@ private Q_SLOTS:
         QCOMPARE(changed.count(), 0);
         QCOMPARE(holder.stateObject(), KdsStateNotifier::initialState());
 
-        holder.updatePrinterTitle(u"制作单"_s);
+        holder.updateSearchText(u"鸡"_s);
         QCOMPARE(changed.count(), 1);
         const auto before = holder.stateObject();
-        holder.updatePrinterTitle(u"制作单"_s);
+        holder.updateSearchText(u"鸡"_s);
         // Equal lines in a new list are no change either.
         const QList<KdsLine> lines{KdsLine(line(u"L1"_s))};
         holder.updateSalesDetailList(lines);
@@ -76,7 +75,8 @@ private Q_SLOTS:
         QTest::newRow("keyboard") << W([](KdsStateNotifier &h) { h.updateKeyboardVisible(true); }) << u"boardUi"_s;
         QTest::newRow("filter") << W([](KdsStateNotifier &h) { h.setSelectedDishStatusFilter(DishStatusFilter::urged); })
                                 << u"boardUi"_s;
-        QTest::newRow("title") << W([](KdsStateNotifier &h) { h.updatePrinterTitle(u"出品单"_s); }) << u"printers"_s;
+        QTest::newRow("local printers") << W([](KdsStateNotifier &h) { h.updateLocalPrinterList({Printer()}); })
+                                        << u"printers"_s;
         QTest::newRow("store printers") << W([](KdsStateNotifier &h) { h.updatePosPrinterList({StorePrinter::none()}); })
                                         << u"printers"_s;
         QTest::newRow("login") << W([](KdsStateNotifier &h) { h.setAuthenticated(); }) << u"session"_s;

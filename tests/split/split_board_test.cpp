@@ -1,10 +1,11 @@
 // The split board over the real engine against the fake cashier: the first load selects a dish by
 // itself, the views and their panels, paging and the channel filter, the line writes with and without a
-// typed quantity, the batch, the more menu per stage, returns without staff, the double tap, and the
-// cook's input kept when a write is refused or dropped.
+// typed quantity, the batch (its frame the same as the normal board's table out), the more menu per stage,
+// returns without staff, the double tap, and the cook's input kept when a write is refused or dropped.
 #include "../engine/engine_rig.h"
 #include "core/router/router.h"
 #include "core/ui/dialog_service.h"
+#include "features/shared/board/kds_board_actions.h"
 #include "features/shared/board/kds_board_dialogs.h"
 #include "engine/orders/kds_refresh_service.h"
 #include "features/split/kds_split_board_controller.h"
@@ -440,6 +441,109 @@ private Q_SLOTS:
         QVERIFY(rig.sent(u"RETURNDETAIL"_s).isEmpty());
         QVERIFY(rig.dialogs.noticeIsError());
         QCOMPARE(rig.dialogs.noticeText(), u"操作失败：员工信息未加载，无法退菜"_s);
+    }
+
+    // The more menu's no-print entries write the whole line with the step's ticket title and print
+    // nothing; making without a ticket keeps the typed quantity, serving without one takes it.
+    void noPrintEntries_data()
+    {
+        QTest::addColumn<int>("makeStatus");
+        QTest::addColumn<double>("curr");
+        QTest::addColumn<double>("production");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("typedKept");
+        QTest::newRow("queue stage: make without a ticket") << 0 << 0.0 << 3.0 << u"制作单"_s << true;
+        QTest::newRow("making stage: serve without a ticket") << 1 << 3.0 << -3.0 << u"出品单"_s << false;
+    }
+    void noPrintEntries()
+    {
+        QFETCH(int, makeStatus);
+        QFETCH(double, curr);
+        QFETCH(double, production);
+        QFETCH(QString, title);
+        QFETCH(bool, typedKept);
+        SplitRig rig([](KdsConfig &c) { c.isStand = true; });
+        QVERIFY(rig.engine.connectLink());
+        Printer all;
+        all.id = u"P1"_s;
+        all.name = u"全能机"_s;
+        all.printerTypes = {u"kitchen"_s, u"label"_s, u"production"_s};
+        all.isEnabled = true;
+        rig.engine.state.updateLocalPrinterList({all});
+        KdsSplitBoardController &b = *rig.board;
+        b.setMakeStatus(makeStatus);
+        const bool making = makeStatus == 1;
+        const SalesDetail line = splitLine(u"L1"_s, 3, making ? 3 : 0);
+        rig.showDishes({splitDishOf(u"S1"_s, {line}, making)}, making);
+        b.setTyped(u"L1"_s, u"1"_s);
+        auto done = rig.start(b.runMore(u"L1"_s));
+        rig.dialogs.current()->answer(0); // the no-print entry comes first
+        rig.finish(done);
+        QCOMPARE(rig.sent().size(), 1);
+        const Json sent = rig.sent().first();
+        QCOMPARE(sent["salesDetail"][0]["currCrossoutNum"], Json(curr));
+        QCOMPARE(sent["salesDetail"][0]["productionNum"], Json(production));
+        QCOMPARE(sent["title"], Json(title.toStdString()));
+        rig.engine.runFor(1000);
+        QVERIFY(rig.engine.printing.tickets().isEmpty());
+        QCOMPARE(b.selection().qtyInputs.contains(u"L1"_s), typedKept);
+        // The same step with tickets prints on that printer, under the same title.
+        const KdsWriteStep step = making ? KdsWriteStep::serveFromMaking : KdsWriteStep::startMaking;
+        QVERIFY(rig.engine.await(rig.engine.engine->writeLine(step, line, 1)).succeeded());
+        rig.engine.runFor(1000);
+        QCOMPARE(rig.engine.printing.tickets().size(), 1);
+        QCOMPARE(rig.engine.printing.tickets().first().title, title);
+    }
+
+    // The same lines at the same stage give the same frame from the split board's batch as from the normal
+    // board's table out: both boards hand the engine the lines and the step, and the engine writes them.
+    void batch_sameFrameAsTheNormalBoard_data()
+    {
+        QTest::addColumn<bool>("twoStages");
+        QTest::addColumn<int>("makeStatus");
+        QTest::newRow("one stage") << false << 0;
+        QTest::newRow("queue: into making") << true << 0;
+        QTest::newRow("making: out of making") << true << 1;
+    }
+    void batch_sameFrameAsTheNormalBoard()
+    {
+        QFETCH(bool, twoStages);
+        QFETCH(int, makeStatus);
+        const auto edit = [twoStages](KdsConfig &c) {
+            c.isStand = twoStages;
+            c.isProduction = twoStages;
+        };
+        const bool making = makeStatus == 1;
+        const QList<SalesDetail> lines{splitLine(u"L1"_s, 3, making ? 3 : 0), splitLine(u"L2"_s, 2, making ? 1 : 0)};
+
+        SplitRig split(edit);
+        QVERIFY(split.engine.connectLink());
+        KdsSplitBoardController &b = *split.board;
+        b.setMakeStatus(makeStatus);
+        split.showDishes({splitDishOf(u"S1"_s, lines, making)}, making);
+        b.toggleTick(u"L1"_s);
+        b.toggleTick(u"L2"_s);
+        split.run(b.runBatch());
+
+        SplitRig normal(edit);
+        QVERIFY(normal.engine.connectLink());
+        KdsBoardActions actions{{*normal.engine.engine, normal.engine.state, *normal.engine.config, normal.dialogs,
+                                 normal.texts, normal.engine.clock}};
+        SalesTable table;
+        table.salesId = u"O1"_s;
+        for (const SalesDetail &l : lines)
+            table.salesDetailList.append(KdsLine(l));
+        normal.run(actions.tableCrossout(table, makeStatus));
+
+        QCOMPARE(split.sent().size(), 1);
+        QCOMPARE(normal.sent().size(), 1);
+        const Json fromSplit = split.sent().first();
+        const Json fromNormal = normal.sent().first();
+        QCOMPARE(fromSplit["salesDetail"].size(), 2u);
+        QCOMPARE(fromSplit["salesDetail"], fromNormal["salesDetail"]);
+        QCOMPARE(fromSplit["title"], fromNormal["title"]);
+        QCOMPARE(fromSplit["printType"], fromNormal["printType"]);
+        QCOMPARE(fromSplit["title"], Json(twoStages && !making ? "制作单" : "出品单"));
     }
 
     // Back to the queue with a typed 1 of 3 in making sends 1 and drops the typed text.

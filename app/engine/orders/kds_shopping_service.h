@@ -6,6 +6,7 @@
 #include "engine/orders/kds_board_pages.h"
 #include "engine/config/kds_display_scope.h"
 #include "engine/orders/kds_enrichment.h"
+#include "engine/orders/kds_line_writes.h"
 #include "engine/orders/kds_record_texts.h"
 #include "engine/orders/kds_sales_merge.h"
 #include "engine/orders/kds_write_guard.h"
@@ -183,9 +184,18 @@ public:
     void logDeviceDisplayScope();
 
     // --- writes ---
+    // A board's make or serve of one line: qty of it, or without qty all that the step takes. The engine
+    // makes the copy of the line (kds_line_writes.h), stamps it with the cashier's clock and sends it with
+    // the step's ticket title; print false leaves out the local tickets. An error comes back in the result.
+    [[nodiscard]] QCoro::Task<KdsWriteResult> writeLine(KdsWriteStep step, SalesDetail line,
+                                                       std::optional<double> qty = std::nullopt, bool print = true);
+    // A whole card, all out or the split board's ticked lines: the current copy of each line, those the step
+    // finds pending, each whole, in one write with tickets. Nothing is sent when no line is pending.
+    [[nodiscard]] QCoro::Task<KdsWriteResult> writeCard(KdsWriteStep step, QList<SalesDetail> lines);
     using CrossoutArgs = KdsCrossoutArgs;
-    // Takes lines into making (stand) or serves them; nothing when the filters or the guard dropped the
-    // write. Throws std::invalid_argument without item and items.
+    // Takes lines, already in the form they are written, into making (stand) or serves them, with the ticket
+    // title of that step; nothing when the filters or the guard dropped the write. Throws
+    // std::invalid_argument without item and items.
     [[nodiscard]] QCoro::Task<std::optional<KdsWsMessage>> crossoutItem(bool doPrint, CrossoutArgs args);
     [[nodiscard]] QCoro::Task<std::optional<KdsWsMessage>> resumeCrossoutItems(QList<SalesDetail> lines,
                                                                                 int optProcess);
@@ -199,6 +209,9 @@ public:
     using CallArgs = KdsCallArgs;
     // Starts a number call and returns at once.
     void sendCallNum(QString number, CallArgs args = {});
+    // A board's call of a line: its number (kdsCallNumberOf), the line as the sample. Without a number a line's
+    // own call button (quiet) calls nothing; the others go on to the empty call, which is logged and dropped.
+    void callLine(const SalesDetail &line, CallArgs args, bool quiet = false);
     [[nodiscard]] QCoro::Task<void> sendCallToCashierPc(QString number, bool isOut, std::optional<SalesDetail> sample);
 
     int getPrintType(bool stand) const;
@@ -250,6 +263,8 @@ private:
     [[nodiscard]] QCoro::Task<void> reloadWithRetry();
     void logResponseData(const QString &action, const KdsWsMessage &reply, const QString &subject = QString());
     void logCrossoutAction(const SalesDetail &line, bool stand);
+    QString cashierTime() const;
+    [[nodiscard]] QCoro::Task<KdsWriteResult> sendWrite(bool stand, QList<SalesDetail> copies, bool print);
     [[nodiscard]] QCoro::Task<void> printToSinglePrinterWithQueue(QList<SalesDetail> lines,
                                                                   std::function<void(QString, QString, QString)> onFailure,
                                                                   int printType, Json printer, QString title);

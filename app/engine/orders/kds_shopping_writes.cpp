@@ -126,6 +126,50 @@ QCoro::Task<void> KdsShoppingService::reloadWithRetry()
 
 // ---- making and serving ---------------------------------------------------------------------------------
 
+QString KdsShoppingService::cashierTime() const
+{
+    return kdsCashierTime(m.clock.nowMs(), state().differenceTime);
+}
+
+QCoro::Task<KdsWriteResult> KdsShoppingService::writeLine(KdsWriteStep step, SalesDetail line,
+                                                          std::optional<double> qty, bool print)
+{
+    QList<SalesDetail> copies;
+    copies.append(kdsWriteCopy(std::move(line), step, qty, config().isShowByProduction, cashierTime()));
+    co_return co_await sendWrite(kdsWriteStands(step), std::move(copies), print);
+}
+
+QCoro::Task<KdsWriteResult> KdsShoppingService::writeCard(KdsWriteStep step, QList<SalesDetail> lines)
+{
+    QList<SalesDetail> current;
+    for (const SalesDetail &l : std::as_const(lines))
+        current.append(latestDetail(l));
+    // One cashier time for the whole write.
+    const QString time = cashierTime();
+    const bool showByProduction = config().isShowByProduction;
+    QList<SalesDetail> copies;
+    for (const SalesDetail &l : kdsPendingLines(current, step))
+        copies.append(kdsWriteCopy(l, step, std::nullopt, showByProduction, time));
+    if (copies.isEmpty())
+        co_return KdsWriteResult();
+    co_return co_await sendWrite(kdsWriteStands(step), std::move(copies), true);
+}
+
+QCoro::Task<KdsWriteResult> KdsShoppingService::sendWrite(bool stand, QList<SalesDetail> copies, bool print)
+{
+    KdsWriteResult result;
+    result.lines = copies;
+    try {
+        // Named first: g++ 12 mishandles a braced list inside a co_await.
+        CrossoutArgs args{.items = std::move(copies), .stand = stand};
+        result.reply = co_await crossoutItem(print, std::move(args));
+    } catch (const std::exception &e) {
+        // The boards report it like a refused write, so the cook sees it.
+        result.error = QString::fromUtf8(e.what());
+    }
+    co_return result;
+}
+
 QCoro::Task<std::optional<KdsWsMessage>> KdsShoppingService::crossoutItem(bool doPrint, CrossoutArgs args)
 {
     QList<SalesDetail> lines = args.items;
@@ -162,7 +206,7 @@ QCoro::Task<std::optional<KdsWsMessage>> KdsShoppingService::crossoutItem(bool d
     const QList<Json> localPrinters = printSwitch ? getAllLocalPrinters() : QList<Json>();
     logCrossoutAction(lines.first(), stand);
     const KdsWsMessage reply =
-        co_await m.ws.crossoutItem(std::nullopt, lines, state().printerTitle, printType, outPrinter);
+        co_await m.ws.crossoutItem(std::nullopt, lines, kdsTicketTitle(stand), printType, outPrinter);
     if (!self)
         co_return reply;
     logResponseData(u"划菜(制作/出品)"_s, reply);
@@ -334,6 +378,15 @@ QCoro::Task<KdsWsMessage> KdsShoppingService::completePickup(SalesDetail line)
     co_return co_await m.ws.completePickup(std::move(call));
 }
 
+void KdsShoppingService::callLine(const SalesDetail &line, CallArgs args, bool quiet)
+{
+    const std::optional<QString> number = kdsCallNumberOf(line);
+    if (!number && quiet)
+        return;
+    args.sample = line;
+    sendCallNum(number.value_or(QString()), std::move(args));
+}
+
 void KdsShoppingService::sendCallNum(QString number, CallArgs args)
 {
     if (number.isEmpty()) {
@@ -479,7 +532,7 @@ QCoro::Task<void> KdsShoppingService::doPrintAfterCrossoutBatch(QList<SalesDetai
         co_return;
     }
     const int printType = getPrintType(stand);
-    const QString title = stand ? u"制作单"_s : u"出品单"_s;
+    const QString title = kdsTicketTitle(stand);
     const QList<Json> printers = filterPrintersByType(localPrinters, printType);
     if (printers.isEmpty()) {
         engineLog().info(u"[KDS] 无匹配用途["_s + nameOf(printTypeFromCode(printType)) + u"]的本机打印机，跳过批量本地打印 总数:"_s

@@ -37,7 +37,7 @@ enum class KdsStateSlice : unsigned {
     orders = 1,   // the cashier's order lists and the store's master data
     pages = 2,    // everything the board computation publishes
     boardUi = 4,  // search, scanner, views, filters, keyboard, reload mask
-    printers = 8, // store and local printers, the ticket title
+    printers = 8, // store and local printers
     session = 16, // login, staff, store, clock difference, cashier version, last call
 };
 
@@ -70,7 +70,6 @@ struct KDS_APP_EXPORT KdsState
     // --- printers ---
     QList<StorePrinter> posPrinterList;
     QList<Printer> localPrinterList;
-    QString printerTitle;
 
     // --- board UI ---
     QString searchText;

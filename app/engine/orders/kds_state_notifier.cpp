@@ -133,11 +133,6 @@ void KdsStateNotifier::updateLocalPrinterList(QList<Printer> list)
     set(KdsStateSlice::printers, &KdsState::localPrinterList, std::move(list));
 }
 
-void KdsStateNotifier::updatePrinterTitle(const QString &title)
-{
-    set(KdsStateSlice::printers, &KdsState::printerTitle, title);
-}
-
 // --- session ---
 
 void KdsStateNotifier::setAuthenticated()

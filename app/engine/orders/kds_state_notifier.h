@@ -57,7 +57,6 @@ public:
     // --- printers ---
     void updatePosPrinterList(QList<StorePrinter> list);
     void updateLocalPrinterList(QList<Printer> list);
-    void updatePrinterTitle(const QString &title);
 
     // --- session ---
     void setAuthenticated();

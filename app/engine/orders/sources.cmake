@@ -3,7 +3,7 @@ list(APPEND APP_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/kds_attr_utils.h ${CMAKE_CURRENT_LIST_DIR}/kds_attr_utils.cpp
     ${CMAKE_CURRENT_LIST_DIR}/kds_board_pages.h ${CMAKE_CURRENT_LIST_DIR}/kds_board_pages.cpp
     ${CMAKE_CURRENT_LIST_DIR}/kds_board_records.h
-    ${CMAKE_CURRENT_LIST_DIR}/kds_board_writes.h ${CMAKE_CURRENT_LIST_DIR}/kds_board_writes.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/kds_line_writes.h ${CMAKE_CURRENT_LIST_DIR}/kds_line_writes.cpp
     ${CMAKE_CURRENT_LIST_DIR}/kds_engine_ports.h
     ${CMAKE_CURRENT_LIST_DIR}/kds_engine_text.h
     ${CMAKE_CURRENT_LIST_DIR}/kds_enrichment.h ${CMAKE_CURRENT_LIST_DIR}/kds_enrichment.cpp

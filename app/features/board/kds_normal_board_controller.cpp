@@ -12,7 +12,7 @@
 #include "engine/orders/kds_refresh_service.h"
 #include "engine/orders/kds_state_notifier.h"
 #include "features/shared/board/kds_board_visit.h"
-#include "engine/orders/kds_board_writes.h"
+#include "engine/orders/kds_line_writes.h"
 #include "core/l10n/kds_localizations.h"
 #include "merrow/utils/clock.h"
 #include "merrow/utils/format_quantity.h"
@@ -695,11 +695,11 @@ QCoro::Task<void> KdsNormalBoardController::runDishAction(QString key, QString a
     // The actions outlive this board while their dialogs and requests run.
     const std::shared_ptr<KdsBoardActions> actions = m_actions;
     if (action == u"crossout"_s) {
-        co_await actions->crossout(line);
+        co_await actions->crossout(line, KdsWriteStep::serve);
     } else if (action == u"crossoutStend"_s) {
-        co_await actions->crossoutStend(line);
+        co_await actions->crossout(line, KdsWriteStep::startMaking);
     } else if (action == u"crossoutMake"_s) {
-        co_await actions->crossoutMake(line);
+        co_await actions->crossout(line, KdsWriteStep::serveFromMaking);
     } else if (action == u"resumeStand"_s) {
         co_await actions->resumeStand(line);
     } else if (action == u"retreat"_s) {

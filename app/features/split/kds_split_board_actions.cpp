@@ -2,14 +2,12 @@
 // menu, the batch over the ticked lines, the header's clear and call, and the double tap on a dish tile.
 #include "core/ui/dialog_service.h"
 #include "engine/orders/kds_line_texts.h"
-#include "engine/orders/kds_board_writes.h"
+#include "engine/orders/kds_line_writes.h"
 #include "features/shared/notices/kds_failure_notifier.h"
 #include "engine/config/kds_config_notifier.h"
 #include "engine/orders/kds_shopping_service.h"
-#include "engine/orders/kds_state_notifier.h"
 #include "features/split/kds_split_board_controller.h"
 #include "core/l10n/kds_localizations.h"
-#include "merrow/utils/clock.h"
 
 #include <QPointer>
 
@@ -18,9 +16,6 @@ using namespace Qt::StringLiterals;
 namespace kds {
 
 namespace {
-
-const QString kSplitTitleMake = u"制作单"_s;
-const QString kSplitTitleOut = u"出品单"_s;
 
 QString splitErrorText(const std::exception &e)
 {
@@ -36,37 +31,19 @@ void KdsSplitBoardController::showFailure(const QString &operation, const std::o
     KdsFailureNotifier::show(m_tools.dialogs, t, operation, t.text(tk::operation_failed), reply, error);
 }
 
-QCoro::Task<bool> KdsSplitBoardController::writeLine(SalesDetail line, WriteKind kind, double qty, bool print,
-                                                     QString title)
+QCoro::Task<void> KdsSplitBoardController::noPrintWrite(SalesDetail line, KdsWriteStep step)
 {
     QPointer<KdsSplitBoardController> self(this);
-    KdsShoppingService &engine = m_engine;
-    const QString time = kdsCashierTime(m_clock.nowMs(), m_state.state().differenceTime);
-    SalesDetail copy;
-    switch (kind) {
-    case WriteKind::make: copy = kdsIntoMakingCopy(line, qty, time); break;
-    case WriteKind::out: copy = kdsPlainOutCopy(line, qty, time); break;
-    case WriteKind::outOfMaking:
-        copy = kdsPlainOutCopy(line, qty, time);
-        copy.productionNum = m_config.state().isShowByProduction ? 0 : -qty;
-        break;
-    }
-    m_state.updatePrinterTitle(title);
-    std::optional<KdsWsMessage> reply;
-    std::optional<QString> error;
-    try {
-        // Named first: g++ 12 mishandles a braced list inside a co_await.
-        KdsCrossoutArgs args{.item = copy, .stand = kind == WriteKind::make};
-        reply = co_await engine.crossoutItem(print, std::move(args));
-    } catch (const std::exception &e) {
-        // Reported like a refused write, so the cook sees it and the board is checked again.
-        error = splitErrorText(e);
-    }
+    // The actions outlive this board while their requests run.
+    const std::shared_ptr<KdsBoardActions> actions = m_actions;
+    const bool ok = co_await actions->write(step, line, std::nullopt, false);
     if (!self)
-        co_return reply && reply->success;
-    if (error || (reply && !reply->success))
-        showFailure(kdsActionLabel(u"出品/制作"_s, copy), reply, error);
-    co_return reply && reply->success;
+        co_return;
+    // Only a write that went through takes the typed quantity; making without a ticket leaves it.
+    if (ok && step != KdsWriteStep::startMaking)
+        clearQtyInput(line.id.value_or(QString()));
+    recheck();
+    rebuild();
 }
 
 QCoro::Task<void> KdsSplitBoardController::guarded(QCoro::Task<void> action, SalesDetail line)
@@ -95,41 +72,20 @@ QCoro::Task<void> KdsSplitBoardController::crossoutDetail(SalesDetail line)
     }
     // The actions outlive this board while their dialogs and requests run.
     const std::shared_ptr<KdsBoardActions> actions = m_actions;
-    const KdsSplitStage st = stage();
-    if (st.queueToMaking())
-        co_await guarded(actions->crossoutStend(line), line);
-    else if (st.making())
-        co_await guarded(actions->crossoutMake(line), line);
-    else
-        co_await guarded(actions->crossout(line), line);
+    co_await guarded(actions->crossout(line, stage().writeStep()), line);
 }
 
 QCoro::Task<void> KdsSplitBoardController::crossoutWithQty(SalesDetail line, double qty)
 {
     QPointer<KdsSplitBoardController> self(this);
     const SalesDetail latest = m_engine.latestDetail(line);
-    const KdsSplitStage st = stage();
-    const WriteKind kind = st.queueToMaking() ? WriteKind::make : st.making() ? WriteKind::outOfMaking : WriteKind::out;
-    const bool ok = co_await writeLine(latest, kind, qty, true, kind == WriteKind::make ? kSplitTitleMake : kSplitTitleOut);
+    const std::shared_ptr<KdsBoardActions> actions = m_actions;
+    const bool ok = co_await actions->write(stage().writeStep(), latest, qty);
     if (!self)
         co_return;
     // The typed quantity goes only with a write that went through; a refused or dropped one keeps it.
     if (ok)
         clearQtyInput(latest.id.value_or(QString()));
-    recheck();
-    rebuild();
-}
-
-QCoro::Task<void> KdsSplitBoardController::noPrintOut(SalesDetail line)
-{
-    QPointer<KdsSplitBoardController> self(this);
-    const bool making = makingView();
-    const bool ok = co_await writeLine(line, making ? WriteKind::outOfMaking : WriteKind::out,
-                                       making ? line.productionNum : kdsRemaining(line), false, kSplitTitleOut);
-    if (!self)
-        co_return;
-    if (ok)
-        clearQtyInput(line.id.value_or(QString()));
     recheck();
     rebuild();
 }
@@ -172,13 +128,7 @@ QCoro::Task<void> KdsSplitBoardController::runDoubleTap(QString key)
         co_return;
     const SalesDetail first = m_sel.selectedAttr->details.first();
     const std::shared_ptr<KdsBoardActions> actions = m_actions;
-    const KdsSplitStage st = stage();
-    if (st.queueToMaking())
-        co_await guarded(actions->crossoutStend(first), first);
-    else if (st.making())
-        co_await guarded(actions->crossoutMake(first), first);
-    else
-        co_await guarded(actions->crossout(first), first);
+    co_await guarded(actions->crossout(first, stage().writeStep()), first);
 }
 
 QCoro::Task<void> KdsSplitBoardController::runMore(QString lineKey)
@@ -216,20 +166,14 @@ QCoro::Task<void> KdsSplitBoardController::runMore(QString lineKey)
     if (!self || !answer || *answer < 0 || *answer >= entries.size())
         co_return;
     switch (entries.at(*answer)) {
-    case Entry::standNoPrint: {
-        const bool ok = co_await writeLine(line, WriteKind::make, kdsRemaining(line), false, kSplitTitleMake);
-        Q_UNUSED(ok);
-        if (self) {
-            recheck();
-            rebuild();
-        }
+    case Entry::standNoPrint: co_await noPrintWrite(line, KdsWriteStep::startMaking); break;
+    case Entry::outNoPrint:
+        co_await noPrintWrite(line, makingView() ? KdsWriteStep::serveFromMaking : KdsWriteStep::serve);
         break;
-    }
-    case Entry::outNoPrint: co_await noPrintOut(line); break;
     case Entry::retreat: co_await retreatLine(line); break;
     case Entry::resume: co_await resumeToStand(line); break;
     case Entry::call:
-        m_engine.sendCallNum(kdsCallNumberOf(line).value_or(QString()), {.sample = line, .tableName = line.tableName});
+        m_engine.callLine(line, {.tableName = line.tableName});
         break;
     }
 }
@@ -242,9 +186,7 @@ QCoro::Task<void> KdsSplitBoardController::runHeaderAction(QString action)
         if (action == u"cancelTable"_s) {
             co_await actions->cancelTable(table);
         } else if (action == u"call"_s && !table.salesDetailList.isEmpty()) {
-            const SalesDetail &first = *table.salesDetailList.first();
-            m_engine.sendCallNum(kdsCallNumberOf(first).value_or(QString()),
-                                 {.sample = first, .tableName = table.showTableName});
+            m_engine.callLine(*table.salesDetailList.first(), {.tableName = table.showTableName});
         }
     } else if (mode() == DisplayItemMode::byOrder && m_sel.selectedSalesh && action == u"call"_s) {
         // The lines the engine attached to the order, not the panel's.
@@ -252,57 +194,30 @@ QCoro::Task<void> KdsSplitBoardController::runHeaderAction(QString action)
         if (lines.isEmpty())
             co_return;
         const SalesDetail &first = *lines.first();
-        m_engine.sendCallNum(kdsCallNumberOf(first).value_or(QString()), {.sample = first, .tableName = first.tableName});
+        m_engine.callLine(first, {.tableName = first.tableName});
     }
 }
 
 QCoro::Task<void> KdsSplitBoardController::runBatch()
 {
     QPointer<KdsSplitBoardController> self(this);
-    const KdsSplitStage st = stage();
     const QList<SalesDetail> ticked = tickedLines();
-    QList<SalesDetail> candidates;
-    for (const SalesDetail &l : ticked) {
-        if ((st.making() ? l.productionNum : kdsRemaining(l)) > 0)
-            candidates.append(l);
-    }
-    if (candidates.isEmpty()) {
+    const QString scope = ticked.isEmpty() ? QString() : kdsSubjectOf(ticked.first());
+    // The current copy of each ticked line, written whole: typed quantities do not apply to the batch.
+    const std::shared_ptr<KdsBoardActions> actions = m_actions;
+    const KdsWriteResult result = co_await actions->writeBatch(ticked, stage().writeStep(), scope);
+    if (!self)
+        co_return;
+    if (result.lines.isEmpty()) {
+        // Nothing to send: only the ticks go.
         m_sel.checkedIds.clear();
         rebuild();
         co_return;
     }
-    const QString time = kdsCashierTime(m_clock.nowMs(), m_state.state().differenceTime);
-    const bool showByProduction = m_config.state().isShowByProduction;
-    QList<SalesDetail> copies;
-    for (const SalesDetail &l : candidates) {
-        // The latest copy of each line, written whole: typed quantities do not apply to the batch.
-        const SalesDetail latest = m_engine.latestDetail(l);
-        if (st.queueToMaking())
-            copies.append(kdsIntoMakingCopy(latest, kdsRemaining(latest), time));
-        else if (st.making())
-            copies.append(kdsOutFromMakingCopy(latest, showByProduction, time));
-        else
-            copies.append(kdsPlainOutCopy(latest, kdsRemaining(latest), time));
-    }
-    m_state.updatePrinterTitle(st.queueToMaking() ? kSplitTitleMake : kSplitTitleOut);
-    KdsShoppingService &engine = m_engine;
-    const QString scope = kdsSubjectOf(ticked.first());
-    std::optional<KdsWsMessage> reply;
-    std::optional<QString> error;
-    try {
-        KdsCrossoutArgs args{.items = copies, .stand = st.queueToMaking()};
-        reply = co_await engine.crossoutItem(true, std::move(args));
-    } catch (const std::exception &e) {
-        error = splitErrorText(e);
-    }
-    if (!self)
-        co_return;
-    if (error || (reply && !reply->success))
-        showFailure(kdsActionLabel(u"批量出品/制作"_s, std::nullopt, double(copies.size()), scope, u"条"_s), reply, error);
     // Ticks and typed quantities go only with a write that went through.
-    if (reply && reply->success) {
+    if (result.succeeded()) {
         m_sel.checkedIds.clear();
-        for (const SalesDetail &l : candidates)
+        for (const SalesDetail &l : result.lines)
             clearQtyInput(l.id.value_or(QString()));
     }
     recheck();

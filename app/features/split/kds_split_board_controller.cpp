@@ -4,7 +4,7 @@
 #include "engine/orders/kds_engine_text.h"
 #include "records/kds_grid_adaptive.h"
 #include "features/shared/board/kds_board_visit.h"
-#include "engine/orders/kds_board_writes.h"
+#include "engine/orders/kds_line_writes.h"
 #include "engine/config/kds_config_notifier.h"
 #include "engine/session/kds_connection_notifier.h"
 #include "engine/orders/kds_shopping_service.h"
@@ -142,6 +142,8 @@ KdsSplitBoardController::KdsSplitBoardController(BoardSession session, AppDrawer
 {
     if (m_drawer)
         m_drawer->setParent(this);
+    // A failure that comes back after the board has gone is only logged.
+    m_actions->setShownCheck([self = QPointer<KdsSplitBoardController>(this)] { return !self.isNull(); });
     // The stage is taken once, when the board opens; later changes of the settings leave it.
     m_sel.makeStatus = kdsSplitInitialMakeStatus(session.config.state());
     if (const QScreen *primary = QGuiApplication::primaryScreen())
@@ -739,11 +741,8 @@ void KdsSplitBoardController::toggleSelectAll()
 
 void KdsSplitBoardController::callAll()
 {
-    for (const SalesDetail &l : panelLineRecords()) {
-        const std::optional<QString> number = kdsCallNumberOf(l);
-        if (number)
-            m_engine.sendCallNum(*number, {.sample = l, .tableName = l.tableName});
-    }
+    for (const SalesDetail &l : panelLineRecords())
+        m_engine.callLine(l, {.tableName = l.tableName}, true);
 }
 
 void KdsSplitBoardController::lineAction(const QString &lineKey)

@@ -204,15 +204,11 @@ private:
     void updateAspect();
     void clearQtyInput(const QString &id);
 
-    // The single-line writes with their reply; none when the engine dropped the write. An error of the
-    // write is reported like a refused reply and counts as no success.
-    enum class WriteKind { make, out, outOfMaking };
-    [[nodiscard]] QCoro::Task<bool> writeLine(SalesDetail line, WriteKind kind, double qty, bool print,
-                                              QString title);
     [[nodiscard]] QCoro::Task<void> guarded(QCoro::Task<void> action, SalesDetail line);
     [[nodiscard]] QCoro::Task<void> crossoutDetail(SalesDetail line);
     [[nodiscard]] QCoro::Task<void> crossoutWithQty(SalesDetail line, double qty);
-    [[nodiscard]] QCoro::Task<void> noPrintOut(SalesDetail line);
+    // The more menu's writes without a ticket: the whole line, by the step chosen.
+    [[nodiscard]] QCoro::Task<void> noPrintWrite(SalesDetail line, KdsWriteStep step);
     [[nodiscard]] QCoro::Task<void> resumeToStand(SalesDetail line);
     [[nodiscard]] QCoro::Task<void> retreatLine(SalesDetail line);
     void showFailure(const QString &operation, const std::optional<KdsWsMessage> &reply,

@@ -1,7 +1,6 @@
 #include "features/split/kds_split_reducer.h"
 
 #include "engine/orders/kds_attr_utils.h"
-#include "engine/orders/kds_board_writes.h"
 #include "merrow/utils/format_quantity.h"
 
 #include <algorithm>

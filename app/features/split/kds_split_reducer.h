@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/app_export.h"
+#include "engine/orders/kds_line_writes.h"
 #include "engine/orders/kds_state.h"
 
 #include <QHash>
@@ -33,6 +34,11 @@ struct KDS_APP_EXPORT KdsSplitStage
     bool making() const { return twoStage && makeStatus == 1; }
     // Two-stage work on the queue tab: the line actions take dishes into making.
     bool queueToMaking() const { return twoStage && makeStatus == 0; }
+    // The write of a line's button and of the batch at this stage.
+    KdsWriteStep writeStep() const
+    {
+        return queueToMaking() ? KdsWriteStep::startMaking : making() ? KdsWriteStep::serveFromMaking : KdsWriteStep::serve;
+    }
     static KdsSplitStage of(const KdsConfig &config, int makeStatus);
 };
 

@@ -1,7 +1,7 @@
 #include "features/split/kds_split_rows.h"
 
 #include "engine/orders/kds_attr_utils.h"
-#include "engine/orders/kds_board_writes.h"
+#include "engine/orders/kds_line_writes.h"
 #include "core/l10n/kds_localizations.h"
 #include "merrow/utils/format_quantity.h"
 

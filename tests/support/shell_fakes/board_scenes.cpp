@@ -1,5 +1,5 @@
 #include "fake_cashier/fake_restaurant.h"
-#include "engine/orders/kds_board_writes.h"
+#include "engine/orders/kds_line_writes.h"
 #include "features/board/kds_normal_board_controller.h"
 #include "engine/orders/kds_shopping_service.h"
 #include "shell_fakes/shell_stage.h"
@@ -21,7 +21,8 @@ void startMaking(ShellRig &rig, FakeRestaurant &restaurant)
     Json sent = Json::array();
     for (int i = 0; i < lines.size(); ++i) {
         if (i % 3 != 2)
-            sent.push_back(kds::kdsIntoMakingCopy(*lines.at(i), kds::kdsRemaining(*lines.at(i)), time).toMap());
+            sent.push_back(
+                kds::kdsWriteCopy(*lines.at(i), kds::KdsWriteStep::startMaking, std::nullopt, false, time).toMap());
     }
     FakeFrame write;
     write.bizType = u"UPDATECROSSITEM"_s;

@@ -7,12 +7,9 @@
 #include "features/shared/notices/kds_failure_notifier.h"
 #include "engine/config/kds_config_notifier.h"
 #include "engine/orders/kds_shopping_service.h"
-#include "engine/orders/kds_state_notifier.h"
 #include "features/shared/board/kds_board_dialogs.h"
-#include "engine/orders/kds_board_writes.h"
 #include "core/l10n/kds_localizations.h"
 #include "core/l10n/kds_texts.h"
-#include "merrow/utils/clock.h"
 #include "merrow/utils/format_quantity.h"
 
 using namespace Qt::StringLiterals;
@@ -21,12 +18,20 @@ namespace kds {
 
 namespace {
 
-const QString kTitleMake = u"制作单"_s;
-const QString kTitleOut = u"出品单"_s;
-
 QString boardQtyLog(double v)
 {
     return merrow::formatQuantity(v);
+}
+
+// The choice the line button of an order or table card logs.
+QString boardStepLabel(KdsWriteStep step)
+{
+    switch (step) {
+    case KdsWriteStep::serveFromMaking: return u"制作→出品"_s;
+    case KdsWriteStep::startMaking: return u"排队→制作"_s;
+    case KdsWriteStep::serve: break;
+    }
+    return u"普通出品"_s;
 }
 
 } // namespace
@@ -39,25 +44,16 @@ KdsBoardActions::KdsBoardActions(Deps deps)
 {
 }
 
-QString KdsBoardActions::cashierTime() const
-{
-    return kdsCashierTime(m.clock.nowMs(), m.state.state().differenceTime);
-}
-
-void KdsBoardActions::setTitle(bool stand)
-{
-    m.state.updatePrinterTitle(stand ? kTitleMake : kTitleOut);
-}
-
-void KdsBoardActions::notifyFailure(const std::optional<KdsWsMessage> &reply, const QString &action,
-                                    const std::optional<SalesDetail> &item, const std::optional<QString> &scope,
-                                    std::optional<double> qty, const QString &unit)
+void KdsBoardActions::notifyFailure(const std::optional<KdsWsMessage> &reply, const std::optional<QString> &error,
+                                    const QString &action, const std::optional<SalesDetail> &item,
+                                    const std::optional<QString> &scope, std::optional<double> qty,
+                                    const QString &unit)
 {
     // A dropped request (no reply) and a success show nothing.
-    if (!reply || reply->success)
+    if (!error && (!reply || reply->success))
         return;
     const KdsLocalizations &t = m.texts.current();
-    reportFailure(kdsActionLabel(action, item, qty, scope, unit), t.text(tk::operation_failed), reply);
+    reportFailure(kdsActionLabel(action, item, qty, scope, unit), t.text(tk::operation_failed), reply, error);
 }
 
 void KdsBoardActions::reportFailure(const QString &operation, const QString &fallback,
@@ -71,20 +67,18 @@ void KdsBoardActions::reportFailure(const QString &operation, const QString &fal
     KdsFailureNotifier::show(m.dialogs, m.texts.current(), operation, fallback, reply, error, localReason);
 }
 
-QCoro::Task<void> KdsBoardActions::sendWhole(SalesDetail line, bool stand)
+QCoro::Task<bool> KdsBoardActions::write(KdsWriteStep step, SalesDetail line, std::optional<double> qty, bool print)
 {
-    const double remaining = kdsRemaining(line);
-    const SalesDetail copy = stand ? kdsIntoMakingCopy(line, remaining, cashierTime())
-                                   : kdsPlainOutCopy(line, remaining, cashierTime());
-    setTitle(stand);
-    KdsCrossoutArgs args{.item = copy, .stand = stand};
-    const auto reply = co_await m.engine.crossoutItem(true, std::move(args));
-    notifyFailure(reply, u"出品/制作"_s, copy, std::nullopt, std::nullopt);
+    const KdsWriteResult result = co_await m.engine.writeLine(step, std::move(line), qty, print);
+    // The notice names the copy that was written.
+    notifyFailure(result.reply, result.error, u"出品/制作"_s, result.lines.value(0), std::nullopt, std::nullopt);
+    co_return result.succeeded();
 }
 
-QCoro::Task<void> KdsBoardActions::askQuantity(SalesDetail line, bool stand)
+QCoro::Task<void> KdsBoardActions::askQuantity(SalesDetail line, KdsWriteStep step)
 {
     const KdsLocalizations &t = m.texts.current();
+    const bool stand = kdsWriteStands(step);
     const double maximum = stand ? line.outNum : kdsRemaining(line);
     auto controller = makeDialogController<KdsQuantityDialogController>(t, line, maximum);
     DialogOptions options;
@@ -95,92 +89,53 @@ QCoro::Task<void> KdsBoardActions::askQuantity(SalesDetail line, bool stand)
     const std::optional<int> answer = co_await m.dialogs.open(options);
     if (answer != 1)
         co_return;
-    const double value = controller->value();
-    const SalesDetail copy = stand ? kdsIntoMakingCopy(line, value, cashierTime())
-                                   : kdsPlainOutCopy(line, value, cashierTime());
-    setTitle(stand);
-    KdsCrossoutArgs args{.item = copy, .stand = stand};
-    const auto reply = co_await m.engine.crossoutItem(true, std::move(args));
-    notifyFailure(reply, u"出品/制作"_s, copy, std::nullopt, std::nullopt);
+    const bool written = co_await write(step, std::move(line), controller->value());
+    Q_UNUSED(written);
 }
 
-QCoro::Task<void> KdsBoardActions::crossout(SalesDetail line)
+QCoro::Task<void> KdsBoardActions::crossout(SalesDetail line, KdsWriteStep step)
 {
+    if (step == KdsWriteStep::serveFromMaking) {
+        // No dialog: all that is in making of the current line goes out.
+        const bool written = co_await write(step, m.engine.latestDetail(line));
+        Q_UNUSED(written);
+        co_return;
+    }
     const bool weighed = line.measureFlag && *line.measureFlag == u"Z"_s;
-    if (kdsRemaining(line) > 1 && !weighed)
-        co_await askQuantity(std::move(line), false);
-    else
-        co_await sendWhole(std::move(line), false);
-}
-
-QCoro::Task<void> KdsBoardActions::crossoutStend(SalesDetail line)
-{
-    const bool weighed = line.measureFlag && *line.measureFlag == u"Z"_s;
-    if (kdsRemaining(line) > 1 && !weighed)
-        co_await askQuantity(std::move(line), true);
-    else
-        co_await sendWhole(std::move(line), true);
-}
-
-QCoro::Task<void> KdsBoardActions::crossoutMake(SalesDetail line)
-{
-    const SalesDetail copy =
-        kdsOutFromMakingCopy(m.engine.latestDetail(line), m.config.state().isShowByProduction, cashierTime());
-    setTitle(false);
-    KdsCrossoutArgs args{.item = copy, .stand = false};
-    const auto reply = co_await m.engine.crossoutItem(true, std::move(args));
-    notifyFailure(reply, u"出品/制作"_s, copy, std::nullopt, std::nullopt);
+    if (kdsRemaining(line) > 1 && !weighed) {
+        co_await askQuantity(std::move(line), step);
+    } else {
+        const bool written = co_await write(step, std::move(line));
+        Q_UNUSED(written);
+    }
 }
 
 QCoro::Task<void> KdsBoardActions::itemCrossout(SalesDetail line, int makeStatus)
 {
-    const KdsLineChoice choice = kdsItemCrossoutChoice(m.config.state(), line, makeStatus);
-    const QString label = choice == KdsLineChoice::outFromMaking ? u"制作→出品"_s
-        : choice == KdsLineChoice::intoMaking                    ? u"排队→制作"_s
-                                                                 : u"普通出品"_s;
+    const KdsWriteStep step = kdsLineStep(m.config.state(), line, makeStatus);
     engineLog().info(u"[KDS-明细行出品] 商品="_s + line.itemName.value_or(u"-"_s) + u" productionNum="_s
                      + boardQtyLog(line.productionNum) + u" crossoutNum="_s + boardQtyLog(line.crossoutNum) + u" remainNum="_s
-                     + boardQtyLog(kdsRemaining(line)) + u" → "_s + label);
-    switch (choice) {
-    case KdsLineChoice::outFromMaking: co_await crossoutMake(std::move(line)); break;
-    case KdsLineChoice::intoMaking: co_await crossoutStend(std::move(line)); break;
-    case KdsLineChoice::plainOut: co_await crossout(std::move(line)); break;
-    }
+                     + boardQtyLog(kdsRemaining(line)) + u" → "_s + boardStepLabel(step));
+    co_await crossout(std::move(line), step);
 }
 
 QCoro::Task<void> KdsBoardActions::orderCrossout(QList<SalesDetail> lines, int makeStatus)
 {
-    const KdsStageFlags flags = KdsStageFlags::of(m.config.state(), makeStatus);
-    const QList<SalesDetail> pending = kdsPendingLines(lines, flags.makingTab);
-    if (pending.isEmpty())
-        co_return;
-    setTitle(flags.queueToMaking);
+    const KdsWriteStep step = kdsCardStep(m.config.state(), makeStatus);
+    const QList<SalesDetail> pending = kdsPendingLines(lines, step);
     // The engine takes one write at a time: each line waits for the previous reply.
     for (const SalesDetail &line : pending) {
-        const SalesDetail copy = kdsCardCopy(line, flags, m.config.state().isShowByProduction, cashierTime());
-        KdsCrossoutArgs args{.item = copy, .stand = flags.queueToMaking};
-        const auto reply = co_await m.engine.crossoutItem(true, std::move(args));
-        notifyFailure(reply, u"出品/制作"_s, copy, std::nullopt, std::nullopt);
+        const bool written = co_await write(step, line);
+        Q_UNUSED(written);
     }
 }
 
-QCoro::Task<void> KdsBoardActions::sendBatch(QList<SalesDetail> lines, int makeStatus, QString scope)
+QCoro::Task<KdsWriteResult> KdsBoardActions::writeBatch(QList<SalesDetail> lines, KdsWriteStep step, QString scope)
 {
-    const KdsStageFlags flags = KdsStageFlags::of(m.config.state(), makeStatus);
-    QList<SalesDetail> current;
-    for (const SalesDetail &l : lines)
-        current.append(m.engine.latestDetail(l));
-    const QList<SalesDetail> pending = kdsPendingLines(current, flags.makingTab);
-    if (pending.isEmpty())
-        co_return;
-    const QString time = cashierTime();
-    QList<SalesDetail> copies;
-    for (const SalesDetail &l : pending)
-        copies.append(kdsCardCopy(l, flags, m.config.state().isShowByProduction, time));
-    setTitle(flags.queueToMaking);
-    KdsCrossoutArgs args{.items = copies, .stand = flags.queueToMaking};
-    const auto reply = co_await m.engine.crossoutItem(true, std::move(args));
-    notifyFailure(reply, u"批量出品/制作"_s, std::nullopt, scope, double(copies.size()), u"条"_s);
+    KdsWriteResult result = co_await m.engine.writeCard(step, std::move(lines));
+    notifyFailure(result.reply, result.error, u"批量出品/制作"_s, std::nullopt, scope, double(result.lines.size()),
+                  u"条"_s);
+    co_return result;
 }
 
 QCoro::Task<void> KdsBoardActions::tableCrossout(SalesTable table, int makeStatus)
@@ -188,7 +143,9 @@ QCoro::Task<void> KdsBoardActions::tableCrossout(SalesTable table, int makeStatu
     QList<SalesDetail> lines;
     for (const KdsLine &l : table.salesDetailList)
         lines.append(*l);
-    co_await sendBatch(std::move(lines), makeStatus, table.showTableName);
+    const KdsWriteResult result =
+        co_await writeBatch(std::move(lines), kdsCardStep(m.config.state(), makeStatus), table.showTableName);
+    Q_UNUSED(result);
 }
 
 QCoro::Task<void> KdsBoardActions::allOut(QList<SalesDetail> lines, int makeStatus)
@@ -196,8 +153,8 @@ QCoro::Task<void> KdsBoardActions::allOut(QList<SalesDetail> lines, int makeStat
     if (lines.isEmpty())
         co_return;
     const KdsLocalizations &t = m.texts.current();
-    const KdsStageFlags flags = KdsStageFlags::of(m.config.state(), makeStatus);
-    const QString word = t.text(flags.queueToMaking ? tk::kds_action_make : tk::kds_action_out);
+    const KdsWriteStep step = kdsCardStep(m.config.state(), makeStatus);
+    const QString word = t.text(kdsWriteStands(step) ? tk::kds_action_make : tk::kds_action_out);
     const bool yes = co_await m.dialogs.confirm(t.text(tk::confirm_batch_all_out),
                                                 t.format(tk::kds_confirm_all_dishes, word, qint64(lines.size())),
                                                 t.text(tk::cancel), t.text(tk::confirm), DialogButtonStyle::text,
@@ -205,7 +162,8 @@ QCoro::Task<void> KdsBoardActions::allOut(QList<SalesDetail> lines, int makeStat
     if (!yes)
         co_return;
     const QString scope = kdsSubjectOf(lines.first());
-    co_await sendBatch(std::move(lines), makeStatus, scope);
+    const KdsWriteResult result = co_await writeBatch(std::move(lines), step, scope);
+    Q_UNUSED(result);
 }
 
 QCoro::Task<void> KdsBoardActions::cancelTable(SalesTable table)
@@ -220,7 +178,7 @@ QCoro::Task<void> KdsBoardActions::cancelTable(SalesTable table)
         co_return;
     const KdsWsMessage reply = co_await m.engine.cancelTable(table.salesId.value_or(QString()));
     // Reported like every other write, so a refused clearing is not taken for done.
-    notifyFailure(reply, u"撤台"_s, std::nullopt, table.showTableName, std::nullopt);
+    notifyFailure(reply, std::nullopt, u"撤台"_s, std::nullopt, table.showTableName, std::nullopt);
 }
 
 bool KdsBoardActions::hasRetreatPermission()
@@ -380,10 +338,7 @@ QCoro::Task<bool> KdsBoardActions::resumeStand(SalesDetail line, std::optional<d
 
 void KdsBoardActions::itemCall(const SalesDetail &line)
 {
-    const std::optional<QString> number = kdsCallNumberOf(line);
-    if (!number)
-        return;
-    m.engine.sendCallNum(*number, {.isOut = true, .sample = line, .tableName = line.tableName});
+    m.engine.callLine(line, {.isOut = true, .tableName = line.tableName}, true);
 }
 
 } // namespace kds

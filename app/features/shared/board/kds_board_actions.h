@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/app_export.h"
+#include "engine/orders/kds_line_writes.h"
 #include "records/sales_detail.h"
 #include "records/sales_table.h"
 #include "records/salesh.h"
@@ -23,9 +24,10 @@ class KdsShoppingService;
 class KdsStateNotifier;
 class KdsTexts;
 
-// What a cook's tap on the normal board does: the changed copies of the lines, the quantity and
-// confirmation dialogs, the ticket title, the engine call and the notices of its outcome. Every task
-// completes when its dialogs are answered and its requests have replied.
+// What a cook's tap on a kitchen board does (the normal board's and the split board's): the quantity and
+// confirmation dialogs, the engine call with the line, the step and the quantity, and the notices of its
+// outcome. The engine makes the copies of the lines and the ticket title. Every task completes when its
+// dialogs are answered and its requests have replied.
 class KDS_APP_EXPORT KdsBoardActions
 {
 public:
@@ -40,10 +42,14 @@ public:
     };
     explicit KdsBoardActions(Deps deps);
 
-    // Dish card: plain out, into making, out from making.
-    [[nodiscard]] QCoro::Task<void> crossout(SalesDetail line);
-    [[nodiscard]] QCoro::Task<void> crossoutStend(SalesDetail line);
-    [[nodiscard]] QCoro::Task<void> crossoutMake(SalesDetail line);
+    // A dish line's button (dish card, the split panel's line button and double tap): out of making sends
+    // all that is in making of the current line; the other steps ask for the quantity when more than one
+    // remains (weighed lines excepted), else send what remains.
+    [[nodiscard]] QCoro::Task<void> crossout(SalesDetail line, KdsWriteStep step);
+    // One write of qty of the line (without qty, all that the step takes), a refusal or error shown; true
+    // when the cashier took it. print false leaves out the local tickets.
+    [[nodiscard]] QCoro::Task<bool> write(KdsWriteStep step, SalesDetail line, std::optional<double> qty = std::nullopt,
+                                          bool print = true);
     // The line button of an order or table card.
     [[nodiscard]] QCoro::Task<void> itemCrossout(SalesDetail line, int makeStatus);
     // Whole cards: one request per line, one after the other (order) or one request for all (table).
@@ -51,6 +57,9 @@ public:
     [[nodiscard]] QCoro::Task<void> tableCrossout(SalesTable table, int makeStatus);
     // Every line of the category the by-dish view shows, after a confirmation.
     [[nodiscard]] QCoro::Task<void> allOut(QList<SalesDetail> lines, int makeStatus);
+    // One write of the pending lines, each whole (table out, all out, the split board's ticked lines); a
+    // refusal or error shown with the scope. The result names the lines sent, none when none was pending.
+    [[nodiscard]] QCoro::Task<KdsWriteResult> writeBatch(QList<SalesDetail> lines, KdsWriteStep step, QString scope);
     [[nodiscard]] QCoro::Task<void> cancelTable(SalesTable table);
     // kind: the dialog's name for the observer (the split board's panel names its own).
     [[nodiscard]] QCoro::Task<void> itemRetreat(SalesDetail line, QString kind = QStringLiteral("退菜弹窗"));
@@ -67,19 +76,15 @@ public:
     static const QUrl retreatDialog;
 
 private:
-    QString cashierTime() const;
-    void setTitle(bool stand);
-    [[nodiscard]] QCoro::Task<void> sendWhole(SalesDetail line, bool stand);
-    [[nodiscard]] QCoro::Task<void> askQuantity(SalesDetail line, bool stand);
-    [[nodiscard]] QCoro::Task<void> sendBatch(QList<SalesDetail> lines, int makeStatus, QString scope);
+    [[nodiscard]] QCoro::Task<void> askQuantity(SalesDetail line, KdsWriteStep step);
     [[nodiscard]] QCoro::Task<void> retreatBatch(QList<SalesDetail> lines, QString scope, QString reason);
     // Opens the return dialog; the reason and quantity when confirmed.
     [[nodiscard]] QCoro::Task<std::optional<std::pair<double, QString>>> askRetreat(SalesDetail line, bool showQuantity,
                                                                                    QString kind);
     bool hasRetreatPermission();
-    void notifyFailure(const std::optional<KdsWsMessage> &reply, const QString &action,
-                       const std::optional<SalesDetail> &item, const std::optional<QString> &scope,
-                       std::optional<double> qty, const QString &unit = QString());
+    void notifyFailure(const std::optional<KdsWsMessage> &reply, const std::optional<QString> &error,
+                       const QString &action, const std::optional<SalesDetail> &item,
+                       const std::optional<QString> &scope, std::optional<double> qty, const QString &unit = QString());
 
     void reportFailure(const QString &operation, const QString &fallback, const std::optional<KdsWsMessage> &reply,
                        const std::optional<QString> &error = std::nullopt,
