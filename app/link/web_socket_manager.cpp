@@ -13,6 +13,13 @@ namespace {
 WebSocketManager *g_instance = nullptr;
 
 const QString maxRetriesText = u"连接失败，已达到最大重试次数"_s;
+
+// A refusal is told apart: the login names it to the user.
+WsErrorCode socketFailureCode(QAbstractSocket::SocketError error)
+{
+    return error == QAbstractSocket::ConnectionRefusedError ? WsErrorCode::connectionRefused
+                                                            : WsErrorCode::connectionFailed;
+}
 } // namespace
 
 WebSocketManager::WebSocketManager(merrow::Clock &clock, QObject *parent)
@@ -126,7 +133,9 @@ QCoro::Task<bool> WebSocketManager::establish()
     QObject::connect(
         socket, &QWebSocket::connected, &m_context, [outcome]() mutable { outcome.complete(std::nullopt); });
     QObject::connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), &m_context,
-        [outcome, socket]() mutable { outcome.complete(WsError{WsErrorCode::connectionFailed, socket->errorString()}); });
+        [outcome, socket](QAbstractSocket::SocketError error) mutable {
+            outcome.complete(WsError{socketFailureCode(error), socket->errorString()});
+        });
     QObject::connect(socket, &QWebSocket::disconnected, &m_context, [outcome]() mutable {
         outcome.complete(WsError{WsErrorCode::connectionFailed, u"WebSocket closed during the handshake"_s});
     });
@@ -177,14 +186,15 @@ void WebSocketManager::adopt(QWebSocket *socket)
         if (socket == m_channel)
             notifyError(WsErrorCode::badFrame, u"消息解析错误: "_s + u"frame is not text"_s);
     });
-    QObject::connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), &m_context, [this, socket]() {
-        if (socket != m_channel)
-            return;
-        const QString text = socket->errorString();
-        m_channel = nullptr;
-        dropSocket(socket, false);
-        errorPath(WsError{WsErrorCode::connectionFailed, text});
-    });
+    QObject::connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), &m_context,
+        [this, socket](QAbstractSocket::SocketError error) {
+            if (socket != m_channel)
+                return;
+            const QString text = socket->errorString();
+            m_channel = nullptr;
+            dropSocket(socket, false);
+            errorPath(WsError{socketFailureCode(error), text});
+        });
     QObject::connect(socket, &QWebSocket::disconnected, &m_context, [this, socket]() {
         if (socket == m_channel) {
             if (socket->closeCode() == QWebSocketProtocol::CloseCodeTooMuchData)

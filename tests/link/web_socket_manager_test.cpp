@@ -4,6 +4,7 @@
 #include "test_json.h"
 #include "test_registry.h"
 
+#include <QTcpServer>
 #include <QTest>
 
 using namespace kds;
@@ -318,6 +319,29 @@ private Q_SLOTS:
         QCOMPARE(rig.transport.reconnectAttempts(), 0);
         QCOMPARE(events.list.first(), u"disconnected"_s);
         QCOMPARE(events.list.last(), u"connected"_s);
+    }
+
+    // A port nothing listens on is a refusal, told apart by its code (the login names it); a handshake the
+    // peer refuses is another failure. Both carry the socket's own text.
+    void failedConnect_codes()
+    {
+        LinkRig rig;
+        Events events(rig.transport);
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        const quint16 closedPort = probe.serverPort();
+        probe.close();
+        auto refused = start(rig.transport.connect(u"ws://127.0.0.1:%1"_s.arg(closedPort)));
+        QVERIFY(LinkRig::finished(refused));
+        QCOMPARE(events.codes, QList<WsErrorCode> { WsErrorCode::connectionRefused });
+        QCOMPARE(events.list.first(), u"error:Connection refused"_s);
+
+        rig.transport.disconnect();
+        events.codes.clear();
+        rig.cashier.refuseHandshakes(1);
+        auto rejected = start(rig.transport.connect(rig.url()));
+        QVERIFY(LinkRig::finished(rejected));
+        QCOMPARE(events.codes, QList<WsErrorCode> { WsErrorCode::connectionFailed });
     }
 
     void stalledHandshake_failsAfter8s()
