@@ -196,7 +196,7 @@ private Q_SLOTS:
             rig.push(u"PUSHSALESUPDATE"_s, c);
             // Someone else rewrites the lines once in the middle: the next push starts over.
             if (&c == &contents[3])
-                rig.engine->updateLocalSalesDetail(Json::array({dishMap(u"L2a"_s, u"O2"_s, u"t"_s)}));
+                rig.engine->updateLocalSalesDetail({SalesDetail::fromMap(dishMap(u"L2a"_s, u"O2"_s, u"t"_s))});
         }
         KdsSalesMerge fresh;
         QList<KdsLine> lines;
@@ -204,7 +204,7 @@ private Q_SLOTS:
         QList<Shared<SalesTable>> tables;
         for (int i = 0; i < contents.size(); ++i) {
             fresh = KdsSalesMerge();
-            fresh.begin(KdsSalesMerge::contentOf(contents[i]), lines, heads, tables, {});
+            fresh.begin(decodeSalesUpdate(contents[i]).sales.get(), lines, heads, tables, {});
             fresh.mergeNewLines();
             lines = fresh.lines();
             heads = fresh.heads();
@@ -454,7 +454,7 @@ private Q_SLOTS:
             return;
         }
         QCOMPARE(rig.kqd.state().callEventNonce, 1);
-        QCOMPARE(*rig.kqd.state().lastCall, call);
+        QCOMPARE(*rig.kqd.state().lastCall, QueueCall::fromMap(call));
         QCOMPARE(logs->starting(u"[KQD] notifyCall 完成"_s).size(), 1);
     }
 

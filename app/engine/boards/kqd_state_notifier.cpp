@@ -1,7 +1,6 @@
 #include "engine/boards/kqd_state_notifier.h"
 
 #include "merrow/log/log_service.h"
-#include "records/queue_call_log.h"
 
 using namespace Qt::StringLiterals;
 
@@ -52,11 +51,11 @@ const KqdState &KqdStateNotifier::updateShowQueueOrderList(Pages<QueueOrder> pag
     return set(&KqdState::showQueueOrderList, std::move(pages));
 }
 
-const KqdState &KqdStateNotifier::notifyCall(Json call)
+const KqdState &KqdStateNotifier::notifyCall(QueueCall call)
 {
     merrow::LogService &log = merrow::LogService::instance();
     const qint64 before = m_state.callEventNonce;
-    log.info(u"[KQD] notifyCall 触发"_s, Json{{"callInfo", queueCallForLog(call)}, {"callEventNonce_before", before}});
+    log.info(u"[KQD] notifyCall 触发"_s, Json{{"callInfo", call.logForm}, {"callEventNonce_before", before}});
     m_state.lastCall = std::move(call);
     m_state.callEventNonce = before + 1;
     Q_EMIT changed();
