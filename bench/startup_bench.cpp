@@ -49,10 +49,12 @@ int child(int argc, char *argv[], const QString &folder)
     merrow::setConsoleSink([](const QString &) {});
     merrow::CrashGuardedGuiApplication application(argc, argv);
     QQmlApplicationEngine engine;
+    merrow::SystemClock clock;
     kds::AppContainer::Platform platform;
     platform.baseDir = folder;
-    platform.preferences = [folder] {
-        return std::make_unique<merrow::FilePreferencesStore>(folder + QStringLiteral("/preferences.json"));
+    platform.clock = &clock;
+    platform.preferences = [folder, &clock] {
+        return std::make_unique<merrow::FilePreferencesStore>(folder + QStringLiteral("/preferences.json"), clock);
     };
     platform.protectedStore = [folder] {
         return std::make_unique<merrow::KeyFileProtectedStore>(folder + QStringLiteral("/protected.key"));

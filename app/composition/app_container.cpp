@@ -44,7 +44,6 @@ AppContainer::AppContainer(Platform platform, QObject *parent)
     , m_clock(m_platform.clock ? *m_platform.clock : static_cast<merrow::Clock &>(m_systemClock))
     , m_texts(m_platform.deviceLocale.value_or(QLocale::system()))
 {
-    m_shellHooks.startAutoRefresh = [this] { refresh().startAutoRefresh(); };
 }
 
 AppContainer::~AppContainer() = default;

@@ -103,7 +103,7 @@ public:
         std::function<std::unique_ptr<merrow::WirelessPrinterLink>(merrow::Clock &)> bluetoothPrinterLink;
         std::function<std::unique_ptr<merrow::WirelessPrinterLink>(merrow::Clock &)> blePrinterLink;
         std::function<void(int)> endProcess; // ends the process with an exit code: std::exit when none
-        // The cashier link's transport: the process-wide one when none.
+        // The cashier link's transport: the container's own one, on its clock, when none.
         WebSocketManager *transport = nullptr;
         // The cashier PC's link port: cashierLinkPort() when none (a test's fake cashier listens elsewhere).
         std::optional<int> cashierPort;
@@ -243,8 +243,9 @@ private:
                                                                 : CloudSettings::load(CloudSettings::defaultFilePath()));
     }};
     Lazy<merrow::PreferencesStore> m_preferences{[this] {
-        return madeBy(m_platform.preferences, [] {
-            return std::make_unique<merrow::FilePreferencesStore>(merrow::FilePreferencesStore::defaultFilePath());
+        return madeBy(m_platform.preferences, [this] {
+            return std::make_unique<merrow::FilePreferencesStore>(merrow::FilePreferencesStore::defaultFilePath(),
+                                                                  m_clock);
         });
     }};
     Lazy<merrow::ProtectedStore> m_protectedStore{
@@ -286,9 +287,10 @@ private:
     }};
     KdsTexts m_texts;
     AppLogQueue m_logQueue{m_clock, [](QList<LogEntry> entries) { return LogDao::insertBatch(std::move(entries)); }};
+    // The one cashier link of the process (the container lives as long as the process).
+    Lazy<WebSocketManager> m_wsTransport{[this] { return std::make_unique<WebSocketManager>(m_clock); }};
     Lazy<WsApiService> m_wsApi{[this] {
-        return std::make_unique<WsApiService>(m_platform.transport ? *m_platform.transport
-                                                                   : WebSocketManager::instance());
+        return std::make_unique<WsApiService>(m_platform.transport ? *m_platform.transport : m_wsTransport.get());
     }};
 
     // The application's holders and services.

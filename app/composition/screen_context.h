@@ -30,8 +30,9 @@ struct ScreenContext
 // Makes the controller of one visit of a screen; the router's page owns it.
 using ScreenFactory = std::function<QObject *(const ScreenContext &, const RouteContext &)>;
 
-// Where each feature registers its screens (features/<feature>/<feature>_screens.cpp): the route's path
-// (a constant of route_paths.h), its QML file and the factory of its controller.
+// The one list of the display's screens: each feature's file in composition/screens/ registers, per screen,
+// the route's path (a constant of route_paths.h), its QML file and the factory of its controller. A route
+// without a registration shows the placeholder page.
 class KDS_APP_EXPORT ScreenRegistry
 {
 public:
@@ -43,9 +44,6 @@ public:
     // RouteRegistrationError for a path that is not in the route table or already has its screen, and for
     // a QML file that is not in the module.
     void add(const QString &pattern, const QString &qmlFile, ScreenFactory factory = {});
-    // A screen that no feature has built yet: the route shows the placeholder page with the screen's name.
-    // Nothing when a feature has registered the path already.
-    void addPlaceholder(const QString &pattern);
 
 private:
     Router &m_router;

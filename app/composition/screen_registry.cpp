@@ -25,10 +25,5 @@ void ScreenRegistry::add(const QString &pattern, const QString &qmlFile, ScreenF
     m_router.registerScreen(pattern, qmlModuleSource(qmlFile), std::move(make));
 }
 
-void ScreenRegistry::addPlaceholder(const QString &pattern)
-{
-    if (!m_router.isRegistered(pattern))
-        m_router.registerPlaceholder(pattern);
-}
 
 } // namespace kds

@@ -11,7 +11,7 @@
 #include "core/ui/dialog_service.h"
 #include "core/ui/shell_root.h"
 #include "engine/orders/kds_state_notifier.h"
-#include "composition/screens/shell_screens.h"
+#include "composition/screens/screen_list.h"
 #include "core/l10n/kds_texts.h"
 
 #include <QQmlApplicationEngine>
@@ -35,7 +35,8 @@ ShellAssembly::ShellAssembly(AppContainer &container, Options options, QObject *
     m_router->observeDialogs(*m_dialogs);
     m_router->installCrashHooks();
     // The login guard follows the display state's login flag.
-    connect(&state, &KdsStateNotifier::changed, m_router.get(), &Router::refreshAuth);
+    onPublish(m_router.get(), [router = m_router.get()] { router->refreshAuth(); },
+              KdsStateSlices{state, unsigned(KdsStateSlice::session)});
     m_settings = std::make_unique<SettingsNotifier>();
     m_theme = std::make_unique<AppTheme>(m_settings.get());
 

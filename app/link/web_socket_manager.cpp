@@ -10,8 +10,6 @@ using namespace Qt::StringLiterals;
 namespace kds {
 
 namespace {
-WebSocketManager *g_instance = nullptr;
-
 const QString maxRetriesText = u"连接失败，已达到最大重试次数"_s;
 
 // A refusal is told apart: the login names it to the user.
@@ -47,19 +45,6 @@ WebSocketManager::~WebSocketManager()
     failAllPending(WsFailure::connectionClosed);
     m_heartbeatTimer.reset();
     m_reconnectTimer.reset();
-}
-
-WebSocketManager &WebSocketManager::instance()
-{
-    if (!g_instance)
-        g_instance = new WebSocketManager(merrow::SystemClock::instance());
-    return *g_instance;
-}
-
-void WebSocketManager::resetForTests(merrow::Clock *clock)
-{
-    delete g_instance;
-    g_instance = clock ? new WebSocketManager(*clock) : nullptr;
 }
 
 QCoro::Task<void> WebSocketManager::connect(QString url)

@@ -42,11 +42,6 @@ public:
     WebSocketManager(const WebSocketManager &) = delete;
     WebSocketManager &operator=(const WebSocketManager &) = delete;
 
-    // The process-wide transport (system clock), created on first use and never destroyed.
-    static WebSocketManager &instance();
-    // Replaces the process-wide transport by a fresh one on the given clock (tests only).
-    static void resetForTests(merrow::Clock *clock = nullptr);
-
     // Opens the connection to url (a ws:// address with its query); completes when the first attempt
     // has succeeded or failed. Failures go to errorOccurred and the retry, never to the caller.
     [[nodiscard]] QCoro::Task<void> connect(QString url);

@@ -1,5 +1,6 @@
 #include "records/item_trace.h"
 
+#include "records/field_codecs.h"
 #include "records/map_read.h"
 
 namespace kds {
@@ -77,69 +78,33 @@ QString TraceQtyDetail::toJsonText() const
 
 // ---- ItemTraceLog ----------------------------------------------------------------------------------------
 
+const FieldTable<ItemTraceLog> &ItemTraceLog::fields()
+{
+    static const FieldTable<ItemTraceLog> table = {
+#define KDS_ITEM_TRACE_FIELD(type, member, init, Codec, key) fieldRow<&ItemTraceLog::member, codec::Codec>(key),
+        KDS_ITEM_TRACE_LOG_FIELDS(KDS_ITEM_TRACE_FIELD)
+#undef KDS_ITEM_TRACE_FIELD
+    };
+    return table;
+}
+
 ItemTraceLog ItemTraceLog::fromMap(const Json &row)
 {
     ItemTraceLog r;
-    r.id = strict::truncatedOpt(row, "id");
-    r.traceTime = strict::truncatedOpt(row, "trace_time").value_or(0);
-    r.traceTimeText = lenient::text(row, "trace_time_text");
-    r.eventType = lenient::text(row, "event_type").value_or(QString());
-    r.stage = lenient::text(row, "stage");
-    r.itemId = lenient::text(row, "item_id");
-    r.spuId = lenient::text(row, "spu_id");
-    r.itemCode = lenient::text(row, "item_code");
-    r.itemName = lenient::text(row, "item_name");
-    r.salesId = lenient::text(row, "sales_id");
-    r.salesNo = lenient::text(row, "sales_no");
-    r.tableId = lenient::text(row, "table_id");
-    r.tableCode = lenient::text(row, "table_code");
-    r.tableName = lenient::text(row, "table_name");
-    r.salesTableId = lenient::text(row, "sales_table_id");
-    r.outModel = lenient::text(row, "out_model");
-    r.displayMode = lenient::text(row, "display_mode");
-    r.qty = strict::realOpt(row, "qty");
-    r.result = lenient::text(row, "result");
-    r.printerName = lenient::text(row, "printer_name");
-    r.printerLinkType = lenient::text(row, "printer_link_type");
-    r.error = lenient::text(row, "error");
-    r.operatorName = lenient::text(row, "operator");
-    r.deviceId = lenient::text(row, "device_id");
-    r.jobId = strict::truncatedOpt(row, "job_id");
-    r.qtyDetail = lenient::text(row, "qty_detail");
+    readFields(r, row, fields());
     return r;
 }
 
 Json ItemTraceLog::toMap() const
 {
     Json m = Json::object();
-    m["trace_time"] = traceTime;
-    m["trace_time_text"] = toJson(traceTimeText);
-    m["event_type"] = eventType;
-    m["stage"] = toJson(stage);
-    m["item_id"] = toJson(itemId);
-    m["spu_id"] = toJson(spuId);
-    m["item_code"] = toJson(itemCode);
-    m["item_name"] = toJson(itemName);
-    m["sales_id"] = toJson(salesId);
-    m["sales_no"] = toJson(salesNo);
-    m["table_id"] = toJson(tableId);
-    m["table_code"] = toJson(tableCode);
-    m["table_name"] = toJson(tableName);
-    m["sales_table_id"] = toJson(salesTableId);
-    m["out_model"] = toJson(outModel);
-    m["display_mode"] = toJson(displayMode);
-    m["qty"] = toJson(qty);
-    m["result"] = toJson(result);
-    m["printer_name"] = toJson(printerName);
-    m["printer_link_type"] = toJson(printerLinkType);
-    m["error"] = toJson(error);
-    m["operator"] = toJson(operatorName);
-    m["device_id"] = toJson(deviceId);
-    m["job_id"] = toJson(jobId);
-    m["qty_detail"] = toJson(qtyDetail);
-    if (id)
-        m["id"] = *id;
+    writeFields(*this, m, fields());
     return m;
+}
+
+bool ItemTraceLog::operator==(const ItemTraceLog &other) const
+{
+    return fieldsEqual(*this, other, fields());
 }
 
 // ---- ItemTraceLogDao -------------------------------------------------------------------------------------

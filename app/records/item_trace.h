@@ -2,6 +2,7 @@
 
 #include "core/app_export.h"
 #include "merrow/database/base_dao.h"
+#include "records/field_table.h"
 
 #include <QHash>
 #include <QStringList>
@@ -35,42 +36,50 @@ struct KDS_APP_EXPORT TraceQtyDetail
     bool operator==(const TraceQtyDetail &) const = default;
 };
 
-// One row of item_trace_log; members follow the columns.
+// The columns of item_trace_log in the order of the map form: X(type, member, initial value, codec, key).
+// Texts read leniently, numbers strictly; the row id the database assigns comes last and only when set.
+#define KDS_ITEM_TRACE_LOG_FIELDS(X)                                                                                   \
+    X(qint64, traceTime, 0, StrictTruncatedOr, "trace_time")                                                           \
+    X(std::optional<QString>, traceTimeText, std::nullopt, LenientText, "trace_time_text")                             \
+    X(QString, eventType, QString(), LenientTextOr, "event_type")                                                      \
+    X(std::optional<QString>, stage, std::nullopt, LenientText, "stage")                                               \
+    X(std::optional<QString>, itemId, std::nullopt, LenientText, "item_id")                                            \
+    X(std::optional<QString>, spuId, std::nullopt, LenientText, "spu_id")                                              \
+    X(std::optional<QString>, itemCode, std::nullopt, LenientText, "item_code")                                        \
+    X(std::optional<QString>, itemName, std::nullopt, LenientText, "item_name")                                        \
+    X(std::optional<QString>, salesId, std::nullopt, LenientText, "sales_id")                                          \
+    X(std::optional<QString>, salesNo, std::nullopt, LenientText, "sales_no")                                          \
+    X(std::optional<QString>, tableId, std::nullopt, LenientText, "table_id")                                          \
+    X(std::optional<QString>, tableCode, std::nullopt, LenientText, "table_code")                                      \
+    X(std::optional<QString>, tableName, std::nullopt, LenientText, "table_name")                                      \
+    X(std::optional<QString>, salesTableId, std::nullopt, LenientText, "sales_table_id")                               \
+    X(std::optional<QString>, outModel, std::nullopt, LenientText, "out_model")                                        \
+    X(std::optional<QString>, displayMode, std::nullopt, LenientText, "display_mode")                                  \
+    X(std::optional<double>, qty, std::nullopt, StrictReal, "qty")                                                     \
+    X(std::optional<QString>, result, std::nullopt, LenientText, "result")                                             \
+    X(std::optional<QString>, printerName, std::nullopt, LenientText, "printer_name")                                  \
+    X(std::optional<QString>, printerLinkType, std::nullopt, LenientText, "printer_link_type")                         \
+    X(std::optional<QString>, error, std::nullopt, LenientText, "error")                                               \
+    X(std::optional<QString>, operatorName, std::nullopt, LenientText, "operator")                                     \
+    X(std::optional<QString>, deviceId, std::nullopt, LenientText, "device_id")                                        \
+    X(std::optional<qint64>, jobId, std::nullopt, StrictTruncated, "job_id")                                           \
+    X(std::optional<QString>, qtyDetail, std::nullopt, LenientText, "qty_detail")                                      \
+    X(std::optional<qint64>, id, std::nullopt, StrictTruncatedIfSet, "id")
+
+// One row of item_trace_log (trace_time in epoch milliseconds).
 struct KDS_APP_EXPORT ItemTraceLog
 {
-    std::optional<qint64> id;
-    qint64 traceTime = 0; // epoch milliseconds
-    std::optional<QString> traceTimeText;
-    QString eventType;
-    std::optional<QString> stage;
-    std::optional<QString> itemId;
-    std::optional<QString> spuId;
-    std::optional<QString> itemCode;
-    std::optional<QString> itemName;
-    std::optional<QString> salesId;
-    std::optional<QString> salesNo;
-    std::optional<QString> tableId;
-    std::optional<QString> tableCode;
-    std::optional<QString> tableName;
-    std::optional<QString> salesTableId;
-    std::optional<QString> outModel;
-    std::optional<QString> displayMode;
-    std::optional<double> qty;
-    std::optional<QString> result;
-    std::optional<QString> printerName;
-    std::optional<QString> printerLinkType;
-    std::optional<QString> error;
-    std::optional<QString> operatorName; // column "operator"
-    std::optional<QString> deviceId;
-    std::optional<qint64> jobId;
-    std::optional<QString> qtyDetail;
+#define KDS_ITEM_TRACE_DECLARE(type, member, init, Codec, key) type member = init;
+    KDS_ITEM_TRACE_LOG_FIELDS(KDS_ITEM_TRACE_DECLARE)
+#undef KDS_ITEM_TRACE_DECLARE
 
+    static const FieldTable<ItemTraceLog> &fields();
     // A non-number in id, trace_time, qty or job_id throws TypeError.
     static ItemTraceLog fromMap(const Json &row);
     // The 25 columns other than id (nulls included), then "id" only when set.
     Json toMap() const;
 
-    bool operator==(const ItemTraceLog &) const = default;
+    bool operator==(const ItemTraceLog &other) const;
 };
 
 // The item_trace_log table.

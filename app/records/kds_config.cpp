@@ -3,6 +3,8 @@
 #include "records/kds_grid_adaptive.h"
 #include "records/kds_voice_adaptive.h"
 
+#include "core/l10n/kds_text_keys.h"
+
 #include <cmath>
 
 namespace kds {
@@ -104,7 +106,7 @@ QString sysModelDescKey(SysModelType mode)
     return u"sys_model_desc_"_s + toCode(mode).toLower();
 }
 
-// ---- Readers by kind ---------------------------------------------------------------------------------
+// ---- Codecs by kind ----------------------------------------------------------------------------------
 
 namespace {
 
@@ -115,103 +117,226 @@ using merrow::jsonPresent;
     throw TypeError(QString::fromLatin1(key), QString::fromLatin1(expected), got);
 }
 
-struct Reader
+// The value under key when present; a value of another kind fails the whole read.
+template<typename T>
+std::optional<T> strictValue(const Json &map, const char *key, bool (Json::*isKind)() const noexcept,
+                             const char *expected)
 {
-    const Json &map;
-    const KdsGridLayout &layout;
+    const Json *v = jsonPresent(map, key);
+    if (!v)
+        return std::nullopt;
+    if (!(v->*isKind)())
+        typeError(key, expected, *v);
+    return v->get<T>();
+}
 
-    // The value under key when present; a value of another kind fails the whole read.
-    template<typename T>
-    std::optional<T> strict(const char *key, bool (Json::*isKind)() const noexcept, const char *expected) const
-    {
-        const Json *v = jsonPresent(map, key);
-        if (!v)
-            return std::nullopt;
-        if (!(v->*isKind)())
-            typeError(key, expected, *v);
-        return v->get<T>();
-    }
-    std::optional<QString> strictText(const char *key) const
-    {
-        return strict<QString>(key, &Json::is_string, "a text");
-    }
+std::optional<QString> strictText(const Json &map, const char *key)
+{
+    return strictValue<QString>(map, key, &Json::is_string, "a text");
+}
 
-    bool Bool(const char *key, bool def) const { return strict<bool>(key, &Json::is_boolean, "a boolean").value_or(def); }
-    qint64 Int(const char *key, qint64 def) const
+qint64 strictInt(const Json &map, const char *key, qint64 fallback)
+{
+    const Json *v = jsonPresent(map, key);
+    if (!v)
+        return fallback;
+    if (!v->is_number_integer())
+        typeError(key, "an integer", *v);
+    return saturatedInteger(*v);
+}
+
+KdsGridLayout layoutOf(const KdsConfigReadContext &context)
+{
+    return context.layout ? *context.layout : KdsGridAdaptive::forCurrentScreen();
+}
+
+// The settings' codecs: the kind column of KDS_CONFIG_FIELDS names one of these.
+namespace config_codec {
+
+using Context = KdsConfigReadContext;
+
+template<typename T>
+struct Plain
+{
+    static void write(Json &map, const char *key, const T &v) { map[key] = v; }
+};
+
+struct Bool : Plain<bool>
+{
+    static bool read(const Json &map, const char *key, bool fallback, const Context &)
+    {
+        return strictValue<bool>(map, key, &Json::is_boolean, "a boolean").value_or(fallback);
+    }
+};
+
+struct Int : Plain<qint64>
+{
+    static qint64 read(const Json &map, const char *key, qint64 fallback, const Context &)
+    {
+        return strictInt(map, key, fallback);
+    }
+};
+
+template<int Position>
+struct Grid : Plain<qint64>
+{
+    static qint64 read(const Json &map, const char *key, qint64, const Context &context)
     {
         const Json *v = jsonPresent(map, key);
-        if (!v)
-            return def;
-        if (!v->is_number_integer())
-            typeError(key, "an integer", *v);
-        return saturatedInteger(*v);
+        return KdsConfig::parseGrid(v ? *v : Json(nullptr), layoutOf(context).at(Position));
     }
-    qint64 grid(const char *key, int layoutIndex) const
+};
+using Grid0 = Grid<0>;
+using Grid1 = Grid<1>;
+using Grid2 = Grid<2>;
+using Grid3 = Grid<3>;
+using Grid4 = Grid<4>;
+using Grid5 = Grid<5>;
+
+struct BaseFz : Plain<qint64>
+{
+    static qint64 read(const Json &map, const char *key, qint64, const Context &context)
+    {
+        return strictInt(map, key, layoutOf(context).baseFz);
+    }
+};
+
+struct Minutes : Plain<qint64>
+{
+    static qint64 read(const Json &map, const char *key, qint64 fallback, const Context &)
+    {
+        return lenient::minutes(jsonPresent(map, key)).value_or(fallback);
+    }
+};
+
+struct AddWindow : Plain<qint64>
+{
+    static qint64 read(const Json &map, const char *key, qint64 fallback, const Context &context)
+    {
+        return std::clamp<qint64>(Minutes::read(map, key, fallback, context), 1, 60);
+    }
+};
+
+struct Text : Plain<QString>
+{
+    static QString read(const Json &map, const char *key, const QString &fallback, const Context &)
+    {
+        return strictText(map, key).value_or(fallback);
+    }
+};
+
+struct OptText
+{
+    static std::optional<QString> read(const Json &map, const char *key, const std::optional<QString> &,
+                                       const Context &)
+    {
+        return strictText(map, key);
+    }
+    static void write(Json &map, const char *key, const std::optional<QString> &v) { map[key] = toJson(v); }
+};
+
+struct LangText : Plain<QString>
+{
+    static QString read(const Json &map, const char *key, const QString &fallback, const Context &)
     {
         const Json *v = jsonPresent(map, key);
-        return KdsConfig::parseGrid(v ? *v : Json(nullptr), layout.at(layoutIndex));
+        return v ? merrow::jsonTextForm(*v) : fallback;
     }
-    qint64 Grid0(const char *key, qint64) const { return grid(key, 0); }
-    qint64 Grid1(const char *key, qint64) const { return grid(key, 1); }
-    qint64 Grid2(const char *key, qint64) const { return grid(key, 2); }
-    qint64 Grid3(const char *key, qint64) const { return grid(key, 3); }
-    qint64 Grid4(const char *key, qint64) const { return grid(key, 4); }
-    qint64 Grid5(const char *key, qint64) const { return grid(key, 5); }
-    qint64 BaseFz(const char *key, qint64) const { return Int(key, layout.baseFz); }
-    qint64 Minutes(const char *key, qint64 def) const { return lenient::minutes(jsonPresent(map, key)).value_or(def); }
-    qint64 AddWindow(const char *key, qint64 def) const { return std::clamp<qint64>(Minutes(key, def), 1, 60); }
-    QString Text(const char *key, const QString &def) const { return strictText(key).value_or(def); }
-    std::optional<QString> OptText(const char *key, const std::optional<QString> &) const { return strictText(key); }
-    QString LangText(const char *key, const QString &def) const
-    {
-        const Json *v = jsonPresent(map, key);
-        return v ? merrow::jsonTextForm(*v) : def;
-    }
-    std::optional<QString> EngineText(const char *key, const std::optional<QString> &) const
+};
+
+struct EngineText : OptText
+{
+    static std::optional<QString> read(const Json &map, const char *key, const std::optional<QString> &,
+                                       const Context &)
     {
         const Json *v = jsonPresent(map, key);
         return v ? std::optional<QString>(merrow::jsonTextForm(*v)) : std::nullopt;
     }
-    OutModelType OutModel(const char *key, OutModelType) const { return outModelTypeFromCode(strictText(key)); }
-    SysModelType SysModel(const char *key, SysModelType) const { return sysModelTypeFromCode(strictText(key)); }
-    KdsTimeoutAlertMode AlertMode(const char *key, KdsTimeoutAlertMode) const
+};
+
+template<typename E>
+struct ByCode
+{
+    static void write(Json &map, const char *key, E v) { map[key] = toCode(v); }
+};
+
+struct OutModel : ByCode<OutModelType>
+{
+    static OutModelType read(const Json &map, const char *key, OutModelType, const Context &)
+    {
+        return outModelTypeFromCode(strictText(map, key));
+    }
+};
+
+struct SysModel : ByCode<SysModelType>
+{
+    static SysModelType read(const Json &map, const char *key, SysModelType, const Context &)
+    {
+        return sysModelTypeFromCode(strictText(map, key));
+    }
+};
+
+struct AlertMode : ByCode<KdsTimeoutAlertMode>
+{
+    static KdsTimeoutAlertMode read(const Json &map, const char *key, KdsTimeoutAlertMode, const Context &)
     {
         const Json *v = jsonPresent(map, key);
         return kdsTimeoutAlertModeFromCode(v ? std::optional<QString>(merrow::jsonTextForm(*v)) : std::nullopt);
     }
-    PriorityMode Priority(const char *key, PriorityMode def) const
+};
+
+struct Priority
+{
+    static PriorityMode read(const Json &map, const char *key, PriorityMode fallback, const Context &)
     {
-        const qint64 position = Int(key, qint64(def));
+        const qint64 position = strictInt(map, key, qint64(fallback));
         if (position < 0 || position > 2)
             throw RangeError(QString::fromLatin1(key), QStringLiteral("must be 0, 1 or 2, got %1").arg(position));
         return PriorityMode(position);
     }
-    double Real(const char *key, double def) const
+    static void write(Json &map, const char *key, PriorityMode v) { map[key] = qint64(v); }
+};
+
+struct Real : Plain<double>
+{
+    static double read(const Json &map, const char *key, double fallback, const Context &)
     {
-        return strict<double>(key, &Json::is_number, "a number").value_or(def);
+        return strictValue<double>(map, key, &Json::is_number, "a number").value_or(fallback);
     }
-    qint64 AlarmCount(const char *key, qint64 def) const
+};
+
+struct AlarmCount : Plain<qint64>
+{
+    static qint64 read(const Json &map, const char *key, qint64 fallback, const Context &)
     {
         const Json *v = jsonPresent(map, key);
-        qint64 n = def;
+        qint64 n = fallback;
         if (v) {
             if (!v->is_number())
                 typeError(key, "a number", *v);
             // Saturated first, so that 1e300 clamps to 5 like any other large count.
-            n = saturatedNumber(*v).value_or(def);
+            n = saturatedNumber(*v).value_or(fallback);
         }
         return std::clamp<qint64>(n, 1, 5);
     }
-    bool TimeoutBool(const char *key, bool def) const
+};
+
+struct TimeoutBool : Plain<bool>
+{
+    static bool read(const Json &map, const char *key, bool fallback, const Context &)
     {
         const char *source = jsonPresent(map, key) ? key : "NEW_GET_FOOT_NOT";
-        return strict<bool>(source, &Json::is_boolean, "a boolean").value_or(def);
+        return strictValue<bool>(map, source, &Json::is_boolean, "a boolean").value_or(fallback);
     }
-    bool AutoInspect(const char *key, bool def) const
+};
+
+struct AutoInspect : Plain<bool>
+{
+    static bool read(const Json &map, const char *key, bool fallback, const Context &)
     {
         const Json *v = jsonPresent(map, key);
         if (!v)
-            return def;
+            return fallback;
         if (v->is_boolean())
             return v->get<bool>();
         if (v->is_number())
@@ -221,51 +346,55 @@ struct Reader
             return true;
         if (t == u"false" || t == u"0")
             return false;
-        return def;
-    }
-    MetricSamplerConfig Sampler(const char *, const MetricSamplerConfig &) const
-    {
-        return MetricSamplerConfig::fromMap(map);
+        return fallback;
     }
 };
 
-// ---- Writers by kind ---------------------------------------------------------------------------------
+// The sampler's settings are a map of their own, written after every other setting (KdsConfig::toMap).
+struct Sampler
+{
+    static MetricSamplerConfig read(const Json &map, const char *, const MetricSamplerConfig &, const Context &)
+    {
+        return MetricSamplerConfig::fromMap(map);
+    }
+    static void write(Json &map, const char *, const MetricSamplerConfig &v)
+    {
+        const Json sampler = v.toMap();
+        for (auto it = sampler.begin(); it != sampler.end(); ++it)
+            map[it.key()] = it.value();
+    }
+};
 
-Json write(bool v)
+} // namespace config_codec
+
+// The choices of the settings screens.
+QList<FieldOption> outModelOptions()
 {
-    return v;
+    return {{Json(toCode(OutModelType::normal)), tk::settings_out_model_normal},
+            {Json(toCode(OutModelType::split)), tk::settings_out_model_split}};
 }
-Json write(qint64 v)
+
+QList<FieldOption> sysModelOptions()
 {
-    return v;
+    QList<FieldOption> options;
+    for (const SysModelTypeInfo &i : allSysModelTypes()) {
+        const int key = tk::indexOf(sysModelNameKey(i.value));
+        options.append({Json(i.code), key >= 0 ? FieldText(TextKey{key}) : FieldText(i.name)});
+    }
+    return options;
 }
-Json write(double v)
+
+QList<FieldOption> priorityOptions()
 {
-    return v;
+    return {{Json(qint64(PriorityMode::table)), tk::settings_priority_table},
+            {Json(qint64(PriorityMode::mealNo)), tk::settings_priority_brand},
+            {Json(qint64(PriorityMode::serial)), tk::settings_priority_flow}};
 }
-Json write(const QString &v)
+
+QList<FieldOption> alertModeOptions()
 {
-    return v;
-}
-Json write(const std::optional<QString> &v)
-{
-    return toJson(v);
-}
-Json write(OutModelType v)
-{
-    return toCode(v);
-}
-Json write(SysModelType v)
-{
-    return toCode(v);
-}
-Json write(KdsTimeoutAlertMode v)
-{
-    return toCode(v);
-}
-Json write(PriorityMode v)
-{
-    return qint64(v);
+    return {{Json(toCode(KdsTimeoutAlertMode::alarm)), tk::voice_timeout_mode_alarm},
+            {Json(toCode(KdsTimeoutAlertMode::voice)), tk::voice_timeout_mode_voice}};
 }
 
 } // namespace
@@ -274,8 +403,20 @@ Json write(PriorityMode v)
 
 const KdsConfig &KdsConfig::initial()
 {
-    static const KdsConfig config;
-    return config;
+    return recordDefaults<KdsConfig>();
+}
+
+const FieldTable<KdsConfig, KdsConfigReadContext> &KdsConfig::fields()
+{
+    // The sampler's entries are written last, after the table's pass (see toMap).
+    static const FieldTable<KdsConfig, KdsConfigReadContext> table = {
+#define KDS_CONFIG_FIELD(kind, KEY, member, init, form)                                                                \
+    fieldRow<&KdsConfig::member, config_codec::kind, KdsConfigReadContext>(#KEY, form,                                    \
+                                                                        std::string_view(#kind) != "Sampler"),
+        KDS_CONFIG_FIELDS(KDS_CONFIG_FIELD)
+#undef KDS_CONFIG_FIELD
+    };
+    return table;
 }
 
 KdsConfig KdsConfig::fromMap(const Json &map)
@@ -285,50 +426,25 @@ KdsConfig KdsConfig::fromMap(const Json &map)
 
 KdsConfig KdsConfig::fromMap(const Json &map, const KdsGridLayout &screen)
 {
-    const Reader r{map, screen};
-    const KdsConfig &defaults = initial();
+    KdsConfigReadContext context;
+    context.layout = &screen;
     KdsConfig c;
-#define KDS_CONFIG_READ(kind, KEY, member, init) c.member = r.kind(#KEY, defaults.member);
-    KDS_CONFIG_FIELDS(KDS_CONFIG_READ)
-#undef KDS_CONFIG_READ
+    readFields(c, map, fields(), context);
     return c;
 }
 
 Json KdsConfig::toMap() const
 {
     Json m = Json::object();
-#define KDS_CONFIG_WRITE_Sampler(KEY, member)
-#define KDS_CONFIG_WRITE_OTHER(KEY, member) m[#KEY] = write(member);
-#define KDS_CONFIG_WRITE(kind, KEY, member, init) KDS_CONFIG_WRITE_##kind(KEY, member)
-#define KDS_CONFIG_WRITE_Bool KDS_CONFIG_WRITE_OTHER
-#define KDS_CONFIG_WRITE_Int KDS_CONFIG_WRITE_OTHER
-#define KDS_CONFIG_WRITE_Grid0 KDS_CONFIG_WRITE_OTHER
-#define KDS_CONFIG_WRITE_Grid1 KDS_CONFIG_WRITE_OTHER
-#define KDS_CONFIG_WRITE_Grid2 KDS_CONFIG_WRITE_OTHER
-#define KDS_CONFIG_WRITE_Grid3 KDS_CONFIG_WRITE_OTHER
-#define KDS_CONFIG_WRITE_Grid4 KDS_CONFIG_WRITE_OTHER
-#define KDS_CONFIG_WRITE_Grid5 KDS_CONFIG_WRITE_OTHER
-#define KDS_CONFIG_WRITE_BaseFz KDS_CONFIG_WRITE_OTHER
-#define KDS_CONFIG_WRITE_Minutes KDS_CONFIG_WRITE_OTHER
-#define KDS_CONFIG_WRITE_AddWindow KDS_CONFIG_WRITE_OTHER
-#define KDS_CONFIG_WRITE_Text KDS_CONFIG_WRITE_OTHER
-#define KDS_CONFIG_WRITE_OptText KDS_CONFIG_WRITE_OTHER
-#define KDS_CONFIG_WRITE_LangText KDS_CONFIG_WRITE_OTHER
-#define KDS_CONFIG_WRITE_EngineText KDS_CONFIG_WRITE_OTHER
-#define KDS_CONFIG_WRITE_OutModel KDS_CONFIG_WRITE_OTHER
-#define KDS_CONFIG_WRITE_SysModel KDS_CONFIG_WRITE_OTHER
-#define KDS_CONFIG_WRITE_AlertMode KDS_CONFIG_WRITE_OTHER
-#define KDS_CONFIG_WRITE_Priority KDS_CONFIG_WRITE_OTHER
-#define KDS_CONFIG_WRITE_Real KDS_CONFIG_WRITE_OTHER
-#define KDS_CONFIG_WRITE_AlarmCount KDS_CONFIG_WRITE_OTHER
-#define KDS_CONFIG_WRITE_TimeoutBool KDS_CONFIG_WRITE_OTHER
-#define KDS_CONFIG_WRITE_AutoInspect KDS_CONFIG_WRITE_OTHER
-    KDS_CONFIG_FIELDS(KDS_CONFIG_WRITE)
+    writeFields(*this, m, fields());
     // The sampler's one entry comes last.
-    const Json sampler = metricSampler.toMap();
-    for (auto it = sampler.begin(); it != sampler.end(); ++it)
-        m[it.key()] = it.value();
+    config_codec::Sampler::write(m, nullptr, metricSampler);
     return m;
+}
+
+bool KdsConfig::operator==(const KdsConfig &other) const
+{
+    return fieldsEqual(*this, other, fields());
 }
 
 Json KdsConfig::getConfigValue(const QString &key) const
@@ -387,7 +503,7 @@ const QStringList &KdsConfig::keys()
 {
     static const QStringList list = [] {
         QStringList l;
-#define KDS_CONFIG_KEY(kind, KEY, member, init) l.append(QStringLiteral(#KEY));
+#define KDS_CONFIG_KEY(kind, KEY, member, init, form) l.append(QStringLiteral(#KEY));
         KDS_CONFIG_FIELDS(KDS_CONFIG_KEY)
 #undef KDS_CONFIG_KEY
         return l;

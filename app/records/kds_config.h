@@ -1,6 +1,7 @@
 #pragma once
 
 #include "records/metric_sampler_config.h"
+#include "records/field_table.h"
 #include "records/map_read.h"
 
 #include <QList>
@@ -80,16 +81,25 @@ using AutoInspect = bool;
 using Sampler = MetricSamplerConfig;
 } // namespace config_kind
 
+// What the configuration's readers have beside the map: the screen's grid, whose values the grid settings
+// fall back to (the current screen's when none is given).
+struct KdsConfigReadContext : FieldReadContext
+{
+    const KdsGridLayout *layout = nullptr;
+};
+
 // Every setting of this display, one immutable value. The members are named after the storage keys
 // (lower camel case); copy-with is a plain copy followed by assignment, which neither checks nor clamps.
 struct KDS_APP_EXPORT KdsConfig
 {
-#define KDS_CONFIG_DECLARE(kind, KEY, member, init) config_kind::kind member = init;
+#define KDS_CONFIG_DECLARE(kind, KEY, member, init, form) config_kind::kind member = init;
     KDS_CONFIG_FIELDS(KDS_CONFIG_DECLARE)
 #undef KDS_CONFIG_DECLARE
 
     // The record with every default; the holder starts from it and a reset returns to it.
     static const KdsConfig &initial();
+    // The settings' table (KDS_CONFIG_FIELDS): reader, writer, equality and the settings screens' forms.
+    static const FieldTable<KdsConfig, KdsConfigReadContext> &fields();
 
     // Reads the flat map form; the grid settings fall back to the current screen's layout. Throws
     // TypeError (or RangeError for PRIORITY) at the first wrongly typed key: then no record is built.
@@ -114,7 +124,7 @@ struct KDS_APP_EXPORT KdsConfig
     // The storage keys in declaration order.
     static const QStringList &keys();
 
-    bool operator==(const KdsConfig &) const = default;
+    bool operator==(const KdsConfig &other) const;
 };
 
 } // namespace kds

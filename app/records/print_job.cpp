@@ -1,5 +1,6 @@
 #include "records/print_job.h"
 
+#include "records/field_codecs.h"
 #include "records/map_read.h"
 
 #include <cmath>
@@ -8,29 +9,52 @@ namespace kds {
 
 namespace {
 
-qint64 integerColumn(const Json &row, std::string_view key, qint64 fallback)
+// The print job's own codecs (records/field_table.h).
+struct EpochMs
 {
-    return strict::truncatedOpt(row, key).value_or(fallback);
-}
+    static QDateTime read(const Json &row, const char *key, const QDateTime &, const FieldReadContext &)
+    {
+        return QDateTime::fromMSecsSinceEpoch(strict::truncatedOpt(row, key).value_or(0));
+    }
+    static void write(Json &row, const char *key, const QDateTime &v) { row[key] = v.toMSecsSinceEpoch(); }
+};
 
-QString textColumn(const Json &row, std::string_view key)
+struct StatusCode
 {
-    return lenient::text(row, key).value_or(QString());
-}
+    static PrintJobStatus read(const Json &row, const char *key, PrintJobStatus, const FieldReadContext &)
+    {
+        return PrintJob::codeToStatus(strict::truncatedOpt(row, key).value_or(0));
+    }
+    static void write(Json &row, const char *key, PrintJobStatus v) { row[key] = int(v); }
+};
 
-QStringList detailLinesOf(const Json &row)
+// The lines as one JSON array text; a text that is no array reads as no lines.
+struct LinesText
 {
-    const QString text = textColumn(row, "detailLines");
-    if (text.isEmpty())
-        return {};
-    const std::optional<Json> parsed = merrow::jsonParse(text);
-    if (!parsed || !parsed->is_array())
-        return {};
-    QStringList lines;
-    for (const Json &line : *parsed)
-        lines.append(merrow::jsonTextForm(line));
-    return lines;
-}
+    static QStringList read(const Json &row, const char *key, const QStringList &, const FieldReadContext &)
+    {
+        const QString text = lenient::text(row, key).value_or(QString());
+        if (text.isEmpty())
+            return {};
+        const std::optional<Json> parsed = merrow::jsonParse(text);
+        if (!parsed || !parsed->is_array())
+            return {};
+        QStringList lines;
+        for (const Json &line : *parsed)
+            lines.append(merrow::jsonTextForm(line));
+        return lines;
+    }
+    static void write(Json &row, const char *key, const QStringList &v)
+    {
+        Json lines = Json::array();
+        for (const QString &line : v)
+            lines.push_back(line);
+        row[key] = merrow::jsonDump(lines);
+    }
+};
+
+using codec::LenientTextOr;
+using codec::StrictTruncatedOr;
 
 } // namespace
 
@@ -39,61 +63,33 @@ PrintJobStatus PrintJob::codeToStatus(qint64 code)
     return PrintJobStatus(std::clamp<qint64>(code, 0, 2));
 }
 
+const FieldTable<PrintJob> &PrintJob::fields()
+{
+    static const FieldTable<PrintJob> table = {
+#define KDS_PRINT_JOB_FIELD(type, member, init, Codec, key) fieldRow<&PrintJob::member, Codec>(key),
+        KDS_PRINT_JOB_FIELDS(KDS_PRINT_JOB_FIELD)
+#undef KDS_PRINT_JOB_FIELD
+    };
+    return table;
+}
+
 PrintJob PrintJob::fromMap(const Json &row)
 {
     PrintJob j;
-    j.id = textColumn(row, "id");
-    j.time = QDateTime::fromMSecsSinceEpoch(integerColumn(row, "time", 0));
-    j.docType = textColumn(row, "docType");
-    j.salesNo = textColumn(row, "salesNo");
-    j.channel = textColumn(row, "channel");
-    j.status = codeToStatus(integerColumn(row, "status", 0));
-    j.copies = integerColumn(row, "copies", 1);
-    j.printerName = textColumn(row, "printerName");
-    j.driverName = textColumn(row, "driverName");
-    j.ip = textColumn(row, "ip");
-    j.port = integerColumn(row, "port", 0);
-    j.mac = textColumn(row, "mac");
-    j.bleMac = textColumn(row, "bleMac");
-    j.cloudId = textColumn(row, "cloudId");
-    j.linkType = textColumn(row, "linkType");
-    j.detailLines = detailLinesOf(row);
-    j.error = textColumn(row, "error");
-    j.reprintCount = integerColumn(row, "reprint_count", 0);
-    j.paperFeed = integerColumn(row, "paperFeed", 0);
-    j.beep = integerColumn(row, "beep", 1);
-    j.templateId = textColumn(row, "templateId");
+    readFields(j, row, fields());
     return j;
 }
 
 Json PrintJob::toMap() const
 {
-    Json lines = Json::array();
-    for (const QString &line : detailLines)
-        lines.push_back(line);
     Json m = Json::object();
-    m["id"] = id;
-    m["time"] = time.toMSecsSinceEpoch();
-    m["docType"] = docType;
-    m["salesNo"] = salesNo;
-    m["channel"] = channel;
-    m["status"] = int(status);
-    m["copies"] = copies;
-    m["printerName"] = printerName;
-    m["driverName"] = driverName;
-    m["ip"] = ip;
-    m["port"] = port;
-    m["mac"] = mac;
-    m["bleMac"] = bleMac;
-    m["cloudId"] = cloudId;
-    m["linkType"] = linkType;
-    m["detailLines"] = merrow::jsonDump(lines);
-    m["error"] = error;
-    m["reprint_count"] = reprintCount;
-    m["paperFeed"] = paperFeed;
-    m["beep"] = beep;
-    m["templateId"] = templateId;
+    writeFields(*this, m, fields());
     return m;
+}
+
+bool PrintJob::operator==(const PrintJob &other) const
+{
+    return fieldsEqual(*this, other, fields());
 }
 
 QString PrintJob::timeText() const

@@ -2,6 +2,7 @@
 
 #include "core/app_export.h"
 #include "merrow/database/base_dao.h"
+#include "records/field_table.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -11,31 +12,40 @@ namespace kds {
 // The outcome of a print job, stored as 0, 1, 2.
 enum class PrintJobStatus { success, failed, printing };
 
-// One ticket sent to a local printer, as kept in the print_jobs table.
+// The columns of print_jobs in order: X(type, member, initial value, codec, key). Integer columns must be
+// numbers; texts read leniently.
+#define KDS_PRINT_JOB_FIELDS(X)                                                                                        \
+    X(QString, id, QString(), LenientTextOr, "id")                                                                     \
+    X(QDateTime, time, QDateTime(), EpochMs, "time")                                                                   \
+    X(QString, docType, QString(), LenientTextOr, "docType")                                                           \
+    X(QString, salesNo, QString(), LenientTextOr, "salesNo")                                                           \
+    X(QString, channel, QString(), LenientTextOr, "channel")                                                           \
+    X(PrintJobStatus, status, PrintJobStatus::success, StatusCode, "status")                                           \
+    X(qint64, copies, 1, StrictTruncatedOr, "copies")                                                                  \
+    X(QString, printerName, QString(), LenientTextOr, "printerName")                                                   \
+    X(QString, driverName, QString(), LenientTextOr, "driverName")                                                     \
+    X(QString, ip, QString(), LenientTextOr, "ip")                                                                     \
+    X(qint64, port, 0, StrictTruncatedOr, "port")                                                                      \
+    X(QString, mac, QString(), LenientTextOr, "mac")                                                                   \
+    X(QString, bleMac, QString(), LenientTextOr, "bleMac")                                                             \
+    X(QString, cloudId, QString(), LenientTextOr, "cloudId")                                                           \
+    X(QString, linkType, QString(), LenientTextOr, "linkType")                                                         \
+    X(QStringList, detailLines, QStringList(), LinesText, "detailLines")                                               \
+    X(QString, error, QString(), LenientTextOr, "error")                                                               \
+    X(qint64, reprintCount, 0, StrictTruncatedOr, "reprint_count")                                                     \
+    X(qint64, paperFeed, 0, StrictTruncatedOr, "paperFeed")                                                            \
+    X(qint64, beep, 1, StrictTruncatedOr, "beep")                                                                      \
+    X(QString, templateId, QString(), LenientTextOr, "templateId")
+
+// One ticket sent to a local printer, as kept in the print_jobs table: the time is local and stored as
+// epoch milliseconds, the detail lines as one JSON array text.
 struct KDS_APP_EXPORT PrintJob
 {
-    QString id;
-    QDateTime time; // local; stored as epoch milliseconds
-    QString docType;
-    QString salesNo;
-    QString channel;
-    PrintJobStatus status = PrintJobStatus::success;
-    qint64 copies = 1;
-    QString printerName;
-    QString driverName;
-    QString ip;
-    qint64 port = 0;
-    QString mac;
-    QString bleMac;
-    QString cloudId;
-    QString linkType;
-    QStringList detailLines; // stored as one JSON array text
-    QString error;
-    qint64 reprintCount = 0;
-    qint64 paperFeed = 0;
-    qint64 beep = 1;
-    QString templateId;
+#define KDS_PRINT_JOB_DECLARE(type, member, init, Codec, key) type member = init;
+    KDS_PRINT_JOB_FIELDS(KDS_PRINT_JOB_DECLARE)
+#undef KDS_PRINT_JOB_DECLARE
 
+    static const FieldTable<PrintJob> &fields();
     // Integer columns must be numbers (TypeError otherwise); unreadable detail lines read as none.
     static PrintJob fromMap(const Json &row);
     // The 21 columns.
@@ -55,7 +65,7 @@ struct KDS_APP_EXPORT PrintJob
     // What a job card shows of a detail line: "[图片]" for pictures, else the text.
     static QString detailLineText(const QString &text);
 
-    bool operator==(const PrintJob &) const = default;
+    bool operator==(const PrintJob &other) const;
 };
 
 // The print_jobs table.

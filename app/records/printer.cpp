@@ -1,5 +1,7 @@
 #include "records/printer.h"
 
+#include "core/l10n/kds_text_keys.h"
+#include "records/field_codecs.h"
 #include "records/map_read.h"
 
 #include <cmath>
@@ -112,97 +114,172 @@ PrinterPrintMode printModeFromCode(const Json &value)
     return PrinterPrintMode::command;
 }
 
+namespace {
+
+// The printer's own codecs (records/field_table.h).
+template<typename E, int Max>
+struct PrinterIndex
+{
+    static E read(const Json &map, const char *key, const E &, const FieldReadContext &)
+    {
+        return E(enumIndex(merrow::jsonFind(map, key), key, Max));
+    }
+    static void write(Json &map, const char *key, const E &v) { map[key] = int(v); }
+};
+using UsageIndex = PrinterIndex<PrinterUsageType, 4>;
+
+// Older rows name the connection "type".
+struct ConnectionIndex : PrinterIndex<PrinterConnectionType, 2>
+{
+    static PrinterConnectionType read(const Json &map, const char *key, const PrinterConnectionType &,
+                                      const FieldReadContext &)
+    {
+        const Json *connection = merrow::jsonFind(map, key);
+        if (!connection || connection->is_null())
+            connection = merrow::jsonFind(map, "type");
+        return PrinterConnectionType(enumIndex(connection, key, 2));
+    }
+};
+
+struct LinkTypeText : codec::LenientText
+{
+    static std::optional<QString> read(const Json &map, const char *key, const std::optional<QString> &,
+                                       const FieldReadContext &)
+    {
+        const std::optional<QString> text = lenient::text(map, key);
+        return text ? std::optional<QString>(normalizeLinkType(*text)) : std::nullopt;
+    }
+};
+
+// Comma-separated names, trimmed, blanks dropped.
+struct CommaList
+{
+    static QStringList read(const Json &map, const char *key, const QStringList &, const FieldReadContext &)
+    {
+        QStringList list;
+        for (const QString &piece : lenient::text(map, key).value_or(QString()).split(u','))
+            if (!piece.trimmed().isEmpty())
+                list.append(piece.trimmed());
+        return list;
+    }
+    static void write(Json &map, const char *key, const QStringList &v) { map[key] = v.join(u','); }
+};
+
+// A JSON object stored as its text.
+struct ObjectText
+{
+    static void write(Json &map, const char *key, const Json &v) { map[key] = merrow::jsonDump(v); }
+};
+
+struct CopyCounts : ObjectText
+{
+    static Json read(const Json &map, const char *key, const Json &, const FieldReadContext &)
+    {
+        Json counts = Json::object();
+        const Json stored = objectOfText(map, key);
+        for (auto it = stored.begin(); it != stored.end(); ++it)
+            if (it.value().is_number() && it.value().get<double>() > 0)
+                counts[it.key()] = saturatedNumber(it.value()).value_or(1);
+        return counts;
+    }
+};
+
+struct TemplateIds : ObjectText
+{
+    static Json read(const Json &map, const char *key, const Json &, const FieldReadContext &)
+    {
+        Json ids = Json::object();
+        const Json stored = objectOfText(map, key);
+        for (auto it = stored.begin(); it != stored.end(); ++it)
+            if (it.value().is_string() && !it.value().get<std::string>().empty())
+                ids[it.key()] = it.value();
+        return ids;
+    }
+};
+
+struct OneFlag
+{
+    static bool read(const Json &map, const char *key, bool, const FieldReadContext &) { return isOne(map, key); }
+    static void write(Json &map, const char *key, bool v) { map[key] = v; }
+};
+
+struct PrintModeCode
+{
+    static PrinterPrintMode read(const Json &map, const char *key, PrinterPrintMode, const FieldReadContext &)
+    {
+        const Json *mode = merrow::jsonFind(map, key);
+        return mode ? printModeFromCode(*mode) : PrinterPrintMode::command;
+    }
+    static void write(Json &map, const char *key, PrinterPrintMode v) { map[key] = printModeCode(v); }
+};
+
+// Lines of paper fed: a decimal integer, or a real truncated.
+struct PaperFeedLines : codec::StrictTruncatedOr
+{
+    static qint64 read(const Json &map, const char *key, qint64, const FieldReadContext &)
+    {
+        if (const Json *feed = merrow::jsonFind(map, key); feed && feed->is_number_float())
+            return saturatedNumber(*feed).value_or(0);
+        return lenient::decimalInteger(map, key).value_or(0);
+    }
+};
+
+struct DateText
+{
+    static std::optional<QDateTime> read(const Json &map, const char *key, const std::optional<QDateTime> &,
+                                         const FieldReadContext &)
+    {
+        return dateOf(map, key);
+    }
+    static void write(Json &map, const char *key, const std::optional<QDateTime> &v) { map[key] = dateJson(v); }
+};
+
+using codec::LenientText;
+using codec::LenientTextOr;
+using codec::StrictTruncated;
+using codec::StrictTruncatedOr;
+
+FieldForm printModeForm()
+{
+    return choiceForm(tk::section_print_mode, {{Json("command"), tk::print_mode_command},
+                                               {Json("raster"), tk::print_mode_raster},
+                                               {Json("auto"), tk::print_mode_auto}});
+}
+
+} // namespace
+
+const FieldTable<Printer> &Printer::fields()
+{
+    static const FieldTable<Printer> table = {
+#define KDS_PRINTER_FIELD(type, member, init, Codec, key, form) fieldRow<&Printer::member, Codec>(key, form),
+        KDS_PRINTER_FIELDS(KDS_PRINTER_FIELD)
+#undef KDS_PRINTER_FIELD
+    };
+    return table;
+}
+
 Printer Printer::fromMap(const Json &map)
 {
     Printer p;
-    const Json *connection = merrow::jsonFind(map, "connectionType");
-    if (!connection || connection->is_null())
-        connection = merrow::jsonFind(map, "type");
-    p.connectionType = PrinterConnectionType(enumIndex(connection, "connectionType", 2));
-    p.usageType = PrinterUsageType(enumIndex(merrow::jsonFind(map, "usageType"), "usageType", 4));
-
-    const QStringList pieces = lenient::text(map, "printerTypes").value_or(QString()).split(u',');
-    for (const QString &piece : pieces)
-        if (!piece.trimmed().isEmpty())
-            p.printerTypes.append(piece.trimmed());
+    readFields(p, map, fields());
+    // Rows written before purposes were lists name their one purpose by the usage type.
     if (p.printerTypes.isEmpty())
         p.printerTypes = {usagePurpose(p.usageType)};
-
-    const Json copies = objectOfText(map, "copyConfig");
-    for (auto it = copies.begin(); it != copies.end(); ++it)
-        if (it.value().is_number() && it.value().get<double>() > 0)
-            p.copyConfig[it.key()] = saturatedNumber(it.value()).value_or(1);
-    const Json templates = objectOfText(map, "templateConfig");
-    for (auto it = templates.begin(); it != templates.end(); ++it)
-        if (it.value().is_string() && !it.value().get<std::string>().empty())
-            p.templateConfig[it.key()] = it.value();
-    p.templateId = lenient::text(map, "templateId");
     if (p.templateId && !p.templateId->isEmpty())
         p.templateConfig[p.templateId->toStdString()] = *p.templateId;
-
-    p.id = lenient::text(map, "id");
-    p.name = lenient::text(map, "name").value_or(QString());
-    p.linkType = lenient::text(map, "linkType");
-    if (p.linkType)
-        p.linkType = normalizeLinkType(*p.linkType);
-    p.address = lenient::text(map, "address");
-    p.driverName = lenient::text(map, "driverName");
-    p.spoolerName = lenient::text(map, "spoolerName");
-    p.mac = lenient::text(map, "mac");
-    p.brand = lenient::text(map, "brand");
-    p.model = lenient::text(map, "model");
-    p.deviceNo = lenient::text(map, "deviceNo");
-    p.createdBy = lenient::text(map, "createdBy");
-    p.lastUpdateBy = lenient::text(map, "lastUpdateBy");
-
-    p.copies = strict::truncatedOpt(map, "copies").value_or(1);
-    p.port = strict::truncatedOpt(map, "port");
-    p.paperWidth = strict::truncatedOpt(map, "paperWidth");
-    p.isDefault = isOne(map, "isDefault");
-    p.isEnabled = isOne(map, "isEnabled");
-    p.beep = isOne(map, "beep");
-    const Json *mode = merrow::jsonFind(map, "printMode");
-    p.printMode = mode ? printModeFromCode(*mode) : PrinterPrintMode::command;
-    p.paperFeed = lenient::decimalInteger(map, "paperFeed").value_or(0);
-    if (const Json *feed = merrow::jsonFind(map, "paperFeed"); feed && feed->is_number_float())
-        p.paperFeed = saturatedNumber(*feed).value_or(0);
-    p.createdTime = dateOf(map, "createdTime");
-    p.lastUpdateTime = dateOf(map, "lastUpdateTime");
     return p;
 }
 
 Json Printer::toMap() const
 {
     Json m = Json::object();
-    m["id"] = toJson(id);
-    m["name"] = name;
-    m["connectionType"] = int(connectionType);
-    m["usageType"] = int(usageType);
-    m["linkType"] = toJson(linkType);
-    m["printerTypes"] = printerTypes.join(u',');
-    m["copies"] = copies;
-    m["copyConfig"] = merrow::jsonDump(copyConfig);
-    m["templateId"] = toJson(templateId);
-    m["templateConfig"] = merrow::jsonDump(templateConfig);
-    m["address"] = toJson(address);
-    m["port"] = toJson(port);
-    m["isDefault"] = isDefault;
-    m["isEnabled"] = isEnabled;
-    m["driverName"] = toJson(driverName);
-    m["spoolerName"] = toJson(spoolerName);
-    m["mac"] = toJson(mac);
-    m["brand"] = toJson(brand);
-    m["model"] = toJson(model);
-    m["deviceNo"] = toJson(deviceNo);
-    m["printMode"] = printModeCode(printMode);
-    m["paperFeed"] = paperFeed;
-    m["beep"] = beep;
-    m["paperWidth"] = toJson(paperWidth);
-    m["createdTime"] = dateJson(createdTime);
-    m["createdBy"] = toJson(createdBy);
-    m["lastUpdateBy"] = toJson(lastUpdateBy);
-    m["lastUpdateTime"] = dateJson(lastUpdateTime);
+    writeFields(*this, m, fields());
     return m;
+}
+
+bool Printer::operator==(const Printer &other) const
+{
+    return fieldsEqual(*this, other, fields());
 }
 
 } // namespace kds

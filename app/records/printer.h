@@ -2,6 +2,7 @@
 
 #include "core/app_export.h"
 #include "merrow/database/base_dao.h"
+#include "records/field_table.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -25,46 +26,58 @@ KDS_APP_EXPORT PrinterPrintMode printModeFromCode(const Json &value);
 // system printer), the known names in any case are themselves.
 KDS_APP_EXPORT QString normalizeLinkType(const QString &linkType);
 
+// The columns of the printers table in order: X(type, member, initial value, codec, key, form). The form
+// column is what the printer's edit page shows (records/field_table.h).
+#define KDS_PRINTER_FIELDS(X)                                                                                          \
+    X(std::optional<QString>, id, std::nullopt, LenientText, "id", std::nullopt)                                       \
+    X(QString, name, QString(), LenientTextOr, "name",                                                                 \
+      textForm(tk::field_printer_name).withHint(tk::hint_printer_name).requiring(tk::validator_printer_name))          \
+    X(PrinterConnectionType, connectionType, PrinterConnectionType::usb, ConnectionIndex, "connectionType", std::nullopt) \
+    X(PrinterUsageType, usageType, PrinterUsageType::receiptPrinter, UsageIndex, "usageType", std::nullopt)            \
+    X(std::optional<QString>, linkType, std::nullopt, LinkTypeText, "linkType", std::nullopt)                          \
+    X(QStringList, printerTypes, QStringList(), CommaList, "printerTypes", std::nullopt)                               \
+    X(qint64, copies, 1, StrictTruncatedOr, "copies", std::nullopt)                                                    \
+    X(Json, copyConfig, Json::object(), CopyCounts, "copyConfig", std::nullopt)                                        \
+    X(std::optional<QString>, templateId, std::nullopt, LenientText, "templateId", std::nullopt)                       \
+    X(Json, templateConfig, Json::object(), TemplateIds, "templateConfig", std::nullopt)                               \
+    X(std::optional<QString>, address, std::nullopt, LenientText, "address", textForm(tk::field_ip))                   \
+    X(std::optional<qint64>, port, std::nullopt, StrictTruncated, "port",                                              \
+      integerForm(tk::field_port, FieldRange::between(1, 65535, tk::validator_port_range)))                            \
+    X(bool, isDefault, false, OneFlag, "isDefault", std::nullopt)                                                      \
+    X(bool, isEnabled, false, OneFlag, "isEnabled", switchForm(tk::field_enable))                                      \
+    X(std::optional<QString>, driverName, std::nullopt, LenientText, "driverName", textForm(tk::field_driver_name))    \
+    X(std::optional<QString>, spoolerName, std::nullopt, LenientText, "spoolerName", std::nullopt)                     \
+    X(std::optional<QString>, mac, std::nullopt, LenientText, "mac", std::nullopt)                                     \
+    X(std::optional<QString>, brand, std::nullopt, LenientText, "brand", std::nullopt)                                 \
+    X(std::optional<QString>, model, std::nullopt, LenientText, "model", std::nullopt)                                 \
+    X(std::optional<QString>, deviceNo, std::nullopt, LenientText, "deviceNo", std::nullopt)                           \
+    X(PrinterPrintMode, printMode, PrinterPrintMode::command, PrintModeCode, "printMode", printModeForm())             \
+    X(qint64, paperFeed, 0, PaperFeedLines, "paperFeed", integerForm(tk::field_paper_feed, FieldRange::atLeast(0)))    \
+    X(bool, beep, false, OneFlag, "beep", switchForm(tk::field_beep))                                                  \
+    X(std::optional<qint64>, paperWidth, std::nullopt, StrictTruncated, "paperWidth", std::nullopt)                    \
+    X(std::optional<QDateTime>, createdTime, std::nullopt, DateText, "createdTime", std::nullopt)                      \
+    X(std::optional<QString>, createdBy, std::nullopt, LenientText, "createdBy", std::nullopt)                         \
+    X(std::optional<QString>, lastUpdateBy, std::nullopt, LenientText, "lastUpdateBy", std::nullopt)                   \
+    X(std::optional<QDateTime>, lastUpdateTime, std::nullopt, DateText, "lastUpdateTime", std::nullopt)
+
 // A printer this display drives itself. Its map form is exactly the row of the printers table, so one
-// map serves as the row, the edit page's argument and the source of the printer maps of a print.
+// map serves as the row, the edit page's argument and the source of the printer maps of a print. The link
+// type is normalised when read (normalizeLinkType); copyConfig maps a purpose name to its copies (each
+// above 0), templateConfig a purpose name to its template id (each not empty).
 struct KDS_APP_EXPORT Printer
 {
-    std::optional<QString> id;
-    QString name;
-    PrinterConnectionType connectionType = PrinterConnectionType::usb;
-    PrinterUsageType usageType = PrinterUsageType::receiptPrinter;
-    std::optional<QString> linkType; // normalised when read (normalizeLinkType)
-    QStringList printerTypes;
-    qint64 copies = 1;
-    Json copyConfig = Json::object();     // purpose name -> copies (each above 0)
-    std::optional<QString> templateId;
-    Json templateConfig = Json::object(); // purpose name -> template id (each not empty)
-    std::optional<QString> address;
-    std::optional<qint64> port;
-    bool isDefault = false;
-    bool isEnabled = false;
-    std::optional<QString> driverName;
-    std::optional<QString> spoolerName;
-    std::optional<QString> mac;
-    std::optional<QString> brand;
-    std::optional<QString> model;
-    std::optional<QString> deviceNo;
-    PrinterPrintMode printMode = PrinterPrintMode::command;
-    qint64 paperFeed = 0;
-    bool beep = false;
-    std::optional<qint64> paperWidth;
-    std::optional<QDateTime> createdTime;
-    std::optional<QString> createdBy;
-    std::optional<QString> lastUpdateBy;
-    std::optional<QDateTime> lastUpdateTime;
+#define KDS_PRINTER_DECLARE(type, member, init, Codec, key, form) type member = init;
+    KDS_PRINTER_FIELDS(KDS_PRINTER_DECLARE)
+#undef KDS_PRINTER_DECLARE
 
+    static const FieldTable<Printer> &fields();
     // Throws TypeError/RangeError for a connection or usage type that is not an integer in range, and for
     // copies, port or paper width that are not numbers; every other odd value reads leniently.
     static Printer fromMap(const Json &map);
     // The 28 columns in table order.
     Json toMap() const;
 
-    bool operator==(const Printer &) const = default;
+    bool operator==(const Printer &other) const;
 };
 
 // The printers table.

@@ -2,6 +2,9 @@
 list(APPEND APP_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/display_scope.h ${CMAKE_CURRENT_LIST_DIR}/display_scope.cpp
     ${CMAKE_CURRENT_LIST_DIR}/display_scope_dao.h ${CMAKE_CURRENT_LIST_DIR}/display_scope_dao.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/field_codecs.h
+    ${CMAKE_CURRENT_LIST_DIR}/field_form.h ${CMAKE_CURRENT_LIST_DIR}/field_form.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/field_table.h
     ${CMAKE_CURRENT_LIST_DIR}/item_trace.h ${CMAKE_CURRENT_LIST_DIR}/item_trace.cpp
     ${CMAKE_CURRENT_LIST_DIR}/kdm_menu_item.h ${CMAKE_CURRENT_LIST_DIR}/kdm_menu_item.cpp
     ${CMAKE_CURRENT_LIST_DIR}/kds_config.h ${CMAKE_CURRENT_LIST_DIR}/kds_config.cpp

@@ -1,5 +1,7 @@
 #include "records/tv_call_settings.h"
 
+#include "core/l10n/kds_text_keys.h"
+
 #include <stdexcept>
 
 namespace kds {
@@ -70,113 +72,89 @@ KDS_TV_VALUES(TvCallPopupSize)
 
 namespace {
 
-// One field's reader: nothing for absent (missing or null), the value when it has the right type, and a
-// note of the key otherwise.
-struct FieldReader
+const Json *tvPresent(const Json &map, const char *key)
 {
-    const Json &map;
-    QStringList *badKeys;
+    const Json *v = merrow::jsonFind(map, key);
+    return v && !v->is_null() ? v : nullptr;
+}
 
-    const Json *present(const char *key) const
+// The codecs of the settings: an absent key (missing or null) gives the default, a value of the wrong type
+// gives the default and notes the key.
+template<typename T, bool (Json::*isKind)() const noexcept>
+struct TvTyped
+{
+    static T read(const Json &map, const char *key, const T &fallback, const FieldReadContext &context)
     {
-        const Json *v = merrow::jsonFind(map, key);
-        return v && !v->is_null() ? v : nullptr;
+        const Json *v = tvPresent(map, key);
+        if (!v)
+            return fallback;
+        if (!((*v).*isKind)()) {
+            context.bad(key);
+            return fallback;
+        }
+        if constexpr (std::is_same_v<T, qint64>)
+            return v->is_number_unsigned() ? qint64(v->get<quint64>()) : v->get<qint64>();
+        else
+            return v->get<T>();
     }
-    void bad(const char *key) const
-    {
-        if (badKeys)
-            badKeys->append(QString::fromLatin1(key));
-    }
+    static void write(Json &map, const char *key, const T &v) { map[key] = v; }
+};
+using TvBool = TvTyped<bool, &Json::is_boolean>;
+using TvInt = TvTyped<qint64, &Json::is_number_integer>;
+using TvReal = TvTyped<double, &Json::is_number>;
+using TvText = TvTyped<QString, &Json::is_string>;
 
+// An enumeration by its code: a text or absent, an unknown code giving the enumeration's default.
+struct TvCode
+{
     template<TvEnum E>
-    void read(const char *key, E &field, E fallback) const
+    static E read(const Json &map, const char *key, const E &, const FieldReadContext &context)
     {
-        const Json *v = present(key);
+        const Json *v = tvPresent(map, key);
         if (v && !v->is_string()) {
-            bad(key);
-            field = fallback;
-            return;
+            context.bad(key);
+            return TvEnumTable<E>::defaultValue;
         }
-        field = tvEnumFromCode<E>(v ? std::optional<QString>(merrow::qs(v->get<std::string>())) : std::nullopt);
+        return tvEnumFromCode<E>(v ? std::optional<QString>(merrow::qs(v->get<std::string>())) : std::nullopt);
     }
-    void read(const char *key, bool &field, bool fallback) const
+    template<TvEnum E>
+    static void write(Json &map, const char *key, const E &v)
     {
-        const Json *v = present(key);
-        if (!v)
-            field = fallback;
-        else if (v->is_boolean())
-            field = v->get<bool>();
-        else {
-            bad(key);
-            field = fallback;
-        }
-    }
-    void read(const char *key, qint64 &field, qint64 fallback) const
-    {
-        const Json *v = present(key);
-        if (!v)
-            field = fallback;
-        else if (v->is_number_integer())
-            field = v->is_number_unsigned() ? qint64(v->get<quint64>()) : v->get<qint64>();
-        else {
-            bad(key);
-            field = fallback;
-        }
-    }
-    void read(const char *key, double &field, double fallback) const
-    {
-        const Json *v = present(key);
-        if (!v)
-            field = fallback;
-        else if (v->is_number())
-            field = v->get<double>();
-        else {
-            bad(key);
-            field = fallback;
-        }
-    }
-    void read(const char *key, QString &field, const QString &fallback) const
-    {
-        const Json *v = present(key);
-        if (!v)
-            field = fallback;
-        else if (v->is_string())
-            field = merrow::qs(v->get<std::string>());
-        else {
-            bad(key);
-            field = fallback;
-        }
+        map[key] = toCode(v);
     }
 };
 
+// The drop-down of an enumeration: its codes with their labels, in order.
 template<TvEnum E>
-Json written(E value)
+QList<FieldOption> tvOptions()
 {
-    return toCode(value);
+    QList<FieldOption> options;
+    for (const TvEnumValue<E> &v : tvEnumValues<E>())
+        options.append({Json(v.code), FieldText(v.label)});
+    return options;
 }
-Json written(bool value)
+
+// A font size: held to its limits, shown by its whole part (72.5 shows 72).
+FieldForm tvFontSizeForm(FieldText label)
 {
-    return value;
-}
-Json written(qint64 value)
-{
-    return value;
-}
-Json written(double value)
-{
-    return value;
-}
-Json written(const QString &value)
-{
-    return value;
+    return realForm(std::move(label), FieldRange::heldBetween(TvCallLimits::minFontSize, TvCallLimits::maxFontSize), 0);
 }
 
 } // namespace
 
 const TvCallSettings &TvCallSettings::defaults()
 {
-    static const TvCallSettings d;
-    return d;
+    return recordDefaults<TvCallSettings>();
+}
+
+const FieldTable<TvCallSettings> &TvCallSettings::fields()
+{
+    static const FieldTable<TvCallSettings> table = {
+#define KDS_TV_FIELD(Codec, type, name, init, form) fieldRow<&TvCallSettings::name, Codec>(#name, form),
+        KDS_TV_CALL_SETTINGS_FIELDS(KDS_TV_FIELD)
+#undef KDS_TV_FIELD
+    };
+    return table;
 }
 
 TvCallSettings TvCallSettings::fromMap(const Json &map, QStringList *badKeys)
@@ -184,10 +162,7 @@ TvCallSettings TvCallSettings::fromMap(const Json &map, QStringList *badKeys)
     TvCallSettings s;
     if (!map.is_object())
         return s;
-    const FieldReader reader{map, badKeys};
-#define KDS_TV_READ(kind, type, name, init) reader.read(#name, s.name, defaults().name);
-    KDS_TV_CALL_SETTINGS_FIELDS(KDS_TV_READ)
-#undef KDS_TV_READ
+    readFields(s, map, fields(), FieldReadContext{badKeys});
     return s;
 }
 
@@ -204,15 +179,18 @@ TvCallSettings TvCallSettings::fromJson(const QString &text, QStringList *badKey
 Json TvCallSettings::toMap() const
 {
     Json map = Json::object();
-#define KDS_TV_WRITE(kind, type, name, init) map[#name] = written(name);
-    KDS_TV_CALL_SETTINGS_FIELDS(KDS_TV_WRITE)
-#undef KDS_TV_WRITE
+    writeFields(*this, map, fields());
     return map;
 }
 
 QString TvCallSettings::toJson() const
 {
     return merrow::jsonDump(toMap());
+}
+
+bool TvCallSettings::operator==(const TvCallSettings &other) const
+{
+    return fieldsEqual(*this, other, fields());
 }
 
 } // namespace kds

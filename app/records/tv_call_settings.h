@@ -2,6 +2,7 @@
 
 #include "core/app_export.h"
 #include "merrow/utils/json.h"
+#include "records/field_table.h"
 
 #include <QList>
 #include <QString>
@@ -86,48 +87,78 @@ E tvEnumFromCode(const std::optional<QString> &code)
     return TvEnumTable<E>::defaultValue;
 }
 
-// The 27 settings in the order of the stored object: X(kind, type, name, default). Colours are 32-bit ARGB
-// integers (alpha in the top byte); "Real" values are written with a fraction.
+// The limits every number of the settings is held to, when typed and when the board uses it: a zero or
+// negative duration would make a popup that never shows or a timer that spins, and a font size out of range
+// draws nothing or overflows the screen.
+struct TvCallLimits
+{
+    static constexpr qint64 minStaySeconds = 1;
+    static constexpr qint64 minBlinkMs = 50;
+    static constexpr qint64 minBlinkCount = 0;
+    static constexpr double minFontSize = 8;
+    static constexpr double maxFontSize = 300;
+    static constexpr qint64 minAudioCount = 1;
+    static constexpr qint64 maxAudioCount = 5;
+
+    static qint64 staySeconds(qint64 value) { return qMax(minStaySeconds, value); }
+    static qint64 blinkMs(qint64 value) { return qMax(minBlinkMs, value); }
+    static qint64 blinkCount(qint64 value) { return qMax(minBlinkCount, value); }
+    static double fontSize(double value) { return qBound(minFontSize, value, maxFontSize); }
+};
+
+// The 27 settings in the order of the stored object: X(codec, type, name, default, form). Colours are 32-bit
+// ARGB integers (alpha in the top byte); "Real" values are written with a fraction. The form column says how
+// the settings page edits the field (records/field_table.h); the page's texts are its own fixed words.
 #define KDS_TV_CALL_SETTINGS_FIELDS(X)                                                                                 \
-    X(Enum, TvCallLayout, layout, TvCallLayout::horizontal)                                                            \
-    X(Bool, bool, autoScrollWhenOverflow, true)                                                                        \
-    X(Bool, bool, showCalledList, true)                                                                                \
-    X(Int, qint64, calledListBackgroundColor, 0xFFEAF7FBLL)                                                            \
-    X(Int, qint64, calledListTextColor, 0xFF1D93CALL)                                                                  \
-    X(Real, double, calledListFontSize, 20.0)                                                                          \
-    X(Text, QString, calledEmptyText, u"暂无"_s)                                                                       \
-    X(Enum, TvQueueAreaLayout, queueAreaLayout, TvQueueAreaLayout::horizontal)                                         \
-    X(Enum, TvQueueOverflowMode, queueOverflowMode, TvQueueOverflowMode::autoScroll)                                   \
-    X(Text, QString, queueEmptyText, u"暂无排队信息"_s)                                                                \
-    X(Enum, TvCallPopupEffect, popupEffect, TvCallPopupEffect::shortStay)                                              \
-    X(Int, qint64, popupStaySeconds, 15)                                                                               \
-    X(Int, qint64, popupBlinkCount, 3)                                                                                 \
-    X(Int, qint64, popupBlinkDurationMs, 500)                                                                          \
-    X(Enum, TvCallPopupLayout, popupLayout, TvCallPopupLayout::centerColumn)                                           \
-    X(Enum, TvCallPopupSize, popupSize, TvCallPopupSize::medium)                                                       \
-    X(Real, double, popupNumberFontSize, 72.0)                                                                         \
-    X(Real, double, popupTextFontSize, 36.0)                                                                           \
-    X(Int, qint64, popupNumberColor, 0xFFFF9800LL)                                                                     \
-    X(Int, qint64, popupTextColor, 0xFFFFFFFFLL)                                                                       \
-    X(Int, qint64, popupBackgroundColor, 0xDD000000LL)                                                                 \
-    X(Int, qint64, popupIconColor, 0xFFFF9800LL)                                                                       \
-    X(Text, QString, callTemplate, u"请{queueNo}号顾客取餐"_s)                                                         \
-    X(Text, QString, ttsEngine, u""_s)                                                                                 \
-    X(Bool, bool, enableVoice, true)                                                                                   \
-    X(Real, double, speechRate, 0.0)                                                                                   \
-    X(Int, qint64, audioCount, 1)
+    X(TvCode, TvCallLayout, layout, TvCallLayout::horizontal, choiceForm(u"排列方向"_s, tvOptions<TvCallLayout>()))   \
+    X(TvBool, bool, autoScrollWhenOverflow, true, std::nullopt)                                                        \
+    X(TvBool, bool, showCalledList, true, switchForm(u"显示已叫号列表"_s))                                             \
+    X(TvInt, qint64, calledListBackgroundColor, 0xFFEAF7FBLL, colourForm(u"模块背景色"_s))                             \
+    X(TvInt, qint64, calledListTextColor, 0xFF1D93CALL, colourForm(u"文字颜色"_s))                                     \
+    X(TvReal, double, calledListFontSize, 20.0, tvFontSizeForm(u"内容字号"_s))                                         \
+    X(TvText, QString, calledEmptyText, u"暂无"_s, textForm(u"无内容时文本"_s))                                        \
+    X(TvCode, TvQueueAreaLayout, queueAreaLayout, TvQueueAreaLayout::horizontal,                                       \
+      choiceForm(u"排列方向"_s, tvOptions<TvQueueAreaLayout>()))                                                       \
+    X(TvCode, TvQueueOverflowMode, queueOverflowMode, TvQueueOverflowMode::autoScroll,                                 \
+      choiceForm(u"超出屏幕时"_s, tvOptions<TvQueueOverflowMode>()))                                                   \
+    X(TvText, QString, queueEmptyText, u"暂无排队信息"_s, textForm(u"无内容时文本"_s))                                 \
+    X(TvCode, TvCallPopupEffect, popupEffect, TvCallPopupEffect::shortStay,                                            \
+      choiceForm(u"弹框效果"_s, tvOptions<TvCallPopupEffect>()))                                                       \
+    X(TvInt, qint64, popupStaySeconds, 15,                                                                             \
+      integerForm(u"短时间停留(秒)"_s, FieldRange::heldAtLeast(TvCallLimits::minStaySeconds)))                         \
+    X(TvInt, qint64, popupBlinkCount, 3, integerForm(u"闪烁次数"_s, FieldRange::heldAtLeast(TvCallLimits::minBlinkCount))) \
+    X(TvInt, qint64, popupBlinkDurationMs, 500,                                                                        \
+      integerForm(u"闪烁单次时长(毫秒)"_s, FieldRange::heldAtLeast(TvCallLimits::minBlinkMs)))                         \
+    X(TvCode, TvCallPopupLayout, popupLayout, TvCallPopupLayout::centerColumn,                                         \
+      choiceForm(u"弹框排版"_s, tvOptions<TvCallPopupLayout>()))                                                       \
+    X(TvCode, TvCallPopupSize, popupSize, TvCallPopupSize::medium, choiceForm(u"弹框尺寸"_s, tvOptions<TvCallPopupSize>())) \
+    X(TvReal, double, popupNumberFontSize, 72.0, tvFontSizeForm(u"号码字体大小"_s))                                   \
+    X(TvReal, double, popupTextFontSize, 36.0, tvFontSizeForm(u"文案字体大小"_s))                                      \
+    X(TvInt, qint64, popupNumberColor, 0xFFFF9800LL, colourForm(u"号码颜色"_s))                                        \
+    X(TvInt, qint64, popupTextColor, 0xFFFFFFFFLL, colourForm(u"文案颜色"_s))                                          \
+    X(TvInt, qint64, popupBackgroundColor, 0xDD000000LL, colourForm(u"框体背景色"_s))                                  \
+    X(TvInt, qint64, popupIconColor, 0xFFFF9800LL, colourForm(u"图标颜色"_s))                                          \
+    X(TvText, QString, callTemplate, u"请{queueNo}号顾客取餐"_s,                                                       \
+      textForm(tk::broadcast_template).withHint(tk::broadcast_template_hint))                                          \
+    X(TvText, QString, ttsEngine, u""_s, customForm(tk::speech_engine, tk::use_system_default))                        \
+    X(TvBool, bool, enableVoice, true, switchForm(u"启用语音播报"_s))                                                  \
+    X(TvReal, double, speechRate, 0.0, customForm(tk::speech_rate))                                                    \
+    X(TvInt, qint64, audioCount, 1,                                                                                    \
+      stepperForm(tk::settings_sound_count, TvCallLimits::minAudioCount, TvCallLimits::maxAudioCount))
 
 // How the queue-calling board looks and speaks, kept on this device only (never sent to or merged from the
 // cashier PC). The voice fields serve every mode but the kitchen's. Copy-with is a copy and assignment;
 // autoScrollWhenOverflow is stored and carried but nothing edits it.
 struct KDS_APP_EXPORT TvCallSettings
 {
-#define KDS_TV_DECLARE(kind, type, name, init) type name = init;
+#define KDS_TV_DECLARE(codec, type, name, init, form) type name = init;
     KDS_TV_CALL_SETTINGS_FIELDS(KDS_TV_DECLARE)
 #undef KDS_TV_DECLARE
 
     // The record with every default.
     static const TvCallSettings &defaults();
+    // The table of the 27 fields: reader, writer, equality and the settings page's form.
+    static const FieldTable<TvCallSettings> &fields();
 
     // Reads the map key by key: a missing key or null gives that field's default, and so does a value of the
     // wrong type (an integer field rejects 15.0; a real field accepts 24), whose key is added to badKeys;
@@ -140,7 +171,7 @@ struct KDS_APP_EXPORT TvCallSettings
     Json toMap() const;
     QString toJson() const;
 
-    bool operator==(const TvCallSettings &) const = default;
+    bool operator==(const TvCallSettings &other) const;
 };
 
 } // namespace kds

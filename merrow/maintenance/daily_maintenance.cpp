@@ -14,11 +14,6 @@ DailyMaintenanceScheduler::DailyMaintenanceScheduler(ReadLastDate readLastDate, 
 {
 }
 
-DailyMaintenanceScheduler::DailyMaintenanceScheduler(ReadLastDate readLastDate, WriteLastDate writeLastDate)
-    : DailyMaintenanceScheduler(std::move(readLastDate), std::move(writeLastDate), SystemClock::instance())
-{
-}
-
 void DailyMaintenanceScheduler::addTask(std::shared_ptr<DailyMaintenanceTask> task)
 {
     m_tasks.append(std::move(task));

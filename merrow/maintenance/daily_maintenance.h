@@ -47,8 +47,6 @@ public:
     using WriteLastDate = std::function<QCoro::Task<void>(QString)>;
 
     DailyMaintenanceScheduler(ReadLastDate readLastDate, WriteLastDate writeLastDate, Clock &clock);
-    // Uses the system clock.
-    DailyMaintenanceScheduler(ReadLastDate readLastDate, WriteLastDate writeLastDate);
 
     // Tasks run in the order in which they were added.
     void addTask(std::shared_ptr<DailyMaintenanceTask> task);

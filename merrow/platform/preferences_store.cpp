@@ -126,7 +126,7 @@ std::optional<QString> JsonPreferencesStore::valueText(const QString &key) const
 
 // ---- File --------------------------------------------------------------------------------------------
 
-FilePreferencesStore::FilePreferencesStore(QString filePath, Clock *clock)
+FilePreferencesStore::FilePreferencesStore(QString filePath, Clock &clock)
     : m_filePath(std::move(filePath))
 {
     QFile file(m_filePath);
@@ -145,7 +145,7 @@ FilePreferencesStore::FilePreferencesStore(QString filePath, Clock *clock)
     Json parsed = Json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
     if (parsed.is_discarded() || !parsed.is_object()) {
         m_loadError = QStringLiteral("not a JSON object");
-        keepUnreadableCopy(clock ? *clock : static_cast<Clock &>(SystemClock::instance()));
+        keepUnreadableCopy(clock);
         return;
     }
     m_values = std::move(parsed);

@@ -81,8 +81,8 @@ public:
     // How many dated copies of unreadable files are kept beside the file.
     static constexpr int keptUnreadableCopies = 5;
 
-    // The clock dates the copies of an unreadable file (the system clock when none).
-    explicit FilePreferencesStore(QString filePath, Clock *clock = nullptr);
+    // The clock dates the copies of an unreadable file.
+    FilePreferencesStore(QString filePath, Clock &clock);
 
     // The per-user file the application uses: the application data folder + "/preferences.json".
     static QString defaultFilePath();

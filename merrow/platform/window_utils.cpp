@@ -24,7 +24,7 @@ WindowUtils::WindowUtils(WindowChannel &channel, WindowControl &control, Process
     // The return listener is in place before the fallback can ever leave full screen.
     connect(&m_control, &WindowControl::returned, this, [this] {
         if (m_restoreFullScreen)
-            restoreFullScreen();
+            runDetached(restoreFullScreen(), logErrors(QStringLiteral("[WindowUtils] 还原全屏异常")));
     });
 }
 

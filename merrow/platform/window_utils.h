@@ -28,10 +28,10 @@ public:
                 EndProcess endProcess = {}, QObject *parent = nullptr);
     ~WindowUtils() override;
 
-    QCoro::Task<void> exitApp();
-    QCoro::Task<void> minimizeToDesktop();
+    [[nodiscard]] QCoro::Task<void> exitApp();
+    [[nodiscard]] QCoro::Task<void> minimizeToDesktop();
     // Starts a new instance (told to wait for this one to end) and ends this one.
-    QCoro::Task<void> restartApp();
+    [[nodiscard]] QCoro::Task<void> restartApp();
 
     // The fallback left full screen to minimise; full screen comes back when the window returns.
     bool fullScreenToRestore() const { return m_restoreFullScreen; }
@@ -39,8 +39,8 @@ public:
 private:
     void log(const QString &message);
     void endProcess(int code);
-    QCoro::Task<void> callExitProcess();
-    QCoro::Task<void> restoreFullScreen();
+    [[nodiscard]] QCoro::Task<void> callExitProcess();
+    [[nodiscard]] QCoro::Task<void> restoreFullScreen();
 
     WindowChannel &m_channel;
     WindowControl &m_control;

@@ -14,11 +14,6 @@ QString &current()
 
 } // namespace
 
-QString TraceContext::newId()
-{
-    return newId(SystemClock::instance());
-}
-
 QString TraceContext::newId(const Clock &clock)
 {
     static const char alphabet[] = "0123456789abcdefghijklmnopqrstuvwxyz";

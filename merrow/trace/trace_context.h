@@ -25,7 +25,6 @@ class TraceContext
 {
 public:
     // "P-" + epoch milliseconds + "-" + six characters of [0-9a-z] taken from the clock's microseconds.
-    static QString newId();
     static QString newId(const Clock &clock);
 
     // The id of the running chain, empty outside any.

@@ -34,12 +34,13 @@ struct UploadFailure : std::runtime_error
 } // namespace
 
 LogUploadService::LogUploadService(std::shared_ptr<LogFileCollector> collector,
-                                   std::shared_ptr<OssPathProvider> pathProvider, LogUploadOptions options,
-                                   QObject *parent)
+                                   std::shared_ptr<OssPathProvider> pathProvider, Clock &clock,
+                                   LogUploadOptions options, QObject *parent)
     : QObject(parent)
     , m_collector(std::move(collector))
     , m_pathProvider(std::move(pathProvider))
     , m_tokenProvider(options.tokenProvider ? options.tokenProvider : effectiveOssTokenProvider())
+    , m_clock(clock)
     , m_options(std::move(options))
     , m_manager(std::make_unique<QNetworkAccessManager>())
 {
@@ -48,11 +49,6 @@ LogUploadService::LogUploadService(std::shared_ptr<LogFileCollector> collector,
 }
 
 LogUploadService::~LogUploadService() = default;
-
-Clock &LogUploadService::clock() const
-{
-    return m_options.clock ? *m_options.clock : static_cast<Clock &>(SystemClock::instance());
-}
 
 void LogUploadService::emitStatus(UploadStatus status)
 {

@@ -39,7 +39,6 @@ struct LogUploadOptions
     std::shared_ptr<OssTokenProvider> tokenProvider;
     // Checkpoints the write-ahead log of every open database before their files are taken.
     std::function<QCoro::Task<void>()> checkpointDatabases;
-    Clock *clock = nullptr;      // the system clock when null
     QString tempFolder;          // the system's temporary folder when empty
     qint64 postTimeoutMs = 60000;
 };
@@ -52,7 +51,7 @@ class LogUploadService final : public QObject
     Q_OBJECT
 public:
     LogUploadService(std::shared_ptr<LogFileCollector> collector, std::shared_ptr<OssPathProvider> pathProvider,
-                     LogUploadOptions options, QObject *parent = nullptr);
+                     Clock &clock, LogUploadOptions options, QObject *parent = nullptr);
     ~LogUploadService() override;
 
     // True when every archive was accepted. Never throws.
@@ -85,11 +84,12 @@ private:
     QCoro::Task<PackResult> compressAndUpload(QList<QFileInfo> files, QString tag, qint64 totalSize);
     QString compressPack(const QList<QFileInfo> &files, const QString &stamp);
     QCoro::Task<bool> uploadToOss(QString archivePath, QString key);
-    Clock &clock() const;
+    Clock &clock() const { return m_clock; }
 
     std::shared_ptr<LogFileCollector> m_collector;
     std::shared_ptr<OssPathProvider> m_pathProvider;
     std::shared_ptr<OssTokenProvider> m_tokenProvider;
+    Clock &m_clock;
     LogUploadOptions m_options;
     std::unique_ptr<QNetworkAccessManager> m_manager;
 };

@@ -7,6 +7,7 @@
 #include "features/shared/board/kds_board_actions.h"
 #include "features/shared/board/kds_board_dialogs.h"
 #include "engine/orders/kds_board_writes.h"
+#include "engine/orders/kds_refresh_service.h"
 #include "features/board/kds_normal_board_controller.h"
 #include "features/shared/notices/kds_failure_notifier.h"
 #include "engine/session/kds_connection_notifier.h"
@@ -455,13 +456,15 @@ private Q_SLOTS:
         BoardRig &rig = *m_rig;
         Router router(rig.engine.clock, [] { return true; });
         KdsConnectionNotifier connection(rig.engine.ws, rig.engine.clock);
-        int refreshStarts = 0;
+        KdsRefreshService refresh(*rig.engine.engine, rig.engine.clock);
+        QSignalSpy refreshStarts(&refresh, &KdsRefreshService::started);
         QStringList errors;
         const merrow::ErrorSink sink = [&errors](std::exception_ptr) { errors.append(u"error"_s); };
-        KdsNormalBoardController board({router, rig.dialogs, rig.texts, sink}, *rig.engine.config, rig.engine.state,
-                                       *rig.engine.engine, connection, rig.engine.clock, [&] { ++refreshStarts; });
+        KdsNormalBoardController board(BoardSession{{router, rig.dialogs, rig.texts, sink}, *rig.engine.config,
+                                                    rig.engine.state, *rig.engine.engine, connection, refresh,
+                                                    rig.engine.clock});
         board.start();
-        QCOMPARE(refreshStarts, 1);
+        QCOMPARE(refreshStarts.count(), 1);
         QVERIFY(QTest::qWaitFor([&] { return !rig.engine.s().salesDetailList.isEmpty(); }, 5000));
         rig.engine.settle();
         QVERIFY(errors.isEmpty());
@@ -575,8 +578,10 @@ private Q_SLOTS:
             c.isSalesTypeFilter = true;
             c.isDishStatusFilter = false;
         });
-        KdsNormalBoardController board({router, rig.dialogs, rig.texts, {}}, *rig.engine.config, rig.engine.state,
-                                       *rig.engine.engine, connection, rig.engine.clock, {});
+        KdsRefreshService refresh(*rig.engine.engine, rig.engine.clock);
+        KdsNormalBoardController board(BoardSession{{router, rig.dialogs, rig.texts, {}}, *rig.engine.config,
+                                                    rig.engine.state, *rig.engine.engine, connection, refresh,
+                                                    rig.engine.clock});
         QVERIFY(board.guard());
         QVERIFY(!board.drawer());
         board.openDrawer(); // no drawer: nothing happens
@@ -647,8 +652,10 @@ private Q_SLOTS:
             c.isStand = false;
             c.isProduction = false;
         });
-        KdsNormalBoardController board({router, rig.dialogs, rig.texts, {}}, *rig.engine.config, rig.engine.state,
-                                       *rig.engine.engine, connection, rig.engine.clock, {});
+        KdsRefreshService refresh(*rig.engine.engine, rig.engine.clock);
+        KdsNormalBoardController board(BoardSession{{router, rig.dialogs, rig.texts, {}}, *rig.engine.config,
+                                                    rig.engine.state, *rig.engine.engine, connection, refresh,
+                                                    rig.engine.clock});
         rig.engine.state.updateShowItemMode(DisplayItemMode::byTable);
         const auto table = [](const QString &id, const QString &area, double out) {
             SalesTable t;

@@ -52,8 +52,11 @@ private Q_SLOTS:
         DialogService dialogs(clock);
         KdsTimeoutColorPickerController picker(dialogs, 0xFF123456LL, 0xFFE53935LL, {});
         QCOMPARE(picker.color(), QColor::fromRgba(0xFF123456));
-        // Alpha is the top byte.
-        QCOMPARE(kdsArgbColor(0x80FF0000LL).alpha(), 0x80);
+        // Alpha is the top byte; only the low 32 bits count, so a value stored as a signed 32-bit number
+        // gives the same colour.
+        QCOMPARE(argbColor(0x80FF0000LL).alpha(), 0x80);
+        QCOMPARE(argbColor(qint64(qint32(0xFFFF8C00u))), QColor::fromRgba(0xFFFF8C00));
+        QCOMPARE(argbColor(0x1FFFF8C00LL), QColor::fromRgba(0xFFFF8C00));
     }
 
     // What the picker reports: the tapped swatch (even the marked one), the default, or nothing.

@@ -126,9 +126,8 @@ class LogUploadTest : public QObject
         options.endpoint = peer->url(u"/"_s);
         if (withTokens)
             options.tokenProvider = tokens;
-        options.clock = clock.get();
         options.tempFolder = tempDir->path();
-        auto service = std::make_unique<merrow::LogUploadService>(std::move(collector), paths, options);
+        auto service = std::make_unique<merrow::LogUploadService>(std::move(collector), paths, *clock, options);
         QObject::connect(service.get(), &merrow::LogUploadService::statusChanged,
                          [this](const UploadStatus &s) { statuses.append(s); });
         return service;
@@ -215,13 +214,12 @@ private Q_SLOTS:
         merrow::LogUploadOptions options;
         options.endpoint = peer->url(u"/"_s);
         options.tokenProvider = tokens;
-        options.clock = clock.get();
         options.tempFolder = tempDir->path();
         options.checkpointDatabases = [&checkpointed]() -> QCoro::Task<void> {
             checkpointed = true;
             co_return;
         };
-        merrow::LogUploadService upload(logCollector(), paths, options);
+        merrow::LogUploadService upload(logCollector(), paths, *clock, options);
         QObject::connect(&upload, &merrow::LogUploadService::statusChanged,
                          [this](const UploadStatus &s) { statuses.append(s); });
 

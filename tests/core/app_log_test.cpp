@@ -231,8 +231,8 @@ private Q_SLOTS:
     {
         QCOMPARE(IdGenerator::generatePrinterId(u"D1"_s, u"S9"_s, u"KDS"_s, m_clock, [] { return 42; }),
                  u"S9KDSD1@2026121409300000042"_s);
-        const QString id = IdGenerator::generatePrinterId(u"D1"_s, u"S9"_s, u"KDS"_s);
-        QVERIFY2(QRegularExpression(u"^S9KDSD1@\\d{14}\\d{5}$"_s).match(id).hasMatch(), qPrintable(id));
+        const QString id = IdGenerator::generatePrinterId(u"D1"_s, u"S9"_s, u"KDS"_s, m_clock);
+        QVERIFY2(QRegularExpression(u"^S9KDSD1@20261214093000\\d{5}$"_s).match(id).hasMatch(), qPrintable(id));
     }
 
 private:

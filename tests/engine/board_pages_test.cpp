@@ -1,6 +1,7 @@
 // The boards' pages: by dish within the category bar, by table, by order, the history pages, the
 // make-mode placements, the filters applied by getShowData, and the split board's aggregates.
 #include "engine_rig.h"
+#include "state_publishes.h"
 #include "test_registry.h"
 
 #include <QSignalSpy>
@@ -262,14 +263,14 @@ private Q_SLOTS:
         }
         fill(rig, served, {u"O1"_s});
         rig.engine->getShowData({.withOutPaging = true});
-        QSignalSpy pages(&rig.state, &KdsStateNotifier::pagesChanged);
+        QSignalSpy published(&rig.state, &KdsStateNotifier::changed);
         rig.engine->getShowData({.withOutPaging = true});
-        QCOMPARE(pages.count(), 0);
+        QCOMPARE(kdstest::publishesOf(published, KdsStateSlice::pages), 0);
 
         served[2].itemName = u"改名"_s; // not the first card of its page
         rig.state.updateSalesDetailList(toLines(served));
         rig.engine->getShowData({.withOutPaging = true});
-        QCOMPARE(pages.count(), 1);
+        QCOMPARE(kdstest::publishesOf(published, KdsStateSlice::pages), 1);
         QCOMPARE(rig.s().showOutSalesDetailList.first()[2]->itemName, u"改名"_s);
     }
 

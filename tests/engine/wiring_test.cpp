@@ -95,6 +95,22 @@ private Q_SLOTS:
 
     }
 
+    // Without a transport given, the container makes the cashier link's own, once, on the container's clock
+    // (so its heartbeat and retries follow a test's manual time).
+    void withoutAGivenTransport_theContainersOwnRunsOnItsClock()
+    {
+        ManualClock clock;
+        AppContainer::Platform platform;
+        platform.clock = &clock;
+        platform.preferences = [] { return std::make_unique<merrow::MemoryPreferencesStore>(); };
+        platform.protectedStore = [] { return std::make_unique<FakeProtectedStore>(); };
+        platform.cloud = CloudSettings{};
+        AppContainer container(platform);
+        WebSocketManager &transport = container.wsApi().transport();
+        QCOMPARE(&transport.clock(), static_cast<merrow::Clock *>(&clock));
+        QCOMPARE(&container.wsApi().transport(), &transport);
+    }
+
     // Every screen that opens starts the refresh; the last start wins and leaves one timer, whose period
     // begins again; closing a screen does not stop it, only the service's own stop does.
     void refresh_oneTimerRestartedByEachStart()

@@ -21,15 +21,12 @@ struct MonitorRig
 {
     EngineRig engine;
     KdsTexts texts{QLocale(QLocale::Chinese, QLocale::China)};
-    int loads = 0;
     std::unique_ptr<KsmDishMonitorController> monitor;
 
     void open()
     {
-        monitor = std::make_unique<KsmDishMonitorController>(*engine.config, engine.ksm, texts, [this] {
-            ++loads;
-            engine.engine->getKsmList();
-        }, nullptr);
+        monitor = std::make_unique<KsmDishMonitorController>(*engine.config, engine.ksm, texts, *engine.engine,
+                                                             nullptr);
     }
 
     // A dish line that has waited this long.
@@ -64,10 +61,8 @@ private Q_SLOTS:
                                                         rig.waited(u"c"_s, 16), rig.waited(u"d"_s, 27),
                                                         rig.waited(u"e"_s, 15)}));
         rig.open();
-        QCOMPARE(rig.loads, 0); // nothing before the first frame
-        QVERIFY(rig.monitor->empty());
+        QVERIFY(rig.monitor->empty()); // nothing computed before the first frame
         rig.monitor->start();
-        QCOMPARE(rig.loads, 1);
         QCOMPARE(rig.column(&KsmMonitorRow::key).size(), 5);
         QCOMPARE(rig.column(&KsmMonitorRow::minutes),
                  (QStringList{u"40"_s, u"27"_s, u"16"_s, u"15"_s, u"3"_s}));
@@ -85,7 +80,6 @@ private Q_SLOTS:
         QVERIFY(rig.monitor->empty());
         rig.engine.clock.advance(10 * 60'000);
         QVERIFY(rig.monitor->empty());
-        QCOMPARE(rig.loads, 1);
     }
 
     // Every level of 1 or more is tinted, more strongly as it rises; level 0 is not.

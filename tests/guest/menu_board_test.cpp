@@ -46,7 +46,7 @@ struct Board
     merrow::WindowUtils windowUtils{channel, control, starter, rig.clock, [this](int code) { ended.append(code); }};
     std::unique_ptr<KdmScreenMenusController> board;
 
-    explicit Board(StaffPasswordGate::Asker gate = {})
+    explicit Board(std::optional<StaffPasswordGate> gate = std::nullopt)
     {
         board = std::make_unique<KdmScreenMenusController>(
             KdmScreenMenusController::Deps{rig.tools(), rig.kdm, *rig.config, rig.clock, windowUtils, gate});

@@ -2,6 +2,7 @@
 // on push, and the page itself offscreen.
 #include "engine/engine_rig.h"
 #include "features/kqd/kqd_fast_foods_controller.h"
+#include "log_capture.h"
 #include "pickup_stage.h"
 #include "test_registry.h"
 
@@ -53,7 +54,7 @@ QStringList highlightedOf(const KqdFastFoodsController &board)
 struct PickupRig
 {
     EngineRig engine;
-    int reloads = 0;
+    std::shared_ptr<kdstest::LogCapture> logs = kdstest::LogCapture::install();
     std::unique_ptr<KqdFastFoodsController> board;
 
     PickupRig()
@@ -74,14 +75,7 @@ struct PickupRig
     void open()
     {
         board = std::make_unique<KqdFastFoodsController>(
-            *engine.config, engine.kqd, engine.audio, engine.clock,
-            [this] {
-                ++reloads;
-                merrow::runDetached(engine.engine->getKqdSales(), [this](std::exception_ptr e) {
-                    engine.detachedErrors.append(merrow::exceptionText(e));
-                });
-            },
-            nullptr);
+            *engine.config, engine.kqd, engine.audio, engine.clock, *engine.engine, nullptr);
         board->setAreaSize(1600, 900);
     }
 
@@ -266,10 +260,9 @@ private Q_SLOTS:
         QVERIFY(rig.engine.connectLink());
         rig.open();
         rig.engine.runFor(4999);
-        QCOMPARE(rig.reloads, 0);
+        QTest::qWait(50);
         QCOMPARE(rig.pickupLoads(), 0);
         rig.engine.runFor(1);
-        QCOMPARE(rig.reloads, 1);
         QTRY_COMPARE(rig.pickupLoads(), 1);
         QTRY_VERIFY(!rig.board->cardsOf(ready).isEmpty());
         KqdFastFoodsController &board = *rig.board;
@@ -289,16 +282,16 @@ private Q_SLOTS:
         // A minute on: twelve more loads, and the newest order has moved on from queuing to making.
         const QString newest = numbersOf(board.cardsOf(queuing)).last();
         rig.engine.runFor(60'000);
-        QCOMPARE(rig.reloads, 13);
         QTRY_COMPARE(rig.pickupLoads(), 13);
         QTRY_VERIFY(numbersOf(board.cardsOf(making)).contains(newest));
         QVERIFY(!numbersOf(board.cardsOf(queuing)).contains(newest));
-        QVERIFY(rig.engine.detachedErrors.isEmpty());
+        QVERIFY(!rig.logs->contains(u"[KQD] getKqdSales"_s)); // no load failed
 
         // A closed board asks for nothing more.
         rig.board.reset();
         rig.engine.runFor(20'000);
-        QCOMPARE(rig.reloads, 13);
+        QTest::qWait(50);
+        QCOMPARE(rig.pickupLoads(), 13);
     }
 
     // A refused load leaves the last lists on screen.

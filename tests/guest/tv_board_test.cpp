@@ -417,8 +417,8 @@ private Q_SLOTS:
         QCOMPARE(tv.rig.router->depth(), 2);
         auto *page = qobject_cast<TvCallSettingsController *>(tv.rig.router->current()->controller());
         QVERIFY(page);
-        page->typeText(u"calledEmptyText"_s, u"还没有叫号"_s);
-        page->chooseOption(u"layout"_s, 1);
+        kdstest::editField(page, u"calledEmptyText"_s, u"还没有叫号"_s);
+        kdstest::editField(page, u"layout"_s, 1);
         QCOMPARE(board->calledEmptyText(), u"还没有叫号"_s);
         QVERIFY(board->verticalLayout());
         QVERIFY(changed.count() >= 2);

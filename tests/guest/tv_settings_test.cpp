@@ -36,8 +36,11 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(double, stored);
         kdstest::TvRig tv;
+        // The blink fields show (and take typing) only with a blinking popup.
+        if (field.startsWith(u"popupBlink"_s))
+            tv.editSettings([](TvCallSettings &s) { s.popupEffect = TvCallPopupEffect::blinkThenStay; });
         auto *page = tv.openSettings();
-        page->typeNumber(field, typed);
+        kdstest::editField(page, field, typed);
         const Json map = tv.settings.state().toMap();
         QCOMPARE(map.at(field.toStdString()).get<double>(), stored);
         // What is in memory is what the preferences hold.
@@ -45,16 +48,61 @@ private Q_SLOTS:
             QCOMPARE(TvCallSettings::fromJson(*text), tv.settings.state());
     }
 
+    // The three sections' rows in order with the labels the page shows.
+    void forms_showTheSectionsRowsAndLabels()
+    {
+        kdstest::TvRig tv;
+        auto *page = tv.openSettings();
+        const auto labels = [](const FormModel *form) {
+            QStringList list;
+            for (const FormRow &row : form->rows())
+                list.append(row.label);
+            return list;
+        };
+        QCOMPARE(page->layoutForm()->title(), u"布局"_s);
+        QCOMPARE(labels(page->layoutForm()), (QStringList{u"排列方向"_s, u"显示已叫号列表"_s, QString(), u"已叫号模块"_s,
+                                                          u"模块背景色"_s, u"文字颜色"_s, u"内容字号"_s, u"无内容时文本"_s}));
+        QCOMPARE(page->queueForm()->title(), u"排队区"_s);
+        QCOMPARE(labels(page->queueForm()), (QStringList{u"排列方向"_s, u"超出屏幕时"_s, u"无内容时文本"_s}));
+        QCOMPARE(page->popupForm()->title(), u"叫号弹框"_s);
+        QCOMPARE(labels(page->popupForm()),
+                 (QStringList{u"启用语音播报"_s, u"声音次数"_s, u"播报语速"_s, u"弹框效果"_s, u"短时间停留(秒)"_s,
+                              u"闪烁次数"_s, u"闪烁单次时长(毫秒)"_s, u"弹框排版"_s, u"弹框尺寸"_s,
+                              u"注：顶部横幅 / 全屏排版不受弹框尺寸影响"_s, u"号码字体大小"_s, u"文案字体大小"_s,
+                              u"号码颜色"_s, u"文案颜色"_s, u"框体背景色"_s, u"图标颜色"_s, u"语音引擎"_s, u"播报模板"_s}));
+        QCOMPARE(kdstest::formRow(page, u"layout"_s)->options, (QStringList{u"左右排列"_s, u"上下排列"_s}));
+        QCOMPARE(page->templateHint(), kdstest::formRow(page, u"callTemplate"_s)->hint);
+        QVERIFY(!page->templateHint().isEmpty());
+    }
+
+    // A typed number that does not read stores nothing and says so under the field until one that reads.
+    void typedNumber_thatDoesNotRead_showsItsErrorUntilOneDoes()
+    {
+        kdstest::TvRig tv;
+        auto *page = tv.openSettings();
+        kdstest::editField(page, u"popupNumberFontSize"_s, u"4a"_s);
+        QCOMPARE(tv.settings.state().popupNumberFontSize, 72.0);
+        QCOMPARE(kdstest::formRow(page, u"popupNumberFontSize"_s)->error, u"请输入有效的数字"_s);
+        QCOMPARE(kdstest::formRow(page, u"popupNumberFontSize"_s)->text, u"4a"_s);
+        kdstest::editField(page, u"popupNumberFontSize"_s, u"48"_s);
+        QCOMPARE(tv.settings.state().popupNumberFontSize, 48.0);
+        QCOMPARE(kdstest::formRow(page, u"popupNumberFontSize"_s)->error, QString());
+        QCOMPARE(kdstest::formRow(page, u"popupNumberFontSize"_s)->text, u"48"_s);
+        QCOMPARE(TvCallSettings::fromJson(*tv.rig.prefs.getString(TvCallSettingsNotifier::preferencesKey))
+                     .popupNumberFontSize,
+                 48.0);
+    }
+
     void typedTexts_storedAsTyped_fieldsFilledFromTheRecord()
     {
         kdstest::TvRig tv;
         tv.editSettings([](TvCallSettings &s) { s.popupNumberFontSize = 72.5; });
         auto *page = tv.openSettings();
-        QCOMPARE(page->typedTexts().value(u"popupNumberFontSize"_s).toString(), u"72"_s);
-        QCOMPARE(page->typedTexts().value(u"callTemplate"_s).toString(), u"请{queueNo}号顾客取餐"_s);
-        page->typeText(u"queueEmptyText"_s, QString());
+        QCOMPARE(kdstest::formRow(page, u"popupNumberFontSize"_s)->text, u"72"_s);
+        QCOMPARE(page->templateText(), u"请{queueNo}号顾客取餐"_s);
+        kdstest::editField(page, u"queueEmptyText"_s, QString());
         QCOMPARE(tv.settings.state().queueEmptyText, QString());
-        page->typeText(u"ttsEngine"_s, u"x"_s); // not a typed field
+        kdstest::editField(page, u"ttsEngine"_s, u"x"_s); // not a typed field
         QCOMPARE(tv.settings.state().ttsEngine, QString());
     }
 
@@ -62,25 +110,30 @@ private Q_SLOTS:
     {
         kdstest::TvRig tv;
         auto *page = tv.openSettings();
-        QCOMPARE(page->optionsOf(u"popupEffect"_s),
+        QCOMPARE(kdstest::formRow(page, u"popupEffect"_s)->options,
                  (QStringList{u"不弹框"_s, u"短时间停留"_s, u"一直停留(直到下一个叫号)"_s, u"闪烁后停留"_s, u"闪烁后消失"_s}));
-        QVERIFY(page->staySecondsShown());
-        QVERIFY(!page->blinkFieldsShown());
-        page->chooseOption(u"popupEffect"_s, 3);
+        const auto staySecondsShown = [page] { return kdstest::formRow(page, u"popupStaySeconds"_s)->visible; };
+        const auto blinkFieldsShown = [page] {
+            return QList<bool>{kdstest::formRow(page, u"popupBlinkCount"_s)->visible,
+                               kdstest::formRow(page, u"popupBlinkDurationMs"_s)->visible};
+        };
+        QVERIFY(staySecondsShown());
+        QCOMPARE(blinkFieldsShown(), (QList<bool>{false, false}));
+        kdstest::editField(page, u"popupEffect"_s, 3);
         QCOMPARE(tv.settings.state().popupEffect, TvCallPopupEffect::blinkThenStay);
-        QVERIFY(!page->staySecondsShown());
-        QVERIFY(page->blinkFieldsShown());
-        page->chooseOption(u"popupEffect"_s, 0);
-        QVERIFY(!page->staySecondsShown());
-        QVERIFY(!page->blinkFieldsShown());
-        page->chooseOption(u"popupEffect"_s, 9); // out of range: nothing
+        QVERIFY(!staySecondsShown());
+        QCOMPARE(blinkFieldsShown(), (QList<bool>{true, true}));
+        kdstest::editField(page, u"popupEffect"_s, 0);
+        QVERIFY(!staySecondsShown());
+        QCOMPARE(blinkFieldsShown(), (QList<bool>{false, false}));
+        kdstest::editField(page, u"popupEffect"_s, 9); // out of range: nothing
         QCOMPARE(tv.settings.state().popupEffect, TvCallPopupEffect::none);
-        page->chooseOption(u"queueOverflowMode"_s, 1);
+        kdstest::editField(page, u"queueOverflowMode"_s, 1);
         QCOMPARE(tv.settings.state().queueOverflowMode, TvQueueOverflowMode::fitScreen);
-        QCOMPARE(page->optionIndex(u"queueOverflowMode"_s), 1);
-        page->setFlag(u"showCalledList"_s, false);
+        QCOMPARE(kdstest::formRow(page, u"queueOverflowMode"_s)->value.toInt(), 1);
+        kdstest::editField(page, u"showCalledList"_s, false);
         QVERIFY(!tv.settings.state().showCalledList);
-        QVERIFY(!page->showCalledList());
+        QVERIFY(!kdstest::formRow(page, u"calledListBackgroundColor"_s)->visible);
         // Stored at once, as JSON under its key.
         const TvCallSettings stored =
             TvCallSettings::fromJson(tv.rig.prefs.getString(TvCallSettingsNotifier::preferencesKey).value_or(QString()));
@@ -92,15 +145,17 @@ private Q_SLOTS:
     {
         kdstest::TvRig tv;
         auto *page = tv.openSettings();
-        QCOMPARE(page->audioCount(), 1);
-        QVERIFY(!page->canDecreaseCount());
-        page->stepAudioCount(-1);
+        const QString count = u"audioCount"_s;
+        QCOMPARE(kdstest::formRow(page, count)->text, u"1"_s);
+        QVERIFY(!kdstest::formRole(page, count, "canDecrease").toBool());
+        page->popupForm()->step(count, -1);
         QCOMPARE(tv.settings.state().audioCount, 1);
         for (int i = 0; i < 6; ++i)
-            page->stepAudioCount(1);
+            page->popupForm()->step(count, 1);
         QCOMPARE(tv.settings.state().audioCount, 5);
-        QVERIFY(!page->canIncreaseCount());
-        QVERIFY(page->canDecreaseCount());
+        QCOMPARE(kdstest::formRow(page, count)->text, u"5"_s);
+        QVERIFY(!kdstest::formRole(page, count, "canIncrease").toBool());
+        QVERIFY(kdstest::formRole(page, count, "canDecrease").toBool());
     }
 
     void rate_headingPresetsAndSlider()
@@ -148,11 +203,11 @@ private Q_SLOTS:
     {
         kdstest::TvRig tv;
         auto *page = tv.openSettings();
-        QCOMPARE(page->colorText(u"popupBackgroundColor"_s), u"#DD000000"_s);
-        QVERIFY(page->colorIsDark(u"popupBackgroundColor"_s));
-        QVERIFY(!page->colorIsDark(u"calledListBackgroundColor"_s));
+        QCOMPARE(kdstest::formRow(page, u"popupBackgroundColor"_s)->text, u"#DD000000"_s);
+        QVERIFY(kdstest::formRole(page, u"popupBackgroundColor"_s, "dark").toBool());
+        QVERIFY(!kdstest::formRole(page, u"calledListBackgroundColor"_s, "dark").toBool());
 
-        page->pickColor(u"popupNumberColor"_s);
+        page->popupForm()->activate(u"popupNumberColor"_s); // a tap on the swatch
         tv.rig.settle();
         QCOMPARE(tv.rig.currentDialogTitle(), u"号码颜色"_s);
         auto *picker = qobject_cast<TvColorPickerController *>(tv.rig.dialogs.current()->options().controller.get());
@@ -188,7 +243,7 @@ private Q_SLOTS:
         // The selection "{queueNo}" is replaced.
         QCOMPARE(page->insertTag(2, 1, 10), 1 + int(u"{personNum}"_s.size()));
         QCOMPARE(tv.settings.state().callTemplate, u"请{personNum}号顾客取餐{queueName}"_s);
-        QCOMPARE(page->typedTexts().value(u"callTemplate"_s).toString(), tv.settings.state().callTemplate);
+        QCOMPARE(page->templateText(), tv.settings.state().callTemplate);
     }
 
     void engines_copiedOnceTheVoiceServiceHasStarted_previewSpeaksTheTemplate()
@@ -218,8 +273,8 @@ private Q_SLOTS:
     {
         kdstest::TvRig tv;
         auto *page = tv.openSettings();
-        page->typeNumber(u"popupStaySeconds"_s, u"20"_s);
-        page->typeText(u"calledEmptyText"_s, u"无"_s);
+        kdstest::editField(page, u"popupStaySeconds"_s, u"20"_s);
+        kdstest::editField(page, u"calledEmptyText"_s, u"无"_s);
         page->save();
         QCOMPARE(tv.rig.dialogs.noticeText(), u"保存成功"_s);
         QVERIFY(tv.rig.prefs.contains(TvCallSettingsNotifier::preferencesKey));
@@ -244,16 +299,16 @@ private Q_SLOTS:
         QCOMPARE(tv.settings.state(), TvCallSettings::defaults());
         QVERIFY(!tv.rig.prefs.contains(TvCallSettingsNotifier::preferencesKey));
         QCOMPARE(tv.rig.dialogs.noticeText(), u"已恢复默认设置"_s);
-        const QVariantMap typed = page->typedTexts();
-        QCOMPARE(typed.value(u"popupStaySeconds"_s).toString(), u"15"_s);
-        QCOMPARE(typed.value(u"popupBlinkCount"_s).toString(), u"3"_s);
-        QCOMPARE(typed.value(u"popupBlinkDurationMs"_s).toString(), u"500"_s);
-        QCOMPARE(typed.value(u"popupNumberFontSize"_s).toString(), u"72"_s);
-        QCOMPARE(typed.value(u"popupTextFontSize"_s).toString(), u"36"_s);
-        QCOMPARE(typed.value(u"calledListFontSize"_s).toString(), u"20"_s);
-        QCOMPARE(typed.value(u"queueEmptyText"_s).toString(), u"暂无排队信息"_s);
-        QCOMPARE(typed.value(u"calledEmptyText"_s).toString(), u"暂无"_s);
-        QCOMPARE(typed.value(u"callTemplate"_s).toString(), u"请{queueNo}号顾客取餐"_s);
+        const auto typed = [page](const char *key) { return kdstest::formRow(page, QString::fromLatin1(key))->text; };
+        QCOMPARE(typed("popupStaySeconds"), u"15"_s);
+        QCOMPARE(typed("popupBlinkCount"), u"3"_s);
+        QCOMPARE(typed("popupBlinkDurationMs"), u"500"_s);
+        QCOMPARE(typed("popupNumberFontSize"), u"72"_s);
+        QCOMPARE(typed("popupTextFontSize"), u"36"_s);
+        QCOMPARE(typed("calledListFontSize"), u"20"_s);
+        QCOMPARE(typed("queueEmptyText"), u"暂无排队信息"_s);
+        QCOMPARE(typed("calledEmptyText"), u"暂无"_s);
+        QCOMPARE(page->templateText(), u"请{queueNo}号顾客取餐"_s);
     }
 };
 

@@ -78,4 +78,26 @@ struct TvRig
     QStringList spoken() const { return rig.tts ? rig.tts->spokenTexts() : QStringList(); }
 };
 
+// The settings page's form row of a key (nullptr when no form shows it).
+inline const kds::FormRow *formRow(kds::TvCallSettingsController *page, const QString &key)
+{
+    kds::FormModel *form = page->formOf(key);
+    return form ? form->row(key) : nullptr;
+}
+// A role of that row as its delegate reads it.
+inline QVariant formRole(kds::TvCallSettingsController *page, const QString &key, const QByteArray &role)
+{
+    kds::FormModel *form = page->formOf(key);
+    for (int i = 0; form && i < form->rowCount(); ++i)
+        if (form->rows().at(i).key == key)
+            return form->data(form->index(i), form->roleOf(role));
+    return {};
+}
+// An edit of the row as its delegate makes it (typed text, switch, option index).
+inline void editField(kds::TvCallSettingsController *page, const QString &key, const QVariant &value)
+{
+    if (kds::FormModel *form = page->formOf(key))
+        form->edit(key, value);
+}
+
 } // namespace kdstest

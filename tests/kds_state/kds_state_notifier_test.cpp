@@ -1,4 +1,5 @@
 #include "engine/orders/kds_state_notifier.h"
+#include "state_publishes.h"
 #include "test_registry.h"
 
 #include <QMap>
@@ -90,16 +91,14 @@ private Q_SLOTS:
         QFETCH(std::function<void(KdsStateNotifier &)>, write);
         QFETCH(QString, slice);
         KdsStateNotifier holder;
-        QSignalSpy orders(&holder, &KdsStateNotifier::ordersChanged);
-        QSignalSpy pages(&holder, &KdsStateNotifier::pagesChanged);
-        QSignalSpy boardUi(&holder, &KdsStateNotifier::boardUiChanged);
-        QSignalSpy printers(&holder, &KdsStateNotifier::printersChanged);
-        QSignalSpy session(&holder, &KdsStateNotifier::sessionChanged);
         QSignalSpy changed(&holder, &KdsStateNotifier::changed);
         write(holder);
-        const QMap<QString, int> counts{{u"orders"_s, int(orders.count())},   {u"pages"_s, int(pages.count())},
-                                        {u"boardUi"_s, int(boardUi.count())}, {u"printers"_s, int(printers.count())},
-                                        {u"session"_s, int(session.count())}};
+        using kdstest::publishesOf;
+        const QMap<QString, int> counts{{u"orders"_s, publishesOf(changed, KdsStateSlice::orders)},
+                                        {u"pages"_s, publishesOf(changed, KdsStateSlice::pages)},
+                                        {u"boardUi"_s, publishesOf(changed, KdsStateSlice::boardUi)},
+                                        {u"printers"_s, publishesOf(changed, KdsStateSlice::printers)},
+                                        {u"session"_s, publishesOf(changed, KdsStateSlice::session)}};
         for (auto it = counts.cbegin(); it != counts.cend(); ++it)
             QCOMPARE(it.value(), it.key() == slice ? 1 : 0);
         QCOMPARE(changed.count(), 1);
@@ -110,8 +109,6 @@ private Q_SLOTS:
     {
         KdsStateNotifier holder;
         QSignalSpy changed(&holder, &KdsStateNotifier::changed);
-        QSignalSpy pages(&holder, &KdsStateNotifier::pagesChanged);
-        QSignalSpy boardUi(&holder, &KdsStateNotifier::boardUiChanged);
         {
             KdsStateNotifier::Batch outer(holder);
             holder.updateSearchText(u"a"_s);
@@ -125,8 +122,8 @@ private Q_SLOTS:
             QCOMPARE(holder.stateObject(), KdsStateNotifier::initialState());
         }
         QCOMPARE(changed.count(), 1);
-        QCOMPARE(pages.count(), 1);
-        QCOMPARE(boardUi.count(), 1);
+        QCOMPARE(kdstest::publishesOf(changed, KdsStateSlice::pages), 1);
+        QCOMPARE(kdstest::publishesOf(changed, KdsStateSlice::boardUi), 1);
         QCOMPARE(holder.stateObject()->searchText, u"b"_s);
         {
             KdsStateNotifier::Batch empty(holder);

@@ -441,16 +441,6 @@ private Q_SLOTS:
         QTRY_COMPARE(rig.transport.state(), WsConnectionState::connected);
     }
 
-    void processWideInstance_resetForTests()
-    {
-        ManualClock clock;
-        WebSocketManager::resetForTests(&clock);
-        WebSocketManager &first = WebSocketManager::instance();
-        QCOMPARE(&WebSocketManager::instance(), &first);
-        QCOMPARE(&first.clock(), static_cast<merrow::Clock *>(&clock));
-        WebSocketManager::resetForTests(nullptr);
-    }
-
     // Every listener hears every notice, in the same order; one that stops listening takes nothing with it.
     void severalListeners_eachHearEveryNotice()
     {

@@ -145,10 +145,32 @@ struct LoginRig : LinkRig
     merrow::ExeLauncher launcher{starter, verifier};
     merrow::AppUpdater updater{merrow::AppUpdaterSettings{peer.baseUrl(), QStringLiteral("brolt")}, clock, downloads,
                                launcher, verifier, starter};
-    std::optional<QString> mainIp = QStringLiteral("192.168.1.23");
-    int loadDataCalls = 0;
-    std::function<void()> onLoadData;
-    int printerChecks = 0;
+    // The login's side of the display, scripted: the device's address, the loads and printer checks counted.
+    struct Services final : kds::KdsLoginServices
+    {
+        std::optional<QString> mainIp_ = QStringLiteral("192.168.1.23");
+        int loadDataCalls = 0;
+        std::function<void()> onLoadData;
+        int printerChecks = 0;
+        QCoro::Task<std::optional<QString>> mainIp() override
+        {
+            const std::optional<QString> ip = mainIp_;
+            co_return ip;
+        }
+        QCoro::Task<void> loadAfterLogin() override
+        {
+            ++loadDataCalls;
+            if (onLoadData)
+                onLoadData();
+            co_return;
+        }
+        void checkPrintersAfterLogin() override { ++printerChecks; }
+    };
+    std::shared_ptr<Services> services = std::make_shared<Services>();
+    std::optional<QString> &mainIp = services->mainIp_;
+    int &loadDataCalls = services->loadDataCalls;
+    std::function<void()> &onLoadData = services->onLoadData;
+    int &printerChecks = services->printerChecks;
     QStringList uncaught;
     std::unique_ptr<kds::KdsLoginController> controller;
 
@@ -179,18 +201,7 @@ struct LoginRig : LinkRig
         kds::KdsLoginDeps d{kds::ScreenTools{router, dialogService, texts,
                                              [this](std::exception_ptr e) { uncaught.append(merrow::exceptionText(e)); }},
                             scripted, *configHolder, state, connection, service, prefs, clock, windowUtils, scanner,
-                            updater, {}, {}, {}, QStringLiteral("1.0.3")};
-        d.mainIp = [this]() -> QCoro::Task<std::optional<QString>> {
-            const std::optional<QString> ip = mainIp;
-            co_return ip;
-        };
-        d.loginLoadData = [this]() -> QCoro::Task<void> {
-            ++loadDataCalls;
-            if (onLoadData)
-                onLoadData();
-            co_return;
-        };
-        d.runLoginPrinterCheck = [this] { ++printerChecks; };
+                            updater, services, QStringLiteral("1.0.3")};
         return d;
     }
 

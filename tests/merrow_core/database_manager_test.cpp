@@ -309,7 +309,7 @@ private Q_SLOTS:
             QVERIFY(file.open(QIODevice::ReadWrite));
             QVERIFY(file.size() > 40960);
             file.seek(8 * 4096 + 100);
-            file.write(QByteArray(64, '¥'));
+            file.write(QByteArray(64, char(0xA5)));
             file.close();
             // Reading the damaged table is what finds the damage.
             m_schema->indexes[DatabaseCategory::base] = {"CREATE INDEX IF NOT EXISTS idx_dish_name ON dish (name)"};

@@ -52,7 +52,8 @@ private Q_SLOTS:
         const QString id = TraceContext::newId(clock);
         // 612 % 36 = 0 -> "0" for all six characters of a frozen clock
         QCOMPARE(id, u"P-1700000000123-000000"_s);
-        QVERIFY(QRegularExpression(u"^P-\\d+-[0-9a-z]{6}$"_s).match(TraceContext::newId()).hasMatch());
+        clock.setWallMicros(1700000000123000 + 635); // 635 % 36 = 23 -> "n"
+        QCOMPARE(TraceContext::newId(clock), u"P-1700000000123-nnnnnn"_s);
     }
 
     void decorate_onlyInsideANonEmptyId()

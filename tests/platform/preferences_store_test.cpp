@@ -43,19 +43,20 @@ private Q_SLOTS:
     void fileStore_keepsItsValuesAcrossInstances()
     {
         QTemporaryDir dir;
+        kdstest::ManualClock clock;
         const QString path = dir.filePath(u"sub/preferences.json"_s);
         {
-            FilePreferencesStore store(path);
+            FilePreferencesStore store(path, clock);
             exerciseContract(store);
             if (QTest::currentTestFailed())
                 return;
         }
-        FilePreferencesStore reopened(path);
+        FilePreferencesStore reopened(path, clock);
         QCOMPARE(reopened.getString(u"text"_s), std::optional<QString>(u"排队, \"quoted\"\n"_s));
         QCOMPARE(reopened.getInt(u"count"_s), std::optional<qint64>(4294937600));
         QVERIFY(!reopened.contains(u"flag"_s));
         QVERIFY(reopened.clear());
-        QVERIFY(!FilePreferencesStore(path).contains(u"text"_s));
+        QVERIFY(!FilePreferencesStore(path, clock).contains(u"text"_s));
         // Written atomically: no temporary file is left beside it.
         QCOMPARE(QDir(dir.filePath(u"sub"_s)).entryList(QDir::Files), QStringList({u"preferences.json"_s}));
     }
@@ -80,7 +81,7 @@ private Q_SLOTS:
 
         corrupt("{\"kds_config\": \"secret-half");
         {
-            FilePreferencesStore store(path, &clock);
+            FilePreferencesStore store(path, clock);
             QVERIFY(!store.loadError().isEmpty());
             QVERIFY(!store.contains(u"kds_config"_s));
             QCOMPARE(store.unreadableCopy(), dir.filePath(u"preferences.json.unreadable-20261214-093000"_s));
@@ -96,7 +97,7 @@ private Q_SLOTS:
 
         // A second corruption in the same second gets a name of its own.
         corrupt("[1,2]");
-        QCOMPARE(FilePreferencesStore(path, &clock).unreadableCopy(),
+        QCOMPARE(FilePreferencesStore(path, clock).unreadableCopy(),
                  dir.filePath(u"preferences.json.unreadable-20261214-093000-2"_s));
         QCOMPARE(copyText(u"preferences.json.unreadable-20261214-093000"_s), QByteArray("{\"kds_config\": \"secret-half"));
         QCOMPARE(copyText(u"preferences.json.unreadable-20261214-093000-2"_s), QByteArray("[1,2]"));
@@ -105,7 +106,7 @@ private Q_SLOTS:
         for (int i = 0; i < FilePreferencesStore::keptUnreadableCopies; ++i) {
             clock.advance(60000);
             corrupt("broken " + QByteArray::number(i));
-            FilePreferencesStore store(path, &clock);
+            FilePreferencesStore store(path, clock);
         }
         const QStringList kept = QDir(dir.path()).entryList({u"preferences.json.unreadable-*"_s}, QDir::Files, QDir::Name);
         QCOMPARE(kept.size(), FilePreferencesStore::keptUnreadableCopies);
@@ -118,9 +119,10 @@ private Q_SLOTS:
     void fileStore_reportsAFailedWriteAndKeepsTheOldValue()
     {
         QTemporaryDir dir;
+        kdstest::ManualClock clock;
         // The file's place is taken by a folder, so nothing can be written there.
         const QString path = dir.filePath(u"preferences.json"_s);
-        FilePreferencesStore store(path);
+        FilePreferencesStore store(path, clock);
         QVERIFY(store.setString(u"a"_s, u"1"_s));
         QVERIFY(QFile::remove(path));
         QVERIFY(QDir().mkpath(path));

@@ -126,6 +126,24 @@ private Q_SLOTS:
         QCOMPARE(control->fullScreenRequests.size(), 2);
     }
 
+    // Restoring runs on its own after the return; what fails in it is logged, not lost.
+    void restoreOnReturn_thatFails_isLogged()
+    {
+        channel->replies.insert(u"minimizeWindow"_s, ChannelReply::success(false));
+        control->refuseFullScreen = true;
+        auto utils = makeUtils();
+        auto task = utils->minimizeToDesktop();
+        clock->advance(120);
+        QVERIFY(task.isReady());
+        control->bringBack();
+        clock->advance(200);
+        QCOMPARE(control->fullScreenRequests, QList<bool>({false, true}));
+        const QList<merrow::LogRecord> failed = logs->matching(u"[WindowUtils] 还原全屏异常: full screen refused"_s);
+        QCOMPARE(failed.size(), 1);
+        QCOMPARE(failed.first().level, merrow::LogLevel::error);
+        QVERIFY(!logs->contains(u"窗口恢复：已还原全屏"_s));
+    }
+
     void minimize_thatDoesNotTakeAtFirst_isRetriedOnce()
     {
         channel->replies.insert(u"minimizeWindow"_s, ChannelReply::success(false));

@@ -240,6 +240,7 @@ private Q_SLOTS:
         QVERIFY(text.startsWith(u"检测到以下打印机存在问题，请检查："_s));
         QVERIFY(text.indexOf(u"后厨"_s) < text.indexOf(u"标签"_s));
         QVERIFY(text.contains(u"(Label&lt;40&gt;)"_s)); // names are shown, never read as markup
+        QVERIFY2(text.contains(u"<b><font color=\"#E53935\">(离线)</font></b>"_s), qPrintable(text));
         QVERIFY(!text.contains(u"云"_s));
         dialog->answer(0);
         QTRY_VERIFY(run.isCompleted());

@@ -6,12 +6,14 @@
 #include "core/router/router.h"
 #include "core/ui/dialog_service.h"
 #include "features/shared/board/kds_board_dialogs.h"
+#include "engine/orders/kds_refresh_service.h"
 #include "features/split/kds_split_board_controller.h"
 #include "engine/session/kds_connection_notifier.h"
 #include "core/l10n/kds_texts.h"
 #include "log_capture.h"
 #include "test_registry.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace kds;
@@ -28,8 +30,9 @@ struct SplitRig
     KdsTexts texts{QLocale(QLocale::Chinese, QLocale::China)};
     Router router{engine.clock, [] { return true; }};
     KdsConnectionNotifier connection{engine.ws, engine.clock};
+    KdsRefreshService refresh{*engine.engine, engine.clock};
+    QSignalSpy refreshStarts{&refresh, &KdsRefreshService::started};
     QStringList errors;
-    int refreshStarts = 0;
     std::unique_ptr<KdsSplitBoardController> board;
 
     // openOrders: the fake cashier's open orders (none unless the test loads them).
@@ -45,8 +48,8 @@ struct SplitRig
                 edit(c);
         });
         board = std::make_unique<KdsSplitBoardController>(
-            ScreenTools{router, dialogs, texts, [this](std::exception_ptr) { errors.append(u"error"_s); }},
-            *engine.config, engine.state, *engine.engine, connection, engine.clock, [this] { ++refreshStarts; });
+            BoardSession{ScreenTools{router, dialogs, texts, [this](std::exception_ptr) { errors.append(u"error"_s); }},
+                         *engine.config, engine.state, *engine.engine, connection, refresh, engine.clock});
     }
 
     void withStaff() { engine.state.updateStaff(Staff{u"E1"_s, u"1001"_s, u"张师傅"_s}); }
@@ -160,7 +163,7 @@ private Q_SLOTS:
         rig.engine.await(rig.engine.engine->loginLoadData());
         QCOMPARE(rig.engine.s().areaList.size(), 2);
         rig.board->start();
-        QCOMPARE(rig.refreshStarts, 1);
+        QCOMPARE(rig.refreshStarts.count(), 1);
         QVERIFY(QTest::qWaitFor([&] { return !rig.engine.s().showSplitCateList.isEmpty(); }, 5000));
         rig.engine.settle();
         KdsSplitBoardController &b = *rig.board;

@@ -414,7 +414,7 @@ private Q_SLOTS:
         l.outTimeFlag = 1;
         const KdsSplitLineView overdue = kdsSplitLine(in, l, false, u"A1"_s, u"3"_s);
         QVERIFY(overdue.overdue);
-        QCOMPARE(overdue.background, KdsSurfacePalette::of(c).overdueRowBg());
+        QCOMPARE(overdue.background, RowPalette{c.bgBlack}.overdueRowBg());
         QCOMPARE(overdue.border, QColor::fromRgba(0xFFF44336));
         QCOMPARE(overdue.clockText, u"12:00:00"_s);
         QCOMPARE(overdue.waitText, u"等30分"_s);

@@ -101,10 +101,12 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
+        merrow::SystemClock clock; // the real start-up's own time
         AppContainer::Platform platform;
+        platform.clock = &clock;
         platform.baseDir = dir.path();
-        platform.preferences = [&dir] {
-            return std::make_unique<merrow::FilePreferencesStore>(dir.filePath(u"preferences.json"_s));
+        platform.preferences = [&dir, &clock] {
+            return std::make_unique<merrow::FilePreferencesStore>(dir.filePath(u"preferences.json"_s), clock);
         };
         platform.protectedStore = [&dir] {
             return std::make_unique<merrow::KeyFileProtectedStore>(dir.filePath(u"protection.key"_s));

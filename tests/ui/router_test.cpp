@@ -145,8 +145,8 @@ private Q_SLOTS:
         QTest::newRow("order detail") << u"/orders/A-17"_s << u"订单详情: A-17"_s;
         QTest::newRow("history") << u"/history"_s << u"历史出品"_s;
         QTest::newRow("unknown") << u"/kds/nothing"_s << u"页面不存在"_s;
-        // A screen that its subsystem has not registered yet names itself.
-        QTest::newRow("later screen") << u"/kds/normal"_s << u"KdsNormalModePage"_s;
+        // A route without a registration names itself.
+        QTest::newRow("later screen") << u"/kds/normal"_s << u"kdsNormalMode"_s;
     }
     void placeholders_showTheirTexts()
     {
@@ -232,28 +232,28 @@ private Q_SLOTS:
     {
         BareRouter r;
         QVERIFY_THROWS_EXCEPTION(RouteRegistrationError, r.router.registerScreen(u"/kds/nowhere"_s, QUrl()));
-        QVERIFY_THROWS_EXCEPTION(RouteRegistrationError, r.router.registerPlaceholder(u"/kds/about/x"_s));
+        QVERIFY_THROWS_EXCEPTION(RouteRegistrationError, r.router.registerScreen(u"/kds/about/x"_s, QUrl()));
         r.router.registerScreen(routes::kdsAbout, QUrl(u"qrc:/x/About.qml"_s));
         QVERIFY_THROWS_EXCEPTION(RouteRegistrationError, r.router.registerScreen(routes::kdsAbout, QUrl()));
-        QVERIFY_THROWS_EXCEPTION(RouteRegistrationError, r.router.registerPlaceholder(routes::kdsAbout));
 
         kdstest::ShellRig rig;
         ScreenRegistry screens(r.router, rig.assembly.context());
         QVERIFY_THROWS_EXCEPTION(RouteRegistrationError, screens.add(routes::kdsOps, u"features/ops/Missing.qml"_s));
-        QVERIFY(!r.router.isRegistered(routes::kdsOps));
+        QVERIFY(!r.router.hasScreen(routes::kdsOps));
     }
 
-    // The application registers every screen of the table: a built screen, or a placeholder named as such.
-    void productionAssembly_registersEveryRouteOfTheTable()
+    // A route of the table without a registration shows the placeholder page named by the route; the
+    // application's registrations give the built screens their pages.
+    void productionAssembly_unregisteredRoutesShowThePlaceholder()
     {
         kdstest::ShellRig rig;
-        QStringList missing;
-        for (const auto &[pattern, route] : RouteTable::allPatterns()) {
-            if (!route->isPlaceholder() && !rig.router->isRegistered(pattern))
-                missing.append(pattern);
-        }
-        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u", "_s)));
         QCOMPARE(RouteTable::allPatterns().size(), 43);
+        rig.setAuthenticated(true);
+        QVERIFY(!rig.router->hasScreen(routes::kdsRemoteAssist));
+        rig.router->go(routes::kdsRemoteAssist);
+        QCOMPARE(rig.router->current()->source(), Router::placeholderSource());
+        QCOMPARE(rig.router->current()->title(), u"kdsRemoteAssist"_s);
+        QVERIFY(!rig.router->current()->controller());
         // The built ones have their page and a controller.
         for (const QString &built :
              {routes::splash, routes::kdsSelectModel, routes::kdsHome, routes::kdsAbout, routes::kdsLogin})

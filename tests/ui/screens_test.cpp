@@ -434,16 +434,11 @@ private Q_SLOTS:
         rig.environment.interfaces.clear();
         std::unique_ptr<AppDrawerController> none(rig.createDrawer(nullptr));
         QCOMPARE(none->localIpLine(), u"本机IP: -"_s);
-        // A lookup that fails is no error of the screen.
-        AppDrawerController failing(rig.assembly.context().tools, *rig.config, rig.state,
-                                    CustomerDisplayStates{rig.container.kqdState(), rig.container.ksmState(),
-                                                          rig.container.kdmState()},
-                                    rig.connection,
-                                    rig.container.windowUtils(), []() -> QCoro::Task<std::optional<QString>> {
-                                        throw std::runtime_error("no network");
-                                        co_return std::nullopt;
-                                    });
-        QCOMPARE(failing.localIpLine(), u"本机IP: -"_s);
+        // A lookup whose system command fails is no error of the screen.
+        rig.environment.commands.failToStart(u"ipconfig"_s);
+        std::unique_ptr<AppDrawerController> failing(rig.createDrawer(nullptr));
+        rig.settle();
+        QCOMPARE(failing->localIpLine(), u"本机IP: -"_s);
         QVERIFY(rig.uncaught.isEmpty());
     }
 

@@ -241,7 +241,10 @@ private Q_SLOTS:
         QCOMPARE(notice->buttonTexts(), QStringList{u"我知道了"_s});
         QVERIFY(!notice->dismissible());
         QVERIFY(rig.answer(u"我知道了"_s));
-        QCOMPARE(rig.closeRequests, 1);
+        // The platform is asked to end the application (the orderly exit of the window utilities).
+        rig.clock.advance(150);
+        rig.settle();
+        QCOMPARE(rig.channel.calls, QStringList{u"exitProcess"_s});
         // Nothing else: the splash stays, nothing is stored, no second check runs.
         QCOMPARE(rig.router->currentLocation(), u"/"_s);
         QCOMPARE(rig.dialogs.openCount(), 0);

@@ -1,8 +1,9 @@
-// Renders every shell screen, the voice settings panel and the kitchen board offscreen to PNG at 1280x720 and 1920x1080 (the
-// login screen also at 480x800), for review.
+// Renders every shell screen, the voice settings panel, the kitchen board and the disk alert offscreen to PNG at
+// 1280x720 and 1920x1080 (the login screen also at 480x800), for review.
 //   kds_screenshots [output folder]      (default: ./screenshots)
 #include "audio_fakes/voice_scenes.h"
 #include "guest_fakes/tv_scenes.h"
+#include "ops_fakes/disk_alert_scenes.h"
 #include "shell_fakes/shell_stage.h"
 
 #include <QDir>
@@ -26,7 +27,8 @@ int main(int argc, char *argv[])
         return 1;
     }
     const QList<kdstest::ShellScene> scenes =
-        kdstest::shellScenes() + kdstest::voiceScenes() + kdstest::tvScenes() + kdstest::boardScenes();
+        kdstest::shellScenes() + kdstest::voiceScenes() + kdstest::tvScenes() + kdstest::boardScenes()
+        + kdstest::diskAlertScenes();
     int failures = 0;
     // Every screen at both sizes; the login screen also in a narrow window.
     QList<std::pair<QSize, kdstest::ShellScene>> shots;

@@ -1,11 +1,10 @@
-#include "composition/screens/board_screens.h"
+#include "composition/screens/screen_list.h"
 
 #include "composition/app_container.h"
 #include "core/router/route_paths.h"
 #include "composition/screen_context.h"
 #include "features/board/kds_board_debug_view.h"
 #include "features/board/kds_normal_board_controller.h"
-#include "composition/screens/shell_screens.h"
 #include "features/dashboard/kds_dashboard_controller.h"
 #include "features/split/kds_split_board_controller.h"
 #include "features/shared/topbar/kds_top_bar_controller.h"
@@ -19,15 +18,23 @@ KdsTopBarController *createKdsTopBar(const ScreenContext &c)
                                    app.printFailHub(), app.connection());
 }
 
+namespace {
+
+// What both kitchen boards are given for a visit.
+BoardSession boardSession(const ScreenContext &c)
+{
+    AppContainer &app = c.container;
+    return BoardSession{c.tools, app.config(), app.state(), app.shopping(), app.connection(), app.refresh(), app.clock()};
+}
+
+} // namespace
+
 void registerKdsScreens(ScreenRegistry &screens)
 {
     screens.add(routes::kdsNormalMode, QStringLiteral("features/board/KdsNormalBoardPage.qml"),
                 [](const ScreenContext &c, const RouteContext &) -> QObject * {
                     AppContainer &app = c.container;
-                    auto *board = new KdsNormalBoardController(c.tools, app.config(), app.state(), app.shopping(),
-                                                               app.connection(), app.clock(),
-                                                               app.shellHooks().startAutoRefresh,
-                                                               createAppDrawer(c, nullptr));
+                    auto *board = new KdsNormalBoardController(boardSession(c), createAppDrawer(c, nullptr));
                     board->setTopBar(createKdsTopBar(c));
                     showBoardDebugViews(*board, {app.logQueue(), c.dialogs(), c.tools.texts, c.tools.errors},
                                         app.config());
@@ -41,11 +48,7 @@ void registerKdsScreens(ScreenRegistry &screens)
                 });
     screens.add(routes::kdsSplitMode, QStringLiteral("features/split/KdsSplitBoardPage.qml"),
                 [](const ScreenContext &c, const RouteContext &) -> QObject * {
-                    AppContainer &app = c.container;
-                    auto *board = new KdsSplitBoardController(c.tools, app.config(), app.state(), app.shopping(),
-                                                              app.connection(), app.clock(),
-                                                              app.shellHooks().startAutoRefresh,
-                                                              createAppDrawer(c, nullptr));
+                    auto *board = new KdsSplitBoardController(boardSession(c), createAppDrawer(c, nullptr));
                     board->setTopBar(createKdsTopBar(c));
                     return board;
                 });

@@ -1,11 +1,10 @@
-#include "composition/screens/kdm_screens.h"
+#include "composition/screens/screen_list.h"
 
 #include "composition/app_container.h"
 #include "core/router/route_paths.h"
 #include "composition/screen_context.h"
 #include "features/kdm/kdm_screen_menus_controller.h"
 #include "features/shared/drawer/app_drawer_controller.h"
-#include "composition/screens/shell_screens.h"
 
 namespace kds {
 
@@ -17,10 +16,10 @@ void registerKdmScreens(ScreenRegistry &screens)
                     // Guests stand before this screen: the drawer's and the leave button's ways out ask
                     // for the staff password.
                     AppDrawerController *drawer = createAppDrawer(c, nullptr);
-                    drawer->setGate(StaffPasswordGate::askerFor(c.dialogs(), c.texts(), c.container.config(), QStringLiteral("kdm-drawer")));
+                    drawer->setGate(StaffPasswordGate(c.dialogs(), c.texts(), app.config(), QStringLiteral("kdm-drawer")));
                     return new KdmScreenMenusController({c.tools, app.kdmState(), app.config(), app.clock(),
                                                          app.windowUtils(),
-                                                         StaffPasswordGate::askerFor(c.dialogs(), c.texts(), c.container.config(), QStringLiteral("kdm-leave")),
+                                                         StaffPasswordGate(c.dialogs(), c.texts(), app.config(), QStringLiteral("kdm-leave")),
                                                          drawer});
                 });
 }

@@ -1,10 +1,9 @@
-#include "composition/screens/ksm_screens.h"
+#include "composition/screens/screen_list.h"
 
 #include "composition/app_container.h"
 #include "core/router/route_paths.h"
 #include "composition/screen_context.h"
 #include "features/ksm/ksm_dish_monitor_controller.h"
-#include "composition/screens/shell_screens.h"
 
 namespace kds {
 
@@ -14,7 +13,7 @@ void registerKsmScreens(ScreenRegistry &screens)
                 [](const ScreenContext &c, const RouteContext &) -> QObject * {
                     AppContainer &app = c.container;
                     return new KsmDishMonitorController(app.config(), app.ksmState(), c.texts(),
-                                                        [&shopping = app.shopping()] { shopping.getKsmList(); },
+                                                        app.shopping(),
                                                         createAppDrawer(c, nullptr));
                 });
 }

@@ -1,4 +1,4 @@
-#include "composition/screens/login_screens.h"
+#include "composition/screens/screen_list.h"
 
 #include "composition/app_container.h"
 #include "core/router/route_paths.h"
@@ -11,12 +11,42 @@
 
 namespace kds {
 
+namespace {
+
+// The application's side of a login: the device's address, the engine's loads, the printer check over
+// whatever screen the router shows by then.
+class AppLoginServices final : public KdsLoginServices
+{
+public:
+    explicit AppLoginServices(const ScreenContext &context)
+        : m_context(context)
+    {
+    }
+    QCoro::Task<std::optional<QString>> mainIp() override
+    {
+        return m_context.container.deviceInfo().network().getMainIp();
+    }
+    QCoro::Task<void> loadAfterLogin() override { return m_context.container.shopping().loginLoadData(); }
+    void checkPrintersAfterLogin() override
+    {
+        AppContainer &app = m_context.container;
+        merrow::runDetached(LoginPrinterCheck::runAfterLogin(app.config(), app.state(), app.printerSelfCheck(),
+                                                             m_context.router(), m_context.dialogs(),
+                                                             m_context.texts(), app.clock()),
+                            m_context.tools.errors);
+    }
+
+private:
+    ScreenContext m_context;
+};
+
+} // namespace
+
 void registerLoginScreens(ScreenRegistry &screens)
 {
     screens.add(routes::kdsLogin, QStringLiteral("features/login/KdsLoginPage.qml"),
                 [](const ScreenContext &c, const RouteContext &) -> QObject * {
                     AppContainer &app = c.container;
-                    merrow::DeviceInfoService &deviceInfo = app.deviceInfo();
                     KdsLoginDeps deps{c.tools,
                                       std::make_shared<KdsServiceLoginDialogs>(c.dialogs(), c.texts()),
                                       app.config(),
@@ -28,17 +58,7 @@ void registerLoginScreens(ScreenRegistry &screens)
                                       app.windowUtils(),
                                       app.mdnsScanner(),
                                       app.updater(),
-                                      [&deviceInfo] { return deviceInfo.network().getMainIp(); },
-                                      // Local printers, then all the cashier's data, before the mode's screen opens.
-                                      [&shopping = app.shopping()] { return shopping.loginLoadData(); },
-                                      // The printer check after a kitchen display's login; it decides itself
-                                      // whether it applies.
-                                      [c, &app] {
-                                          merrow::runDetached(LoginPrinterCheck::runAfterLogin(
-                                                                  app.config(), app.state(), app.printerSelfCheck(),
-                                                                  c.router(), c.dialogs(), c.texts(), app.clock()),
-                                                              c.tools.errors);
-                                      },
+                                      std::make_shared<AppLoginServices>(c),
                                       readAppVersion()};
                     auto *controller = new KdsLoginController(std::move(deps));
                     controller->start();

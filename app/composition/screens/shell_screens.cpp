@@ -1,4 +1,4 @@
-#include "composition/screens/shell_screens.h"
+#include "composition/screens/screen_list.h"
 
 #include "composition/app_container.h"
 #include "core/router/route_paths.h"
@@ -26,8 +26,7 @@ void registerShellScreens(ScreenRegistry &screens)
     screens.add(routes::kdsHome, QStringLiteral("features/shell/KdsHomePage.qml"),
                 [](const ScreenContext &c, const RouteContext &) -> QObject * {
                     AppContainer &app = c.container;
-                    return new KdsHomeController(c.router(), c.texts(), app.config(), app.state(),
-                                                 app.shellHooks().startAutoRefresh);
+                    return new KdsHomeController(c.router(), c.texts(), app.config(), app.state(), app.refresh());
                 });
     screens.add(routes::kdsAbout, QStringLiteral("features/shell/KdsAboutPage.qml"),
                 [](const ScreenContext &c, const RouteContext &) -> QObject * {
@@ -38,11 +37,9 @@ void registerShellScreens(ScreenRegistry &screens)
 AppDrawerController *createAppDrawer(const ScreenContext &context, QObject *parent)
 {
     AppContainer &app = context.container;
-    merrow::DeviceInfoService &deviceInfo = app.deviceInfo();
-    return new AppDrawerController(
-        context.tools, app.config(), app.state(), CustomerDisplayStates{app.kqdState(), app.ksmState(), app.kdmState()},
-        app.connection(), app.windowUtils(),
-        [&deviceInfo] { return deviceInfo.network().getMainIp(); }, parent);
+    return new AppDrawerController(context.tools, app.config(), app.state(),
+                                   CustomerDisplayStates{app.kqdState(), app.ksmState(), app.kdmState()},
+                                   app.connection(), app.windowUtils(), app.deviceInfo().network(), parent);
 }
 
 } // namespace kds

@@ -10,12 +10,12 @@ namespace {
 
 RouteDef placeholder(const QString &path, const QString &name, const QString &text)
 {
-    return RouteDef{path, name, u"_PlaceholderPage"_s, text, {}};
+    return RouteDef{path, name, text, {}};
 }
 
-RouteDef screen(const QString &path, const QString &name, const QString &type)
+RouteDef screen(const QString &path, const QString &name)
 {
-    return RouteDef{path, name, type, QString(), {}};
+    return RouteDef{path, name, QString(), {}};
 }
 
 QList<RouteDef> buildTable()
@@ -24,7 +24,7 @@ QList<RouteDef> buildTable()
     // Its text is "订单详情: " followed by the order id (see the router).
     orderList.children.append(placeholder(u":orderId"_s, u"orderDetail"_s, u"订单详情: "_s));
     return {
-        screen(routes::splash, u"splash"_s, u"KdsSplashPage"_s),
+        screen(routes::splash, u"splash"_s),
         placeholder(routes::login, u"login"_s, u"登录"_s),
         placeholder(routes::home, u"home"_s, u"首页"_s),
         orderList,
@@ -34,38 +34,38 @@ QList<RouteDef> buildTable()
         placeholder(routes::settings, u"settings"_s, u"设置"_s),
         placeholder(routes::inventory, u"inventory"_s, u"库存管理"_s),
         placeholder(routes::history, u"history"_s, u"历史出品"_s),
-        screen(routes::kdsLogin, u"kdsLogin"_s, u"KdsLoginPage"_s),
-        screen(routes::kdsHome, u"kdsHome"_s, u"KdsHomePage"_s),
-        screen(routes::kdsNormalMode, u"kdsNormalMode"_s, u"KdsNormalModePage"_s),
-        screen(routes::kdsSplitMode, u"kdsSplitMode"_s, u"KdsSplitModePage"_s),
-        screen(routes::kdsDashboard, u"kdsDashboard"_s, u"KdsDashboardPage"_s),
-        screen(routes::kdsSettings, u"kdsSettings"_s, u"KdsSettingsPage"_s),
-        screen(routes::kdsHistoryOut, u"kdsHistoryOut"_s, u"KdsHistoryOutPage"_s),
-        screen(routes::kdsPrintJobList, u"kdsPrintJobList"_s, u"KdsPrintJobPage"_s),
-        screen(routes::kdsSalesDetail, u"kdsSalesDetail"_s, u"KdsSalesDetailPage"_s),
-        screen(routes::kdsSelectModel, u"kdsSelectModel"_s, u"KdsSelectModelPage"_s),
-        screen(routes::kdsPrinterDevice, u"kdsPrinterDevice"_s, u"KdsPrinterDevicePage"_s),
-        screen(routes::kdsPrinterEdit, u"kdsPrinterEdit"_s, u"KdsPrinterEditPage"_s),
-        screen(routes::kdsPrintTemplate, u"kdsPrintTemplate"_s, u"KdsPrintTemplatePage"_s),
-        screen(routes::kdsDishMonitor, u"kdsDishMonitor"_s, u"KsmDishMonitorPage"_s),
-        screen(routes::kdsCategorySet, u"kdsCategorySet"_s, u"KdsCategorySetPage"_s),
-        screen(routes::kdsItemTrace, u"kdsItemTrace"_s, u"KdsItemTracePage"_s),
-        screen(routes::kdsCommodityStock, u"kdsCommodityStock"_s, u"KdsCommodityStockPage"_s),
-        screen(routes::kdsFastSetting, u"kdsFastSetting"_s, u"KdsFastSettingPage"_s),
-        screen(routes::kdsTableSet, u"kdsTableSet"_s, u"KdsTableSetPage"_s),
-        screen(routes::kdsCallNumber, u"kdsCallNumber"_s, u"TvCallNumberPage"_s),
-        screen(routes::kdsCallSettings, u"kdsCallSettings"_s, u"TvCallSettingsPage"_s),
-        screen(routes::kdsTakeNumber, u"kdsTakeNumber"_s, u"TnTakeNumberPage"_s),
-        screen(routes::kdsRetreatFood, u"kdsRetreatFood"_s, u"KdsRetreatFoodPage"_s),
-        screen(routes::kdsFastFoods, u"kdsFastFoods"_s, u"KqdFastFoodsPage"_s),
-        screen(routes::kdsScreenMenus, u"kdsScreenMenus"_s, u"KdmScreenMenusPage"_s),
-        screen(routes::kdsPrinterWifi, u"kdsPrinterWifi"_s, u"KdsPrinterWifiPage"_s),
-        screen(routes::kdsPrinterBluetooth, u"kdsPrinterBluetooth"_s, u"KdsPrinterBluetoothPage"_s),
-        screen(routes::kdsAbout, u"kdsAbout"_s, u"KdsAboutPage"_s),
-        screen(routes::kdsOps, u"kdsOps"_s, u"KdsOpsAssistantPage"_s),
-        screen(routes::kdsSkuItemSet, u"kdsSkuItemSet"_s, u"KdsSkuItemSetPage"_s),
-        screen(routes::kdsTableSlabSet, u"kdsTableSlabSet"_s, u"KdsTableSlabSetPage"_s),
-        screen(routes::kdsRemoteAssist, u"kdsRemoteAssist"_s, u"KdsRemoteAssistPage"_s),
+        screen(routes::kdsLogin, u"kdsLogin"_s),
+        screen(routes::kdsHome, u"kdsHome"_s),
+        screen(routes::kdsNormalMode, u"kdsNormalMode"_s),
+        screen(routes::kdsSplitMode, u"kdsSplitMode"_s),
+        screen(routes::kdsDashboard, u"kdsDashboard"_s),
+        screen(routes::kdsSettings, u"kdsSettings"_s),
+        screen(routes::kdsHistoryOut, u"kdsHistoryOut"_s),
+        screen(routes::kdsPrintJobList, u"kdsPrintJobList"_s),
+        screen(routes::kdsSalesDetail, u"kdsSalesDetail"_s),
+        screen(routes::kdsSelectModel, u"kdsSelectModel"_s),
+        screen(routes::kdsPrinterDevice, u"kdsPrinterDevice"_s),
+        screen(routes::kdsPrinterEdit, u"kdsPrinterEdit"_s),
+        screen(routes::kdsPrintTemplate, u"kdsPrintTemplate"_s),
+        screen(routes::kdsDishMonitor, u"kdsDishMonitor"_s),
+        screen(routes::kdsCategorySet, u"kdsCategorySet"_s),
+        screen(routes::kdsItemTrace, u"kdsItemTrace"_s),
+        screen(routes::kdsCommodityStock, u"kdsCommodityStock"_s),
+        screen(routes::kdsFastSetting, u"kdsFastSetting"_s),
+        screen(routes::kdsTableSet, u"kdsTableSet"_s),
+        screen(routes::kdsCallNumber, u"kdsCallNumber"_s),
+        screen(routes::kdsCallSettings, u"kdsCallSettings"_s),
+        screen(routes::kdsTakeNumber, u"kdsTakeNumber"_s),
+        screen(routes::kdsRetreatFood, u"kdsRetreatFood"_s),
+        screen(routes::kdsFastFoods, u"kdsFastFoods"_s),
+        screen(routes::kdsScreenMenus, u"kdsScreenMenus"_s),
+        screen(routes::kdsPrinterWifi, u"kdsPrinterWifi"_s),
+        screen(routes::kdsPrinterBluetooth, u"kdsPrinterBluetooth"_s),
+        screen(routes::kdsAbout, u"kdsAbout"_s),
+        screen(routes::kdsOps, u"kdsOps"_s),
+        screen(routes::kdsSkuItemSet, u"kdsSkuItemSet"_s),
+        screen(routes::kdsTableSlabSet, u"kdsTableSlabSet"_s),
+        screen(routes::kdsRemoteAssist, u"kdsRemoteAssist"_s),
     };
 }
 

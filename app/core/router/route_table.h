@@ -16,8 +16,8 @@ struct RouteDef
 {
     QString path;
     QString name;
-    // The screen's type name; placeholders show placeholderText instead of a screen.
-    QString screen;
+    // The text of a route that only ever shows a placeholder page (the order list, the login of the
+    // other platforms); empty for the display's screens.
     QString placeholderText;
     QList<RouteDef> children;
 

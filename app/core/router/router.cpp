@@ -78,14 +78,8 @@ void checkRegistrable(const QString &pattern, bool taken)
 
 void Router::registerScreen(const QString &pattern, const QUrl &source, ControllerFactory factory)
 {
-    checkRegistrable(pattern, isRegistered(pattern));
+    checkRegistrable(pattern, hasScreen(pattern));
     m_screens.insert(pattern, Screen{source, std::move(factory)});
-}
-
-void Router::registerPlaceholder(const QString &pattern)
-{
-    checkRegistrable(pattern, isRegistered(pattern));
-    m_placeholders.insert(pattern);
 }
 
 std::optional<QString> Router::redirectFor(const QString &matchedLocation) const
@@ -132,8 +126,8 @@ RoutePage *Router::makePage(const RouteLevel *level, const RouteMatch *match, co
             if (route.path == u":orderId"_s)
                 init.title += match->params.value(u"orderId"_s).toString();
         } else {
-            // A screen that is not built yet (registered as a placeholder).
-            init.title = route.screen;
+            // A screen of the display that is not built yet.
+            init.title = route.name;
         }
     } else {
         init.title = RouteTable::notFoundText;

@@ -117,8 +117,8 @@ public:
 // The one navigator of the display. It holds the stack of screens, resolves a location through the route
 // table, applies the login guard, tells the observer what opens and closes, and lets QML mirror the
 // stack in a StackView (RouterView.qml). Going to a location replaces the stack; pushing puts the target
-// on top. Every screen of the table is registered (ScreenRegistry); a screen that no feature has built yet
-// is registered as a placeholder and shows a plain placeholder page with its name.
+// on top. A screen of the table is given its page and controller by its one registration (ScreenRegistry); a
+// route without one shows a plain placeholder page with the route's name.
 class KDS_APP_EXPORT Router : public QObject
 {
     Q_OBJECT
@@ -138,18 +138,10 @@ public:
     // Gives a path of the table its screen: the QML component and the factory of its controller. Throws
     // RouteRegistrationError for a path that is not in the table or that already has its screen.
     void registerScreen(const QString &pattern, const QUrl &source, ControllerFactory factory = {});
-    // Marks a path of the table as a screen that is not built yet: it shows the placeholder page with the
-    // screen's name. Throws like registerScreen.
-    void registerPlaceholder(const QString &pattern);
     // What a screen of the table receives when the navigating code passes nothing (the dish detail: an empty
     // dish line).
     void setDefaultExtra(const QString &pattern, QVariant extra) { m_defaultExtras.insert(pattern, std::move(extra)); }
     bool hasScreen(const QString &pattern) const { return m_screens.contains(pattern); }
-    // The path has a screen or an explicit placeholder.
-    bool isRegistered(const QString &pattern) const
-    {
-        return m_screens.contains(pattern) || m_placeholders.contains(pattern);
-    }
 
     // The first navigation: the platform's default route unless another is given.
     void start(const QString &initialLocation = QStringLiteral("/"));
@@ -221,7 +213,6 @@ private:
     RouteGuardChain m_guards;
     AppRouteObserver m_observer;
     QHash<QString, Screen> m_screens;
-    QSet<QString> m_placeholders;
     QHash<QString, QVariant> m_defaultExtras;
     QList<RoutePage *> m_stack;
     bool m_lastAuthenticated = false;

@@ -3,12 +3,14 @@
 #include "core/app_export.h"
 #include "core/l10n/kds_texts.h"
 #include "core/router/router.h"
+#include "core/ui/signal_if_changed.h"
 #include "merrow/core/awaitables.h"
 
 #include <QObject>
 #include <QString>
 #include <QUrl>
-#include <type_traits>
+#include <QVariantList>
+#include <utility>
 
 namespace kds {
 
@@ -28,19 +30,37 @@ struct ScreenTools
 // The address of a QML file of the application's module ("features/shell/KdsHomePage.qml").
 KDS_APP_EXPORT QUrl qmlModuleSource(const QString &qmlFile);
 
-// The wiring every view-model controller repeats: signal is emitted again whenever a source changes. A
-// source is the texts (a new locale) or a holder with a changed() signal.
-template<typename Receiver, typename... Sources>
-void followChanges(Receiver *receiver, void (Receiver::*signal)(), Sources &...sources)
+// How a source tells its publishes: a holder's changed() signal (whatever it carries), or the texts' new
+// locale. A layer above adds an overload for a source of its own (the display state's slices,
+// engine/orders/kds_state_notifier.h), found by argument-dependent lookup.
+template<typename Source, typename Fn>
+QMetaObject::Connection connectSource(Source &source, QObject *context, Fn fn)
 {
-    const auto follow = [&](auto &source) {
-        using Source = std::remove_cvref_t<decltype(source)>;
-        if constexpr (std::is_same_v<Source, KdsTexts>)
-            QObject::connect(&source, &KdsTexts::localeChanged, receiver, signal);
-        else
-            QObject::connect(&source, &Source::changed, receiver, signal);
-    };
-    (follow(sources), ...);
+    return QObject::connect(&source, &Source::changed, context, [fn] { fn(); });
+}
+template<typename Fn>
+QMetaObject::Connection connectSource(KdsTexts &texts, QObject *context, Fn fn)
+{
+    return QObject::connect(&texts, &KdsTexts::localeChanged, context, fn);
+}
+
+// The one way a screen subscribes: react is called once per publish of any source, whatever part of it
+// changed; the connections end with the receiver.
+template<typename React, typename... Sources>
+void onPublish(QObject *receiver, React react, Sources &&...sources)
+{
+    (connectSource(sources, receiver, react), ...);
+}
+
+// A view model's notify signal follows its sources: once per publish, and only when a value that the signal
+// notifies differs from what was last told (signalIfChanged; shown keeps what was told, taken now, so call
+// it once the receiver can answer its properties: at the end of its constructor).
+template<typename Receiver, typename... Sources>
+void followChanges(Receiver *receiver, void (Receiver::*signal)(), QVariantList &shown, Sources &&...sources)
+{
+    shown = notifiedValues(receiver, signal);
+    onPublish(receiver, [receiver, signal, &shown] { signalIfChanged(receiver, signal, shown); },
+              std::forward<Sources>(sources)...);
 }
 
 } // namespace kds

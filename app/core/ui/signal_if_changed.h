@@ -14,7 +14,7 @@ namespace kds {
 // garbage for the QML collector (a frame's worth of sweep on a busy board).
 //   signalIfChanged(this, &BoardController::changed, m_shownValues);
 template<typename T>
-void signalIfChanged(T *object, void (T::*signal)(), QVariantList &shown)
+QVariantList notifiedValues(T *object, void (T::*signal)())
 {
     const QMetaMethod notify = QMetaMethod::fromSignal(signal);
     const QMetaObject *meta = object->metaObject();
@@ -24,6 +24,13 @@ void signalIfChanged(T *object, void (T::*signal)(), QVariantList &shown)
         if (property.hasNotifySignal() && property.notifySignal() == notify)
             values.append(property.read(object));
     }
+    return values;
+}
+
+template<typename T>
+void signalIfChanged(T *object, void (T::*signal)(), QVariantList &shown)
+{
+    QVariantList values = notifiedValues(object, signal);
     if (values == shown)
         return;
     shown = std::move(values);

@@ -1,11 +1,24 @@
-# The screen kit: shared QML components, the dialog service, keyed list models.
+# The screen kit: shared QML components, the dialog service, keyed list models, forms.
 list(APPEND APP_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/dialog_service.h ${CMAKE_CURRENT_LIST_DIR}/dialog_service.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/form_kind.h
+    ${CMAKE_CURRENT_LIST_DIR}/form_model.h ${CMAKE_CURRENT_LIST_DIR}/form_model.cpp
     ${CMAKE_CURRENT_LIST_DIR}/keyed_list_model.h ${CMAKE_CURRENT_LIST_DIR}/keyed_list_model.cpp
     ${CMAKE_CURRENT_LIST_DIR}/shell_root.h ${CMAKE_CURRENT_LIST_DIR}/shell_root.cpp
     ${CMAKE_CURRENT_LIST_DIR}/signal_if_changed.h)
 list(APPEND APP_QML
     core/ui/DialogHost.qml
+    core/ui/FormCaptionRow.qml
+    core/ui/FormChoiceRow.qml
+    core/ui/FormColourRow.qml
+    core/ui/FormControlRow.qml
+    core/ui/FormDividerRow.qml
+    core/ui/FormNoteRow.qml
+    core/ui/FormNumberRow.qml
+    core/ui/FormStepperRow.qml
+    core/ui/FormSwitchRow.qml
+    core/ui/FormTextRow.qml
+    core/ui/FormView.qml
     core/ui/KdsBadge.qml
     core/ui/KdsButton.qml
     core/ui/KdsCard.qml

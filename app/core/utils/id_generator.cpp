@@ -15,10 +15,4 @@ QString IdGenerator::generatePrinterId(const QString &deviceUniqueId, const QStr
         + QStringLiteral("%1").arg(n, 5, 10, QLatin1Char('0'));
 }
 
-QString IdGenerator::generatePrinterId(const QString &deviceUniqueId, const QString &storeCode,
-                                       const QString &modeCode)
-{
-    return generatePrinterId(deviceUniqueId, storeCode, modeCode, merrow::SystemClock::instance());
-}
-
 } // namespace kds

@@ -18,12 +18,10 @@ struct KDS_APP_EXPORT IdGenerator
     using RandomBelow100000 = std::function<int()>;
 
     // store code + mode code + device id + "@" + local time "yyyyMMddHHmmss" + a random number written
-    // with five digits. Never fails; the printer edit screen refuses to call it with an empty part.
+    // with five digits (the system's random numbers unless given). Never fails; the printer edit screen
+    // refuses to call it with an empty part.
     static QString generatePrinterId(const QString &deviceUniqueId, const QString &storeCode, const QString &modeCode,
                                      const merrow::Clock &clock, const RandomBelow100000 &random = {});
-    // With the system clock and the system's random numbers.
-    static QString generatePrinterId(const QString &deviceUniqueId, const QString &storeCode,
-                                     const QString &modeCode);
 };
 
 } // namespace kds

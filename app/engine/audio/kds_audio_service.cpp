@@ -10,7 +10,7 @@
 #include "merrow/audio/tts_broadcast_queue.h"
 #include "merrow/audio/tts_service.h"
 #include "merrow/core/awaitables.h"
-#include "merrow/log/log_service.h"
+#include "core/log/log.h"
 #include "merrow/utils/clock.h"
 
 #include <QPointer>
@@ -26,11 +26,6 @@ const QString timeoutSentence = u"注意，有菜品超时了，请尽快出品"
 const QString urgeSentence = u"注意，有菜品被催菜了，请尽快出品"_s;
 const QString calledSentence = u"注意，有菜品已叫起，请出品"_s;
 const QString sampleStaff = u"张三"_s;
-
-merrow::LogService &logs()
-{
-    return merrow::LogService::instance();
-}
 
 Json optionalJson(const std::optional<QString> &text)
 {
@@ -72,13 +67,13 @@ KdsAudioService::KdsAudioService(KdsConfigNotifier &config, TvCallSettingsNotifi
     merrow::TtsConfig ttsConfig;
     ttsConfig.speechRate = KdsVoiceAdaptive::defaultRate();
     m_tts = std::make_unique<merrow::TtsService>(std::move(engine), merrow::createTtsDelegate(), ttsConfig);
-    connect(m_tts.get(), &merrow::TtsService::speechStarted, this, [] { logs().info(u"[TTS] 开始播放"_s); });
-    connect(m_tts.get(), &merrow::TtsService::speechCompleted, this, [] { logs().info(u"[TTS] 播放完成"_s); });
+    connect(m_tts.get(), &merrow::TtsService::speechStarted, this, [] { Log::info(u"[TTS] 开始播放"_s); });
+    connect(m_tts.get(), &merrow::TtsService::speechCompleted, this, [] { Log::info(u"[TTS] 播放完成"_s); });
     connect(m_tts.get(), &merrow::TtsService::speechError, this,
-            [](const QString &message) { logs().warning(u"[TTS] 播放错误"_s, Json{{"msg", message}}); });
+            [](const QString &message) { Log::warning(u"[TTS] 播放错误"_s, Json{{"msg", message}}); });
     connect(m_tts.get(), &merrow::TtsService::engineInfoChanged, this, &KdsAudioService::engineInfoChanged);
     m_queue = std::make_unique<merrow::TtsBroadcastQueue>(
-        *m_tts, m_clock, [](const QString &message, std::optional<Json> data) { logs().info(message, data); });
+        *m_tts, m_clock, [](const QString &message, std::optional<Json> data) { Log::info(message, data); });
     // Speech starts one turn of the event loop later, so that making the service never waits for the engine.
     m_clock.singleShot(0, this, [this] { run(deferredInit()); });
 }
@@ -103,7 +98,7 @@ QCoro::Task<void> KdsAudioService::deferredInit()
         co_await m_tts->init();
     } catch (const std::exception &e) {
         if (self)
-            logs().warning(u"[KdsAudio] TTS 延迟初始化失败"_s, Json{{"error", QString::fromUtf8(e.what())}});
+            Log::warning(u"[KdsAudio] TTS 延迟初始化失败"_s, Json{{"error", QString::fromUtf8(e.what())}});
     }
     if (!self)
         co_return;
@@ -324,27 +319,27 @@ QCoro::Task<void> KdsAudioService::announceTimeout(QString label, SalesDetail li
 {
     const KdsConfig config = m_config.state();
     const KdsTimeoutAlertMode mode = config.kdsTimeoutAlertMode;
-    logs().info(u"[KDS-超时播报] 进入"_s, Json{{"table", label},
-                                               {"enabled", config.kdsTimeoutEnabled},
-                                               {"mode", toCode(mode)},
-                                               {"alarmCount", config.kdsTimeoutAlarmCount},
-                                               {"ttsReady", m_tts->isReady()},
-                                               {"sampleItemId", optionalJson(line.itemId)},
-                                               {"sampleItemName", optionalJson(line.itemName)},
-                                               {"timeoutCount", count}});
+    Log::info(u"[KDS-超时播报] 进入"_s, Json{{"table", label},
+                                             {"enabled", config.kdsTimeoutEnabled},
+                                             {"mode", toCode(mode)},
+                                             {"alarmCount", config.kdsTimeoutAlarmCount},
+                                             {"ttsReady", m_tts->isReady()},
+                                             {"sampleItemId", optionalJson(line.itemId)},
+                                             {"sampleItemName", optionalJson(line.itemName)},
+                                             {"timeoutCount", count}});
     if (!config.kdsTimeoutEnabled) {
-        logs().warning(u"[KDS-超时播报] 跳过：超时播报开关未开启"_s);
+        Log::warning(u"[KDS-超时播报] 跳过：超时播报开关未开启"_s);
         co_return;
     }
     if (label.isEmpty()) {
-        logs().warning(u"[KDS-超时播报] 跳过：桌台名为空"_s);
+        Log::warning(u"[KDS-超时播报] 跳过：桌台名为空"_s);
         co_return;
     }
     QPointer self(this);
     if (mode == KdsTimeoutAlertMode::voice) {
         if (!m_tts->isReady()) {
-            logs().warning(u"[KDS-超时播报] 跳过：语音模式但 TTS 引擎未就绪"_s,
-                           Json{{"hasEngine", m_tts->hasEngine()}, {"langAvailable", m_tts->languageAvailable()}});
+            Log::warning(u"[KDS-超时播报] 跳过：语音模式但 TTS 引擎未就绪"_s,
+                         Json{{"hasEngine", m_tts->hasEngine()}, {"langAvailable", m_tts->languageAvailable()}});
             co_return;
         }
         VoiceVariables vars = detailVars(line);
@@ -357,14 +352,14 @@ QCoro::Task<void> KdsAudioService::announceTimeout(QString label, SalesDetail li
         co_await applyKdsVoiceSettings(config);
         if (!self)
             co_return;
-        logs().info(u"[KDS-超时播报] 提交朗读"_s, Json{{"content", text}});
+        Log::info(u"[KDS-超时播报] 提交朗读"_s, Json{{"content", text}});
         co_await m_queue->speak(text);
         if (!self)
             co_return;
         record(text, CallInfo::markerTimeout);
         co_return;
     }
-    logs().info(u"[KDS-超时播报] 走报警音"_s, Json{{"count", config.kdsTimeoutAlarmCount}, {"asset", alarmAsset}});
+    Log::info(u"[KDS-超时播报] 走报警音"_s, Json{{"count", config.kdsTimeoutAlarmCount}, {"asset", alarmAsset}});
     co_await playAlarm(int(config.kdsTimeoutAlarmCount));
     if (!self)
         co_return;
@@ -397,7 +392,7 @@ QCoro::Task<void> KdsAudioService::playAlarm(int count)
         }
     } catch (const std::exception &e) {
         if (self)
-            logs().warning(u"[Alarm] 报警音播放失败"_s, Json{{"error", QString::fromUtf8(e.what())}});
+            Log::warning(u"[Alarm] 报警音播放失败"_s, Json{{"error", QString::fromUtf8(e.what())}});
     }
 }
 
@@ -468,29 +463,29 @@ void KdsAudioService::playCallNumber(const QString &number, KdsCallRequest reque
     const TvCallSettings &tv = m_tvSettings.state();
     const bool kds = isKds(config);
     const qint64 audioCount = kds ? config.audioCount : tv.audioCount;
-    logs().info(u"[Call] 播报判定"_s, Json{{"sysModel", toCode(config.sysModelType)},
-                                            {"kdsCallVoiceEnabled", config.kdsCallVoiceEnabled},
-                                            {"enableVoice(tv)", tv.enableVoice},
-                                            {"isCall(server)", config.isCall},
-                                            {"ttsReady", m_tts->isReady()},
-                                            {"audioCount", audioCount},
-                                            {"queueNo", number},
-                                            {"tableName", optionalJson(request.tableName)},
-                                            {"queueName", optionalJson(request.queueName)},
-                                            {"personNum", optionalJson(request.personNum)},
-                                            {"template", optionalJson(request.callTemplate)}});
+    Log::info(u"[Call] 播报判定"_s, Json{{"sysModel", toCode(config.sysModelType)},
+                                          {"kdsCallVoiceEnabled", config.kdsCallVoiceEnabled},
+                                          {"enableVoice(tv)", tv.enableVoice},
+                                          {"isCall(server)", config.isCall},
+                                          {"ttsReady", m_tts->isReady()},
+                                          {"audioCount", audioCount},
+                                          {"queueNo", number},
+                                          {"tableName", optionalJson(request.tableName)},
+                                          {"queueName", optionalJson(request.queueName)},
+                                          {"personNum", optionalJson(request.personNum)},
+                                          {"template", optionalJson(request.callTemplate)}});
     const bool voiceOn = kds ? config.kdsCallVoiceEnabled : tv.enableVoice;
     if (!voiceOn) {
-        logs().warning(u"[Call] 本机不播报：语音开关已关闭"_s, Json{{"isKds", kds},
-                                                                  {"kdsCallVoiceEnabled", config.kdsCallVoiceEnabled},
-                                                                  {"enableVoice(tv)", tv.enableVoice},
-                                                                  {"queueNo", number}});
+        Log::warning(u"[Call] 本机不播报：语音开关已关闭"_s, Json{{"isKds", kds},
+                                                                {"kdsCallVoiceEnabled", config.kdsCallVoiceEnabled},
+                                                                {"enableVoice(tv)", tv.enableVoice},
+                                                                {"queueNo", number}});
         return;
     }
     if (!m_tts->isReady()) {
-        logs().warning(u"[Call] 本机不播报：TTS 引擎未就绪"_s, Json{{"hasEngine", m_tts->hasEngine()},
-                                                                   {"langAvailable", m_tts->languageAvailable()},
-                                                                   {"queueNo", number}});
+        Log::warning(u"[Call] 本机不播报：TTS 引擎未就绪"_s, Json{{"hasEngine", m_tts->hasEngine()},
+                                                                 {"langAvailable", m_tts->languageAvailable()},
+                                                                 {"queueNo", number}});
         return;
     }
     m_repeatsLeft = int(audioCount);
@@ -561,19 +556,19 @@ void KdsAudioService::replayCallContent(const QString &content, const std::optio
     const KdsConfig config = m_config.state();
     const TvCallSettings &tv = m_tvSettings.state();
     const bool kds = isKds(config);
-    logs().info(u"[Call] 复播判定"_s, Json{{"sysModel", toCode(config.sysModelType)},
-                                            {"kdsCallVoiceEnabled", config.kdsCallVoiceEnabled},
-                                            {"enableVoice(tv)", tv.enableVoice},
-                                            {"ttsReady", m_tts->isReady()},
-                                            {"queueNo", number},
-                                            {"content", content}});
+    Log::info(u"[Call] 复播判定"_s, Json{{"sysModel", toCode(config.sysModelType)},
+                                          {"kdsCallVoiceEnabled", config.kdsCallVoiceEnabled},
+                                          {"enableVoice(tv)", tv.enableVoice},
+                                          {"ttsReady", m_tts->isReady()},
+                                          {"queueNo", number},
+                                          {"content", content}});
     if (!(kds ? config.kdsCallVoiceEnabled : tv.enableVoice)) {
-        logs().warning(u"[Call] 复播不执行：语音开关已关闭"_s, Json{{"isKds", kds}, {"content", content}});
+        Log::warning(u"[Call] 复播不执行：语音开关已关闭"_s, Json{{"isKds", kds}, {"content", content}});
         return;
     }
     if (!m_tts->isReady()) {
-        logs().warning(u"[Call] 复播不执行：TTS 引擎未就绪"_s,
-                       Json{{"hasEngine", m_tts->hasEngine()}, {"content", content}});
+        Log::warning(u"[Call] 复播不执行：TTS 引擎未就绪"_s,
+                     Json{{"hasEngine", m_tts->hasEngine()}, {"content", content}});
         return;
     }
     m_repeatsLeft = int(kds ? config.audioCount : tv.audioCount);

@@ -1,6 +1,6 @@
 #include "engine/boards/kqd_state_notifier.h"
 
-#include "merrow/log/log_service.h"
+#include "core/log/log.h"
 
 using namespace Qt::StringLiterals;
 
@@ -53,13 +53,12 @@ const KqdState &KqdStateNotifier::updateShowQueueOrderList(Pages<QueueOrder> pag
 
 const KqdState &KqdStateNotifier::notifyCall(QueueCall call)
 {
-    merrow::LogService &log = merrow::LogService::instance();
     const qint64 before = m_state.callEventNonce;
-    log.info(u"[KQD] notifyCall 触发"_s, Json{{"callInfo", call.logForm}, {"callEventNonce_before", before}});
+    Log::info(u"[KQD] notifyCall 触发"_s, Json{{"callInfo", call.logForm}, {"callEventNonce_before", before}});
     m_state.lastCall = std::move(call);
     m_state.callEventNonce = before + 1;
     Q_EMIT changed();
-    log.info(u"[KQD] notifyCall 完成"_s, Json{{"callEventNonce_after", m_state.callEventNonce}});
+    Log::info(u"[KQD] notifyCall 完成"_s, Json{{"callEventNonce_after", m_state.callEventNonce}});
     return m_state;
 }
 

@@ -1,6 +1,6 @@
 #include "engine/boards/tv_call_settings_notifier.h"
 
-#include "merrow/log/log_service.h"
+#include "core/log/log.h"
 #include "merrow/platform/preferences_store.h"
 
 namespace kds {
@@ -23,7 +23,7 @@ void TvCallSettingsNotifier::loadFromPrefs()
         // One unreadable value costs only its own field; the rest of the stored record is kept, and the next
         // update writes it back. The value itself may be anything, so only the key is logged.
         for (const QString &key : std::as_const(badKeys))
-            merrow::LogService::instance().warning(u"[TV] 叫号设置字段类型不符，使用默认值"_s, Json{{"key", key}});
+            Log::warning(u"[TV] 叫号设置字段类型不符，使用默认值"_s, Json{{"key", key}});
     } catch (const std::exception &) {
         // Not JSON or not an object: the defaults stay and the stored text is left as it is.
     }

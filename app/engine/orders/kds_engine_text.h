@@ -1,6 +1,6 @@
 #pragma once
 
-#include "merrow/log/log_service.h"
+#include "core/log/log.h"
 #include "merrow/utils/json.h"
 
 #include <QString>
@@ -21,9 +21,11 @@ inline QString engineBool(bool value)
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }
 
-inline merrow::LogService &engineLog()
+// The log façade under its old name, for the files that still write engineLog().info(...); new code
+// writes Log::info(...).
+inline Log engineLog()
 {
-    return merrow::LogService::instance();
+    return {};
 }
 
 // The text form of a map's value; nothing when it is absent or null.

@@ -1,7 +1,7 @@
 #include "engine/orders/kds_enrichment.h"
 #include "engine/orders/kds_engine_text.h"
 
-#include "merrow/log/log_service.h"
+#include "core/log/log.h"
 #include "merrow/utils/format_quantity.h"
 #include "records/map_read.h"
 
@@ -181,8 +181,8 @@ qint64 minutesSinceMs(std::optional<qint64> ms, const std::optional<QString> &cr
     const qint64 minutes = (nowMicros - *ms * 1000) / kMicrosPerMinute;
     if (minutes < 0) {
         if (debugMode)
-            engineLog().warning(u"[KDS-超时诊断] createdTime 为未来时间(设备/服务器时间不同步): "_s
-                                + engineText(createdTime) + u" diff="_s + QString::number(minutes));
+            Log::warning(u"[KDS-超时诊断] createdTime 为未来时间(设备/服务器时间不同步): "_s
+                         + engineText(createdTime) + u" diff="_s + QString::number(minutes));
         return 0;
     }
     return minutes;
@@ -273,11 +273,11 @@ KdsEnrichResult KdsLineEnricher::enrich(const KdsEnrichInput &input, const KdsDi
             else
                 ++hiddenOther;
             if (!timer && reason && debug)
-                engineLog().info(u"[KDS] 过滤明细["_s + *reason + u"]: 订单号:"_s + engineText(line.salesNo, u"-"_s)
-                              + u" 桌台:"_s + engineText(line.tableName, u"-"_s) + u'(' + engineText(line.tableId, u"-"_s)
-                              + u") 商品:"_s + engineText(line.itemName, u"-"_s) + u'(' + engineText(line.itemCode, u"-"_s)
-                              + u") 分类ID:"_s + engineText(line.effectiveCateId()) + u" 商品ID:"_s
-                              + engineText(line.spuId, u"-"_s));
+                Log::info(u"[KDS] 过滤明细["_s + *reason + u"]: 订单号:"_s + engineText(line.salesNo, u"-"_s)
+                       + u" 桌台:"_s + engineText(line.tableName, u"-"_s) + u'(' + engineText(line.tableId, u"-"_s)
+                       + u") 商品:"_s + engineText(line.itemName, u"-"_s) + u'(' + engineText(line.itemCode, u"-"_s)
+                       + u") 分类ID:"_s + engineText(line.effectiveCateId()) + u" 商品ID:"_s
+                       + engineText(line.spuId, u"-"_s));
             continue;
         }
         // A record never changes: its creation time is read once, when it first shows.
@@ -307,12 +307,12 @@ KdsEnrichResult KdsLineEnricher::enrich(const KdsEnrichInput &input, const KdsDi
                 ++createdParseFail;
             if (samples.size() < 3)
                 samples.append(u"["_s + QString::number(samples.size() + 1) + u"] 商品="_s
-                               + engineText(line.itemName, u"-"_s) + u" createdTime="_s + engineText(line.createdTime, u"空"_s)
-                               + u" timeout="_s + (t ? QString::number(*t) : u"null"_s) + u"(明细) deviceOverride="_s
-                               + (input.deviceItems.isEmpty()
-                                      ? u"无"_s
-                                      : u"有("_s + QString::number(input.deviceItems.size()) + u')')
-                               + u" outMinutes="_s + QString::number(m) + u" outTimeFlag="_s + QString::number(level));
+                        + engineText(line.itemName, u"-"_s) + u" createdTime="_s + engineText(line.createdTime, u"空"_s)
+                        + u" timeout="_s + (t ? QString::number(*t) : u"null"_s) + u"(明细) deviceOverride="_s
+                        + (input.deviceItems.isEmpty()
+                               ? u"无"_s
+                               : u"有("_s + QString::number(input.deviceItems.size()) + u')')
+                        + u" outMinutes="_s + QString::number(m) + u" outTimeFlag="_s + QString::number(level));
         }
         if (level != 0)
             ++result.positiveLevels;
@@ -332,11 +332,11 @@ KdsEnrichResult KdsLineEnricher::enrich(const KdsEnrichInput &input, const KdsDi
         const QString summary = addOnSummary(addOns);
         const std::optional<QString> addText = summary.isEmpty() ? line.tmpAddText : std::optional<QString>(summary);
         if (debug)
-            engineLog().info(u"[KDS] enriched 加料 商品="_s + engineText(line.itemName, u"-"_s) + u" id="_s
-                          + engineText(line.id, u"-"_s) + u" spuId="_s + engineText(line.spuId, u"-"_s) + u" 聚合="_s
-                          + QString::number(hasGrouped ? qsizetype(grouped->size()) : 0) + u" 接口内嵌="_s
-                          + QString::number(qsizetype(line.addList.size())) + u" 有效="_s
-                          + QString::number(qsizetype(addOns.size())));
+            Log::info(u"[KDS] enriched 加料 商品="_s + engineText(line.itemName, u"-"_s) + u" id="_s
+                   + engineText(line.id, u"-"_s) + u" spuId="_s + engineText(line.spuId, u"-"_s) + u" 聚合="_s
+                   + QString::number(hasGrouped ? qsizetype(grouped->size()) : 0) + u" 接口内嵌="_s
+                   + QString::number(qsizetype(line.addList.size())) + u" 有效="_s
+                   + QString::number(qsizetype(addOns.size())));
         std::optional<qint64> urge = line.urgeCount.value_or(0) >= 1
                                          ? line.urgeCount
                                          : std::optional<qint64>(rushByOrder.value(engineText(line.salesId), 0));
@@ -390,19 +390,19 @@ KdsEnrichResult KdsLineEnricher::enrich(const KdsEnrichInput &input, const KdsDi
 
     if (!timer) {
         const QString prefix = input.source.isEmpty() ? QString() : input.source + u" --> "_s;
-        engineLog().info(u"[KDS] "_s + prefix + u"过滤统计: 输入="_s + QString::number(input.lines.size()) + u" 显示="_s
-                      + QString::number(shown.size()) + u" 加料富化="_s + QString::number(result.enriched)
-                      + u" [分类定位="_s + QString::number(hiddenCategory) + u" 桌台定位="_s
-                      + QString::number(hiddenTable) + u" 菜品设置="_s + QString::number(hiddenDish) + u" 其他="_s
-                      + QString::number(hiddenOther) + u']');
-        engineLog().info(u"[KDS-超时诊断] 输入="_s + QString::number(input.lines.size()) + u" 显示="_s
-                      + QString::number(shown.size()) + u" timeoutNull="_s + QString::number(timeoutNull)
-                      + u" createdEmpty="_s + QString::number(createdEmpty) + u" createdParseFail="_s
-                      + QString::number(createdParseFail) + u" flagPositive="_s
-                      + QString::number(result.positiveLevels) + u" outTimeSum="_s + QString::number(overdueCount)
-                      + u" config[maxtime="_s + QString::number(config.maxtime) + u" secondary="_s
-                      + QString::number(config.secondaryTimeout) + u" third="_s
-                      + QString::number(config.thirdTimeout) + u"] samples:\n"_s + samples.join(u'\n'));
+        Log::info(u"[KDS] "_s + prefix + u"过滤统计: 输入="_s + QString::number(input.lines.size()) + u" 显示="_s
+               + QString::number(shown.size()) + u" 加料富化="_s + QString::number(result.enriched)
+               + u" [分类定位="_s + QString::number(hiddenCategory) + u" 桌台定位="_s
+               + QString::number(hiddenTable) + u" 菜品设置="_s + QString::number(hiddenDish) + u" 其他="_s
+               + QString::number(hiddenOther) + u']');
+        Log::info(u"[KDS-超时诊断] 输入="_s + QString::number(input.lines.size()) + u" 显示="_s
+               + QString::number(shown.size()) + u" timeoutNull="_s + QString::number(timeoutNull)
+               + u" createdEmpty="_s + QString::number(createdEmpty) + u" createdParseFail="_s
+               + QString::number(createdParseFail) + u" flagPositive="_s
+               + QString::number(result.positiveLevels) + u" outTimeSum="_s + QString::number(overdueCount)
+               + u" config[maxtime="_s + QString::number(config.maxtime) + u" secondary="_s
+               + QString::number(config.secondaryTimeout) + u" third="_s
+               + QString::number(config.thirdTimeout) + u"] samples:\n"_s + samples.join(u'\n'));
     }
     result.shown = sortByCalledDish(std::move(shown));
     return result;

@@ -24,6 +24,7 @@ void KdsRefreshService::startAutoRefresh()
     connect(m_timer.get(), &merrow::ClockTimer::timeout, this,
             [this] { m_engine.getShowData({.refresh = false, .source = QStringLiteral("TIMER"), .withOutPaging = false}); });
     m_timer->start(kPeriodMs);
+    Q_EMIT started();
 }
 
 void KdsRefreshService::stopAutoRefresh()

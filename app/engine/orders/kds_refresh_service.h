@@ -32,6 +32,10 @@ public:
     void stopAutoRefresh();
     bool isRunning() const;
 
+Q_SIGNALS:
+    // A fresh period began (a screen opened).
+    void started();
+
 private:
     KdsShoppingService &m_engine;
     merrow::Clock &m_clock;

@@ -50,17 +50,7 @@ void KdsStateNotifier::set(KdsStateSlice slice, T KdsState::*field, T value)
 
 void KdsStateNotifier::publish(unsigned slices)
 {
-    if (slices & bit(KdsStateSlice::orders))
-        Q_EMIT ordersChanged();
-    if (slices & bit(KdsStateSlice::pages))
-        Q_EMIT pagesChanged();
-    if (slices & bit(KdsStateSlice::boardUi))
-        Q_EMIT boardUiChanged();
-    if (slices & bit(KdsStateSlice::printers))
-        Q_EMIT printersChanged();
-    if (slices & bit(KdsStateSlice::session))
-        Q_EMIT sessionChanged();
-    Q_EMIT changed();
+    Q_EMIT changed(slices);
 }
 
 KdsStateNotifier::Batch::Batch(KdsStateNotifier &notifier)

@@ -8,6 +8,20 @@
 
 namespace kds {
 
+class KdsStateNotifier;
+
+// The slices of the display state a subscriber shows: it is called once per publish that changed one of
+// them (followChanges, core/router/screen_tools.h).
+struct KdsStateSlices
+{
+    KdsStateNotifier &state;
+    unsigned mask;
+};
+
+// Connects fn to the publishes of the display state that change one of the given slices.
+template<typename Fn>
+QMetaObject::Connection connectSource(KdsStateSlices source, QObject *context, Fn fn);
+
 // Holds the display state for the whole process. Every operation replaces the state by a copy with one
 // field (updateShowData: up to six) replaced; an argument of nothing keeps the old value, as with every
 // record's copy-with. A write that changes nothing is skipped: no new state, no signal. Each write
@@ -103,13 +117,9 @@ public:
     };
 
 Q_SIGNALS:
-    // After every published change, once per write or batch.
-    void changed();
-    void ordersChanged();
-    void pagesChanged();
-    void boardUiChanged();
-    void printersChanged();
-    void sessionChanged();
+    // After every published change, once per write or batch, with the slices (KdsStateSlice bits) it changed.
+    // Screens subscribe through followChanges with the slices they show (KdsStateSlices).
+    void changed(unsigned slices);
 
 private:
     template<typename Change>
@@ -124,5 +134,24 @@ private:
     int m_batchDepth = 0;
     unsigned m_dirty = 0;
 };
+
+constexpr unsigned operator|(KdsStateSlice a, KdsStateSlice b)
+{
+    return unsigned(a) | unsigned(b);
+}
+constexpr unsigned operator|(unsigned a, KdsStateSlice b)
+{
+    return a | unsigned(b);
+}
+
+template<typename Fn>
+QMetaObject::Connection connectSource(KdsStateSlices source, QObject *context, Fn fn)
+{
+    const unsigned mask = source.mask;
+    return QObject::connect(&source.state, &KdsStateNotifier::changed, context, [mask, fn](unsigned slices) {
+        if (slices & mask)
+            fn();
+    });
+}
 
 } // namespace kds

@@ -2,7 +2,7 @@
 #include "engine/orders/kds_engine_text.h"
 
 #include "engine/orders/kds_enrichment.h"
-#include "merrow/log/log_service.h"
+#include "core/log/log.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -19,10 +19,9 @@ QList<SalesDetail> filterValidWriteItems(const QList<SalesDetail> &lines, bool s
             kept.append(line);
             continue;
         }
-        merrow::LogService::instance().info(u"[KDS] 丢弃无效写明细 id="_s + engineText(line.id) + u" 商品="_s
-                                            + engineText(line.itemName) + u" stand="_s + engineBool(stand)
-                                            + u" productionNum="_s + decimalText(line.productionNum)
-                                            + u" currCrossoutNum="_s + decimalText(line.currCrossoutNum));
+        Log::info(u"[KDS] 丢弃无效写明细 id="_s + engineText(line.id) + u" 商品="_s + engineText(line.itemName)
+                  + u" stand="_s + engineBool(stand) + u" productionNum="_s + decimalText(line.productionNum)
+                  + u" currCrossoutNum="_s + decimalText(line.currCrossoutNum));
     }
     return kept;
 }
@@ -37,7 +36,7 @@ QList<SalesDetail> filterValidResumeItems(const QList<SalesDetail> &lines, int o
             kept.append(line);
             continue;
         }
-        merrow::LogService::instance().info(
+        Log::info(
             u"[KDS] 丢弃无效回退明细 id="_s + engineText(line.id) + u" 商品="_s + engineText(line.itemName) + u" optProcess="_s
             + QString::number(optProcess) + u" productionNum="_s + decimalText(line.productionNum)
             + u" currCrossoutNum="_s + decimalText(line.currCrossoutNum) + u" crossoutNum="_s

@@ -1,11 +1,12 @@
 #include "engine/printing/login_printer_check.h"
 
+#include "core/log/log.h"
 #include "core/router/router.h"
+#include "core/theme/row_palette.h"
 #include "engine/config/kds_config_notifier.h"
 #include "engine/orders/kds_state_notifier.h"
 #include "core/ui/dialog_service.h"
 #include "core/l10n/kds_texts.h"
-#include "merrow/log/log_service.h"
 #include "merrow/utils/clock.h"
 #include "records/kds_config.h"
 
@@ -17,7 +18,7 @@ namespace {
 
 void logInspectionFailure(const std::exception &e)
 {
-    merrow::LogService::instance().info(u"[LOGIN] 登录后巡检失败："_s + QString::fromUtf8(e.what()));
+    Log::info(u"[LOGIN] 登录后巡检失败："_s + QString::fromUtf8(e.what()));
 }
 
 } // namespace
@@ -115,13 +116,12 @@ QCoro::Task<void> LoginPrinterCheck::runChecked(QList<Printer> printers)
     const qsizetype total = printers.size();
     const qsizetype bad = failures.size();
     const qsizetype good = std::max<qsizetype>(0, total - bad);
-    merrow::LogService &log = merrow::LogService::instance();
-    log.info(u"[巡检] 登录后打印机巡检完成 总数=%1 正常=%2 异常=%3"_s.arg(total).arg(good).arg(bad),
+    Log::info(u"[巡检] 登录后打印机巡检完成 总数=%1 正常=%2 异常=%3"_s.arg(total).arg(good).arg(bad),
         Json { { "总数", total }, { "正常", good }, { "异常", bad }, { "已检查", results.size() } });
     for (const Failure &f : failures) {
         const QString ident = identification(f.printer);
         const QString label = f.result.label(texts);
-        log.error(u"[巡检] 异常 %1 %2 %3"_s.arg(f.printer.name, ident, label),
+        Log::error(u"[巡检] 异常 %1 %2 %3"_s.arg(f.printer.name, ident, label),
             Json { { "名称", f.printer.name }, { "标识", ident }, { "连接方式", f.printer.linkType.value_or(u"-"_s) },
                 { "级别", levelName(f.result.level) }, { "分类", f.result.categoryLabel(texts) }, { "描述", label } });
     }
@@ -133,9 +133,11 @@ QCoro::Task<void> LoginPrinterCheck::runChecked(QList<Printer> printers)
         co_return;
     const KdsLocalizations &now = m_texts.current();
     QString body = now.text(tk::printer_issue_found).toHtmlEscaped();
+    const QString alert = RowPalette::red600().name().toUpper(); // "#E53935"
     for (const Failure &f : failures)
         body += u"<br>· "_s + f.printer.name.toHtmlEscaped() + u" "_s + identification(f.printer).toHtmlEscaped()
-            + u" <b><font color=\"#E53935\">("_s + f.result.categoryLabel(now).toHtmlEscaped() + u")</font></b>"_s;
+            + u" <b><font color=\""_s + alert + u"\">("_s + f.result.categoryLabel(now).toHtmlEscaped()
+            + u")</font></b>"_s;
     DialogOptions options;
     options.title = now.text(tk::printer_self_check_error);
     options.text = body;

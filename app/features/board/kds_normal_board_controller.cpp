@@ -9,6 +9,7 @@
 #include "engine/config/kds_config_notifier.h"
 #include "engine/session/kds_connection_notifier.h"
 #include "engine/orders/kds_shopping_service.h"
+#include "engine/orders/kds_refresh_service.h"
 #include "engine/orders/kds_state_notifier.h"
 #include "features/shared/board/kds_board_visit.h"
 #include "engine/orders/kds_board_writes.h"
@@ -158,21 +159,18 @@ int boardClampPage(int index, const Pages<T> &pages)
 
 } // namespace
 
-KdsNormalBoardController::KdsNormalBoardController(ScreenTools tools, KdsConfigNotifier &config, KdsStateNotifier &state,
-                                                   KdsShoppingService &engine, KdsConnectionNotifier &connection,
-                                                   merrow::Clock &clock, std::function<void()> startAutoRefresh,
-                                                   AppDrawerController *drawer, QObject *parent)
+KdsNormalBoardController::KdsNormalBoardController(BoardSession session, AppDrawerController *drawer, QObject *parent)
     : QObject(parent)
-    , m_tools(tools)
-    , m_config(config)
-    , m_state(state)
-    , m_engine(engine)
-    , m_connection(connection)
-    , m_clock(clock)
-    , m_startAutoRefresh(std::move(startAutoRefresh))
-    , m_guard(new KdsConnectionGuardController(tools, connection, state, this))
+    , m_tools(session.tools)
+    , m_config(session.config)
+    , m_state(session.state)
+    , m_engine(session.engine)
+    , m_connection(session.connection)
+    , m_clock(session.clock)
+    , m_refresh(session.refresh)
+    , m_guard(new KdsConnectionGuardController(session.tools, session.connection, session.state, this))
     , m_drawer(drawer)
-    , m_actions(std::make_shared<KdsBoardActions>(KdsBoardActions::Deps{engine, state, config, tools.dialogs, tools.texts, clock}))
+    , m_actions(std::make_shared<KdsBoardActions>(KdsBoardActions::Deps{session.engine, session.state, session.config, session.tools.dialogs, session.tools.texts, session.clock}))
     , m_dishCards(std::make_unique<KeyedListModel<KdsDishCardView>>(boardDishRoles(), &KdsDishCardView::key))
     , m_groupCards(std::make_unique<KeyedListModel<KdsGroupCardView>>(
           boardGroupRoles([this](const QString &key) -> QObject * { return m_rowModels.value(key); }),
@@ -182,15 +180,14 @@ KdsNormalBoardController::KdsNormalBoardController(ScreenTools tools, KdsConfigN
         m_drawer->setParent(this);
     // A failure that comes back after the board has gone is only logged.
     m_actions->setShownCheck([self = QPointer<KdsNormalBoardController>(this)] { return !self.isNull(); });
-    const KdsConfig &c = config.state();
+    const KdsConfig &c = session.config.state();
     // The stage is taken once, when the board opens.
     m_makeStatus = c.isStand ? 0 : c.isProduction ? 1 : 0;
-    connect(&state, &KdsStateNotifier::pagesChanged, this, &KdsNormalBoardController::rebuild);
-    connect(&state, &KdsStateNotifier::boardUiChanged, this, &KdsNormalBoardController::rebuild);
-    connect(&state, &KdsStateNotifier::ordersChanged, this, &KdsNormalBoardController::rebuild);
-    connect(&config, &KdsConfigNotifier::changed, this, &KdsNormalBoardController::rebuild);
-    connect(&tools.texts, &KdsTexts::localeChanged, this, &KdsNormalBoardController::rebuild);
-    kdsRedisplayOnReconnect(this, connection, engine);
+    // One rebuild per publish, whatever slices it changed.
+    onPublish(this, [this] { rebuild(); },
+              KdsStateSlices{session.state, KdsStateSlice::pages | KdsStateSlice::boardUi | KdsStateSlice::orders},
+              session.config, session.tools.texts);
+    kdsRedisplayOnReconnect(this, session.connection, session.engine);
     rebuild();
 }
 
@@ -283,7 +280,7 @@ QString KdsNormalBoardController::pageText() const
 
 QColor KdsNormalBoardController::barColor() const
 {
-    return KdsSurfacePalette::of(m_config.state()).barBg();
+    return RowPalette{dark()}.barBg();
 }
 
 QString KdsNormalBoardController::allOutText() const
@@ -496,8 +493,7 @@ void KdsNormalBoardController::start()
     if (m_started)
         return;
     m_started = true;
-    if (m_startAutoRefresh)
-        m_startAutoRefresh();
+    m_refresh.startAutoRefresh();
     kdsBoardFirstLoad(m_engine, u"normal"_s, m_tools.errors);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/app_export.h"
+#include "features/shared/board/board_session.h"
 #include "core/router/screen_tools.h"
 #include "core/ui/keyed_list_model.h"
 #include "features/shared/cards/kds_card_rows.h"
@@ -90,11 +91,7 @@ class KDS_APP_EXPORT KdsNormalBoardController : public QObject
     Q_PROPERTY(kds::KdsTopBarController *topBar READ topBar CONSTANT)
 
 public:
-    // startAutoRefresh: the board refresh service's 10 s refresh.
-    KdsNormalBoardController(ScreenTools tools, KdsConfigNotifier &config, KdsStateNotifier &state,
-                             KdsShoppingService &engine, KdsConnectionNotifier &connection, merrow::Clock &clock,
-                             std::function<void()> startAutoRefresh, AppDrawerController *drawer = nullptr,
-                             QObject *parent = nullptr);
+    KdsNormalBoardController(BoardSession session, AppDrawerController *drawer = nullptr, QObject *parent = nullptr);
     ~KdsNormalBoardController() override;
 
     int viewMode() const;
@@ -203,7 +200,7 @@ private:
     KdsShoppingService &m_engine;
     KdsConnectionNotifier &m_connection;
     merrow::Clock &m_clock;
-    std::function<void()> m_startAutoRefresh;
+    KdsRefreshService &m_refresh;
     KdsConnectionGuardController *m_guard = nullptr;
     AppDrawerController *m_drawer = nullptr;
     std::shared_ptr<KdsBoardActions> m_actions;

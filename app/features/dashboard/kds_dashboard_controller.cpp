@@ -1,5 +1,6 @@
 #include "features/dashboard/kds_dashboard_controller.h"
 
+#include "core/router/screen_tools.h"
 #include "core/theme/app_theme.h"
 #include "core/ui/dialog_service.h"
 #include "engine/config/kds_display_scope.h"
@@ -98,10 +99,8 @@ KdsDashboardController::KdsDashboardController(DialogService &dialogs, merrow::E
     , m_state(state)
     , m_shopping(shopping)
 {
-    connect(&m_config, &KdsConfigNotifier::changed, this, &KdsDashboardController::changed);
-    connect(&m_state, &KdsStateNotifier::ordersChanged, this, &KdsDashboardController::changed);
-    connect(&m_state, &KdsStateNotifier::printersChanged, this, &KdsDashboardController::changed);
-    connect(&m_state, &KdsStateNotifier::sessionChanged, this, &KdsDashboardController::changed);
+    followChanges(this, &KdsDashboardController::changed, m_shown, m_config,
+                  KdsStateSlices{m_state, KdsStateSlice::orders | KdsStateSlice::printers | KdsStateSlice::session});
 }
 
 QString KdsDashboardController::title()

@@ -79,6 +79,7 @@ private:
     KdsConfigNotifier &m_config;
     KdsStateNotifier &m_state;
     KdsShoppingService &m_shopping;
+    QVariantList m_shown; // what changed() last told (followChanges)
 };
 
 } // namespace kds

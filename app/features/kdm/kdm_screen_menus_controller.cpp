@@ -248,13 +248,13 @@ void KdmScreenMenusController::leave()
 QCoro::Task<void> KdmScreenMenusController::runLeave()
 {
     QPointer<KdmScreenMenusController> self(this);
-    const StaffPasswordGate::Asker gate = m_deps.gate;
+    const std::optional<StaffPasswordGate> gate = m_deps.gate;
     DialogService &dialogs = m_deps.tools.dialogs;
     KdsTexts &texts = m_deps.tools.texts;
     merrow::WindowUtils &window = m_deps.windowUtils;
     bool passed = true;
     if (gate)
-        passed = co_await gate();
+        passed = co_await gate->ask();
     if (self)
         m_leaving = false;
     if (!passed)

@@ -58,7 +58,7 @@ public:
         KdsConfigNotifier &config;
         merrow::Clock &clock;
         merrow::WindowUtils &windowUtils;
-        StaffPasswordGate::Asker gate; // none: leaving needs no password
+        std::optional<StaffPasswordGate> gate; // none: leaving needs no password
         AppDrawerController *drawer = nullptr; // owned by the controller from here on
     };
 

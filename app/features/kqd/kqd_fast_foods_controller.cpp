@@ -1,5 +1,6 @@
 #include "features/kqd/kqd_fast_foods_controller.h"
 
+#include "engine/orders/kds_shopping_service.h"
 #include "core/theme/app_theme.h"
 #include "engine/orders/kds_engine_text.h"
 #include "engine/config/kds_config_notifier.h"
@@ -76,14 +77,14 @@ QList<Salesh> pickupStageList(const QList<QList<Salesh>> &lists, KqdFastFoodsCon
 
 KqdFastFoodsController::KqdFastFoodsController(KdsConfigNotifier &config, KqdStateNotifier &kqd,
                                                KdsAnnouncements &voice, merrow::Clock &clock,
-                                               std::function<void()> reload, AppDrawerController *drawer,
+                                               KdsShoppingService &engine, AppDrawerController *drawer,
                                                QObject *parent)
     : QObject(parent)
     , m_config(config)
     , m_kqd(kqd)
     , m_voice(voice)
     , m_clock(clock)
-    , m_reload(std::move(reload))
+    , m_engine(engine)
     , m_drawer(drawer)
     , m_seenNonce(kqd.state().callEventNonce)
 {
@@ -108,8 +109,8 @@ KqdFastFoodsController::KqdFastFoodsController(KdsConfigNotifier &config, KqdSta
     // The first request comes at the first tick, not on opening.
     m_refreshTimer = m_clock.createTimer();
     connect(m_refreshTimer.get(), &merrow::ClockTimer::timeout, this, [this] {
-        if (m_reload)
-            m_reload();
+        // A failed reload keeps the lists on screen; the failure is only logged.
+        merrow::runDetached(m_engine.getKqdSales(), merrow::logErrors(QStringLiteral("[KQD] getKqdSales")));
     });
     m_refreshTimer->start(refreshMs);
     rebuild();

@@ -20,6 +20,7 @@ class ClockTimer;
 
 namespace kds {
 
+class KdsShoppingService;
 class KdsAnnouncements;
 class KdsConfigNotifier;
 class KqdStateNotifier;
@@ -62,10 +63,10 @@ public:
     static constexpr qint64 refreshMs = 5000;
     static constexpr qint64 highlightMs = 5000;
 
-    // reload: the engine's pickup load, started without waiting; voice: the announcement service;
+    // engine: its pickup load runs every refreshMs, not waited for; voice: the announcement service;
     // drawer: the side drawer's controller (taken over, may be none).
     KqdFastFoodsController(KdsConfigNotifier &config, KqdStateNotifier &kqd, KdsAnnouncements &voice,
-                           merrow::Clock &clock, std::function<void()> reload, AppDrawerController *drawer,
+                           merrow::Clock &clock, KdsShoppingService &engine, AppDrawerController *drawer,
                            QObject *parent = nullptr);
     ~KqdFastFoodsController() override;
 
@@ -113,7 +114,7 @@ private:
     KqdStateNotifier &m_kqd;
     KdsAnnouncements &m_voice;
     merrow::Clock &m_clock;
-    std::function<void()> m_reload;
+    KdsShoppingService &m_engine;
     AppDrawerController *m_drawer = nullptr;
     std::unique_ptr<merrow::ClockTimer> m_refreshTimer;
     std::unique_ptr<merrow::ClockTimer> m_highlightTimer;

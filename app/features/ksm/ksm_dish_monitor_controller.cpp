@@ -1,6 +1,8 @@
 #include "features/ksm/ksm_dish_monitor_controller.h"
 
+#include "engine/orders/kds_shopping_service.h"
 #include "core/router/screen_tools.h"
+#include "core/theme/row_palette.h"
 #include "engine/config/kds_config_notifier.h"
 #include "engine/boards/ksm_state_notifier.h"
 #include "features/shared/drawer/app_drawer_controller.h"
@@ -14,13 +16,13 @@ using namespace Qt::StringLiterals;
 namespace kds {
 
 KsmDishMonitorController::KsmDishMonitorController(KdsConfigNotifier &config, KsmStateNotifier &ksm,
-                                                   KdsTexts &texts, std::function<void()> load,
+                                                   KdsTexts &texts, KdsShoppingService &engine,
                                                    AppDrawerController *drawer, QObject *parent)
     : QObject(parent)
     , m_config(config)
     , m_ksm(ksm)
     , m_texts(texts)
-    , m_load(std::move(load))
+    , m_engine(engine)
     , m_drawer(drawer)
     , m_rows({keyedRole("table", &KsmMonitorRow::table), keyedRole("dish", &KsmMonitorRow::dish),
               keyedRole("quantity", &KsmMonitorRow::quantity), keyedRole("unit", &KsmMonitorRow::unit),
@@ -32,9 +34,9 @@ KsmDishMonitorController::KsmDishMonitorController(KdsConfigNotifier &config, Ks
 {
     if (m_drawer)
         m_drawer->setParent(this);
-    followChanges(this, &KsmDishMonitorController::changed, m_config, m_texts);
     connect(&m_ksm, &KsmStateNotifier::changed, this, &KsmDishMonitorController::rebuild);
     rebuild();
+    followChanges(this, &KsmDishMonitorController::changed, m_shown, m_config, m_texts);
 }
 
 KsmDishMonitorController::~KsmDishMonitorController() = default;
@@ -49,11 +51,11 @@ QString KsmDishMonitorController::quantityText(double quantity)
 QColor KsmDishMonitorController::tintOf(qint64 level)
 {
     if (level >= 3)
-        return QColor::fromRgba(0xFFFFCDD2);
+        return RowPalette::red100();
     if (level == 2)
-        return QColor::fromRgba(0xFFFFE3E3);
+        return RowPalette::overdueTintL2();
     if (level == 1)
-        return QColor::fromRgba(0xFFFFEEDE);
+        return RowPalette::overdueTintL1();
     return QColor(Qt::transparent);
 }
 
@@ -103,8 +105,7 @@ QVariantList KsmDishMonitorController::headers()
 
 void KsmDishMonitorController::start()
 {
-    if (m_load)
-        m_load();
+    m_engine.getKsmList();
 }
 
 void KsmDishMonitorController::rebuild()
@@ -121,7 +122,7 @@ void KsmDishMonitorController::rebuild()
     }
     m_rows.setRows(std::move(rows));
     if (empty() != wasEmpty)
-        Q_EMIT changed();
+        signalIfChanged(this, &KsmDishMonitorController::changed, m_shown);
 }
 
 } // namespace kds

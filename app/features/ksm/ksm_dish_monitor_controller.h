@@ -13,6 +13,7 @@
 
 namespace kds {
 
+class KdsShoppingService;
 class KdsConfigNotifier;
 class KdsTexts;
 class KsmStateNotifier;
@@ -53,9 +54,9 @@ class KDS_APP_EXPORT KsmDishMonitorController : public QObject
     Q_PROPERTY(kds::AppDrawerController *drawer READ drawer CONSTANT)
 
 public:
-    // load: the engine's computation of the rows; drawer: the side drawer's controller (taken over).
+    // engine: computes the rows when the screen starts; drawer: the side drawer's controller (taken over).
     KsmDishMonitorController(KdsConfigNotifier &config, KsmStateNotifier &ksm, KdsTexts &texts,
-                             std::function<void()> load, AppDrawerController *drawer, QObject *parent = nullptr);
+                             KdsShoppingService &engine, AppDrawerController *drawer, QObject *parent = nullptr);
     ~KsmDishMonitorController() override;
 
     // "2" for 2.0, "1.5" for 1.5.
@@ -85,9 +86,10 @@ private:
     KdsConfigNotifier &m_config;
     KsmStateNotifier &m_ksm;
     KdsTexts &m_texts;
-    std::function<void()> m_load;
+    KdsShoppingService &m_engine;
     AppDrawerController *m_drawer = nullptr;
     KeyedListModel<KsmMonitorRow> m_rows;
+    QVariantList m_shown; // what changed() last told (followChanges)
 };
 
 } // namespace kds

@@ -416,8 +416,7 @@ QCoro::Task<void> KdsLoginController::loadDeviceIp()
     try {
         // Awaited in a statement of its own: g++ 12 mishandles a co_await inside a conditional expression.
         std::optional<QString> ip;
-        if (m_deps.mainIp)
-            ip = co_await m_deps.mainIp();
+        ip = co_await m_deps.services->mainIp();
         if (self && ip)
             setField(m_deviceIp, *ip);
     } catch (const std::exception &) {
@@ -510,15 +509,13 @@ QCoro::Task<void> KdsLoginController::handleLogin(bool autoLogin)
         co_await saveReply(contentRead, staffCode, password, savedAddress);
         if (!self)
             co_return;
-        if (m_deps.loginLoadData) {
-            try {
-                co_await m_deps.loginLoadData();
-            } catch (const std::exception &) {
-                // The engine reports its own failures; the login goes on.
-            }
-            if (!self)
-                co_return;
+        try {
+            co_await m_deps.services->loadAfterLogin();
+        } catch (const std::exception &) {
+            // The engine reports its own failures; the login goes on.
         }
+        if (!self)
+            co_return;
         const qint64 difference = m_deps.state.state().differenceTime;
         if (const std::optional<login::ClockSkew> skew = login::clockSkewOf(difference)) {
             Log::warning(u"[LOGIN] 设备时间与服务器时间偏差过大: differenceTime="_s + QString::number(difference)
@@ -643,11 +640,11 @@ void KdsLoginController::navigateToHome()
     const KdsConfig &config = m_deps.config.state();
     const bool checkPrinters = config.sysModelType == SysModelType::kds && config.autoInspectAfterLogin;
     // Replaces this screen: nothing of it may be touched after this call.
-    const std::function<void()> printerCheck = m_deps.runLoginPrinterCheck;
+    const std::shared_ptr<KdsLoginServices> services = m_deps.services;
     m_deps.tools.router.go(login::homeRouteOf(config));
     // The printer self-check after a kitchen display's login (printing engine), not waited for.
-    if (checkPrinters && printerCheck)
-        printerCheck();
+    if (checkPrinters)
+        services->checkPrintersAfterLogin();
 }
 
 } // namespace kds

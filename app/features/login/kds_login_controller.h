@@ -27,6 +27,20 @@ class KdsStateNotifier;
 class KdsWsService;
 struct KdsConnectionState;
 
+// What the login asks of the display beyond the link: this device's own address, the loads after a login
+// and the printer check. The composition gives the application's; tests give their own.
+class KDS_APP_EXPORT KdsLoginServices
+{
+public:
+    virtual ~KdsLoginServices() = default;
+    // This device's main IPv4 address; nothing when none is found.
+    [[nodiscard]] virtual QCoro::Task<std::optional<QString>> mainIp() = 0;
+    // The order engine's load after a login: local printers, then all the cashier's data.
+    [[nodiscard]] virtual QCoro::Task<void> loadAfterLogin() = 0;
+    // The printer self-check after a kitchen display's login, started without waiting.
+    virtual void checkPrintersAfterLogin() = 0;
+};
+
 // What the login screen works with. Everything outlives the screen but the dialogs, which the screen
 // shares.
 struct KdsLoginDeps
@@ -42,12 +56,7 @@ struct KdsLoginDeps
     merrow::WindowUtils &windowUtils;
     mdns::MdnsScanner &scanner;
     merrow::AppUpdater &updater;
-    // This device's main IPv4 address (NetworkCollector::getMainIp).
-    std::function<QCoro::Task<std::optional<QString>>()> mainIp;
-    // The order engine's load after a login (local printers, then all cashier data); may be empty.
-    std::function<QCoro::Task<void>()> loginLoadData;
-    // The printer self-check after a kitchen display's login, started without waiting; may be empty.
-    std::function<void()> runLoginPrinterCheck;
+    std::shared_ptr<KdsLoginServices> services;
     QString appVersion = QStringLiteral("1.0.3");
 };
 

@@ -84,8 +84,7 @@ QCoro::Task<void> KdsLoginController::autoDetectSubnet()
     try {
         // Awaited in a statement of its own: g++ 12 mishandles a co_await inside a conditional expression.
         std::optional<QString> ip;
-        if (m_deps.mainIp)
-            ip = co_await m_deps.mainIp();
+        ip = co_await m_deps.services->mainIp();
         if (!ip || !self)
             co_return;
         const std::optional<QString> prefix = login::subnetPrefixOf(*ip);

@@ -2,6 +2,7 @@
 
 #include "core/router/screen_tools.h"
 #include "core/theme/app_settings.h"
+#include "core/theme/row_palette.h"
 #include "engine/config/kds_config_notifier.h"
 #include "core/l10n/kds_texts.h"
 #include "features/shell/about_info.h"
@@ -15,7 +16,7 @@ KdsAboutController::KdsAboutController(KdsConfigNotifier &config, KdsTexts &text
     , m_config(config)
     , m_texts(texts)
 {
-    followChanges(this, &KdsAboutController::changed, m_config, m_texts);
+    followChanges(this, &KdsAboutController::changed, m_shown, m_config, m_texts);
 }
 
 QString KdsAboutController::title() const
@@ -59,17 +60,17 @@ bool KdsAboutController::darkBackground() const
 
 QColor KdsAboutController::backgroundColor() const
 {
-    return darkBackground() ? QColor(Qt::black) : QColor(0xFA, 0xFA, 0xFA);
+    return darkBackground() ? RowPalette::black() : RowPalette::grey50();
 }
 
 QColor KdsAboutController::textColor() const
 {
-    return darkBackground() ? QColor(0xEE, 0xEE, 0xEE) : QColor(0x21, 0x21, 0x21);
+    return darkBackground() ? RowPalette::grey200() : RowPalette::grey900();
 }
 
 QColor KdsAboutController::labelColor() const
 {
-    return darkBackground() ? QColor(0x9E, 0x9E, 0x9E) : QColor(0x75, 0x75, 0x75);
+    return darkBackground() ? RowPalette::grey500() : RowPalette::grey600();
 }
 
 } // namespace kds

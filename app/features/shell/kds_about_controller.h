@@ -50,6 +50,7 @@ Q_SIGNALS:
 private:
     KdsConfigNotifier &m_config;
     KdsTexts &m_texts;
+    QVariantList m_shown; // what changed() last told (followChanges)
 };
 
 } // namespace kds

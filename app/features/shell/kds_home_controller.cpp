@@ -1,5 +1,6 @@
 #include "features/shell/kds_home_controller.h"
 
+#include "engine/orders/kds_refresh_service.h"
 #include "core/router/route_paths.h"
 #include "core/router/screen_tools.h"
 #include "engine/config/kds_config_notifier.h"
@@ -10,19 +11,19 @@ using namespace Qt::StringLiterals;
 namespace kds {
 
 KdsHomeController::KdsHomeController(Router &router, KdsTexts &texts, KdsConfigNotifier &config,
-                                     KdsStateNotifier &state, std::function<void()> startAutoRefresh, QObject *parent)
+                                     KdsStateNotifier &state, KdsRefreshService &refresh, QObject *parent)
     : QObject(parent)
     , m_router(router)
     , m_texts(texts)
     , m_config(config)
     , m_state(state)
-    , m_startAutoRefresh(std::move(startAutoRefresh))
+    , m_refresh(refresh)
 {
     connect(&m_config, &KdsConfigNotifier::changed, this, &KdsHomeController::updateBody);
-    connect(&m_state, &KdsStateNotifier::changed, this, &KdsHomeController::updateBadge);
-    followChanges(this, &KdsHomeController::textsChanged, m_texts);
+    onPublish(this, [this] { updateBadge(); }, KdsStateSlices{m_state, unsigned(KdsStateSlice::orders)});
     updateBody();
     updateBadge();
+    followChanges(this, &KdsHomeController::textsChanged, m_shownTexts, m_texts);
 }
 
 KdsHomeController::~KdsHomeController() = default;
@@ -100,8 +101,7 @@ void KdsHomeController::updateBadge()
 
 void KdsHomeController::start()
 {
-    if (m_startAutoRefresh)
-        m_startAutoRefresh();
+    m_refresh.startAutoRefresh();
 }
 
 void KdsHomeController::selectTab(int index)

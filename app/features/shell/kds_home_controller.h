@@ -12,6 +12,7 @@
 namespace kds {
 
 class KdsConfigNotifier;
+class KdsRefreshService;
 class KdsStateNotifier;
 class KdsTexts;
 class RoutePage;
@@ -37,9 +38,9 @@ class KDS_APP_EXPORT KdsHomeController : public QObject
     Q_PROPERTY(QString badgeText READ badgeText NOTIFY badgeChanged)
 
 public:
-    // startAutoRefresh: the board refresh service's periodic refresh.
+    // refresh: the board refresh service, restarted when the home screen opens.
     KdsHomeController(Router &router, KdsTexts &texts, KdsConfigNotifier &config, KdsStateNotifier &state,
-                      std::function<void()> startAutoRefresh, QObject *parent = nullptr);
+                      KdsRefreshService &refresh, QObject *parent = nullptr);
     ~KdsHomeController() override;
 
     // The route whose screen is the body for the current configuration.
@@ -77,10 +78,11 @@ private:
     KdsTexts &m_texts;
     KdsConfigNotifier &m_config;
     KdsStateNotifier &m_state;
-    std::function<void()> m_startAutoRefresh;
+    KdsRefreshService &m_refresh;
     QPointer<RoutePage> m_body;
     int m_selectedTab = 0;
     int m_count = 0;
+    QVariantList m_shownTexts; // what textsChanged() last told
 };
 
 } // namespace kds

@@ -45,7 +45,7 @@ KdsSelectModelController::KdsSelectModelController(ScreenTools tools, KdsConfigN
     , m_config(config)
     , m_windowUtils(windowUtils)
 {
-    followChanges(this, &KdsSelectModelController::textsChanged, m_tools.texts);
+    followChanges(this, &KdsSelectModelController::textsChanged, m_shownTexts, m_tools.texts);
 }
 
 QString KdsSelectModelController::title() const

@@ -77,6 +77,7 @@ private:
     ScreenTools m_tools;
     KdsConfigNotifier &m_config;
     merrow::WindowUtils &m_windowUtils;
+    QVariantList m_shownTexts; // what textsChanged() last told
 };
 
 } // namespace kds

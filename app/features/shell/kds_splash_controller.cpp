@@ -39,7 +39,7 @@ KdsSplashController::KdsSplashController(ScreenTools tools, KdsInitNotifier &ini
     , m_loadPolicy(std::move(loadPolicy))
 {
     connect(&m_init, &KdsInitNotifier::changed, this, &KdsSplashController::onStateChanged);
-    followChanges(this, &KdsSplashController::changed, m_tools.texts);
+    followChanges(this, &KdsSplashController::changed, m_shown, m_tools.texts);
 }
 
 KdsSplashController::PolicyLoader KdsSplashController::defaultPolicyLoader()
@@ -108,7 +108,7 @@ void KdsSplashController::retry()
 
 void KdsSplashController::onStateChanged()
 {
-    Q_EMIT changed();
+    signalIfChanged(this, &KdsSplashController::changed, m_shown);
     if (m_init.state().status == KdsInitStatus::ready)
         merrow::runDetached(checkConsent(), m_tools.errors);
 }
@@ -169,12 +169,13 @@ QCoro::Task<void> KdsSplashController::checkConsent()
     notice.text = m_tools.texts.current().text(tk::privacy_tip_content);
     notice.buttons = {{m_tools.texts.current().text(tk::i_know), DialogButtonStyle::text}};
     notice.dismissible = false;
-    const std::function<void()> close = m_hooks.requestClose;
+    merrow::WindowUtils &window = m_windowUtils;
+    const merrow::ErrorSink errors = m_tools.errors;
     const std::optional<int> third = co_await m_tools.dialogs.open(notice);
-    // The consent is asked again at the next start; on a platform that does not close the
-    // application the splash simply stays.
-    if (third && close)
-        close();
+    // The consent is asked again at the next start; where the platform does not end the application the
+    // splash simply stays.
+    if (third)
+        merrow::runDetached(window.exitApp(), errors);
 }
 
 QCoro::Task<bool> KdsSplashController::storeConsent()

@@ -88,6 +88,7 @@ private:
     PolicyLoader m_loadPolicy;
     bool m_started = false;
     bool m_navigationStarted = false;
+    QVariantList m_shown; // what changed() last told (followChanges)
 };
 
 } // namespace kds

@@ -10,12 +10,8 @@ namespace kds {
 // service becomes a member of the container; until then an empty function does nothing.
 struct ShellHooks
 {
-    // The board refresh service's periodic refresh (restarts it when it runs).
-    std::function<void()> startAutoRefresh;
     // The disk-space alert's one check per process (not awaited).
     std::function<void()> checkDiskOnce;
-    // Asks the platform to close the application.
-    std::function<void()> requestClose;
 };
 
 } // namespace kds

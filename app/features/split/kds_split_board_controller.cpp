@@ -8,6 +8,7 @@
 #include "engine/config/kds_config_notifier.h"
 #include "engine/session/kds_connection_notifier.h"
 #include "engine/orders/kds_shopping_service.h"
+#include "engine/orders/kds_refresh_service.h"
 #include "engine/orders/kds_state_notifier.h"
 #include "core/l10n/kds_localizations.h"
 #include "merrow/utils/clock.h"
@@ -123,35 +124,31 @@ QString splitDishKey(const KdsSplitDish &dish)
 
 } // namespace
 
-KdsSplitBoardController::KdsSplitBoardController(ScreenTools tools, KdsConfigNotifier &config, KdsStateNotifier &state,
-                                                 KdsShoppingService &engine, KdsConnectionNotifier &connection,
-                                                 merrow::Clock &clock, std::function<void()> startAutoRefresh,
-                                                 AppDrawerController *drawer, QObject *parent)
+KdsSplitBoardController::KdsSplitBoardController(BoardSession session, AppDrawerController *drawer, QObject *parent)
     : QObject(parent)
-    , m_tools(tools)
-    , m_config(config)
-    , m_state(state)
-    , m_engine(engine)
-    , m_connection(connection)
-    , m_clock(clock)
-    , m_startAutoRefresh(std::move(startAutoRefresh))
-    , m_actions(std::make_shared<KdsBoardActions>(KdsBoardActions::Deps{engine, state, config, tools.dialogs, tools.texts, clock}))
+    , m_tools(session.tools)
+    , m_config(session.config)
+    , m_state(session.state)
+    , m_engine(session.engine)
+    , m_connection(session.connection)
+    , m_clock(session.clock)
+    , m_refresh(session.refresh)
+    , m_actions(std::make_shared<KdsBoardActions>(KdsBoardActions::Deps{session.engine, session.state, session.config, session.tools.dialogs, session.tools.texts, session.clock}))
     , m_dishTiles(std::make_unique<KeyedListModel<KdsSplitDishTileView>>(splitDishRoles(), &KdsSplitDishTileView::key))
     , m_groupTiles(std::make_unique<KeyedListModel<KdsGroupCardView>>(splitGroupRoles(), &KdsGroupCardView::key))
     , m_lines(std::make_unique<KeyedListModel<KdsSplitLineView>>(splitLineRoles(), &KdsSplitLineView::key))
-    , m_guard(new KdsConnectionGuardController(tools, connection, state, this))
+    , m_guard(new KdsConnectionGuardController(session.tools, session.connection, session.state, this))
     , m_drawer(drawer)
 {
     if (m_drawer)
         m_drawer->setParent(this);
     // The stage is taken once, when the board opens; later changes of the settings leave it.
-    m_sel.makeStatus = kdsSplitInitialMakeStatus(config.state());
+    m_sel.makeStatus = kdsSplitInitialMakeStatus(session.config.state());
     if (const QScreen *primary = QGuiApplication::primaryScreen())
         m_screenWidth = primary->size().width();
-    connect(&state, &KdsStateNotifier::changed, this, &KdsSplitBoardController::onStateChanged);
-    connect(&config, &KdsConfigNotifier::changed, this, &KdsSplitBoardController::rebuild);
-    connect(&tools.texts, &KdsTexts::localeChanged, this, &KdsSplitBoardController::rebuild);
-    kdsRedisplayOnReconnect(this, connection, engine);
+    onPublish(this, [this] { onStateChanged(); }, KdsStateSlices{session.state, KdsStateSlice::pages | KdsStateSlice::orders | KdsStateSlice::boardUi});
+    onPublish(this, [this] { rebuild(); }, session.config, session.tools.texts);
+    kdsRedisplayOnReconnect(this, session.connection, session.engine);
     recheck();
     rebuild();
 }
@@ -193,7 +190,7 @@ bool KdsSplitBoardController::dark() const
 
 QColor KdsSplitBoardController::barColor() const
 {
-    return KdsSurfacePalette::of(m_config.state()).barBg();
+    return RowPalette{dark()}.barBg();
 }
 
 int KdsSplitBoardController::columns() const
@@ -231,7 +228,7 @@ void KdsSplitBoardController::rebuild()
     buildGrid(ctx);
     buildPanel();
     updateAspect();
-    Q_EMIT changed();
+    signalIfChanged(this, &KdsSplitBoardController::changed, m_shownValues);
 }
 
 void KdsSplitBoardController::buildGrid(const KdsCardContext &ctx)
@@ -524,21 +521,20 @@ QString KdsSplitBoardController::moreText() const
 
 QVariantMap KdsSplitBoardController::colors() const
 {
-    const bool d = dark();
-    const auto argb = [](quint32 v) { return QColor::fromRgba(v); };
-    return {{u"panel"_s, argb(d ? 0xFF212121 : 0xFFFFFFFF)},
-            {u"header"_s, argb(0xFFF57C00)},
-            {u"actionRow"_s, argb(d ? 0xFF303030 : 0xFFF5F5F5)},
-            {u"fieldFill"_s, argb(d ? 0xFF424242 : 0xFFEEEEEE)},
-            {u"fieldOutline"_s, argb(d ? 0xFF757575 : 0xFFBDBDBD)},
-            {u"text"_s, d ? argb(0xFFFFFFFF) : QColor::fromRgbF(0, 0, 0, 0.87f)},
-            {u"muted"_s, d ? QColor::fromRgbF(1, 1, 1, 0.54f) : argb(0xFF757575)},
-            {u"tickOn"_s, argb(0xFFFF9800)},
-            {u"tickOff"_s, argb(0xFF9E9E9E)},
-            {u"waitChip"_s, argb(d ? 0xFF424242 : 0xFFF5F5F5)},
-            {u"addText"_s, d ? QColor::fromRgbF(1, 1, 1, 0.54f) : argb(0xFF03A9F4)},
-            {u"page"_s, argb(d ? 0xFF000000 : 0xFFEEEEEE)},
-            {u"tabOutline"_s, argb(0xFFBDBDBD)},
+    const RowPalette p{dark()};
+    return {{u"panel"_s, p.barBg()},
+            {u"header"_s, RowPalette::orange700()},
+            {u"actionRow"_s, p.actionRowBg()},
+            {u"fieldFill"_s, p.chipBg()},
+            {u"fieldOutline"_s, p.fieldOutline()},
+            {u"text"_s, p.bodyText()},
+            {u"muted"_s, p.tertiaryText()},
+            {u"tickOn"_s, RowPalette::orange()},
+            {u"tickOff"_s, RowPalette::grey500()},
+            {u"waitChip"_s, p.waitChipBg()},
+            {u"addText"_s, p.dark ? RowPalette::whiteMuted() : RowPalette::lightBlue()},
+            {u"page"_s, p.pageBg()},
+            {u"tabOutline"_s, RowPalette::grey400()},
             {u"clear"_s, QColor(Qt::transparent)}};
 }
 
@@ -555,7 +551,7 @@ void KdsSplitBoardController::setGridSize(double width, double height)
     m_gridWidth = width;
     m_gridHeight = height;
     updateAspect();
-    Q_EMIT changed();
+    signalIfChanged(this, &KdsSplitBoardController::changed, m_shownValues);
 }
 
 void KdsSplitBoardController::setScreenWidth(double width)
@@ -563,7 +559,7 @@ void KdsSplitBoardController::setScreenWidth(double width)
     if (width == m_screenWidth)
         return;
     m_screenWidth = width;
-    Q_EMIT changed();
+    signalIfChanged(this, &KdsSplitBoardController::changed, m_shownValues);
 }
 
 void KdsSplitBoardController::start()
@@ -571,8 +567,7 @@ void KdsSplitBoardController::start()
     if (m_started)
         return;
     m_started = true;
-    if (m_startAutoRefresh)
-        m_startAutoRefresh();
+    m_refresh.startAutoRefresh();
     kdsBoardFirstLoad(m_engine, u"split"_s, m_tools.errors);
 }
 

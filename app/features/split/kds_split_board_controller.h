@@ -3,6 +3,7 @@
 #include "features/shared/connection_guard/kds_connection_guard_controller.h"
 #include "features/shared/drawer/app_drawer_controller.h"
 #include "core/app_export.h"
+#include "features/shared/board/board_session.h"
 #include "core/router/screen_tools.h"
 #include "core/ui/keyed_list_model.h"
 #include "features/shared/board/kds_board_actions.h"
@@ -92,10 +93,7 @@ class KDS_APP_EXPORT KdsSplitBoardController : public QObject
     Q_PROPERTY(QVariantMap colors READ colors NOTIFY changed)
 
 public:
-    KdsSplitBoardController(ScreenTools tools, KdsConfigNotifier &config, KdsStateNotifier &state,
-                            KdsShoppingService &engine, KdsConnectionNotifier &connection, merrow::Clock &clock,
-                            std::function<void()> startAutoRefresh, AppDrawerController *drawer = nullptr,
-                            QObject *parent = nullptr);
+    KdsSplitBoardController(BoardSession session, AppDrawerController *drawer = nullptr, QObject *parent = nullptr);
     ~KdsSplitBoardController() override;
 
     KdsTopBarController *topBar() const { return m_topBar; }
@@ -226,7 +224,7 @@ private:
     KdsShoppingService &m_engine;
     KdsConnectionNotifier &m_connection;
     merrow::Clock &m_clock;
-    std::function<void()> m_startAutoRefresh;
+    KdsRefreshService &m_refresh;
     KdsTopBarController *m_topBar = nullptr;
     std::shared_ptr<KdsBoardActions> m_actions;
     std::unique_ptr<KeyedListModel<KdsSplitDishTileView>> m_dishTiles;
@@ -256,6 +254,7 @@ private:
     QHash<QString, KdsSplitDish> m_dishes;
     QHash<QString, SalesTable> m_tables;
     QHash<QString, std::pair<Salesh, QList<SalesDetail>>> m_orders;
+    QVariantList m_shownValues; // what changed() last told: a push that changes nothing shown tells QML nothing
 };
 
 } // namespace kds

@@ -13,33 +13,9 @@ namespace kds {
 
 namespace {
 
-QColor splitArgb(quint32 value)
-{
-    return QColor::fromRgba(value);
-}
-
-const QColor kSplitOrange = splitArgb(0xFFFF9800);
-const QColor kSplitOrange50 = splitArgb(0xFFFFF3E0);
-const QColor kSplitOrange700 = splitArgb(0xFFF57C00);
-const QColor kSplitRed50 = splitArgb(0xFFFFEBEE);
-const QColor kSplitRed = splitArgb(0xFFF44336);
-const QColor kSplitRed900 = splitArgb(0xFFB71C1C);
-const QColor kSplitBlue = splitArgb(0xFF2196F3);
-const QColor kSplitGrey50 = splitArgb(0xFFFAFAFA);
-const QColor kSplitGrey300 = splitArgb(0xFFE0E0E0);
-const QColor kSplitGrey700 = splitArgb(0xFF616161);
-const QColor kSplitGrey800 = splitArgb(0xFF424242);
-const QColor kSplitGrey850 = splitArgb(0xFF303030);
-const QColor kSplitWhite = splitArgb(0xFFFFFFFF);
-
 double splitClampFz(qint64 value, qint64 lo, qint64 hi)
 {
     return double(std::clamp(value, lo, hi));
-}
-
-QColor splitBodyText(bool dark)
-{
-    return dark ? kSplitWhite : QColor::fromRgbF(0, 0, 0, 0.87f);
 }
 
 bool splitIsDelivery(const std::optional<QString> &channel)
@@ -65,6 +41,7 @@ KdsSplitDishTileView kdsSplitDishTile(const KdsSplitTileInput &in, const KdsSpli
 {
     const KdsConfig &c = in.config;
     const bool dark = c.bgBlack;
+    const RowPalette palette{dark};
     KdsSplitDishTileView v;
     v.key = key;
     const qint64 level = kdsSplitDishLevel(dish, in.making);
@@ -77,8 +54,8 @@ KdsSplitDishTileView kdsSplitDishTile(const KdsSplitTileInput &in, const KdsSpli
         gift = gift || l->campaignType.value_or(QString()) == u"2"_s;
     }
     if (in.selected) {
-        v.background = dark ? (level > 0 ? kSplitRed900 : kSplitGrey800) : (level > 0 ? kSplitRed50 : kSplitOrange50);
-        v.border = kSplitOrange;
+        v.background = level > 0 ? palette.selectedOverdueBg() : palette.selectedBg();
+        v.border = RowPalette::orange();
         v.borderWidth = 2;
     } else {
         v.background = kdsTimeoutBgColor(c, level, dark);
@@ -92,7 +69,7 @@ KdsSplitDishTileView kdsSplitDishTile(const KdsSplitTileInput &in, const KdsSpli
         v.tags = kdsDishStatusTags(in.texts, waiting, called, urge, level == 1);
         v.markFontSize = double(c.effectiveMarkFz());
     }
-    v.qtyColor = in.making ? kSplitBlue : kSplitOrange;
+    v.qtyColor = in.making ? RowPalette::blue() : RowPalette::orange();
     if (qty > 0 && !c.dishFontsize) {
         v.qtyText = merrow::formatQuantity(qty);
         v.qtyFontSize = double(c.effectiveQtyFz());
@@ -102,7 +79,7 @@ KdsSplitDishTileView kdsSplitDishTile(const KdsSplitTileInput &in, const KdsSpli
     v.delivery = allDelivery;
     v.giftPrefix = gift ? in.texts.text(tk::kds_gift_short) : QString();
     v.name = dish.itemName;
-    v.nameColor = splitBodyText(dark);
+    v.nameColor = palette.bodyText();
     v.nameFontSize = c.itemNameFz >= 1 ? double(c.itemNameFz) : splitClampFz(c.baseFz - 6, 12, 40);
     if (c.dishFontsize && qty > 0) {
         v.bigQtyText = merrow::formatQuantity(qty);
@@ -123,26 +100,24 @@ KdsSplitLineView kdsSplitLine(const KdsSplitLineInput &in, const SalesDetail &li
 {
     const KdsConfig &c = in.config;
     const KdsLocalizations &t = in.texts;
-    const bool dark = c.bgBlack;
+    const RowPalette palette{c.bgBlack};
     const bool making = in.stage.making();
     KdsSplitLineView v;
     v.key = line.id.value_or(QString());
     v.ticked = ticked;
     v.overdue = line.outTimeFlag == 1;
-    v.background = v.overdue ? KdsSurfacePalette::of(c).overdueRowBg()
-        : ticked             ? (dark ? kSplitGrey800 : kSplitOrange50)
-                             : (dark ? kSplitGrey850 : kSplitGrey50);
-    v.border = ticked ? kSplitOrange : v.overdue ? kSplitRed : kSplitGrey300;
+    v.background = v.overdue ? palette.overdueRowBg() : ticked ? palette.selectedBg() : palette.lineBg();
+    v.border = ticked ? RowPalette::orange() : v.overdue ? RowPalette::red() : RowPalette::grey300();
     v.borderWidth = ticked ? 2 : 1;
     v.fontSize = double(c.effectiveDetailFz());
     v.clockText = kdsSplitClockTime(line.createdTime);
     const qint64 minutes = kdsWaitMinutes(line, in.nowMs);
     if (minutes >= 1)
         v.waitText = t.format(tk::kds_wait_minutes, minutes);
-    v.waitColor = line.outTimeFlag >= 1 ? kSplitRed : kSplitGrey700;
+    v.waitColor = line.outTimeFlag >= 1 ? RowPalette::red() : RowPalette::grey700();
     v.tableLabel = tableLabel;
     v.qtyText = u"x"_s + merrow::formatQuantity(kdsSplitQty(line, making));
-    v.qtyColor = making ? kSplitBlue : kSplitOrange;
+    v.qtyColor = making ? RowPalette::blue() : RowPalette::orange();
     const bool waiting = line.isWaitingDish.value_or(QString()) == u"Y"_s;
     const bool called = line.isCalledDish.value_or(QString()) == u"1"_s;
     const qint64 urge = line.urgeCount.value_or(0);
@@ -155,7 +130,7 @@ KdsSplitLineView kdsSplitLine(const KdsSplitLineInput &in, const SalesDetail &li
         v.marks += t.text(tk::kds_mark_addon);
     if (line.relatedType.value_or(QString()) == u"G"_s)
         v.marks += t.text(tk::kds_mark_returned);
-    v.marksColor = v.overdue ? kSplitRed : kSplitOrange700;
+    v.marksColor = v.overdue ? RowPalette::red() : RowPalette::orange700();
     v.name = line.itemName.value_or(QString());
     if (line.specs1 && !line.specs1->isEmpty())
         v.specsText = u"("_s + *line.specs1 + u")"_s;
@@ -173,7 +148,7 @@ KdsSplitLineView kdsSplitLine(const KdsSplitLineInput &in, const SalesDetail &li
     v.showAction = c.isOut;
     const bool toMaking = in.stage.queueToMaking();
     v.actionLabel = t.text(toMaking ? tk::kds_action_make : tk::kds_action_out);
-    v.actionColor = toMaking ? kSplitBlue : kSplitRed;
+    v.actionColor = toMaking ? RowPalette::blue() : RowPalette::red();
     v.greenTip = t.text(toMaking ? tk::kds_action_out : tk::kds_make_to_out);
     return v;
 }

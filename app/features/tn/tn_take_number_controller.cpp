@@ -23,11 +23,11 @@ TnTakeNumberController::TnTakeNumberController(ScreenTools tools, KdsConfigNotif
 {
     if (m_drawer)
         m_drawer->setParent(this);
-    followChanges(this, &TnTakeNumberController::textsChanged, m_tools.texts);
     // OPENKEYBORD switched off hides the keypad at once; the pictures follow the setting.
-    followChanges(this, &TnTakeNumberController::changed, m_config);
     connect(&m_config, &KdsConfigNotifier::changed, this, &TnTakeNumberController::updateAdverts);
     updateAdverts();
+    followChanges(this, &TnTakeNumberController::textsChanged, m_shownTexts, m_tools.texts);
+    followChanges(this, &TnTakeNumberController::changed, m_shown, m_config);
 }
 
 TnTakeNumberController::~TnTakeNumberController() = default;
@@ -42,7 +42,7 @@ void TnTakeNumberController::setPersons(const QString &text)
     if (text == m_persons)
         return;
     m_persons = text;
-    Q_EMIT changed();
+    signalIfChanged(this, &TnTakeNumberController::changed, m_shown);
 }
 
 void TnTakeNumberController::setPhone(const QString &text)
@@ -50,7 +50,7 @@ void TnTakeNumberController::setPhone(const QString &text)
     if (text == m_phone)
         return;
     m_phone = text;
-    Q_EMIT changed();
+    signalIfChanged(this, &TnTakeNumberController::changed, m_shown);
 }
 
 bool TnTakeNumberController::keypadShown() const
@@ -105,14 +105,14 @@ void TnTakeNumberController::tapField(const QString &key)
     m_activeField = key;
     if (m_config.state().openkeybord)
         m_keypadVisible = true;
-    Q_EMIT changed();
+    signalIfChanged(this, &TnTakeNumberController::changed, m_shown);
 }
 
 void TnTakeNumberController::pressKey(const QString &key)
 {
     if (key == closeKey) {
         m_keypadVisible = false;
-        Q_EMIT changed();
+        signalIfChanged(this, &TnTakeNumberController::changed, m_shown);
         return;
     }
     QString &target = m_activeField == personsKey ? m_persons : m_phone;
@@ -123,13 +123,13 @@ void TnTakeNumberController::pressKey(const QString &key)
     } else {
         target += key;
     }
-    Q_EMIT changed();
+    signalIfChanged(this, &TnTakeNumberController::changed, m_shown);
 }
 
 void TnTakeNumberController::setError(const QString &text)
 {
     m_errorText = text;
-    Q_EMIT changed();
+    signalIfChanged(this, &TnTakeNumberController::changed, m_shown);
 }
 
 void TnTakeNumberController::takeNumber()
@@ -152,7 +152,7 @@ void TnTakeNumberController::takeNumber()
     m_loading = true;
     m_errorText.clear();
     m_successText.clear();
-    Q_EMIT changed();
+    signalIfChanged(this, &TnTakeNumberController::changed, m_shown);
     merrow::runDetached(runTakeNumber(persons, phone), m_tools.errors);
 }
 
@@ -186,7 +186,7 @@ QCoro::Task<void> TnTakeNumberController::runTakeNumber(QString persons, QString
     }
     Log::info(u"[TN] 取号结果"_s, Json{{"success", reply && reply->success}});
     m_loading = false;
-    Q_EMIT changed();
+    signalIfChanged(this, &TnTakeNumberController::changed, m_shown);
 }
 
 } // namespace kds

@@ -102,6 +102,8 @@ private:
     bool m_keypadVisible = false;
     QString m_activeField;
     QList<QUrl> m_adverts;
+    QVariantList m_shown; // what changed() last told (followChanges)
+    QVariantList m_shownTexts; // what textsChanged() last told
 };
 
 } // namespace kds

@@ -1,7 +1,8 @@
 #include "features/tv/tv_board_rules.h"
 
+#include "core/theme/row_palette.h"
 #include "engine/audio/voice_placeholder.h"
-#include "merrow/log/log_service.h"
+#include "core/log/log.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -57,8 +58,7 @@ std::optional<QUrl> tvAdvertSource(const std::optional<QString> &setting, const 
         return std::nullopt;
     const QString &name = entries.first();
     if (!isSafeTvAssetName(name)) {
-        merrow::LogService::instance().warning(u"[TV] 广告图片名称不是应用内资源，已拒绝"_s,
-                                               Json{{"name", name.toStdString()}});
+        Log::warning(u"[TV] 广告图片名称不是应用内资源，已拒绝"_s, Json{{"name", name.toStdString()}});
         return std::nullopt;
     }
     if (!QFileInfo(assets.fileRoot + name).isFile())
@@ -139,9 +139,11 @@ TvPopupBox tvPopupBox(TvCallPopupSize size)
 
 TvCardScheme tvCardScheme(qsizetype position)
 {
-    static constexpr TvCardScheme schemes[] = {
-        {0xFFFDF0DD, 0xFFB67B2A}, {0xFFF3F7DA, 0xFF769D01}, {0xFFFFE1D6, 0xFFCA4F24}};
-    return schemes[position % 3];
+    switch (position % 3) {
+    case 0: return {RowPalette::tvAmberCard(), RowPalette::tvAmberInk()};
+    case 1: return {RowPalette::tvLimeCard(), RowPalette::tvLimeInk()};
+    default: return {RowPalette::tvCoralCard(), RowPalette::tvCoralInk()};
+    }
 }
 
 } // namespace kds

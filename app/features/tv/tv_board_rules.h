@@ -3,6 +3,7 @@
 #include "core/app_export.h"
 #include "records/tv_call_settings.h"
 
+#include <QColor>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -11,24 +12,7 @@
 
 namespace kds {
 
-// The limits every number of the queue-calling board's settings is held to, when typed and when used:
-// a zero or negative duration would make a popup that never shows or a timer that spins, and a font size
-// out of range draws nothing or overflows the screen.
-struct TvCallLimits
-{
-    static constexpr qint64 minStaySeconds = 1;
-    static constexpr qint64 minBlinkMs = 50;
-    static constexpr qint64 minBlinkCount = 0;
-    static constexpr double minFontSize = 8;
-    static constexpr double maxFontSize = 300;
-
-    static qint64 staySeconds(qint64 value) { return qMax(minStaySeconds, value); }
-    static qint64 blinkMs(qint64 value) { return qMax(minBlinkMs, value); }
-    static qint64 blinkCount(qint64 value) { return qMax(minBlinkCount, value); }
-    static double fontSize(double value) { return qBound(minFontSize, value, maxFontSize); }
-};
-
-// The record with every number inside its limits (what the board uses).
+// The record with every number inside its limits (TvCallLimits; what the board uses).
 KDS_APP_EXPORT TvCallSettings tvCallSettingsForUse(TvCallSettings settings);
 
 // The advertisement names of TV_AD_IMAG_LIST: split at commas, entries blank after trimming dropped (the
@@ -100,8 +84,8 @@ KDS_APP_EXPORT TvPopupBox tvPopupBox(TvCallPopupSize size);
 // The colours of the queue cards, used in turn by position modulo 3: background, text.
 struct TvCardScheme
 {
-    quint32 background;
-    quint32 text;
+    QColor background;
+    QColor text;
 };
 KDS_APP_EXPORT TvCardScheme tvCardScheme(qsizetype position);
 

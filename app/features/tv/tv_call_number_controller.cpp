@@ -1,5 +1,6 @@
 #include "features/tv/tv_call_number_controller.h"
 
+#include "engine/orders/kds_shopping_service.h"
 #include "core/router/route_paths.h"
 #include "engine/orders/kds_enrichment.h"
 #include "engine/audio/kds_audio_service.h"
@@ -8,7 +9,7 @@
 #include "features/shared/drawer/app_drawer_controller.h"
 #include "engine/boards/tv_call_settings_notifier.h"
 #include "merrow/log/console.h"
-#include "merrow/log/log_service.h"
+#include "core/log/log.h"
 #include "merrow/utils/clock.h"
 #include "records/queue_models.h"
 
@@ -19,11 +20,6 @@ using namespace Qt::StringLiterals;
 namespace kds {
 
 namespace {
-
-QColor argb(qint64 value)
-{
-    return QColor::fromRgba(QRgb(quint32(value)));
-}
 
 QVariantList piecesForQml(const QList<TvPopupPiece> &pieces)
 {
@@ -43,7 +39,7 @@ TvCallNumberController::TvCallNumberController(Deps deps, QObject *parent)
     , m_kqd(deps.kqd)
     , m_audio(deps.audio)
     , m_clock(deps.clock)
-    , m_loadQueues(std::move(deps.loadQueues))
+    , m_engine(deps.engine)
     , m_drawer(deps.drawer)
     , m_assets(std::move(deps.assets))
     , m_settings(tvCallSettingsForUse(deps.settings.state()))
@@ -103,12 +99,12 @@ bool TvCallNumberController::showCalledList() const
 
 QColor TvCallNumberController::calledBackground() const
 {
-    return argb(m_settings.calledListBackgroundColor);
+    return argbColor(m_settings.calledListBackgroundColor);
 }
 
 QColor TvCallNumberController::calledInk() const
 {
-    return argb(m_settings.calledListTextColor);
+    return argbColor(m_settings.calledListTextColor);
 }
 
 double TvCallNumberController::calledFontSize() const
@@ -166,17 +162,17 @@ QVariantList TvCallNumberController::popupSecondLine() const
 
 QColor TvCallNumberController::popupNumberColor() const
 {
-    return argb(m_settings.popupNumberColor);
+    return argbColor(m_settings.popupNumberColor);
 }
 
 QColor TvCallNumberController::popupTextColor() const
 {
-    return argb(m_settings.popupTextColor);
+    return argbColor(m_settings.popupTextColor);
 }
 
 QColor TvCallNumberController::popupBackground() const
 {
-    return argb(m_settings.popupBackgroundColor);
+    return argbColor(m_settings.popupBackgroundColor);
 }
 
 double TvCallNumberController::popupNumberFontSize() const
@@ -223,17 +219,16 @@ void TvCallNumberController::onSettingsChanged()
 void TvCallNumberController::onQueueStateChanged()
 {
     const KqdState &state = m_kqd.state();
-    merrow::LogService &log = merrow::LogService::instance();
-    log.debug(u"[TV] ref.listen 回调触发"_s, Json{{"prev_callEventNonce", m_handledNonce},
-                                                  {"next_callEventNonce", state.callEventNonce},
-                                                  {"mounted", true}});
+    Log::debug(u"[TV] ref.listen 回调触发"_s, Json{{"prev_callEventNonce", m_handledNonce},
+                                                   {"next_callEventNonce", state.callEventNonce},
+                                                   {"mounted", true}});
     // A reset brings the count back to 0: nothing to show, and later calls count from there.
     if (state.callEventNonce < m_handledNonce)
         m_handledNonce = state.callEventNonce;
     if (state.callEventNonce > m_handledNonce) {
         m_handledNonce = state.callEventNonce;
         const QueueCall call = state.lastCall.value_or(QueueCall());
-        log.info(u"[TV] callEventNonce 变化，调用 _showCall"_s, Json{{"call", call.logForm}});
+        Log::info(u"[TV] callEventNonce 变化，调用 _showCall"_s, Json{{"call", call.logForm}});
         showCall(call);
     }
     rebuild();
@@ -262,8 +257,8 @@ void TvCallNumberController::rebuild()
             row.heading = queue.queueName.value_or(QString());
             if (!queue.queueDetailList.isEmpty())
                 row.heading += u"("_s + QString::number(queue.queueDetailList.size()) + u"道)"_s;
-            row.background = QColor::fromRgba(scheme.background);
-            row.ink = QColor::fromRgba(scheme.text);
+            row.background = scheme.background;
+            row.ink = scheme.text;
             for (const QueueDetail &ticket : queue.queueDetailList) {
                 const qint64 minutes = m_minutes.value(tvTicketKey(ticket.queueNo, ticket.createdTime), 0);
                 row.tickets.append(QVariantMap{
@@ -288,8 +283,7 @@ QCoro::Task<void> TvCallNumberController::refresh()
 {
     QPointer<TvCallNumberController> self(this);
     try {
-        if (m_loadQueues)
-            co_await m_loadQueues();
+        co_await m_engine.getQueueData();
     } catch (const std::exception &e) {
         // The board keeps what it shows; the next tick tries again.
         merrow::printConsoleLine(u"[TV] 加载排队数据失败: "_s + QString::fromUtf8(e.what()));

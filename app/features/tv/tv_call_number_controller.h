@@ -2,6 +2,7 @@
 
 #include "core/app_export.h"
 #include "core/router/screen_tools.h"
+#include "core/theme/row_palette.h"
 #include "core/ui/keyed_list_model.h"
 #include "features/shared/drawer/app_drawer_controller.h"
 #include "features/tv/tv_board_rules.h"
@@ -23,6 +24,7 @@ class ClockTimer;
 
 namespace kds {
 
+class KdsShoppingService;
 class KdsAudioService;
 class KdsConfigNotifier;
 class KqdStateNotifier;
@@ -105,8 +107,7 @@ public:
         KqdStateNotifier &kqd;
         KdsAudioService &audio;
         merrow::Clock &clock;
-        // Loads the queues into the queue state (the order engine's queue load).
-        std::function<QCoro::Task<void>()> loadQueues;
+        KdsShoppingService &engine; // its queue load fills the queue state
         AppDrawerController *drawer = nullptr; // the board owns it
         TvAssets assets = TvAssets::application();
     };
@@ -120,9 +121,9 @@ public:
     QString title() const;
     QString settingsTooltip() const;
     AppDrawerController *drawer() const { return m_drawer; }
-    QColor barBackground() const { return QColor(0, 0, 0, 222); }
-    QColor barInk() const { return QColor(255, 255, 255); }
-    QColor popupShadow() const { return QColor(0, 0, 0, 66); }
+    QColor barBackground() const { return RowPalette::tvBar(); }
+    QColor barInk() const { return RowPalette::white(); }
+    QColor popupShadow() const { return RowPalette::tvPopupShadow(); }
     QUrl advertSource() const { return m_advert.value_or(QUrl()); }
     bool hasAdvert() const { return m_advert.has_value(); }
     bool verticalLayout() const;
@@ -196,7 +197,7 @@ private:
     KqdStateNotifier &m_kqd;
     KdsAudioService &m_audio;
     merrow::Clock &m_clock;
-    std::function<QCoro::Task<void>()> m_loadQueues;
+    KdsShoppingService &m_engine;
     AppDrawerController *m_drawer = nullptr;
     TvAssets m_assets;
 

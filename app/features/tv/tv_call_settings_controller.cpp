@@ -4,7 +4,7 @@
 #include "engine/audio/kds_audio_service.h"
 #include "features/tv/tv_board_rules.h"
 #include "engine/boards/tv_call_settings_notifier.h"
-#include "merrow/log/log_service.h"
+#include "core/log/log.h"
 #include "merrow/utils/clock.h"
 
 #include <QPointer>
@@ -15,88 +15,6 @@ using namespace Qt::StringLiterals;
 namespace kds {
 
 namespace {
-
-enum class FieldKind { integer, real };
-
-// The typed number fields and how each is read and held.
-struct NumberField
-{
-    const char *name;
-    FieldKind kind;
-    double (*limit)(double);
-};
-
-double limitStay(double v) { return double(TvCallLimits::staySeconds(qint64(v))); }
-double limitBlinkCount(double v) { return double(TvCallLimits::blinkCount(qint64(v))); }
-double limitBlinkMs(double v) { return double(TvCallLimits::blinkMs(qint64(v))); }
-double limitFont(double v) { return TvCallLimits::fontSize(v); }
-
-const NumberField numberFields[] = {
-    {"popupStaySeconds", FieldKind::integer, limitStay},
-    {"popupBlinkCount", FieldKind::integer, limitBlinkCount},
-    {"popupBlinkDurationMs", FieldKind::integer, limitBlinkMs},
-    {"popupNumberFontSize", FieldKind::real, limitFont},
-    {"popupTextFontSize", FieldKind::real, limitFont},
-    {"calledListFontSize", FieldKind::real, limitFont},
-};
-const char *const textFields[] = {"queueEmptyText", "calledEmptyText", "callTemplate"};
-const char *const colorFields[] = {"calledListBackgroundColor", "calledListTextColor", "popupNumberColor",
-                                   "popupTextColor", "popupBackgroundColor", "popupIconColor"};
-
-const NumberField *numberField(const QString &name)
-{
-    for (const NumberField &f : numberFields)
-        if (name == QLatin1String(f.name))
-            return &f;
-    return nullptr;
-}
-
-template<typename Names>
-bool isOneOf(const Names &names, const QString &name)
-{
-    for (const char *n : names)
-        if (name == QLatin1String(n))
-            return true;
-    return false;
-}
-
-template<TvEnum E>
-QStringList labelsOf()
-{
-    QStringList labels;
-    for (const TvEnumValue<E> &v : tvEnumValues<E>())
-        labels.append(v.label);
-    return labels;
-}
-
-template<TvEnum E>
-QString codeAt(int index)
-{
-    const auto &values = tvEnumValues<E>();
-    return index >= 0 && index < values.size() ? values.at(index).code : QString();
-}
-
-// The enumeration of a member pointer of the record.
-template<typename Member>
-using EnumOf = std::remove_cvref_t<decltype(std::declval<TvCallSettings>().*std::declval<Member>())>;
-
-// Calls fn with the record's member of the enumeration field named; nothing for any other name.
-template<typename Fn>
-void visitEnumField(const QString &field, Fn fn)
-{
-    if (field == u"layout"_s)
-        fn(&TvCallSettings::layout);
-    else if (field == u"queueAreaLayout"_s)
-        fn(&TvCallSettings::queueAreaLayout);
-    else if (field == u"queueOverflowMode"_s)
-        fn(&TvCallSettings::queueOverflowMode);
-    else if (field == u"popupEffect"_s)
-        fn(&TvCallSettings::popupEffect);
-    else if (field == u"popupLayout"_s)
-        fn(&TvCallSettings::popupLayout);
-    else if (field == u"popupSize"_s)
-        fn(&TvCallSettings::popupSize);
-}
 
 double round2(double v)
 {
@@ -118,10 +36,7 @@ const TagChip tagChips[] = {{"号码", "{queueNo}", "orange"}, {"队列", "{queu
 
 const QList<quint32> &TvColorPickerController::swatchValues()
 {
-    static const QList<quint32> values = {
-        0xFF000000, 0xFF424242, 0xFFFFFFFF, 0xDD000000, 0xFFFF9800, 0xFFFF5722, 0xFFE91E63,
-        0xFF9C27B0, 0xFF2196F3, 0xFF03A9F4, 0xFF009688, 0xFF4CAF50, 0xFF8BC34A, 0xFFCDDC39,
-        0xFFFFEB3B, 0xFFFFC107, 0xFF795548, 0xFF607D8B, 0xFF1D93CA, 0xFFB67B2A};
+    static const QList<quint32> values(RowPalette::tvSwatches.begin(), RowPalette::tvSwatches.end());
     return values;
 }
 
@@ -154,7 +69,7 @@ QVariantList TvColorPickerController::swatches() const
 {
     QVariantList list;
     for (quint32 v : swatchValues())
-        list.append(QColor::fromRgba(v));
+        list.append(argbColor(v));
     return list;
 }
 
@@ -179,6 +94,61 @@ void TvColorPickerController::typeHex(const QString &text)
 
 // ---- page -----------------------------------------------------------------------------------------------
 
+namespace {
+
+// The rows of the page that are not fields of the record.
+const QString calledDivider = u"calledDivider"_s;
+const QString calledModule = u"calledModule"_s;
+const QString popupSizeNote = u"popupSizeNote"_s;
+
+// Whether a row shows for the record: the called-number panel's rows only with the panel on, the stay and
+// blink durations only with the effects that use them.
+bool tvRowShown(const QString &key, const TvCallSettings &s)
+{
+    static const QStringList calledRows = {calledDivider,         calledModule,          u"calledListBackgroundColor"_s,
+                                           u"calledListTextColor"_s, u"calledListFontSize"_s, u"calledEmptyText"_s};
+    if (calledRows.contains(key))
+        return s.showCalledList;
+    if (key == u"popupStaySeconds"_s)
+        return s.popupEffect == TvCallPopupEffect::shortStay;
+    if (key == u"popupBlinkCount"_s || key == u"popupBlinkDurationMs"_s)
+        return s.popupEffect == TvCallPopupEffect::blinkThenStay
+            || s.popupEffect == TvCallPopupEffect::blinkThenDisappear;
+    return true;
+}
+
+} // namespace
+
+const QStringList &TvCallSettingsController::layoutKeys()
+{
+    static const QStringList keys = {u"layout"_s,
+                                     u"showCalledList"_s,
+                                     calledDivider,
+                                     calledModule,
+                                     u"calledListBackgroundColor"_s,
+                                     u"calledListTextColor"_s,
+                                     u"calledListFontSize"_s,
+                                     u"calledEmptyText"_s};
+    return keys;
+}
+
+const QStringList &TvCallSettingsController::queueKeys()
+{
+    static const QStringList keys = {u"queueAreaLayout"_s, u"queueOverflowMode"_s, u"queueEmptyText"_s};
+    return keys;
+}
+
+const QStringList &TvCallSettingsController::popupKeys()
+{
+    static const QStringList keys = {
+        u"enableVoice"_s,          u"audioCount"_s,       u"speechRate"_s,           u"popupEffect"_s,
+        u"popupStaySeconds"_s,     u"popupBlinkCount"_s,  u"popupBlinkDurationMs"_s, u"popupLayout"_s,
+        u"popupSize"_s,            popupSizeNote,         u"popupNumberFontSize"_s,  u"popupTextFontSize"_s,
+        u"popupNumberColor"_s,     u"popupTextColor"_s,   u"popupBackgroundColor"_s, u"popupIconColor"_s,
+        u"ttsEngine"_s,            u"callTemplate"_s};
+    return keys;
+}
+
 TvCallSettingsController::TvCallSettingsController(ScreenTools tools, TvCallSettingsNotifier &settings,
                                                    KdsAudioService &audio, merrow::Clock &clock, LinkOpener openLink,
                                                    QObject *parent)
@@ -188,11 +158,29 @@ TvCallSettingsController::TvCallSettingsController(ScreenTools tools, TvCallSett
     , m_audio(audio)
     , m_clock(clock)
     , m_openLink(std::move(openLink))
+    , m_fields(TvCallSettings::fields())
+    , m_layoutForm(this)
+    , m_queueForm(this)
+    , m_popupForm(this)
 {
-    connect(&m_settings, &TvCallSettingsNotifier::changed, this, &TvCallSettingsController::changed);
-    connect(&m_tools.texts, &KdsTexts::localeChanged, this, &TvCallSettingsController::labelsChanged);
-    connect(&m_tools.texts, &KdsTexts::localeChanged, this, &TvCallSettingsController::changed);
-    syncTypedTexts();
+    m_layoutForm.setTitle(u"布局"_s);
+    m_queueForm.setTitle(u"排队区"_s);
+    m_popupForm.setTitle(u"叫号弹框"_s);
+    for (FormModel *form : {&m_layoutForm, &m_queueForm, &m_popupForm}) {
+        connect(form, &FormModel::edited, this,
+                [this, form](const QString &key, const QVariant &value) { applyEdit(*form, key, value); });
+        connect(form, &FormModel::activated, this, &TvCallSettingsController::pickColor);
+    }
+    connect(&m_settings, &TvCallSettingsNotifier::changed, this, [this] {
+        showRecord(false);
+        Q_EMIT changed();
+    });
+    connect(&m_tools.texts, &KdsTexts::localeChanged, this, [this] {
+        showRecord(false);
+        Q_EMIT textsChanged();
+        Q_EMIT changed();
+    });
+    showRecord(true);
 }
 
 void TvCallSettingsController::start()
@@ -210,63 +198,88 @@ QString TvCallSettingsController::text(TextKey key) const
     return m_tools.texts.current().text(key);
 }
 
-QVariantMap TvCallSettingsController::labels() const
+FormModel *TvCallSettingsController::formOf(const QString &key)
 {
-    return {
-        {u"title"_s, text(tk::tv_call_settings)},
-        {u"save"_s, u"保存"_s},
-        {u"restore"_s, text(tk::restore_default)},
-        {u"layoutSection"_s, u"布局"_s},
-        {u"queueSection"_s, u"排队区"_s},
-        {u"popupSection"_s, u"叫号弹框"_s},
-        {u"direction"_s, u"排列方向"_s},
-        {u"showCalledList"_s, u"显示已叫号列表"_s},
-        {u"calledModule"_s, u"已叫号模块"_s},
-        {u"calledBackground"_s, u"模块背景色"_s},
-        {u"calledText"_s, u"文字颜色"_s},
-        {u"contentFontSize"_s, u"内容字号"_s},
-        {u"emptyText"_s, u"无内容时文本"_s},
-        {u"overflow"_s, u"超出屏幕时"_s},
-        {u"enableVoice"_s, u"启用语音播报"_s},
-        {u"soundCount"_s, text(tk::settings_sound_count)},
-        {u"speechRate"_s, text(tk::speech_rate)},
-        {u"slow"_s, u"慢"_s},
-        {u"fast"_s, u"快"_s},
-        {u"popupEffect"_s, u"弹框效果"_s},
-        {u"staySeconds"_s, u"短时间停留(秒)"_s},
-        {u"blinkCount"_s, u"闪烁次数"_s},
-        {u"blinkMs"_s, u"闪烁单次时长(毫秒)"_s},
-        {u"popupLayout"_s, u"弹框排版"_s},
-        {u"popupSize"_s, u"弹框尺寸"_s},
-        {u"popupSizeNote"_s, u"注：顶部横幅 / 全屏排版不受弹框尺寸影响"_s},
-        {u"numberFontSize"_s, u"号码字体大小"_s},
-        {u"textFontSize"_s, u"文案字体大小"_s},
-        {u"numberColor"_s, u"号码颜色"_s},
-        {u"textColor"_s, u"文案颜色"_s},
-        {u"popupBackground"_s, u"框体背景色"_s},
-        {u"iconColor"_s, u"图标颜色"_s},
-        {u"engine"_s, text(tk::speech_engine)},
-        {u"engineHint"_s, text(tk::use_system_default)},
-        {u"refreshEngines"_s, u"刷新引擎列表"_s},
-        {u"noChinese"_s, u"当前引擎不支持中文(zh-CN)播报，请切换其他引擎或安装中文语音包"_s},
-        {u"engineHeading"_s, u"语音引擎"_s},
-        {u"noEngine"_s, u"系统未检测到可用的 TTS 语音引擎，叫号播报将无法使用。"_s},
-        {u"goInstall"_s, text(tk::go_install)},
-        {u"template"_s, text(tk::broadcast_template)},
-        {u"templateHint"_s, text(tk::broadcast_template_hint)},
-        {u"preview"_s, text(tk::preview_listen)},
+    for (FormModel *form : {&m_layoutForm, &m_queueForm, &m_popupForm})
+        if (form->row(key))
+            return form;
+    return nullptr;
+}
+
+QList<FormRow> TvCallSettingsController::rowsOf(const QStringList &keys) const
+{
+    const TvCallSettings &s = record();
+    QList<FormRow> rows;
+    for (const QString &key : keys) {
+        FormRow row = key == calledDivider ? FormRow::fixed(key, FormKind::divider)
+            : key == calledModule          ? FormRow::fixed(key, FormKind::caption, u"已叫号模块"_s)
+            : key == popupSizeNote         ? FormRow::fixed(key, FormKind::note, u"注：顶部横幅 / 全屏排版不受弹框尺寸影响"_s)
+                                           : m_fields.row(s, key, m_tools.texts.current());
+        row.visible = tvRowShown(key, s);
+        rows.append(std::move(row));
+    }
+    return rows;
+}
+
+void TvCallSettingsController::showRecord(bool fill)
+{
+    const auto show = [fill](FormModel &form, QList<FormRow> rows) {
+        if (fill)
+            form.reset(std::move(rows));
+        else
+            form.update(std::move(rows));
     };
+    show(m_layoutForm, rowsOf(layoutKeys()));
+    show(m_queueForm, rowsOf(queueKeys()));
+    show(m_popupForm, rowsOf(popupKeys()));
 }
 
-bool TvCallSettingsController::staySecondsShown() const
+void TvCallSettingsController::applyEdit(FormModel &form, const QString &key, const QVariant &value)
 {
-    return record().popupEffect == TvCallPopupEffect::shortStay;
+    const FieldEdit<TvCallSettings> edit = m_fields.apply(record(), key, value, m_tools.texts.current());
+    form.setError(key, edit.error);
+    if (edit.record)
+        storeRecord(*edit.record);
 }
 
-bool TvCallSettingsController::blinkFieldsShown() const
+QString TvCallSettingsController::fieldLabel(const char *key) const
 {
-    const TvCallPopupEffect e = record().popupEffect;
-    return e == TvCallPopupEffect::blinkThenStay || e == TvCallPopupEffect::blinkThenDisappear;
+    return m_fields.row(record(), QString::fromLatin1(key), m_tools.texts.current()).label;
+}
+
+QString TvCallSettingsController::title() const { return text(tk::tv_call_settings); }
+QString TvCallSettingsController::saveText() const { return u"保存"_s; }
+QString TvCallSettingsController::restoreText() const { return text(tk::restore_default); }
+QString TvCallSettingsController::rateTitle() const { return fieldLabel("speechRate"); }
+QString TvCallSettingsController::slowText() const { return u"慢"_s; }
+QString TvCallSettingsController::fastText() const { return u"快"_s; }
+QString TvCallSettingsController::engineLabel() const { return fieldLabel("ttsEngine"); }
+QString TvCallSettingsController::engineHint() const
+{
+    return m_fields.row(record(), u"ttsEngine"_s, m_tools.texts.current()).hint;
+}
+QString TvCallSettingsController::refreshEnginesText() const { return u"刷新引擎列表"_s; }
+QString TvCallSettingsController::noChineseText() const
+{
+    return u"当前引擎不支持中文(zh-CN)播报，请切换其他引擎或安装中文语音包"_s;
+}
+QString TvCallSettingsController::engineHeading() const { return u"语音引擎"_s; }
+QString TvCallSettingsController::noEngineText() const
+{
+    return u"系统未检测到可用的 TTS 语音引擎，叫号播报将无法使用。"_s;
+}
+QString TvCallSettingsController::goInstallText() const { return text(tk::go_install); }
+QString TvCallSettingsController::templateLabel() const { return fieldLabel("callTemplate"); }
+QString TvCallSettingsController::templateHint() const
+{
+    return m_fields.row(record(), u"callTemplate"_s, m_tools.texts.current()).hint;
+}
+QString TvCallSettingsController::previewText() const { return text(tk::preview_listen); }
+
+QString TvCallSettingsController::templateText() const
+{
+    const FormRow *row = m_popupForm.row(u"callTemplate"_s);
+    return row ? row->text : QString();
 }
 
 double TvCallSettingsController::defaultRate() const
@@ -339,132 +352,51 @@ QVariantList TvCallSettingsController::templateChips() const
     return list;
 }
 
-QStringList TvCallSettingsController::optionsOf(const QString &field) const
-{
-    QStringList labels;
-    visitEnumField(field, [&labels](auto member) { labels = labelsOf<EnumOf<decltype(member)>>(); });
-    return labels;
-}
-
-int TvCallSettingsController::optionIndex(const QString &field) const
-{
-    int index = -1;
-    visitEnumField(field, [this, &index](auto member) { index = int(record().*member); });
-    return index;
-}
-
-void TvCallSettingsController::chooseOption(const QString &field, int index)
-{
-    QString code;
-    visitEnumField(field, [index, &code](auto member) { code = codeAt<EnumOf<decltype(member)>>(index); });
-    if (!code.isEmpty())
-        store(field, Json(code.toStdString()));
-}
-
-void TvCallSettingsController::setFlag(const QString &field, bool on)
-{
-    if (field == u"showCalledList"_s || field == u"enableVoice"_s)
-        store(field, Json(on));
-}
-
-void TvCallSettingsController::typeNumber(const QString &field, const QString &typed)
-{
-    const NumberField *f = numberField(field);
-    if (!f)
-        return;
-    const QString text = typed.trimmed();
-    bool ok = false;
-    if (f->kind == FieldKind::integer) {
-        const qint64 value = text.toLongLong(&ok);
-        if (ok)
-            store(field, Json(qint64(f->limit(double(value)))));
-    } else {
-        const double value = text.toDouble(&ok);
-        if (ok && std::isfinite(value))
-            store(field, Json(f->limit(value)));
-    }
-}
-
-void TvCallSettingsController::typeText(const QString &field, const QString &typed)
-{
-    if (isOneOf(textFields, field))
-        store(field, Json(typed.toStdString()));
-}
-
-QColor TvCallSettingsController::colorOf(const QString &field) const
-{
-    if (!isOneOf(colorFields, field))
-        return {};
-    const Json map = record().toMap();
-    const Json *value = merrow::jsonFind(map, field.toStdString().c_str());
-    return value && value->is_number_integer() ? QColor::fromRgba(QRgb(value->get<qint64>())) : QColor();
-}
-
-QString TvCallSettingsController::colorText(const QString &field) const
-{
-    return u"#"_s + TvColorPickerController::hexOf(colorOf(field).rgba());
-}
-
-bool TvCallSettingsController::colorIsDark(const QString &field) const
-{
-    const QColor c = colorOf(field);
-    // The relative luminance of the colour, as the toolkit's brightness estimate takes it.
-    const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-    const double luminance = 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-    return (luminance + 0.05) * (luminance + 0.05) <= 0.15;
-}
-
 void TvCallSettingsController::pickColor(const QString &field)
 {
-    if (isOneOf(colorFields, field))
+    const FormRow *row = m_layoutForm.row(field) ? m_layoutForm.row(field) : m_popupForm.row(field);
+    if (row && row->kind == FormKind::colour)
         merrow::runDetached(runPickColor(field), m_tools.errors);
 }
 
 QCoro::Task<void> TvCallSettingsController::runPickColor(QString field)
 {
     QPointer<TvCallSettingsController> self(this);
-    static const QHash<QString, QString> titles = {
-        {u"calledListBackgroundColor"_s, u"模块背景色"_s}, {u"calledListTextColor"_s, u"文字颜色"_s},
-        {u"popupNumberColor"_s, u"号码颜色"_s},            {u"popupTextColor"_s, u"文案颜色"_s},
-        {u"popupBackgroundColor"_s, u"框体背景色"_s},      {u"popupIconColor"_s, u"图标颜色"_s}};
-    auto picker = makeDialogController<TvColorPickerController>(colorOf(field).rgba(), text(tk::argb_hex_label));
+    FormModel *form = formOf(field);
+    const FormRow *row = form ? form->row(field) : nullptr;
+    if (!row)
+        co_return;
+    auto picker = makeDialogController<TvColorPickerController>(row->value.value<QColor>().rgba(),
+                                                                text(tk::argb_hex_label));
     DialogOptions options;
     options.kind = u"TvColorPicker"_s;
-    options.title = titles.value(field);
+    // Titled with the field's label.
+    options.title = row->label;
     options.component = qmlModuleSource(u"features/tv/TvColorPicker.qml"_s);
     options.controller = picker;
     options.buttons = {{text(tk::cancel), DialogButtonStyle::grey}, {text(tk::confirm), DialogButtonStyle::text}};
     const std::optional<int> answer = co_await m_tools.dialogs.open(std::move(options));
     if (!self || answer != 1)
         co_return;
-    self->store(field, Json(qint64(picker->argb())));
-}
-
-void TvCallSettingsController::stepAudioCount(int delta)
-{
-    const qint64 next = record().audioCount + delta;
-    if (next < 1 || next > 5)
-        return;
-    store(u"audioCount"_s, Json(next));
+    if (FormModel *shown = self->formOf(field))
+        self->applyEdit(*shown, field, QColor::fromRgba(picker->argb()));
 }
 
 void TvCallSettingsController::setRate(double sliderValue)
 {
-    store(u"speechRate"_s, Json(round2(sliderValue)));
+    TvCallSettings next = record();
+    next.speechRate = round2(sliderValue);
+    storeRecord(std::move(next));
 }
 
 void TvCallSettingsController::choosePreset(int index)
 {
     const QList<double> rates = presetRates();
-    if (index >= 0 && index < rates.size())
-        store(u"speechRate"_s, Json(rates.at(index)));
-}
-
-void TvCallSettingsController::store(const QString &field, Json value)
-{
-    Json map = record().toMap();
-    map[field.toStdString()] = std::move(value);
-    storeRecord(TvCallSettings::fromMap(map));
+    if (index < 0 || index >= rates.size())
+        return;
+    TvCallSettings next = record();
+    next.speechRate = rates.at(index);
+    storeRecord(std::move(next));
 }
 
 void TvCallSettingsController::storeRecord(TvCallSettings next)
@@ -472,24 +404,6 @@ void TvCallSettingsController::storeRecord(TvCallSettings next)
     const TvCallSettingsResult result = m_settings.update(std::move(next));
     if (!result)
         m_tools.errors(std::make_exception_ptr(std::runtime_error(result.error.toStdString())));
-}
-
-void TvCallSettingsController::syncTypedTexts()
-{
-    const TvCallSettings &s = record();
-    m_typed = {
-        {u"popupStaySeconds"_s, QString::number(s.popupStaySeconds)},
-        {u"popupBlinkCount"_s, QString::number(s.popupBlinkCount)},
-        {u"popupBlinkDurationMs"_s, QString::number(s.popupBlinkDurationMs)},
-        // Sizes show their whole part (72.5 shows 72).
-        {u"popupNumberFontSize"_s, QString::number(qint64(s.popupNumberFontSize))},
-        {u"popupTextFontSize"_s, QString::number(qint64(s.popupTextFontSize))},
-        {u"calledListFontSize"_s, QString::number(qint64(s.calledListFontSize))},
-        {u"queueEmptyText"_s, s.queueEmptyText},
-        {u"calledEmptyText"_s, s.calledEmptyText},
-        {u"callTemplate"_s, s.callTemplate},
-    };
-    Q_EMIT typedTextsChanged();
 }
 
 void TvCallSettingsController::syncEngineState()
@@ -520,7 +434,7 @@ QCoro::Task<void> TvCallSettingsController::loadEngines()
                 co_return;
         }
         if (!audio.isInitFinished()) {
-            merrow::LogService::instance().warning(u"[TV设置] TTS 初始化超时"_s);
+            Log::warning(u"[TV设置] TTS 初始化超时"_s);
             if (self) {
                 self->m_enginesPresent = false;
                 Q_EMIT self->changed();
@@ -535,7 +449,7 @@ QCoro::Task<void> TvCallSettingsController::loadEngines()
         if (self)
             self->syncEngineState();
     } catch (const std::exception &e) {
-        merrow::LogService::instance().warning(u"[TV设置] TTS 引擎加载失败"_s, Json{{"error", e.what()}});
+        Log::warning(u"[TV设置] TTS 引擎加载失败"_s, Json{{"error", e.what()}});
         if (self) {
             self->m_enginesPresent = false;
             Q_EMIT self->changed();
@@ -618,9 +532,11 @@ int TvCallSettingsController::insertTag(int chipIndex, int selectionStart, int s
         at = selectionStart;
     }
     current.insert(at, tag);
-    store(u"callTemplate"_s, Json(current.toStdString()));
-    m_typed[u"callTemplate"_s] = current;
-    Q_EMIT typedTextsChanged();
+    TvCallSettings next = record();
+    next.callTemplate = current;
+    storeRecord(std::move(next));
+    m_popupForm.setText(u"callTemplate"_s, current);
+    Q_EMIT changed();
     return at + int(tag.size());
 }
 
@@ -677,7 +593,8 @@ QCoro::Task<void> TvCallSettingsController::runRestore()
     if (!self || !confirmed)
         co_return;
     const TvCallSettingsResult result = self->m_settings.reset();
-    self->syncTypedTexts();
+    self->showRecord(true);
+    Q_EMIT self->changed();
     Notice notice;
     if (result) {
         notice.text = self->text(tk::restore_default_success);

@@ -2,7 +2,10 @@
 
 #include "core/app_export.h"
 #include "core/router/screen_tools.h"
+#include "core/theme/row_palette.h"
 #include "core/ui/dialog_service.h"
+#include "core/ui/form_model.h"
+#include "records/field_form.h"
 #include "records/tv_call_settings.h"
 
 #include <QColor>
@@ -10,7 +13,6 @@
 #include <QQmlEngine>
 #include <QUrl>
 #include <QVariantList>
-#include <QVariantMap>
 #include <functional>
 
 namespace merrow {
@@ -46,7 +48,7 @@ public:
     TvColorPickerController(quint32 value, QString hexLabel, QObject *parent = nullptr);
 
     QVariantList swatches() const;
-    QColor value() const { return QColor::fromRgba(m_value); }
+    QColor value() const { return argbColor(m_value); }
     quint32 argb() const { return m_value; }
     int selectedSwatch() const { return int(swatchValues().indexOf(m_value)); }
     QString hexText() const { return m_hexText; }
@@ -65,26 +67,38 @@ private:
     QString m_hexLabel;
 };
 
-// The TV call settings page: every setting of the queue-calling board, each stored as soon as it changes
-// (so the board underneath follows at once), a save button that stores the record once more, a restore of
-// the defaults after a confirmation, the speech rate with its presets, the speech engine and a spoken
-// preview of the call template. Typed numbers are held to their limits when typed.
+// The TV call settings page: three forms over the record's field table (layout, queue area, call popup),
+// each row stored as soon as it changes (so the board underneath follows at once), plus the page's own
+// actions: the colour picker, the speech rate with its presets, the speech engine, the call template's
+// chips and spoken preview, a save button that stores the record once more and a restore of the defaults
+// after a confirmation. Typed numbers are held to their limits (TvCallLimits) when typed.
 class KDS_APP_EXPORT TvCallSettingsController : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("created by the router")
-    // Every fixed text and label of the page, by name.
-    Q_PROPERTY(QVariantMap labels READ labels NOTIFY labelsChanged)
-    // The typed fields' texts: filled at start and after a restore, never while typing.
-    Q_PROPERTY(QVariantMap typedTexts READ typedTexts NOTIFY typedTextsChanged)
-    Q_PROPERTY(bool showCalledList READ showCalledList NOTIFY changed)
-    Q_PROPERTY(bool enableVoice READ enableVoice NOTIFY changed)
-    Q_PROPERTY(bool staySecondsShown READ staySecondsShown NOTIFY changed)
-    Q_PROPERTY(bool blinkFieldsShown READ blinkFieldsShown NOTIFY changed)
-    Q_PROPERTY(int audioCount READ audioCount NOTIFY changed)
-    Q_PROPERTY(bool canDecreaseCount READ canDecreaseCount NOTIFY changed)
-    Q_PROPERTY(bool canIncreaseCount READ canIncreaseCount NOTIFY changed)
+    Q_PROPERTY(kds::FormModel *layoutForm READ layoutForm CONSTANT)
+    Q_PROPERTY(kds::FormModel *queueForm READ queueForm CONSTANT)
+    Q_PROPERTY(kds::FormModel *popupForm READ popupForm CONSTANT)
+    // The page's own texts (the forms' rows carry their labels).
+    Q_PROPERTY(QString title READ title NOTIFY textsChanged)
+    Q_PROPERTY(QString saveText READ saveText CONSTANT)
+    Q_PROPERTY(QString restoreText READ restoreText NOTIFY textsChanged)
+    Q_PROPERTY(QString rateTitle READ rateTitle NOTIFY textsChanged)
+    Q_PROPERTY(QString slowText READ slowText CONSTANT)
+    Q_PROPERTY(QString fastText READ fastText CONSTANT)
+    Q_PROPERTY(QString engineLabel READ engineLabel NOTIFY textsChanged)
+    Q_PROPERTY(QString engineHint READ engineHint NOTIFY textsChanged)
+    Q_PROPERTY(QString refreshEnginesText READ refreshEnginesText CONSTANT)
+    Q_PROPERTY(QString noChineseText READ noChineseText CONSTANT)
+    Q_PROPERTY(QString engineHeading READ engineHeading CONSTANT)
+    Q_PROPERTY(QString noEngineText READ noEngineText CONSTANT)
+    Q_PROPERTY(QString goInstallText READ goInstallText NOTIFY textsChanged)
+    Q_PROPERTY(QString templateLabel READ templateLabel NOTIFY textsChanged)
+    Q_PROPERTY(QString templateHint READ templateHint NOTIFY textsChanged)
+    Q_PROPERTY(QString previewText READ previewText NOTIFY textsChanged)
+    // The template field's text: what was typed, replaced only at start, after a restore and by a chip.
+    Q_PROPERTY(QString templateText READ templateText NOTIFY changed)
     Q_PROPERTY(QString rateHeading READ rateHeading NOTIFY changed)
     Q_PROPERTY(double rateSliderValue READ rateSliderValue NOTIFY changed)
     Q_PROPERTY(QString rateLabel READ rateLabel NOTIFY changed)
@@ -108,21 +122,40 @@ public:
     static inline const QUrl storeAppLink = QUrl(QStringLiteral("market://details?id=com.example.tts"));
     static inline const QUrl storeWebLink = QUrl(QStringLiteral("https://apps.example.com/details?id=com.example.tts"));
 
+    // The rows of each form, by key: the record's fields, and the few rows of the page that are not fields.
+    static const QStringList &layoutKeys();
+    static const QStringList &queueKeys();
+    static const QStringList &popupKeys();
+
     TvCallSettingsController(ScreenTools tools, TvCallSettingsNotifier &settings, KdsAudioService &audio,
                              merrow::Clock &clock, LinkOpener openLink, QObject *parent = nullptr);
 
     // Starts the engine load (not awaited).
     void start();
 
-    QVariantMap labels() const;
-    QVariantMap typedTexts() const { return m_typed; }
-    bool showCalledList() const { return record().showCalledList; }
-    bool enableVoice() const { return record().enableVoice; }
-    bool staySecondsShown() const;
-    bool blinkFieldsShown() const;
-    int audioCount() const { return int(record().audioCount); }
-    bool canDecreaseCount() const { return record().audioCount > 1; }
-    bool canIncreaseCount() const { return record().audioCount < 5; }
+    FormModel *layoutForm() { return &m_layoutForm; }
+    FormModel *queueForm() { return &m_queueForm; }
+    FormModel *popupForm() { return &m_popupForm; }
+    // The form that shows a key; nullptr for none.
+    FormModel *formOf(const QString &key);
+
+    QString title() const;
+    QString saveText() const;
+    QString restoreText() const;
+    QString rateTitle() const;
+    QString slowText() const;
+    QString fastText() const;
+    QString engineLabel() const;
+    QString engineHint() const;
+    QString refreshEnginesText() const;
+    QString noChineseText() const;
+    QString engineHeading() const;
+    QString noEngineText() const;
+    QString goInstallText() const;
+    QString templateLabel() const;
+    QString templateHint() const;
+    QString previewText() const;
+    QString templateText() const;
     QString rateHeading() const;
     double rateSliderValue() const;
     QString rateLabel() const;
@@ -135,28 +168,13 @@ public:
     QString previewNote() const;
     QVariantList templateChips() const;
 
-    // The drop-down of an enumeration field ("layout", "popupEffect", ...): its labels in order and the
-    // index of the stored value.
-    Q_INVOKABLE QStringList optionsOf(const QString &field) const;
-    Q_INVOKABLE int optionIndex(const QString &field) const;
-    Q_INVOKABLE void chooseOption(const QString &field, int index);
-    Q_INVOKABLE void setFlag(const QString &field, bool on);
-    // A typed number: stored (held to its limits) when the text reads as one, ignored otherwise.
-    Q_INVOKABLE void typeNumber(const QString &field, const QString &text);
-    // A typed text field, stored as typed (empty included).
-    Q_INVOKABLE void typeText(const QString &field, const QString &text);
-    Q_INVOKABLE QColor colorOf(const QString &field) const;
-    // "#" and eight upper-case digits.
-    Q_INVOKABLE QString colorText(const QString &field) const;
-    // Whether the swatch's caption is drawn white (on a dark colour).
-    Q_INVOKABLE bool colorIsDark(const QString &field) const;
-    Q_INVOKABLE void pickColor(const QString &field);
-    Q_INVOKABLE void stepAudioCount(int delta);
     Q_INVOKABLE void setRate(double sliderValue);
     Q_INVOKABLE void choosePreset(int index);
     Q_INVOKABLE void chooseEngine(int index);
     Q_INVOKABLE void refreshEngines();
     Q_INVOKABLE void showInstallGuide();
+    // Opens the colour picker of a colour field (a tap on its swatch).
+    Q_INVOKABLE void pickColor(const QString &field);
     // Inserts a chip's tag over the selection (appended when there is none, start < 0), stores the template
     // and returns where the cursor goes.
     Q_INVOKABLE int insertTag(int chipIndex, int selectionStart, int selectionEnd);
@@ -168,14 +186,15 @@ public:
 
 Q_SIGNALS:
     void changed();
-    void labelsChanged();
-    void typedTextsChanged();
+    void textsChanged();
 
 private:
-    // Writes one field through the holder (not awaited: the holder reports its own failures).
-    void store(const QString &field, Json value);
+    // An edit from one of the forms: through the field's table into the record, or the refusal shown.
+    void applyEdit(FormModel &form, const QString &key, const QVariant &value);
     void storeRecord(TvCallSettings next);
-    void syncTypedTexts();
+    // The forms' rows from the record; fill also replaces what the edit boxes show (start, restore).
+    void showRecord(bool fill);
+    QList<FormRow> rowsOf(const QStringList &keys) const;
     void syncEngineState();
     [[nodiscard]] QCoro::Task<void> loadEngines();
     [[nodiscard]] QCoro::Task<void> runChooseEngine(QString name);
@@ -188,13 +207,17 @@ private:
     double currentRate() const;
     QList<double> presetRates() const;
     QString text(TextKey key) const;
+    QString fieldLabel(const char *key) const;
 
     ScreenTools m_tools;
     TvCallSettingsNotifier &m_settings;
     KdsAudioService &m_audio;
     merrow::Clock &m_clock;
     LinkOpener m_openLink;
-    QVariantMap m_typed;
+    const RecordForm<TvCallSettings> m_fields;
+    FormModel m_layoutForm;
+    FormModel m_queueForm;
+    FormModel m_popupForm;
     QStringList m_engineNames;
     std::optional<QString> m_selectedEngine;
     bool m_enginesPresent = false;

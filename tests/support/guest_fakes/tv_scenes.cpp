@@ -113,6 +113,18 @@ const QList<ShellScene> &tvScenes()
              rig.router->push(kds::routes::kdsCallSettings);
              rig.clock.advance(200);
          }},
+        // The call popup's lower rows: colours, speech engine and call template.
+        {u"tv_settings_bottom"_s,
+         [](ShellRig &rig, ShellStage &stage) {
+             showTvBoard(rig);
+             rig.router->push(kds::routes::kdsCallSettings);
+             rig.clock.advance(200);
+             stage.grab();
+             for (QObject *scroll : stage.find(u"tvSettingsScroll"_s)) {
+                 const qreal end = scroll->property("contentHeight").toReal() - scroll->property("height").toReal();
+                 scroll->setProperty("contentY", qMax<qreal>(0, end));
+             }
+         }},
         {u"tv_settings_colour_picker"_s,
          [](ShellRig &rig, ShellStage &) {
              showTvBoard(rig);

@@ -1,6 +1,7 @@
 #include "fake_system.h"
 
 #include <qcoro/qcorosignal.h>
+#include <stdexcept>
 
 namespace kdstest {
 
@@ -68,6 +69,8 @@ QCoro::Task<merrow::ChannelReply> FakeWindowChannel::invokeMethod(QString method
 void FakeWindowControl::setFullScreen(bool on)
 {
     fullScreenRequests.append(on);
+    if (on && refuseFullScreen)
+        throw std::runtime_error("full screen refused");
     fullScreen = on;
 }
 

@@ -130,6 +130,7 @@ public:
     bool minimized = false;
     int minimizeCalls = 0;
     int minimizeWorksOnCall = 1; // the call (1-based) from which minimize takes effect; 0 never
+    bool refuseFullScreen = false; // setFullScreen(true) throws, as a failing window system may
     QList<bool> fullScreenRequests;
 
     bool hasWindow() const override { return window; }

@@ -2,6 +2,7 @@
 #include "kds_lines.h"
 
 #include "composition/app_screens.h"
+#include "engine/orders/kds_refresh_service.h"
 #include "merrow/core/exception_text.h"
 #include "merrow/crash/crash_handler.h"
 
@@ -91,10 +92,9 @@ kds::AppContainer::Platform ShellRig::platform()
 
 kds::ShellAssembly::Options ShellRig::options(std::function<void(kds::ScreenRegistry &)> registerFirst)
 {
+    QObject::connect(&container.refresh(), &kds::KdsRefreshService::started, [this] { ++refreshStarts; });
     kds::ShellHooks &hooks = container.shellHooks();
-    hooks.startAutoRefresh = [this] { ++refreshStarts; };
     hooks.checkDiskOnce = [this] { ++diskChecks; };
-    hooks.requestClose = [this] { ++closeRequests; };
     kds::ShellAssembly::Options o;
     o.errors = [this](std::exception_ptr error) { uncaught.append(merrow::exceptionText(error)); };
     o.registerScreens = [registerFirst = std::move(registerFirst)](kds::ScreenRegistry &screens) {

@@ -61,7 +61,6 @@ public:
     QList<int> endedWith; // exit codes of the process ends that the window utilities asked for
     int refreshStarts = 0;
     int diskChecks = 0;
-    int closeRequests = 0;
     QStringList uncaught;
     // The LAN the login screen searches: nothing answers unless a test scripts it.
     FakeMdnsTransport::Shared lan;

@@ -1,6 +1,6 @@
 #include "features/shared/board/kds_board_dialogs.h"
 
-#include "engine/orders/kds_engine_text.h"
+#include "core/log/log.h"
 #include "engine/orders/kds_line_texts.h"
 #include "core/l10n/kds_localizations.h"
 #include "merrow/utils/format_quantity.h"
@@ -78,7 +78,7 @@ KdsRetreatDialogController::KdsRetreatDialogController(const KdsLocalizations &t
     // A weighed line may be partly returned: it starts at what is returnable when that is below 1.
     if (dialogIsWeighed(line) && returnable() > 0 && returnable() < 1)
         m_value = returnable();
-    engineLog().info(u"[KDS] 退菜弹窗打开 - "_s + kdsSubjectOf(m_line));
+    Log::info(u"[KDS] 退菜弹窗打开 - "_s + kdsSubjectOf(m_line));
 }
 
 QString KdsRetreatDialogController::itemName() const
@@ -164,7 +164,7 @@ void KdsRetreatDialogController::setFreeText(const QString &text)
 
 void KdsRetreatDialogController::cancel()
 {
-    engineLog().info(u"[KDS] 退菜弹窗取消 - "_s + kdsSubjectOf(m_line));
+    Log::info(u"[KDS] 退菜弹窗取消 - "_s + kdsSubjectOf(m_line));
     Q_EMIT closeRequested(-1);
 }
 
@@ -186,13 +186,13 @@ void KdsRetreatDialogController::confirm()
             data["reason"] = localReason->toStdString();
             data["本次数量"] = m_value;
             data["可退上限"] = returnable();
-            engineLog().warning(u"[KDS-操作失败] 退菜被本地拦截(弹窗) - "_s + kdsSubjectOf(m_line), data);
+            Log::warning(u"[KDS-操作失败] 退菜被本地拦截(弹窗) - "_s + kdsSubjectOf(m_line), data);
             m_dialogs.showNotice(Notice{notice});
             return;
         }
     }
     const QString qty = m_showQuantity ? u" x"_s + valueText() : u"(整批)"_s;
-    engineLog().info(u"[KDS] 退菜弹窗确认 - "_s + kdsSubjectOf(m_line) + qty);
+    Log::info(u"[KDS] 退菜弹窗确认 - "_s + kdsSubjectOf(m_line) + qty);
     Q_EMIT closeRequested(1);
 }
 

@@ -1,6 +1,6 @@
 #include "features/shared/board/kds_board_visit.h"
 
-#include "engine/orders/kds_engine_text.h"
+#include "core/log/log.h"
 #include "features/shared/cards/kds_grid_shape.h"
 #include "engine/session/kds_connection_notifier.h"
 #include "engine/orders/kds_shopping_service.h"
@@ -29,13 +29,13 @@ void kdsBoardFirstLoad(KdsShoppingService &engine, const QString &board, merrow:
 {
     merrow::runDetached(
         [](KdsShoppingService &engine, QString board) -> QCoro::Task<void> {
-            engineLog().info(u"[KDS] "_s + board + u" 主界面进入，开始 loadSalesData()"_s);
+            Log::info(u"[KDS] "_s + board + u" 主界面进入，开始 loadSalesData()"_s);
             try {
                 co_await engine.loadSalesData();
             } catch (const std::exception &e) {
-                engineLog().info(u"[KDS] "_s + board + u" loadSalesData 异常: "_s + QString::fromUtf8(e.what()));
+                Log::info(u"[KDS] "_s + board + u" loadSalesData 异常: "_s + QString::fromUtf8(e.what()));
             }
-            engineLog().info(u"[KDS] "_s + board + u" loadSalesData 完成"_s);
+            Log::info(u"[KDS] "_s + board + u" loadSalesData 完成"_s);
         }(engine, board),
         std::move(errors));
 }
@@ -49,7 +49,7 @@ double kdsBoardGridRatio(const QString &board, double gridWidth, double gridHeig
     const KdsGridShape layout = kdsGridShape(gridWidth, gridHeight, columns, rows, screen);
     if (debugMode && layout.line != lastLine) {
         lastLine = layout.line;
-        engineLog().info(u"[KDS布局] "_s + board + u' ' + layout.line);
+        Log::info(u"[KDS布局] "_s + board + u' ' + layout.line);
     }
     return layout.ratio;
 }

@@ -12,22 +12,12 @@ namespace kds {
 
 namespace {
 
-QColor cardArgb(quint32 value)
-{
-    return QColor::fromRgba(value);
-}
-
-const QColor kGreen = cardArgb(0xFF4CAF50);
-const QColor kBlue = cardArgb(0xFF2196F3);
-const QColor kRed = cardArgb(0xFFF44336);
-const QColor kGrey300 = cardArgb(0xFFE0E0E0);
-const QColor kTitleOrange = cardArgb(0xFFF57C00);
-const QColor kCardWhite = cardArgb(0xFFFFFFFF);
-
-QColor cardBodyText(bool dark)
-{
-    return dark ? kCardWhite : QColor::fromRgbF(0, 0, 0, 0.87f);
-}
+const QColor kGreen = RowPalette::green();
+const QColor kBlue = RowPalette::blue();
+const QColor kRed = RowPalette::red();
+const QColor kGrey300 = RowPalette::grey300();
+const QColor kTitleOrange = RowPalette::orange700();
+const QColor kCardWhite = RowPalette::white();
 
 double cardClampFz(qint64 value, qint64 lo, qint64 hi)
 {
@@ -68,7 +58,7 @@ CardStatusSummary cardStatusOf(const QList<KdsLine> &lines)
 KdsDetailRowView cardDetailRow(const KdsCardContext &ctx, const SalesDetail &line, bool withRemark, bool withActions)
 {
     const KdsConfig &c = ctx.config;
-    const KdsSurfacePalette palette = KdsSurfacePalette::of(c);
+    const RowPalette palette{c.bgBlack};
     const KdsLineQty q = KdsLineQty::of(line);
     const qint64 level = line.outTimeFlag;
     KdsDetailRowView row;
@@ -79,7 +69,7 @@ KdsDetailRowView cardDetailRow(const KdsCardContext &ctx, const SalesDetail &lin
     row.name = line.itemName.value_or(QString());
     row.nameFontSize = c.itemNameFz >= 1 ? double(c.itemNameFz - 2) : cardClampFz(c.baseFz - 12, 10, 26);
     row.struck = q.fullyOut;
-    row.nameColor = q.fullyOut ? cardArgb(0xFF9E9E9E) : q.fullyMaking ? kBlue : cardBodyText(c.bgBlack);
+    row.nameColor = q.fullyOut ? RowPalette::grey500() : q.fullyMaking ? kBlue : palette.bodyText();
 
     qint64 minutes = line.outMinutes;
     if (minutes < 1)
@@ -88,7 +78,7 @@ KdsDetailRowView cardDetailRow(const KdsCardContext &ctx, const SalesDetail &lin
         row.waitText = ctx.texts.format(tk::wait_minutes, minutes);
         row.waitBadge = level >= 1
             ? KdsTagView{row.waitText, kdsTimeoutBgColor(c, level, c.bgBlack), kdsTimeoutColor(c, level)}
-            : KdsTagView{row.waitText, cardArgb(c.bgBlack ? 0xFF424242 : 0xFFF5F5F5), palette.secondaryText()};
+            : KdsTagView{row.waitText, palette.waitChipBg(), palette.secondaryText()};
     }
     row.waitFontSize = kdsWaitBadgeDetailFontSize(c.baseFz);
     row.channel = kdsChannelBadge(line.channel);
@@ -115,9 +105,9 @@ KdsDetailRowView cardDetailRow(const KdsCardContext &ctx, const SalesDetail &lin
             row.buttons.append({u"itemRetreat"_s, ctx.texts.text(tk::retreat_short), kRed});
     }
 
-    row.qty = q.fullyOut      ? KdsTagView{cardQtyText(line.salesQty), cardArgb(0xFFC8E6C9), cardArgb(0xFF2E7D32)}
-        : q.fullyMaking ? KdsTagView{cardQtyText(line.salesQty), cardArgb(0xFFBBDEFB), cardArgb(0xFF1565C0)}
-                        : KdsTagView{cardQtyText(line.salesQty), cardArgb(0xFFFFE0B2), cardArgb(0xFFEF6C00)};
+    row.qty = q.fullyOut      ? KdsTagView{cardQtyText(line.salesQty), RowPalette::green100(), RowPalette::green800()}
+        : q.fullyMaking ? KdsTagView{cardQtyText(line.salesQty), RowPalette::blue100(), RowPalette::blue800()}
+                        : KdsTagView{cardQtyText(line.salesQty), RowPalette::orange100(), RowPalette::orange800()};
     row.qtyFontSize = double(c.effectiveQtyFz());
     if (withRemark && !c.noRemark && line.remark && !line.remark->isEmpty())
         row.remarkText = ctx.texts.format(tk::remark_prefix, *line.remark);
@@ -130,9 +120,9 @@ KdsCardFrame cardGroupFrame(const KdsConfig &c, qint64 level, bool selected, boo
     KdsCardFrame f;
     f.level = level;
     if (selected) {
-        f.border = cardArgb(0xFFFF9800);
+        f.border = RowPalette::orange();
         f.borderWidth = 2;
-        f.background = cardArgb(c.bgBlack ? 0xFF424242 : 0xFFFFF3E0);
+        f.background = RowPalette{c.bgBlack}.selectedBg();
         return f;
     }
     f.border = level > 0 ? kdsTimeoutColor(c, level) : doneBorder ? kGreen : kGrey300;
@@ -163,7 +153,7 @@ void cardFillGroup(KdsGroupCardView &v, const KdsCardContext &ctx, const QList<K
         v.tags = kdsDishStatusTags(ctx.texts, s.waiting, s.called, s.urge, v.frame.level == 1);
     v.hasTime = !c.noDetailTime && createdTime.has_value();
     v.timeText = v.hasTime ? kdsHourMinute(createdTime) : QString();
-    v.timeColor = KdsSurfacePalette::of(c).tertiaryText();
+    v.timeColor = RowPalette{c.bgBlack}.tertiaryText();
     v.timeFontSize = kdsTimeFontSize(c.baseFz);
     if (!options.showDetails) {
         const double count = ctx.makeMode ? productionNum : outNum;
@@ -246,7 +236,7 @@ qint64 kdsDishCardLevel(const KdsCardContext &ctx, const SalesDetail &line)
 KdsDishCardView kdsDishCard(const KdsCardContext &ctx, const SalesDetail &line, const QString &title)
 {
     const KdsConfig &c = ctx.config;
-    const KdsSurfacePalette palette = KdsSurfacePalette::of(c);
+    const RowPalette palette{c.bgBlack};
     const KdsLineQty q = KdsLineQty::of(line);
     KdsDishCardView v;
     v.key = kdsLineKey(line);
@@ -255,12 +245,12 @@ KdsDishCardView kdsDishCard(const KdsCardContext &ctx, const SalesDetail &line, 
     v.frame.border = level > 0 ? kdsTimeoutColor(c, level) : q.fullyOut ? kGreen : q.fullyMaking ? kBlue : kGrey300;
     v.frame.borderWidth = level > 0 ? 2 : 1;
     if (c.bgBlack)
-        v.frame.background = level > 0 ? kdsWithOpacity(kdsTimeoutColor(c, level), 0.4) : cardArgb(0xFF303030);
+        v.frame.background = level > 0 ? withOpacity(kdsTimeoutColor(c, level), 0.4) : RowPalette::grey850();
     else
-        v.frame.background = level > 0 ? kdsTimeoutBgColor(c, level) : q.fullyOut ? cardArgb(0xFFE8F5E9) : kCardWhite;
+        v.frame.background = level > 0 ? kdsTimeoutBgColor(c, level) : q.fullyOut ? RowPalette::green50() : kCardWhite;
 
     if (cardFieldIs(line.orderType, u"C"))
-        v.deliveryTag = KdsTagView{ctx.texts.text(tk::delivery), cardArgb(0xFFFF5722), kCardWhite};
+        v.deliveryTag = KdsTagView{ctx.texts.text(tk::delivery), RowPalette::deepOrange(), kCardWhite};
     const bool waiting = cardFieldIs(line.isWaitingDish, u"Y");
     const bool called = cardFieldIs(line.isCalledDish, u"1");
     v.tags = kdsDishStatusTags(ctx.texts, waiting, called, line.urgeCount.value_or(0), line.outTimeFlag == 1);
@@ -269,16 +259,16 @@ KdsDishCardView kdsDishCard(const KdsCardContext &ctx, const SalesDetail &line, 
     v.titleFontSize = cardClampFz(c.baseFz - 10, 12, 32);
     v.waitText = ctx.texts.format(tk::kds_wait_minutes, line.outMinutes);
     v.waitBadge = line.outTimeFlag >= 1
-        ? KdsTagView{v.waitText, kdsWithOpacity(kdsTimeoutColor(c, line.outTimeFlag), 0.15),
+        ? KdsTagView{v.waitText, withOpacity(kdsTimeoutColor(c, line.outTimeFlag), 0.15),
                      kdsTimeoutColor(c, line.outTimeFlag)}
-        : KdsTagView{v.waitText, kdsWithOpacity(cardArgb(0xFF9E9E9E), 0.15), palette.secondaryText()};
+        : KdsTagView{v.waitText, withOpacity(RowPalette::grey500(), 0.15), palette.secondaryText()};
     v.waitFontSize = kdsWaitBadgeFontSize(c.baseFz);
 
     v.itemName = line.itemName.value_or(QString());
     v.nameFontSize = c.itemNameFz >= 1 ? double(c.itemNameFz)
         : c.dishFontsize               ? cardClampFz(c.baseFz + 4, 14, 44)
                                        : cardClampFz(c.baseFz, 12, 40);
-    v.nameColor = cardBodyText(c.bgBlack);
+    v.nameColor = palette.bodyText();
     v.channel = kdsChannelBadge(line.channel);
     v.qtyText = cardQtyText(line.salesQty);
     v.qtyFontSize = double(c.effectiveQtyFz() + 4);
@@ -310,7 +300,7 @@ KdsDishCardView kdsDishCard(const KdsCardContext &ctx, const SalesDetail &line, 
     } else {
         v.tapAction = u"crossoutMake"_s;
         if (ctx.canResumeStand)
-            v.buttons.append({u"resumeStand"_s, ctx.texts.text(tk::kds_resume_stand_short), cardArgb(0xFF607D8B)});
+            v.buttons.append({u"resumeStand"_s, ctx.texts.text(tk::kds_resume_stand_short), RowPalette::blueGrey()});
         v.buttons.append({u"crossoutMake"_s, out, kGreen});
     }
     return v;
@@ -358,7 +348,7 @@ KdsGroupCardView kdsOrderCard(const KdsCardContext &ctx, const Salesh &order, co
     for (const KdsLine &l : lines)
         allOut = allOut && KdsLineQty::of(*l).fullyOut;
     v.frame = cardGroupFrame(ctx.config, kdsOrderCardLevel(ctx, order, lines), options.selected, allOut);
-    const QColor tagText = cardArgb(0xFFD32F2F), tagBg = cardArgb(0xFFFFCDD2);
+    const QColor tagText = RowPalette::red700(), tagBg = RowPalette::red100();
     if (cardFieldIs(order.orderType, u"W"))
         v.typeTag = KdsTagView{ctx.texts.text(tk::tag_takeaway), tagBg, tagText};
     else if (cardFieldIs(order.orderType, u"T"))
@@ -390,7 +380,7 @@ KdsGroupCardView kdsTableCard(const KdsCardContext &ctx, const SalesTable &table
     v.frame = cardGroupFrame(ctx.config, kdsTableCardLevel(ctx, table), options.selected, allOut);
     v.title = table.showTableName;
     if (!options.showDetails && table.areaName && !table.areaName->isEmpty())
-        v.areaChip = KdsTagView{*table.areaName, cardArgb(0xFFBBDEFB), cardArgb(0xFF1976D2)};
+        v.areaChip = KdsTagView{*table.areaName, RowPalette::blue100(), RowPalette::blue700()};
     cardFillGroup(v, ctx, lines, table.createdTime, table.outNum, table.productionNum, options, false);
     return v;
 }

@@ -11,61 +11,19 @@ using namespace Qt::StringLiterals;
 
 namespace kds {
 
-namespace {
-
-const QColor kVisualWhite(0xFFFFFFFFu);
-
-QColor visualArgb(quint32 value)
-{
-    return QColor::fromRgba(value);
-}
-
-} // namespace
-
-QColor kdsWithOpacity(QColor color, double opacity)
-{
-    color.setAlphaF(float(color.alphaF() * opacity));
-    return color;
-}
-
-QColor KdsSurfacePalette::tertiaryText() const
-{
-    return dark ? kdsWithOpacity(kVisualWhite, 0.54) : visualArgb(0xFF757575);
-}
-QColor KdsSurfacePalette::secondaryText() const
-{
-    return dark ? kdsWithOpacity(kVisualWhite, 0.70) : visualArgb(0xFF616161);
-}
-QColor KdsSurfacePalette::mutedIcon() const
-{
-    return dark ? kdsWithOpacity(kVisualWhite, 0.54) : visualArgb(0xFF9E9E9E);
-}
-QColor KdsSurfacePalette::barBg() const
-{
-    return dark ? visualArgb(0xFF212121) : kVisualWhite;
-}
-QColor KdsSurfacePalette::chipBg() const
-{
-    return dark ? visualArgb(0xFF424242) : visualArgb(0xFFEEEEEE);
-}
-QColor KdsSurfacePalette::overdueRowBg() const
-{
-    return dark ? kdsWithOpacity(visualArgb(0xFFF44336), 0.22) : visualArgb(0xFFFFEBEE);
-}
-
 QColor kdsTimeoutColor(const KdsConfig &config, qint64 level)
 {
     if (level <= 0)
-        return visualArgb(0xFF9E9E9E);
+        return RowPalette::grey500();
     const qint64 value = level == 1 ? config.timeoutColorL1 : level == 2 ? config.timeoutColorL2 : config.timeoutColorL3;
-    return visualArgb(quint32(value));
+    return argbColor(value);
 }
 
 QColor kdsTimeoutBgColor(const KdsConfig &config, qint64 level, bool dark)
 {
     if (level < 1)
-        return dark ? visualArgb(0xFF303030) : kVisualWhite;
-    return kdsWithOpacity(kdsTimeoutColor(config, level), dark ? 0.28 : 0.08);
+        return RowPalette{dark}.cardBg();
+    return withOpacity(kdsTimeoutColor(config, level), dark ? 0.28 : 0.08);
 }
 
 QString kdsHourMinute(const std::optional<QString> &text)
@@ -110,7 +68,7 @@ KdsTimeTextView kdsTimeText(const KdsConfig &config, const std::optional<QString
     KdsTimeTextView v;
     v.text = formatKdsTime(time);
     v.visible = !config.noDetailTime && !v.text.isEmpty();
-    const KdsSurfacePalette palette = KdsSurfacePalette::of(config);
+    const RowPalette palette{config.bgBlack};
     v.textColor = level >= 1 ? kdsTimeoutColor(config, level) : palette.tertiaryText();
     v.iconColor = level >= 1 ? kdsTimeoutColor(config, level) : palette.mutedIcon();
     return v;
@@ -130,7 +88,7 @@ KdsWaitBadgeView kdsWaitBadge(const KdsConfig &config, const KdsLocalizations &t
     if (v.visible)
         v.text = texts.format(tk::kds_wait_minutes, minutes);
     v.color = line.outTimeFlag >= 1 ? kdsTimeoutColor(config, line.outTimeFlag)
-                                    : KdsSurfacePalette::of(config).secondaryText();
+                                    : RowPalette{config.bgBlack}.secondaryText();
     return v;
 }
 
@@ -202,21 +160,21 @@ std::optional<KdsTagView> kdsChannelBadge(const std::optional<QString> &code)
     const std::optional<Channel> channel = channelFromCode(code);
     if (!channel)
         return std::nullopt;
-    quint32 bg = 0xFF757575;
+    QColor bg = RowPalette::grey600();
     switch (*channel) {
-    case Channel::CS: bg = 0xFF9E9E9E; break;
+    case Channel::CS: bg = RowPalette::grey500(); break;
     case Channel::WX:
-    case Channel::XCX: bg = 0xFF07C160; break;
-    case Channel::EL: bg = 0xFF0085FF; break;
-    case Channel::MT: bg = 0xFFFFD100; break;
-    case Channel::JD: bg = 0xFFE1251B; break;
-    case Channel::MB: bg = 0xFFFF6A00; break;
-    case Channel::ALI: bg = 0xFF1677FF; break;
-    case Channel::SCAN: bg = 0xFF7B61FF; break;
+    case Channel::XCX: bg = RowPalette::channelWx(); break;
+    case Channel::EL: bg = RowPalette::channelEl(); break;
+    case Channel::MT: bg = RowPalette::channelMt(); break;
+    case Channel::JD: bg = RowPalette::channelJd(); break;
+    case Channel::MB: bg = RowPalette::channelMb(); break;
+    case Channel::ALI: bg = RowPalette::channelAli(); break;
+    case Channel::SCAN: bg = RowPalette::channelScan(); break;
     default: break;
     }
-    const QColor text = *channel == Channel::MT ? QColor::fromRgbF(0, 0, 0, 0.87f) : kVisualWhite;
-    return KdsTagView{channelInfo(*channel).badge, visualArgb(bg), text};
+    const QColor text = *channel == Channel::MT ? RowPalette::blackText() : RowPalette::white();
+    return KdsTagView{channelInfo(*channel).badge, bg, text};
 }
 
 QList<KdsTagView> kdsDishStatusTags(const KdsLocalizations &texts, bool waiting, bool called, qint64 urgeCount,
@@ -224,11 +182,12 @@ QList<KdsTagView> kdsDishStatusTags(const KdsLocalizations &texts, bool waiting,
 {
     QList<KdsTagView> tags;
     if (waiting)
-        tags.append({texts.text(tk::kds_waiting_short), visualArgb(0xFFF57C00), kVisualWhite});
+        tags.append({texts.text(tk::kds_waiting_short), RowPalette::orange700(), RowPalette::white()});
     if (called)
-        tags.append({texts.text(tk::kds_called_short), visualArgb(0xFF43A047), kVisualWhite});
+        tags.append({texts.text(tk::kds_called_short), RowPalette::green600(), RowPalette::white()});
     if (urgeCount > 0)
-        tags.append({texts.text(tk::kds_urge_short), visualArgb(timeoutUrge ? 0xFFC62828 : 0xFFE53935), kVisualWhite});
+        tags.append({texts.text(tk::kds_urge_short), timeoutUrge ? RowPalette::red800() : RowPalette::red600(),
+                     RowPalette::white()});
     return tags;
 }
 
@@ -238,12 +197,12 @@ KdsFooterView kdsFooterActions(const KdsLocalizations &texts, const KdsFooterInp
     if (in.showOut && !in.allOut) {
         const bool make = in.makeMode && in.stage != 1;
         view.buttons.append({u"primary"_s, texts.text(make ? tk::make_item : tk::out_item),
-                             visualArgb(make ? 0xFF2196F3 : 0xFFFF8C00)});
+                             make ? RowPalette::blue() : RowPalette::darkOrange()});
     }
     if (in.showRetreat && in.anyRemaining)
-        view.buttons.append({u"retreat"_s, texts.text(tk::retreat_short), visualArgb(0xFFE53935)});
+        view.buttons.append({u"retreat"_s, texts.text(tk::retreat_short), RowPalette::red600()});
     if (in.showCancelTable && !in.allOut)
-        view.buttons.append({u"cancelTable"_s, texts.text(tk::cancel_table), visualArgb(0xFF757575)});
+        view.buttons.append({u"cancelTable"_s, texts.text(tk::cancel_table), RowPalette::grey600()});
     view.pendingOut = qint64(in.pendingOut);
     view.pendingMake = qint64(in.pendingMake);
     return view;

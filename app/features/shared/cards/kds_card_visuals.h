@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/app_export.h"
+#include "core/theme/row_palette.h"
 #include "records/kds_config.h"
 #include "records/kds_models.h"
 #include "records/sales_detail.h"
@@ -14,25 +15,10 @@ namespace kds {
 
 class KdsLocalizations;
 
-// The light and dark colour set of the boards, from BG_BLACK.
-struct KDS_APP_EXPORT KdsSurfacePalette
-{
-    bool dark = false;
-    static KdsSurfacePalette of(const KdsConfig &config) { return {config.bgBlack}; }
-    QColor tertiaryText() const;
-    QColor secondaryText() const;
-    QColor mutedIcon() const;
-    QColor barBg() const;
-    QColor chipBg() const;
-    QColor overdueRowBg() const;
-};
-
 // The colour of a timeout level: grey below 1, then the three configured ARGB colours (4 and above as 3).
 KDS_APP_EXPORT QColor kdsTimeoutColor(const KdsConfig &config, qint64 level);
 // The background of an overdue card or badge.
 KDS_APP_EXPORT QColor kdsTimeoutBgColor(const KdsConfig &config, qint64 level, bool dark = false);
-// A colour at an opacity.
-KDS_APP_EXPORT QColor kdsWithOpacity(QColor color, double opacity);
 
 // "HH:mm" of a stored date-time, in local time also when the text carries a zone; an unparseable text
 // shorter than 11 characters unchanged, a longer one its characters 10 to 18.

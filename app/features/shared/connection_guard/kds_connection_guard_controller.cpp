@@ -23,7 +23,8 @@ KdsConnectionGuardController::KdsConnectionGuardController(ScreenTools tools, Kd
     , m_previous(connection.state())
 {
     connect(&m_connection, &KdsConnectionNotifier::changed, this, &KdsConnectionGuardController::onConnectionChanged);
-    followChanges(this, &KdsConnectionGuardController::changed, m_state, m_tools.texts);
+    followChanges(this, &KdsConnectionGuardController::changed, m_shown,
+                  KdsStateSlices{m_state, unsigned(KdsStateSlice::boardUi)}, m_tools.texts);
 }
 
 void KdsConnectionGuardController::onConnectionChanged()
@@ -40,7 +41,7 @@ void KdsConnectionGuardController::onConnectionChanged()
         m_running = false;
         m_failed = false;
     }
-    Q_EMIT changed();
+    signalIfChanged(this, &KdsConnectionGuardController::changed, m_shown);
 }
 
 QCoro::Task<void> KdsConnectionGuardController::startReconnect()
@@ -50,13 +51,13 @@ QCoro::Task<void> KdsConnectionGuardController::startReconnect()
     QPointer<KdsConnectionGuardController> self(this);
     m_running = true;
     m_failed = false;
-    Q_EMIT changed();
+    signalIfChanged(this, &KdsConnectionGuardController::changed, m_shown);
     const std::optional<QString> url = m_connection.state().serverUrl;
     const QStringList parts = url ? url->split(u':') : QStringList();
     if (parts.size() != 2) {
         m_running = false;
         m_failed = true;
-        Q_EMIT changed();
+        signalIfChanged(this, &KdsConnectionGuardController::changed, m_shown);
         co_return;
     }
     const QString ip = parts[0];
@@ -70,13 +71,13 @@ QCoro::Task<void> KdsConnectionGuardController::startReconnect()
         co_return;
     m_running = false;
     m_failed = !back && m_connection.state().connectionState != WsConnectionState::connected;
-    Q_EMIT changed();
+    signalIfChanged(this, &KdsConnectionGuardController::changed, m_shown);
 }
 
 void KdsConnectionGuardController::retry()
 {
     m_failed = false;
-    Q_EMIT changed();
+    signalIfChanged(this, &KdsConnectionGuardController::changed, m_shown);
     merrow::runDetached(startReconnect(), m_tools.errors);
 }
 

@@ -76,6 +76,7 @@ private:
     KdsConnectionState m_previous;
     bool m_running = false;
     bool m_failed = false;
+    QVariantList m_shown; // what changed() last told (followChanges)
 };
 
 } // namespace kds

@@ -1,5 +1,6 @@
 #include "features/shared/drawer/app_drawer_controller.h"
 
+#include "merrow/device/network_collector.h"
 #include "core/router/route_paths.h"
 #include "core/ui/dialog_service.h"
 #include "engine/config/kds_config_notifier.h"
@@ -57,7 +58,7 @@ QList<AppDrawerController::Entry> AppDrawerController::entriesFor(SysModelType m
 
 AppDrawerController::AppDrawerController(ScreenTools tools, KdsConfigNotifier &config, KdsStateNotifier &state,
                                          CustomerDisplayStates displays, KdsConnectionNotifier &connection,
-                                         merrow::WindowUtils &windowUtils, MainIpLookup mainIp, QObject *parent)
+                                         merrow::WindowUtils &windowUtils, merrow::NetworkCollector &network, QObject *parent)
     : QObject(parent)
     , m_tools(std::move(tools))
     , m_config(config)
@@ -65,11 +66,11 @@ AppDrawerController::AppDrawerController(ScreenTools tools, KdsConfigNotifier &c
     , m_displays(displays)
     , m_connection(connection)
     , m_windowUtils(windowUtils)
-    , m_mainIp(std::move(mainIp))
+    , m_network(network)
 {
-    followChanges(this, &AppDrawerController::changed, m_config, m_state, m_connection, m_tools.texts);
-    if (m_mainIp)
-        merrow::runDetached(lookUpLocalIp(), m_tools.errors);
+    followChanges(this, &AppDrawerController::changed, m_shown, m_config,
+                  KdsStateSlices{m_state, unsigned(KdsStateSlice::session)}, m_connection, m_tools.texts);
+    merrow::runDetached(lookUpLocalIp(), m_tools.errors);
 }
 
 QString AppDrawerController::staffNameText() const
@@ -89,7 +90,7 @@ QCoro::Task<void> AppDrawerController::lookUpLocalIp()
     QPointer<AppDrawerController> self(this);
     std::optional<QString> ip;
     try {
-        ip = co_await m_mainIp();
+        ip = co_await m_network.getMainIp();
     } catch (...) {
         // No address: the line keeps "-".
         co_return;
@@ -97,7 +98,7 @@ QCoro::Task<void> AppDrawerController::lookUpLocalIp()
     if (!self || !ip || ip->isEmpty())
         co_return;
     m_localIp = *ip;
-    Q_EMIT changed();
+    signalIfChanged(this, &AppDrawerController::changed, m_shown);
 }
 
 void AppDrawerController::setOpen(bool open)
@@ -200,8 +201,8 @@ QCoro::Task<void> AppDrawerController::runGuarded(std::function<QCoro::Task<void
 {
     if (m_gate) {
         QPointer<AppDrawerController> self(this);
-        const Gate gate = m_gate;
-        const bool passed = co_await gate();
+        const StaffPasswordGate gate = *m_gate;
+        const bool passed = co_await gate.ask();
         if (!self || !passed)
             co_return;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/app_export.h"
+#include "features/shared/guest_gate/staff_password_gate.h"
 #include "core/router/screen_tools.h"
 #include "engine/boards/customer_display_states.h"
 #include "records/kds_config.h"
@@ -12,6 +13,7 @@
 #include <optional>
 
 namespace merrow {
+class NetworkCollector;
 class WindowUtils;
 }
 
@@ -42,11 +44,6 @@ class KDS_APP_EXPORT AppDrawerController : public QObject
     Q_PROPERTY(QString exitAppText READ exitAppText NOTIFY changed)
 
 public:
-    // Asks before a staff action; true lets it go on.
-    using Gate = std::function<QCoro::Task<bool>()>;
-    // The device's main IPv4 address, nothing when none is found.
-    using MainIpLookup = std::function<QCoro::Task<std::optional<QString>>()>;
-
     struct Entry
     {
         const char *textKey;
@@ -60,11 +57,11 @@ public:
     // cashier PC in use.
     AppDrawerController(ScreenTools tools, KdsConfigNotifier &config, KdsStateNotifier &state,
                         CustomerDisplayStates displays, KdsConnectionNotifier &connection,
-                        merrow::WindowUtils &windowUtils, MainIpLookup mainIp, QObject *parent = nullptr);
+                        merrow::WindowUtils &windowUtils, merrow::NetworkCollector &network, QObject *parent = nullptr);
 
     // On screens that guests can touch, the entries, logout, back to the desktop and exit pass the gate
     // first; without one they go on at once.
-    void setGate(Gate gate) { m_gate = std::move(gate); }
+    void setGate(StaffPasswordGate gate) { m_gate = std::move(gate); }
 
     bool isOpen() const { return m_open; }
     void setOpen(bool open);
@@ -109,10 +106,11 @@ private:
     CustomerDisplayStates m_displays;
     KdsConnectionNotifier &m_connection;
     merrow::WindowUtils &m_windowUtils;
-    MainIpLookup m_mainIp;
+    merrow::NetworkCollector &m_network; // this device's address for the drawer's line
     bool m_open = false;
     QString m_localIp;
-    Gate m_gate;
+    std::optional<StaffPasswordGate> m_gate;
+    QVariantList m_shown; // what changed() last told (followChanges)
 };
 
 } // namespace kds

@@ -36,16 +36,29 @@ bool StaffPasswordGate::matches(const QString &typed, const QString &stored)
     return diff == 0;
 }
 
-QCoro::Task<bool> StaffPasswordGate::ask(DialogService &dialogs, KdsTexts &texts, KdsConfigNotifier &config,
-                                         QString action)
+StaffPasswordGate::StaffPasswordGate(DialogService &dialogs, KdsTexts &texts, KdsConfigNotifier &config,
+                                     QString action)
+    : m_dialogs(&dialogs)
+    , m_texts(&texts)
+    , m_config(&config)
+    , m_action(std::move(action))
 {
+}
+
+QCoro::Task<bool> StaffPasswordGate::ask() const
+{
+    // The gate may go with its screen while the dialog is open: what the check needs is taken now.
+    DialogService &dialogs = *m_dialogs;
+    KdsTexts &texts = *m_texts;
+    KdsConfigNotifier &config = *m_config;
+    const QString action = m_action;
     const KdsLocalizations &t = texts.current();
     auto field = makeDialogController<StaffPasswordController>(t.text(tk::password));
     DialogOptions options;
     options.kind = u"员工密码验证"_s;
     options.title = t.text(tk::staff_password_title);
     options.text = t.text(tk::staff_password_hint);
-    options.component = QUrl(u"qrc:/qt/qml/Kds/features/shell/guest_gate/StaffPasswordDialog.qml"_s);
+    options.component = qmlModuleSource(u"features/shared/guest_gate/StaffPasswordDialog.qml"_s);
     options.controller = field;
     options.buttons = {DialogButton{t.text(tk::cancel), DialogButtonStyle::grey},
                        DialogButton{t.text(tk::confirm), DialogButtonStyle::filledOrange}};
@@ -57,12 +70,6 @@ QCoro::Task<bool> StaffPasswordGate::ask(DialogService &dialogs, KdsTexts &texts
     if (!right)
         dialogs.showNotice(Notice{texts.current().text(tk::staff_password_wrong), NoticeTone::error});
     co_return right;
-}
-
-StaffPasswordGate::Asker StaffPasswordGate::askerFor(DialogService &dialogs, KdsTexts &texts, KdsConfigNotifier &config,
-                                                     const QString &action)
-{
-    return [&dialogs, &texts, &config, action] { return ask(dialogs, texts, config, action); };
 }
 
 } // namespace kds

@@ -45,17 +45,20 @@ private:
 class KDS_APP_EXPORT StaffPasswordGate
 {
 public:
-    // Asks and completes with true only for the right password.
-    using Asker = std::function<QCoro::Task<bool>()>;
+    // action names the guarded action in the log line of each check.
+    StaffPasswordGate(DialogService &dialogs, KdsTexts &texts, KdsConfigNotifier &config, QString action);
 
-    // Opens the dialog; a wrong password shows an error notice. action names the guarded action in the log.
-    [[nodiscard]] static QCoro::Task<bool> ask(DialogService &dialogs, KdsTexts &texts, KdsConfigNotifier &config,
-                                               QString action);
-    // The asker of a screen: the application's dialogs, texts and saved login.
-    static Asker askerFor(DialogService &dialogs, KdsTexts &texts, KdsConfigNotifier &config,
-                          const QString &action = QStringLiteral("guest"));
+    // Opens the dialog and completes with true only for the right password; a wrong one shows an error
+    // notice.
+    [[nodiscard]] QCoro::Task<bool> ask() const;
     // Equal texts, compared in a time that does not depend on where they differ.
     static bool matches(const QString &typed, const QString &stored);
+
+private:
+    DialogService *m_dialogs;
+    KdsTexts *m_texts;
+    KdsConfigNotifier *m_config;
+    QString m_action;
 };
 
 } // namespace kds

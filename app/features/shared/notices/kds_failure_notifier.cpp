@@ -1,7 +1,7 @@
 #include "features/shared/notices/kds_failure_notifier.h"
 
 #include "core/ui/dialog_service.h"
-#include "engine/orders/kds_engine_text.h"
+#include "core/log/log.h"
 #include "core/l10n/kds_localizations.h"
 
 using namespace Qt::StringLiterals;
@@ -76,7 +76,7 @@ std::optional<QString> logFailure(const QString &operation, const std::optional<
     data["data"] = brief(ret ? ret->data : std::nullopt).toStdString();
     if (error)
         data["error"] = error->toStdString();
-    engineLog().warning(u"[KDS-操作失败] "_s + operation, data);
+    Log::warning(u"[KDS-操作失败] "_s + operation, data);
     return reason;
 }
 

@@ -8,11 +8,6 @@ using namespace Qt::StringLiterals;
 
 namespace kds {
 
-QColor kdsArgbColor(qint64 argb)
-{
-    return QColor::fromRgba(QRgb(quint32(argb & 0xFFFFFFFFLL)));
-}
-
 KdsTimeoutColorSheetController::KdsTimeoutColorSheetController(qint64 value, qint64 defaultValue)
     : m_selection(value)
     , m_default(defaultValue)
@@ -26,8 +21,8 @@ QUrl KdsTimeoutColorSheetController::component()
 
 std::optional<int> KdsTimeoutColorSheetController::markedIndex() const
 {
-    for (int i = 0; i < int(kdsTimeoutSwatches.size()); ++i) {
-        if (kdsTimeoutSwatches[i] == m_selection)
+    for (int i = 0; i < int(RowPalette::timeoutSwatches.size()); ++i) {
+        if (RowPalette::timeoutSwatches[i] == m_selection)
             return i;
     }
     return std::nullopt;
@@ -37,16 +32,16 @@ QVariantList KdsTimeoutColorSheetController::swatches() const
 {
     const std::optional<int> marked = markedIndex();
     QVariantList list;
-    for (int i = 0; i < int(kdsTimeoutSwatches.size()); ++i)
-        list.append(QVariantMap{{u"color"_s, kdsArgbColor(kdsTimeoutSwatches[i])}, {u"marked"_s, marked == i}});
+    for (int i = 0; i < int(RowPalette::timeoutSwatches.size()); ++i)
+        list.append(QVariantMap{{u"color"_s, argbColor(RowPalette::timeoutSwatches[i])}, {u"marked"_s, marked == i}});
     return list;
 }
 
 void KdsTimeoutColorSheetController::choose(int index)
 {
-    if (index < 0 || index >= int(kdsTimeoutSwatches.size()))
+    if (index < 0 || index >= int(RowPalette::timeoutSwatches.size()))
         return;
-    pick(kdsTimeoutSwatches[index]);
+    pick(RowPalette::timeoutSwatches[index]);
 }
 
 void KdsTimeoutColorSheetController::restoreDefault()

@@ -1,24 +1,15 @@
 #pragma once
 
+#include "core/theme/row_palette.h"
 #include "core/ui/dialog_service.h"
 #include "merrow/core/awaitables.h"
 
 #include <QColor>
 #include <QObject>
 #include <QVariantList>
-#include <array>
 #include <optional>
 
 namespace kds {
-
-// The ten colours offered for a timeout level, 32-bit ARGB, in the order the sheet shows them.
-inline constexpr std::array<qint64, 10> kdsTimeoutSwatches = {
-    0xFFFF8C00LL, 0xFFE53935LL, 0xFFB71C1CLL, 0xFFF44336LL, 0xFFFF9800LL,
-    0xFFFFEB3BLL, 0xFF4CAF50LL, 0xFF2196F3LL, 0xFF9C27B0LL, 0xFF000000LL,
-};
-
-// A 32-bit ARGB setting as a colour (alpha, red, green, blue from the top byte down).
-KDS_APP_EXPORT QColor kdsArgbColor(qint64 argb);
 
 // The sheet of the ten swatches: its own selection, starting at the current value; a swatch or "恢复默认"
 // sets it and closes the sheet.
@@ -73,7 +64,7 @@ public:
     qint64 value() const { return m_value; }
     qint64 defaultValue() const { return m_default; }
     void setValue(qint64 value);
-    QColor color() const { return kdsArgbColor(m_value); }
+    QColor color() const { return argbColor(m_value); }
 
     // Opens the sheet "超时颜色选择弹窗"; a dismissed sheet reports nothing.
     Q_INVOKABLE void openSheet();

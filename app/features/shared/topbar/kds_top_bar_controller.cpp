@@ -63,12 +63,12 @@ KdsTopBarController::KdsTopBarController(ScreenTools tools, KdsConfigNotifier &c
     // The bar follows the board's UI slice (search, keyboard, filters, view), the session (the current
     // call) and the pages, never the orders themselves. Of the pages it shows only the dish-status
     // counts, in a list: a push or refresh changes the rest of the bar in nothing.
-    connect(&state, &KdsStateNotifier::boardUiChanged, this, &KdsTopBarController::changed);
-    connect(&state, &KdsStateNotifier::sessionChanged, this, &KdsTopBarController::changed);
-    connect(&state, &KdsStateNotifier::pagesChanged, this, &KdsTopBarController::publishLists);
-    followChanges(this, &KdsTopBarController::changed, config, printFail, connection, tools.texts);
+    onPublish(this, [this] { publishLists(); }, KdsStateSlices{state, unsigned(KdsStateSlice::pages)});
     connect(this, &KdsTopBarController::changed, this, &KdsTopBarController::publishLists);
     publishLists();
+    followChanges(this, &KdsTopBarController::changed, m_shown,
+                  KdsStateSlices{state, KdsStateSlice::boardUi | KdsStateSlice::session}, config, printFail,
+                  connection, tools.texts);
 }
 
 void KdsTopBarController::publishLists()
@@ -124,7 +124,7 @@ void KdsTopBarController::setBarWidth(double width)
     if (width == m_barWidth)
         return;
     m_barWidth = width;
-    Q_EMIT changed();
+    signalIfChanged(this, &KdsTopBarController::changed, m_shown);
 }
 
 void KdsTopBarController::setDualFlow(bool on)
@@ -132,7 +132,7 @@ void KdsTopBarController::setDualFlow(bool on)
     if (on == m_dualFlow)
         return;
     m_dualFlow = on;
-    Q_EMIT changed();
+    signalIfChanged(this, &KdsTopBarController::changed, m_shown);
 }
 
 void KdsTopBarController::setMakeStatus(int status)
@@ -140,7 +140,7 @@ void KdsTopBarController::setMakeStatus(int status)
     if (status == m_makeStatus)
         return;
     m_makeStatus = status;
-    Q_EMIT changed();
+    signalIfChanged(this, &KdsTopBarController::changed, m_shown);
 }
 
 void KdsTopBarController::setHasAllOut(bool has)
@@ -148,7 +148,7 @@ void KdsTopBarController::setHasAllOut(bool has)
     if (has == m_hasAllOut)
         return;
     m_hasAllOut = has;
-    Q_EMIT changed();
+    signalIfChanged(this, &KdsTopBarController::changed, m_shown);
 }
 
 double KdsTopBarController::searchWidth() const

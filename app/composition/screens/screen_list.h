@@ -1,0 +1,41 @@
+#pragma once
+
+#include "core/app_export.h"
+
+class QObject;
+
+namespace kds {
+
+class AppDrawerController;
+class KdsTopBarController;
+class ScreenRegistry;
+struct ScreenContext;
+
+// The screen list: one file per feature in this folder registers each of its screens (route, QML page,
+// controller factory); registerAppScreens (app_screens.cpp) calls them all. Adding a screen is one line in
+// its feature's file; adding a feature is its file and one call.
+
+// The shell: the splash ("/"), mode selection, home and about.
+KDS_APP_EXPORT void registerShellScreens(ScreenRegistry &screens);
+// The login screen ("/kds/login").
+KDS_APP_EXPORT void registerLoginScreens(ScreenRegistry &screens);
+// The kitchen boards (normal and split) and the dashboard.
+KDS_APP_EXPORT void registerKdsScreens(ScreenRegistry &screens);
+// Mode TV: the queue-calling board and its settings page.
+KDS_APP_EXPORT void registerTvScreens(ScreenRegistry &screens);
+// The pickup board ("/kds/fast-foods"), the whole home screen of the pickup-board mode.
+KDS_APP_EXPORT void registerKqdScreens(ScreenRegistry &screens);
+// The dish monitor ("/kds/dish-monitor"), the screen of the kitchen-management mode.
+KDS_APP_EXPORT void registerKsmScreens(ScreenRegistry &screens);
+// The take-number kiosk.
+KDS_APP_EXPORT void registerTnScreens(ScreenRegistry &screens);
+// The digital menu board.
+KDS_APP_EXPORT void registerKdmScreens(ScreenRegistry &screens);
+
+// Parts several screens show, over the application's services.
+// The side drawer of a board or guest screen; owned by parent.
+KDS_APP_EXPORT AppDrawerController *createAppDrawer(const ScreenContext &context, QObject *parent);
+// The top bar of a kitchen board; the board takes it.
+KDS_APP_EXPORT KdsTopBarController *createKdsTopBar(const ScreenContext &context);
+
+} // namespace kds
