@@ -12,11 +12,13 @@ namespace kds {
 namespace {
 const QString maxRetriesText = u"连接失败，已达到最大重试次数"_s;
 
-// A refusal is told apart: the login names it to the user.
-WsErrorCode socketFailureCode(QAbstractSocket::SocketError error)
+// A refusal of the connection itself is told apart: the login names it to the user. Qt reports a handshake
+// the peer turned down with the same error while the socket is still open, which is a general failure.
+WsErrorCode socketFailureCode(const QWebSocket &socket, QAbstractSocket::SocketError error)
 {
-    return error == QAbstractSocket::ConnectionRefusedError ? WsErrorCode::connectionRefused
-                                                            : WsErrorCode::connectionFailed;
+    const bool refused = error == QAbstractSocket::ConnectionRefusedError
+                         && socket.state() == QAbstractSocket::UnconnectedState;
+    return refused ? WsErrorCode::connectionRefused : WsErrorCode::connectionFailed;
 }
 } // namespace
 
@@ -119,7 +121,7 @@ QCoro::Task<bool> WebSocketManager::establish()
         socket, &QWebSocket::connected, &m_context, [outcome]() mutable { outcome.complete(std::nullopt); });
     QObject::connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), &m_context,
         [outcome, socket](QAbstractSocket::SocketError error) mutable {
-            outcome.complete(WsError{socketFailureCode(error), socket->errorString()});
+            outcome.complete(WsError{socketFailureCode(*socket, error), socket->errorString()});
         });
     QObject::connect(socket, &QWebSocket::disconnected, &m_context, [outcome]() mutable {
         outcome.complete(WsError{WsErrorCode::connectionFailed, u"WebSocket closed during the handshake"_s});
@@ -178,7 +180,7 @@ void WebSocketManager::adopt(QWebSocket *socket)
             const QString text = socket->errorString();
             m_channel = nullptr;
             dropSocket(socket, false);
-            errorPath(WsError{socketFailureCode(error), text});
+            errorPath(WsError{socketFailureCode(*socket, error), text});
         });
     QObject::connect(socket, &QWebSocket::disconnected, &m_context, [this, socket]() {
         if (socket == m_channel) {

@@ -321,8 +321,10 @@ private Q_SLOTS:
         QCOMPARE(events.list.last(), u"connected"_s);
     }
 
-    // A port nothing listens on is a refusal, told apart by its code (the login names it); a handshake the
-    // peer refuses is another failure. Both carry the socket's own text.
+    // A port nothing listens on: Qt reports the refusal and closes the socket in either order, so the
+    // handshake ends as refused (the socket's text, the code the login names) or as closed (its own text,
+    // the general code); the code always goes with its text. A handshake the peer turns down (the socket
+    // open) is a general failure, though Qt reports it as a refusal.
     void failedConnect_codes()
     {
         LinkRig rig;
@@ -333,8 +335,12 @@ private Q_SLOTS:
         probe.close();
         auto refused = start(rig.transport.connect(u"ws://127.0.0.1:%1"_s.arg(closedPort)));
         QVERIFY(LinkRig::finished(refused));
-        QCOMPARE(events.codes, QList<WsErrorCode> { WsErrorCode::connectionRefused });
-        QCOMPARE(events.list.first(), u"error:Connection refused"_s);
+        QCOMPARE(events.codes.size(), 1);
+        const bool namedRefusal = events.codes.first() == WsErrorCode::connectionRefused;
+        if (!namedRefusal)
+            QCOMPARE(events.codes.first(), WsErrorCode::connectionFailed);
+        QCOMPARE(events.list.first(), namedRefusal ? u"error:Connection refused"_s
+                                                   : u"error:WebSocket closed during the handshake"_s);
 
         rig.transport.disconnect();
         events.codes.clear();
