@@ -118,7 +118,7 @@ int main(int argc, char *argv[])
         rig.setConnected(true);
         KdsShoppingService &engine = rig.container.shopping();
         engine.markSalesDataUnsynced();
-        engine.updateLocalData(peakOrders(1, 200, 8, rig.clock.now()));
+        engine.updateLocalData(decodeSalesUpdate(peakOrders(1, 200, 8, rig.clock.now())));
         rig.state.updateShowItemMode(view);
         rig.router->go(u"/kds/normal"_s);
         stage.window()->show();
@@ -131,7 +131,8 @@ int main(int argc, char *argv[])
         for (int i = 0; i < runs; ++i) {
             const Json content = peakOrders(1000 + i, 1000 + i, 8, rig.clock.now());
             timer.restart();
-            engine.updateLocalData(content);
+            // Read as the link reads a push, then merged: the reading was the merge's own before.
+            engine.updateLocalData(decodeSalesUpdate(content));
             stage.grab();
             push.append(double(timer.nsecsElapsed()) / 1e6);
         }

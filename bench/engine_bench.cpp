@@ -139,7 +139,7 @@ private Q_SLOTS:
         QFETCH(int, linesPerOrder);
         Engine e;
         e.engine.markSalesDataUnsynced();
-        e.engine.updateLocalData(storeContent(orders, linesPerOrder, e.clock.now()));
+        e.engine.updateLocalData(decodeSalesUpdate(storeContent(orders, linesPerOrder, e.clock.now())));
         const int lines = int(e.state.state().salesDetailList.size());
         QCOMPARE(lines, orders * linesPerOrder);
         const QString frameText = pushFrameText(e.clock.now());
@@ -198,6 +198,9 @@ private Q_SLOTS:
         // (b) The push from its text to the published state; the store is put back after each run
         // (not timed) so that every run merges the same new order into the same store.
         const KdsState baseline = e.state.state();
+        const CashierPush emptyPush = CashierPush::decode(KdsWsMessage::fromJson(
+            Json{{"bizType", "PUSHSALESUPDATE"}, {"msgType", "MobileKds"}, {"swapType", 2},
+                 {"data", {{"content", Json::object()}}}}));
         auto restore = [&] {
             KdsStateNotifier::Batch batch(e.state);
             e.state.updateSalesDetailList(baseline.salesDetailList);
@@ -208,8 +211,8 @@ private Q_SLOTS:
         // diagnostic log of every order and line and the background trace come after).
         auto pushOnce = [&] {
             std::optional<Json> frame = merrow::jsonParse(frameText);
-            const KdsWsMessage message = KdsWsMessage::fromJson(std::move(*frame));
-            e.engine.updateLocalData(KdsPushHandler::contentOf(message.data));
+            const CashierPush push = CashierPush::decode(KdsWsMessage::fromJson(std::move(*frame)));
+            e.engine.updateLocalData(*push.sales);
         };
         QElapsedTimer timer;
         qint64 pushNs = 0;
@@ -218,8 +221,7 @@ private Q_SLOTS:
         for (int i = 0; i < pushRuns; ++i) {
             restore();
             // The restored lists are not the engine's own: one empty push lets it index them again.
-            e.pushes.handlePush(KdsWsMessage::fromJson(Json{{"bizType", "PUSHSALESUPDATE"}, {"msgType", "MobileKds"},
-                                                            {"swapType", 2}, {"data", {{"content", Json::object()}}}}));
+            e.pushes.handlePush(emptyPush);
             timer.restart();
             pushOnce();
             pushNs += timer.nsecsElapsed();
@@ -245,10 +247,9 @@ private Q_SLOTS:
         qint64 wholeNs = 0;
         for (int i = 0; i < pushRuns; ++i) {
             restore();
-            e.pushes.handlePush(KdsWsMessage::fromJson(Json{{"bizType", "PUSHSALESUPDATE"}, {"msgType", "MobileKds"},
-                                                            {"swapType", 2}, {"data", {{"content", Json::object()}}}}));
+            e.pushes.handlePush(emptyPush);
             timer.restart();
-            e.pushes.handlePush(KdsWsMessage::fromJson(*merrow::jsonParse(frameText)));
+            e.pushes.handlePush(CashierPush::decode(KdsWsMessage::fromJson(*merrow::jsonParse(frameText))));
             wholeNs += timer.nsecsElapsed();
         }
         const double pushWhole = double(wholeNs) / 1e6 / pushRuns;

@@ -1,10 +1,11 @@
 // Cashier link: round trips per second against the fake cashier on loopback, and the cost of one
-// 200-line sales frame (JSON parse alone against decoding into records).
+// 200-line sales frame (JSON parse alone, decoding into records, and the link's typed push).
 #include "fake_cashier/fake_cashier.h"
 #include "fake_cashier/fake_restaurant.h"
 #include "records/sales_detail.h"
 #include "records/sales_table.h"
 #include "records/salesh.h"
+#include "link/cashier_messages.h"
 #include "link/kds_ws_service.h"
 
 #include <QElapsedTimer>
@@ -114,6 +115,18 @@ private Q_SLOTS:
             for (const Json &m : content["pos_salesTable"])
                 tables.append(SalesTable::fromMap(m));
             QCOMPARE(lines.size(), 200);
+        }
+    }
+
+    // The link's own reading of the frame: the typed push the handler gets, its lists read once.
+    void salesFrame_typedPush()
+    {
+        const QString text = frameText();
+        QBENCHMARK
+        {
+            WsMessage frame = WsMessage::fromJson(*merrow::jsonParse(text));
+            const CashierPush push = CashierPush::decode(KdsWsMessage::fromJson(std::move(frame.data)));
+            QCOMPARE(push.sales->sales.get().lines.size(), 200);
         }
     }
 

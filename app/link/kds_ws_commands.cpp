@@ -19,29 +19,39 @@ Json linesOf(const QList<SalesDetail> &details)
 
 } // namespace
 
-QCoro::Task<KdsWsMessage> KdsWsService::loadData()
+QCoro::Task<CashierReply<StoreData>> KdsWsService::loadData()
 {
-    return sendKdsMessage(u"LOADDATA"_s, "*");
+    KdsWsMessage reply = co_await sendKdsMessage(u"LOADDATA"_s, Json("*"));
+    co_return CashierReply<StoreData>::of(std::move(reply), decodeStoreData);
 }
 
-QCoro::Task<KdsWsMessage> KdsWsService::loadSalesData()
+QCoro::Task<CashierReply<SalesLoad>> KdsWsService::loadSalesData()
 {
-    return sendKdsMessage(u"LOADDATA"_s, Json::array({ "pos_salesh", "pos_staff" }));
+    // Built before the wait: g++ 12 mishandles braced temporaries inside a co_await.
+    Json tables = Json::array({ "pos_salesh", "pos_staff" });
+    KdsWsMessage reply = co_await sendKdsMessage(u"LOADDATA"_s, std::move(tables));
+    co_return CashierReply<SalesLoad>::of(std::move(reply), decodeSalesLoad);
 }
 
-QCoro::Task<KdsWsMessage> KdsWsService::loadSalesDataFull()
+QCoro::Task<CashierReply<SalesLoad>> KdsWsService::loadSalesDataFull()
 {
-    return sendKdsMessage(u"LOADDATA"_s, Json::array({ "pos_salesh", "pos_staff", "pos_salestable" }));
+    Json tables = Json::array({ "pos_salesh", "pos_staff", "pos_salestable" });
+    KdsWsMessage reply = co_await sendKdsMessage(u"LOADDATA"_s, std::move(tables));
+    co_return CashierReply<SalesLoad>::of(std::move(reply), decodeSalesLoad);
 }
 
-QCoro::Task<KdsWsMessage> KdsWsService::loadQueueData()
+QCoro::Task<CashierReply<QueueBoard>> KdsWsService::loadQueueData()
 {
-    return sendKdsMessage(u"LOADDATA"_s, Json::array({ "pos_queueOrder" }));
+    Json tables = Json::array({ "pos_queueOrder" });
+    KdsWsMessage reply = co_await sendKdsMessage(u"LOADDATA"_s, std::move(tables));
+    co_return CashierReply<QueueBoard>::of(std::move(reply), decodeQueueBoard);
 }
 
-QCoro::Task<KdsWsMessage> KdsWsService::loadKqdSalesData()
+QCoro::Task<CashierReply<PickupLoad>> KdsWsService::loadKqdSalesData()
 {
-    return sendKdsMessage(u"LOADDATA"_s, Json::array({ "pos_salesh", "pos_storeparam" }));
+    Json tables = Json::array({ "pos_salesh", "pos_storeparam" });
+    KdsWsMessage reply = co_await sendKdsMessage(u"LOADDATA"_s, std::move(tables));
+    co_return CashierReply<PickupLoad>::of(std::move(reply), decodePickupLoad);
 }
 
 QCoro::Task<KdsWsMessage> KdsWsService::crossoutItem(std::optional<CallInfo> callInfo, QList<SalesDetail> details,

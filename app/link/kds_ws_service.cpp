@@ -96,9 +96,9 @@ void KdsWsService::handleBroadcastMessage(WsMessage message)
     if (!message.data.is_object())
         return;
     // The frame is this handler's own: its data moves into the push instead of being copied.
-    const KdsWsMessage push = KdsWsMessage::fromJson(std::move(message.data));
+    KdsWsMessage push = KdsWsMessage::fromJson(std::move(message.data));
     if (push.swapType == 2)
-        Q_EMIT pushReceived(push);
+        Q_EMIT pushReceived(CashierPush::decode(std::move(push)));
 }
 
 namespace {

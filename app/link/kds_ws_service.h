@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kds_version.h"
+#include "link/cashier_messages.h"
 #include "link/kds_ws_message.h"
 #include "records/kds_config.h"
 #include "records/kds_models.h"
@@ -69,11 +70,12 @@ public:
     Json buildEnvelope(const QString &bizType, const Json &content);
 
     // --- commands ---
-    [[nodiscard]] QCoro::Task<KdsWsMessage> loadData();
-    [[nodiscard]] QCoro::Task<KdsWsMessage> loadSalesData();
-    [[nodiscard]] QCoro::Task<KdsWsMessage> loadSalesDataFull();
-    [[nodiscard]] QCoro::Task<KdsWsMessage> loadQueueData();
-    [[nodiscard]] QCoro::Task<KdsWsMessage> loadKqdSalesData();
+    // The loads, each reply read into its typed body.
+    [[nodiscard]] QCoro::Task<CashierReply<StoreData>> loadData();
+    [[nodiscard]] QCoro::Task<CashierReply<SalesLoad>> loadSalesData();
+    [[nodiscard]] QCoro::Task<CashierReply<SalesLoad>> loadSalesDataFull();
+    [[nodiscard]] QCoro::Task<CashierReply<QueueBoard>> loadQueueData();
+    [[nodiscard]] QCoro::Task<CashierReply<PickupLoad>> loadKqdSalesData();
     // printer: the out printer's map, left out when nothing; callInfo left out when nothing.
     [[nodiscard]] QCoro::Task<KdsWsMessage> crossoutItem(std::optional<CallInfo> callInfo, QList<SalesDetail> details, QString title,
         int printType = 3, std::optional<Json> printer = std::nullopt);
@@ -98,8 +100,8 @@ Q_SIGNALS:
     // Handshake failures, timeouts, unreadable frames, a push a listener could not take, and the end of
     // the transport's retries (code retriesExhausted).
     void errorOccurred(const kds::WsError &error);
-    // Every push (swapType 2) once, already inflated where that applies.
-    void pushReceived(const kds::KdsWsMessage &push);
+    // Every push (swapType 2) once, already inflated where that applies, read into its typed body.
+    void pushReceived(const kds::CashierPush &push);
 
 private:
     void handleBroadcastMessage(WsMessage message);

@@ -1,6 +1,7 @@
 # The cashier link: transport, facade, envelope and compression, commands, typed handlers.
 list(APPEND APP_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/cashier_link.h ${CMAKE_CURRENT_LIST_DIR}/cashier_link.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/cashier_messages.h ${CMAKE_CURRENT_LIST_DIR}/cashier_messages.cpp
     ${CMAKE_CURRENT_LIST_DIR}/kds_ws_commands.cpp
     ${CMAKE_CURRENT_LIST_DIR}/kds_ws_message.h ${CMAKE_CURRENT_LIST_DIR}/kds_ws_message.cpp
     ${CMAKE_CURRENT_LIST_DIR}/kds_ws_service.h ${CMAKE_CURRENT_LIST_DIR}/kds_ws_service.cpp

@@ -11,6 +11,15 @@ namespace kds {
 
 namespace {
 const QString maxRetriesText = u"连接失败，已达到最大重试次数"_s;
+
+// A refusal of the connection itself is told apart: the login names it to the user. Qt reports a handshake
+// the peer turned down with the same error while the socket is still open, which is a general failure.
+WsErrorCode socketFailureCode(const QWebSocket &socket, QAbstractSocket::SocketError error)
+{
+    const bool refused = error == QAbstractSocket::ConnectionRefusedError
+                         && socket.state() == QAbstractSocket::UnconnectedState;
+    return refused ? WsErrorCode::connectionRefused : WsErrorCode::connectionFailed;
+}
 } // namespace
 
 WebSocketManager::WebSocketManager(merrow::Clock &clock, QObject *parent)
@@ -111,7 +120,9 @@ QCoro::Task<bool> WebSocketManager::establish()
     QObject::connect(
         socket, &QWebSocket::connected, &m_context, [outcome]() mutable { outcome.complete(std::nullopt); });
     QObject::connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), &m_context,
-        [outcome, socket]() mutable { outcome.complete(WsError{WsErrorCode::connectionFailed, socket->errorString()}); });
+        [outcome, socket](QAbstractSocket::SocketError error) mutable {
+            outcome.complete(WsError{socketFailureCode(*socket, error), socket->errorString()});
+        });
     QObject::connect(socket, &QWebSocket::disconnected, &m_context, [outcome]() mutable {
         outcome.complete(WsError{WsErrorCode::connectionFailed, u"WebSocket closed during the handshake"_s});
     });
@@ -162,14 +173,15 @@ void WebSocketManager::adopt(QWebSocket *socket)
         if (socket == m_channel)
             notifyError(WsErrorCode::badFrame, u"消息解析错误: "_s + u"frame is not text"_s);
     });
-    QObject::connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), &m_context, [this, socket]() {
-        if (socket != m_channel)
-            return;
-        const QString text = socket->errorString();
-        m_channel = nullptr;
-        dropSocket(socket, false);
-        errorPath(WsError{WsErrorCode::connectionFailed, text});
-    });
+    QObject::connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), &m_context,
+        [this, socket](QAbstractSocket::SocketError error) {
+            if (socket != m_channel)
+                return;
+            const QString text = socket->errorString();
+            m_channel = nullptr;
+            dropSocket(socket, false);
+            errorPath(WsError{socketFailureCode(*socket, error), text});
+        });
     QObject::connect(socket, &QWebSocket::disconnected, &m_context, [this, socket]() {
         if (socket == m_channel) {
             if (socket->closeCode() == QWebSocketProtocol::CloseCodeTooMuchData)

@@ -15,7 +15,8 @@ enum class MessageType { system, product, category, order, inventory, settings }
 
 // What went wrong on the link. Listeners branch on the code; the text is the one the link logs and shows.
 enum class WsErrorCode {
-    connectionFailed, // the handshake or the open socket failed (the socket's own text)
+    connectionRefused, // the cashier PC refused the connection (the socket's own text)
+    connectionFailed, // the handshake or the open socket failed otherwise (the socket's own text)
     handshakeTimeout, // the handshake did not finish in time
     badFrame, // an incoming frame broke the reading rules ("消息解析错误: ...")
     retriesExhausted, // the transport gave up reconnecting ("连接失败，已达到最大重试次数")

@@ -1,5 +1,7 @@
 #include "records/queue_models.h"
 
+#include "records/queue_call_log.h"
+
 #include <cmath>
 
 namespace kds {
@@ -40,6 +42,18 @@ QueueOrder QueueOrder::fromMap(const Json &map)
     q.queueNum = lenient::text(map, "queueNum");
     q.beginNo = lenient::text(map, "beginNo");
     return q;
+}
+
+QueueCall QueueCall::fromMap(const Json &map)
+{
+    QueueCall c;
+    c.queueNo = lenient::text(map, "queueNo");
+    c.queueName = lenient::text(map, "queueName");
+    c.personNum = lenient::text(map, "personNum");
+    c.tmpQueueName = lenient::text(map, "tmpQueueName");
+    c.tmpPersonNum = lenient::text(map, "tmpPersonNum");
+    c.logForm = queueCallForLog(map);
+    return c;
 }
 
 Json CallInfo::toMap() const

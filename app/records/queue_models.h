@@ -36,6 +36,23 @@ struct KDS_APP_EXPORT QueueOrder
     bool operator==(const QueueOrder &) const = default;
 };
 
+// A called queue ticket as the cashier pushes it: the number the boards announce and show with its queue
+// and party size.
+struct KDS_APP_EXPORT QueueCall
+{
+    std::optional<QString> queueNo;
+    std::optional<QString> queueName;
+    std::optional<QString> personNum;
+    std::optional<QString> tmpQueueName; // the queue-calling board's fallbacks for the two above
+    std::optional<QString> tmpPersonNum;
+    // The log lines' form (queueCallForLog): queueNo, queueName and personNum as they came. Nothing else of
+    // the ticket is kept, the guest's phone number above all.
+    Json logForm = Json::object();
+
+    static QueueCall fromMap(const Json &map);
+    bool operator==(const QueueCall &) const = default;
+};
+
 // A number shown as called on the pickup and queue boards.
 struct KDS_APP_EXPORT CalledNumber
 {

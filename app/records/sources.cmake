@@ -6,6 +6,7 @@ list(APPEND APP_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/field_form.h ${CMAKE_CURRENT_LIST_DIR}/field_form.cpp
     ${CMAKE_CURRENT_LIST_DIR}/field_table.h
     ${CMAKE_CURRENT_LIST_DIR}/item_trace.h ${CMAKE_CURRENT_LIST_DIR}/item_trace.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/kdm_menu_item.h ${CMAKE_CURRENT_LIST_DIR}/kdm_menu_item.cpp
     ${CMAKE_CURRENT_LIST_DIR}/kds_config.h ${CMAKE_CURRENT_LIST_DIR}/kds_config.cpp
     ${CMAKE_CURRENT_LIST_DIR}/kds_config_codec.h ${CMAKE_CURRENT_LIST_DIR}/kds_config_codec.cpp
     ${CMAKE_CURRENT_LIST_DIR}/kds_config_fields.h
@@ -26,5 +27,6 @@ list(APPEND APP_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/sales_table.h ${CMAKE_CURRENT_LIST_DIR}/sales_table.cpp
     ${CMAKE_CURRENT_LIST_DIR}/salesh.h ${CMAKE_CURRENT_LIST_DIR}/salesh.cpp
     ${CMAKE_CURRENT_LIST_DIR}/shared_value.h
+    ${CMAKE_CURRENT_LIST_DIR}/store_master.h ${CMAKE_CURRENT_LIST_DIR}/store_master.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sys_model_type_l10n.h ${CMAKE_CURRENT_LIST_DIR}/sys_model_type_l10n.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tv_call_settings.h ${CMAKE_CURRENT_LIST_DIR}/tv_call_settings.cpp)

@@ -630,7 +630,7 @@ private Q_SLOTS:
         // Long presses open the inspector only in debug mode, with the record and the board's context.
         rig.engine.state.updateShowItemMode(DisplayItemMode::byDish);
         KdsCategoryPages cat;
-        cat.category = Json{{"name", "热菜"}};
+        cat.category = Category::fromMap(Json{{"name", "热菜"}});
         cat.spuList = Pages<KdsLine>{{KdsLine(lineOf(u"L9"_s, 2))}};
         rig.engine.state.updatePagingCateList({cat});
         QCOMPARE(board.dishCardModel().rowCount(), 1);

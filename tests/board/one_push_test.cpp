@@ -11,6 +11,7 @@
 #include "features/shared/drawer/app_drawer_controller.h"
 #include "features/shared/topbar/kds_top_bar_controller.h"
 #include "features/split/kds_split_board_controller.h"
+#include "link/cashier_messages.h"
 #include "link/kds_ws_service.h"
 #include "shell_fakes/shell_rig.h"
 #include "state_publishes.h"
@@ -103,7 +104,7 @@ private Q_SLOTS:
         rig.setConnected(true);
         rig.setStaff(FakeRestaurant::staffCode, u"张师傅"_s);
         rig.container.shopping().markSalesDataUnsynced();
-        rig.container.shopping().updateLocalData(restaurant.salesData());
+        rig.container.shopping().updateLocalData(decodeSalesUpdate(restaurant.salesData()));
         rig.router->go(split ? u"/kds/split"_s : u"/kds/normal"_s);
         QObject *board = rig.router->current()->controller();
         QVERIFY(split ? qobject_cast<KdsSplitBoardController *>(board) != nullptr

@@ -446,13 +446,13 @@ void fillBoard(ShellRig &rig, int lines)
         page.append(d);
     }
     KdsCategoryPages all;
-    all.category = Json{{"id", "999999"}, {"name", "全部"}};
+    all.category = Category::fromMap(Json{{"id", "999999"}, {"name", "全部"}});
     all.id = KdsCategoryPages::allId;
     all.hasLines = true;
     all.spuList = Pages<KdsLine>{toLines(page)};
     all.outNum = lines;
     KdsCategoryPages hot = all;
-    hot.category = Json{{"id", "C1"}, {"name", "热菜"}};
+    hot.category = Category::fromMap(Json{{"id", "C1"}, {"name", "热菜"}});
     hot.id = u"C1"_s;
     rig.state.updatePagingCateList({all, hot});
     rig.state.updateDishStatusCounts({{DishStatusFilter::waiting, lines}, {DishStatusFilter::overdue, 2}});

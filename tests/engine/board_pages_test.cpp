@@ -41,7 +41,7 @@ void fill(EngineRig &rig, const QList<SalesDetail> &lines, const QStringList &or
         heads.append(Shared<Salesh>(Salesh::fromMap(headMap(o))));
         tables.append(Shared<SalesTable>(SalesTable::fromMap(tableMap(u"T"_s + o, o, u"桌"_s + o))));
     }
-    rig.state.updateCategoryList({Json{{"id", "C1"}, {"cateName", "热菜"}}, Json{{"id", "C2"}, {"cateName", "凉菜"}}});
+    rig.state.updateCategoryList({Category{u"C1"_s, u"热菜"_s, std::nullopt}, Category{u"C2"_s, u"凉菜"_s, std::nullopt}});
     rig.state.updateSaleshList(heads);
     rig.state.updateSalesTableList(tables);
     rig.state.updateSalesDetailList(toLines(lines));
@@ -453,8 +453,8 @@ private Q_SLOTS:
         second.cateId2 = u"B"_s; // grouped under B whatever cateId says
         SalesDetail stray = lineOf({"x", "O1", 1, 0, 0}, u"NOPE"_s);
         const QList<KdsCategoryPages> entries =
-            showCategories({Json{{"id", "A"}, {"cateName", "热菜"}}, Json{{"id", "B"}, {"cateName", "凉菜"}},
-                            Json{{"id", "C"}, {"cateName", "饮品"}}},
+            showCategories({Category{u"A"_s, u"热菜"_s, std::nullopt}, Category{u"B"_s, u"凉菜"_s, std::nullopt},
+                            Category{u"C"_s, u"饮品"_s, std::nullopt}},
                            {});
         const KdsSplitBoard board = computeSplitBoard(toLines({waiting, making, elsewhere, second, stray}), entries);
         const KdsSplitCategory &all = board.categories[0];
@@ -494,8 +494,10 @@ private Q_SLOTS:
         other["areaId"] = "R2";
         tables.append(Shared<SalesTable>(SalesTable::fromMap(other)));
         rig.state.updateSalesTableList(tables);
-        rig.state.updateAreaList({Json{{"areaName", "全部"}}, Json{{"id", "R1"}, {"areaName", "大厅"}},
-                                  Json{{"id", "R2"}, {"areaName", "包间"}}, Json{{"id", "R9"}, {"areaName", "空区"}}});
+        rig.state.updateAreaList({StoreArea{std::nullopt, u"全部"_s, std::nullopt},
+                                  StoreArea{u"R1"_s, u"大厅"_s, std::nullopt},
+                                  StoreArea{u"R2"_s, u"包间"_s, std::nullopt},
+                                  StoreArea{u"R9"_s, u"空区"_s, std::nullopt}});
         rig.engine->getShowData();
         const QList<KdsSplitArea> &areas = rig.s().showSplitAreaList;
         QCOMPARE(areas.size(), 3); // R9 has no tables

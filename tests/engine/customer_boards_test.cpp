@@ -178,8 +178,8 @@ private Q_SLOTS:
         Json head = headMap(u"O1"_s);
         head["rushNum"] = 2;
         rig.state.updateSaleshList({Shared<Salesh>(Salesh::fromMap(head))});
-        rig.state.updateComSpuList({Json{{"spuId", "S1"}, {"unitName", "碗"}}});
-        rig.state.updateKdsDeviceItems({Json{{"itemId", "I1"}, {"devName", "热菜档口"}}});
+        rig.state.updateComSpuList({ItemSpu{u"S1"_s, u"碗"_s}});
+        rig.state.updateKdsDeviceItems({KdsDeviceItem{u"I1"_s, std::nullopt, u"热菜档口"_s}});
         rig.engine->getKsmList();
         const QList<SalesDetail> &rows = rig.ksm.state().kdhList;
         QStringList ids;
@@ -231,8 +231,8 @@ private Q_SLOTS:
     {
         KqdStateNotifier kqd;
         QSignalSpy changed(&kqd, &KqdStateNotifier::changed);
-        kqd.notifyCall(Json{{"queueNo", "A1"}});
-        kqd.notifyCall(Json{{"queueNo", "A1"}});
+        kqd.notifyCall(QueueCall::fromMap(Json{{"queueNo", "A1"}}));
+        kqd.notifyCall(QueueCall::fromMap(Json{{"queueNo", "A1"}}));
         QCOMPARE(kqd.state().callEventNonce, 2);
         QCOMPARE(changed.count(), 2);
         kqd.updateCallNumberList({});

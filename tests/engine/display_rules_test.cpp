@@ -27,7 +27,7 @@ QString minutesAgo(const ManualClock &clock, double minutes)
 }
 
 KdsEnrichResult enrichOne(const SalesDetail &line, const KdsConfig &config, qint64 nowMicros,
-                          const QList<Json> &deviceItems = {}, const QList<Shared<Salesh>> &orders = {})
+                          const QList<KdsDeviceItem> &deviceItems = {}, const QList<Shared<Salesh>> &orders = {})
 {
     KdsLineEnricher enricher;
     KdsEnrichInput input{{KdsLine(line)}, orders, deviceItems, {}, {}, u"TIMER"_s};
@@ -266,7 +266,7 @@ private Q_SLOTS:
         QVERIFY(r.overdue.lines.value(u"1"_s).sameAs(r.overdue.lines.value(u"1"_s)));
 
         // An override of 0 switches the timeout off even with one on the line.
-        r = enrichOne(line, config, clock.nowMicros(), {Json{{"itemId", "I1"}, {"timeout", 0}}});
+        r = enrichOne(line, config, clock.nowMicros(), {KdsDeviceItem::fromMap(Json{{"itemId", "I1"}, {"timeout", 0}})});
         QCOMPARE(r.shown.first()->outTimeFlag, 0);
         QVERIFY(r.overdue.isEmpty());
         // A future creation time waits 0 minutes: level 0 with the default steps.

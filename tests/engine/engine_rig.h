@@ -194,7 +194,8 @@ struct EngineRig
     // A push handled as the link hands it over (no socket in between).
     void push(const QString &bizType, const Json &content, const QString &msgType = QStringLiteral("MobileKds"))
     {
-        pushes->handlePush(kds::KdsWsMessage::fromJson(cashier.pushFrame(bizType, content, msgType)));
+        pushes->handlePush(
+            kds::CashierPush::decode(kds::KdsWsMessage::fromJson(cashier.pushFrame(bizType, content, msgType))));
     }
 
     const kds::KdsState &s() const { return state.state(); }

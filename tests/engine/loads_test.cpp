@@ -205,7 +205,9 @@ private Q_SLOTS:
         QFETCH(double, served);
         EngineRig rig;
         rig.state.updateSalesDetailList({KdsLine(dish(u"L1"_s)), KdsLine(dish(u"L2"_s))});
-        rig.engine->updateLocalSalesDetail(data);
+        KdsWsMessage reply;
+        reply.data = data;
+        rig.engine->updateLocalSalesDetail(returnedLinesOf(reply));
         QStringList got;
         for (const KdsLine &l : rig.s().salesDetailList)
             got.append(*l->id);
@@ -364,8 +366,9 @@ private Q_SLOTS:
                  u"[KDS] 订单明细: 订单号:NOO1 金额:30.0 商品数量:- 创建时间:2026-12-14 09:00:00 销售时间:2026-12-14 09:00:00 桌台:A1()"_s);
 
         logs->clear();
-        rig.state.updateCategoryList({Json{{"id", "C1"}, {"cateName", "热菜"}}, Json{{"id", "C2"}, {"name", "凉菜"}}});
-        rig.state.updateTableList({Json{{"id", "T1"}, {"name", "A1"}}});
+        rig.state.updateCategoryList({Category::fromMap(Json{{"id", "C1"}, {"cateName", "热菜"}}),
+                                      Category::fromMap(Json{{"id", "C2"}, {"name", "凉菜"}})});
+        rig.state.updateTableList({StoreTable::fromMap(Json{{"id", "T1"}, {"name", "A1"}})});
         rig.configure([](KdsConfig &c) {
             c.dwCategoryIsshowMap = uR"({"C1":1})"_s;
             c.dwTableIsshowMap = uR"({"T1":1})"_s;
@@ -381,7 +384,7 @@ private Q_SLOTS:
                                {"store", {{"id", 1}}},
                                {"gone", nullptr},
                                {"version", "V1"}};
-        QCOMPARE(KdsShoppingService::formatDataKeys(data),
+        QCOMPARE(formatDataKeys(data),
                  u"pos_category:2条, storeParam:{adsSetting:1条, name:店}, store:{\"id\":1}, gone:null, version:V1"_s);
     }
 };

@@ -188,7 +188,7 @@ private Q_SLOTS:
             rig.push(u"PUSHSALESUPDATE"_s, c);
             // Someone else rewrites the lines once in the middle: the next push starts over.
             if (&c == &contents[3])
-                rig.engine->updateLocalSalesDetail(Json::array({dishMap(u"L2a"_s, u"O2"_s, u"t"_s)}));
+                rig.engine->updateLocalSalesDetail({SalesDetail::fromMap(dishMap(u"L2a"_s, u"O2"_s, u"t"_s))});
         }
         KdsSalesMerge fresh;
         QList<KdsLine> lines;
@@ -196,7 +196,7 @@ private Q_SLOTS:
         QList<Shared<SalesTable>> tables;
         for (int i = 0; i < contents.size(); ++i) {
             fresh = KdsSalesMerge();
-            fresh.begin(KdsSalesMerge::contentOf(contents[i]), lines, heads, tables, {});
+            fresh.begin(decodeSalesUpdate(contents[i]).sales.get(), lines, heads, tables, {});
             fresh.mergeNewLines();
             lines = fresh.lines();
             heads = fresh.heads();
@@ -233,6 +233,71 @@ private Q_SLOTS:
             QCOMPARE(rig.s().salesDetailList, before.salesDetailList);
             QCOMPARE(rig.s().saleshList, before.saleshList);
         }
+    }
+
+    // A pickup push with one part that does not read: it fails the step that needs that part, with the
+    // reader's text, after the steps before it took effect and before any after it. The steps run in this
+    // order: the order lists merged, the digital menus, the pickup heads, the queues, the call.
+    void malformedPush_failsItsOwnStep_data()
+    {
+        QTest::addColumn<QString>("part"); // the key replaced, "" for none
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("error"); // a piece of the error's text, "" when nothing fails
+        QTest::addColumn<QString>("effects");
+        QTest::newRow("sound") << "" << "" << "" << "lines menus pickup queues call";
+        QTest::newRow("lines not a list") << "pos_salesdetail" << R"({"id":"L1"})"
+                                          << R"("pos_salesdetail" is not a list)" << "";
+        QTest::newRow("a head that is not a map") << "pos_salesh" << "[1]"
+                                                  << R"("pos_salesh" holds an entry that is not a map)" << "";
+        QTest::newRow("a line that does not read") << "pos_salesdetail" << R"([{"id":"L1","isDelete":"x"}])"
+                                                   << "isDelete" << "";
+        QTest::newRow("a menu that is not a map") << "pos_digital_menu" << R"([{"id":"M1"},7])"
+                                                  << R"("pos_digital_menu" holds an entry that is not a map)"
+                                                  << "lines";
+        // Lenient parts (a head reads whatever its fields hold): what is not a map is left out, a part of the
+        // wrong kind is taken as absent.
+        QTest::newRow("a pickup head that is not a map") << "pos_salesH" << R"([5,{"id":"P1"}])" << ""
+                                                         << "lines menus pickup queues call";
+        QTest::newRow("queues not a list") << "pos_queueOrder" << "{}" << "" << "lines menus pickup call";
+        QTest::newRow("a call that is not a map") << "callInfo" << "[1]" << "" << "lines menus pickup queues";
+    }
+    void malformedPush_failsItsOwnStep()
+    {
+        QFETCH(QString, part);
+        QFETCH(QString, value);
+        QFETCH(QString, error);
+        QFETCH(QString, effects);
+        EngineRig rig;
+        rig.configure([](KdsConfig &c) { c.sysModelType = SysModelType::kqd; });
+        Json content{{"pos_salesh", Json::array({headMap(u"O1"_s)})},
+                     {"pos_salesdetail", Json::array({dishMap(u"L1"_s, u"O1"_s, at(rig, 1))})},
+                     {"pos_digital_menu", Json::array({{{"id", "M1"}}})},
+                     {"pos_salesH", Json::array({headMap(u"P1"_s)})},
+                     {"pos_queueOrder", Json::array({{{"id", "Q1"}, {"queueName", "小桌"}}})},
+                     {"pos_queueOrderDetail", Json::array({{{"queueId", "Q1"}, {"queueNo", "A1"}, {"callNum", 0}}})},
+                     {"callInfo", {{"queueNo", "S1"}}}};
+        if (!part.isEmpty())
+            content[part.toStdString()] = Json::parse(value.toStdString());
+        QString thrown;
+        try {
+            rig.push(u"PUSHSALESUPDATE"_s, content, u"MobileKqd"_s);
+        } catch (const std::exception &e) {
+            thrown = QString::fromUtf8(e.what());
+        }
+        QCOMPARE(thrown.isEmpty(), error.isEmpty());
+        QVERIFY2(thrown.contains(error), qPrintable(thrown));
+        QStringList seen;
+        if (!rig.s().salesDetailList.isEmpty())
+            seen.append(u"lines"_s);
+        if (!rig.kdm.state().menuList.isEmpty())
+            seen.append(u"menus"_s);
+        if (!rig.kqd.state().kqdSalesh.isEmpty())
+            seen.append(u"pickup"_s);
+        if (!rig.kqd.state().showQueueOrderList.isEmpty())
+            seen.append(u"queues"_s);
+        if (rig.kqd.state().callEventNonce == 1)
+            seen.append(u"call"_s);
+        QCOMPARE(seen.join(u' '), effects);
     }
 
     // Over the socket: a malformed push reaches the link's error report, a good one the state.
@@ -446,7 +511,7 @@ private Q_SLOTS:
             return;
         }
         QCOMPARE(rig.kqd.state().callEventNonce, 1);
-        QCOMPARE(*rig.kqd.state().lastCall, call);
+        QCOMPARE(*rig.kqd.state().lastCall, QueueCall::fromMap(call));
         QCOMPARE(logs->starting(u"[KQD] notifyCall 完成"_s).size(), 1);
     }
 

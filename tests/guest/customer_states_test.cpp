@@ -19,7 +19,7 @@ void fill(AppContainer &app)
     head.id = u"S1"_s;
     app.kqdState().updateKqdSalesh({head});
     app.kqdState().updateCallNumberList({{u"A001"_s, u"2"_s}});
-    app.kqdState().notifyCall(Json{{"queueNo", "A001"}});
+    app.kqdState().notifyCall(QueueCall::fromMap(Json{{"queueNo", "A001"}}));
     SalesDetail row;
     row.id = u"D1"_s;
     app.ksmState().updateKdhList({row});
@@ -87,8 +87,8 @@ private Q_SLOTS:
         kqd.updateCallNumberList({{u"A1"_s, QString()}});
         QCOMPARE(changed.count(), 1);
         QVERIFY(before.callNumberList.isEmpty()); // the earlier record is untouched
-        kqd.notifyCall(Json{{"queueNo", "A1"}});
-        kqd.notifyCall(Json{{"queueNo", "A1"}});
+        kqd.notifyCall(QueueCall::fromMap(Json{{"queueNo", "A1"}}));
+        kqd.notifyCall(QueueCall::fromMap(Json{{"queueNo", "A1"}}));
         QCOMPARE(changed.count(), 3);
         QCOMPARE(kqd.state().callEventNonce, 2);
         QCOMPARE(kqd.state().callNumberList.size(), 1);

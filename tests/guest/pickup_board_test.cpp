@@ -343,7 +343,8 @@ private Q_SLOTS:
         KqdFastFoodsController &board = *rig.board;
         board.tapCard(u"101"_s);
         rig.engine.clock.advance(3000);
-        rig.engine.kqd.notifyCall(Json{{"queueNo", 12}, {"queueName", "取餐"}}); // a number: its text form
+        // A number: its text form.
+        rig.engine.kqd.notifyCall(QueueCall::fromMap(Json{{"queueNo", 12}, {"queueName", "取餐"}}));
         QCOMPARE(rig.calls(), (QStringList{u"101"_s, u"12"_s}));
         QCOMPARE(board.highlightedNo(), u"12"_s);
         QCOMPARE(highlightedOf(board), QStringList{u"12"_s});
@@ -359,21 +360,21 @@ private Q_SLOTS:
     {
         PickupRig rig;
         // A call from before the board opened is not called again.
-        rig.engine.kqd.notifyCall(Json{{"queueNo", "7"}});
+        rig.engine.kqd.notifyCall(QueueCall::fromMap(Json{{"queueNo", "7"}}));
         rig.open();
         rig.showLists({pickupHead(u"1"_s)}, {}, {});
         QVERIFY(rig.calls().isEmpty());
 
         // The same number twice: two calls.
-        rig.engine.kqd.notifyCall(Json{{"queueNo", "1008"}});
-        rig.engine.kqd.notifyCall(Json{{"queueNo", "1008"}});
+        rig.engine.kqd.notifyCall(QueueCall::fromMap(Json{{"queueNo", "1008"}}));
+        rig.engine.kqd.notifyCall(QueueCall::fromMap(Json{{"queueNo", "1008"}}));
         QCOMPARE(rig.calls(), (QStringList{u"1008"_s, u"1008"_s}));
 
         // No number, or an empty one: nothing called, nothing highlighted anew.
         rig.engine.clock.advance(5000);
-        rig.engine.kqd.notifyCall(Json{{"queueName", "取餐"}});
-        rig.engine.kqd.notifyCall(Json{{"queueNo", ""}});
-        rig.engine.kqd.notifyCall(Json{{"queueNo", nullptr}});
+        rig.engine.kqd.notifyCall(QueueCall::fromMap(Json{{"queueName", "取餐"}}));
+        rig.engine.kqd.notifyCall(QueueCall::fromMap(Json{{"queueNo", ""}}));
+        rig.engine.kqd.notifyCall(QueueCall::fromMap(Json{{"queueNo", nullptr}}));
         QCOMPARE(rig.calls().size(), 2);
         QVERIFY(!rig.board->highlighted());
 

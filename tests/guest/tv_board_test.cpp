@@ -27,9 +27,10 @@ QString piecesText(const QList<TvPopupPiece> &pieces)
     return parts.join(u'|');
 }
 
-Json call(const QString &no, const QString &queueName = u"小桌"_s, const QString &persons = u"2"_s)
+QueueCall call(const QString &no, const QString &queueName = u"小桌"_s, const QString &persons = u"2"_s)
 {
-    return Json{{"queueNo", no}, {"queueName", queueName}, {"personNum", persons}, {"phone", "13800138000"}};
+    return QueueCall::fromMap(
+        Json{{"queueNo", no}, {"queueName", queueName}, {"personNum", persons}, {"phone", "13800138000"}});
 }
 
 } // namespace
@@ -305,7 +306,7 @@ private Q_SLOTS:
             s.popupLayout = TvCallPopupLayout::topBanner;
             s.popupSize = TvCallPopupSize::large;
         });
-        tv.kqd.notifyCall(Json{{"queueNo", 7}, {"tmpQueueName", "大桌"}, {"tmpPersonNum", "6"}});
+        tv.kqd.notifyCall(QueueCall::fromMap(Json{{"queueNo", 7}, {"tmpQueueName", "大桌"}, {"tmpPersonNum", "6"}}));
         QCOMPARE(board->popupNumber(), u"7"_s);
         QCOMPARE(piecesText(board->firstLinePieces()), u"请|[大桌]|的6位"_s);
         QCOMPARE(piecesText(board->secondLinePieces()), u"号到|[大桌]|取餐"_s);
@@ -364,7 +365,7 @@ private Q_SLOTS:
             QVERIFY2(!r.data || !merrow::jsonDump(*r.data).contains(u"13800138000"_s), qPrintable(r.message));
 
         // A call without a number pops up but is not spoken.
-        tv.kqd.notifyCall(Json{{"queueName", "小桌"}});
+        tv.kqd.notifyCall(QueueCall::fromMap(Json{{"queueName", "小桌"}}));
         tv.rig.clock.advance(100);
         QCOMPARE(tv.spoken().size(), 2);
         QVERIFY(board->popupShown());

@@ -40,7 +40,7 @@ private Q_SLOTS:
         QCOMPARE(textsOf(stage, u"tvQueueHeading"_s).value(0), u"小桌(1-2人)(3道)"_s);
         QVERIFY(textsOf(stage, u"tvQueueEmpty"_s).isEmpty());
         QVERIFY(textsOf(stage, u"tvPopupNumber"_s).isEmpty());
-        rig.container.kqdState().notifyCall(Json{{"queueNo", "A018"}});
+        rig.container.kqdState().notifyCall(kds::QueueCall::fromMap(Json{{"queueNo", "A018"}}));
         stage.grab();
         QVERIFY(textsOf(stage, u"tvPopupNumber"_s).contains(u"A018"_s));
         // The settings icon opens the settings over the board.

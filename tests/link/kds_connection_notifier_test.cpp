@@ -58,6 +58,7 @@ private Q_SLOTS:
         s.serverUrl = u"1.2.3.4:10002"_s;
         const KdsConnectionState a = s.copyWith({ .reconnectNonce = 3 });
         QCOMPARE(a.errorMessage, std::nullopt);
+        QCOMPARE(s.copyWith({ .errorCode = KdsConnectionError::refused }).copyWith({}).errorCode, std::nullopt);
         QCOMPARE(a.serverUrl, s.serverUrl);
         QCOMPARE(a.reconnectNonce, 3);
         QCOMPARE(s.copyWith({ .serverUrl = std::optional<QString>() }).serverUrl, std::nullopt);
@@ -112,7 +113,10 @@ private Q_SLOTS:
         QCOMPARE(rig.state().connectionState, WsConnectionState::reconnecting);
         QCOMPARE(rig.state().errorMessage, std::nullopt);
         QVERIFY(std::any_of(rig.history.begin(), rig.history.end(),
-            [](const KdsConnectionState &s) { return s.errorMessage == u"Exception: WebSocket 握手超时"_s; }));
+            [](const KdsConnectionState &s) {
+                return s.errorMessage == u"Exception: WebSocket 握手超时"_s
+                    && s.errorCode == KdsConnectionError::handshakeTimeout;
+            }));
         QCOMPARE(rig.unsynced, 1);
         rig.clock.advance(14'999);
         QVERIFY(rig.cashier.sync());
@@ -122,6 +126,7 @@ private Q_SLOTS:
         QVERIFY(!result.value());
         QCOMPARE(rig.state().connectionState, WsConnectionState::disconnected);
         QCOMPARE(rig.state().errorMessage, std::optional<QString>(u"连接超时，请检查服务器地址和网络"_s));
+        QCOMPARE(rig.state().errorCode, std::optional(KdsConnectionError::connectTimeout));
     }
 
     void connect_endsAtOnceWhenTheTransportGivesUp()
@@ -139,6 +144,7 @@ private Q_SLOTS:
         QVERIFY(result.isCompleted());
         QVERIFY(!result.value());
         QCOMPARE(rig.state().errorMessage, std::optional<QString>(u"连接失败，已达到最大重试次数"_s));
+        QCOMPARE(rig.state().errorCode, std::optional(KdsConnectionError::retriesExhausted));
     }
 
     void transportReports_clearTheError_andMarkSalesUnsynced()
@@ -237,6 +243,7 @@ private Q_SLOTS:
         const auto gaveUp = std::find_if(rig.history.begin(), rig.history.end(),
             [](const KdsConnectionState &s) { return s.errorMessage == u"服务器连接失败，已重试 10 次"_s; });
         QVERIFY(gaveUp != rig.history.end());
+        QCOMPARE(gaveUp->errorCode, std::optional(KdsConnectionError::reconnectFailed));
         QCOMPARE(gaveUp->connectionState, WsConnectionState::disconnected);
         QVERIFY(!rig.state().circuitOpen);
         QCOMPARE(logs->starting(u"[WS] 熔断器触发"_s).size(), 0);
@@ -319,6 +326,7 @@ private Q_SLOTS:
         QVERIFY(rig.state().circuitOpen);
         QCOMPARE(rig.state().circuitCooldownRemaining, 60);
         QCOMPARE(rig.state().errorMessage, std::optional<QString>(u"网络不稳定，暂停重连 60s"_s));
+        QCOMPARE(rig.state().errorCode, std::optional(KdsConnectionError::unstableNetwork));
         const auto tripped = logs->starting(u"[WS] 熔断器触发"_s);
         QCOMPARE(tripped.size(), 1);
         QCOMPARE(tripped[0].data->dump(), std::string(R"({"attempts":5,"window":"30s","cooldown":"60s"})"));
@@ -328,6 +336,7 @@ private Q_SLOTS:
         rig.clock.advance(1'000);
         QCOMPARE(rig.state().circuitCooldownRemaining, 59);
         QCOMPARE(rig.state().errorMessage, std::optional<QString>(u"网络不稳定，59s 后自动重试"_s));
+        QCOMPARE(rig.state().errorCode, std::optional(KdsConnectionError::unstableNetwork));
         rig.runFor(58'000);
         QVERIFY(rig.state().circuitOpen);
         QCOMPARE(rig.state().circuitCooldownRemaining, 1);

@@ -50,14 +50,14 @@ private Q_SLOTS:
         const Json items = Json::array({ Json { { "itemId", "S01" }, { "timeout", 12 } } });
 
         const std::vector<Case> cases = {
-            { "loadData", [](KdsWsService &s) { return s.loadData(); }, u"LOADDATA"_s, "*" },
-            { "loadSalesData", [](KdsWsService &s) { return s.loadSalesData(); }, u"LOADDATA"_s,
+            { "loadData", [](KdsWsService &s) { return envelopeOf(s.loadData()); }, u"LOADDATA"_s, "*" },
+            { "loadSalesData", [](KdsWsService &s) { return envelopeOf(s.loadSalesData()); }, u"LOADDATA"_s,
                 Json::array({ "pos_salesh", "pos_staff" }) },
-            { "loadSalesDataFull", [](KdsWsService &s) { return s.loadSalesDataFull(); }, u"LOADDATA"_s,
+            { "loadSalesDataFull", [](KdsWsService &s) { return envelopeOf(s.loadSalesDataFull()); }, u"LOADDATA"_s,
                 Json::array({ "pos_salesh", "pos_staff", "pos_salestable" }) },
-            { "loadQueueData", [](KdsWsService &s) { return s.loadQueueData(); }, u"LOADDATA"_s,
+            { "loadQueueData", [](KdsWsService &s) { return envelopeOf(s.loadQueueData()); }, u"LOADDATA"_s,
                 Json::array({ "pos_queueOrder" }) },
-            { "loadKqdSalesData", [](KdsWsService &s) { return s.loadKqdSalesData(); }, u"LOADDATA"_s,
+            { "loadKqdSalesData", [](KdsWsService &s) { return envelopeOf(s.loadKqdSalesData()); }, u"LOADDATA"_s,
                 Json::array({ "pos_salesh", "pos_storeparam" }) },
             { "crossoutItem plain",
                 [&](KdsWsService &s) {

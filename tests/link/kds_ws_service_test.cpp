@@ -220,14 +220,16 @@ private Q_SLOTS:
         QVERIFY(send(rig, u"LOGIN"_s, Json::object()).data->is_string());
 
         Json push = rig.cashier.pushFrame(u"PUSHSALESUPDATE"_s, Json::object());
-        push["data"] = gzipCompress(u"{\"content\":{}}"_s);
+        push["data"] = gzipCompress(u"{\"content\":{\"pos_salesdetail\":[{\"id\":\"L1\"}]}}"_s);
         rig.cashier.push(push);
         Json other = rig.cashier.pushFrame(u"UPDATESYSSETTING"_s, Json::object());
         other["data"] = gzipCompress(u"{\"content\":{\"ORDER_ROWS_NUM\":4}}"_s);
         rig.cashier.push(other);
         QTRY_COMPARE(rig.pushes.size(), 2);
-        QVERIFY(rig.pushes[0].data->is_string());
-        QCOMPARE(rig.pushes[1].content(), Json::parse(R"({"ORDER_ROWS_NUM":4})"));
+        // The sales push kept its text: it read as no lists at all.
+        QVERIFY(rig.pushes[0].hadData);
+        QCOMPARE(rig.pushes[0].sales->sentLines, 0);
+        QCOMPARE(rig.pushes[1].settings->entries, Json::parse(R"({"ORDER_ROWS_NUM":4})"));
     }
 
     void decompressionBomb_keptAsText_logged_linkStays()
@@ -322,7 +324,7 @@ private Q_SLOTS:
         else if (bizType == u"SCANBLUETOOTH"_s)
             result = start(rig.service.scanBluetoothDevices());
         else
-            result = start(rig.service.loadData());
+            result = start(envelopeOf(rig.service.loadData()));
         QTRY_COMPARE(rig.cashier.requests(bizType).size(), 1);
         rig.clock.advance(failsAfterMs - 1);
         QVERIFY(!result.isCompleted());
@@ -340,14 +342,14 @@ private Q_SLOTS:
     void notConnectedOrClosed_failAtOnce()
     {
         LinkRig rig;
-        auto early = start(rig.service.loadData());
+        auto early = start(envelopeOf(rig.service.loadData()));
         QVERIFY(early.isCompleted());
         QVERIFY(!early.value().success);
         QVERIFY(early.value().msg->contains(u"Not connected to server"_s));
 
         QVERIFY(rig.connectService());
         rig.cashier.setDefaultReply(FakeReply::silent());
-        auto waiting = start(rig.service.loadSalesData());
+        auto waiting = start(envelopeOf(rig.service.loadSalesData()));
         QTRY_COMPARE(rig.cashier.requests().size(), 1);
         rig.service.disconnect();
         QVERIFY(waiting.isCompleted());
@@ -362,9 +364,9 @@ private Q_SLOTS:
         QVERIFY(rig.connectService());
         rig.cashier.setDefaultReply(FakeReply::silent());
         auto *gone = new KdsWsService(rig.api, rig.clock, rig.context());
-        auto orphan = start(gone->loadSalesData());
+        auto orphan = start(envelopeOf(gone->loadSalesData()));
         rig.clock.advance(1); // the two services' ids must differ
-        auto kept = start(rig.service.loadData());
+        auto kept = start(envelopeOf(rig.service.loadData()));
         QTRY_COMPARE(rig.cashier.requests().size(), 2);
         delete gone;
         rig.clock.advance(8'000);
@@ -409,7 +411,7 @@ private Q_SLOTS:
         FakeReply reply = FakeReply::ok(Json("stray"));
         reply.correlation = FakeReply::Correlation(correlation);
         rig.cashier.setReply(u"LOADDATA"_s, reply);
-        auto result = start(rig.service.loadData());
+        auto result = start(envelopeOf(rig.service.loadData()));
         QTRY_COMPARE(rig.cashier.requests().size(), 1);
         QVERIFY(rig.cashier.sync());
         QVERIFY(!result.isCompleted());
@@ -461,11 +463,12 @@ private Q_SLOTS:
         QTRY_COMPARE(rig.pushes.size(), 1);
         QVERIFY(rig.cashier.sync());
         QCOMPARE(rig.pushes.size(), 1);
-        const KdsWsMessage &p = rig.pushes.first();
-        QCOMPARE(p.bizType, u"PUSHSALESUPDATE"_s);
-        QCOMPARE(p.swapType, 2);
-        QCOMPARE(p.msgType, std::optional<QString>(u"MobileKds"_s));
-        QCOMPARE(p.content(), Json::parse(R"({"pos_salesdetail":[]})"));
+        const CashierPush &p = rig.pushes.first();
+        QCOMPARE(p.envelope.bizType, u"PUSHSALESUPDATE"_s);
+        QCOMPARE(p.envelope.swapType, 2);
+        QCOMPARE(p.envelope.msgType, std::optional<QString>(u"MobileKds"_s));
+        QVERIFY(p.sales && p.sales->sales.ok());
+        QCOMPARE(p.sales->sentLines, 0);
         // A frame that is neither a reply nor a push reaches no hook.
         rig.cashier.push(Json { { "bizType", "X" }, { "EVENT", "X" }, { "swapType", 0 } });
         QVERIFY(rig.cashier.sync());
@@ -479,7 +482,7 @@ private Q_SLOTS:
         QList<WsError> errors;
         QObject::connect(&rig.service, &KdsWsService::errorOccurred, [&errors](const WsError &e) { errors.append(e); });
         QObject::connect(&rig.service, &KdsWsService::pushReceived,
-                         [&rig](const KdsWsMessage &) { rig.service.reportPushFailure(u"merge failed"_s); });
+                         [&rig](const CashierPush &) { rig.service.reportPushFailure(u"merge failed"_s); });
         QVERIFY(rig.connectService());
         rig.cashier.pushSalesUpdate(Json::object());
         QTRY_COMPARE(errors.size(), 1);

@@ -16,6 +16,13 @@ inline void failOnError(std::exception_ptr error)
 {
     QFAIL(qPrintable(merrow::exceptionText(error)));
 }
+// A load's envelope (its success, msg, ...), for tests of what every command does.
+template <typename T> QCoro::Task<kds::KdsWsMessage> envelopeOf(QCoro::Task<kds::CashierReply<T>> load)
+{
+    kds::CashierReply<T> reply = co_await std::move(load);
+    co_return reply.envelope;
+}
+
 template <typename T> merrow::OneShot<T> start(QCoro::Task<T> task)
 {
     return merrow::shotOf(std::move(task), &failOnError);
@@ -41,13 +48,13 @@ struct LinkRig
     Json staff = nullptr;
     std::optional<QString> cashierVersion;
     kds::KdsWsService service { api, clock, context() };
-    QList<kds::KdsWsMessage> pushes;
+    QList<kds::CashierPush> pushes;
 
     LinkRig()
     {
         listening = cashier.listen();
         QObject::connect(&service, &kds::KdsWsService::pushReceived, &service,
-                         [this](const kds::KdsWsMessage &m) { pushes.append(m); });
+                         [this](const kds::CashierPush &m) { pushes.append(m); });
     }
 
     bool listening = false;

@@ -4,6 +4,7 @@
 #include "test_json.h"
 #include "test_registry.h"
 
+#include <QTcpServer>
 #include <QTest>
 
 using namespace kds;
@@ -318,6 +319,35 @@ private Q_SLOTS:
         QCOMPARE(rig.transport.reconnectAttempts(), 0);
         QCOMPARE(events.list.first(), u"disconnected"_s);
         QCOMPARE(events.list.last(), u"connected"_s);
+    }
+
+    // A port nothing listens on: Qt reports the refusal and closes the socket in either order, so the
+    // handshake ends as refused (the socket's text, the code the login names) or as closed (its own text,
+    // the general code); the code always goes with its text. A handshake the peer turns down (the socket
+    // open) is a general failure, though Qt reports it as a refusal.
+    void failedConnect_codes()
+    {
+        LinkRig rig;
+        Events events(rig.transport);
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        const quint16 closedPort = probe.serverPort();
+        probe.close();
+        auto refused = start(rig.transport.connect(u"ws://127.0.0.1:%1"_s.arg(closedPort)));
+        QVERIFY(LinkRig::finished(refused));
+        QCOMPARE(events.codes.size(), 1);
+        const bool namedRefusal = events.codes.first() == WsErrorCode::connectionRefused;
+        if (!namedRefusal)
+            QCOMPARE(events.codes.first(), WsErrorCode::connectionFailed);
+        QCOMPARE(events.list.first(), namedRefusal ? u"error:Connection refused"_s
+                                                   : u"error:WebSocket closed during the handshake"_s);
+
+        rig.transport.disconnect();
+        events.codes.clear();
+        rig.cashier.refuseHandshakes(1);
+        auto rejected = start(rig.transport.connect(rig.url()));
+        QVERIFY(LinkRig::finished(rejected));
+        QCOMPARE(events.codes, QList<WsErrorCode> { WsErrorCode::connectionFailed });
     }
 
     void stalledHandshake_failsAfter8s()

@@ -382,8 +382,10 @@ private Q_SLOTS:
         QCOMPARE(rig.dialogs.troubleshoots[0][0], u"127.0.0.1"_s);
         QVERIFY(!c.connected());
         QVERIFY(!c.loginError().isEmpty());
-        QCOMPARE(rig.dialogs.troubleshoots[0][1],
-                 rig.texts.current().text(login::friendlyErrorKey(rig.connection.state().errorMessage.value_or(QString()))));
+        // The transport gave up (or the wait ran out): the general text, by the state's code.
+        QVERIFY(rig.connection.state().errorCode == KdsConnectionError::retriesExhausted
+                || rig.connection.state().errorCode == KdsConnectionError::connectTimeout);
+        QCOMPARE(rig.dialogs.troubleshoots[0][1], u"连接失败，请检查网络和服务器配置"_s);
         QVERIFY(rig.prefs.getStringList(u"recent_server_ips"_s).value_or(QStringList()).isEmpty());
         QVERIFY(rig.logs->contains(u"[LOGIN] 服务器连接失败"_s));
     }

@@ -79,28 +79,36 @@ private Q_SLOTS:
         QCOMPARE(extractIpFromUrl(u"ws://[::1"_s), std::nullopt);
     }
 
+    // The user's text by the failure's code: a refusal has its own, a reply that did not read its own, and
+    // every other failure of the link (or none named) the general one.
     void friendlyError_data()
     {
-        QTest::addColumn<QString>("error");
+        QTest::addColumn<std::optional<KdsConnectionError>>("code");
         QTest::addColumn<QString>("text");
-        QTest::newRow("refused") << u"连接异常(NotConnected): Connection refused"_s
+        const QString generic = u"连接失败，请检查网络和服务器配置"_s;
+        QTest::newRow("refused") << std::optional(KdsConnectionError::refused)
                                  << u"无法连接到服务器，请检查服务器地址和端口是否正确"_s;
-        QTest::newRow("socket") << u"SocketException: x"_s << u"无法连接到服务器，请检查服务器地址和端口是否正确"_s;
-        QTest::newRow("timeout") << u"Request timeout"_s << u"连接超时，请检查网络或服务器状态"_s;
-        QTest::newRow("Timeout is not timeout") << u"Timeout"_s << u"连接失败，请检查网络和服务器配置"_s;
-        QTest::newRow("tls") << u"TlsException"_s << u"安全连接失败，服务器可能不支持加密连接"_s;
-        QTest::newRow("format") << u"FormatException: bad"_s << u"服务器返回数据格式异常，请联系管理员"_s;
-        QTest::newRow("not connected") << u"Not connected to server"_s << u"尚未连接到服务器，请先点击\"连接\"按钮"_s;
-        // The first match of the table wins.
-        QTest::newRow("refused before timeout") << u"Connection refused after timeout"_s
-                                                << u"无法连接到服务器，请检查服务器地址和端口是否正确"_s;
-        QTest::newRow("other") << u"boom"_s << u"连接失败，请检查网络和服务器配置"_s;
+        for (const auto &[name, code] : {std::pair{"socket", KdsConnectionError::socketFailed},
+                                         std::pair{"handshake timeout", KdsConnectionError::handshakeTimeout},
+                                         std::pair{"bad frame", KdsConnectionError::badFrame},
+                                         std::pair{"push failed", KdsConnectionError::pushFailed},
+                                         std::pair{"retries exhausted", KdsConnectionError::retriesExhausted},
+                                         std::pair{"connect timeout", KdsConnectionError::connectTimeout},
+                                         std::pair{"reconnect failed", KdsConnectionError::reconnectFailed},
+                                         std::pair{"unstable network", KdsConnectionError::unstableNetwork}})
+            QTest::newRow(name) << std::optional(code) << generic;
+        QTest::newRow("no code") << std::optional<KdsConnectionError>() << generic;
     }
     void friendlyError()
     {
-        QFETCH(QString, error);
+        QFETCH(std::optional<KdsConnectionError>, code);
         QFETCH(QString, text);
-        QCOMPARE(zh().text(friendlyErrorKey(error)), text);
+        QCOMPARE(zh().text(friendlyErrorKey(failureCauseOf(code))), text);
+    }
+
+    void friendlyError_ofAMalformedReply()
+    {
+        QCOMPARE(zh().text(friendlyErrorKey(FailureCause::malformedReply)), u"服务器返回数据格式异常，请联系管理员"_s);
     }
 
     void clockSkew_data()

@@ -105,7 +105,7 @@ struct SplitRig
     void showDishes(const QList<KdsSplitDish> &dishes, bool making = false)
     {
         KdsSplitCategory cat;
-        cat.category = Json{{"cateName", "热菜"}};
+        cat.category = Category::fromMap(Json{{"cateName", "热菜"}});
         for (const KdsSplitDish &d : dishes) {
             (making ? cat.spuMakeList : cat.spuList).append(Shared<KdsSplitDish>(d));
             cat.outNum += d.outNum;

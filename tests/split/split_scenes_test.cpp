@@ -73,7 +73,7 @@ SceneData sceneData()
         sceneLine(u"L3"_s, names[0], 1.5, u"A03"_s, 3, [](SalesDetail &d) { d.measureFlag = u"Z"_s; }),
     };
     KdsSplitCategory hot;
-    hot.category = Json{{"cateName", "热菜"}};
+    hot.category = Category::fromMap(Json{{"cateName", "热菜"}});
     for (int i = 0; i < names.size(); ++i) {
         KdsSplitDish dish;
         dish.spuId = u"S-"_s + names[i];
@@ -89,14 +89,14 @@ SceneData sceneData()
         (sceneMaking ? hot.spuMakeList : hot.spuList).append(Shared<KdsSplitDish>(dish));
     }
     KdsSplitCategory cold;
-    cold.category = Json{{"cateName", "凉菜"}};
+    cold.category = Category::fromMap(Json{{"cateName", "凉菜"}});
     SceneData data;
     data.categories = {hot, cold};
 
     KdsSplitArea hall;
-    hall.area = Json{{"areaName", "大厅"}};
+    hall.area = StoreArea::fromMap(Json{{"areaName", "大厅"}});
     KdsSplitArea room;
-    room.area = Json{{"areaName", "包间"}};
+    room.area = StoreArea::fromMap(Json{{"areaName", "包间"}});
     Pages<Salesh> orders{{}};
     for (int t = 0; t < 8; ++t) {
         SalesTable table;

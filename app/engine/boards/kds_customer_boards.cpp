@@ -23,32 +23,16 @@ QHash<QString, qsizetype> headsById(const QList<Salesh> &heads)
     return index;
 }
 
-bool isNumberEqual(const Json *v, double n)
-{
-    return v && v->is_number() && v->get<double>() == n;
-}
-
 } // namespace
 
-QList<QueueDetail> queueTicketsOf(const Json *rows)
+QList<QueueDetail> openTicketsOf(const QList<QueueDetail> &tickets)
 {
-    QList<QueueDetail> tickets;
-    if (!rows || !rows->is_array())
-        return tickets;
-    for (const Json &row : *rows) {
-        if (!row.is_object())
-            continue;
-        QueueDetail ticket;
-        try {
-            ticket = QueueDetail::fromMap(row);
-        } catch (const std::exception &) {
-            continue;
-        }
-        if (ticket.isDelete == 1)
-            continue;
-        tickets.append(std::move(ticket));
-    }
-    return tickets;
+    QList<QueueDetail> open;
+    open.reserve(tickets.size());
+    for (const QueueDetail &ticket : tickets)
+        if (ticket.isDelete != 1)
+            open.append(ticket);
+    return open;
 }
 
 QList<CalledNumber> calledNumbersOf(const QList<QueueDetail> &tickets)
@@ -72,16 +56,11 @@ QList<CalledNumber> calledNumbersOf(const QList<QueueDetail> &tickets)
     return numbers;
 }
 
-Pages<QueueOrder> queuePagesOf(const Json *queueRows, const QList<QueueDetail> &tickets)
+Pages<QueueOrder> queuePagesOf(const QList<QueueOrder> &queues, const QList<QueueDetail> &tickets)
 {
     constexpr qsizetype queuesPerPage = 6;
     Pages<QueueOrder> pages;
-    if (!queueRows || !queueRows->is_array())
-        return pages;
-    for (const Json &row : *queueRows) {
-        if (!row.is_object())
-            continue;
-        QueueOrder queue = QueueOrder::fromMap(row);
+    for (QueueOrder queue : queues) {
         const QString id = engineText(queue.id);
         for (const QueueDetail &t : tickets)
             if (engineText(t.queueId) == id && t.callNum == 0)
@@ -108,16 +87,11 @@ KqdDisplayLists kqdDisplayListsOf(const QList<Salesh> &heads)
     return lists;
 }
 
-QList<Salesh> rebuildKqdSalesh(const QList<Salesh> &current, const Json &entries)
+QList<Salesh> rebuildKqdSalesh(const QList<Salesh> &current, const QList<Salesh> &pushedHeads)
 {
     QList<Salesh> heads = current;
     QHash<QString, qsizetype> index = headsById(heads);
-    if (!entries.is_array())
-        return heads;
-    for (const Json &entry : entries) {
-        if (!entry.is_object())
-            continue;
-        Salesh pushed = Salesh::fromMap(entry);
+    for (Salesh pushed : pushedHeads) {
         const auto known = pushed.id ? index.constFind(*pushed.id) : index.cend();
         if (known == index.cend()) {
             // Indexed at once: a head sent twice in one push is one order, not two cards.
@@ -174,21 +148,6 @@ QList<CalledNumber> pickupCalledNumbers(const QList<Salesh> &heads)
     return numbers;
 }
 
-QList<KdmMenuItem> digitalMenusOf(const Json &rows)
-{
-    QList<KdmMenuItem> menus;
-    if (!rows.is_array())
-        return menus;
-    for (const Json &row : rows) {
-        if (!row.is_object())
-            continue;
-        if (isNumberEqual(merrow::jsonFind(row, "status"), 0) || isNumberEqual(merrow::jsonFind(row, "isDelete"), 1))
-            continue;
-        menus.append(KdmMenuItem::fromMap(row));
-    }
-    return menus;
-}
-
 qint64 ksmLevel(qint64 minutes, qint64 d, qint64 s, qint64 t)
 {
     if (d < 1)
@@ -209,13 +168,13 @@ QList<SalesDetail> ksmRowsOf(const KsmInputs &in, const KdsConfig &config,
 {
     // The first entry of each id decides; one without a value leaves the line's own.
     QHash<QString, std::optional<QString>> printerOf;
-    for (const Json &item : in.deviceItems)
-        if (item.is_object() && !printerOf.contains(engineJsonText(item, "itemId").value_or(QString())))
-            printerOf.insert(engineJsonText(item, "itemId").value_or(QString()), engineJsonText(item, "devName"));
+    for (const KdsDeviceItem &item : in.deviceItems)
+        if (!printerOf.contains(engineText(item.itemId)))
+            printerOf.insert(engineText(item.itemId), item.devName);
     QHash<QString, std::optional<QString>> unitOf;
-    for (const Json &spu : in.spuList)
-        if (spu.is_object() && !unitOf.contains(engineJsonText(spu, "spuId").value_or(QString())))
-            unitOf.insert(engineJsonText(spu, "spuId").value_or(QString()), engineJsonText(spu, "unitName"));
+    for (const ItemSpu &spu : in.spuList)
+        if (!unitOf.contains(engineText(spu.spuId)))
+            unitOf.insert(engineText(spu.spuId), spu.unitName);
     QHash<QString, qint64> rushOf;
     for (const Shared<Salesh> &head : in.heads)
         if (head->id && !rushOf.contains(*head->id))

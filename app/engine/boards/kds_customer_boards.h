@@ -6,18 +6,18 @@
 #include "engine/config/kds_display_scope.h"
 #include "records/kds_config.h"
 #include "records/queue_models.h"
+#include "records/store_master.h"
 
 #include <functional>
 
 namespace kds {
 
-// The tickets of a list of ticket rows: rows that are not maps, or that cannot be read, are skipped;
-// deleted tickets (isDelete 1) dropped; the others keep their order. Anything but a list gives none.
-KDS_APP_EXPORT QList<QueueDetail> queueTicketsOf(const Json *rows);
+// The tickets still in their queue: deleted tickets (isDelete 1) dropped, the others in their order.
+KDS_APP_EXPORT QList<QueueDetail> openTicketsOf(const QList<QueueDetail> &tickets);
 // The called numbers: called tickets newest first (lastUpdateTime as text), one per non-empty number.
 KDS_APP_EXPORT QList<CalledNumber> calledNumbersOf(const QList<QueueDetail> &tickets);
 // The queues with their waiting tickets, 6 a page; a queue without waiting tickets is left out.
-KDS_APP_EXPORT Pages<QueueOrder> queuePagesOf(const Json *queueRows, const QList<QueueDetail> &tickets);
+KDS_APP_EXPORT Pages<QueueOrder> queuePagesOf(const QList<QueueOrder> &queues, const QList<QueueDetail> &tickets);
 
 // The pickup board's three lists over its heads: queuing (in order), making and ready (newest first).
 struct KDS_APP_EXPORT KqdDisplayLists
@@ -29,19 +29,15 @@ struct KDS_APP_EXPORT KqdDisplayLists
 };
 KDS_APP_EXPORT KqdDisplayLists kqdDisplayListsOf(const QList<Salesh> &heads);
 
-// The pickup heads after a pushed list of head maps: a known head picked up (optStatus 3) keeps its
-// fields but the status and the temporary quantities; another known head is replaced in place; an
-// unknown one is appended once (a head repeated within the push replaces its first copy).
-KDS_APP_EXPORT QList<Salesh> rebuildKqdSalesh(const QList<Salesh> &current, const Json &entries);
+// The pickup heads after a pushed list of heads: a known head picked up (optStatus 3) keeps its fields
+// but the status and the temporary quantities; another known head is replaced in place; an unknown one
+// is appended once (a head repeated within the push replaces its first copy).
+KDS_APP_EXPORT QList<Salesh> rebuildKqdSalesh(const QList<Salesh> &current, const QList<Salesh> &pushed);
 // The queue stage of a pickup load: a known head takes the present temporary quantities and status of
 // the incoming one; an unknown one is appended.
 KDS_APP_EXPORT QList<Salesh> mergeKqdQueueHeads(const QList<Salesh> &current, const QList<Salesh> &incoming);
 // The pickup board's numbers: every head's serial number with its number of persons.
 KDS_APP_EXPORT QList<CalledNumber> pickupCalledNumbers(const QList<Salesh> &heads);
-
-// The menus of "pos_digital_menu" rows: those with status not the number 0 and isDelete not the number 1.
-// Rows that are not maps are skipped.
-KDS_APP_EXPORT QList<KdmMenuItem> digitalMenusOf(const Json &rows);
 
 // The dish monitor's rows: ordinary dishes still to make, not of a hidden category, not waiting to be
 // called, with minutes, level, output device, unit and rush count; longest wait first.
@@ -49,8 +45,8 @@ struct KsmInputs
 {
     QList<KdsLine> lines;
     QList<Shared<Salesh>> heads;
-    QList<Json> spuList;
-    QList<Json> deviceItems;
+    QList<ItemSpu> spuList;
+    QList<KdsDeviceItem> deviceItems;
     HideMap hiddenCategories;
 };
 KDS_APP_EXPORT QList<SalesDetail> ksmRowsOf(const KsmInputs &in, const KdsConfig &config,

@@ -1,7 +1,6 @@
 #include "engine/boards/kqd_state_notifier.h"
 
 #include "core/log/log.h"
-#include "records/queue_call_log.h"
 
 using namespace Qt::StringLiterals;
 
@@ -52,10 +51,10 @@ const KqdState &KqdStateNotifier::updateShowQueueOrderList(Pages<QueueOrder> pag
     return set(&KqdState::showQueueOrderList, std::move(pages));
 }
 
-const KqdState &KqdStateNotifier::notifyCall(Json call)
+const KqdState &KqdStateNotifier::notifyCall(QueueCall call)
 {
     const qint64 before = m_state.callEventNonce;
-    Log::info(u"[KQD] notifyCall 触发"_s, Json{{"callInfo", queueCallForLog(call)}, {"callEventNonce_before", before}});
+    Log::info(u"[KQD] notifyCall 触发"_s, Json{{"callInfo", call.logForm}, {"callEventNonce_before", before}});
     m_state.lastCall = std::move(call);
     m_state.callEventNonce = before + 1;
     Q_EMIT changed();

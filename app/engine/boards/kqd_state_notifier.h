@@ -19,7 +19,7 @@ struct KDS_APP_EXPORT KqdState
     QList<QList<Salesh>> kqdList; // queuing, making, ready: what the pickup board draws
     QList<CalledNumber> callNumberList;
     Pages<QueueOrder> showQueueOrderList; // queues with waiting tickets, 6 a page
-    std::optional<Json> lastCall;         // the last call pushed by the cashier PC
+    std::optional<QueueCall> lastCall;    // the last call pushed by the cashier PC
     qint64 callEventNonce = 0;            // calls received since creation or reset
 
     bool operator==(const KqdState &) const = default;
@@ -43,7 +43,7 @@ public:
     const KqdState &updateCallNumberList(QList<CalledNumber> list);
     const KqdState &updateShowQueueOrderList(Pages<QueueOrder> pages);
     // Stores the call as the last one and counts it (always published, even for an equal call).
-    const KqdState &notifyCall(Json call);
+    const KqdState &notifyCall(QueueCall call);
     const KqdState &reset();
 
 Q_SIGNALS:

@@ -12,12 +12,6 @@ namespace kds {
 
 namespace {
 
-QString idTextOf(const Json &map)
-{
-    const Json *id = map.is_object() ? merrow::jsonFind(map, "id") : nullptr;
-    return id && !id->is_null() ? merrow::jsonTextForm(*id) : QString();
-}
-
 QString mergeKey(const SalesDetail &line)
 {
     return engineText(line.id) + u'_' + engineText(line.spuId) + u'_' + engineText(line.itemName);
@@ -113,24 +107,23 @@ QList<KdsLine> mergeDetails(const QList<KdsLine> &first, const QList<KdsLine> &s
     return merged;
 }
 
-QList<KdsCategoryPages> showCategories(const QList<Json> &categoryList, const HideMap &hidden)
+QList<KdsCategoryPages> showCategories(const QList<Category> &categoryList, const HideMap &hidden)
 {
     QList<KdsCategoryPages> entries;
     entries.reserve(categoryList.size() + 1);
     KdsCategoryPages all;
-    all.category = Json{{"id", KdsCategoryPages::allId}, {"name", "全部"}};
+    all.category = Category{KdsCategoryPages::allId, std::nullopt, u"全部"_s};
     all.id = KdsCategoryPages::allId;
     all.hasLines = true; // "全部" always carries its pages
     entries.append(std::move(all));
-    for (const Json &entry : categoryList) {
-        const Json map = entry.is_object() ? entry : Json::object();
-        const QString id = idTextOf(map);
+    for (const Category &entry : categoryList) {
+        const QString id = entry.id.value_or(QString());
         if (id == KdsCategoryPages::allId)
             continue;
         if (hidden.value(id) == u"1"_s)
             continue;
         KdsCategoryPages category;
-        category.category = map;
+        category.category = entry;
         category.id = id;
         entries.append(std::move(category));
     }
@@ -569,7 +562,7 @@ KdsSplitBoard computeSplitBoard(const QList<KdsLine> &lines, const QList<KdsCate
 }
 
 KdsSplitAreas computeSplitAreas(const QList<Shared<SalesTable>> &tables, const QList<Shared<Salesh>> &allOrders,
-                                const KdsOrderAggMap &aggs, const QList<Json> &areaList, bool makeMode)
+                                const KdsOrderAggMap &aggs, const QList<StoreArea> &areaList, bool makeMode)
 {
     struct AreaAgg
     {
@@ -648,17 +641,15 @@ KdsSplitAreas computeSplitAreas(const QList<Shared<SalesTable>> &tables, const Q
                 a->makeList.append(card);
         }
     }
-    for (const Json &entry : areaList) {
-        const Json map = entry.is_object() ? entry : Json::object();
-        const Json *id = merrow::jsonFind(map, "id");
+    for (const StoreArea &area : areaList) {
         const AreaAgg *agg = nullptr;
-        if (!id || id->is_null())
+        if (!area.id)
             agg = &all;
-        else if (const auto it = byArea.constFind(merrow::jsonTextForm(*id)); it != byArea.cend())
+        else if (const auto it = byArea.constFind(*area.id); it != byArea.cend())
             agg = &*it;
         if (!agg)
             continue;
-        result.areas.append(KdsSplitArea{map, agg->tableList, agg->makeList, agg->outTableList, agg->outNum,
+        result.areas.append(KdsSplitArea{area, agg->tableList, agg->makeList, agg->outTableList, agg->outNum,
                                          agg->crossoutNum, agg->productionNum, 0});
     }
     return result;

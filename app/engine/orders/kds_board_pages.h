@@ -39,7 +39,7 @@ KDS_APP_EXPORT QList<KdsLine> mergeDetails(const QList<KdsLine> &first, const QL
 
 // The category bar: "全部" first, then a copy of each store category that the hide map does not give
 // the value "1" (other values, "0" included, show it).
-KDS_APP_EXPORT QList<KdsCategoryPages> showCategories(const QList<Json> &categoryList, const HideMap &hidden);
+KDS_APP_EXPORT QList<KdsCategoryPages> showCategories(const QList<Category> &categoryList, const HideMap &hidden);
 
 // The by-dish computation of the normal board: every line goes to its category's and the "全部" pages
 // by stage, and to its order's aggregate.
@@ -131,7 +131,7 @@ struct KDS_APP_EXPORT KdsSplitAreas
 // visible lines.
 KDS_APP_EXPORT KdsSplitAreas computeSplitAreas(const QList<Shared<SalesTable>> &tables,
                                                const QList<Shared<Salesh>> &allOrders, const KdsOrderAggMap &aggs,
-                                               const QList<Json> &areaList, bool makeMode);
+                                               const QList<StoreArea> &areaList, bool makeMode);
 
 // Dart-like text forms of a list ("[a, b]"), a set ("{a, b}") and map keys ("(a, b)") for the logs.
 KDS_APP_EXPORT QString listText(const QStringList &items);

@@ -4,6 +4,7 @@
 #include "records/sales_detail.h"
 #include "records/sales_table.h"
 #include "records/salesh.h"
+#include "records/store_master.h"
 
 #include <QList>
 
@@ -13,16 +14,16 @@ namespace kds {
 template<typename T>
 using Pages = QList<QList<T>>;
 
-// One entry of the normal board's category bar: a copy of the store's category map (the first entry is
-// the board's own "全部" entry, id "999999") with its pages of waiting and in-making dish lines and their
+// One entry of the normal board's category bar: the store's category (the first entry is the board's
+// own "全部" entry, id "999999") with its pages of waiting and in-making dish lines and their
 // sums. A category the computation gave no lines carries no pages or sums (hasLines false); "全部"
 // always carries them.
 struct KDS_APP_EXPORT KdsCategoryPages
 {
     static inline const QString allId = QStringLiteral("999999");
 
-    Json category;
-    QString id; // the text of the map's "id", "" when absent
+    Category category;
+    QString id; // the category's id, "" when absent
     bool hasLines = false;
     Pages<KdsLine> spuList;     // waiting lines, by-dish page size
     Pages<KdsLine> spuMakeList; // lines in making
@@ -54,11 +55,11 @@ struct KDS_APP_EXPORT KdsSplitDish
     bool operator==(const KdsSplitDish &) const = default;
 };
 
-// One entry of the split board's categories: the store's category map with its dishes by stage. A
+// One entry of the split board's categories: the store's category with its dishes by stage. A
 // category without dishes carries none (hasDishes false); "全部" always carries its lists and sums.
 struct KDS_APP_EXPORT KdsSplitCategory
 {
-    Json category;
+    Category category;
     QString id;
     bool hasDishes = false;
     QList<Shared<KdsSplitDish>> spuList;
@@ -72,11 +73,11 @@ struct KDS_APP_EXPORT KdsSplitCategory
     bool operator==(const KdsSplitCategory &) const = default;
 };
 
-// One area of the split board: the store's area map with its table cards by stage and their sums. An
-// area map without an id carries the cards of all areas.
+// One area of the split board: the store's area with its table cards by stage and their sums. An area
+// without an id carries the cards of all areas.
 struct KDS_APP_EXPORT KdsSplitArea
 {
-    Json area;
+    StoreArea area;
     QList<SalesTable> tableList;    // queue cards
     QList<SalesTable> makeList;     // making cards
     QList<SalesTable> outTableList; // served cards

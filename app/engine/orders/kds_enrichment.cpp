@@ -243,15 +243,12 @@ KdsEnrichResult KdsLineEnricher::enrich(const KdsEnrichInput &input, const KdsDi
         if (order->id && !rushByOrder.contains(*order->id))
             rushByOrder.insert(*order->id, order->rushNum.value_or(0));
     QHash<QString, std::optional<qint64>> overrides;
-    for (const Json &item : input.deviceItems) {
-        if (!item.is_object())
-            continue;
-        const Json *itemId = merrow::jsonFind(item, "itemId");
-        const QString id = itemId && !itemId->is_null() ? merrow::jsonTextForm(*itemId) : QString();
+    for (const KdsDeviceItem &item : input.deviceItems) {
+        const QString id = engineText(item.itemId);
         if (id.isEmpty())
             continue;
-        if (const std::optional<qint64> minutes = minutesOf(merrow::jsonFind(item, "timeout")))
-            overrides.insert(id, minutes);
+        if (item.timeout)
+            overrides.insert(id, item.timeout);
     }
 
     int hiddenCategory = 0, hiddenTable = 0, hiddenDish = 0, hiddenOther = 0;

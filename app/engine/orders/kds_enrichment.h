@@ -5,6 +5,7 @@
 #include "records/kds_config.h"
 #include "records/sales_detail.h"
 #include "records/salesh.h"
+#include "records/store_master.h"
 
 #include <QHash>
 #include <QList>
@@ -69,7 +70,7 @@ struct KdsEnrichInput
 {
     QList<KdsLine> lines;               // the state's raw lines
     QList<Shared<Salesh>> orders;       // the state's order heads (rush counts)
-    QList<Json> deviceItems;            // per-dish timeout overrides
+    QList<KdsDeviceItem> deviceItems;   // per-dish timeout overrides
     QString searchText;
     QString barcode;
     QString source;                     // only decides the logging

@@ -7,27 +7,11 @@
 #include "engine/orders/kds_shopping_service.h"
 #include "merrow/log/console.h"
 #include "merrow/log/log_service.h"
-#include "records/queue_call_log.h"
 #include "link/kds_ws_service.h"
 
 using namespace Qt::StringLiterals;
 
 namespace kds {
-
-namespace {
-
-QString kindOf(const Json *v)
-{
-    if (!v || v->is_null())
-        return u"Null"_s;
-    if (v->is_array())
-        return u"List"_s;
-    if (v->is_object())
-        return u"Map"_s;
-    return QString::fromUtf8(v->type_name());
-}
-
-} // namespace
 
 KdsPushHandler::KdsPushHandler(KdsShoppingService &engine, KdsConfigNotifier &config, KdsWsService &ws,
                                KqdStateNotifier &kqd, merrow::ErrorSink errors, QObject *parent)
@@ -39,22 +23,13 @@ KdsPushHandler::KdsPushHandler(KdsShoppingService &engine, KdsConfigNotifier &co
     , m_errors(std::move(errors))
 {
     // A push the merge cannot read is reported by the link as an unreadable frame; the link stays up.
-    connect(&m_ws, &KdsWsService::pushReceived, this, [this](const KdsWsMessage &push) {
+    connect(&m_ws, &KdsWsService::pushReceived, this, [this](const CashierPush &push) {
         try {
             handlePush(push);
         } catch (const std::exception &e) {
             m_ws.reportPushFailure(QString::fromUtf8(e.what()));
         }
     });
-}
-
-const Json &KdsPushHandler::contentOf(const std::optional<Json> &data)
-{
-    static const Json empty = Json::object();
-    if (!data || !data->is_object())
-        return empty;
-    const Json *content = merrow::jsonFind(*data, "content");
-    return content && content->is_object() ? *content : *data;
 }
 
 const QStringList &KdsPushHandler::protectedSettingKeys()
@@ -64,23 +39,24 @@ const QStringList &KdsPushHandler::protectedSettingKeys()
     return keys;
 }
 
-void KdsPushHandler::handlePush(const KdsWsMessage &message)
+void KdsPushHandler::handlePush(const CashierPush &push)
 {
+    const KdsWsMessage &message = push.envelope;
     const SysModelType mode = m_config.state().sysModelType;
     engineLog().debug(u"[KDS_WS] _handlePush 收到推送"_s,
                    Json{{"bizType", message.bizType},
                         {"msgType", toJson(message.msgType)},
                         {"sysModelType", info(mode).name},
-                        {"hasData", message.data.has_value()}});
+                        {"hasData", push.hadData}});
     const QString &biz = message.bizType;
     switch (mode) {
     case SysModelType::kds:
         if (biz == u"PUSHSALESUPDATE"_s)
-            handlePushSalesUpdate(message);
+            handlePushSalesUpdate(push);
         else if (biz == u"PUSHUPDATE"_s)
             engineLog().info(u"[KDS_WS] 收到 PUSHUPDATE 推送（未处理）"_s, Json{{"msgType", toJson(message.msgType)}});
         else if (biz == u"UPDATESYSSETTING"_s)
-            handleSettingPush(message);
+            handleSettingPush(push);
         else if (biz == u"RETURNTABLEVIEW"_s)
             merrow::printConsoleLine(u"[WS] 收到餐桌超时通知: "_s + message.pushTime.value_or(u"null"_s));
         else if (biz == u"WHOLEORDERCANCEL"_s)
@@ -94,11 +70,11 @@ void KdsPushHandler::handlePush(const KdsWsMessage &message)
         if (biz == u"UPDATEQUEUE"_s)
             handleUpdateQueue();
         else if (biz == u"UPDATEQUEUECALLNO"_s)
-            handleUpdateQueueCallNo(message);
+            handleUpdateQueueCallNo(push);
         else if (biz == u"UPDATEQUEUESETTING"_s)
-            handleSettingPush(message);
+            handleSettingPush(push);
         else if (biz == u"PUSHSALESUPDATE"_s)
-            handlePushSalesUpdate(message);
+            handlePushSalesUpdate(push);
         else
             merrow::printConsoleLine(u"[WS] TV/KQD 模式未处理的 push: "_s + biz);
         return;
@@ -111,8 +87,9 @@ void KdsPushHandler::handlePush(const KdsWsMessage &message)
     }
 }
 
-void KdsPushHandler::handlePushSalesUpdate(const KdsWsMessage &message)
+void KdsPushHandler::handlePushSalesUpdate(const CashierPush &push)
 {
+    const KdsWsMessage &message = push.envelope;
     const QString lower = message.msgType.value_or(QString()).toLower();
     static const QStringList accepted = {u"mobilekds"_s, u"mobilekqd"_s, u"mobilekdm"_s, u"mobileksm"_s};
     if (!accepted.contains(lower)) {
@@ -125,37 +102,31 @@ void KdsPushHandler::handlePushSalesUpdate(const KdsWsMessage &message)
                       + u"（KDS 模式仅处理 MobileKDS）"_s);
         return;
     }
-    const Json &content = contentOf(message.data);
-    auto length = [&content](const char *key) -> qsizetype {
-        const Json *v = merrow::jsonFind(content, key);
-        return v && v->is_array() ? qsizetype(v->size()) : 0;
-    };
+    static const SalesUpdate nothing; // what a push without data reads as
+    const SalesUpdate &update = push.sales ? *push.sales : nothing;
     engineLog().info(u"[KDS_WS] 收到 PUSHSALESUPDATE 推送"_s,
                   Json{{"msgType", toJson(message.msgType)},
-                       {"pos_salesh", length("pos_salesh")},
-                       {"pos_salesdetail", length("pos_salesdetail")},
-                       {"pos_salesTable", length("pos_salesTable")}});
-    m_engine.updateLocalData(content);
-    const Json *lines = merrow::jsonFind(content, "pos_salesdetail");
-    m_engine.tracePushItems(lines && lines->is_array() ? *lines : Json::array());
+                       {"pos_salesh", update.sentHeads},
+                       {"pos_salesdetail", update.sentLines},
+                       {"pos_salesTable", update.sentTables}});
+    m_engine.updateLocalData(update);
+    m_engine.tracePushItems(update.sales.get().lines);
     m_engine.logSalesDataDetails(u"PUSHSALESUPDATE"_s);
     if (message.msgType != u"MobileKqd"_s)
         return;
-    if (const Json *heads = merrow::jsonFind(content, "pos_salesH"); heads && heads->is_array())
-        rebuildKqdSalesh(*heads);
-    if (const Json *queues = merrow::jsonFind(content, "pos_queueOrder"); queues && queues->is_array())
-        refreshTvQueueDataFromContent(content);
-    if (const Json *call = merrow::jsonFind(content, "callInfo"); call && call->is_object())
-        notifyCall(*call);
+    if (update.pickupHeads)
+        rebuildKqdSalesh(update.pickupHeads->get());
+    if (update.queues)
+        refreshTvQueueData(*update.queues);
+    if (update.call)
+        notifyCall(*update.call);
 }
 
-void KdsPushHandler::handleSettingPush(const KdsWsMessage &message)
+void KdsPushHandler::handleSettingPush(const CashierPush &push)
 {
-    const Json &content = contentOf(message.data);
-    const Json *data = merrow::jsonFind(content, "data");
-    const Json settings = data && !data->is_null() ? *data : content;
-    if (!settings.is_object())
+    if (!push.settings || !push.settings->entries)
         return;
+    const Json &settings = *push.settings->entries;
     // The cashier may tune the display, not take it over: its own credentials, address, identity and
     // mode stay as this device set them.
     Json allowed = Json::object();
@@ -179,11 +150,11 @@ void KdsPushHandler::handleUpdateQueue()
 {
     QPointer<KdsPushHandler> self(this);
     merrow::runDetached([](QPointer<KdsPushHandler> self, KdsWsService &ws) -> QCoro::Task<void> {
-        const KdsWsMessage reply = co_await ws.loadQueueData();
-        if (!self || !reply.success || !reply.data)
+        const CashierReply<QueueBoard> reply = co_await ws.loadQueueData();
+        if (!self || !reply.body)
             co_return;
         try {
-            self->refreshTvQueueDataFromContent(reply.content());
+            self->refreshTvQueueData(*reply.body);
         } catch (const std::exception &e) {
             merrow::printConsoleLine(u"[WS] UPDATEQUEUE 刷新失败: "_s + QString::fromUtf8(e.what()));
         }
@@ -191,58 +162,48 @@ void KdsPushHandler::handleUpdateQueue()
                 m_errors ? m_errors : merrow::logErrors(u"[KDS_WS] KdsPushHandler"_s));
 }
 
-void KdsPushHandler::refreshTvQueueDataFromContent(const Json &content)
+void KdsPushHandler::refreshTvQueueData(const QueueBoard &board)
 {
-    const QList<QueueDetail> tickets = queueTicketsOf(merrow::jsonFind(content, "pos_queueOrderDetail"));
+    const QList<QueueDetail> tickets = openTicketsOf(board.tickets);
     m_kqd.updateCallNumberList(calledNumbersOf(tickets));
-    m_kqd.updateShowQueueOrderList(queuePagesOf(merrow::jsonFind(content, "pos_queueOrder"), tickets));
+    m_kqd.updateShowQueueOrderList(queuePagesOf(board.queues, tickets));
 }
 
-void KdsPushHandler::handleUpdateQueueCallNo(const KdsWsMessage &message)
+void KdsPushHandler::handleUpdateQueueCallNo(const CashierPush &push)
 {
-    const Json &content = contentOf(message.data);
+    const QueueCallPush empty;
+    const QueueCallPush &q = push.queueCall ? *push.queueCall : empty;
     Json keys = Json::array();
-    for (auto it = content.begin(); it != content.end(); ++it)
-        keys.push_back(it.key());
+    for (const QString &key : q.contentKeys)
+        keys.push_back(key);
     engineLog().debug(u"[KDS_WS] _handlePushUpdateQueueCallNo content keys"_s, Json{{"keys", keys}});
-    const Json *detail = merrow::jsonFind(content, "pos_queueOrderDetail");
-    Json kindData{{"isList", detail && detail->is_array()}, {"isMap", detail && detail->is_object()}};
-    if (detail && detail->is_array())
-        kindData["isEmpty"] = detail->empty();
-    engineLog().debug(u"[KDS_WS] pos_queueOrderDetail type="_s + kindOf(detail), kindData);
+    const bool isList = q.detailKind == u"List"_s;
+    Json kindData{{"isList", isList}, {"isMap", q.detailKind == u"Map"_s}};
+    if (isList)
+        kindData["isEmpty"] = q.detailEmpty;
+    engineLog().debug(u"[KDS_WS] pos_queueOrderDetail type="_s + q.detailKind, kindData);
 
-    std::optional<Json> call;
-    if (detail && detail->is_array() && !detail->empty() && detail->front().is_object()) {
-        call = detail->front();
-        const Json *queue = merrow::jsonFind(content, "pos_queueOrder");
-        if (queue && queue->is_array() && !queue->empty() && queue->front().is_object()) {
-            const Json *name = merrow::jsonFind(queue->front(), "queueName");
-            (*call)["queueName"] = name ? *name : Json(nullptr);
-        } else if (queue && queue->is_object() && !queue->empty()) {
-            if (const Json *name = merrow::jsonFind(*queue, "queueName"); name && name->is_string())
-                (*call)["queueName"] = *name;
-        }
-        engineLog().info(u"[KDS_WS] callInfo 从数组首元素提取"_s, queueCallForLog(*call));
-    } else if (detail && detail->is_object()) {
-        call = *detail;
-        engineLog().info(u"[KDS_WS] callInfo 从 map 直接提取"_s, queueCallForLog(*call));
-    } else {
+    if (!q.call) {
         engineLog().warning(u"[KDS_WS] callInfo 为 null，跳过 _notifyCall"_s);
         return;
     }
-    engineLog().info(u"[KDS_WS] 调用 _notifyCall"_s, queueCallForLog(*call));
-    notifyCall(std::move(*call));
+    if (q.source == QueueCallPush::Source::firstOfList)
+        engineLog().info(u"[KDS_WS] callInfo 从数组首元素提取"_s, q.call->logForm);
+    else
+        engineLog().info(u"[KDS_WS] callInfo 从 map 直接提取"_s, q.call->logForm);
+    engineLog().info(u"[KDS_WS] 调用 _notifyCall"_s, q.call->logForm);
+    notifyCall(*q.call);
 }
 
-void KdsPushHandler::notifyCall(Json call)
+void KdsPushHandler::notifyCall(QueueCall call)
 {
-    engineLog().info(u"[KDS_WS] _notifyCall 写入 kqdStateProvider"_s, queueCallForLog(call));
+    engineLog().info(u"[KDS_WS] _notifyCall 写入 kqdStateProvider"_s, call.logForm);
     m_kqd.notifyCall(std::move(call));
 }
 
-void KdsPushHandler::rebuildKqdSalesh(const Json &entries)
+void KdsPushHandler::rebuildKqdSalesh(const QList<Salesh> &pushed)
 {
-    const QList<Salesh> heads = kds::rebuildKqdSalesh(m_kqd.state().kqdSalesh, entries);
+    const QList<Salesh> heads = kds::rebuildKqdSalesh(m_kqd.state().kqdSalesh, pushed);
     m_kqd.updateKqdSalesh(heads);
     const KqdDisplayLists lists = kqdDisplayListsOf(heads);
     m_kqd.updateKqdQueue(lists.queue);

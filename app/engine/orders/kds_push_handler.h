@@ -2,7 +2,7 @@
 
 #include "core/app_export.h"
 #include "merrow/core/awaitables.h"
-#include "link/kds_ws_message.h"
+#include "link/cashier_messages.h"
 
 #include <QObject>
 #include <QStringList>
@@ -25,23 +25,22 @@ public:
     KdsPushHandler(KdsShoppingService &engine, KdsConfigNotifier &config, KdsWsService &ws, KqdStateNotifier &kqd,
                    merrow::ErrorSink errors, QObject *parent = nullptr);
 
-    // One push; throws for content the merge cannot read (the subscription reports it through the link).
-    void handlePush(const KdsWsMessage &message);
+    // One push; throws for a part it needs that the link could not read (the subscription reports it
+    // through the link).
+    void handlePush(const CashierPush &push);
 
-    // A push's content, not copied: data's "content" when that is a map, else data when it is a map, else {}.
-    static const Json &contentOf(const std::optional<Json> &data);
     // Settings a push may not change: this device's saved credentials, its cashier address, its identity
     // and its own mode choice.
     static const QStringList &protectedSettingKeys();
 
 private:
-    void handlePushSalesUpdate(const KdsWsMessage &message);
-    void handleSettingPush(const KdsWsMessage &message);
+    void handlePushSalesUpdate(const CashierPush &push);
+    void handleSettingPush(const CashierPush &push);
     void handleUpdateQueue();
-    void handleUpdateQueueCallNo(const KdsWsMessage &message);
-    void refreshTvQueueDataFromContent(const Json &content);
-    void notifyCall(Json call);
-    void rebuildKqdSalesh(const Json &entries);
+    void handleUpdateQueueCallNo(const CashierPush &push);
+    void refreshTvQueueData(const QueueBoard &board);
+    void notifyCall(QueueCall call);
+    void rebuildKqdSalesh(const QList<Salesh> &pushed);
 
     KdsShoppingService &m_engine;
     KdsConfigNotifier &m_config;

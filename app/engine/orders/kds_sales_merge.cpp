@@ -40,20 +40,6 @@ qsizetype lastBefore(const KdsPositions &index, const QString &key, qsizetype li
     return -1;
 }
 
-const Json &emptyList()
-{
-    static const Json list = Json::array();
-    return list;
-}
-
-void requireObject(const Json &entry, const char *key)
-{
-    if (!entry.is_object())
-        throw KdsMergeError(QStringLiteral("\"%1\" holds an entry that is not a map: %2")
-                                .arg(QLatin1String(key), merrow::jsonDump(entry).left(60))
-                                .toStdString());
-}
-
 } // namespace
 
 KdsLineIndex KdsLineIndex::of(const QList<KdsLine> &lines)
@@ -82,25 +68,6 @@ void KdsLineIndex::moveOrder(qsizetype position, const std::optional<QString> &f
 bool KdsLineIndex::hasIdentifiedLine() const
 {
     return byId.size() > (byId.contains(QString()) ? 1 : 0);
-}
-
-KdsSalesMerge::Content KdsSalesMerge::contentOf(const Json &content)
-{
-    auto listOf = [&content](const char *key) -> const Json * {
-        const Json *v = merrow::jsonFind(content, key);
-        if (!v || v->is_null())
-            return &emptyList();
-        if (!v->is_array())
-            throw KdsMergeError(QStringLiteral("\"%1\" is not a list").arg(QLatin1String(key)).toStdString());
-        return v;
-    };
-    Content c;
-    c.tables = listOf("pos_salesTable");
-    if (c.tables->empty())
-        c.tables = listOf("optSalesTable");
-    c.heads = listOf("pos_salesh");
-    c.lines = listOf("pos_salesdetail");
-    return c;
 }
 
 bool KdsSalesMerge::indexedFor(const QList<KdsLine> &lines, const QList<Shared<Salesh>> &heads,
@@ -183,7 +150,7 @@ KdsLine KdsSalesMerge::relabel(const KdsLine &line) const
     return copy ? KdsLine(std::move(*copy)) : line;
 }
 
-void KdsSalesMerge::begin(const Content &content, const QList<KdsLine> &lines, const QList<Shared<Salesh>> &heads,
+void KdsSalesMerge::begin(const SalesLists &content, const QList<KdsLine> &lines, const QList<Shared<Salesh>> &heads,
                           const QList<Shared<SalesTable>> &tables, const HideMap &hiddenTables)
 {
     m_newLines.clear();
@@ -191,14 +158,13 @@ void KdsSalesMerge::begin(const Content &content, const QList<KdsLine> &lines, c
     m_lastFull = !indexedFor(lines, heads, tables);
     if (m_lastFull)
         rebuild(lines, heads, tables);
-    // Any failure below leaves the indexes out of step with the state: the next push starts over.
+    // Until mergeNewLines the indexes are out of step with the state: a push that stops before it makes
+    // the next one start over.
     m_indexed = false;
 
     QSet<QString> touchedOrders;
     const qsizetype tablesBefore = m_tables.size();
-    for (const Json &entry : *content.tables) {
-        requireObject(entry, "pos_salesTable");
-        Shared<SalesTable> table(SalesTable::fromMap(entry));
+    for (const Shared<SalesTable> &table : content.tables) {
         const QString salesId = keyOf(table->salesId);
         const qsizetype at = lastBefore(m_tablesById, keyOf(table->id), tablesBefore);
         if (at >= 0) {
@@ -208,7 +174,7 @@ void KdsSalesMerge::begin(const Content &content, const QList<KdsLine> &lines, c
                 insertSorted(m_tablesBySales[salesId], at);
                 touchedOrders.insert(oldSalesId);
             }
-            m_tables[at] = std::move(table);
+            m_tables[at] = table;
         } else {
             // A table this display hides is not added.
             if (KdsDisplayScope::isHidden(hiddenTables, keyOf(table->tableId)))
@@ -216,7 +182,7 @@ void KdsSalesMerge::begin(const Content &content, const QList<KdsLine> &lines, c
             const qsizetype position = m_tables.size();
             m_tablesById[keyOf(table->id)].append(position);
             m_tablesBySales[salesId].append(position);
-            m_tables.append(std::move(table));
+            m_tables.append(table);
         }
         touchedOrders.insert(salesId);
     }
@@ -233,9 +199,7 @@ void KdsSalesMerge::begin(const Content &content, const QList<KdsLine> &lines, c
 
     QSet<QString> touchedHeads;
     const qsizetype headsBefore = m_heads.size();
-    for (const Json &entry : *content.heads) {
-        requireObject(entry, "pos_salesh");
-        Shared<Salesh> head(Salesh::fromMap(entry));
+    for (const Shared<Salesh> &head : content.heads) {
         const QString id = keyOf(head->id);
         const bool origin = head->originSalesId && !head->originSalesId->isEmpty()
                             && (head->orderType == u"C"_s || head->orderType == u"V"_s || head->status == u"6"_s);
@@ -243,10 +207,10 @@ void KdsSalesMerge::begin(const Content &content, const QList<KdsLine> &lines, c
             m_origins.insert(*head->originSalesId);
         const qsizetype at = lastBefore(m_headsById, id, headsBefore);
         if (at >= 0) {
-            m_heads[at] = std::move(head);
+            m_heads[at] = head;
         } else {
             m_headsById[id].append(m_heads.size());
-            m_heads.append(std::move(head));
+            m_heads.append(head);
         }
         touchedHeads.insert(id);
     }
@@ -274,14 +238,9 @@ void KdsSalesMerge::begin(const Content &content, const QList<KdsLine> &lines, c
         }
     }
 
-    m_newLines.reserve(qsizetype(content.lines->size()));
-    for (const Json &entry : *content.lines) {
-        requireObject(entry, "pos_salesdetail");
-        // Labelled before it is shared: one record per pushed line, never a second copy.
-        SalesDetail line = SalesDetail::fromMap(entry);
-        applyLabels(line, [&line]() -> SalesDetail & { return line; });
-        m_newLines.append(KdsLine(std::move(line)));
-    }
+    m_newLines.reserve(content.lines.size());
+    for (const KdsLine &line : content.lines)
+        m_newLines.append(relabel(line));
 }
 
 void KdsSalesMerge::adopt(const QList<KdsLine> &lines, const QList<Shared<Salesh>> &heads,

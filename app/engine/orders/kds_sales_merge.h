@@ -2,22 +2,15 @@
 
 #include "core/app_export.h"
 #include "engine/config/kds_display_scope.h"
+#include "link/cashier_messages.h"
 #include "records/sales_detail.h"
 #include "records/sales_table.h"
 #include "records/salesh.h"
 
 #include <QHash>
 #include <QSet>
-#include <stdexcept>
 
 namespace kds {
-
-// A pushed content that the merge cannot read: a key that is not a list, an entry that is not a map.
-class KDS_APP_EXPORT KdsMergeError : public std::runtime_error
-{
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // Positions of list entries by a text key ("" for an absent one), in ascending order.
 using KdsPositions = QHash<QString, QList<qsizetype>>;
@@ -44,22 +37,11 @@ struct KDS_APP_EXPORT KdsLineIndex
 class KDS_APP_EXPORT KdsSalesMerge
 {
 public:
-    // Views into a push content, which must outlive them.
-    struct Content
-    {
-        const Json *tables = nullptr; // "pos_salesTable", else "optSalesTable"
-        const Json *heads = nullptr;  // "pos_salesh"
-        const Json *lines = nullptr;  // "pos_salesdetail"
-    };
-    // The three lists of a push content; an absent key is an empty list, a present one that is not a list
-    // throws KdsMergeError.
-    static Content contentOf(const Json &content);
-
-    // Steps 1 to 3 and the reading of the new lines (4a). Throws KdsMergeError (or a record's TypeError)
-    // for malformed entries; the state is not touched.
-    void begin(const Content &content, const QList<KdsLine> &lines, const QList<Shared<Salesh>> &heads,
+    // Steps 1 to 3 and the labelling of the new lines (4a), over the push's lists as the link read them;
+    // the state is not touched.
+    void begin(const SalesLists &content, const QList<KdsLine> &lines, const QList<Shared<Salesh>> &heads,
                const QList<Shared<SalesTable>> &tables, const HideMap &hiddenTables);
-    // The relabelled lines known before the push, their index, and the pushed lines read and relabelled.
+    // The relabelled lines known before the push, their index, and the pushed lines relabelled.
     const QList<KdsLine> &lines() const { return m_lines; }
     const KdsLineIndex &lineIndex() const { return m_lineIndex; }
     const QList<KdsLine> &newLines() const { return m_newLines; }

@@ -21,75 +21,11 @@ namespace kds {
 
 namespace {
 
-const Json &emptyObject()
-{
-    static const Json object = Json::object();
-    return object;
-}
-
-// The map under "content" when it is a map, else the data itself (a data that is not a map: an empty map).
-const Json &contentOrData(const Json &data)
-{
-    if (!data.is_object())
-        return emptyObject();
-    const Json *content = merrow::jsonFind(data, "content");
-    return content && content->is_object() ? *content : data;
-}
-
-QStringList keysOf(const Json &map)
-{
-    QStringList keys;
-    if (map.is_object())
-        for (auto it = map.begin(); it != map.end(); ++it)
-            keys.append(merrow::qs(it.key()));
-    return keys;
-}
-
-// The length of a list under key, -1 when absent or not a list.
-qsizetype listLength(const Json &map, const char *key)
-{
-    const Json *v = merrow::jsonFind(map, key);
-    return v && v->is_array() ? qsizetype(v->size()) : -1;
-}
-
-// The rows of a present table: each must be a map.
-const Json *tableRows(const Json &map, const char *key)
-{
-    const Json *v = merrow::jsonFind(map, key);
-    if (!v || v->is_null())
-        return nullptr;
-    if (!v->is_array())
-        throw KdsMergeError(QStringLiteral("\"%1\" is not a list").arg(QLatin1String(key)).toStdString());
-    for (const Json &row : *v)
-        if (!row.is_object())
-            throw KdsMergeError(QStringLiteral("\"%1\" holds a row that is not a map").arg(QLatin1String(key)).toStdString());
-    return v;
-}
-
-template<typename T>
-QList<Shared<T>> sharedRows(const Json &rows)
-{
-    QList<Shared<T>> out;
-    out.reserve(qsizetype(rows.size()));
-    for (const Json &row : rows)
-        out.append(Shared<T>(T::fromMap(row)));
-    return out;
-}
-
 template<typename T>
 void sortByCreatedTime(QList<T> &rows)
 {
     std::stable_sort(rows.begin(), rows.end(),
                      [](const T &a, const T &b) { return engineText(a->createdTime) < engineText(b->createdTime); });
-}
-
-QList<Json> mapRows(const Json &rows)
-{
-    QList<Json> out;
-    out.reserve(qsizetype(rows.size()));
-    for (const Json &row : rows)
-        out.append(row);
-    return out;
 }
 
 QString decimal(const std::optional<double> &v)
@@ -105,53 +41,47 @@ QCoro::Task<bool> KdsShoppingService::loadSalesData(bool isRefresh)
 {
     engineLog().info(u"[KDS] loadSalesData 发起 (isRefresh="_s + (isRefresh ? u"true"_s : u"false"_s) + u')');
     // The task is named: a task made inside the awaited expression may go before it completes.
-    QCoro::Task<KdsWsMessage> request = isRefresh ? m.ws.loadSalesDataFull() : m.ws.loadSalesData();
-    const KdsWsMessage reply = co_await std::move(request);
-    engineLog().info(u"[KDS] loadSalesData 返回 success="_s + (reply.success ? u"true"_s : u"false"_s) + u" msg="_s
-                  + engineText(reply.msg, u"null"_s));
-    if (!reply.success || !reply.data) {
+    QCoro::Task<CashierReply<SalesLoad>> request = isRefresh ? m.ws.loadSalesDataFull() : m.ws.loadSalesData();
+    const CashierReply<SalesLoad> reply = co_await std::move(request);
+    engineLog().info(u"[KDS] loadSalesData 返回 success="_s + (reply.envelope.success ? u"true"_s : u"false"_s)
+                  + u" msg="_s + engineText(reply.envelope.msg, u"null"_s));
+    if (!reply.body) {
         engineLog().info(u"[KDS] loadSalesData 失败，不更新销售数据"_s);
         co_return false;
     }
-    const Json &table = contentOrData(*reply.data);
-    auto count = [&table](const char *key) { return QString::number(listLength(table, key)); };
-    engineLog().info(u"[KDS] loadSalesData 顶层 keys="_s + keysText(keysOf(reply.data->is_object() ? *reply.data : Json::object()))
-                  + u" content keys="_s + keysText(keysOf(table)) + u" pos_salesh="_s + count("pos_salesh")
-                  + u" pos_salesTable="_s + count("pos_salesTable") + u" pos_salesdetail="_s + count("pos_salesdetail")
-                  + u" pos_staff="_s + count("pos_staff"));
-    const Json *details = merrow::jsonFind(table, "pos_salesdetail");
-    if (!details || !details->is_array())
+    const SalesLoad &load = *reply.body;
+    engineLog().info(u"[KDS] loadSalesData 顶层 keys="_s + keysText(load.dataKeys) + u" content keys="_s
+                  + keysText(load.contentKeys) + u" pos_salesh="_s + QString::number(load.sentHeads)
+                  + u" pos_salesTable="_s + QString::number(load.sentTables) + u" pos_salesdetail="_s
+                  + QString::number(load.sentLines) + u" pos_staff="_s + QString::number(load.sentStaff));
+    if (load.sentLines < 0)
         engineLog().info(u"[KDS] loadSalesData 响应**未包含** pos_salesdetail 字段 → 明细依赖推送；请求参数=[pos_salesh, pos_staff]"
                       u"（如需首屏即有明细，应改为含 pos_salesdetail 的请求）"_s);
-    else if (details->empty())
+    else if (load.sentLines == 0)
         engineLog().info(u"[KDS] loadSalesData 响应 pos_salesdetail 为空数组（服务端当前无明细）"_s);
-    assignSalesData(*reply.data);
+    assignSalesData(load);
     if (m.dailyMaintenance)
         runDetachedTask(m.dailyMaintenance(int(config().printJobRetentionDays)));
     co_return true;
 }
 
-void KdsShoppingService::assignSalesData(const Json &data)
+void KdsShoppingService::assignSalesData(const SalesLoad &load)
 {
-    const Json &table = contentOrData(data);
-    auto count = [&table](const char *key) {
-        const qsizetype n = listLength(table, key);
-        return n < 0 ? u"null"_s : QString::number(n);
-    };
-    engineLog().info(u"[KDS] _assignSalesData 解析后 keys="_s + keysText(keysOf(table)) + u" pos_salesh="_s
-                  + count("pos_salesh") + u" pos_salesTable="_s + count("pos_salesTable") + u" pos_salesdetail="_s
-                  + count("pos_salesdetail"));
+    auto count = [](qsizetype n) { return n < 0 ? u"null"_s : QString::number(n); };
+    engineLog().info(u"[KDS] _assignSalesData 解析后 keys="_s + keysText(load.contentKeys) + u" pos_salesh="_s
+                  + count(load.sentHeads) + u" pos_salesTable="_s + count(load.sentTables) + u" pos_salesdetail="_s
+                  + count(load.sentLines));
     KdsStateNotifier::Batch batch(m.state);
-    if (const Json *rows = tableRows(table, "pos_salesTable")) {
-        QList<Shared<SalesTable>> tables = sharedRows<SalesTable>(*rows);
+    if (load.tables) {
+        QList<Shared<SalesTable>> tables = load.tables->get();
         sortByCreatedTime(tables);
         m.state.updateSalesTableList(tables);
         engineLog().info(u"[KDS] _assignSalesData 更新桌台 "_s + QString::number(tables.size()) + u" 条"_s);
     } else {
         engineLog().info(u"[KDS] _assignSalesData 未取到 pos_salesTable"_s);
     }
-    if (const Json *rows = tableRows(table, "pos_salesdetail")) {
-        const QList<KdsLine> lines = sharedRows<SalesDetail>(*rows);
+    if (load.lines) {
+        const QList<KdsLine> &lines = load.lines->get();
         const QList<KdsLine> known = state().salesDetailList;
         announceNewDetails(lines, u"LOADDATA"_s, known, KdsLineIndex::of(known));
         m.state.updateSalesDetailList(lines);
@@ -161,18 +91,16 @@ void KdsShoppingService::assignSalesData(const Json &data)
         m_detailsSynced = true;
         engineLog().info(u"[KDS] _assignSalesData 未取到 pos_salesdetail"_s);
     }
-    if (const Json *rows = tableRows(table, "pos_salesh")) {
-        QList<Shared<Salesh>> heads = sharedRows<Salesh>(*rows);
+    if (load.heads) {
+        QList<Shared<Salesh>> heads = load.heads->get();
         sortByCreatedTime(heads);
         m.state.updateSaleshList(heads);
         engineLog().info(u"[KDS] _assignSalesData 更新订单 "_s + QString::number(heads.size()) + u" 条"_s);
     } else {
         engineLog().info(u"[KDS] _assignSalesData 未取到 pos_salesh"_s);
     }
-    if (const Json *rows = tableRows(table, "pos_printer")) {
-        QList<StorePrinter> printers;
-        for (const Json &row : *rows)
-            printers.append(StorePrinter::fromMap(row));
+    if (load.printers) {
+        QList<StorePrinter> printers = load.printers->get();
         printers.append(StorePrinter::none());
         m.state.updatePosPrinterList(std::move(printers));
     }
@@ -250,33 +178,32 @@ QCoro::Task<bool> KdsShoppingService::refreshSalesData()
 QCoro::Task<void> KdsShoppingService::loginLoadData()
 {
     co_await loadLocalPrintersToMemory();
-    const KdsWsMessage reply = co_await m.ws.loadData();
-    if (reply.success && reply.data)
-        assignData(*reply.data);
+    const CashierReply<StoreData> reply = co_await m.ws.loadData();
+    if (reply.body)
+        assignData(*reply.body);
 }
 
-void KdsShoppingService::assignData(const Json &data)
+void KdsShoppingService::assignData(const StoreData &data)
 {
-    const Json *content = merrow::jsonFind(data, "content");
-    const Json &table = content && content->is_object() ? *content : emptyObject();
-    engineLog().info(u"assignData: "_s + formatDataKeys(table));
+    engineLog().info(u"assignData: "_s + data.keySummary);
     KdsStateNotifier::Batch batch(m.state);
-    if (const Json *rows = tableRows(table, "pos_item_spu"))
-        m.state.updateComSpuList(mapRows(*rows));
-    if (const Json *rows = tableRows(table, "pos_item_sku"))
-        m.state.updateComSkuList(mapRows(*rows));
-    if (const Json *rows = tableRows(table, "pos_category"))
-        m.state.updateCategoryList(mapRows(*rows));
-    if (const Json *rows = tableRows(table, "pos_store_table"))
-        m.state.updateTableList(mapRows(*rows));
-    if (const Json *rows = tableRows(table, "pos_salestable"))
-        m.state.updateSalesTableList(sharedRows<SalesTable>(*rows));
-    if (const Json *rows = tableRows(table, "pos_store_area"))
-        m.state.updateAreaList(mapRows(*rows));
-    if (const Json *rows = tableRows(table, "pos_kdsDeviceItems"))
-        m.state.updateKdsDeviceItems(mapRows(*rows));
-    if (const Json *rows = merrow::jsonFind(table, "pos_digital_menu"); rows && rows->is_array()) {
-        const QList<KdmMenuItem> menus = digitalMenusOf(*rows);
+    const StoreMasterLists &master = data.master;
+    if (master.spus)
+        m.state.updateComSpuList(master.spus->get());
+    if (master.skus)
+        m.state.updateComSkuList(master.skus->get());
+    if (master.categories)
+        m.state.updateCategoryList(master.categories->get());
+    if (master.tables)
+        m.state.updateTableList(master.tables->get());
+    if (data.salesTables)
+        m.state.updateSalesTableList(data.salesTables->get());
+    if (master.areas)
+        m.state.updateAreaList(master.areas->get());
+    if (data.deviceItems)
+        m.state.updateKdsDeviceItems(data.deviceItems->get());
+    if (data.menus) {
+        const QList<KdmMenuItem> &menus = *data.menus;
         engineLog().info(u"[KDM] assignData 收到数字菜单: "_s + QString::number(menus.size()) + u" 条"_s);
         m.kdm.updateHisKdm(menus);
         syncKdmCurrentId(menus);
@@ -289,36 +216,17 @@ void KdsShoppingService::assignData(const Json &data)
 
 // ---- write replies and lookups ------------------------------------------------------------------------
 
-void KdsShoppingService::updateLocalSalesDetail(const std::optional<Json> &data)
+void KdsShoppingService::updateLocalSalesDetail(const QList<SalesDetail> &returned)
 {
-    if (!data)
-        return;
-    Json rows = Json::array();
-    if (data->is_object()) {
-        const Json *content = merrow::jsonFind(*data, "content");
-        const Json &map = content && content->is_object() ? *content : *data;
-        const Json *details = merrow::jsonFind(map, "pos_salesdetail");
-        const Json *single = merrow::jsonFind(map, "salesDetail");
-        if (details && details->is_array())
-            rows = *details;
-        else if (single && single->is_array())
-            rows = *single;
-        else if (single && single->is_object())
-            rows.push_back(*single);
-    } else if (data->is_array()) {
-        rows = *data;
-    }
-    if (rows.empty())
+    if (returned.isEmpty())
         return;
     QList<KdsLine> lines = state().salesDetailList;
     QHash<QString, qsizetype> byId;
     for (qsizetype i = 0; i < lines.size(); ++i)
         if (lines[i]->id)
             byId.insert(*lines[i]->id, i);
-    for (const Json &row : rows) {
-        if (!row.is_object())
-            throw KdsMergeError("a returned dish line is not a map");
-        KdsLine line(SalesDetail::fromMap(row));
+    for (const SalesDetail &row : returned) {
+        KdsLine line(row);
         const auto known = line->id ? byId.constFind(*line->id) : byId.cend();
         if (known != byId.cend()) {
             lines[*known] = std::move(line);
@@ -358,14 +266,14 @@ std::optional<Salesh> KdsShoppingService::saleshOf(const std::optional<QString> 
 
 // ---- pushed sales -------------------------------------------------------------------------------------
 
-void KdsShoppingService::updateLocalData(const Json &content)
+void KdsShoppingService::updateLocalData(const SalesUpdate &update)
 {
+    const SalesLists &lists = update.sales.get();
     // One publish for the whole push: the announcement's last call, the merged lists and their pages.
     KdsStateNotifier::Batch batch(m.state);
-    const KdsSalesMerge::Content lists = KdsSalesMerge::contentOf(content);
     const HideMap hiddenTables = parseJsonMap(config().dwTableIsshowMap);
     m_merge.begin(lists, state().salesDetailList, state().saleshList, state().salesTableList, hiddenTables);
-    if (!lists.lines->empty()) {
+    if (!lists.lines.isEmpty()) {
         // Compared with what the display knew, before anything is written.
         announceIncomingDetails(m_merge.newLines(), m_merge.lines(), m_merge.lineIndex());
         announceDishStatusChanges(m_merge.newLines(), m_merge.lines(), m_merge.lineIndex());
@@ -375,11 +283,8 @@ void KdsShoppingService::updateLocalData(const Json &content)
     m.state.updateSaleshList(m_merge.heads());
     m.state.updateSalesTableList(m_merge.tables());
     m_merge.adopt(state().salesDetailList, state().saleshList, state().salesTableList);
-    if (const Json *menu = merrow::jsonFind(content, "pos_digital_menu"); menu && menu->is_array()) {
-        for (const Json &row : *menu)
-            if (!row.is_object())
-                throw KdsMergeError("\"pos_digital_menu\" holds an entry that is not a map");
-        const QList<KdmMenuItem> menus = digitalMenusOf(*menu);
+    if (update.menus) {
+        const QList<KdmMenuItem> &menus = update.menus->get();
         m.kdm.updateHisKdm(menus);
         const QString configured = config().kdmCurrentId;
         const bool known = !configured.isEmpty()
@@ -393,12 +298,12 @@ void KdsShoppingService::updateLocalData(const Json &content)
     getShowData({.source = u"PUSHSALESUPDATE"_s});
 }
 
-void KdsShoppingService::tracePushItems(Json lines)
+void KdsShoppingService::tracePushItems(QList<KdsLine> lines)
 {
     runDetachedTask(runTracePushItems(std::move(lines)));
 }
 
-QCoro::Task<void> KdsShoppingService::runTracePushItems(Json lines)
+QCoro::Task<void> KdsShoppingService::runTracePushItems(QList<KdsLine> lines)
 {
     // One push's trace at a time: two traces of one line must not both find its "push" event missing.
     merrow::OneShot<bool> done;
@@ -408,7 +313,7 @@ QCoro::Task<void> KdsShoppingService::runTracePushItems(Json lines)
     QPointer<KdsShoppingService> self(this);
     try {
         KdsDatabase *db = m.database ? m.database() : nullptr;
-        if (!lines.is_array() || lines.empty() || !db) {
+        if (lines.isEmpty() || !db) {
             done.complete(true);
             co_return;
         }
@@ -416,23 +321,20 @@ QCoro::Task<void> KdsShoppingService::runTracePushItems(Json lines)
         const QString text = nowText();
         const std::optional<QString> operatorName = state().staff ? state().staff->staffName : std::nullopt;
         QStringList order;
-        QHash<QString, SalesDetail> byId;
-        for (const Json &row : lines) {
-            if (!row.is_object())
+        QHash<QString, KdsLine> byId;
+        for (const KdsLine &line : std::as_const(lines)) {
+            if (!line->id || line->id->isEmpty())
                 continue;
-            SalesDetail line = SalesDetail::fromMap(row);
-            if (!line.id || line.id->isEmpty())
-                continue;
-            if (!byId.contains(*line.id))
-                order.append(*line.id);
-            byId.insert(*line.id, std::move(line));
+            if (!byId.contains(*line->id))
+                order.append(*line->id);
+            byId.insert(*line->id, line);
         }
         if (!order.isEmpty()) {
             const QHash<QString, TraceQtyDetail> stored = co_await db->getItemTraceStates(order);
             for (const QString &id : std::as_const(order)) {
                 if (!self)
                     break;
-                const SalesDetail &line = byId[id];
+                const SalesDetail &line = *byId[id];
                 const TraceQtyDetail snapshot{line.salesQty, line.returnQty, line.productionNum > 0 ? line.productionNum : 0,
                                               line.crossoutNum > 0 ? line.crossoutNum : 0};
                 auto row = [&](const QString &event) {
@@ -488,21 +390,20 @@ QCoro::Task<void> KdsShoppingService::runTracePushItems(Json lines)
 
 QCoro::Task<void> KdsShoppingService::getQueueData()
 {
-    const KdsWsMessage reply = co_await m.ws.loadQueueData();
-    if (!reply.success || !reply.data)
+    const CashierReply<QueueBoard> reply = co_await m.ws.loadQueueData();
+    if (!reply.body)
         co_return;
-    const Json &table = contentOrData(*reply.data);
-    const QList<QueueDetail> tickets = queueTicketsOf(merrow::jsonFind(table, "pos_queueOrderDetail"));
+    const QList<QueueDetail> tickets = openTicketsOf(reply.body->tickets);
     m.kqd.updateCallNumberList(calledNumbersOf(tickets));
-    m.kqd.updateShowQueueOrderList(queuePagesOf(merrow::jsonFind(table, "pos_queueOrder"), tickets));
+    m.kqd.updateShowQueueOrderList(queuePagesOf(reply.body->queues, tickets));
 }
 
 QCoro::Task<void> KdsShoppingService::getKqdSales()
 {
-    const KdsWsMessage reply = co_await m.ws.loadKqdSalesData();
-    if (!reply.success || !reply.data)
+    const CashierReply<PickupLoad> reply = co_await m.ws.loadKqdSalesData();
+    if (!reply.body)
         co_return;
-    assignKqdData(*reply.data);
+    assignKqdData(*reply.body);
     publishKqdLists();
     m.kqd.updateCallNumberList(pickupCalledNumbers(m.kqd.state().kqdSalesh));
 }
@@ -516,41 +417,35 @@ void KdsShoppingService::publishKqdLists()
     m.kqd.updateKqdList(lists.all());
 }
 
-void KdsShoppingService::assignKqdData(const Json &data)
+void KdsShoppingService::assignKqdData(const PickupLoad &data)
 {
-    // The cashier may send these tables at the top level or under "content": both are read.
-    const Json &table = contentOrData(data);
-    if (const Json *rows = tableRows(table, "pos_salesh")) {
-        QList<Salesh> heads;
-        for (const Json &row : *rows)
-            heads.append(Salesh::fromMap(row));
+    if (data.heads) {
+        QList<Salesh> heads = data.heads->get();
         std::stable_sort(heads.begin(), heads.end(), [](const Salesh &a, const Salesh &b) {
             return engineText(a.createdTime) < engineText(b.createdTime);
         });
         m.kqd.updateKqdSalesh(std::move(heads));
     }
-    if (const Json *rows = tableRows(table, "pos_salesdetail"))
-        m.state.updateSalesDetailList(sharedRows<SalesDetail>(*rows));
-    if (const Json *rows = tableRows(table, "pos_digital_menu")) {
-        const QList<KdmMenuItem> menus = digitalMenusOf(*rows);
+    if (data.lines)
+        m.state.updateSalesDetailList(data.lines->get());
+    if (data.menus) {
+        const QList<KdmMenuItem> &menus = data.menus->get();
         m.kdm.updateHisKdm(menus);
         syncKdmCurrentId(menus);
     }
-    if (const Json *rows = tableRows(table, "pos_category"))
-        m.state.updateCategoryList(mapRows(*rows));
-    if (const Json *rows = tableRows(table, "pos_item_spu"))
-        m.state.updateComSpuList(mapRows(*rows));
-    if (const Json *rows = tableRows(table, "pos_item_sku"))
-        m.state.updateComSkuList(mapRows(*rows));
-    if (const Json *rows = tableRows(table, "pos_store_table"))
-        m.state.updateTableList(mapRows(*rows));
-    if (const Json *rows = tableRows(table, "pos_store_area"))
-        m.state.updateAreaList(mapRows(*rows));
-    if (const Json *rows = tableRows(table, "pos_queueOrder")) {
-        QList<Salesh> incoming;
-        for (const Json &row : *rows)
-            incoming.append(Salesh::fromMap(row));
-        m.kqd.updateKqdSalesh(mergeKqdQueueHeads(m.kqd.state().kqdSalesh, incoming));
+    const StoreMasterLists &master = data.master;
+    if (master.categories)
+        m.state.updateCategoryList(master.categories->get());
+    if (master.spus)
+        m.state.updateComSpuList(master.spus->get());
+    if (master.skus)
+        m.state.updateComSkuList(master.skus->get());
+    if (master.tables)
+        m.state.updateTableList(master.tables->get());
+    if (master.areas)
+        m.state.updateAreaList(master.areas->get());
+    if (data.queueHeads) {
+        m.kqd.updateKqdSalesh(mergeKqdQueueHeads(m.kqd.state().kqdSalesh, data.queueHeads->get()));
         publishKqdLists();
     }
 }
@@ -688,57 +583,33 @@ void KdsShoppingService::logSalesDataDetails(const QString &source)
     }
 }
 
-QString KdsShoppingService::formatDataKeys(const Json &map, bool expandStoreParam)
-{
-    QStringList parts;
-    if (!map.is_object())
-        return {};
-    for (auto it = map.begin(); it != map.end(); ++it) {
-        const QString key = merrow::qs(it.key());
-        const Json &value = it.value();
-        if (key == u"storeParam"_s && value.is_object() && expandStoreParam)
-            parts.append(key + u":{"_s + formatDataKeys(value, false) + u'}');
-        else if (value.is_array())
-            parts.append(key + u':' + QString::number(value.size()) + u"条"_s);
-        else if (value.is_object())
-            parts.append(key + u':' + merrow::jsonDump(value));
-        else if (value.is_null())
-            parts.append(key + u":null"_s);
-        else
-            parts.append(key + u':' + merrow::jsonTextForm(value));
-    }
-    return parts.join(u", "_s);
-}
-
 void KdsShoppingService::logDeviceDisplayScope()
 {
     const KdsConfig &c = config();
-    auto line = [](const QList<Json> &entries, const HideMap &hidden, const char *nameKey) {
+    // The shown entries by "name(id)", or that nothing or everything is hidden.
+    auto line = [](const auto &entries, const HideMap &hidden, auto nameOf) {
         QStringList shown;
         bool anyHidden = false;
-        for (const Json &e : entries) {
-            if (!e.is_object())
-                continue;
-            const Json *idValue = merrow::jsonFind(e, "id");
-            const QString id = idValue && !idValue->is_null() ? merrow::jsonTextForm(*idValue) : QString();
+        for (const auto &e : entries) {
+            const QString id = engineText(e.id);
             if (id.isEmpty() || id == KdsCategoryPages::allId)
                 continue;
             if (hidden.value(id) == u"1"_s) {
                 anyHidden = true;
                 continue;
             }
-            const Json *name = merrow::jsonFind(e, nameKey);
-            if (!name || name->is_null())
-                name = merrow::jsonFind(e, "name");
-            shown.append((name && !name->is_null() ? merrow::jsonTextForm(*name) : QString()) + u'(' + id + u')');
+            shown.append(engineText(nameOf(e)) + u'(' + id + u')');
         }
         if (!anyHidden)
             return u"不限制(全部显示)"_s;
         return shown.isEmpty() ? u"无"_s : shown.join(u", "_s);
     };
     engineLog().info(u"[KDS] 该设备显示分类: "_s
-                  + line(state().categoryList, parseJsonMap(c.dwCategoryIsshowMap), "cateName"));
-    engineLog().info(u"[KDS] 该设备显示桌台: "_s + line(state().tableList, parseJsonMap(c.dwTableIsshowMap), "name"));
+                  + line(state().categoryList, parseJsonMap(c.dwCategoryIsshowMap),
+                         [](const Category &e) { return e.cateName ? e.cateName : e.name; }));
+    engineLog().info(u"[KDS] 该设备显示桌台: "_s
+                  + line(state().tableList, parseJsonMap(c.dwTableIsshowMap),
+                         [](const StoreTable &e) { return e.name; }));
 }
 
 } // namespace kds

@@ -263,8 +263,7 @@ void KdsShoppingService::logShowSummary(const QString &source, int lineCount, in
     } else {
         QStringList entries;
         for (const KdsCategoryPages &entry : s.showPagingCateList) {
-            const Json *name = merrow::jsonFind(entry.category, "cateName");
-            entries.append((name && !name->is_null() ? merrow::jsonTextForm(*name) : u"null"_s) + u":spu="_s
+            entries.append(entry.category.cateName.value_or(u"null"_s) + u":spu="_s
                            + QString::number(entry.spuList.size()) + u"/make="_s
                            + QString::number(entry.spuMakeList.size()));
         }

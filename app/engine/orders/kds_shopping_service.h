@@ -12,6 +12,7 @@
 #include "engine/orders/kds_write_guard.h"
 #include "engine/orders/kds_engine_ports.h"
 #include "engine/orders/kds_state.h"
+#include "link/cashier_messages.h"
 #include "link/kds_ws_message.h"
 
 #include <QObject>
@@ -145,18 +146,18 @@ public:
     [[nodiscard]] QCoro::Task<bool> refreshSalesData();
     // After login: the local printers into memory, then the store's master data.
     [[nodiscard]] QCoro::Task<void> loginLoadData();
-    // Merges the dish lines of a write's reply into the state (no recomputation).
-    void updateLocalSalesDetail(const std::optional<Json> &data);
+    // Merges the dish lines a write's reply returned (returnedLinesOf) into the state (no recomputation).
+    void updateLocalSalesDetail(const QList<SalesDetail> &returned);
     QString getTableName(const SalesDetail &line, const KdsLocalizations &texts) const;
     SalesDetail latestDetail(const SalesDetail &line) const;
     std::optional<Salesh> saleshOf(const std::optional<QString> &salesId) const;
 
     // --- pushes (the push handler calls these) ---
-    // Merges a PUSHSALESUPDATE content into the state and recomputes the boards; throws for malformed
-    // content (the state keeps its lists when that happens before they are written).
-    void updateLocalData(const Json &content);
-    // Appends the item trace of pushed lines in the background (serialised with earlier traces).
-    void tracePushItems(Json lines);
+    // Merges a PUSHSALESUPDATE into the state and recomputes the boards; throws CashierDecodeError for a
+    // part the link could not read (the state keeps its lists when the order lists did not read).
+    void updateLocalData(const SalesUpdate &update);
+    // Appends the item trace of pushed lines (as sent) in the background (serialised with earlier traces).
+    void tracePushItems(QList<KdsLine> lines);
 
     // --- announcements ---
     void announceNewDetails(const QList<KdsLine> &batch, const QString &source, const QList<KdsLine> &known,
@@ -180,7 +181,6 @@ public:
     [[nodiscard]] QCoro::Task<void> loadLocalPrintersToMemory();
     static std::optional<qint64> resolveLegacyPaperWidth(const Printer &printer, const KdsTemplateCatalog &templates);
     void logSalesDataDetails(const QString &source);
-    static QString formatDataKeys(const Json &map, bool expandStoreParam = true);
     void logDeviceDisplayScope();
 
     // --- writes ---
@@ -255,10 +255,10 @@ private:
     void publishOrderPages(const QList<Shared<Salesh>> &orders);
     void logShowSummary(const QString &source, int lineCount, int tableCount, bool split);
 
-    void assignSalesData(const Json &data);
+    void assignSalesData(const SalesLoad &load);
     void updateOrAddLocalData();
-    void assignData(const Json &data);
-    void assignKqdData(const Json &data);
+    void assignData(const StoreData &data);
+    void assignKqdData(const PickupLoad &data);
     void publishKqdLists();
     [[nodiscard]] QCoro::Task<void> reloadWithRetry();
     void logResponseData(const QString &action, const KdsWsMessage &reply, const QString &subject = QString());
@@ -269,7 +269,7 @@ private:
                                                                   std::function<void(QString, QString, QString)> onFailure,
                                                                   int printType, Json printer, QString title);
     [[nodiscard]] QCoro::Task<void> migratePrinterPaperWidth(QList<Printer> &printers);
-    [[nodiscard]] QCoro::Task<void> runTracePushItems(Json lines);
+    [[nodiscard]] QCoro::Task<void> runTracePushItems(QList<KdsLine> lines);
 
     // The item trace of this display's own writes and tickets.
     void traceItems(const QList<SalesDetail> &lines, const std::optional<QString> &displayMode, const QString &event,

@@ -212,7 +212,7 @@ QCoro::Task<std::optional<KdsWsMessage>> KdsShoppingService::crossoutItem(bool d
     logResponseData(u"划菜(制作/出品)"_s, reply);
     if (reply.success) {
         m.state.clearCallInfo();
-        updateLocalSalesDetail(reply.data);
+        updateLocalSalesDetail(returnedLinesOf(reply));
         getShowData({.source = u"CROSSOUTITEM"_s});
         traceCrossoutItems(lines, stand);
         // The reply goes back while the tickets print.
@@ -249,7 +249,7 @@ QCoro::Task<std::optional<KdsWsMessage>> KdsShoppingService::resumeCrossoutItems
         co_return reply;
     logResponseData(u"批量恢复划菜"_s, reply);
     if (reply.success) {
-        updateLocalSalesDetail(reply.data);
+        updateLocalSalesDetail(returnedLinesOf(reply));
         getShowData({.source = u"RESUMECROSSOUTITEM"_s});
         traceResumeItems(lines, optProcess);
     } else {
@@ -295,7 +295,7 @@ QCoro::Task<KdsWsMessage> KdsShoppingService::retreatFood(SalesDetail line, QStr
         co_return reply;
     logResponseData(u"退菜"_s, reply, kdsSubjectOf(line));
     if (reply.success) {
-        updateLocalSalesDetail(reply.data);
+        updateLocalSalesDetail(returnedLinesOf(reply));
         getShowData({.source = u"RETREATFOOD"_s});
         traceItems({line}, displayModeName(state().showItemMode), itemTraceEventCode(ItemTraceEventType::retreat),
                    qty, std::nullopt);
@@ -354,7 +354,7 @@ QCoro::Task<KdsWsMessage> KdsShoppingService::cancelTable(QString salesId)
     logResponseData(u"撤台"_s, reply);
     if (reply.success) {
         m.state.clearCallInfo();
-        updateLocalSalesDetail(reply.data);
+        updateLocalSalesDetail(returnedLinesOf(reply));
         getShowData({.source = u"CANCELTABLE"_s});
     } else {
         co_await reloadWithRetry();

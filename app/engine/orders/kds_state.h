@@ -10,6 +10,7 @@
 #include "records/sales_detail.h"
 #include "records/sales_table.h"
 #include "records/salesh.h"
+#include "records/store_master.h"
 
 #include <QList>
 #include <map>
@@ -51,12 +52,12 @@ struct KDS_APP_EXPORT KdsState
     QList<KdsLine> salesDetailList; // raw lines as loaded and merged (never enriched)
     QList<Shared<Salesh>> saleshList;
     QList<Shared<SalesTable>> salesTableList;
-    QList<Json> categoryList;   // "pos_category" maps
-    QList<Json> comSpuList;     // "pos_item_spu"
-    QList<Json> comSkuList;     // "pos_item_sku"
-    QList<Json> tableList;      // "pos_store_table"
-    QList<Json> areaList;       // "pos_store_area"
-    QList<Json> kdsDeviceItems; // "pos_kdsDeviceItems": itemId, timeout, devName
+    QList<Category> categoryList;        // "pos_category"
+    QList<ItemSpu> comSpuList;           // "pos_item_spu"
+    QList<ItemSku> comSkuList;           // "pos_item_sku"
+    QList<StoreTable> tableList;         // "pos_store_table"
+    QList<StoreArea> areaList;           // "pos_store_area"
+    QList<KdsDeviceItem> kdsDeviceItems; // "pos_kdsDeviceItems"
 
     // --- session ---
     std::optional<Staff> staff;

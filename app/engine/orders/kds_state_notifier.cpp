@@ -91,32 +91,32 @@ void KdsStateNotifier::updateSalesTableList(QList<Shared<SalesTable>> list)
     set(KdsStateSlice::orders, &KdsState::salesTableList, std::move(list));
 }
 
-void KdsStateNotifier::updateCategoryList(QList<Json> list)
+void KdsStateNotifier::updateCategoryList(QList<Category> list)
 {
     set(KdsStateSlice::orders, &KdsState::categoryList, std::move(list));
 }
 
-void KdsStateNotifier::updateComSpuList(QList<Json> list)
+void KdsStateNotifier::updateComSpuList(QList<ItemSpu> list)
 {
     set(KdsStateSlice::orders, &KdsState::comSpuList, std::move(list));
 }
 
-void KdsStateNotifier::updateComSkuList(QList<Json> list)
+void KdsStateNotifier::updateComSkuList(QList<ItemSku> list)
 {
     set(KdsStateSlice::orders, &KdsState::comSkuList, std::move(list));
 }
 
-void KdsStateNotifier::updateTableList(QList<Json> list)
+void KdsStateNotifier::updateTableList(QList<StoreTable> list)
 {
     set(KdsStateSlice::orders, &KdsState::tableList, std::move(list));
 }
 
-void KdsStateNotifier::updateAreaList(QList<Json> list)
+void KdsStateNotifier::updateAreaList(QList<StoreArea> list)
 {
     set(KdsStateSlice::orders, &KdsState::areaList, std::move(list));
 }
 
-void KdsStateNotifier::updateKdsDeviceItems(QList<Json> list)
+void KdsStateNotifier::updateKdsDeviceItems(QList<KdsDeviceItem> list)
 {
     set(KdsStateSlice::orders, &KdsState::kdsDeviceItems, std::move(list));
 }

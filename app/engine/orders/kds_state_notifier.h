@@ -47,12 +47,12 @@ public:
     void updateSalesDetailList(QList<KdsLine> list);
     void updateSaleshList(QList<Shared<Salesh>> list);
     void updateSalesTableList(QList<Shared<SalesTable>> list);
-    void updateCategoryList(QList<Json> list);
-    void updateComSpuList(QList<Json> list);
-    void updateComSkuList(QList<Json> list);
-    void updateTableList(QList<Json> list);
-    void updateAreaList(QList<Json> list);
-    void updateKdsDeviceItems(QList<Json> list);
+    void updateCategoryList(QList<Category> list);
+    void updateComSpuList(QList<ItemSpu> list);
+    void updateComSkuList(QList<ItemSku> list);
+    void updateTableList(QList<StoreTable> list);
+    void updateAreaList(QList<StoreArea> list);
+    void updateKdsDeviceItems(QList<KdsDeviceItem> list);
 
     // --- printers ---
     void updatePosPrinterList(QList<StorePrinter> list);

@@ -41,7 +41,7 @@ KdsConnectionNotifier::KdsConnectionNotifier(KdsWsService &ws, merrow::Clock &cl
         if (m_listening == Listening::login)
             onWsError(error);
         else if (m_listening == Listening::loop)
-            setState(m_state.copyWith({ .errorMessage = error.text }));
+            setState(m_state.copyWith({ .errorMessage = error.text, .errorCode = connectionErrorOf(error.code) }));
     });
 }
 
@@ -103,7 +103,7 @@ void KdsConnectionNotifier::onWsStateChange(WsConnectionState s)
 void KdsConnectionNotifier::onWsError(const WsError &error)
 {
     Log::warning(u"[WS] 连接错误"_s, Json { { "error", error.text } });
-    setState(m_state.copyWith({ .errorMessage = error.text }));
+    setState(m_state.copyWith({ .errorMessage = error.text, .errorCode = connectionErrorOf(error.code) }));
     // The transport gave up: a login connect fails now instead of waiting out its 15 s.
     if (error.code == WsErrorCode::retriesExhausted && m_connectWaiter)
         m_connectWaiter->complete(false);
@@ -145,7 +145,8 @@ QCoro::Task<bool> KdsConnectionNotifier::connect(QString ip)
     if (!result) {
         waiter.complete(false);
         setState(m_state.copyWith({ .connectionState = WsConnectionState::disconnected,
-            .errorMessage = u"连接超时，请检查服务器地址和网络"_s }));
+            .errorMessage = u"连接超时，请检查服务器地址和网络"_s,
+            .errorCode = KdsConnectionError::connectTimeout }));
         co_return false;
     }
     if (*result)
@@ -230,7 +231,8 @@ QCoro::Task<void> KdsConnectionNotifier::runAttempt(QString ip, int port, merrow
     }
     waiter.complete(false);
     setState(m_state.copyWith({ .connectionState = WsConnectionState::disconnected,
-        .errorMessage = u"服务器连接失败，已重试 "_s + QString::number(m_attempt) + u" 次"_s }));
+        .errorMessage = u"服务器连接失败，已重试 "_s + QString::number(m_attempt) + u" 次"_s,
+        .errorCode = KdsConnectionError::reconnectFailed }));
 }
 
 void KdsConnectionNotifier::recordConnectAttempt()
@@ -249,6 +251,7 @@ bool KdsConnectionNotifier::checkCircuitBreaker()
         return false;
     m_breakerOpen = true;
     setState(m_state.copyWith({ .errorMessage = u"网络不稳定，暂停重连 60s"_s,
+        .errorCode = KdsConnectionError::unstableNetwork,
         .circuitOpen = true,
         .circuitCooldownRemaining = reconnectConfig.cooldownSeconds }));
     Log::warning(u"[WS] 熔断器触发"_s,
@@ -265,6 +268,7 @@ void KdsConnectionNotifier::cooldownTick()
     if (m_cooldownRemaining > 0) {
         setState(m_state.copyWith(
             { .errorMessage = u"网络不稳定，"_s + QString::number(m_cooldownRemaining) + u"s 后自动重试"_s,
+                .errorCode = KdsConnectionError::unstableNetwork,
                 .circuitCooldownRemaining = m_cooldownRemaining }));
         return;
     }

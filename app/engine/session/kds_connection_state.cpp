@@ -2,6 +2,25 @@
 
 namespace kds {
 
+KdsConnectionError connectionErrorOf(WsErrorCode code)
+{
+    switch (code) {
+    case WsErrorCode::connectionRefused:
+        return KdsConnectionError::refused;
+    case WsErrorCode::connectionFailed:
+        return KdsConnectionError::socketFailed;
+    case WsErrorCode::handshakeTimeout:
+        return KdsConnectionError::handshakeTimeout;
+    case WsErrorCode::badFrame:
+        return KdsConnectionError::badFrame;
+    case WsErrorCode::retriesExhausted:
+        return KdsConnectionError::retriesExhausted;
+    case WsErrorCode::pushFailed:
+        return KdsConnectionError::pushFailed;
+    }
+    return KdsConnectionError::socketFailed;
+}
+
 KdsConnectionState KdsConnectionState::disconnectedState()
 {
     KdsConnectionState s;
@@ -17,6 +36,7 @@ KdsConnectionState KdsConnectionState::copyWith(const Changes &c) const
     if (c.serverUrl)
         s.serverUrl = *c.serverUrl;
     s.errorMessage = c.errorMessage;
+    s.errorCode = c.errorCode;
     if (c.intentionalDisconnect)
         s.intentionalDisconnect = *c.intentionalDisconnect;
     if (c.reconnectNonce)

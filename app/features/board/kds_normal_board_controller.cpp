@@ -346,8 +346,7 @@ void KdsNormalBoardController::buildDish(const KdsCardContext &ctx)
     const bool making = isMakeStage();
     for (int i = 0; i < s.showPagingCateList.size(); ++i) {
         const KdsCategoryPages &cat = s.showPagingCateList.at(i);
-        const std::optional<QString> name = engineJsonText(cat.category, "name");
-        const QString label = name ? *name : engineJsonText(cat.category, "cateName").value_or(QString());
+        const QString label = cat.category.name ? *cat.category.name : cat.category.cateName.value_or(QString());
         m_categoryChips.append(kdsChipVariant(label, making ? cat.productionNum : cat.outNum, i == m_categoryIndex));
     }
     const Pages<KdsLine> empty;

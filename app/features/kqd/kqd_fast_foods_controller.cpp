@@ -269,7 +269,7 @@ void KqdFastFoodsController::onStateChanged()
     if (state.callEventNonce <= m_lastCallNonce || !state.lastCall)
         return;
     m_lastCallNonce = state.callEventNonce;
-    const QString number = engineJsonText(*state.lastCall, "queueNo").value_or(QString());
+    const QString number = state.lastCall->queueNo.value_or(QString());
     // A pushed call neither waits for nor clears the tap gate.
     if (!number.isEmpty())
         doCall(number);

@@ -25,7 +25,7 @@ namespace kds {
 namespace {
 
 
-// A reply that cannot be read as the login expects: shown through the friendly error.
+// A reply that cannot be read as the login expects: shown with the malformed-reply text.
 struct LoginReplyError : std::runtime_error
 {
     using std::runtime_error::runtime_error;
@@ -351,10 +351,11 @@ QCoro::Task<void> KdsLoginController::runConnectToServer()
         co_return;
     }
     const QString reason = state.errorMessage.value_or(m_deps.tools.texts.current().text(tk::conn_generic));
+    const login::FailureCause failure = login::failureCauseOf(state.errorCode);
     m_loginError = reason;
     m_connected = false;
     Q_EMIT changed();
-    const QString cause = m_deps.tools.texts.current().text(login::friendlyErrorKey(reason));
+    const QString cause = m_deps.tools.texts.current().text(login::friendlyErrorKey(failure));
     co_await m_deps.dialogs->showConnectionTroubleshoot(address, cause);
 }
 
@@ -538,7 +539,10 @@ QCoro::Task<void> KdsLoginController::handleLogin(bool autoLogin)
         Log::error(u"[LOGIN] 登录异常"_s, Json{{"staffCode", staffCode}, {"error", error}});
         if (!self)
             co_return;
-        m_loginError = m_deps.tools.texts.current().text(login::friendlyErrorKey(error));
+        // A reply that did not read has a text of its own; any other failure the general one.
+        const bool malformed = dynamic_cast<const LoginReplyError *>(&e) != nullptr;
+        const login::FailureCause cause = malformed ? login::FailureCause::malformedReply : login::FailureCause::other;
+        m_loginError = m_deps.tools.texts.current().text(login::friendlyErrorKey(cause));
     }
     if (self) {
         m_loginRunning = false;

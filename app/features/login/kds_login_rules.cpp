@@ -73,18 +73,22 @@ std::optional<QString> extractIpFromUrl(const std::optional<QString> &url)
     return parsed.host() + u':' + QString::number(parsed.port(0));
 }
 
-TextKey friendlyErrorKey(const QString &error)
+FailureCause failureCauseOf(std::optional<KdsConnectionError> code)
 {
-    if (error.contains(u"SocketException"_s) || error.contains(u"Connection refused"_s))
+    // Only a refusal has a text of its own; every other failure of the link reads as a connection failure.
+    return code == KdsConnectionError::refused ? FailureCause::refused : FailureCause::other;
+}
+
+TextKey friendlyErrorKey(FailureCause cause)
+{
+    switch (cause) {
+    case FailureCause::refused:
         return tk::conn_refused;
-    if (error.contains(u"TimeoutException"_s) || error.contains(u"timeout"_s))
-        return tk::conn_timeout;
-    if (error.contains(u"HandshakeException"_s) || error.contains(u"TlsException"_s))
-        return tk::conn_ssl;
-    if (error.contains(u"FormatException"_s))
+    case FailureCause::malformedReply:
         return tk::conn_format;
-    if (error.contains(u"Not connected"_s))
-        return tk::conn_not_connected;
+    case FailureCause::other:
+        break;
+    }
     return tk::conn_generic;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/app_export.h"
 #include "core/l10n/kds_text_keys.h"
+#include "engine/session/kds_connection_state.h"
 #include "records/kds_config.h"
 
 #include <QString>
@@ -11,7 +12,6 @@
 namespace kds {
 
 class KdsLocalizations;
-struct KdsConnectionState;
 
 // The login screen's rules that need no screen: the address check, the subnet prefix, the address of an
 // open socket, the user text of a connection error, the clock-skew warning, the recent-address list, the
@@ -32,8 +32,13 @@ KDS_APP_EXPORT std::optional<QString> ipCheckText(IpCheck check, const KdsLocali
 KDS_APP_EXPORT std::optional<QString> subnetPrefixOf(const QString &address);
 // "host:port" of an address, nothing when there is none or it does not parse.
 KDS_APP_EXPORT std::optional<QString> extractIpFromUrl(const std::optional<QString> &url);
-// The user's text for an error's text.
-KDS_APP_EXPORT TextKey friendlyErrorKey(const QString &error);
+// What the login tells the user of a failed connect or login, by its cause: the cashier PC refused the
+// connection, its login reply did not read, or anything else.
+enum class FailureCause { refused, malformedReply, other };
+// The cause a connection error stands for (no error: other).
+KDS_APP_EXPORT FailureCause failureCauseOf(std::optional<KdsConnectionError> code);
+// The user's text of a cause.
+KDS_APP_EXPORT TextKey friendlyErrorKey(FailureCause cause);
 
 struct ClockSkew
 {

@@ -327,8 +327,8 @@ void KdsSplitBoardController::buildChips()
             m_sel.cateIndex = 0;
         for (int i = 0; i < s.showSplitCateList.size(); ++i) {
             const KdsSplitCategory &cat = s.showSplitCateList.at(i);
-            const QString label = engineJsonText(cat.category, "cateName")
-                                      .value_or(engineJsonText(cat.category, "name").value_or(t.text(tk::kds_uncategorized)));
+            const QString label =
+                cat.category.cateName.value_or(cat.category.name.value_or(t.text(tk::kds_uncategorized)));
             m_categoryChips.append(kdsChipVariant(label, making ? cat.productionNum : cat.outNum, i == m_sel.cateIndex));
         }
         break;
@@ -344,8 +344,7 @@ void KdsSplitBoardController::buildChips()
         m_areaChips.append(kdsChipVariant(t.text(tk::all), total, m_sel.areaIndex == 0));
         for (int i = 0; i < areas.size(); ++i) {
             const KdsSplitArea &a = areas.at(i);
-            const QString label = engineJsonText(a.area, "areaName")
-                                      .value_or(engineJsonText(a.area, "name").value_or(t.text(tk::kds_no_area_name)));
+            const QString label = a.area.areaName.value_or(a.area.name.value_or(t.text(tk::kds_no_area_name)));
             m_areaChips.append(kdsChipVariant(label, making ? a.productionNum : a.outNum, m_sel.areaIndex == i + 1));
         }
         break;

@@ -11,7 +11,7 @@
 #include "merrow/log/console.h"
 #include "core/log/log.h"
 #include "merrow/utils/clock.h"
-#include "records/queue_call_log.h"
+#include "records/queue_models.h"
 
 #include <QPointer>
 
@@ -20,15 +20,6 @@ using namespace Qt::StringLiterals;
 namespace kds {
 
 namespace {
-
-// The text of a key of a call map; nothing when it is missing or null.
-std::optional<QString> callText(const Json &call, const char *key)
-{
-    const Json *value = merrow::jsonFind(call, key);
-    if (!value || value->is_null())
-        return std::nullopt;
-    return merrow::jsonTextForm(*value);
-}
 
 QVariantList piecesForQml(const QList<TvPopupPiece> &pieces)
 {
@@ -236,8 +227,8 @@ void TvCallNumberController::onQueueStateChanged()
         m_handledNonce = state.callEventNonce;
     if (state.callEventNonce > m_handledNonce) {
         m_handledNonce = state.callEventNonce;
-        const Json call = state.lastCall.value_or(Json::object());
-        Log::info(u"[TV] callEventNonce 变化，调用 _showCall"_s, Json{{"call", queueCallForLog(call)}});
+        const QueueCall call = state.lastCall.value_or(QueueCall());
+        Log::info(u"[TV] callEventNonce 变化，调用 _showCall"_s, Json{{"call", call.logForm}});
         showCall(call);
     }
     rebuild();
@@ -326,12 +317,12 @@ void TvCallNumberController::autoScroll()
     m_scrollToEnd = !m_scrollToEnd;
 }
 
-void TvCallNumberController::showCall(const Json &call)
+void TvCallNumberController::showCall(const QueueCall &call)
 {
     const TvCallSettings &s = m_settings;
-    const QString number = callText(call, "queueNo").value_or(QString());
-    const QString queueName = callText(call, "queueName").value_or(callText(call, "tmpQueueName").value_or(QString()));
-    const QString personNum = callText(call, "personNum").value_or(callText(call, "tmpPersonNum").value_or(QString()));
+    const QString number = call.queueNo.value_or(QString());
+    const QString queueName = call.queueName.value_or(call.tmpQueueName.value_or(QString()));
+    const QString personNum = call.personNum.value_or(call.tmpPersonNum.value_or(QString()));
     if (!number.isEmpty()) {
         KdsCallRequest request;
         request.queueName = queueName;

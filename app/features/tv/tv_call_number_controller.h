@@ -6,7 +6,7 @@
 #include "core/ui/keyed_list_model.h"
 #include "features/shared/drawer/app_drawer_controller.h"
 #include "features/tv/tv_board_rules.h"
-#include "merrow/utils/json.h"
+#include "records/queue_models.h"
 
 #include <QColor>
 #include <QHash>
@@ -187,7 +187,7 @@ private:
     [[nodiscard]] QCoro::Task<void> refresh();
     void updateWaitingMinutes();
     void autoScroll();
-    void showCall(const Json &call);
+    void showCall(const QueueCall &call);
     void hidePopup();
     void onBlinkTick();
 

@@ -32,7 +32,8 @@ void popupScene(ShellRig &rig, kds::TvCallPopupLayout layout)
 {
     editTv(rig, [layout](kds::TvCallSettings &s) { s.popupLayout = layout; });
     showTvBoard(rig);
-    rig.container.kqdState().notifyCall(Json{{"queueNo", "A018"}, {"queueName", "小桌(1-2人)"}, {"personNum", "2"}});
+    rig.container.kqdState().notifyCall(
+        kds::QueueCall::fromMap(Json{{"queueNo", "A018"}, {"queueName", "小桌(1-2人)"}, {"personNum", "2"}}));
     rig.settle();
 }
 

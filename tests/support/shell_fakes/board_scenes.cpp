@@ -27,7 +27,9 @@ void startMaking(ShellRig &rig, FakeRestaurant &restaurant)
     FakeFrame write;
     write.bizType = u"UPDATECROSSITEM"_s;
     write.content = Json{{"salesDetail", sent}};
-    rig.container.shopping().updateLocalSalesDetail(restaurant.reply(write).content);
+    kds::KdsWsMessage reply;
+    reply.data = restaurant.reply(write).content;
+    rig.container.shopping().updateLocalSalesDetail(kds::returnedLinesOf(reply));
 }
 
 // The normal board of a kitchen display over the fake restaurant's open orders, in the view and stage
@@ -52,7 +54,7 @@ kds::KdsNormalBoardController *openBoard(ShellRig &rig, kds::DisplayItemMode vie
     if (orders > 0) {
         FakeRestaurant restaurant(rig.clock, orders);
         rig.container.shopping().markSalesDataUnsynced();
-        rig.container.shopping().updateLocalData(restaurant.salesData());
+        rig.container.shopping().updateLocalData(kds::decodeSalesUpdate(restaurant.salesData()));
         if (stage == 1)
             startMaking(rig, restaurant);
     }

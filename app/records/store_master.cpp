@@ -1,0 +1,35 @@
+#include "records/store_master.h"
+
+namespace kds {
+
+Category Category::fromMap(const Json &map)
+{
+    return Category{lenient::text(map, "id"), lenient::text(map, "cateName"), lenient::text(map, "name")};
+}
+
+ItemSpu ItemSpu::fromMap(const Json &map)
+{
+    return ItemSpu{lenient::text(map, "spuId"), lenient::text(map, "unitName")};
+}
+
+ItemSku ItemSku::fromMap(const Json &map)
+{
+    return ItemSku{lenient::text(map, "id"), lenient::text(map, "spuId")};
+}
+
+StoreTable StoreTable::fromMap(const Json &map)
+{
+    return StoreTable{lenient::text(map, "id"), lenient::text(map, "name")};
+}
+
+StoreArea StoreArea::fromMap(const Json &map)
+{
+    return StoreArea{lenient::text(map, "id"), lenient::text(map, "areaName"), lenient::text(map, "name")};
+}
+
+KdsDeviceItem KdsDeviceItem::fromMap(const Json &map)
+{
+    return KdsDeviceItem{lenient::text(map, "itemId"), lenient::minutes(map, "timeout"), lenient::text(map, "devName")};
+}
+
+} // namespace kds
