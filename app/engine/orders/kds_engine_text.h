@@ -21,13 +21,6 @@ inline QString engineBool(bool value)
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }
 
-// The log façade under its old name, for the files that still write engineLog().info(...); new code
-// writes Log::info(...).
-inline Log engineLog()
-{
-    return {};
-}
-
 // The text form of a map's value; nothing when it is absent or null.
 inline std::optional<QString> engineJsonText(const Json &map, std::string_view key)
 {

@@ -43,18 +43,18 @@ void KdsPushHandler::handlePush(const CashierPush &push)
 {
     const KdsWsMessage &message = push.envelope;
     const SysModelType mode = m_config.state().sysModelType;
-    engineLog().debug(u"[KDS_WS] _handlePush 收到推送"_s,
-                   Json{{"bizType", message.bizType},
-                        {"msgType", toJson(message.msgType)},
-                        {"sysModelType", info(mode).name},
-                        {"hasData", push.hadData}});
+    Log::debug(u"[KDS_WS] _handlePush 收到推送"_s,
+               Json{{"bizType", message.bizType},
+                    {"msgType", toJson(message.msgType)},
+                    {"sysModelType", info(mode).name},
+                    {"hasData", push.hadData}});
     const QString &biz = message.bizType;
     switch (mode) {
     case SysModelType::kds:
         if (biz == u"PUSHSALESUPDATE"_s)
             handlePushSalesUpdate(push);
         else if (biz == u"PUSHUPDATE"_s)
-            engineLog().info(u"[KDS_WS] 收到 PUSHUPDATE 推送（未处理）"_s, Json{{"msgType", toJson(message.msgType)}});
+            Log::info(u"[KDS_WS] 收到 PUSHUPDATE 推送（未处理）"_s, Json{{"msgType", toJson(message.msgType)}});
         else if (biz == u"UPDATESYSSETTING"_s)
             handleSettingPush(push);
         else if (biz == u"RETURNTABLEVIEW"_s)
@@ -93,22 +93,22 @@ void KdsPushHandler::handlePushSalesUpdate(const CashierPush &push)
     const QString lower = message.msgType.value_or(QString()).toLower();
     static const QStringList accepted = {u"mobilekds"_s, u"mobilekqd"_s, u"mobilekdm"_s, u"mobileksm"_s};
     if (!accepted.contains(lower)) {
-        engineLog().info(u"[KDS_WS] 过滤 PUSHSALESUPDATE: msgType="_s + message.msgType.value_or(u"-"_s)
-                      + u"（非当前项目支持的 msgType）"_s);
+        Log::info(u"[KDS_WS] 过滤 PUSHSALESUPDATE: msgType="_s + message.msgType.value_or(u"-"_s)
+                  + u"（非当前项目支持的 msgType）"_s);
         return;
     }
     if (m_config.state().sysModelType == SysModelType::kds && lower != u"mobilekds"_s) {
-        engineLog().info(u"[KDS_WS] 过滤 PUSHSALESUPDATE: msgType="_s + message.msgType.value_or(u"-"_s)
-                      + u"（KDS 模式仅处理 MobileKDS）"_s);
+        Log::info(u"[KDS_WS] 过滤 PUSHSALESUPDATE: msgType="_s + message.msgType.value_or(u"-"_s)
+                  + u"（KDS 模式仅处理 MobileKDS）"_s);
         return;
     }
     static const SalesUpdate nothing; // what a push without data reads as
     const SalesUpdate &update = push.sales ? *push.sales : nothing;
-    engineLog().info(u"[KDS_WS] 收到 PUSHSALESUPDATE 推送"_s,
-                  Json{{"msgType", toJson(message.msgType)},
-                       {"pos_salesh", update.sentHeads},
-                       {"pos_salesdetail", update.sentLines},
-                       {"pos_salesTable", update.sentTables}});
+    Log::info(u"[KDS_WS] 收到 PUSHSALESUPDATE 推送"_s,
+              Json{{"msgType", toJson(message.msgType)},
+                   {"pos_salesh", update.sentHeads},
+                   {"pos_salesdetail", update.sentLines},
+                   {"pos_salesTable", update.sentTables}});
     m_engine.updateLocalData(update);
     m_engine.tracePushItems(update.sales.get().lines);
     m_engine.logSalesDataDetails(u"PUSHSALESUPDATE"_s);
@@ -133,7 +133,7 @@ void KdsPushHandler::handleSettingPush(const CashierPush &push)
     for (auto it = settings.begin(); it != settings.end(); ++it) {
         const QString key = merrow::qs(it.key());
         if (protectedSettingKeys().contains(key)) {
-            engineLog().warning(u"[KDS_WS] 设置推送拒绝修改本机专属配置: "_s + key);
+            Log::warning(u"[KDS_WS] 设置推送拒绝修改本机专属配置: "_s + key);
             continue;
         }
         allowed[it.key()] = it.value();
@@ -176,28 +176,28 @@ void KdsPushHandler::handleUpdateQueueCallNo(const CashierPush &push)
     Json keys = Json::array();
     for (const QString &key : q.contentKeys)
         keys.push_back(key);
-    engineLog().debug(u"[KDS_WS] _handlePushUpdateQueueCallNo content keys"_s, Json{{"keys", keys}});
+    Log::debug(u"[KDS_WS] _handlePushUpdateQueueCallNo content keys"_s, Json{{"keys", keys}});
     const bool isList = q.detailKind == u"List"_s;
     Json kindData{{"isList", isList}, {"isMap", q.detailKind == u"Map"_s}};
     if (isList)
         kindData["isEmpty"] = q.detailEmpty;
-    engineLog().debug(u"[KDS_WS] pos_queueOrderDetail type="_s + q.detailKind, kindData);
+    Log::debug(u"[KDS_WS] pos_queueOrderDetail type="_s + q.detailKind, kindData);
 
     if (!q.call) {
-        engineLog().warning(u"[KDS_WS] callInfo 为 null，跳过 _notifyCall"_s);
+        Log::warning(u"[KDS_WS] callInfo 为 null，跳过 _notifyCall"_s);
         return;
     }
     if (q.source == QueueCallPush::Source::firstOfList)
-        engineLog().info(u"[KDS_WS] callInfo 从数组首元素提取"_s, q.call->logForm);
+        Log::info(u"[KDS_WS] callInfo 从数组首元素提取"_s, q.call->logForm);
     else
-        engineLog().info(u"[KDS_WS] callInfo 从 map 直接提取"_s, q.call->logForm);
-    engineLog().info(u"[KDS_WS] 调用 _notifyCall"_s, q.call->logForm);
+        Log::info(u"[KDS_WS] callInfo 从 map 直接提取"_s, q.call->logForm);
+    Log::info(u"[KDS_WS] 调用 _notifyCall"_s, q.call->logForm);
     notifyCall(*q.call);
 }
 
 void KdsPushHandler::notifyCall(QueueCall call)
 {
-    engineLog().info(u"[KDS_WS] _notifyCall 写入 kqdStateProvider"_s, call.logForm);
+    Log::info(u"[KDS_WS] _notifyCall 写入 kqdStateProvider"_s, call.logForm);
     m_kqd.notifyCall(std::move(call));
 }
 

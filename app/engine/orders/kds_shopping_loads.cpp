@@ -39,26 +39,26 @@ QString decimal(const std::optional<double> &v)
 
 QCoro::Task<bool> KdsShoppingService::loadSalesData(bool isRefresh)
 {
-    engineLog().info(u"[KDS] loadSalesData 发起 (isRefresh="_s + (isRefresh ? u"true"_s : u"false"_s) + u')');
+    Log::info(u"[KDS] loadSalesData 发起 (isRefresh="_s + (isRefresh ? u"true"_s : u"false"_s) + u')');
     // The task is named: a task made inside the awaited expression may go before it completes.
     QCoro::Task<CashierReply<SalesLoad>> request = isRefresh ? m.ws.loadSalesDataFull() : m.ws.loadSalesData();
     const CashierReply<SalesLoad> reply = co_await std::move(request);
-    engineLog().info(u"[KDS] loadSalesData 返回 success="_s + (reply.envelope.success ? u"true"_s : u"false"_s)
-                  + u" msg="_s + engineText(reply.envelope.msg, u"null"_s));
+    Log::info(u"[KDS] loadSalesData 返回 success="_s + (reply.envelope.success ? u"true"_s : u"false"_s)
+              + u" msg="_s + engineText(reply.envelope.msg, u"null"_s));
     if (!reply.body) {
-        engineLog().info(u"[KDS] loadSalesData 失败，不更新销售数据"_s);
+        Log::info(u"[KDS] loadSalesData 失败，不更新销售数据"_s);
         co_return false;
     }
     const SalesLoad &load = *reply.body;
-    engineLog().info(u"[KDS] loadSalesData 顶层 keys="_s + keysText(load.dataKeys) + u" content keys="_s
-                  + keysText(load.contentKeys) + u" pos_salesh="_s + QString::number(load.sentHeads)
-                  + u" pos_salesTable="_s + QString::number(load.sentTables) + u" pos_salesdetail="_s
-                  + QString::number(load.sentLines) + u" pos_staff="_s + QString::number(load.sentStaff));
+    Log::info(u"[KDS] loadSalesData 顶层 keys="_s + keysText(load.dataKeys) + u" content keys="_s
+              + keysText(load.contentKeys) + u" pos_salesh="_s + QString::number(load.sentHeads)
+              + u" pos_salesTable="_s + QString::number(load.sentTables) + u" pos_salesdetail="_s
+              + QString::number(load.sentLines) + u" pos_staff="_s + QString::number(load.sentStaff));
     if (load.sentLines < 0)
-        engineLog().info(u"[KDS] loadSalesData 响应**未包含** pos_salesdetail 字段 → 明细依赖推送；请求参数=[pos_salesh, pos_staff]"
-                      u"（如需首屏即有明细，应改为含 pos_salesdetail 的请求）"_s);
+        Log::info(u"[KDS] loadSalesData 响应**未包含** pos_salesdetail 字段 → 明细依赖推送；请求参数=[pos_salesh, pos_staff]"
+                  u"（如需首屏即有明细，应改为含 pos_salesdetail 的请求）"_s);
     else if (load.sentLines == 0)
-        engineLog().info(u"[KDS] loadSalesData 响应 pos_salesdetail 为空数组（服务端当前无明细）"_s);
+        Log::info(u"[KDS] loadSalesData 响应 pos_salesdetail 为空数组（服务端当前无明细）"_s);
     assignSalesData(load);
     if (m.dailyMaintenance)
         runDetachedTask(m.dailyMaintenance(int(config().printJobRetentionDays)));
@@ -68,36 +68,36 @@ QCoro::Task<bool> KdsShoppingService::loadSalesData(bool isRefresh)
 void KdsShoppingService::assignSalesData(const SalesLoad &load)
 {
     auto count = [](qsizetype n) { return n < 0 ? u"null"_s : QString::number(n); };
-    engineLog().info(u"[KDS] _assignSalesData 解析后 keys="_s + keysText(load.contentKeys) + u" pos_salesh="_s
-                  + count(load.sentHeads) + u" pos_salesTable="_s + count(load.sentTables) + u" pos_salesdetail="_s
-                  + count(load.sentLines));
+    Log::info(u"[KDS] _assignSalesData 解析后 keys="_s + keysText(load.contentKeys) + u" pos_salesh="_s
+              + count(load.sentHeads) + u" pos_salesTable="_s + count(load.sentTables) + u" pos_salesdetail="_s
+              + count(load.sentLines));
     KdsStateNotifier::Batch batch(m.state);
     if (load.tables) {
         QList<Shared<SalesTable>> tables = load.tables->get();
         sortByCreatedTime(tables);
         m.state.updateSalesTableList(tables);
-        engineLog().info(u"[KDS] _assignSalesData 更新桌台 "_s + QString::number(tables.size()) + u" 条"_s);
+        Log::info(u"[KDS] _assignSalesData 更新桌台 "_s + QString::number(tables.size()) + u" 条"_s);
     } else {
-        engineLog().info(u"[KDS] _assignSalesData 未取到 pos_salesTable"_s);
+        Log::info(u"[KDS] _assignSalesData 未取到 pos_salesTable"_s);
     }
     if (load.lines) {
         const QList<KdsLine> &lines = load.lines->get();
         const QList<KdsLine> known = state().salesDetailList;
         announceNewDetails(lines, u"LOADDATA"_s, known, KdsLineIndex::of(known));
         m.state.updateSalesDetailList(lines);
-        engineLog().info(u"[KDS] _assignSalesData 明细 "_s + QString::number(lines.size()) + u"（不再按 maxtime 裁剪）"_s);
+        Log::info(u"[KDS] _assignSalesData 明细 "_s + QString::number(lines.size()) + u"（不再按 maxtime 裁剪）"_s);
     } else {
         // The lines stay; the next batch is compared with them instead of being taken as a baseline.
         m_detailsSynced = true;
-        engineLog().info(u"[KDS] _assignSalesData 未取到 pos_salesdetail"_s);
+        Log::info(u"[KDS] _assignSalesData 未取到 pos_salesdetail"_s);
     }
     if (load.heads) {
         QList<Shared<Salesh>> heads = load.heads->get();
         sortByCreatedTime(heads);
         m.state.updateSaleshList(heads);
-        engineLog().info(u"[KDS] _assignSalesData 更新订单 "_s + QString::number(heads.size()) + u" 条"_s);
+        Log::info(u"[KDS] _assignSalesData 更新订单 "_s + QString::number(heads.size()) + u" 条"_s);
     } else {
-        engineLog().info(u"[KDS] _assignSalesData 未取到 pos_salesh"_s);
+        Log::info(u"[KDS] _assignSalesData 未取到 pos_salesh"_s);
     }
     if (load.printers) {
         QList<StorePrinter> printers = load.printers->get();
@@ -158,7 +158,7 @@ void KdsShoppingService::updateOrAddLocalData()
 QCoro::Task<bool> KdsShoppingService::refreshSalesData()
 {
     if (state().isRefreshing) {
-        engineLog().info(u"[KDS] refreshSalesData 跳过：已有刷新在进行中"_s);
+        Log::info(u"[KDS] refreshSalesData 跳过：已有刷新在进行中"_s);
         co_return false;
     }
     m.state.updateRefreshing(true);
@@ -185,7 +185,7 @@ QCoro::Task<void> KdsShoppingService::loginLoadData()
 
 void KdsShoppingService::assignData(const StoreData &data)
 {
-    engineLog().info(u"assignData: "_s + data.keySummary);
+    Log::info(u"assignData: "_s + data.keySummary);
     KdsStateNotifier::Batch batch(m.state);
     const StoreMasterLists &master = data.master;
     if (master.spus)
@@ -204,7 +204,7 @@ void KdsShoppingService::assignData(const StoreData &data)
         m.state.updateKdsDeviceItems(data.deviceItems->get());
     if (data.menus) {
         const QList<KdmMenuItem> &menus = *data.menus;
-        engineLog().info(u"[KDM] assignData 收到数字菜单: "_s + QString::number(menus.size()) + u" 条"_s);
+        Log::info(u"[KDM] assignData 收到数字菜单: "_s + QString::number(menus.size()) + u" 条"_s);
         m.kdm.updateHisKdm(menus);
         syncKdmCurrentId(menus);
     }
@@ -496,9 +496,9 @@ QCoro::Task<void> KdsShoppingService::loadLocalPrintersToMemory()
             co_return;
         const qsizetype count = printers.size();
         m.state.updateLocalPrinterList(std::move(printers));
-        engineLog().info(u"[KDS] 本机打印机加载到内存 "_s + QString::number(count) + u" 台"_s);
+        Log::info(u"[KDS] 本机打印机加载到内存 "_s + QString::number(count) + u" 台"_s);
     } catch (const std::exception &e) {
-        engineLog().info(u"[KDS] 加载本机打印机到内存失败: "_s + QString::fromUtf8(e.what()));
+        Log::info(u"[KDS] 加载本机打印机到内存失败: "_s + QString::fromUtf8(e.what()));
     }
 }
 
@@ -548,9 +548,9 @@ QCoro::Task<void> KdsShoppingService::migratePrinterPaperWidth(QList<Printer> &p
             ++filled;
         }
         if (filled > 0)
-            engineLog().info(u"[KDS] 纸张宽度迁移完成 回填台数:"_s + QString::number(filled));
+            Log::info(u"[KDS] 纸张宽度迁移完成 回填台数:"_s + QString::number(filled));
     } catch (const std::exception &e) {
-        engineLog().info(u"[KDS] 纸张宽度迁移失败(不影响启动): "_s + QString::fromUtf8(e.what()));
+        Log::info(u"[KDS] 纸张宽度迁移失败(不影响启动): "_s + QString::fromUtf8(e.what()));
     }
 }
 
@@ -571,7 +571,7 @@ void KdsShoppingService::logSalesDataDetails(const QString &source)
                 entry += u" 桌台:"_s + name + u'(' + engineText(h.tableId) + u')';
             return entry;
         });
-        engineLog().info(u"[KDS] "_s + prefix + u"订单明细: "_s + entries);
+        Log::info(u"[KDS] "_s + prefix + u"订单明细: "_s + entries);
     }
     if (!s.salesDetailList.isEmpty()) {
         const QString entries = m_lineLogEntries.join(s.salesDetailList, [](const SalesDetail &d) -> QString {
@@ -579,7 +579,7 @@ void KdsShoppingService::logSalesDataDetails(const QString &source)
                    + engineText(d.itemCode, u"-"_s) + u") x"_s + decimalText(d.salesQty) + u' '
                    + engineText(d.createdTime);
         });
-        engineLog().info(u"[KDS] "_s + prefix + u"商品明细: "_s + entries);
+        Log::info(u"[KDS] "_s + prefix + u"商品明细: "_s + entries);
     }
 }
 
@@ -604,12 +604,12 @@ void KdsShoppingService::logDeviceDisplayScope()
             return u"不限制(全部显示)"_s;
         return shown.isEmpty() ? u"无"_s : shown.join(u", "_s);
     };
-    engineLog().info(u"[KDS] 该设备显示分类: "_s
-                  + line(state().categoryList, parseJsonMap(c.dwCategoryIsshowMap),
-                         [](const Category &e) { return e.cateName ? e.cateName : e.name; }));
-    engineLog().info(u"[KDS] 该设备显示桌台: "_s
-                  + line(state().tableList, parseJsonMap(c.dwTableIsshowMap),
-                         [](const StoreTable &e) { return e.name; }));
+    Log::info(u"[KDS] 该设备显示分类: "_s
+              + line(state().categoryList, parseJsonMap(c.dwCategoryIsshowMap),
+                     [](const Category &e) { return e.cateName ? e.cateName : e.name; }));
+    Log::info(u"[KDS] 该设备显示桌台: "_s
+              + line(state().tableList, parseJsonMap(c.dwTableIsshowMap),
+                     [](const StoreTable &e) { return e.name; }));
 }
 
 } // namespace kds

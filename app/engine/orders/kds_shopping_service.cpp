@@ -186,8 +186,8 @@ void KdsShoppingService::getShowDataByNormal(const QList<Shared<Salesh>> &orders
     for (const KdsCategoryPages &entry : std::as_const(board.categories))
         categoryIds.append(entry.id);
     // The production display copies lines without touching their categories: the board's list is the input's.
-    engineLog().info(u"[KDS] 分类联动: 分类id="_s + listText(categoryIds) + u" 明细cateId="_s + setText(board.lineCategories)
-                  + u" copSpuMap keys="_s + keysText(board.aggregateKeys));
+    Log::info(u"[KDS] 分类联动: 分类id="_s + listText(categoryIds) + u" 明细cateId="_s + setText(board.lineCategories)
+              + u" copSpuMap keys="_s + keysText(board.aggregateKeys));
 
     m_outDetailList = board.served;
     m_makeDetailList = board.making;
@@ -273,7 +273,7 @@ void KdsShoppingService::logShowSummary(const QString &source, int lineCount, in
                 + QString::number(s.showSalesOrderList.size()) + u"(总"_s + cardCount(s.showSalesOrderList)
                 + u") showOutDetail分页="_s + QString::number(s.showOutSalesDetailList.size());
     }
-    engineLog().info(text);
+    Log::info(text);
 }
 
 void KdsShoppingService::refreshOutPagingData()
@@ -329,14 +329,14 @@ void KdsShoppingService::announceNewDetails(const QList<KdsLine> &batch, const Q
     auto field = [](const std::optional<KdsLine> &line, std::optional<QString> SalesDetail::*f) {
         return line ? engineText((**line).*f) : QString();
     };
-    engineLog().info(u"[KDS-播报] 新明细识别"_s,
-                  Json{{"来源", source},
-                       {"新订单", field(newOrder, &SalesDetail::tableName)},
-                       {"新订单样本id", field(newOrder, &SalesDetail::id)},
-                       {"加菜", field(added, &SalesDetail::itemName)},
-                       {"加菜样本id", field(added, &SalesDetail::id)},
-                       {"本次推送", batch.size()},
-                       {"本地存量", known.size()}});
+    Log::info(u"[KDS-播报] 新明细识别"_s,
+              Json{{"来源", source},
+                   {"新订单", field(newOrder, &SalesDetail::tableName)},
+                   {"新订单样本id", field(newOrder, &SalesDetail::id)},
+                   {"加菜", field(added, &SalesDetail::itemName)},
+                   {"加菜样本id", field(added, &SalesDetail::id)},
+                   {"本次推送", batch.size()},
+                   {"本地存量", known.size()}});
     if (newOrder)
         m.audio.playNewOrderDetail(**newOrder);
     else
@@ -419,16 +419,16 @@ void KdsShoppingService::announceTimeout()
         auto sampleField = [&sample](std::optional<QString> SalesDetail::*f) -> Json {
             return sample ? toJson((**sample).*f) : Json(nullptr);
         };
-        engineLog().info(u"[KDS-超时播报诊断] 超时条数变化"_s,
-                      Json{{"outTimeSum", m_timeoutDetails.size()},
-                           {"newItems", fresh.size()},
-                           {"announced", m_announcedTimeoutIds.size()},
-                           {"flagPositive", m_positiveLevels},
-                           {"enabled", c.kdsTimeoutEnabled},
-                           {"mode", c.kdsTimeoutAlertMode == KdsTimeoutAlertMode::alarm ? "alarm" : "voice"},
-                           {"sampleItemId", sampleField(&SalesDetail::itemId)},
-                           {"sampleItemName", sampleField(&SalesDetail::itemName)},
-                           {"sampleCreatedTime", sampleField(&SalesDetail::createdTime)}});
+        Log::info(u"[KDS-超时播报诊断] 超时条数变化"_s,
+                  Json{{"outTimeSum", m_timeoutDetails.size()},
+                       {"newItems", fresh.size()},
+                       {"announced", m_announcedTimeoutIds.size()},
+                       {"flagPositive", m_positiveLevels},
+                       {"enabled", c.kdsTimeoutEnabled},
+                       {"mode", c.kdsTimeoutAlertMode == KdsTimeoutAlertMode::alarm ? "alarm" : "voice"},
+                       {"sampleItemId", sampleField(&SalesDetail::itemId)},
+                       {"sampleItemName", sampleField(&SalesDetail::itemName)},
+                       {"sampleCreatedTime", sampleField(&SalesDetail::createdTime)}});
     }
     for (auto it = m_announcedTimeoutIds.begin(); it != m_announcedTimeoutIds.end();)
         it = m_timeoutDetails.contains(*it) ? std::next(it) : m_announcedTimeoutIds.erase(it);

@@ -81,9 +81,9 @@ std::optional<Json> KdsShoppingService::getOutPrinter() const
 void KdsShoppingService::logResponseData(const QString &action, const KdsWsMessage &reply, const QString &subject)
 {
     const QString data = reply.data ? merrow::jsonDump(*reply.data) : u"null"_s;
-    engineLog().info(u"[KDS] "_s + action + (subject.trimmed().isEmpty() ? QString() : u' ' + subject)
-                  + u" 响应验证: success="_s + engineBool(reply.success) + u", msg="_s + engineText(reply.msg, u"-"_s)
-                  + u", data="_s + data);
+    Log::info(u"[KDS] "_s + action + (subject.trimmed().isEmpty() ? QString() : u' ' + subject)
+              + u" 响应验证: success="_s + engineBool(reply.success) + u", msg="_s + engineText(reply.msg, u"-"_s)
+              + u", data="_s + data);
 }
 
 void KdsShoppingService::logCrossoutAction(const SalesDetail &line, bool stand)
@@ -95,14 +95,14 @@ void KdsShoppingService::logCrossoutAction(const SalesDetail &line, bool stand)
         text += u'/' + table + u'(' + engineText(line.tableId) + u')';
     text += u' ' + engineText(line.itemName) + u'(' + engineText(line.itemCode, u"-"_s) + u") x"_s
             + decimalText(line.currCrossoutNum) + u' ' + (stand ? u"制作"_s : u"出品"_s);
-    engineLog().info(text, Json{{"action", stand ? "制作" : "出品"},
-                             {"salesNo", toJson(line.salesNo)},
-                             {"tableName", table},
-                             {"tableId", toJson(line.tableId)},
-                             {"itemName", toJson(line.itemName)},
-                             {"itemCode", toJson(line.itemCode)},
-                             {"qty", line.currCrossoutNum},
-                             {"createdTime", toJson(line.createdTime)}});
+    Log::info(text, Json{{"action", stand ? "制作" : "出品"},
+              {"salesNo", toJson(line.salesNo)},
+              {"tableName", table},
+              {"tableId", toJson(line.tableId)},
+              {"itemName", toJson(line.itemName)},
+              {"itemCode", toJson(line.itemCode)},
+              {"qty", line.currCrossoutNum},
+              {"createdTime", toJson(line.createdTime)}});
 }
 
 QCoro::Task<void> KdsShoppingService::reloadWithRetry()
@@ -181,11 +181,11 @@ QCoro::Task<std::optional<KdsWsMessage>> KdsShoppingService::crossoutItem(bool d
     const bool stand = args.stand;
     lines = filterValidWriteItems(lines, stand);
     if (lines.isEmpty()) {
-        engineLog().info(u"[KDS] 划菜请求已丢弃：无有效数量明细 stand="_s + engineBool(stand));
+        Log::info(u"[KDS] 划菜请求已丢弃：无有效数量明细 stand="_s + engineBool(stand));
         co_return std::nullopt;
     }
     if (const std::optional<QString> reason = m_guard.shouldSkip(lines, stand, std::nullopt, m.clock.monotonicMs())) {
-        engineLog().info(u"[KDS] 划菜请求已丢弃："_s + *reason + u" 商品="_s + engineText(lines.first().itemName));
+        Log::info(u"[KDS] 划菜请求已丢弃："_s + *reason + u" 商品="_s + engineText(lines.first().itemName));
         co_return std::nullopt;
     }
     m_guard.markStart(lines, stand, std::nullopt, m.clock.monotonicMs());
@@ -199,9 +199,9 @@ QCoro::Task<std::optional<KdsWsMessage>> KdsShoppingService::crossoutItem(bool d
     const int printType = getPrintType(stand);
     const KdsConfig &c = config();
     const bool printSwitch = c.dyCpd || c.dyCpdL;
-    engineLog().info(u"[KDS] 检查打印开关 出品小票(DY_CPD):"_s + engineBool(c.dyCpd) + u" 出品标签(DY_CPD_L):"_s
-                  + engineBool(c.dyCpdL) + u" 总开关:"_s + engineBool(printSwitch) + u" 批量出品数量: "_s
-                  + QString::number(lines.size()));
+    Log::info(u"[KDS] 检查打印开关 出品小票(DY_CPD):"_s + engineBool(c.dyCpd) + u" 出品标签(DY_CPD_L):"_s
+              + engineBool(c.dyCpdL) + u" 总开关:"_s + engineBool(printSwitch) + u" 批量出品数量: "_s
+              + QString::number(lines.size()));
     const std::optional<Json> outPrinter = printSwitch ? getOutPrinter() : std::nullopt;
     const QList<Json> localPrinters = printSwitch ? getAllLocalPrinters() : QList<Json>();
     logCrossoutAction(lines.first(), stand);
@@ -230,11 +230,11 @@ QCoro::Task<std::optional<KdsWsMessage>> KdsShoppingService::resumeCrossoutItems
 {
     lines = filterValidResumeItems(lines, optProcess);
     if (lines.isEmpty()) {
-        engineLog().info(u"[KDS] 回退请求已丢弃：无有效明细 optProcess="_s + QString::number(optProcess));
+        Log::info(u"[KDS] 回退请求已丢弃：无有效明细 optProcess="_s + QString::number(optProcess));
         co_return std::nullopt;
     }
     if (const std::optional<QString> reason = m_guard.shouldSkip(lines, false, optProcess, m.clock.monotonicMs())) {
-        engineLog().info(u"[KDS] 回退请求已丢弃："_s + *reason + u" 商品="_s + engineText(lines.first().itemName));
+        Log::info(u"[KDS] 回退请求已丢弃："_s + *reason + u" 商品="_s + engineText(lines.first().itemName));
         co_return std::nullopt;
     }
     m_guard.markStart(lines, false, optProcess, m.clock.monotonicMs());
@@ -271,10 +271,10 @@ QCoro::Task<std::optional<KdsWsMessage>> KdsShoppingService::resumeMakeToStand(S
     SalesDetail copy = line;
     // 0 stands for the whole quantity in making.
     copy.currCrossoutNum = (!qty || *qty <= 0 || *qty >= line.productionNum) ? 0 : *qty;
-    engineLog().info(u"[KDS-回退] 制作→排队 请求: id="_s + engineText(line.id) + u" 商品="_s + engineText(line.itemName)
-                  + u" productionNum="_s + decimalText(line.productionNum) + u" crossoutNum="_s
-                  + decimalText(line.crossoutNum) + u" currCrossoutNum="_s + decimalText(copy.currCrossoutNum)
-                  + u" optProcess=2 qty="_s + (qty ? decimalText(*qty) : u"null"_s));
+    Log::info(u"[KDS-回退] 制作→排队 请求: id="_s + engineText(line.id) + u" 商品="_s + engineText(line.itemName)
+              + u" productionNum="_s + decimalText(line.productionNum) + u" crossoutNum="_s
+              + decimalText(line.crossoutNum) + u" currCrossoutNum="_s + decimalText(copy.currCrossoutNum)
+              + u" optProcess=2 qty="_s + (qty ? decimalText(*qty) : u"null"_s));
     co_return co_await resumeCrossoutItem(std::move(copy), 2);
 }
 
@@ -283,7 +283,7 @@ QCoro::Task<std::optional<KdsWsMessage>> KdsShoppingService::resumeMakeToStand(S
 QCoro::Task<KdsWsMessage> KdsShoppingService::retreatFood(SalesDetail line, QString reason, double qty)
 {
     if (!state().staff) {
-        engineLog().warning(u"[KDS] 退菜请求已丢弃：员工信息未加载（staff == null）"_s);
+        Log::warning(u"[KDS] 退菜请求已丢弃：员工信息未加载（staff == null）"_s);
         KdsWsMessage refused = KdsWsMessage::failure(u"RETURNDETAIL"_s, u"员工信息未加载，无法退菜"_s);
         refused.swapType = 0;
         co_return refused;
@@ -341,7 +341,7 @@ QCoro::Task<RetreatBatchResult> KdsShoppingService::retreatFoodBatch(QList<Sales
     data["成功条数"] = result.successCount;
     data["首条失败原因"] = result.firstFailReason.value_or(QString());
     data["退菜原因"] = reason;
-    engineLog().info(u"[KDS] 批量退菜完成"_s, data);
+    Log::info(u"[KDS] 批量退菜完成"_s, data);
     co_return result;
 }
 
@@ -371,8 +371,8 @@ QCoro::Task<KdsWsMessage> KdsShoppingService::completePickup(SalesDetail line)
                                              : engineText(line.printSerial);
     const QString callNo =
         line.serialNum && !line.serialNum->isEmpty() ? *line.serialNum + u'-' + number : number;
-    engineLog().info(u"[KDS-完成] 取餐完成 请求: id="_s + engineText(line.id) + u" 商品="_s + engineText(line.itemName)
-                  + u" callNo="_s + callNo);
+    Log::info(u"[KDS-完成] 取餐完成 请求: id="_s + engineText(line.id) + u" 商品="_s + engineText(line.itemName)
+              + u" callNo="_s + callNo);
     Json call = Json::object();
     call["callNo"] = callNo;
     co_return co_await m.ws.completePickup(std::move(call));
@@ -390,38 +390,38 @@ void KdsShoppingService::callLine(const SalesDetail &line, CallArgs args, bool q
 void KdsShoppingService::sendCallNum(QString number, CallArgs args)
 {
     if (number.isEmpty()) {
-        engineLog().warning(u"[KDS] 叫号被忽略：号码为空"_s,
-                         Json{{"tableName", args.tableName.value_or(QString())}, {"queueName", ""}});
+        Log::warning(u"[KDS] 叫号被忽略：号码为空"_s,
+                     Json{{"tableName", args.tableName.value_or(QString())}, {"queueName", ""}});
         return;
     }
     const KdsConfig &c = config();
     const KdsCallBroadcastTarget target = c.playtopc ? KdsCallBroadcastTarget::cashierPc : KdsCallBroadcastTarget::local;
     const QString text = m.audio.buildCallText(number, args.sample, args.tableName);
-    engineLog().info(u"[KDS] 叫号"_s, Json{{"号码", number},
-                                      {"桌台", args.tableName.value_or(QString())},
-                                      {"队列", ""},
-                                      {"人数", ""},
-                                      {"商品", args.sample ? engineText(args.sample->itemName) : QString()},
-                                      {"文案", text},
-                                      {"本机播报", c.isCall},
-                                      {"播报去向", target == KdsCallBroadcastTarget::cashierPc ? "cashierPc" : "local"}});
+    Log::info(u"[KDS] 叫号"_s, Json{{"号码", number},
+              {"桌台", args.tableName.value_or(QString())},
+              {"队列", ""},
+              {"人数", ""},
+              {"商品", args.sample ? engineText(args.sample->itemName) : QString()},
+              {"文案", text},
+              {"本机播报", c.isCall},
+              {"播报去向", target == KdsCallBroadcastTarget::cashierPc ? "cashierPc" : "local"}});
     if (target == KdsCallBroadcastTarget::cashierPc) {
         runDetachedTask(sendCallToCashierPc(number, args.isOut, args.sample));
     } else {
         if (c.isCall)
             m.audio.playCallNumber(number, args.tableName, std::nullopt, std::nullopt, args.sample, std::nullopt);
         else
-            engineLog().warning(u"[KDS] 叫号仅通知服务端：本机播报已关闭(isCall=false)"_s, Json{{"号码", number}});
+            Log::warning(u"[KDS] 叫号仅通知服务端：本机播报已关闭(isCall=false)"_s, Json{{"号码", number}});
         CallInfo call;
         call.content = text;
         call.queueNo = number;
         runDetachedTask([](KdsWsService &ws, CallInfo info, QString no) -> QCoro::Task<void> {
             const KdsWsMessage reply = co_await ws.crossoutItem(info, QList<SalesDetail>(), QString());
             if (!reply.success)
-                engineLog().warning(u"[KDS-操作失败] 叫号通知服务端 - "_s + no,
-                                 Json{{"stage", "server"},
-                                      {"reason", reply.msg.value_or(u"(服务端未返回原因)"_s)},
-                                      {"success", false}});
+                Log::warning(u"[KDS-操作失败] 叫号通知服务端 - "_s + no,
+                             Json{{"stage", "server"},
+                                  {"reason", reply.msg.value_or(u"(服务端未返回原因)"_s)},
+                                  {"success", false}});
         }(m.ws, std::move(call), number));
     }
     m.state.updateSearchText(QString());
@@ -436,16 +436,16 @@ QCoro::Task<void> KdsShoppingService::sendCallToCashierPc(QString number, bool i
         const KdsWsMessage reply = co_await m.ws.playCallNo(number, sample, isOut, order);
         if (!self)
             co_return;
-        engineLog().info(u"[KDS] 叫号-收银台播报"_s,
-                      Json{{"号码", number},
-                           {"商品", sample ? engineText(sample->itemName) : QString()},
-                           {"订单", order ? engineText(order->id) : u"(未匹配)"_s},
-                           {"已出品叫号", isOut},
-                           {"结果", reply.success ? "成功" : "失败"},
-                           {"原因", reply.msg.value_or(QString())}});
+        Log::info(u"[KDS] 叫号-收银台播报"_s,
+                  Json{{"号码", number},
+                       {"商品", sample ? engineText(sample->itemName) : QString()},
+                       {"订单", order ? engineText(order->id) : u"(未匹配)"_s},
+                       {"已出品叫号", isOut},
+                       {"结果", reply.success ? "成功" : "失败"},
+                       {"原因", reply.msg.value_or(QString())}});
         Q_EMIT callResult(reply.success);
     } catch (const std::exception &e) {
-        engineLog().warning(u"[KDS] 叫号-收银台播报异常"_s, Json{{"号码", number}, {"error", QString::fromUtf8(e.what())}});
+        Log::warning(u"[KDS] 叫号-收银台播报异常"_s, Json{{"号码", number}, {"error", QString::fromUtf8(e.what())}});
         if (self)
             Q_EMIT callResult(false);
     }
@@ -490,11 +490,11 @@ QList<Json> KdsShoppingService::getAllLocalPrinters() const
             if (p.isEnabled)
                 (p.isDefault ? defaults : others).append(localPrinterMap(p));
     } catch (const std::exception &e) {
-        engineLog().info(u"[KDS] 从内存获取本机打印机列表失败: "_s + QString::fromUtf8(e.what()));
+        Log::info(u"[KDS] 从内存获取本机打印机列表失败: "_s + QString::fromUtf8(e.what()));
         return {};
     }
     defaults.append(others);
-    engineLog().info(u"[KDS] 获取本机打印机列表 总数:"_s + QString::number(defaults.size()));
+    Log::info(u"[KDS] 获取本机打印机列表 总数:"_s + QString::number(defaults.size()));
     return defaults;
 }
 
@@ -528,20 +528,20 @@ QCoro::Task<void> KdsShoppingService::doPrintAfterCrossoutBatch(QList<SalesDetai
     if (localPrinters.isEmpty())
         localPrinters = getAllLocalPrinters();
     if (localPrinters.isEmpty()) {
-        engineLog().info(u"[KDS] 未配置本机打印机或打印机已禁用，跳过批量本地打印"_s);
+        Log::info(u"[KDS] 未配置本机打印机或打印机已禁用，跳过批量本地打印"_s);
         co_return;
     }
     const int printType = getPrintType(stand);
     const QString title = kdsTicketTitle(stand);
     const QList<Json> printers = filterPrintersByType(localPrinters, printType);
     if (printers.isEmpty()) {
-        engineLog().info(u"[KDS] 无匹配用途["_s + nameOf(printTypeFromCode(printType)) + u"]的本机打印机，跳过批量本地打印 总数:"_s
-                      + QString::number(lines.size()));
+        Log::info(u"[KDS] 无匹配用途["_s + nameOf(printTypeFromCode(printType)) + u"]的本机打印机，跳过批量本地打印 总数:"_s
+                  + QString::number(lines.size()));
         co_return;
     }
-    engineLog().info(u"[KDS] 开始批量队列打印 总数:"_s + QString::number(lines.size()) + u" 标题:"_s + title
-                  + u" 打印机数:"_s + QString::number(printers.size()) + u"(过滤前:"_s
-                  + QString::number(localPrinters.size()) + u')');
+    Log::info(u"[KDS] 开始批量队列打印 总数:"_s + QString::number(lines.size()) + u" 标题:"_s + title
+              + u" 打印机数:"_s + QString::number(printers.size()) + u"(过滤前:"_s
+              + QString::number(localPrinters.size()) + u')');
     // Shared by the printers' queues, which all run at once.
     struct Batch
     {
@@ -563,7 +563,7 @@ QCoro::Task<void> KdsShoppingService::doPrintAfterCrossoutBatch(QList<SalesDetai
         co_await std::move(queue);
     if (!self)
         co_return;
-    engineLog().info(u"[KDS] 批量打印完成 打印机数量:"_s + QString::number(localPrinters.size()));
+    Log::info(u"[KDS] 批量打印完成 打印机数量:"_s + QString::number(localPrinters.size()));
     if (!batch->failures.isEmpty() && batch->dialogAllowed)
         Q_EMIT printFailed(batch->failures, title);
 }
@@ -578,11 +578,11 @@ QCoro::Task<void> KdsShoppingService::printToSinglePrinterWithQueue(QList<SalesD
     const QString linkType = linkValue && !linkValue->is_null() ? merrow::jsonTextForm(*linkValue) : QString();
     const QString n = QString::number(lines.size());
     QPointer<KdsShoppingService> self(this);
-    engineLog().info(u"[KDS] 开始向打印机 ["_s + name + u"] 发送队列打印 总数:"_s + n);
+    Log::info(u"[KDS] 开始向打印机 ["_s + name + u"] 发送队列打印 总数:"_s + n);
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const SalesDetail &line = lines[i];
         const QString position = u"[KDS] 打印机["_s + name + u"] 队列打印["_s + QString::number(i) + u'/' + n + u']';
-        engineLog().info(position + u" 菜品:"_s + engineText(line.itemName) + u" 数量:"_s + decimalText(line.currCrossoutNum));
+        Log::info(position + u" 菜品:"_s + engineText(line.itemName) + u" 数量:"_s + decimalText(line.currCrossoutNum));
         std::optional<QString> failure;
         bool thrown = false;
         try {
@@ -603,11 +603,11 @@ QCoro::Task<void> KdsShoppingService::printToSinglePrinterWithQueue(QList<SalesD
             tracePrintItem(line, linkType, name, true, std::nullopt);
             continue;
         }
-        engineLog().info(position + (thrown ? u" 异常: "_s : u" 失败: "_s) + *failure);
+        Log::info(position + (thrown ? u" 异常: "_s : u" 失败: "_s) + *failure);
         onFailure(name, engineText(line.itemName), *failure);
         tracePrintItem(line, linkType, name, false, failure);
     }
-    engineLog().info(u"[KDS] 打印机["_s + name + u"] 队列打印完成 总数:"_s + n);
+    Log::info(u"[KDS] 打印机["_s + name + u"] 队列打印完成 总数:"_s + n);
 }
 
 QString KdsShoppingService::printFailedNoticeText(const QList<KdsPrintFailure> &failures, const QString &title)

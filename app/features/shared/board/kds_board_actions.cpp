@@ -113,9 +113,9 @@ QCoro::Task<void> KdsBoardActions::crossout(SalesDetail line, KdsWriteStep step)
 QCoro::Task<void> KdsBoardActions::itemCrossout(SalesDetail line, int makeStatus)
 {
     const KdsWriteStep step = kdsLineStep(m.config.state(), line, makeStatus);
-    engineLog().info(u"[KDS-明细行出品] 商品="_s + line.itemName.value_or(u"-"_s) + u" productionNum="_s
-                     + boardQtyLog(line.productionNum) + u" crossoutNum="_s + boardQtyLog(line.crossoutNum) + u" remainNum="_s
-                     + boardQtyLog(kdsRemaining(line)) + u" → "_s + boardStepLabel(step));
+    Log::info(u"[KDS-明细行出品] 商品="_s + line.itemName.value_or(u"-"_s) + u" productionNum="_s
+              + boardQtyLog(line.productionNum) + u" crossoutNum="_s + boardQtyLog(line.crossoutNum) + u" remainNum="_s
+              + boardQtyLog(kdsRemaining(line)) + u" → "_s + boardStepLabel(step));
     co_await crossout(std::move(line), step);
 }
 
@@ -185,7 +185,7 @@ bool KdsBoardActions::hasRetreatPermission()
 {
     if (m.config.state().isRetreat)
         return true;
-    engineLog().warning(u"[KDS] 退菜被拒绝：未开启退菜权限(IS_RETREAT=false)"_s);
+    Log::warning(u"[KDS] 退菜被拒绝：未开启退菜权限(IS_RETREAT=false)"_s);
     m.dialogs.showNotice(Notice{m.texts.current().text(tk::no_retreat_permission), NoticeTone::plain, {}, 1000});
     return false;
 }
@@ -214,7 +214,7 @@ QCoro::Task<void> KdsBoardActions::itemRetreat(SalesDetail line, QString kind)
         Json data = Json::object();
         data["stage"] = "local";
         data["reason"] = kdsRetreatSkipReason(line).toStdString();
-        engineLog().warning(u"[KDS-操作失败] 退菜被本地拦截(入口) - "_s + kdsSubjectOf(line), data);
+        Log::warning(u"[KDS-操作失败] 退菜被本地拦截(入口) - "_s + kdsSubjectOf(line), data);
         co_return;
     }
     const auto choice = co_await askRetreat(line, true, kind);
@@ -246,7 +246,7 @@ QCoro::Task<void> KdsBoardActions::orderRetreat(Salesh order, QList<SalesDetail>
         data["stage"] = "local";
         data["reason"] = "单内无可退明细";
         data["明细总数"] = lines.size();
-        engineLog().warning(u"[KDS-操作失败] 退菜被本地拦截(按单) - "_s + orderName, data);
+        Log::warning(u"[KDS-操作失败] 退菜被本地拦截(按单) - "_s + orderName, data);
         co_return;
     }
     const auto choice = co_await askRetreat(returnable.first(), false, u"退菜弹窗(按单)"_s);
@@ -272,7 +272,7 @@ QCoro::Task<void> KdsBoardActions::tableRetreat(SalesTable table)
         data["stage"] = "local";
         data["reason"] = "桌内无可退明细";
         data["明细总数"] = lines.size();
-        engineLog().warning(u"[KDS-操作失败] 退菜被本地拦截(按桌) - "_s + table.showTableName, data);
+        Log::warning(u"[KDS-操作失败] 退菜被本地拦截(按桌) - "_s + table.showTableName, data);
         co_return;
     }
     const auto choice = co_await askRetreat(returnable.first(), false, u"退菜弹窗(按桌)"_s);
@@ -294,7 +294,7 @@ QCoro::Task<void> KdsBoardActions::retreatBatch(QList<SalesDetail> lines, QStrin
         data["stage"] = "local";
         data["reason"] = "范围内无可退明细";
         data["明细总数"] = lines.size();
-        engineLog().warning(u"[KDS-操作失败] 退菜被本地拦截(批量) - "_s + scope, data);
+        Log::warning(u"[KDS-操作失败] 退菜被本地拦截(批量) - "_s + scope, data);
         m.dialogs.showNotice(Notice{t.text(tk::retreat_nothing_available), NoticeTone::plain, {}, 3000});
         co_return;
     }
