@@ -1,7 +1,7 @@
 #include "app_entry.h"
 
-#include "composition/app_container.h"
 #include "composition/app_bootstrap.h"
+#include "composition/app_container.h"
 #include "composition/shell_assembly.h"
 
 #include <QQmlApplicationEngine>

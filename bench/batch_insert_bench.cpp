@@ -24,8 +24,8 @@ std::vector<SqlArgs> makeRows()
     std::vector<SqlArgs> rows;
     rows.reserve(rowCount);
     for (int i = 0; i < rowCount; ++i)
-        rows.push_back({i, "2026-12-14 09:30:00", "INFO", "[KDS] 出品完成", "{\"orderId\":\"SO-" + std::to_string(i) + "\"}",
-                        i % 3, 12.5 * i, nullptr});
+        rows.push_back({i, "2026-12-14 09:30:00", "INFO", "[KDS] 出品完成",
+                        "{\"orderId\":\"SO-" + std::to_string(i) + "\"}", i % 3, 12.5 * i, nullptr});
     return rows;
 }
 
@@ -34,9 +34,9 @@ void measure(const char *what, SqliteAdapterBase &adapter)
     QCoro::waitFor(adapter.execute("CREATE TABLE IF NOT EXISTS app_log (seq INTEGER, created TEXT, level TEXT, "
                                    "message TEXT, data TEXT, kind INTEGER, amount REAL, extra TEXT)"));
     const std::vector<SqlArgs> rows = makeRows();
-    const QStringList columns = {QStringLiteral("seq"),  QStringLiteral("created"), QStringLiteral("level"),
-                                 QStringLiteral("message"), QStringLiteral("data"), QStringLiteral("kind"),
-                                 QStringLiteral("amount"), QStringLiteral("extra")};
+    const QStringList columns = {QStringLiteral("seq"),     QStringLiteral("created"), QStringLiteral("level"),
+                                 QStringLiteral("message"), QStringLiteral("data"),    QStringLiteral("kind"),
+                                 QStringLiteral("amount"),  QStringLiteral("extra")};
     std::vector<qint64> times;
     for (int round = 0; round < rounds; ++round) {
         QElapsedTimer timer;

@@ -3,8 +3,8 @@
 // order of 8 lines) to the next rendered frame of the board, (b) the frame of the 10 s refresh (the
 // recompute and the rendered frame), and (c) the resident memory of the running display with that store.
 //   board_bench [by-dish|by-table|by-order]   (all three views when none is given)
-#include "features/board/kds_normal_board_controller.h"
 #include "engine/orders/kds_shopping_service.h"
+#include "features/board/kds_normal_board_controller.h"
 #include "merrow/log/console.h"
 #include "shell_fakes/shell_stage.h"
 
@@ -35,22 +35,43 @@ Json peakOrders(int first, int last, int lines, const QDateTime &now)
         const QString id = u"P%1"_s.arg(n);
         const QString table = u"B%1"_s.arg(n % 60 + 1);
         const QDateTime created = now.addSecs(-45 * (n % 80));
-        content["pos_salesh"].push_back(Json{{"id", id}, {"salesNo", id}, {"serialNum", QString::number(n)},
-                                             {"status", "1"}, {"orderType", "N"}, {"salesType", "N"},
-                                             {"createdTime", stamp(created)}, {"itemQty", lines}});
-        content["pos_salesTable"].push_back(Json{{"id", u"PT%1"_s.arg(n)}, {"salesId", id}, {"tableId", table},
-                                                {"tableName", table}, {"areaId", n % 2 ? "R1" : "R2"},
-                                                {"status", 1}, {"createdTime", stamp(created)}});
+        content["pos_salesh"].push_back(Json{{"id", id},
+                                             {"salesNo", id},
+                                             {"serialNum", QString::number(n)},
+                                             {"status", "1"},
+                                             {"orderType", "N"},
+                                             {"salesType", "N"},
+                                             {"createdTime", stamp(created)},
+                                             {"itemQty", lines}});
+        content["pos_salesTable"].push_back(Json{{"id", u"PT%1"_s.arg(n)},
+                                                 {"salesId", id},
+                                                 {"tableId", table},
+                                                 {"tableName", table},
+                                                 {"areaId", n % 2 ? "R1" : "R2"},
+                                                 {"status", 1},
+                                                 {"createdTime", stamp(created)}});
         for (int i = 0; i < lines; ++i) {
             const int seq = n * 100 + i;
             const int stage = seq % 4;
-            content["pos_salesdetail"].push_back(Json{
-                {"id", u"PD%1"_s.arg(seq)}, {"salesId", id}, {"spuId", u"K%1"_s.arg(seq % 40)},
-                {"cateId", u"C%1"_s.arg(seq % 6)}, {"itemName", u"招牌菜%1"_s.arg(seq % 40)}, {"salesQty", 2.0},
-                {"returnQty", 0.0}, {"crossoutNum", stage == 3 ? 2.0 : 0.0},
-                {"productionNum", stage == 2 ? 2.0 : 0.0}, {"tableName", table}, {"tableId", table},
-                {"createdTime", stamp(created)}, {"lastUpdateTime", stamp(created)}, {"status", "1"},
-                {"orderType", "N"}, {"itemType", "N"}, {"isDelete", 0}, {"unitName", "份"}, {"timeout", 15}});
+            content["pos_salesdetail"].push_back(Json{{"id", u"PD%1"_s.arg(seq)},
+                                                      {"salesId", id},
+                                                      {"spuId", u"K%1"_s.arg(seq % 40)},
+                                                      {"cateId", u"C%1"_s.arg(seq % 6)},
+                                                      {"itemName", u"招牌菜%1"_s.arg(seq % 40)},
+                                                      {"salesQty", 2.0},
+                                                      {"returnQty", 0.0},
+                                                      {"crossoutNum", stage == 3 ? 2.0 : 0.0},
+                                                      {"productionNum", stage == 2 ? 2.0 : 0.0},
+                                                      {"tableName", table},
+                                                      {"tableId", table},
+                                                      {"createdTime", stamp(created)},
+                                                      {"lastUpdateTime", stamp(created)},
+                                                      {"status", "1"},
+                                                      {"orderType", "N"},
+                                                      {"itemType", "N"},
+                                                      {"isDelete", 0},
+                                                      {"unitName", "份"},
+                                                      {"timeout", 15}});
         }
     }
     return content;
@@ -94,10 +115,9 @@ int main(int argc, char *argv[])
     QGuiApplication app(argc, argv);
     merrow::setConsoleSink([](const QString &) {}); // the log lines are not what is measured
 
-    QList<std::pair<QString, DisplayItemMode>> views = {
-        {u"by-dish"_s, DisplayItemMode::byDish},
-        {u"by-table"_s, DisplayItemMode::byTable},
-        {u"by-order"_s, DisplayItemMode::byOrder}};
+    QList<std::pair<QString, DisplayItemMode>> views = {{u"by-dish"_s, DisplayItemMode::byDish},
+                                                        {u"by-table"_s, DisplayItemMode::byTable},
+                                                        {u"by-order"_s, DisplayItemMode::byOrder}};
     if (app.arguments().size() > 1) {
         const QString only = app.arguments().at(1);
         views.removeIf([&](const auto &v) { return v.first != only; });

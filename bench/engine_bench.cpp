@@ -1,20 +1,20 @@
 // The order engine at a store's peak: 200 open orders with 1,600 dish lines (and 5,000 as a stress
 // point). Measures (a) a full recompute of the boards, (b) one PUSHSALESUPDATE frame with one new order
 // of 8 lines from the frame's text to the published state, (c) that frame's bare JSON parse.
-#include "engine_fakes/recording_announcements.h"
-#include "engine_fakes/recording_printing.h"
 #include "engine/boards/kdm_state_notifier.h"
+#include "engine/boards/kqd_state_notifier.h"
+#include "engine/boards/ksm_state_notifier.h"
 #include "engine/config/kds_config_notifier.h"
 #include "engine/orders/kds_push_handler.h"
 #include "engine/orders/kds_shopping_service.h"
 #include "engine/orders/kds_state_notifier.h"
-#include "engine/boards/kqd_state_notifier.h"
-#include "engine/boards/ksm_state_notifier.h"
+#include "engine_fakes/recording_announcements.h"
+#include "engine_fakes/recording_printing.h"
+#include "link/kds_ws_service.h"
+#include "link/web_socket_manager.h"
 #include "manual_clock.h"
 #include "merrow/log/console.h"
 #include "merrow/log/log_service.h"
-#include "link/kds_ws_service.h"
-#include "link/web_socket_manager.h"
 #include "shell_fakes/shell_fixture.h"
 
 #include <QElapsedTimer>
@@ -36,24 +36,51 @@ void addOrder(Json &content, int n, int lines, const QDateTime &created, int &li
 {
     const QString salesId = u"O%1"_s.arg(n);
     const QString table = u"A%1"_s.arg(n % 60 + 1, 2, 10, QLatin1Char('0'));
-    content["pos_salesh"].push_back(Json{{"id", salesId}, {"salesNo", u"NO%1"_s.arg(n)}, {"serialNum", QString::number(n)},
-                                         {"status", "1"}, {"orderType", "N"}, {"salesType", n % 5 ? "N" : "T"},
-                                         {"createdTime", timeText(created)}, {"itemQty", lines}, {"personNum", 2}});
-    content["pos_salesTable"].push_back(Json{{"id", u"ST%1"_s.arg(n)}, {"salesId", salesId}, {"tableId", u"T%1"_s.arg(n % 60)},
-                                            {"tableCode", table}, {"tableName", table}, {"areaId", n % 2 ? "R1" : "R2"},
-                                            {"status", 1}, {"createdTime", timeText(created)}});
+    content["pos_salesh"].push_back(Json{{"id", salesId},
+                                         {"salesNo", u"NO%1"_s.arg(n)},
+                                         {"serialNum", QString::number(n)},
+                                         {"status", "1"},
+                                         {"orderType", "N"},
+                                         {"salesType", n % 5 ? "N" : "T"},
+                                         {"createdTime", timeText(created)},
+                                         {"itemQty", lines},
+                                         {"personNum", 2}});
+    content["pos_salesTable"].push_back(Json{{"id", u"ST%1"_s.arg(n)},
+                                             {"salesId", salesId},
+                                             {"tableId", u"T%1"_s.arg(n % 60)},
+                                             {"tableCode", table},
+                                             {"tableName", table},
+                                             {"areaId", n % 2 ? "R1" : "R2"},
+                                             {"status", 1},
+                                             {"createdTime", timeText(created)}});
     for (int i = 0; i < lines; ++i) {
         ++lineSeq;
         const int stage = lineSeq % 4; // waiting, waiting, making, served
-        content["pos_salesdetail"].push_back(Json{
-            {"id", u"D%1"_s.arg(lineSeq)}, {"salesId", salesId}, {"spuId", u"S%1"_s.arg(lineSeq % 40)},
-            {"skuId", u"S%1"_s.arg(lineSeq % 40)}, {"cateId", u"C%1"_s.arg(lineSeq % 6)},
-            {"itemName", u"菜品%1"_s.arg(lineSeq % 40)}, {"itemCode", u"RC%1"_s.arg(lineSeq % 40)},
-            {"salesQty", 2.0}, {"salesPrice", 18.0}, {"returnQty", 0.0}, {"crossoutNum", stage == 3 ? 2.0 : 0.0},
-            {"productionNum", stage == 2 ? 2.0 : 0.0}, {"salesNo", u"NO%1"_s.arg(n)}, {"tableName", table},
-            {"tableId", u"T%1"_s.arg(n % 60)}, {"mealNo", QString::number(n)}, {"serialNum", QString::number(n)},
-            {"createdTime", timeText(created)}, {"lastUpdateTime", timeText(created.addSecs(i))}, {"isDelete", 0},
-            {"itemType", "N"}, {"status", "1"}, {"orderType", "N"}, {"unitName", "份"}, {"timeout", 15}});
+        content["pos_salesdetail"].push_back(Json{{"id", u"D%1"_s.arg(lineSeq)},
+                                                  {"salesId", salesId},
+                                                  {"spuId", u"S%1"_s.arg(lineSeq % 40)},
+                                                  {"skuId", u"S%1"_s.arg(lineSeq % 40)},
+                                                  {"cateId", u"C%1"_s.arg(lineSeq % 6)},
+                                                  {"itemName", u"菜品%1"_s.arg(lineSeq % 40)},
+                                                  {"itemCode", u"RC%1"_s.arg(lineSeq % 40)},
+                                                  {"salesQty", 2.0},
+                                                  {"salesPrice", 18.0},
+                                                  {"returnQty", 0.0},
+                                                  {"crossoutNum", stage == 3 ? 2.0 : 0.0},
+                                                  {"productionNum", stage == 2 ? 2.0 : 0.0},
+                                                  {"salesNo", u"NO%1"_s.arg(n)},
+                                                  {"tableName", table},
+                                                  {"tableId", u"T%1"_s.arg(n % 60)},
+                                                  {"mealNo", QString::number(n)},
+                                                  {"serialNum", QString::number(n)},
+                                                  {"createdTime", timeText(created)},
+                                                  {"lastUpdateTime", timeText(created.addSecs(i))},
+                                                  {"isDelete", 0},
+                                                  {"itemType", "N"},
+                                                  {"status", "1"},
+                                                  {"orderType", "N"},
+                                                  {"unitName", "份"},
+                                                  {"timeout", 15}});
     }
 }
 
@@ -72,9 +99,14 @@ QString pushFrameText(const QDateTime &now)
     Json content{{"pos_salesTable", Json::array()}, {"pos_salesh", Json::array()}, {"pos_salesdetail", Json::array()}};
     int seq = 900000;
     addOrder(content, 9999, 8, now, seq);
-    Json frame{{"bizType", "PUSHSALESUPDATE"}, {"data", {{"content", content}}}, {"msgType", "MobileKds"},
-               {"EVENT", "PUSHSALESUPDATE"}, {"swapType", 2}, {"uniqueSwapId", "push-1"},
-               {"createTime", timeText(now)}, {"pushTime", timeText(now)}};
+    Json frame{{"bizType", "PUSHSALESUPDATE"},
+               {"data", {{"content", content}}},
+               {"msgType", "MobileKds"},
+               {"EVENT", "PUSHSALESUPDATE"},
+               {"swapType", 2},
+               {"uniqueSwapId", "push-1"},
+               {"createTime", timeText(now)},
+               {"pushTime", timeText(now)}};
     return merrow::jsonDump(frame);
 }
 
@@ -198,9 +230,11 @@ private Q_SLOTS:
         // (b) The push from its text to the published state; the store is put back after each run
         // (not timed) so that every run merges the same new order into the same store.
         const KdsState baseline = e.state.state();
-        const CashierPush emptyPush = CashierPush::decode(KdsWsMessage::fromJson(
-            Json{{"bizType", "PUSHSALESUPDATE"}, {"msgType", "MobileKds"}, {"swapType", 2},
-                 {"data", {{"content", Json::object()}}}}));
+        const CashierPush emptyPush =
+            CashierPush::decode(KdsWsMessage::fromJson(Json{{"bizType", "PUSHSALESUPDATE"},
+                                                            {"msgType", "MobileKds"},
+                                                            {"swapType", 2},
+                                                            {"data", {{"content", Json::object()}}}}));
         auto restore = [&] {
             KdsStateNotifier::Batch batch(e.state);
             e.state.updateSalesDetailList(baseline.salesDetailList);

@@ -30,12 +30,18 @@ struct Card
 
 QList<KeyedRole<Card>> roles()
 {
-    return {keyedRole("key", &Card::key),           keyedRole("title", &Card::title),
-            keyedRole("table", &Card::table),       keyedRole("time", &Card::time),
-            keyedRole("channel", &Card::channel),   keyedRole("lines", &Card::lines),
-            keyedRole("level", &Card::level),       keyedRole("border", &Card::border),
-            keyedRole("pendingOut", &Card::pendingOut), keyedRole("pendingMake", &Card::pendingMake),
-            keyedRole("showOut", &Card::showOut),   keyedRole("showRetreat", &Card::showRetreat)};
+    return {keyedRole("key", &Card::key),
+            keyedRole("title", &Card::title),
+            keyedRole("table", &Card::table),
+            keyedRole("time", &Card::time),
+            keyedRole("channel", &Card::channel),
+            keyedRole("lines", &Card::lines),
+            keyedRole("level", &Card::level),
+            keyedRole("border", &Card::border),
+            keyedRole("pendingOut", &Card::pendingOut),
+            keyedRole("pendingMake", &Card::pendingMake),
+            keyedRole("showOut", &Card::showOut),
+            keyedRole("showRetreat", &Card::showRetreat)};
 }
 
 QList<Card> board(int count)
@@ -55,8 +61,7 @@ QList<Card> board(int count)
     return cards;
 }
 
-template<typename Change>
-void measure(const char *what, Change change)
+template <typename Change> void measure(const char *what, Change change)
 {
     constexpr int rounds = 2000;
     KeyedListModel<Card> model(roles(), &Card::key);
@@ -82,9 +87,8 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     measure("300 cards, nothing changed (a refresh)", [](QList<Card> &, std::mt19937 &, int) {});
-    measure("300 cards, one card's level changes", [](QList<Card> &c, std::mt19937 &r, int) {
-        c[qsizetype(r() % c.size())].level ^= 1;
-    });
+    measure("300 cards, one card's level changes",
+            [](QList<Card> &c, std::mt19937 &r, int) { c[qsizetype(r() % c.size())].level ^= 1; });
     measure("300 cards, one new order, one sent out (a push)", [](QList<Card> &c, std::mt19937 &r, int i) {
         c.removeAt(qsizetype(r() % c.size()));
         Card fresh = c.first();
@@ -95,8 +99,7 @@ int main(int argc, char *argv[])
         for (int k = 0; k < 3; ++k)
             c.move(qsizetype(r() % c.size()), qsizetype(r() % c.size()));
     });
-    measure("300 cards, shuffled (worst case)", [](QList<Card> &c, std::mt19937 &r, int) {
-        std::shuffle(c.begin(), c.end(), r);
-    });
+    measure("300 cards, shuffled (worst case)",
+            [](QList<Card> &c, std::mt19937 &r, int) { std::shuffle(c.begin(), c.end(), r); });
     return 0;
 }

@@ -2,11 +2,11 @@
 // 200-line sales frame (JSON parse alone, decoding into records, and the link's typed push).
 #include "fake_cashier/fake_cashier.h"
 #include "fake_cashier/fake_restaurant.h"
+#include "link/cashier_messages.h"
+#include "link/kds_ws_service.h"
 #include "records/sales_detail.h"
 #include "records/sales_table.h"
 #include "records/salesh.h"
-#include "link/cashier_messages.h"
-#include "link/kds_ws_service.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -27,7 +27,7 @@ class LinkBench : public QObject
         kdstest::FakeCashier cashier(clock);
         if (!cashier.listen())
             return 0;
-        cashier.setReply(u"LOADDATA"_s, kdstest::FakeReply::ok(Json { { "pos_salesh", Json::array() } }));
+        cashier.setReply(u"LOADDATA"_s, kdstest::FakeReply::ok(Json{{"pos_salesh", Json::array()}}));
         WebSocketManager transport(clock);
         WsApiService api(transport);
         const KdsConfig config = KdsConfig::initial();
@@ -52,9 +52,9 @@ class LinkBench : public QObject
             if (sent >= count)
                 return;
             ++sent;
-            merrow::OneShot<KdsWsMessage> shot
-                = merrow::shotOf(service.sendKdsMessage(u"LOADDATA"_s, Json::array({ "pos_salesh", "pos_staff" })),
-                                 merrow::logErrors(u"round trip"_s));
+            merrow::OneShot<KdsWsMessage> shot =
+                merrow::shotOf(service.sendKdsMessage(u"LOADDATA"_s, Json::array({"pos_salesh", "pos_staff"})),
+                               merrow::logErrors(u"round trip"_s));
             shot.onComplete([&](const KdsWsMessage &m) {
                 ++done;
                 failed += m.success ? 0 : 1;
@@ -78,8 +78,8 @@ class LinkBench : public QObject
 private Q_SLOTS:
     void roundTripsPerSecond()
     {
-        const int n
-            = qEnvironmentVariableIntValue("LINK_BENCH_N") > 0 ? qEnvironmentVariableIntValue("LINK_BENCH_N") : 3000;
+        const int n =
+            qEnvironmentVariableIntValue("LINK_BENCH_N") > 0 ? qEnvironmentVariableIntValue("LINK_BENCH_N") : 3000;
         qInfo("round trips, one at a time:            %.0f requests/s", roundTrips(n, 1, std::nullopt));
         qInfo("round trips, 16 in flight:             %.0f requests/s", roundTrips(n, 16, std::nullopt));
         qInfo("round trips, one at a time, gzip:      %.0f requests/s", roundTrips(n, 1, u"V0.01.100"_s));

@@ -25,8 +25,7 @@ Json sampleData(int i)
 
 void report(const char *what, qint64 ns)
 {
-    std::printf("%-46s %9d records in %7.1f ms  = %9.0f records/s\n", what, records, ns / 1e6,
-                records / (ns / 1e9));
+    std::printf("%-46s %9d records in %7.1f ms  = %9.0f records/s\n", what, records, ns / 1e6, records / (ns / 1e9));
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 // Ticket printing: building a 20-line kitchen ticket as printer commands and as raster pictures at 576
 // dots (goals: 1 ms and 20 ms in Release), and a serve printed on two loopback printers, from the call to
 // the last byte received.
-#include "engine/printing/print_template_renderer.h"
 #include "engine/printing/kds_print_content.h"
+#include "engine/printing/print_template_renderer.h"
 #include "merrow/device/esc_pos_ticket_builder.h"
 #include "printing/printing_rig.h"
 
@@ -31,12 +31,12 @@ Json kitchenTicketLines()
     c.salesAmt = u"236.00"_s;
     c.doPrintTime = u"2026-12-14 12:00:00"_s;
     c.items = {
-        PrintItemRow { u"红烧肉"_s, 1, u"份"_s, 58, u"少油"_s, u"微辣"_s, { u"加蛋*1"_s } },
-        PrintItemRow { u"清炒时蔬"_s, 1, u"份"_s, 28, {}, {}, {} },
+        PrintItemRow{u"红烧肉"_s, 1, u"份"_s, 58, u"少油"_s, u"微辣"_s, {u"加蛋*1"_s}},
+        PrintItemRow{u"清炒时蔬"_s, 1, u"份"_s, 28, {}, {}, {}},
     };
-    const RenderedPrint rendered
-        = PrintTemplateRenderer::render(PrintTemplateManager::defaultTemplate(u"kitchen"_s, u"制作单"_s), c);
-    Json lines = KdsTicketContent::lineMaps(rendered, Json { { "paperFeed", 2 } });
+    const RenderedPrint rendered =
+        PrintTemplateRenderer::render(PrintTemplateManager::defaultTemplate(u"kitchen"_s, u"制作单"_s), c);
+    Json lines = KdsTicketContent::lineMaps(rendered, Json{{"paperFeed", 2}});
     return lines;
 }
 
@@ -93,8 +93,8 @@ private Q_SLOTS:
         kdstest::FakeNetworkPrinter a;
         kdstest::FakeNetworkPrinter b;
         QVERIFY(a.listen() && b.listen());
-        const Json mapA = KdsTicketContent::localPrinterMap(kdstest::networkPrinter(u"A"_s, a, { u"production"_s }));
-        const Json mapB = KdsTicketContent::localPrinterMap(kdstest::networkPrinter(u"B"_s, b, { u"production"_s }));
+        const Json mapA = KdsTicketContent::localPrinterMap(kdstest::networkPrinter(u"A"_s, a, {u"production"_s}));
+        const Json mapB = KdsTicketContent::localPrinterMap(kdstest::networkPrinter(u"B"_s, b, {u"production"_s}));
         SalesDetail line;
         line.id = u"D1"_s;
         line.salesId = u"S1"_s;
@@ -112,8 +112,8 @@ private Q_SLOTS:
             };
             const auto ca = connect(&a, &kdstest::FakeNetworkPrinter::ticketReceived, &loop, check);
             const auto cb = connect(&b, &kdstest::FakeNetworkPrinter::ticketReceived, &loop, check);
-            auto pa = rig.service->printCrossItem({ line }, KdsPrintType::production, mapA, u"出品单"_s);
-            auto pb = rig.service->printCrossItem({ line }, KdsPrintType::production, mapB, u"出品单"_s);
+            auto pa = rig.service->printCrossItem({line}, KdsPrintType::production, mapA, u"出品单"_s);
+            auto pb = rig.service->printCrossItem({line}, KdsPrintType::production, mapB, u"出品单"_s);
             QTimer::singleShot(10'000, &loop, &QEventLoop::quit);
             loop.exec();
             disconnect(ca);

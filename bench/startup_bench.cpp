@@ -3,8 +3,8 @@
 // services. Each start is a process of its own: a cold start in an empty folder (the database is created
 // and migrated), then warm starts in the same folder. Run with QT_QPA_PLATFORM=offscreen when there is no
 // display.
-#include "composition/app_container.h"
 #include "composition/app_bootstrap.h"
+#include "composition/app_container.h"
 #include "composition/shell_assembly.h"
 #include "merrow/crash/crash_guarded_application.h"
 #include "merrow/log/console.h"
@@ -64,18 +64,22 @@ int child(int argc, char *argv[], const QString &folder)
     options.buildApp = &kds::ShellAssembly::buildApp;
     kds::AppBootstrap bootstrap(container, engine, std::move(options));
     QObject::connect(&bootstrap, &kds::AppBootstrap::finished, &application, [&](bool ok) {
-        auto *window = ok && !engine.rootObjects().isEmpty() ? qobject_cast<QQuickWindow *>(engine.rootObjects().first())
-                                                             : nullptr;
+        auto *window = ok && !engine.rootObjects().isEmpty()
+            ? qobject_cast<QQuickWindow *>(engine.rootObjects().first())
+            : nullptr;
         if (!window) {
             std::printf("failed\n");
             application.exit(1);
             return;
         }
-        QObject::connect(window, &QQuickWindow::frameSwapped, &application, [&] {
-            std::printf("%.1f %.1f\n", msSinceProcessStart(), double(sinceMain.nsecsElapsed()) / 1e6);
-            std::fflush(stdout);
-            application.exit(0);
-        }, Qt::SingleShotConnection);
+        QObject::connect(
+            window, &QQuickWindow::frameSwapped, &application,
+            [&] {
+                std::printf("%.1f %.1f\n", msSinceProcessStart(), double(sinceMain.nsecsElapsed()) / 1e6);
+                std::fflush(stdout);
+                application.exit(0);
+            },
+            Qt::SingleShotConnection);
         window->requestUpdate();
     });
     QTimer::singleShot(30000, &application, [&] { application.exit(2); });

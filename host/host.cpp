@@ -70,8 +70,8 @@ int run(int argc, char *argv[])
     if (!guard->tryAcquire()) {
         // A second start: the running instance comes forward, this one makes no window and ends.
         QCoreApplication application(argc, argv);
-        const bool shown = QCoro::waitFor(
-            merrow::activateRunningInstance(names.socketName, merrow::SystemClock::instance()));
+        const bool shown =
+            QCoro::waitFor(merrow::activateRunningInstance(names.socketName, merrow::SystemClock::instance()));
         say(shown ? "another instance is running; its window was brought to the front"
                   : "another instance is running; no window of it came forward");
         return 0;

@@ -4,18 +4,18 @@
 
 #include "composition/app_container.h"
 #include "composition/configure_dependencies.h"
-#include "core/crash/kds_crash_strings.h"
-#include "core/theme/app_settings.h"
+#include "composition/guarded_zone.h"
 #include "composition/log_service_toolkit_logger.h"
+#include "composition/startup_recovery.h"
+#include "core/crash/kds_crash_strings.h"
+#include "core/l10n/kds_texts.h"
 #include "core/log/log.h"
-#include "engine/session/kds_token_refresher.h"
-#include "engine/ops/daily_maintenance_service.h"
-#include "engine/ops/app_oss_token_provider.h"
+#include "core/theme/app_settings.h"
 #include "core/window/window_manager.h"
 #include "engine/config/kds_config_notifier.h"
-#include "composition/guarded_zone.h"
-#include "composition/startup_recovery.h"
-#include "core/l10n/kds_texts.h"
+#include "engine/ops/app_oss_token_provider.h"
+#include "engine/ops/daily_maintenance_service.h"
+#include "engine/session/kds_token_refresher.h"
 #include "merrow/core/merrow.h"
 #include "merrow/core/toolkit_bridge.h"
 #include "merrow/crash/crash_file_writer.h"
@@ -44,8 +44,7 @@ QCoro::Task<void> logDeviceSummary(merrow::DeviceInfoService &service)
 
 AppBootstrap::AppBootstrap(AppContainer &container, QQmlApplicationEngine &engine, QObject *parent)
     : AppBootstrap(container, engine, Options(), parent)
-{
-}
+{ }
 
 AppBootstrap::AppBootstrap(AppContainer &container, QQmlApplicationEngine &engine, Options options, QObject *parent)
     : QObject(parent)
@@ -79,9 +78,8 @@ void AppBootstrap::start()
 {
     merrow::CrashHandler::setAppInfo(crashAppInfo());
     QPointer<KdsTexts> texts = &m_container.texts();
-    merrow::CrashHandler::setStringsProvider([texts](QObject *context) {
-        return kdsCrashStringsOf(context && texts ? &texts->current() : nullptr);
-    });
+    merrow::CrashHandler::setStringsProvider(
+        [texts](QObject *context) { return kdsCrashStringsOf(context && texts ? &texts->current() : nullptr); });
     if (m_container.baseDir())
         merrow::CrashHandler::setBaseDir(*m_container.baseDir());
     // The start-up error page's retry and clear-data buttons start the program afresh.
@@ -199,8 +197,8 @@ QCoro::Task<void> AppBootstrap::initMerrow()
 {
     merrow::MerrowConfig config;
     if (m_container.baseDir())
-        config.logDirProvider = std::make_shared<merrow::FixedDirProvider>(*m_container.baseDir()
-                                                                           + QStringLiteral("/logs"));
+        config.logDirProvider =
+            std::make_shared<merrow::FixedDirProvider>(*m_container.baseDir() + QStringLiteral("/logs"));
     else
         config.logDirProvider = std::make_shared<merrow::DefaultLogDirProvider>();
     config.enableFileLog = true;

@@ -1,7 +1,7 @@
 #include "composition/app_container.h"
 
-#include "records/kds_database.h"
 #include "merrow/network/http_framework.h"
+#include "records/kds_database.h"
 
 namespace kds {
 
@@ -13,8 +13,7 @@ class ContainerTicketPrinting final : public KdsTicketPrinting
 public:
     explicit ContainerTicketPrinting(std::function<KdsTicketPrinting &()> target)
         : m_target(std::move(target))
-    {
-    }
+    { }
 
     QCoro::Task<KdsPrintOutcome> printCrossItem(QList<SalesDetail> lines, KdsPrintType type, Json printer,
                                                 QString title) override
@@ -35,22 +34,20 @@ private:
 
 AppContainer::AppContainer(QObject *parent)
     : AppContainer(Platform(), parent)
-{
-}
+{ }
 
 AppContainer::AppContainer(Platform platform, QObject *parent)
     : QObject(parent)
     , m_platform(std::move(platform))
     , m_clock(m_platform.clock ? *m_platform.clock : static_cast<merrow::Clock &>(m_systemClock))
     , m_texts(m_platform.deviceLocale.value_or(QLocale::system()))
-{
-}
+{ }
 
 AppContainer::~AppContainer() = default;
 
 std::unique_ptr<KdsShoppingService> AppContainer::makeShopping()
 {
-    KdsShoppingService::Deps deps{state(),    config(),    m_ws.get(), audio(), m_ticketPrinting.get(),
+    KdsShoppingService::Deps deps{state(),    config(),   m_ws.get(), audio(), m_ticketPrinting.get(),
                                   kqdState(), ksmState(), kdmState(), m_clock};
     deps.database = [this]() -> KdsDatabase * {
         return m_locator.isRegistered<KdsDatabase>() ? &m_locator.get<KdsDatabase>() : nullptr;
@@ -71,7 +68,8 @@ std::unique_ptr<KdsTicketPrinting> AppContainer::makeTicketPrinting()
 
 std::unique_ptr<KdsConnectionNotifier> AppContainer::makeConnection()
 {
-    auto connection = std::make_unique<KdsConnectionNotifier>(ws(), m_clock, m_platform.cashierPort.value_or(cashierLinkPort()));
+    auto connection =
+        std::make_unique<KdsConnectionNotifier>(ws(), m_clock, m_platform.cashierPort.value_or(cashierLinkPort()));
     // Orders taken while the link was down are not announced one by one when it comes back.
     connect(connection.get(), &KdsConnectionNotifier::salesDataUnsynced, &shopping(),
             &KdsShoppingService::markSalesDataUnsynced);
@@ -92,8 +90,8 @@ std::unique_ptr<KdsConfigNotifier> AppContainer::makeConfig()
         co_await displayScopes().load(config);
     };
     hooks.screenSize = m_platform.screenSize;
-    auto config = std::make_unique<KdsConfigNotifier>(preferences(), protectedStore(), m_clock, deviceInfo(),
-                                                      std::move(hooks));
+    auto config =
+        std::make_unique<KdsConfigNotifier>(preferences(), protectedStore(), m_clock, deviceInfo(), std::move(hooks));
     // The screens' language follows the configuration.
     m_texts.setLangset(config->state().langset);
     connect(config.get(), &KdsConfigNotifier::changed, &m_texts,

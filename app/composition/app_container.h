@@ -1,55 +1,55 @@
 #pragma once
 
-#include "core/app_export.h"
-#include "composition/lazy.h"
-#include "core/log/app_log_queue.h"
-#include "records/log_dao.h"
-#include "engine/ops/daily_maintenance_service.h"
-#include "core/network/cloud_settings.h"
-#include "engine/session/kds_token_refresher.h"
 #include "composition/guarded_zone.h"
-#include "engine/config/display_scope_sync.h"
-#include "engine/boards/kdm_state_notifier.h"
-#include "engine/printing/printer_self_check.h"
+#include "composition/lazy.h"
+#include "composition/service_locator.h"
+#include "core/app_export.h"
+#include "core/l10n/kds_texts.h"
+#include "core/log/app_log_queue.h"
+#include "core/network/cloud_settings.h"
 #include "engine/audio/kds_audio_service.h"
+#include "engine/boards/customer_display_states.h"
+#include "engine/boards/kdm_state_notifier.h"
+#include "engine/boards/kqd_state_notifier.h"
+#include "engine/boards/ksm_state_notifier.h"
+#include "engine/boards/tv_call_settings_notifier.h"
+#include "engine/config/display_scope_sync.h"
 #include "engine/config/kds_config_notifier.h"
-#include "engine/session/kds_connection_notifier.h"
-#include "engine/printing/kds_print_provider.h"
+#include "engine/ops/daily_maintenance_service.h"
 #include "engine/orders/kds_push_handler.h"
 #include "engine/orders/kds_refresh_service.h"
 #include "engine/orders/kds_shopping_service.h"
 #include "engine/orders/kds_state_notifier.h"
+#include "engine/printing/kds_print_provider.h"
 #include "engine/printing/print_failure_provider.h"
 #include "engine/printing/print_job_provider.h"
+#include "engine/printing/print_service.h"
 #include "engine/printing/printer_bluetooth_status_provider.h"
+#include "engine/printing/printer_self_check.h"
 #include "engine/printing/printer_status_provider.h"
-#include "engine/boards/customer_display_states.h"
-#include "engine/boards/kqd_state_notifier.h"
-#include "engine/boards/ksm_state_notifier.h"
+#include "engine/session/kds_connection_notifier.h"
 #include "engine/session/kds_init_notifier.h"
-#include "engine/boards/tv_call_settings_notifier.h"
-#include "core/l10n/kds_texts.h"
+#include "engine/session/kds_token_refresher.h"
+#include "link/discovery/mdns_scanner.h"
+#include "link/kds_ws_service.h"
+#include "link/web_socket_manager.h"
+#include "link/ws_api_service.h"
 #include "merrow/device/bluetooth_printer_links.h"
 #include "merrow/device/device_environment.h"
 #include "merrow/device/device_info_service.h"
 #include "merrow/device/peripheral_scanner.h"
 #include "merrow/device/printer_connector_native.h"
 #include "merrow/platform/command_runner.h"
+#include "merrow/platform/exe_launcher.h"
 #include "merrow/platform/preferences_store.h"
 #include "merrow/platform/protected_store.h"
 #include "merrow/platform/spooler_printing.h"
 #include "merrow/platform/system_services.h"
 #include "merrow/platform/window_channel.h"
-#include "merrow/platform/exe_launcher.h"
 #include "merrow/platform/window_utils.h"
 #include "merrow/updater/app_updater.h"
 #include "merrow/utils/clock.h"
-#include "composition/service_locator.h"
-#include "link/discovery/mdns_scanner.h"
-#include "engine/printing/print_service.h"
-#include "link/kds_ws_service.h"
-#include "link/web_socket_manager.h"
-#include "link/ws_api_service.h"
+#include "records/log_dao.h"
 
 #include <QLocale>
 #include <QObject>
@@ -107,7 +107,7 @@ public:
         // The cashier PC's link port: cashierLinkPort() when none (a test's fake cashier listens elsewhere).
         std::optional<int> cashierPort;
         std::optional<QLocale> deviceLocale; // the system's when none
-        std::optional<CloudSettings> cloud;  // the settings file beside the executable when none
+        std::optional<CloudSettings> cloud; // the settings file beside the executable when none
         // The logical size of the screen for the configuration's grid defaults: the first display's when none.
         std::function<std::optional<QSizeF>()> screenSize;
         // The folder that holds logs/, databases/ and crashes/: the executable's folder when none.
@@ -213,7 +213,7 @@ public:
 
 private:
     // A platform factory's object, or the production default.
-    template<typename T, typename Make, typename... A>
+    template <typename T, typename Make, typename... A>
     static std::unique_ptr<T> madeBy(const std::function<std::unique_ptr<T>(A...)> &given, Make orElse,
                                      std::type_identity_t<A>... args)
     {
@@ -235,8 +235,8 @@ private:
 
     // The machine.
     Lazy<CloudSettings> m_cloud{[this] {
-        return std::make_unique<CloudSettings>(m_platform.cloud ? *m_platform.cloud
-                                                                : CloudSettings::load(CloudSettings::defaultFilePath()));
+        return std::make_unique<CloudSettings>(
+            m_platform.cloud ? *m_platform.cloud : CloudSettings::load(CloudSettings::defaultFilePath()));
     }};
     Lazy<merrow::PreferencesStore> m_preferences{[this] {
         return madeBy(m_platform.preferences, [this] {
@@ -253,10 +253,12 @@ private:
     }};
     Lazy<merrow::DeviceInfoService> m_deviceInfo{
         [this] { return std::make_unique<merrow::DeviceInfoService>(m_deviceEnvironment.get(), preferences()); }};
-    Lazy<merrow::WindowChannel> m_windowChannel{
-        [this] { return madeBy(m_platform.windowChannel, [] { return std::make_unique<merrow::QtWindowChannel>(); }); }};
-    Lazy<merrow::WindowControl> m_windowControl{
-        [this] { return madeBy(m_platform.windowControl, [] { return std::make_unique<merrow::QtWindowControl>(); }); }};
+    Lazy<merrow::WindowChannel> m_windowChannel{[this] {
+        return madeBy(m_platform.windowChannel, [] { return std::make_unique<merrow::QtWindowChannel>(); });
+    }};
+    Lazy<merrow::WindowControl> m_windowControl{[this] {
+        return madeBy(m_platform.windowControl, [] { return std::make_unique<merrow::QtWindowControl>(); });
+    }};
     Lazy<merrow::ProcessStarter> m_processStarter{
         [this] { return madeBy(m_platform.processStarter, [] { return merrow::createSystemProcessStarter(); }); }};
     Lazy<merrow::WindowUtils> m_windowUtils{[this] {
@@ -270,14 +272,14 @@ private:
         [this] { return std::make_unique<merrow::ExeLauncher>(m_processStarter.get(), m_signatureVerifier.get()); }};
     Lazy<merrow::DownloadService> m_downloads{[this] { return std::make_unique<merrow::DownloadService>(m_clock); }};
     Lazy<merrow::AppUpdater> m_updater{[this] {
-        return std::make_unique<merrow::AppUpdater>(merrow::AppUpdaterSettings{cloudSettings().apiBaseUrl, updaterSystemName},
-                                                    m_clock, m_downloads.get(), m_exeLauncher.get(),
-                                                    m_signatureVerifier.get(), m_processStarter.get());
+        return std::make_unique<merrow::AppUpdater>(
+            merrow::AppUpdaterSettings{cloudSettings().apiBaseUrl, updaterSystemName}, m_clock, m_downloads.get(),
+            m_exeLauncher.get(), m_signatureVerifier.get(), m_processStarter.get());
     }};
     Lazy<mdns::MdnsScanner> m_mdnsScanner{[this] {
-        auto transports = m_platform.mdnsTransport
-            ? m_platform.mdnsTransport
-            : std::function<std::unique_ptr<mdns::MdnsTransport>()>([] { return std::make_unique<mdns::UdpMdnsTransport>(); });
+        auto transports = m_platform.mdnsTransport ? m_platform.mdnsTransport
+                                                   : std::function<std::unique_ptr<mdns::MdnsTransport>()>(
+                                                       [] { return std::make_unique<mdns::UdpMdnsTransport>(); });
         return std::make_unique<mdns::MdnsScanner>(m_clock, std::move(transports),
                                                    [this] { return m_deviceEnvironment.get().networkInterfaces(); });
     }};
@@ -330,12 +332,11 @@ private:
     Lazy<PrintService> m_printSender{[this] { return std::make_unique<PrintService>(printConnector(), m_clock); }};
     Lazy<PrintFailHub> m_printFailHub{[this] { return std::make_unique<PrintFailHub>(m_clock); }};
     Lazy<PrintJobListNotifier> m_printJobs{[] { return std::make_unique<PrintJobListNotifier>(); }};
-    Lazy<PrinterStatusNotifier> m_printerStatus{[this] {
-        return std::make_unique<PrinterStatusNotifier>(state(), printConnector(), m_clock, m_logQueue);
-    }};
+    Lazy<PrinterStatusNotifier> m_printerStatus{
+        [this] { return std::make_unique<PrinterStatusNotifier>(state(), printConnector(), m_clock, m_logQueue); }};
     Lazy<PrinterBluetoothStatusNotifier> m_bluetoothPrinterStatus{[this] {
-        return std::make_unique<PrinterBluetoothStatusNotifier>(state(), printConnector(), peripheralScanner(),
-                                                                m_clock, m_logQueue);
+        return std::make_unique<PrinterBluetoothStatusNotifier>(state(), printConnector(), peripheralScanner(), m_clock,
+                                                                m_logQueue);
     }};
     Lazy<KdsPrintService> m_kdsPrint{[this] {
         return std::make_unique<KdsPrintService>(KdsPrintService::Deps{config(), state(), printJobs(), printerStatus(),

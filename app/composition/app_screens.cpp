@@ -1,8 +1,8 @@
 #include "composition/app_screens.h"
 
-#include "core/router/route_paths.h"
 #include "composition/screen_context.h"
 #include "composition/screens/screen_list.h"
+#include "core/router/route_paths.h"
 #include "records/sales_detail.h"
 
 namespace kds {

@@ -1,13 +1,13 @@
 #include "composition/configure_dependencies.h"
 
 #include "composition/app_container.h"
-#include "records/kds_database.h"
-#include "records/kds_schema_provider.h"
+#include "engine/printing/print_service.h"
+#include "link/ws_api_service.h"
 #include "merrow/core/toolkit_bridge.h"
 #include "merrow/database/multi_database_manager.h"
 #include "merrow/platform/preferences_store.h"
-#include "engine/printing/print_service.h"
-#include "link/ws_api_service.h"
+#include "records/kds_database.h"
+#include "records/kds_schema_provider.h"
 
 #include <QDir>
 
@@ -26,16 +26,15 @@ QCoro::Task<void> configureDependencies(AppContainer &container)
     locator.registerExisting<merrow::PreferencesStore>(container.preferences());
 
     // Opens (creating, encrypting and migrating as needed) the base database; a failure ends the start-up.
-    const std::shared_ptr<merrow::DatabaseAdapter> base
-        = co_await merrow::MultiDatabaseManager::instance().getAdapter(merrow::DatabaseCategory::base);
+    const std::shared_ptr<merrow::DatabaseAdapter> base =
+        co_await merrow::MultiDatabaseManager::instance().getAdapter(merrow::DatabaseCategory::base);
 
     merrow::Clock &clock = container.clock();
     locator.registerLazySingleton<KdsDatabase>([base, &clock] { return std::make_shared<KdsDatabase>(base, clock); });
     locator.registerExisting<WsApiService>(container.wsApi());
     // Made at its first lookup: nothing of the printers is touched before a print.
-    locator.registerLazySingleton<PrintService>([&container] {
-        return std::shared_ptr<PrintService>(&container.printSender(), [](PrintService *) {});
-    });
+    locator.registerLazySingleton<PrintService>(
+        [&container] { return std::shared_ptr<PrintService>(&container.printSender(), [](PrintService *) {}); });
 }
 
 } // namespace kds

@@ -9,16 +9,14 @@ namespace kds {
 // A member of the application container that is made at its first use by its make function and lives
 // until the container goes. Declared in dependency order, such members are destroyed in the reverse order,
 // whatever order they were made in: a make function may use only members declared above it.
-template<typename T>
-class Lazy
+template <typename T> class Lazy
 {
 public:
     using Make = std::function<std::unique_ptr<T>()>;
 
     explicit Lazy(Make make)
         : m_make(std::move(make))
-    {
-    }
+    { }
     Lazy(const Lazy &) = delete;
     Lazy &operator=(const Lazy &) = delete;
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/app_export.h"
+#include "core/l10n/kds_texts.h"
 #include "core/router/router.h"
 #include "core/router/screen_tools.h"
-#include "core/l10n/kds_texts.h"
 #include "merrow/core/awaitables.h"
 
 #include <QObject>

@@ -9,8 +9,7 @@ namespace kds {
 ScreenRegistry::ScreenRegistry(Router &router, ScreenContext context)
     : m_router(router)
     , m_context(std::move(context))
-{
-}
+{ }
 
 void ScreenRegistry::add(const QString &pattern, const QString &qmlFile, ScreenFactory factory)
 {
@@ -24,6 +23,5 @@ void ScreenRegistry::add(const QString &pattern, const QString &qmlFile, ScreenF
         };
     m_router.registerScreen(pattern, qmlModuleSource(qmlFile), std::move(make));
 }
-
 
 } // namespace kds

@@ -26,44 +26,33 @@ public:
 class KDS_APP_EXPORT ServiceLocator
 {
 public:
-    template<typename T>
-    void registerSingleton(std::shared_ptr<T> instance)
+    template <typename T> void registerSingleton(std::shared_ptr<T> instance)
     {
         add<T>(Entry{Kind::lazySingleton, std::move(instance), {}});
     }
 
     // Not owned: the object outlives the locator (a process-wide instance, a member of the container).
-    template<typename T>
-    void registerExisting(T &instance)
+    template <typename T> void registerExisting(T &instance)
     {
         registerSingleton<T>(std::shared_ptr<T>(&instance, [](T *) {}));
     }
 
-    template<typename T>
-    void registerLazySingleton(std::function<std::shared_ptr<T>()> create)
+    template <typename T> void registerLazySingleton(std::function<std::shared_ptr<T>()> create)
     {
-        add<T>(Entry{Kind::lazySingleton, nullptr, [create = std::move(create)]() -> std::shared_ptr<void> {
-                         return create();
-                     }});
+        add<T>(Entry{Kind::lazySingleton, nullptr,
+                     [create = std::move(create)]() -> std::shared_ptr<void> { return create(); }});
     }
 
-    template<typename T>
-    void registerFactory(std::function<std::shared_ptr<T>()> create)
+    template <typename T> void registerFactory(std::function<std::shared_ptr<T>()> create)
     {
-        add<T>(Entry{Kind::factory, nullptr, [create = std::move(create)]() -> std::shared_ptr<void> {
-                         return create();
-                     }});
+        add<T>(Entry{Kind::factory, nullptr,
+                     [create = std::move(create)]() -> std::shared_ptr<void> { return create(); }});
     }
 
-    template<typename T>
-    bool isRegistered() const
-    {
-        return m_entries.count(std::type_index(typeid(T))) > 0;
-    }
+    template <typename T> bool isRegistered() const { return m_entries.count(std::type_index(typeid(T))) > 0; }
 
     // The registered object; throws ServiceLocatorError for a type that was not registered.
-    template<typename T>
-    std::shared_ptr<T> getShared()
+    template <typename T> std::shared_ptr<T> getShared()
     {
         const auto it = m_entries.find(std::type_index(typeid(T)));
         if (it == m_entries.end())
@@ -76,11 +65,7 @@ public:
         return std::static_pointer_cast<T>(entry.instance);
     }
 
-    template<typename T>
-    T &get()
-    {
-        return *getShared<T>();
-    }
+    template <typename T> T &get() { return *getShared<T>(); }
 
 private:
     enum class Kind { lazySingleton, factory };
@@ -91,8 +76,7 @@ private:
         std::function<std::shared_ptr<void>()> create;
     };
 
-    template<typename T>
-    void add(Entry entry)
+    template <typename T> void add(Entry entry)
     {
         if (!m_entries.emplace(std::type_index(typeid(T)), std::move(entry)).second)
             throw ServiceLocatorError(std::string("service registered twice: ") + typeid(T).name());

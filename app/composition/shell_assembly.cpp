@@ -2,19 +2,19 @@
 
 #include "app_entry.h"
 #include "composition/app_container.h"
-#include "core/utils/media_address.h"
-#include "core/router/router.h"
 #include "composition/app_screens.h"
 #include "composition/guarded_zone.h"
+#include "composition/screens/screen_list.h"
+#include "core/l10n/kds_texts.h"
+#include "core/router/router.h"
 #include "core/theme/app_settings.h"
 #include "core/theme/app_theme.h"
 #include "core/ui/dialog_service.h"
 #include "core/ui/shell_root.h"
+#include "core/utils/media_address.h"
 #include "engine/ops/disk_alert.h"
 #include "engine/orders/kds_state_notifier.h"
 #include "features/shared/disk_alert/disk_space_alert_dialog.h"
-#include "composition/screens/screen_list.h"
-#include "core/l10n/kds_texts.h"
 
 #include <QQmlApplicationEngine>
 #include <QUrl>
@@ -24,8 +24,7 @@ namespace kds {
 
 ShellAssembly::ShellAssembly(AppContainer &container, QObject *parent)
     : ShellAssembly(container, Options(), parent)
-{
-}
+{ }
 
 ShellAssembly::ShellAssembly(AppContainer &container, Options options, QObject *parent)
     : QObject(parent)
@@ -37,13 +36,14 @@ ShellAssembly::ShellAssembly(AppContainer &container, Options options, QObject *
     m_router->observeDialogs(*m_dialogs);
     m_router->installCrashHooks();
     // The login guard follows the display state's login flag.
-    onPublish(m_router.get(), [router = m_router.get()] { router->refreshAuth(); },
-              KdsStateSlices{state, unsigned(KdsStateSlice::session)});
+    onPublish(
+        m_router.get(), [router = m_router.get()] { router->refreshAuth(); },
+        KdsStateSlices{state, unsigned(KdsStateSlice::session)});
     m_settings = std::make_unique<SettingsNotifier>();
     m_theme = std::make_unique<AppTheme>(m_settings.get());
     m_diskAlertDialog = std::make_unique<DiskSpaceAlertDialog>(*m_dialogs, container.texts());
-    m_diskAlert = std::make_unique<DiskAlertNotifier>(container.deviceInfo(), *m_router, *m_diskAlertDialog,
-                                                      container.clock());
+    m_diskAlert =
+        std::make_unique<DiskAlertNotifier>(container.deviceInfo(), *m_router, *m_diskAlertDialog, container.clock());
 
     ScreenTools tools{*m_router, *m_dialogs, container.texts(),
                       options.errors ? std::move(options.errors) : crashHandlerSink()};

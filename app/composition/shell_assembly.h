@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/app_export.h"
 #include "composition/screen_context.h"
+#include "core/app_export.h"
 #include "merrow/core/awaitables.h"
 
 #include <QObject>

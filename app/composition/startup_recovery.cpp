@@ -28,13 +28,13 @@ merrow::ErrorSink recoveryErrorSink()
 StartupRecovery::StartupRecovery(AppContainer &container, QObject *parent)
     : QObject(parent)
     , m_container(container)
-{
-}
+{ }
 
 void StartupRecovery::install()
 {
     merrow::CrashHandler::setRetryStartHandler([this] { merrow::runDetached(retryStart(), recoveryErrorSink()); });
-    merrow::CrashHandler::setClearDataHandler([this] { merrow::runDetached(clearDataAndRetry(), recoveryErrorSink()); });
+    merrow::CrashHandler::setClearDataHandler(
+        [this] { merrow::runDetached(clearDataAndRetry(), recoveryErrorSink()); });
 }
 
 QString StartupRecovery::databaseFolder() const

@@ -72,8 +72,7 @@ const Json &wireTableRows(const Json &map, const char *key)
 }
 
 // A table of a load, every row read with read; nothing when the key is absent or null.
-template<typename T, typename Read>
-DecodedRows<T> wireRows(const Json &map, const char *key, Read read)
+template <typename T, typename Read> DecodedRows<T> wireRows(const Json &map, const char *key, Read read)
 {
     if (!wireHas(map, key))
         return std::nullopt;
@@ -87,14 +86,12 @@ DecodedRows<T> wireRows(const Json &map, const char *key, Read read)
     });
 }
 
-template<typename T>
-DecodedRows<T> wireRecords(const Json &map, const char *key)
+template <typename T> DecodedRows<T> wireRecords(const Json &map, const char *key)
 {
     return wireRows<T>(map, key, [](const Json &row) { return T::fromMap(row); });
 }
 
-template<typename T>
-DecodedRows<Shared<T>> wireSharedRecords(const Json &map, const char *key)
+template <typename T> DecodedRows<Shared<T>> wireSharedRecords(const Json &map, const char *key)
 {
     return wireRows<Shared<T>>(map, key, [](const Json &row) { return Shared<T>(T::fromMap(row)); });
 }
@@ -323,8 +320,8 @@ PickupLoad decodePickupLoad(const Json &data)
     load.heads = wireRecords<Salesh>(table, "pos_salesh");
     load.lines = wireSharedRecords<SalesDetail>(table, "pos_salesdetail");
     if (wireHas(table, "pos_digital_menu"))
-        load.menus = Decoded<QList<KdmMenuItem>>::read(
-            [&table] { return wireMenus(wireTableRows(table, "pos_digital_menu")); });
+        load.menus =
+            Decoded<QList<KdmMenuItem>>::read([&table] { return wireMenus(wireTableRows(table, "pos_digital_menu")); });
     load.master = wireMasterLists(table);
     load.queueHeads = wireRecords<Salesh>(table, "pos_queueOrder");
     return load;

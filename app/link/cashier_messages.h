@@ -28,18 +28,15 @@ public:
 // A part of a message as the link read it: its value, or why it could not be read. The error is raised
 // only where the part is used, so an unreadable part fails the step that needs it, at the point where it
 // always failed (after the steps before it, which still take effect), and nothing earlier.
-template<typename T>
-class Decoded
+template <typename T> class Decoded
 {
 public:
     Decoded() = default;
     Decoded(T value)
         : m_value(std::move(value))
-    {
-    }
+    { }
     // The value read, or the reader's failure.
-    template<typename Read>
-    static Decoded read(Read &&reader)
+    template <typename Read> static Decoded read(Read &&reader)
     {
         try {
             return Decoded(reader());
@@ -72,15 +69,14 @@ private:
 };
 
 // A table of a message: nothing when its key is absent or null.
-template<typename T>
-using DecodedRows = std::optional<Decoded<QList<T>>>;
+template <typename T> using DecodedRows = std::optional<Decoded<QList<T>>>;
 
 // The order lists of a sales update, as sent (the merge labels its own copies of the lines).
 struct SalesLists
 {
     QList<Shared<SalesTable>> tables; // "pos_salesTable", else "optSalesTable" when the first is empty
-    QList<Shared<Salesh>> heads;      // "pos_salesh"
-    QList<KdsLine> lines;             // "pos_salesdetail"
+    QList<Shared<Salesh>> heads; // "pos_salesh"
+    QList<KdsLine> lines; // "pos_salesdetail"
     bool operator==(const SalesLists &) const = default;
 };
 
@@ -88,7 +84,7 @@ struct SalesLists
 // a list gives none.
 struct QueueBoard
 {
-    QList<QueueOrder> queues;   // "pos_queueOrder"
+    QList<QueueOrder> queues; // "pos_queueOrder"
     QList<QueueDetail> tickets; // "pos_queueOrderDetail", deleted ones included
     bool operator==(const QueueBoard &) const = default;
 };
@@ -131,9 +127,9 @@ struct QueueCallPush
 {
     enum class Source { none, firstOfList, map };
 
-    QStringList contentKeys;    // the keys of the push's content
-    QString detailKind;         // "pos_queueOrderDetail": "Null", "List", "Map" or the value's JSON type name
-    bool detailEmpty = false;   // a list without entries
+    QStringList contentKeys; // the keys of the push's content
+    QString detailKind; // "pos_queueOrderDetail": "Null", "List", "Map" or the value's JSON type name
+    bool detailEmpty = false; // a list without entries
     Source source = Source::none;
     // The first ticket of the list (named after the first queue of "pos_queueOrder" when there is one),
     // or the ticket sent as a map.
@@ -146,9 +142,9 @@ struct QueueCallPush
 struct KDS_APP_EXPORT CashierPush
 {
     KdsWsMessage envelope; // without its data, which the body holds read
-    bool hadData = false;  // whether the frame carried a data
-    std::optional<SalesUpdate> sales;       // PUSHSALESUPDATE
-    std::optional<SettingsPush> settings;   // UPDATESYSSETTING, UPDATEQUEUESETTING
+    bool hadData = false; // whether the frame carried a data
+    std::optional<SalesUpdate> sales; // PUSHSALESUPDATE
+    std::optional<SettingsPush> settings; // UPDATESYSSETTING, UPDATEQUEUESETTING
     std::optional<QueueCallPush> queueCall; // UPDATEQUEUECALLNO
 
     // Reads a push; never throws (an unreadable part fails where it is used).
@@ -159,7 +155,7 @@ struct KDS_APP_EXPORT CashierPush
 // The sales load (LOADDATA of the sales): its lists and what its log lines tell of the reply.
 struct SalesLoad
 {
-    QStringList dataKeys;    // the keys of the reply's data (none when it is not a map)
+    QStringList dataKeys; // the keys of the reply's data (none when it is not a map)
     QStringList contentKeys; // the keys of the lists' map: data's "content" when a map, else data
     // The lengths of the lists as sent, -1 for a key that is absent or not a list.
     qsizetype sentHeads = -1;
@@ -167,9 +163,9 @@ struct SalesLoad
     qsizetype sentLines = -1;
     qsizetype sentStaff = -1;
     DecodedRows<Shared<SalesTable>> tables; // "pos_salesTable"
-    DecodedRows<KdsLine> lines;             // "pos_salesdetail"
-    DecodedRows<Shared<Salesh>> heads;      // "pos_salesh"
-    DecodedRows<StorePrinter> printers;     // "pos_printer"
+    DecodedRows<KdsLine> lines; // "pos_salesdetail"
+    DecodedRows<Shared<Salesh>> heads; // "pos_salesh"
+    DecodedRows<StorePrinter> printers; // "pos_printer"
     bool operator==(const SalesLoad &) const = default;
 };
 
@@ -177,10 +173,10 @@ struct SalesLoad
 struct StoreMasterLists
 {
     DecodedRows<Category> categories; // "pos_category"
-    DecodedRows<ItemSpu> spus;        // "pos_item_spu"
-    DecodedRows<ItemSku> skus;        // "pos_item_sku"
-    DecodedRows<StoreTable> tables;   // "pos_store_table"
-    DecodedRows<StoreArea> areas;     // "pos_store_area"
+    DecodedRows<ItemSpu> spus; // "pos_item_spu"
+    DecodedRows<ItemSku> skus; // "pos_item_sku"
+    DecodedRows<StoreTable> tables; // "pos_store_table"
+    DecodedRows<StoreArea> areas; // "pos_store_area"
     bool operator==(const StoreMasterLists &) const = default;
 };
 
@@ -190,25 +186,24 @@ struct StoreData
     QString keySummary; // formatDataKeys of the content
     StoreMasterLists master;
     DecodedRows<Shared<SalesTable>> salesTables; // "pos_salestable"
-    DecodedRows<KdsDeviceItem> deviceItems;      // "pos_kdsDeviceItems"
-    std::optional<QList<KdmMenuItem>> menus;     // "pos_digital_menu" when a list (entries not maps left out)
+    DecodedRows<KdsDeviceItem> deviceItems; // "pos_kdsDeviceItems"
+    std::optional<QList<KdmMenuItem>> menus; // "pos_digital_menu" when a list (entries not maps left out)
     bool operator==(const StoreData &) const = default;
 };
 
 // The pickup board's load: its lists at the top of the data or under "content".
 struct PickupLoad
 {
-    DecodedRows<Salesh> heads;       // "pos_salesh"
-    DecodedRows<KdsLine> lines;      // "pos_salesdetail"
-    DecodedRows<KdmMenuItem> menus;  // "pos_digital_menu": the menus that are on and not deleted
+    DecodedRows<Salesh> heads; // "pos_salesh"
+    DecodedRows<KdsLine> lines; // "pos_salesdetail"
+    DecodedRows<KdmMenuItem> menus; // "pos_digital_menu": the menus that are on and not deleted
     StoreMasterLists master;
     DecodedRows<Salesh> queueHeads; // "pos_queueOrder"
     bool operator==(const PickupLoad &) const = default;
 };
 
 // A reply with its data read into a typed body.
-template<typename T>
-struct CashierReply
+template <typename T> struct CashierReply
 {
     KdsWsMessage envelope; // success, msg, ...; without its data
     std::optional<T> body; // the data read, when the reply succeeded and carried data

@@ -28,34 +28,34 @@ QCoro::Task<CashierReply<StoreData>> KdsWsService::loadData()
 QCoro::Task<CashierReply<SalesLoad>> KdsWsService::loadSalesData()
 {
     // Built before the wait: g++ 12 mishandles braced temporaries inside a co_await.
-    Json tables = Json::array({ "pos_salesh", "pos_staff" });
+    Json tables = Json::array({"pos_salesh", "pos_staff"});
     KdsWsMessage reply = co_await sendKdsMessage(u"LOADDATA"_s, std::move(tables));
     co_return CashierReply<SalesLoad>::of(std::move(reply), decodeSalesLoad);
 }
 
 QCoro::Task<CashierReply<SalesLoad>> KdsWsService::loadSalesDataFull()
 {
-    Json tables = Json::array({ "pos_salesh", "pos_staff", "pos_salestable" });
+    Json tables = Json::array({"pos_salesh", "pos_staff", "pos_salestable"});
     KdsWsMessage reply = co_await sendKdsMessage(u"LOADDATA"_s, std::move(tables));
     co_return CashierReply<SalesLoad>::of(std::move(reply), decodeSalesLoad);
 }
 
 QCoro::Task<CashierReply<QueueBoard>> KdsWsService::loadQueueData()
 {
-    Json tables = Json::array({ "pos_queueOrder" });
+    Json tables = Json::array({"pos_queueOrder"});
     KdsWsMessage reply = co_await sendKdsMessage(u"LOADDATA"_s, std::move(tables));
     co_return CashierReply<QueueBoard>::of(std::move(reply), decodeQueueBoard);
 }
 
 QCoro::Task<CashierReply<PickupLoad>> KdsWsService::loadKqdSalesData()
 {
-    Json tables = Json::array({ "pos_salesh", "pos_storeparam" });
+    Json tables = Json::array({"pos_salesh", "pos_storeparam"});
     KdsWsMessage reply = co_await sendKdsMessage(u"LOADDATA"_s, std::move(tables));
     co_return CashierReply<PickupLoad>::of(std::move(reply), decodePickupLoad);
 }
 
 QCoro::Task<KdsWsMessage> KdsWsService::crossoutItem(std::optional<CallInfo> callInfo, QList<SalesDetail> details,
-    QString title, int printType, std::optional<Json> printer)
+                                                     QString title, int printType, std::optional<Json> printer)
 {
     Json content = Json::object();
     content["salesDetail"] = linesOf(details);
@@ -96,18 +96,21 @@ QCoro::Task<KdsWsMessage> KdsWsService::retreatFood(SalesDetail detail, QString 
     if (!reason.isEmpty())
         content["retreatReason"] = reason;
     Log::info(u"[KDS] 退菜请求 RETURNDETAIL"_s,
-        Json { { "salesId", content["salesId"] }, { "salesDetailId", content["salesDetailId"] }, { "returnQty", qty },
-            { "staffCode", staffCode }, { "retreatReason", reason } });
+              Json{{"salesId", content["salesId"]},
+                   {"salesDetailId", content["salesDetailId"]},
+                   {"returnQty", qty},
+                   {"staffCode", staffCode},
+                   {"retreatReason", reason}});
     return sendKdsMessage(u"RETURNDETAIL"_s, std::move(content));
 }
 
 QCoro::Task<KdsWsMessage> KdsWsService::cancelTable(QString salesId)
 {
-    return sendKdsMessage(u"CANCELTABLE"_s, Json { { "salesId", salesId } });
+    return sendKdsMessage(u"CANCELTABLE"_s, Json{{"salesId", salesId}});
 }
 
-QCoro::Task<KdsWsMessage> KdsWsService::playCallNo(
-    QString callNo, std::optional<SalesDetail> detail, bool isOut, std::optional<Salesh> salesh)
+QCoro::Task<KdsWsMessage> KdsWsService::playCallNo(QString callNo, std::optional<SalesDetail> detail, bool isOut,
+                                                   std::optional<Salesh> salesh)
 {
     Json content = Json::object();
     content["callNo"] = callNo;

@@ -8,7 +8,7 @@ namespace kds {
 
 namespace {
 
-constexpr std::array<std::string_view, 4> msgMapKeys = { "content", "msg", "message", "errorMessage" };
+constexpr std::array<std::string_view, 4> msgMapKeys = {"content", "msg", "message", "errorMessage"};
 
 std::optional<QString> textOf(const Json &frame, std::string_view key)
 {
@@ -62,7 +62,7 @@ KdsWsMessage KdsWsMessage::headOf(const Json &frame)
             throw WsDecodeError(u"\"success\" is not a boolean"_s);
         m.success = v->get<bool>();
     }
-    for (std::string_view key : { "msg", "message", "errorMessage", "content", "data" }) {
+    for (std::string_view key : {"msg", "message", "errorMessage", "content", "data"}) {
         if (const Json *v = merrow::jsonFind(frame, key))
             if ((m.msg = pickMessageText(*v, msgMapKeys)))
                 break;
@@ -117,8 +117,8 @@ QString briefForm(const std::optional<Json> &value)
 {
     if (!value || value->is_null())
         return u"(null)"_s;
-    const QString text
-        = value->is_string() ? merrow::qs(value->get_ref<const std::string &>()) : merrow::jsonDump(*value);
+    const QString text =
+        value->is_string() ? merrow::qs(value->get_ref<const std::string &>()) : merrow::jsonDump(*value);
     if (text.size() <= 300)
         return text;
     return text.left(300) + u"…(共"_s + QString::number(text.size()) + u"字)"_s;

@@ -51,8 +51,11 @@ WsQuery KdsWsService::connectQuery() const
 {
     const KdsConfig &config = m_ctx.config();
     const QString mode = toCode(config.sysModelType);
-    return { { u"sysModel"_s, mode }, { u"sysModelKey"_s, config.sysModelKey.isEmpty() ? mode : config.sysModelKey },
-        { u"isMaster"_s, u"N"_s }, { u"optSystem"_s, u"windows"_s }, { u"storeId"_s, storeId } };
+    return {{u"sysModel"_s, mode},
+            {u"sysModelKey"_s, config.sysModelKey.isEmpty() ? mode : config.sysModelKey},
+            {u"isMaster"_s, u"N"_s},
+            {u"optSystem"_s, u"windows"_s},
+            {u"storeId"_s, storeId}};
 }
 
 QCoro::Task<void> KdsWsService::connect(QString ip, int port)
@@ -132,8 +135,9 @@ Json KdsWsService::buildEnvelope(const QString &bizType, const Json &content)
     if (m_ctx.staff) {
         const Json s = m_ctx.staff();
         if (s.is_object())
-            staff = Json { { "id", textOrNull(s, "id") }, { "staffCode", textOrNull(s, "staffCode") },
-                { "staffName", textOrNull(s, "staffName") } };
+            staff = Json{{"id", textOrNull(s, "id")},
+                         {"staffCode", textOrNull(s, "staffCode")},
+                         {"staffName", textOrNull(s, "staffName")}};
     }
     Json env = Json::object();
     env["bizType"] = bizType;
@@ -146,10 +150,13 @@ Json KdsWsService::buildEnvelope(const QString &bizType, const Json &content)
     env["appVersion"] = m_ctx.appVersion;
     env["version"] = m_ctx.appVersion;
     env["deviceId"] = config.deviceId.isEmpty() ? u"web000000"_s : config.deviceId;
-    env["device"] = Json { { "osName", config.deviceOsName }, { "osVersion", config.deviceOsVersion },
-        { "manufacturer", config.deviceManufacturer }, { "modelName", config.deviceModel },
-        { "deviceType", config.deviceTypeTag }, { "maxMemoryMb", config.deviceMaxMemoryMb },
-        { "cpuCores", config.deviceCpuCores } };
+    env["device"] = Json{{"osName", config.deviceOsName},
+                         {"osVersion", config.deviceOsVersion},
+                         {"manufacturer", config.deviceManufacturer},
+                         {"modelName", config.deviceModel},
+                         {"deviceType", config.deviceTypeTag},
+                         {"maxMemoryMb", config.deviceMaxMemoryMb},
+                         {"cpuCores", config.deviceCpuCores}};
     const QString timeFormat = u"yyyy-MM-dd HH:mm:ss"_s;
     env["createTime"] = m_clock.now().toString(timeFormat);
     env["pushTime"] = m_clock.now().toString(timeFormat);
@@ -170,8 +177,8 @@ QCoro::Task<KdsWsMessage> KdsWsService::sendKdsMessage(QString bizType, Json con
     const QString id = envelope["uniqueSwapId"].get<QString>();
     const WsRequest request = WsRequest::create(bizType, envelope, id);
     // The transport ends every request with a result; were it to throw instead, the overall limit ends it.
-    merrow::OneShot<WsRequestResult> reply
-        = merrow::shotOf(m_api.transport().sendRequest(request, timeoutMs), merrow::logErrors(u"[KDS] 请求异常 "_s + bizType));
+    merrow::OneShot<WsRequestResult> reply = merrow::shotOf(m_api.transport().sendRequest(request, timeoutMs),
+                                                            merrow::logErrors(u"[KDS] 请求异常 "_s + bizType));
     const std::weak_ptr<bool> alive = m_alive;
     const std::optional<WsRequestResult> result = co_await merrow::waitFor(reply, m_clock, kOverallLimitMs);
     // A service that went meanwhile (only at the end of the process, the transport living on) never answers:
@@ -195,9 +202,9 @@ KdsWsMessage KdsWsService::finish(const QString &bizType, const std::optional<Ws
         try {
             KdsWsMessage message = KdsWsMessage::fromJson(result->reply->data);
             if (!message.success)
-                Log::warning(u"[KDS] 服务端返回业务失败 "_s + bizType,
-                    Json { { "msg", message.msg.value_or(u"(服务端未下发 msg)"_s) },
-                        { "data", briefForm(message.data) } });
+                Log::warning(
+                    u"[KDS] 服务端返回业务失败 "_s + bizType,
+                    Json{{"msg", message.msg.value_or(u"(服务端未下发 msg)"_s)}, {"data", briefForm(message.data)}});
             return message;
         } catch (const WsDecodeError &e) {
             return failed(u"ParseError"_s, e.text());

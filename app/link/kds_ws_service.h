@@ -3,13 +3,13 @@
 #include "kds_version.h"
 #include "link/cashier_messages.h"
 #include "link/kds_ws_message.h"
+#include "link/ws_api_service.h"
+#include "link/ws_compression.h"
 #include "records/kds_config.h"
 #include "records/kds_models.h"
 #include "records/queue_models.h"
 #include "records/sales_detail.h"
 #include "records/salesh.h"
-#include "link/ws_api_service.h"
-#include "link/ws_compression.h"
 
 namespace kds {
 
@@ -63,7 +63,7 @@ public:
     // --- sending ---
     // Sends one command; always yields a result. timeoutMs is the transport's limit for this request.
     [[nodiscard]] QCoro::Task<KdsWsMessage> sendKdsMessage(QString bizType, Json content,
-                                                          qint64 timeoutMs = kDefaultTimeoutMs);
+                                                           qint64 timeoutMs = kDefaultTimeoutMs);
     // The transport's preprocessor: inflates a compressed "data" in place.
     void preprocessMessage(WsMessage &message) const;
     // The envelope of a command (advances the correlation id).
@@ -77,14 +77,16 @@ public:
     [[nodiscard]] QCoro::Task<CashierReply<QueueBoard>> loadQueueData();
     [[nodiscard]] QCoro::Task<CashierReply<PickupLoad>> loadKqdSalesData();
     // printer: the out printer's map, left out when nothing; callInfo left out when nothing.
-    [[nodiscard]] QCoro::Task<KdsWsMessage> crossoutItem(std::optional<CallInfo> callInfo, QList<SalesDetail> details, QString title,
-        int printType = 3, std::optional<Json> printer = std::nullopt);
+    [[nodiscard]] QCoro::Task<KdsWsMessage> crossoutItem(std::optional<CallInfo> callInfo, QList<SalesDetail> details,
+                                                         QString title, int printType = 3,
+                                                         std::optional<Json> printer = std::nullopt);
     [[nodiscard]] QCoro::Task<KdsWsMessage> completePickup(Json callInfo);
     [[nodiscard]] QCoro::Task<KdsWsMessage> resumeCrossItem(QList<SalesDetail> details, int optProcess);
-    [[nodiscard]] QCoro::Task<KdsWsMessage> retreatFood(SalesDetail detail, QString reason, QString staffCode, double qty);
+    [[nodiscard]] QCoro::Task<KdsWsMessage> retreatFood(SalesDetail detail, QString reason, QString staffCode,
+                                                        double qty);
     [[nodiscard]] QCoro::Task<KdsWsMessage> cancelTable(QString salesId);
     [[nodiscard]] QCoro::Task<KdsWsMessage> playCallNo(QString callNo, std::optional<SalesDetail> detail = std::nullopt,
-        bool isOut = false, std::optional<Salesh> salesh = std::nullopt);
+                                                       bool isOut = false, std::optional<Salesh> salesh = std::nullopt);
     [[nodiscard]] QCoro::Task<KdsWsMessage> addPrinter(Json printer);
     [[nodiscard]] QCoro::Task<KdsWsMessage> updatePrinter(Json printer);
     [[nodiscard]] QCoro::Task<KdsWsMessage> scanBluetoothDevices();

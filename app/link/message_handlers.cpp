@@ -39,22 +39,22 @@ QCoro::Task<std::optional<WsMessage>> BaseHandler::handle(WsMessage message) con
 }
 
 ProductHandler::ProductHandler()
-    : BaseHandler(MessageType::product, { u"getAll"_s, u"sync"_s, u"update"_s })
+    : BaseHandler(MessageType::product, {u"getAll"_s, u"sync"_s, u"update"_s})
 { }
 CategoryHandler::CategoryHandler()
-    : BaseHandler(MessageType::category, { u"getAll"_s, u"sync"_s })
+    : BaseHandler(MessageType::category, {u"getAll"_s, u"sync"_s})
 { }
 OrderHandler::OrderHandler()
-    : BaseHandler(MessageType::order, { u"getAll"_s, u"getByStatus"_s, u"create"_s, u"update"_s, u"updateStatus"_s })
+    : BaseHandler(MessageType::order, {u"getAll"_s, u"getByStatus"_s, u"create"_s, u"update"_s, u"updateStatus"_s})
 { }
 InventoryHandler::InventoryHandler()
-    : BaseHandler(MessageType::inventory, { u"getAll"_s, u"soldOut"_s, u"restore"_s, u"batchUpdate"_s })
+    : BaseHandler(MessageType::inventory, {u"getAll"_s, u"soldOut"_s, u"restore"_s, u"batchUpdate"_s})
 { }
 SettingsHandler::SettingsHandler()
-    : BaseHandler(MessageType::settings, { u"get"_s, u"update"_s })
+    : BaseHandler(MessageType::settings, {u"get"_s, u"update"_s})
 { }
 SystemHandler::SystemHandler()
-    : BaseHandler(MessageType::system, { u"pong"_s, u"login"_s })
+    : BaseHandler(MessageType::system, {u"pong"_s, u"login"_s})
 { }
 
 } // namespace kds

@@ -16,8 +16,8 @@ const QString maxRetriesText = u"连接失败，已达到最大重试次数"_s;
 // the peer turned down with the same error while the socket is still open, which is a general failure.
 WsErrorCode socketFailureCode(const QWebSocket &socket, QAbstractSocket::SocketError error)
 {
-    const bool refused = error == QAbstractSocket::ConnectionRefusedError
-                         && socket.state() == QAbstractSocket::UnconnectedState;
+    const bool refused =
+        error == QAbstractSocket::ConnectionRefusedError && socket.state() == QAbstractSocket::UnconnectedState;
     return refused ? WsErrorCode::connectionRefused : WsErrorCode::connectionFailed;
 }
 } // namespace
@@ -117,12 +117,12 @@ QCoro::Task<bool> WebSocketManager::establish()
     // nothing: the handshake succeeded; an error: why it failed.
     merrow::OneShot<std::optional<WsError>> outcome;
     m_openingOutcome = outcome;
-    QObject::connect(
-        socket, &QWebSocket::connected, &m_context, [outcome]() mutable { outcome.complete(std::nullopt); });
+    QObject::connect(socket, &QWebSocket::connected, &m_context,
+                     [outcome]() mutable { outcome.complete(std::nullopt); });
     QObject::connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), &m_context,
-        [outcome, socket](QAbstractSocket::SocketError error) mutable {
-            outcome.complete(WsError{socketFailureCode(*socket, error), socket->errorString()});
-        });
+                     [outcome, socket](QAbstractSocket::SocketError error) mutable {
+                         outcome.complete(WsError{socketFailureCode(*socket, error), socket->errorString()});
+                     });
     QObject::connect(socket, &QWebSocket::disconnected, &m_context, [outcome]() mutable {
         outcome.complete(WsError{WsErrorCode::connectionFailed, u"WebSocket closed during the handshake"_s});
     });
@@ -174,19 +174,18 @@ void WebSocketManager::adopt(QWebSocket *socket)
             notifyError(WsErrorCode::badFrame, u"消息解析错误: "_s + u"frame is not text"_s);
     });
     QObject::connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), &m_context,
-        [this, socket](QAbstractSocket::SocketError error) {
-            if (socket != m_channel)
-                return;
-            const QString text = socket->errorString();
-            m_channel = nullptr;
-            dropSocket(socket, false);
-            errorPath(WsError{socketFailureCode(*socket, error), text});
-        });
+                     [this, socket](QAbstractSocket::SocketError error) {
+                         if (socket != m_channel)
+                             return;
+                         const QString text = socket->errorString();
+                         m_channel = nullptr;
+                         dropSocket(socket, false);
+                         errorPath(WsError{socketFailureCode(*socket, error), text});
+                     });
     QObject::connect(socket, &QWebSocket::disconnected, &m_context, [this, socket]() {
         if (socket == m_channel) {
             if (socket->closeCode() == QWebSocketProtocol::CloseCodeTooMuchData)
-                Log::warning(
-                    u"[WS] 收到的消息超出大小上限，连接已关闭"_s, Json { { "limitBytes", m_maxIncomingBytes } });
+                Log::warning(u"[WS] 收到的消息超出大小上限，连接已关闭"_s, Json{{"limitBytes", m_maxIncomingBytes}});
             m_channel = nullptr;
             dropSocket(socket, false);
             endPath();
@@ -284,7 +283,7 @@ QCoro::Task<WsRequestResult> WebSocketManager::sendRequest(WsRequest request, qi
     // One request per id: an older one still waiting under it ends as timed out.
     if (auto old = m_pending.take(id); old.token != 0)
         old.result.complete(WsRequestResult::failed(WsFailure::timeout));
-    m_pending.insert(id, Pending { token, result });
+    m_pending.insert(id, Pending{token, result});
 
     merrow::ClockTimer *limit = m_clock.createTimer(&m_context).release();
     limit->setSingleShot(true);
@@ -362,7 +361,7 @@ void WebSocketManager::matchReply(const WsMessage &message)
 
 void WebSocketManager::dispatch(WsMessage message)
 {
-    QStringList keys { message.fullAction(), message.typeName() };
+    QStringList keys{message.fullAction(), message.typeName()};
     if (message.isBroadcast)
         keys.append(u"BROADCAST"_s);
     keys.append(u"*"_s);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "merrow/core/awaitables.h"
 #include "link/ws_message.h"
+#include "merrow/core/awaitables.h"
 
 #include <QHash>
 #include <QObject>

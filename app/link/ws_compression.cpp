@@ -12,7 +12,7 @@ namespace kds {
 
 QByteArray gzipBytes(const QByteArray &data)
 {
-    z_stream zs {};
+    z_stream zs{};
     if (deflateInit2(&zs, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         return QByteArray();
     QByteArray out;
@@ -41,7 +41,7 @@ std::optional<QByteArray> gunzipBytes(const QByteArray &gzip, qint64 maxBytes, I
         *error = InflateError::none;
     if (gzip.size() < 2 || quint8(gzip[0]) != 0x1F || quint8(gzip[1]) != 0x8B)
         return fail(InflateError::corrupt);
-    z_stream zs {};
+    z_stream zs{};
     if (inflateInit2(&zs, 15 + 16) != Z_OK)
         return fail(InflateError::corrupt);
     zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(gzip.constData()));
@@ -107,8 +107,8 @@ std::optional<QByteArray> base64Bytes(const QString &text)
     for (QChar c : text)
         if (c.unicode() > 0x7F)
             return std::nullopt;
-    auto decoded = QByteArray::fromBase64Encoding(
-        text.toLatin1(), QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
+    auto decoded = QByteArray::fromBase64Encoding(text.toLatin1(),
+                                                  QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
         return std::nullopt;
     return decoded.decoded;
@@ -159,7 +159,7 @@ QString gzipInflate(const QString &text, qint64 maxBytes)
         return *t;
     if (tooLarge)
         Log::warning(u"[WS] 压缩数据解压后超出上限，按原文保留"_s,
-            Json { { "limitBytes", maxBytes }, { "compressedChars", text.size() } });
+                     Json{{"limitBytes", maxBytes}, {"compressedChars", text.size()}});
     return text;
 }
 

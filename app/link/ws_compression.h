@@ -23,8 +23,8 @@ KDS_APP_EXPORT QString gzipInflate(const QString &text, qint64 maxBytes = kMaxIn
 KDS_APP_EXPORT QByteArray gzipBytes(const QByteArray &data);
 enum class InflateError { none, corrupt, tooLarge };
 // gunzips one gzip member; nothing when the bytes are not gzip, are damaged or inflate beyond maxBytes.
-KDS_APP_EXPORT std::optional<QByteArray> gunzipBytes(
-    const QByteArray &gzip, qint64 maxBytes, InflateError *error = nullptr);
+KDS_APP_EXPORT std::optional<QByteArray> gunzipBytes(const QByteArray &gzip, qint64 maxBytes,
+                                                     InflateError *error = nullptr);
 // Each byte as the character of the same code (U+0000 to U+00FF).
 KDS_APP_EXPORT QString bytesAsLatin1Text(const QByteArray &bytes);
 

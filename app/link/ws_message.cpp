@@ -22,8 +22,7 @@ bool isIsoDateTime(const QString &text)
     return re.match(text).hasMatch();
 }
 
-constexpr std::array<std::string_view, 6> errorKeys
-    = { "content", "msg", "message", "errorMessage", "error", "errMsg" };
+constexpr std::array<std::string_view, 6> errorKeys = {"content", "msg", "message", "errorMessage", "error", "errMsg"};
 
 } // namespace
 
@@ -53,7 +52,7 @@ bool WsMessage::swapTypeIsReply() const
 
 std::optional<QString> WsMessage::pickErrorMessage(const Json &frame)
 {
-    static constexpr std::array<std::string_view, 5> keys = { "data", "msg", "message", "errorMessage", "error" };
+    static constexpr std::array<std::string_view, 5> keys = {"data", "msg", "message", "errorMessage", "error"};
     for (std::string_view key : keys) {
         if (const Json *v = merrow::jsonFind(frame, key))
             if (auto t = pickMessageText(*v, errorKeys))
@@ -83,8 +82,8 @@ WsMessage WsMessage::headOf(const Json &frame)
     WsMessage m;
     if (const Json *biz = merrow::jsonPresent(frame, "bizType"); biz && biz->is_string()) {
         const QString name = merrow::qs(biz->get_ref<const std::string &>());
-        for (MessageType t : { MessageType::system, MessageType::product, MessageType::category, MessageType::order,
-                 MessageType::inventory, MessageType::settings }) {
+        for (MessageType t : {MessageType::system, MessageType::product, MessageType::category, MessageType::order,
+                              MessageType::inventory, MessageType::settings}) {
             if (kds::typeName(t) == name) {
                 m.type = t;
                 break;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "merrow/utils/json.h"
 #include "link/ws_types.h"
+#include "merrow/utils/json.h"
 
 #include <optional>
 #include <span>

@@ -28,12 +28,12 @@ KDS_APP_EXPORT const QList<DisplayScopeMirror> &displayScopeMirrors();
 struct KDS_APP_EXPORT DisplayScope
 {
     std::optional<qint64> id; // nothing before the row is inserted
-    QString type;             // a type code, "" when the column is empty
+    QString type; // a type code, "" when the column is empty
     QString targetId;
     std::optional<QString> targetName;
     std::optional<QString> targetCode;
     bool isShow = true;
-    std::optional<QString> createdTime;    // "yyyy-MM-dd HH:mm:ss"
+    std::optional<QString> createdTime; // "yyyy-MM-dd HH:mm:ss"
     std::optional<QString> lastUpdateTime; // "yyyy-MM-dd HH:mm:ss"
 
     // Strict on the two numeric columns: a text in id or is_show throws TypeError.

@@ -12,8 +12,7 @@ class KDS_APP_EXPORT DisplayScopeDao final : public merrow::BaseDao<DisplayScope
 public:
     explicit DisplayScopeDao(std::shared_ptr<merrow::DatabaseAdapter> adapter)
         : BaseDao(std::move(adapter), "display_scope")
-    {
-    }
+    { }
     Json toMap(const DisplayScope &record) const override { return record.toMap(); }
     DisplayScope fromMap(const Json &row) const override { return DisplayScope::fromMap(row); }
 

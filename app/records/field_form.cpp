@@ -156,8 +156,8 @@ FieldInput fieldInput(const FieldForm &form, const QVariant &edited, bool nullab
     case FormKind::text: {
         const QString text = edited.toString();
         if (form.required && text.trimmed().isEmpty())
-            input.error = form.requiredError.isEmpty() ? texts.text(tk::form_error_required)
-                                                       : form.requiredError.resolve(texts);
+            input.error =
+                form.requiredError.isEmpty() ? texts.text(tk::form_error_required) : form.requiredError.resolve(texts);
         else
             input.value = text;
         break;

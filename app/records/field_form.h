@@ -34,21 +34,18 @@ KDS_APP_EXPORT QString fieldRefusedText(const KdsLocalizations &texts);
 //   const RecordForm<TvCallSettings> form(TvCallSettings::fields());
 //   m_model.update(form.rows(record, {u"layout"_s, u"showCalledList"_s}, texts));
 //   const FieldEdit<TvCallSettings> edit = form.apply(record, key, value, texts);
-template<typename R>
-struct FieldEdit
+template <typename R> struct FieldEdit
 {
     std::optional<R> record; // the record with the new value, when it was accepted
     QString error;
 };
 
-template<typename R, typename Context = FieldReadContext>
-class RecordForm
+template <typename R, typename Context = FieldReadContext> class RecordForm
 {
 public:
     explicit RecordForm(const FieldTable<R, Context> &table)
         : m_table(table)
-    {
-    }
+    { }
 
     // The row of a field the table describes for forms; a plain custom row for any other key.
     FormRow row(const R &record, const QString &key, const KdsLocalizations &texts) const

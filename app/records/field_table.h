@@ -38,16 +38,13 @@ struct KDS_APP_EXPORT FieldText
     FieldText() = default;
     FieldText(TextKey textKey)
         : key(textKey.index)
-    {
-    }
+    { }
     FieldText(QString text)
         : fixed(std::move(text))
-    {
-    }
+    { }
     FieldText(const char16_t *text)
         : fixed(QString::fromUtf16(text))
-    {
-    }
+    { }
     bool isEmpty() const { return key < 0 && fixed.isEmpty(); }
     QString resolve(const KdsLocalizations &texts) const;
     bool operator==(const FieldText &) const = default;
@@ -62,7 +59,10 @@ struct KDS_APP_EXPORT FieldRange
     bool held = false;
     FieldText error;
 
-    static FieldRange between(double min, double max, FieldText error = {}) { return {min, max, false, std::move(error)}; }
+    static FieldRange between(double min, double max, FieldText error = {})
+    {
+        return {min, max, false, std::move(error)};
+    }
     static FieldRange atLeast(double min, FieldText error = {}) { return {min, std::nullopt, false, std::move(error)}; }
     static FieldRange heldBetween(double min, double max) { return {min, max, true, {}}; }
     static FieldRange heldAtLeast(double min) { return {min, std::nullopt, true, {}}; }
@@ -164,8 +164,7 @@ struct KDS_APP_EXPORT FieldReadContext
 };
 
 // The record with every member at its initial value: what a field reads when its key is absent.
-template<typename R>
-const R &recordDefaults()
+template <typename R> const R &recordDefaults()
 {
     static const R defaults{};
     return defaults;
@@ -174,8 +173,7 @@ const R &recordDefaults()
 // One row of a record's table. A codec is a type with
 //   static T read(const Json &map, const char *key, const T &fallback, const Context &context);
 //   static void write(Json &map, const char *key, const T &value);
-template<typename R, typename Context = FieldReadContext>
-struct FieldDef
+template <typename R, typename Context = FieldReadContext> struct FieldDef
 {
     const char *key;
     bool written = true;
@@ -185,26 +183,24 @@ struct FieldDef
     bool (*equal)(const R &a, const R &b);
 };
 
-template<typename R, typename Context = FieldReadContext>
-using FieldTable = QList<FieldDef<R, Context>>;
+template <typename R, typename Context = FieldReadContext> using FieldTable = QList<FieldDef<R, Context>>;
 
-template<typename M>
-struct FieldMember;
-template<typename R, typename T>
-struct FieldMember<T R::*>
+template <typename M> struct FieldMember;
+template <typename R, typename T> struct FieldMember<T R::*>
 {
     using Record = R;
     using Type = T;
 };
 
 // The row of one member: fieldRow<&TvCallSettings::layout, TvCode>("layout", choiceForm(...)).
-template<auto Member, typename Codec, typename Context = FieldReadContext>
-FieldDef<typename FieldMember<decltype(Member)>::Record, Context> fieldRow(const char *key,
-                                                                       std::optional<FieldForm> form = std::nullopt,
-                                                                       bool written = true)
+template <auto Member, typename Codec, typename Context = FieldReadContext>
+FieldDef<typename FieldMember<decltype(Member)>::Record, Context>
+fieldRow(const char *key, std::optional<FieldForm> form = std::nullopt, bool written = true)
 {
     using R = typename FieldMember<decltype(Member)>::Record;
-    return {key, written, std::move(form),
+    return {key,
+            written,
+            std::move(form),
             [](R &r, const Json &map, const char *k, const Context &context) {
                 r.*Member = Codec::read(map, k, recordDefaults<R>().*Member, context);
             },
@@ -213,7 +209,7 @@ FieldDef<typename FieldMember<decltype(Member)>::Record, Context> fieldRow(const
 }
 
 // Reads every field of the table from the map into the record, in table order.
-template<typename R, typename Context>
+template <typename R, typename Context>
 void readFields(R &record, const Json &map, const FieldTable<R, Context> &table, const Context &context = {})
 {
     for (const FieldDef<R, Context> &f : table)
@@ -221,7 +217,7 @@ void readFields(R &record, const Json &map, const FieldTable<R, Context> &table,
 }
 
 // Writes the written fields in table order.
-template<typename R, typename Context>
+template <typename R, typename Context>
 void writeFields(const R &record, Json &map, const FieldTable<R, Context> &table)
 {
     for (const FieldDef<R, Context> &f : table) {
@@ -230,8 +226,7 @@ void writeFields(const R &record, Json &map, const FieldTable<R, Context> &table
     }
 }
 
-template<typename R, typename Context>
-bool fieldsEqual(const R &a, const R &b, const FieldTable<R, Context> &table)
+template <typename R, typename Context> bool fieldsEqual(const R &a, const R &b, const FieldTable<R, Context> &table)
 {
     for (const FieldDef<R, Context> &f : table) {
         if (!f.equal(a, b))
@@ -240,7 +235,7 @@ bool fieldsEqual(const R &a, const R &b, const FieldTable<R, Context> &table)
     return true;
 }
 
-template<typename R, typename Context>
+template <typename R, typename Context>
 const FieldDef<R, Context> *findField(const FieldTable<R, Context> &table, QStringView key)
 {
     for (const FieldDef<R, Context> &f : table) {

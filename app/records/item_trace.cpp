@@ -110,7 +110,7 @@ bool ItemTraceLog::operator==(const ItemTraceLog &other) const
 // ---- ItemTraceLogDao -------------------------------------------------------------------------------------
 
 QCoro::Task<QList<ItemTraceLog>> ItemTraceLogDao::search(QString item, std::optional<qint64> fromMs, QString salesNo,
-                                                        QString table)
+                                                         QString table)
 {
     item = item.trimmed();
     salesNo = salesNo.trimmed();
@@ -189,16 +189,17 @@ QCoro::Task<QHash<QString, TraceQtyDetail>> ItemTraceStateDao::getStates(QString
         merrow::SqlArgs args;
         for (const QString &id : chunk)
             args.push_back(id);
-        const merrow::SqlText sql
-            = merrow::SqlText("SELECT item_id, total, returned, made, out FROM item_trace_state WHERE item_id IN (")
+        const merrow::SqlText sql =
+            merrow::SqlText("SELECT item_id, total, returned, made, out FROM item_trace_state WHERE item_id IN (")
             + merrow::SqlText::placeholders(int(chunk.size())) + merrow::SqlText(")");
         const merrow::SqlRows rows = co_await m_adapter->rawQuery(sql, std::move(args));
         for (const Json &row : rows) {
             const QString id = lenient::text(row, "item_id").value_or(QString());
             if (id.isEmpty())
                 continue;
-            states.insert(id, TraceQtyDetail{numberOrZero(row, "total"), numberOrZero(row, "returned"),
-                                             numberOrZero(row, "made"), numberOrZero(row, "out")});
+            states.insert(id,
+                          TraceQtyDetail{numberOrZero(row, "total"), numberOrZero(row, "returned"),
+                                         numberOrZero(row, "made"), numberOrZero(row, "out")});
         }
     }
     co_return states;

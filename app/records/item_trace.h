@@ -90,15 +90,15 @@ public:
 
     explicit ItemTraceLogDao(std::shared_ptr<merrow::DatabaseAdapter> adapter)
         : BaseDao(std::move(adapter), "item_trace_log")
-    {
-    }
+    { }
     Json toMap(const ItemTraceLog &record) const override { return record.toMap(); }
     ItemTraceLog fromMap(const Json &row) const override { return ItemTraceLog::fromMap(row); }
 
     // The earliest matching rows (oldest first): the item by exact line or dish id or by code or name
     // containing it, the table by name or code, the order number, from a time on. Texts are trimmed; with
     // all three empty nothing is asked and nothing is found.
-    [[nodiscard]] QCoro::Task<QList<ItemTraceLog>> search(QString item, std::optional<qint64> fromMs, QString salesNo, QString table);
+    [[nodiscard]] QCoro::Task<QList<ItemTraceLog>> search(QString item, std::optional<qint64> fromMs, QString salesNo,
+                                                          QString table);
     // Whether the item has a row of that event; false for an empty id without asking.
     [[nodiscard]] QCoro::Task<bool> hasEvent(QString itemId, QString eventType);
     [[nodiscard]] QCoro::Task<qint64> deleteOlderThan(qint64 cutoffMs);
@@ -113,8 +113,7 @@ public:
 
     explicit ItemTraceStateDao(std::shared_ptr<merrow::DatabaseAdapter> adapter)
         : m_adapter(std::move(adapter))
-    {
-    }
+    { }
 
     [[nodiscard]] QCoro::Task<void> upsertState(QString itemId, TraceQtyDetail detail, qint64 updatedMs);
     // The stored snapshots of the ids (an empty list asks nothing); long lists are asked in chunks of

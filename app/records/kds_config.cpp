@@ -118,7 +118,7 @@ using merrow::jsonPresent;
 }
 
 // The value under key when present; a value of another kind fails the whole read.
-template<typename T>
+template <typename T>
 std::optional<T> strictValue(const Json &map, const char *key, bool (Json::*isKind)() const noexcept,
                              const char *expected)
 {
@@ -155,8 +155,7 @@ namespace config_codec {
 
 using Context = KdsConfigReadContext;
 
-template<typename T>
-struct Plain
+template <typename T> struct Plain
 {
     static void write(Json &map, const char *key, const T &v) { map[key] = v; }
 };
@@ -177,8 +176,7 @@ struct Int : Plain<qint64>
     }
 };
 
-template<int Position>
-struct Grid : Plain<qint64>
+template <int Position> struct Grid : Plain<qint64>
 {
     static qint64 read(const Json &map, const char *key, qint64, const Context &context)
     {
@@ -254,8 +252,7 @@ struct EngineText : OptText
     }
 };
 
-template<typename E>
-struct ByCode
+template <typename E> struct ByCode
 {
     static void write(Json &map, const char *key, E v) { map[key] = toCode(v); }
 };
@@ -411,8 +408,8 @@ const FieldTable<KdsConfig, KdsConfigReadContext> &KdsConfig::fields()
     // The sampler's entries are written last, after the table's pass (see toMap).
     static const FieldTable<KdsConfig, KdsConfigReadContext> table = {
 #define KDS_CONFIG_FIELD(kind, KEY, member, init, form)                                                                \
-    fieldRow<&KdsConfig::member, config_codec::kind, KdsConfigReadContext>(#KEY, form,                                    \
-                                                                        std::string_view(#kind) != "Sampler"),
+    fieldRow<&KdsConfig::member, config_codec::kind, KdsConfigReadContext>(#KEY, form,                                 \
+                                                                           std::string_view(#kind) != "Sampler"),
         KDS_CONFIG_FIELDS(KDS_CONFIG_FIELD)
 #undef KDS_CONFIG_FIELD
     };

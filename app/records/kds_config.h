@@ -1,8 +1,8 @@
 #pragma once
 
-#include "records/metric_sampler_config.h"
 #include "records/field_table.h"
 #include "records/map_read.h"
+#include "records/metric_sampler_config.h"
 
 #include <QList>
 #include <optional>
@@ -28,7 +28,7 @@ struct SysModelTypeInfo
 {
     SysModelType value;
     QString code;
-    QString name;        // Chinese name
+    QString name; // Chinese name
     QString description; // Chinese description
 };
 

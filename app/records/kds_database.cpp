@@ -12,8 +12,7 @@ KdsDatabase::KdsDatabase(std::shared_ptr<merrow::DatabaseAdapter> adapter, merro
     , m_displayScopeDao(m_adapter)
     , m_itemTraceLogDao(m_adapter)
     , m_itemTraceStateDao(m_adapter)
-{
-}
+{ }
 
 qint64 KdsDatabase::cutoffMs(int days) const
 {

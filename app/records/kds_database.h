@@ -48,8 +48,8 @@ public:
 
     // --- item trace ---
     [[nodiscard]] QCoro::Task<qint64> appendItemTrace(ItemTraceLog log);
-    [[nodiscard]] QCoro::Task<QList<ItemTraceLog>> searchItemTraces(QString item, std::optional<qint64> fromMs, QString salesNo,
-                                                      QString table);
+    [[nodiscard]] QCoro::Task<QList<ItemTraceLog>> searchItemTraces(QString item, std::optional<qint64> fromMs,
+                                                                    QString salesNo, QString table);
     [[nodiscard]] QCoro::Task<qint64> deleteItemTracesOlderThanDays(int days);
     [[nodiscard]] QCoro::Task<QHash<QString, TraceQtyDetail>> getItemTraceStates(QStringList itemIds);
 

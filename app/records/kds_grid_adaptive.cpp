@@ -10,8 +10,8 @@ namespace kds {
 
 int KdsGridLayout::at(int index) const
 {
-    const int values[] = {rowNum,          columnNum,      orderRowsNum, orderCloumnsNum, splitRowNum,
-                          splitColumnNum,  baseFz,         qtyFz,        markFz,          detailFz};
+    const int values[] = {rowNum,         columnNum, orderRowsNum, orderCloumnsNum, splitRowNum,
+                          splitColumnNum, baseFz,    qtyFz,        markFz,          detailFz};
     return values[index];
 }
 
@@ -86,8 +86,7 @@ double kdsGridAspectRatio(double maxWidth, double maxHeight, int cols, int rows)
     return cellHeight > 0 ? cellWidth / cellHeight : 1;
 }
 
-KdsFlexWrapLayout kdsFlexWrapLayout(double maxWidth, double minItemWidth, double spacing, int maxColumns,
-                                    int children)
+KdsFlexWrapLayout kdsFlexWrapLayout(double maxWidth, double minItemWidth, double spacing, int maxColumns, int children)
 {
     if (!std::isfinite(maxWidth))
         return {};

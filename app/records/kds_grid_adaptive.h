@@ -49,8 +49,8 @@ struct KdsFlexWrapLayout
     int columns = 0;
     double itemWidth = 0;
 };
-KDS_APP_EXPORT KdsFlexWrapLayout kdsFlexWrapLayout(double maxWidth, double minItemWidth, double spacing,
-                                                   int maxColumns, int children);
+KDS_APP_EXPORT KdsFlexWrapLayout kdsFlexWrapLayout(double maxWidth, double minItemWidth, double spacing, int maxColumns,
+                                                   int children);
 
 // The login page's narrow-screen rule.
 KDS_APP_EXPORT bool isNarrow(double logicalWidth);

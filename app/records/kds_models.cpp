@@ -63,7 +63,7 @@ StorePrinter StorePrinter::fromMap(const Json &map)
     StorePrinter d;
 #define KDS_READ_Quantity(name) d.name = ::kds::lenient::integer(map, #name).value_or(1);
 #define KDS_READ_Roll(name) d.name = ::kds::lenient::integer(map, #name).value_or(0);
-#define KDS_READ_CreatedTime(name)                                                                                    \
+#define KDS_READ_CreatedTime(name)                                                                                     \
     d.name = firstNonEmptyText(map, {"createdTime", "createTime", "created_at", "createDate"});
     KDS_STORE_PRINTER_FIELDS(KDS_READ_FIELD)
 

@@ -16,8 +16,8 @@ struct ChannelInfo
     QString code;
     QString label;
     QString cashierCode; // the cashier side's own code; not read by this system
-    QString badge;       // cards and print-job list
-    QString spoken;      // announcements
+    QString badge; // cards and print-job list
+    QString spoken; // announcements
 };
 
 KDS_APP_EXPORT const QList<ChannelInfo> &allChannels();
@@ -27,6 +27,7 @@ KDS_APP_EXPORT std::optional<Channel> channelFromCode(const std::optional<QStrin
 
 // A printer of the store as the cashier PC knows it. X(kind, name, unused); PInt is the record's
 // integer rule (numbers truncated, texts trimmed and parsed, anything else nothing).
+// clang-format off
 #define KDS_STORE_PRINTER_FIELDS(X)                                                                                   \
     X(Text, id, 1) X(Text, storeId, 1) X(Text, storeSysCode, 1) X(Text, name, 1) X(Text, ip, 1)                       \
     X(Text, interface, 1) X(Text, posId, 1) X(Text, printerType, 1) X(Quantity, quantity, 1)                          \
@@ -38,6 +39,7 @@ KDS_APP_EXPORT std::optional<Channel> channelFromCode(const std::optional<QStrin
     X(IntOpt, relevancyModel, 1) X(Text, createdBy, 1) X(CreatedTime, createdTime, 1) X(Text, lastUpdateBy, 1)        \
     X(Text, lastUpdateTime, 1) X(Text, sysUpdateTime, 1) X(Text, batchDelNo, 1) X(IntOpt, isDelete, 1)                \
     X(IntOpt, isUpload, 1)
+// clang-format on
 
 struct KDS_APP_EXPORT StorePrinter
 {

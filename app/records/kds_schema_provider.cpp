@@ -29,19 +29,21 @@ Statement alter(const char *table, SqlText sql)
 
 // ---- Tables ----------------------------------------------------------------------------------------------
 
-const SqlText kPrintJobs = "CREATE TABLE IF NOT EXISTS print_jobs (id TEXT PRIMARY KEY, time INTEGER NOT NULL, "
-                           "docType TEXT NOT NULL, salesNo TEXT NOT NULL DEFAULT '', channel TEXT NOT NULL DEFAULT '', "
-                           "status INTEGER NOT NULL DEFAULT 0, copies INTEGER NOT NULL DEFAULT 1, "
-                           "printerName TEXT NOT NULL DEFAULT '', driverName TEXT NOT NULL DEFAULT '', "
-                           "ip TEXT NOT NULL DEFAULT '', port INTEGER NOT NULL DEFAULT 0, mac TEXT NOT NULL DEFAULT '', "
-                           "bleMac TEXT NOT NULL DEFAULT '', cloudId TEXT NOT NULL DEFAULT '', "
-                           "linkType TEXT NOT NULL DEFAULT '', detailLines TEXT NOT NULL DEFAULT '[]', "
-                           "error TEXT NOT NULL DEFAULT '', reprint_count INTEGER NOT NULL DEFAULT 0, "
-                           "paperFeed INTEGER NOT NULL DEFAULT 0, beep INTEGER NOT NULL DEFAULT 1, templateId TEXT)";
+const SqlText kPrintJobs =
+    "CREATE TABLE IF NOT EXISTS print_jobs (id TEXT PRIMARY KEY, time INTEGER NOT NULL, "
+    "docType TEXT NOT NULL, salesNo TEXT NOT NULL DEFAULT '', channel TEXT NOT NULL DEFAULT '', "
+    "status INTEGER NOT NULL DEFAULT 0, copies INTEGER NOT NULL DEFAULT 1, "
+    "printerName TEXT NOT NULL DEFAULT '', driverName TEXT NOT NULL DEFAULT '', "
+    "ip TEXT NOT NULL DEFAULT '', port INTEGER NOT NULL DEFAULT 0, mac TEXT NOT NULL DEFAULT '', "
+    "bleMac TEXT NOT NULL DEFAULT '', cloudId TEXT NOT NULL DEFAULT '', "
+    "linkType TEXT NOT NULL DEFAULT '', detailLines TEXT NOT NULL DEFAULT '[]', "
+    "error TEXT NOT NULL DEFAULT '', reprint_count INTEGER NOT NULL DEFAULT 0, "
+    "paperFeed INTEGER NOT NULL DEFAULT 0, beep INTEGER NOT NULL DEFAULT 1, templateId TEXT)";
 const SqlText kPrintJobsIndex = "CREATE INDEX IF NOT EXISTS idx_print_jobs_time ON print_jobs(time)";
 
-const SqlText kCategories = "CREATE TABLE IF NOT EXISTS categories (id TEXT PRIMARY KEY, name TEXT NOT NULL, icon TEXT, "
-                            "sortOrder INTEGER DEFAULT 0, isActive INTEGER DEFAULT 1)";
+const SqlText kCategories =
+    "CREATE TABLE IF NOT EXISTS categories (id TEXT PRIMARY KEY, name TEXT NOT NULL, icon TEXT, "
+    "sortOrder INTEGER DEFAULT 0, isActive INTEGER DEFAULT 1)";
 const SqlText kProducts = "CREATE TABLE IF NOT EXISTS products (id TEXT PRIMARY KEY, name TEXT NOT NULL, "
                           "price REAL NOT NULL, categoryId TEXT, description TEXT, stock INTEGER DEFAULT 0, "
                           "isSoldOut INTEGER DEFAULT 0, imageUrl TEXT, preparationTime INTEGER DEFAULT 5, "
@@ -63,19 +65,20 @@ const SqlText kPrinters = "CREATE TABLE IF NOT EXISTS printers (id TEXT PRIMARY 
                           "printMode TEXT DEFAULT 'command', paperFeed INTEGER DEFAULT 0, beep INTEGER DEFAULT 1, "
                           "paperWidth INTEGER, createdTime TEXT, createdBy TEXT, lastUpdateBy TEXT, "
                           "lastUpdateTime TEXT)";
-const SqlText kSystemSettings
-    = "CREATE TABLE IF NOT EXISTS system_settings (id TEXT PRIMARY KEY, restaurantName TEXT DEFAULT '餐厅名称', "
-      "kitchenName TEXT DEFAULT '后厨', maxDisplayOrders INTEGER DEFAULT 20, warningTime INTEGER DEFAULT 10, "
-      "timeoutTime INTEGER DEFAULT 15, soundEnabled INTEGER DEFAULT 1, autoPrint INTEGER DEFAULT 0, "
-      "showOverdueAlert INTEGER DEFAULT 1, themeMode TEXT DEFAULT 'light', primaryColor TEXT DEFAULT 'orange', "
-      "backgroundTheme TEXT DEFAULT 'classic', customBackgroundColor TEXT DEFAULT '#F5F5F5', "
-      "fontSize INTEGER DEFAULT 16, gridColumns INTEGER DEFAULT 2, gridRows INTEGER DEFAULT 4, "
-      "displayMode TEXT DEFAULT 'order', showPendingTab INTEGER DEFAULT 1, showPreparingTab INTEGER DEFAULT 1, "
-      "showWaitingTab INTEGER DEFAULT 1, showRefreshButton INTEGER DEFAULT 1, showClearButton INTEGER DEFAULT 1, "
-      "showInventoryButton INTEGER DEFAULT 1, showSettingsButton INTEGER DEFAULT 1, "
-      "showSearchButton INTEGER DEFAULT 1, showHistoryButton INTEGER DEFAULT 1)";
-const SqlText kMigrations = "CREATE TABLE IF NOT EXISTS migrations (id INTEGER PRIMARY KEY AUTOINCREMENT, "
-                            "version INTEGER NOT NULL UNIQUE, migrationName TEXT NOT NULL, executedAt INTEGER NOT NULL)";
+const SqlText kSystemSettings =
+    "CREATE TABLE IF NOT EXISTS system_settings (id TEXT PRIMARY KEY, restaurantName TEXT DEFAULT '餐厅名称', "
+    "kitchenName TEXT DEFAULT '后厨', maxDisplayOrders INTEGER DEFAULT 20, warningTime INTEGER DEFAULT 10, "
+    "timeoutTime INTEGER DEFAULT 15, soundEnabled INTEGER DEFAULT 1, autoPrint INTEGER DEFAULT 0, "
+    "showOverdueAlert INTEGER DEFAULT 1, themeMode TEXT DEFAULT 'light', primaryColor TEXT DEFAULT 'orange', "
+    "backgroundTheme TEXT DEFAULT 'classic', customBackgroundColor TEXT DEFAULT '#F5F5F5', "
+    "fontSize INTEGER DEFAULT 16, gridColumns INTEGER DEFAULT 2, gridRows INTEGER DEFAULT 4, "
+    "displayMode TEXT DEFAULT 'order', showPendingTab INTEGER DEFAULT 1, showPreparingTab INTEGER DEFAULT 1, "
+    "showWaitingTab INTEGER DEFAULT 1, showRefreshButton INTEGER DEFAULT 1, showClearButton INTEGER DEFAULT 1, "
+    "showInventoryButton INTEGER DEFAULT 1, showSettingsButton INTEGER DEFAULT 1, "
+    "showSearchButton INTEGER DEFAULT 1, showHistoryButton INTEGER DEFAULT 1)";
+const SqlText kMigrations =
+    "CREATE TABLE IF NOT EXISTS migrations (id INTEGER PRIMARY KEY AUTOINCREMENT, "
+    "version INTEGER NOT NULL UNIQUE, migrationName TEXT NOT NULL, executedAt INTEGER NOT NULL)";
 
 const SqlText kDisplayScope = "CREATE TABLE IF NOT EXISTS display_scope (id INTEGER PRIMARY KEY AUTOINCREMENT, "
                               "type TEXT NOT NULL, target_id TEXT NOT NULL, target_name TEXT, target_code TEXT, "
@@ -83,19 +86,21 @@ const SqlText kDisplayScope = "CREATE TABLE IF NOT EXISTS display_scope (id INTE
                               "UNIQUE(type, target_id))";
 const SqlText kDisplayScopeIndex = "CREATE INDEX IF NOT EXISTS idx_display_scope_type ON display_scope(type)";
 
-const SqlText kItemTraceLog = "CREATE TABLE IF NOT EXISTS item_trace_log (id INTEGER PRIMARY KEY AUTOINCREMENT, "
-                              "trace_time INTEGER NOT NULL, trace_time_text TEXT, event_type TEXT NOT NULL, stage TEXT, "
-                              "item_id TEXT, spu_id TEXT, item_code TEXT, item_name TEXT, sales_id TEXT, sales_no TEXT, "
-                              "table_id TEXT, table_code TEXT, table_name TEXT, sales_table_id TEXT, out_model TEXT, "
-                              "display_mode TEXT, qty REAL, result TEXT, printer_name TEXT, printer_link_type TEXT, "
-                              "error TEXT, operator TEXT, device_id TEXT, job_id INTEGER, qty_detail TEXT)";
+const SqlText kItemTraceLog =
+    "CREATE TABLE IF NOT EXISTS item_trace_log (id INTEGER PRIMARY KEY AUTOINCREMENT, "
+    "trace_time INTEGER NOT NULL, trace_time_text TEXT, event_type TEXT NOT NULL, stage TEXT, "
+    "item_id TEXT, spu_id TEXT, item_code TEXT, item_name TEXT, sales_id TEXT, sales_no TEXT, "
+    "table_id TEXT, table_code TEXT, table_name TEXT, sales_table_id TEXT, out_model TEXT, "
+    "display_mode TEXT, qty REAL, result TEXT, printer_name TEXT, printer_link_type TEXT, "
+    "error TEXT, operator TEXT, device_id TEXT, job_id INTEGER, qty_detail TEXT)";
 // The table as version 17 created it, before printer_link_type (18) and qty_detail (19).
-const SqlText kItemTraceLogV17 = "CREATE TABLE IF NOT EXISTS item_trace_log (id INTEGER PRIMARY KEY AUTOINCREMENT, "
-                                 "trace_time INTEGER NOT NULL, trace_time_text TEXT, event_type TEXT NOT NULL, "
-                                 "stage TEXT, item_id TEXT, spu_id TEXT, item_code TEXT, item_name TEXT, sales_id TEXT, "
-                                 "sales_no TEXT, table_id TEXT, table_code TEXT, table_name TEXT, sales_table_id TEXT, "
-                                 "out_model TEXT, display_mode TEXT, qty REAL, result TEXT, printer_name TEXT, "
-                                 "error TEXT, operator TEXT, device_id TEXT, job_id INTEGER)";
+const SqlText kItemTraceLogV17 =
+    "CREATE TABLE IF NOT EXISTS item_trace_log (id INTEGER PRIMARY KEY AUTOINCREMENT, "
+    "trace_time INTEGER NOT NULL, trace_time_text TEXT, event_type TEXT NOT NULL, "
+    "stage TEXT, item_id TEXT, spu_id TEXT, item_code TEXT, item_name TEXT, sales_id TEXT, "
+    "sales_no TEXT, table_id TEXT, table_code TEXT, table_name TEXT, sales_table_id TEXT, "
+    "out_model TEXT, display_mode TEXT, qty REAL, result TEXT, printer_name TEXT, "
+    "error TEXT, operator TEXT, device_id TEXT, job_id INTEGER)";
 const QList<SqlText> kItemTraceIndexes = {
     "CREATE INDEX IF NOT EXISTS idx_item_trace_time ON item_trace_log(trace_time)",
     "CREATE INDEX IF NOT EXISTS idx_item_trace_item_id ON item_trace_log(item_id)",
@@ -113,8 +118,7 @@ const SqlText kMetricSamples = "CREATE TABLE IF NOT EXISTS metric_samples (id IN
                                "sample_time INTEGER NOT NULL, period TEXT NOT NULL, cpu_percent REAL, "
                                "mem_used_mb REAL, mem_total_mb REAL, mem_percent REAL, disk_total_gb REAL, "
                                "disk_free_gb REAL, disk_percent REAL, net_latency_ms REAL, raw_json TEXT)";
-const SqlText kMetricSamplesIndex
-    = "CREATE INDEX IF NOT EXISTS idx_metric_samples_time ON metric_samples(sample_time)";
+const SqlText kMetricSamplesIndex = "CREATE INDEX IF NOT EXISTS idx_metric_samples_time ON metric_samples(sample_time)";
 
 // The creation list of a category, each statement with its table.
 QList<Statement> creationList(DatabaseCategory category)

@@ -30,8 +30,8 @@ QCoro::Task<void> LogDao::insertBatch(QList<LogEntry> entries)
 {
     if (entries.isEmpty())
         co_return;
-    const std::shared_ptr<merrow::DatabaseAdapter> adapter
-        = co_await merrow::MultiDatabaseManager::instance().getAdapter(merrow::DatabaseCategory::log);
+    const std::shared_ptr<merrow::DatabaseAdapter> adapter =
+        co_await merrow::MultiDatabaseManager::instance().getAdapter(merrow::DatabaseCategory::log);
     co_await insertBatch(*adapter, std::move(entries));
 }
 

@@ -54,14 +54,12 @@ std::optional<qint64> saturatedNumber(const Json &value)
 TypeError::TypeError(const QString &key, const QString &expected, const Json &got)
     : std::runtime_error(describe(key, expected, got))
     , key(key)
-{
-}
+{ }
 
 RangeError::RangeError(const QString &key, const QString &what)
     : std::runtime_error(QStringLiteral("range error: \"%1\" %2").arg(key, what).toStdString())
     , key(key)
-{
-}
+{ }
 
 namespace lenient {
 
@@ -78,8 +76,7 @@ std::optional<qint64> parseInt(const QString &text)
 
 std::optional<double> parseReal(const QString &text)
 {
-    static const QRegularExpression re(
-        QStringLiteral("^[+-]?(?:[0-9]+\\.?[0-9]*|\\.[0-9]+)(?:[eE][+-]?[0-9]+)?$"));
+    static const QRegularExpression re(QStringLiteral("^[+-]?(?:[0-9]+\\.?[0-9]*|\\.[0-9]+)(?:[eE][+-]?[0-9]+)?$"));
     const QString t = text.trimmed();
     if (!re.match(t).hasMatch())
         return std::nullopt;

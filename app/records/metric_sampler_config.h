@@ -48,8 +48,7 @@ struct KDS_APP_EXPORT MetricSamplerConfig
 
     // A copy with the given values; maxSamples is kept and the copy's source is local.
     MetricSamplerConfig copyWith(std::optional<bool> enabled, std::optional<QList<PeakTimeRange>> peakPeriods,
-                                 std::optional<qint64> peakIntervalMin,
-                                 std::optional<qint64> offpeakIntervalMin) const;
+                                 std::optional<qint64> peakIntervalMin, std::optional<qint64> offpeakIntervalMin) const;
 
     bool isPeakNow(QTime time) const;
     qint64 currentIntervalMin(QTime time) const;

@@ -76,8 +76,7 @@ public:
 
     explicit PrintJobDao(std::shared_ptr<merrow::DatabaseAdapter> adapter)
         : BaseDao(std::move(adapter), "print_jobs")
-    {
-    }
+    { }
     Json toMap(const PrintJob &record) const override { return record.toMap(); }
     PrintJob fromMap(const Json &row) const override { return PrintJob::fromMap(row); }
 

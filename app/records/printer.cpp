@@ -97,7 +97,7 @@ QString normalizeLinkType(const QString &linkType)
         return QStringLiteral("network");
     if (lower == QLatin1String("usb"))
         return QStringLiteral("drive");
-    for (const char *known : { "network", "drive", "bluetooth", "ble", "cloud" })
+    for (const char *known : {"network", "drive", "bluetooth", "ble", "cloud"})
         if (lower == QLatin1String(known))
             return lower;
     return linkType;
@@ -117,8 +117,7 @@ PrinterPrintMode printModeFromCode(const Json &value)
 namespace {
 
 // The printer's own codecs (records/field_table.h).
-template<typename E, int Max>
-struct PrinterIndex
+template <typename E, int Max> struct PrinterIndex
 {
     static E read(const Json &map, const char *key, const E &, const FieldReadContext &)
     {
@@ -241,9 +240,10 @@ using codec::StrictTruncatedOr;
 
 FieldForm printModeForm()
 {
-    return choiceForm(tk::section_print_mode, {{Json("command"), tk::print_mode_command},
-                                               {Json("raster"), tk::print_mode_raster},
-                                               {Json("auto"), tk::print_mode_auto}});
+    return choiceForm(tk::section_print_mode,
+                      {{Json("command"), tk::print_mode_command},
+                       {Json("raster"), tk::print_mode_raster},
+                       {Json("auto"), tk::print_mode_auto}});
 }
 
 } // namespace

@@ -32,7 +32,8 @@ KDS_APP_EXPORT QString normalizeLinkType(const QString &linkType);
     X(std::optional<QString>, id, std::nullopt, LenientText, "id", std::nullopt)                                       \
     X(QString, name, QString(), LenientTextOr, "name",                                                                 \
       textForm(tk::field_printer_name).withHint(tk::hint_printer_name).requiring(tk::validator_printer_name))          \
-    X(PrinterConnectionType, connectionType, PrinterConnectionType::usb, ConnectionIndex, "connectionType", std::nullopt) \
+    X(PrinterConnectionType, connectionType, PrinterConnectionType::usb, ConnectionIndex, "connectionType",            \
+      std::nullopt)                                                                                                    \
     X(PrinterUsageType, usageType, PrinterUsageType::receiptPrinter, UsageIndex, "usageType", std::nullopt)            \
     X(std::optional<QString>, linkType, std::nullopt, LinkTypeText, "linkType", std::nullopt)                          \
     X(QStringList, printerTypes, QStringList(), CommaList, "printerTypes", std::nullopt)                               \
@@ -86,8 +87,7 @@ class KDS_APP_EXPORT PrinterDao final : public merrow::BaseDao<Printer>
 public:
     explicit PrinterDao(std::shared_ptr<merrow::DatabaseAdapter> adapter)
         : BaseDao(std::move(adapter), "printers")
-    {
-    }
+    { }
     Json toMap(const Printer &record) const override { return record.toMap(); }
     Printer fromMap(const Json &row) const override { return Printer::fromMap(row); }
 };

@@ -13,6 +13,7 @@ namespace kds {
 // Kinds: Text (text form or nothing), Real (lenient real, default 0), StrictInt (integer or nothing,
 // anything else fails the read), MinutesOpt / Minutes0 (lenient minutes, nothing resp. 0 when absent),
 // IntOpt (lenient integer), PackNum (integer, or a text holding one). addList is declared apart.
+// clang-format off
 #define KDS_SALES_DETAIL_FIELDS(X)                                                                                    \
     X(Text, id, 1) X(Text, salesId, 1) X(Text, spuId, 1) X(Text, skuId, 1) X(Text, cateId, 1) X(Text, cateId2, 1)      \
     X(Text, itemName, 1) X(Text, itemCode, 1) X(Text, pyCode, 1) X(Real, salesQty, 1) X(Real, salesPrice, 1)          \
@@ -29,7 +30,7 @@ namespace kds {
     X(Text, retreatReason, 1) X(Text, categoryName, 1) X(Text, categoryCode, 1) X(Text, itemAttr, 1)                  \
     X(Text, unitName, 1) X(Text, ktPrinterName, 1) X(IntOpt, urgeCount, 1) X(Text, specs1, 0) X(Text, channel, 0)     \
     X(Text, campaignType, 0) X(Text, isNeedMealBox, 0) X(PackNum, packNum, 0)
-
+// clang-format on
 
 // One dish line of an order as the cashier PC sends it, with the engine's computed fields.
 struct KDS_APP_EXPORT SalesDetail

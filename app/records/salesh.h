@@ -7,6 +7,7 @@
 
 namespace kds {
 
+// clang-format off
 #define KDS_SALESH_FIELDS(X)                                                                                          \
     X(Text, id, 1) X(Text, salesNo, 1) X(Text, storeId, 1) X(Text, staffId, 1) X(Text, mealNo, 1) X(Text, remark, 1)   \
     X(Text, serialNum, 1) X(Text, status, 1) X(Text, orderType, 1) X(Text, salesType, 1) X(Text, originSalesId, 1)     \
@@ -15,6 +16,7 @@ namespace kds {
     X(Real, outNum, 1) X(Real, crossoutNum, 1) X(Real, productionNum, 1) X(Real, tmpCrossoutNum, 1)                   \
     X(RealOpt, tmpQueueQty, 1) X(RealOpt, tmpProductionQty, 1) X(RealOpt, tmpCrossoutQty, 1) X(Text, channel, 0)      \
     X(IntOpt, optStatus, 1) X(IntOpt, rushNum, 1)
+// clang-format on
 
 // One order head from the cashier PC, with the lists of dish lines the order engine attaches for display.
 struct KDS_APP_EXPORT Salesh

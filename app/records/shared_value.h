@@ -8,15 +8,13 @@ namespace kds {
 // heads and tables this way, so that a push that changes one line, or a page that lists a line, copies a
 // pointer instead of the record's sixty fields. Two handles are equal when they share the record or when
 // the records are equal.
-template<typename T>
-class Shared
+template <typename T> class Shared
 {
 public:
     Shared() = default; // empty; lists never hold an empty handle
     explicit Shared(T value)
         : d(std::make_shared<const T>(std::move(value)))
-    {
-    }
+    { }
 
     const T &operator*() const { return *d; }
     const T *operator->() const { return d.get(); }
@@ -26,17 +24,13 @@ public:
     // Whether both handles hold the very same record.
     bool sameAs(const Shared &other) const { return d == other.d; }
 
-    friend bool operator==(const Shared &a, const Shared &b)
-    {
-        return a.d == b.d || (a.d && b.d && *a.d == *b.d);
-    }
+    friend bool operator==(const Shared &a, const Shared &b) { return a.d == b.d || (a.d && b.d && *a.d == *b.d); }
 
 private:
     std::shared_ptr<const T> d;
 };
 
-template<typename T>
-Shared<T> share(T value)
+template <typename T> Shared<T> share(T value)
 {
     return Shared<T>(std::move(value));
 }

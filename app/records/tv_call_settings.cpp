@@ -80,8 +80,7 @@ const Json *tvPresent(const Json &map, const char *key)
 
 // The codecs of the settings: an absent key (missing or null) gives the default, a value of the wrong type
 // gives the default and notes the key.
-template<typename T, bool (Json::*isKind)() const noexcept>
-struct TvTyped
+template <typename T, bool (Json::*isKind)() const noexcept> struct TvTyped
 {
     static T read(const Json &map, const char *key, const T &fallback, const FieldReadContext &context)
     {
@@ -107,8 +106,7 @@ using TvText = TvTyped<QString, &Json::is_string>;
 // An enumeration by its code: a text or absent, an unknown code giving the enumeration's default.
 struct TvCode
 {
-    template<TvEnum E>
-    static E read(const Json &map, const char *key, const E &, const FieldReadContext &context)
+    template <TvEnum E> static E read(const Json &map, const char *key, const E &, const FieldReadContext &context)
     {
         const Json *v = tvPresent(map, key);
         if (v && !v->is_string()) {
@@ -117,16 +115,11 @@ struct TvCode
         }
         return tvEnumFromCode<E>(v ? std::optional<QString>(merrow::qs(v->get<std::string>())) : std::nullopt);
     }
-    template<TvEnum E>
-    static void write(Json &map, const char *key, const E &v)
-    {
-        map[key] = toCode(v);
-    }
+    template <TvEnum E> static void write(Json &map, const char *key, const E &v) { map[key] = toCode(v); }
 };
 
 // The drop-down of an enumeration: its codes with their labels, in order.
-template<TvEnum E>
-QList<FieldOption> tvOptions()
+template <TvEnum E> QList<FieldOption> tvOptions()
 {
     QList<FieldOption> options;
     for (const TvEnumValue<E> &v : tvEnumValues<E>())

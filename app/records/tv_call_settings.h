@@ -22,24 +22,24 @@ enum class TvCallPopupEffect { none, shortStay, stayUntilNext, blinkThenStay, bl
 enum class TvCallPopupLayout { centerColumn, centerRow, topBanner, fullScreen };
 enum class TvCallPopupSize { small, medium, large };
 
-template<typename E>
-struct TvEnumValue
+template <typename E> struct TvEnumValue
 {
     E value;
-    QString name;  // "horizontal"
-    QString code;  // what the stored JSON holds
+    QString name; // "horizontal"
+    QString code; // what the stored JSON holds
     QString label; // shown, never stored
 };
 
-template<typename E>
-struct TvEnumTable; // specialised below for each enumeration: name, defaultValue, values()
+template <typename E> struct TvEnumTable; // specialised below for each enumeration: name, defaultValue, values()
 
-template<typename E>
-concept TvEnum = requires { TvEnumTable<E>::values(); };
+template <typename E>
+concept TvEnum = requires
+{
+    TvEnumTable<E>::values();
+};
 
 #define KDS_TV_ENUM_TABLE(E, DEFAULT)                                                                                  \
-    template<>                                                                                                         \
-    struct KDS_APP_EXPORT TvEnumTable<E>                                                                               \
+    template <> struct KDS_APP_EXPORT TvEnumTable<E>                                                                   \
     {                                                                                                                  \
         static constexpr const char *name = #E;                                                                        \
         static constexpr E defaultValue = DEFAULT;                                                                     \
@@ -54,30 +54,25 @@ KDS_TV_ENUM_TABLE(TvCallPopupSize, TvCallPopupSize::medium)
 #undef KDS_TV_ENUM_TABLE
 
 // Every value in order, with its name, code and label.
-template<TvEnum E>
-const QList<TvEnumValue<E>> &tvEnumValues()
+template <TvEnum E> const QList<TvEnumValue<E>> &tvEnumValues()
 {
     return TvEnumTable<E>::values();
 }
-template<TvEnum E>
-QString toCode(E value)
+template <TvEnum E> QString toCode(E value)
 {
     return tvEnumValues<E>().at(int(value)).code;
 }
-template<TvEnum E>
-QString labelOf(E value)
+template <TvEnum E> QString labelOf(E value)
 {
     return tvEnumValues<E>().at(int(value)).label;
 }
 // "TvCallLayout.horizontal", ...
-template<TvEnum E>
-QString textForm(E value)
+template <TvEnum E> QString textForm(E value)
 {
     return QString::fromLatin1(TvEnumTable<E>::name) + u'.' + tvEnumValues<E>().at(int(value)).name;
 }
 // The value whose code equals the text exactly (case-sensitive); the enumeration's default otherwise.
-template<TvEnum E>
-E tvEnumFromCode(const std::optional<QString> &code)
+template <TvEnum E> E tvEnumFromCode(const std::optional<QString> &code)
 {
     if (code) {
         for (const TvEnumValue<E> &v : tvEnumValues<E>())
@@ -110,7 +105,7 @@ struct TvCallLimits
 // ARGB integers (alpha in the top byte); "Real" values are written with a fraction. The form column says how
 // the settings page edits the field (records/field_table.h); the page's texts are its own fixed words.
 #define KDS_TV_CALL_SETTINGS_FIELDS(X)                                                                                 \
-    X(TvCode, TvCallLayout, layout, TvCallLayout::horizontal, choiceForm(u"排列方向"_s, tvOptions<TvCallLayout>()))   \
+    X(TvCode, TvCallLayout, layout, TvCallLayout::horizontal, choiceForm(u"排列方向"_s, tvOptions<TvCallLayout>()))    \
     X(TvBool, bool, autoScrollWhenOverflow, true, std::nullopt)                                                        \
     X(TvBool, bool, showCalledList, true, switchForm(u"显示已叫号列表"_s))                                             \
     X(TvInt, qint64, calledListBackgroundColor, 0xFFEAF7FBLL, colourForm(u"模块背景色"_s))                             \
@@ -126,13 +121,15 @@ struct TvCallLimits
       choiceForm(u"弹框效果"_s, tvOptions<TvCallPopupEffect>()))                                                       \
     X(TvInt, qint64, popupStaySeconds, 15,                                                                             \
       integerForm(u"短时间停留(秒)"_s, FieldRange::heldAtLeast(TvCallLimits::minStaySeconds)))                         \
-    X(TvInt, qint64, popupBlinkCount, 3, integerForm(u"闪烁次数"_s, FieldRange::heldAtLeast(TvCallLimits::minBlinkCount))) \
+    X(TvInt, qint64, popupBlinkCount, 3,                                                                               \
+      integerForm(u"闪烁次数"_s, FieldRange::heldAtLeast(TvCallLimits::minBlinkCount)))                                \
     X(TvInt, qint64, popupBlinkDurationMs, 500,                                                                        \
       integerForm(u"闪烁单次时长(毫秒)"_s, FieldRange::heldAtLeast(TvCallLimits::minBlinkMs)))                         \
     X(TvCode, TvCallPopupLayout, popupLayout, TvCallPopupLayout::centerColumn,                                         \
       choiceForm(u"弹框排版"_s, tvOptions<TvCallPopupLayout>()))                                                       \
-    X(TvCode, TvCallPopupSize, popupSize, TvCallPopupSize::medium, choiceForm(u"弹框尺寸"_s, tvOptions<TvCallPopupSize>())) \
-    X(TvReal, double, popupNumberFontSize, 72.0, tvFontSizeForm(u"号码字体大小"_s))                                   \
+    X(TvCode, TvCallPopupSize, popupSize, TvCallPopupSize::medium,                                                     \
+      choiceForm(u"弹框尺寸"_s, tvOptions<TvCallPopupSize>()))                                                         \
+    X(TvReal, double, popupNumberFontSize, 72.0, tvFontSizeForm(u"号码字体大小"_s))                                    \
     X(TvReal, double, popupTextFontSize, 36.0, tvFontSizeForm(u"文案字体大小"_s))                                      \
     X(TvInt, qint64, popupNumberColor, 0xFFFF9800LL, colourForm(u"号码颜色"_s))                                        \
     X(TvInt, qint64, popupTextColor, 0xFFFFFFFFLL, colourForm(u"文案颜色"_s))                                          \

@@ -37,8 +37,7 @@ QString preferredNameWord(const QLocale &language)
 QtTtsEngine::QtTtsEngine(QString engineName, QObject *parent)
     : TtsEngine(parent)
     , m_engineName(std::move(engineName))
-{
-}
+{ }
 
 QtTtsEngine::~QtTtsEngine() = default;
 

@@ -16,8 +16,7 @@ TtsBroadcastQueue::TtsBroadcastQueue(TtsService &tts, Clock &clock, LogFunction 
     , m_tts(tts)
     , m_clock(clock)
     , m_log(std::move(log))
-{
-}
+{ }
 
 TtsBroadcastQueue::~TtsBroadcastQueue() = default;
 

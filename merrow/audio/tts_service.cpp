@@ -70,8 +70,7 @@ TtsService::TtsService(std::unique_ptr<TtsEngine> engine, std::unique_ptr<TtsPla
     , m_engine(std::move(engine))
     , m_delegate(std::move(delegate))
     , m_config(std::move(config))
-{
-}
+{ }
 
 TtsService::~TtsService() = default;
 
@@ -141,10 +140,9 @@ QCoro::Task<void> TtsService::init()
         m_initialized = true;
     } catch (const std::exception &e) {
         m_initialized = false;
-        LogService::instance().warning(u"[TtsService] 初始化失败（平台可能不支持 TTS）"_s,
-                                       Json{{"platform", platform()},
-                                            {"platformSupported", true},
-                                            {"error", QString::fromUtf8(e.what())}});
+        LogService::instance().warning(
+            u"[TtsService] 初始化失败（平台可能不支持 TTS）"_s,
+            Json{{"platform", platform()}, {"platformSupported", true}, {"error", QString::fromUtf8(e.what())}});
     }
     Q_EMIT engineInfoChanged();
     co_return;
@@ -212,8 +210,7 @@ void TtsService::dispose()
         return;
     try {
         m_engine->stop();
-    } catch (const std::exception &) {
-    }
+    } catch (const std::exception &) { }
     m_disposed = true;
 }
 

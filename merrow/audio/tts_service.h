@@ -43,8 +43,7 @@ class VoiceListDelegate final : public TtsPlatformDelegate
 public:
     explicit VoiceListDelegate(QString platform)
         : m_platform(std::move(platform))
-    {
-    }
+    { }
     QString platform() const override { return m_platform; }
     std::optional<QString> defaultEngine(TtsEngine &) override { return std::nullopt; }
     std::optional<QString> fallbackDefaultEngine(const QStringList &engines) override;

@@ -23,8 +23,7 @@ namespace merrow {
 // the same failure rethrown. It is settled at most once: a later resolve or fail does nothing, so every
 // waiter sees the first outcome. Waiters resume inside the call that settles it, in the order they started
 // waiting. Copies share the outcome. One thread only.
-template<typename T = void>
-class SharedOutcome
+template <typename T = void> class SharedOutcome
 {
 public:
     using Stored = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
@@ -40,8 +39,7 @@ private:
 public:
     SharedOutcome()
         : m_state(std::make_shared<State>())
-    {
-    }
+    { }
 
     bool isDone() const { return m_state->done; }
     bool hasFailed() const { return std::holds_alternative<std::exception_ptr>(m_state->value); }
@@ -52,7 +50,10 @@ public:
     {
         std::shared_ptr<State> state;
         bool await_ready() const noexcept { return state->done; }
-        void await_suspend(std::coroutine_handle<> h) const { state->listeners.push_back([h] { h.resume(); }); }
+        void await_suspend(std::coroutine_handle<> h) const
+        {
+            state->listeners.push_back([h] { h.resume(); });
+        }
         T await_resume() const
         {
             if (auto *e = std::get_if<std::exception_ptr>(&state->value))
@@ -75,8 +76,7 @@ public:
     }
 
     // False when the outcome was already settled.
-    template<typename... V>
-    bool resolve(V &&...value)
+    template <typename... V> bool resolve(V &&...value)
     {
         if (m_state->done)
             return false;
@@ -109,8 +109,7 @@ private:
 
 // A result that is set at most once and never fails: a SharedOutcome under the names its callers use
 // (complete, isCompleted, onComplete). co_await gives the value.
-template<typename T>
-class OneShot
+template <typename T> class OneShot
 {
 public:
     bool isCompleted() const { return m_outcome.isDone(); }
@@ -141,17 +140,15 @@ using ErrorSink = std::function<void(std::exception_ptr)>;
 void runDetached(QCoro::Task<void> task, ErrorSink sink);
 
 namespace detail {
-template<typename T>
-[[nodiscard]] QCoro::Task<void> discarded(QCoro::Task<T> task)
+template <typename T> [[nodiscard]] QCoro::Task<void> discarded(QCoro::Task<T> task)
 {
     (void)co_await std::move(task);
 }
 } // namespace detail
 
 // The same for a task whose value nobody reads.
-template<typename T>
-    requires(!std::is_void_v<T>)
-void runDetached(QCoro::Task<T> task, ErrorSink sink)
+template <typename T>
+requires(!std::is_void_v<T>) void runDetached(QCoro::Task<T> task, ErrorSink sink)
 {
     runDetached(detail::discarded(std::move(task)), std::move(sink));
 }
@@ -161,8 +158,7 @@ void runDetached(QCoro::Task<T> task, ErrorSink sink)
 ErrorSink logErrors(QString where);
 
 // Waits for shot at most ms of clock's time: its value, or nothing when the time ran out first.
-template<typename T>
-[[nodiscard]] QCoro::Task<std::optional<T>> waitFor(OneShot<T> shot, Clock &clock, qint64 ms)
+template <typename T> [[nodiscard]] QCoro::Task<std::optional<T>> waitFor(OneShot<T> shot, Clock &clock, qint64 ms)
 {
     if (shot.isCompleted())
         co_return shot.value();
@@ -181,12 +177,11 @@ template<typename T>
 
 // Runs task to its end and hands its value to a OneShot, so that it can be raced against a time limit. An
 // error of the task goes to the sink and leaves the shot unset.
-template<typename T>
-[[nodiscard]] OneShot<T> shotOf(QCoro::Task<T> task, ErrorSink sink)
+template <typename T> [[nodiscard]] OneShot<T> shotOf(QCoro::Task<T> task, ErrorSink sink)
 {
     OneShot<T> shot;
-    runDetached([](QCoro::Task<T> t, OneShot<T> s) -> QCoro::Task<void> { s.complete(co_await std::move(t)); }(
-                    std::move(task), shot),
+    runDetached([](QCoro::Task<T> t,
+                   OneShot<T> s) -> QCoro::Task<void> { s.complete(co_await std::move(t)); }(std::move(task), shot),
                 std::move(sink));
     return shot;
 }

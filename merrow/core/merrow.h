@@ -15,8 +15,8 @@ struct MerrowConfig
     std::shared_ptr<LogDirProvider> logDirProvider; // folder of the daily log files
     bool enableFileLog = false;
     LogLevel logLevel = LogLevel::debug;
-    int maxFileSizeMB = 100;    // a log segment is rotated at this many MiB
-    int logRetentionDays = 15;  // log files older than this are purged at start-up
+    int maxFileSizeMB = 100; // a log segment is rotated at this many MiB
+    int logRetentionDays = 15; // log files older than this are purged at start-up
     DbEncryptionConfig dbEncryption;
     // Whether log records are also printed on the console.
     bool enableConsoleLog = true;

@@ -21,10 +21,7 @@ public:
     void error(const QString &message, std::optional<Json>, const QString &) override { print("[ERROR] ", message); }
 
 private:
-    static void print(const char *prefix, const QString &message)
-    {
-        printConsoleLine(QLatin1String(prefix) + message);
-    }
+    static void print(const char *prefix, const QString &message) { printConsoleLine(QLatin1String(prefix) + message); }
 };
 
 // The folder of the running executable + "/databases", created when missing.
@@ -124,8 +121,9 @@ QCoro::Task<void> ToolkitBridge::initWithDefaults(std::shared_ptr<SchemaProvider
     } catch (...) {
         dbFailure = std::current_exception();
     }
-    printConsoleLine(dbFailure ? QString(QStringLiteral("[MERROW] 数据库存放目录: 获取失败 (") + exceptionText(dbFailure) + u')')
-                               : QString(QStringLiteral("[MERROW] 数据库存放目录: ") + dbPath));
+    printConsoleLine(
+        dbFailure ? QString(QStringLiteral("[MERROW] 数据库存放目录: 获取失败 (") + exceptionText(dbFailure) + u')')
+                  : QString(QStringLiteral("[MERROW] 数据库存放目录: ") + dbPath));
 
     if (!s.logDirProvider) {
         printConsoleLine(QStringLiteral("[MERROW] 日志存放目录: 未配置（仅控制台输出）"));
@@ -138,8 +136,9 @@ QCoro::Task<void> ToolkitBridge::initWithDefaults(std::shared_ptr<SchemaProvider
     } catch (...) {
         logFailure = std::current_exception();
     }
-    printConsoleLine(logFailure ? QString(QStringLiteral("[MERROW] 日志存放目录: 获取失败 (") + exceptionText(logFailure) + u')')
-                                : QString(QStringLiteral("[MERROW] 日志存放目录: ") + logPath));
+    printConsoleLine(
+        logFailure ? QString(QStringLiteral("[MERROW] 日志存放目录: 获取失败 (") + exceptionText(logFailure) + u')')
+                   : QString(QStringLiteral("[MERROW] 日志存放目录: ") + logPath));
 }
 
 std::shared_ptr<ToolkitLogger> ToolkitBridge::logger()

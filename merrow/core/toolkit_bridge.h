@@ -9,9 +9,9 @@
 
 namespace merrow {
 
-class SchemaProvider;   // merrow/database/schema_provider.h
+class SchemaProvider; // merrow/database/schema_provider.h
 class OssTokenProvider; // merrow/upload
-class OssPathProvider;  // merrow/upload
+class OssPathProvider; // merrow/upload
 
 // The logger the toolkit's own services write through; the application installs one that forwards
 // to LogService.
@@ -53,8 +53,7 @@ class FixedDirProvider final : public LogDirProvider, public DatabasePathProvide
 public:
     explicit FixedDirProvider(QString path)
         : m_path(std::move(path))
-    {
-    }
+    { }
     QCoro::Task<QString> logDirPath() override;
     QCoro::Task<QString> basePath() override;
 

@@ -16,7 +16,7 @@ public:
     // Same with another folder in place of the executable's (tests).
     static void cachePaths(const QString &baseDir);
     static bool pathsCached();
-    static QString cachedBaseDir();  // empty until cached
+    static QString cachedBaseDir(); // empty until cached
     static QString cachedCrashDir(); // empty until cached
 
     // The JSON file "crash_<id>.json" and a block appended to "crash.log"; nothing without cached

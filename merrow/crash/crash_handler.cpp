@@ -82,8 +82,8 @@ QString firstLine(const QString &text)
 QQuickItem *createView(QQmlEngine *engine, const QString &file, QObject *controller, QQuickItem *parent)
 {
     QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/merrow/crash/") + file));
-    QObject *object = component.createWithInitialProperties({{QStringLiteral("controller"),
-                                                              QVariant::fromValue(controller)}});
+    QObject *object =
+        component.createWithInitialProperties({{QStringLiteral("controller"), QVariant::fromValue(controller)}});
     auto *item = qobject_cast<QQuickItem *>(object);
     if (!item) {
         delete object;
@@ -132,8 +132,7 @@ CrashStrings CrashHandler::strings(QObject *context)
     if (st().stringsProvider) {
         try {
             return st().stringsProvider(context);
-        } catch (...) {
-        }
+        } catch (...) { }
     }
     return CrashStrings{};
 }
@@ -260,14 +259,12 @@ void CrashHandler::handle(const QString &error, const QString &stack, CrashCateg
             if (!name.isEmpty())
                 route = name;
         }
-    } catch (...) {
-    }
+    } catch (...) { }
 
     try {
         CrashFileWriter::write(
             CrashSnapshot::fromException(s.appInfo, categoryName, error, fullDetails, route, stack, clock()));
-    } catch (...) {
-    }
+    } catch (...) { }
 
     try {
         Json data{{"error", error}, {"stack", stack.isEmpty() ? Json(nullptr) : Json(stack)}};
@@ -276,8 +273,7 @@ void CrashHandler::handle(const QString &error, const QString &stack, CrashCateg
         LogService::instance().error(QStringLiteral("[CRASH] ") + categoryName + QStringLiteral(" @route=") + route,
                                      data);
         (void)LogService::instance().flush(); // not awaited
-    } catch (...) {
-    }
+    } catch (...) { }
 
     if (s.started) {
         resetCrashCount();
@@ -298,8 +294,7 @@ void CrashHandler::handle(const QString &error, const QString &stack, CrashCateg
                 showNotice(error, stack);
             else if (category != CrashCategory::uiBuild)
                 showStartupPage(QStringLiteral("启动阶段异常 (") + categoryName + u')', error, stack);
-        } catch (...) {
-        }
+        } catch (...) { }
     }
     s.handling = false;
 }
@@ -348,8 +343,8 @@ void CrashHandler::showDetails(QQuickItem *context, const QString &detailText)
     auto *controller = new CrashDetailsController(strings(context), detailText, s.uploadLogs, context, clock());
     if (s.details)
         s.details->deleteLater();
-    s.details = createView(qmlEngine(context), QStringLiteral("CrashDetailsDialog.qml"), controller,
-                           overlayParent(context));
+    s.details =
+        createView(qmlEngine(context), QStringLiteral("CrashDetailsDialog.qml"), controller, overlayParent(context));
 }
 
 void CrashHandler::showStartupPage(const QString &title, const QString &error, const QString &stack)

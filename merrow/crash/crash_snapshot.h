@@ -29,7 +29,7 @@ struct CrashSnapshot
     QString category;
     QString route;
     QString error;
-    std::optional<QString> stackTrace;  // the first 100 lines
+    std::optional<QString> stackTrace; // the first 100 lines
     std::optional<QString> fullDetails; // the UI engine's full description (uiBuild only)
     Json device = Json::object();
     QString appName;

@@ -22,8 +22,9 @@ struct CrashStrings
     QString backPrevPage = QStringLiteral("返回上一页");
     QString startupFailedTitle = QStringLiteral("应用启动失败");
     QString safeModeTitle = QStringLiteral("应用连续崩溃 — 安全模式");
-    QString safeModeAdvice = QStringLiteral("检测到连续 3 次启动崩溃，建议：\n1. 清除应用数据后重试\n2. 联系技术支持\n3. "
-                                            "查看 crashes 目录下的崩溃日志");
+    QString safeModeAdvice =
+        QStringLiteral("检测到连续 3 次启动崩溃，建议：\n1. 清除应用数据后重试\n2. 联系技术支持\n3. "
+                       "查看 crashes 目录下的崩溃日志");
     QString stackHeader = QStringLiteral("堆栈（前 40 行）：");
     QString retryStart = QStringLiteral("重试启动");
     QString clearDataRetry = QStringLiteral("清除数据后重试");

@@ -23,8 +23,7 @@ CrashNoticeController::CrashNoticeController(QString text, QString actionLabel, 
     , m_text(std::move(text))
     , m_actionLabel(std::move(actionLabel))
     , m_onAction(std::move(onAction))
-{
-}
+{ }
 
 void CrashNoticeController::triggerAction()
 {
@@ -48,8 +47,7 @@ CrashDetailsController::CrashDetailsController(const CrashStrings &strings, QStr
     , m_detailText(std::move(detailText))
     , m_uploadLogs(std::move(uploadLogs))
     , m_context(context)
-{
-}
+{ }
 
 void CrashDetailsController::copyAll()
 {
@@ -74,8 +72,8 @@ void CrashDetailsController::close()
     Q_EMIT closeRequested();
 }
 
-StartupErrorController::StartupErrorController(const CrashStrings &strings, bool safeMode, QString title,
-                                               QString error, QString stack, std::function<void()> onRetry,
+StartupErrorController::StartupErrorController(const CrashStrings &strings, bool safeMode, QString title, QString error,
+                                               QString stack, std::function<void()> onRetry,
                                                std::function<void()> onClearData, QObject *parent)
     : QObject(parent)
     , m_onRetry(std::move(onRetry))
@@ -85,8 +83,7 @@ StartupErrorController::StartupErrorController(const CrashStrings &strings, bool
     , m_title(std::move(title))
     , m_error(std::move(error))
     , m_stack(std::move(stack))
-{
-}
+{ }
 
 QString StartupErrorController::stackText() const
 {
@@ -117,8 +114,7 @@ ErrorCardController::ErrorCardController(QString title, QString errorText, QStri
     , m_title(std::move(title))
     , m_errorText(std::move(errorText))
     , m_backLabel(std::move(backLabel))
-{
-}
+{ }
 
 void ErrorCardController::goBack()
 {

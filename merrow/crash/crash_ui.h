@@ -95,8 +95,7 @@ class StartupErrorController : public QObject
     Q_PROPERTY(QString copyLabel READ copyLabel CONSTANT)
 public:
     StartupErrorController(const CrashStrings &strings, bool safeMode, QString title, QString error, QString stack,
-                           std::function<void()> onRetry, std::function<void()> onClearData,
-                           QObject *parent = nullptr);
+                           std::function<void()> onRetry, std::function<void()> onClearData, QObject *parent = nullptr);
     bool safeMode() const { return m_safeMode; }
     QString heading() const { return m_safeMode ? m_strings.safeModeTitle : m_strings.startupFailedTitle; }
     QString title() const { return m_title; }

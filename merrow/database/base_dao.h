@@ -12,15 +12,13 @@ namespace merrow {
 // map and back; insert, update, delete, queries and counts come from here. The record needs an `id`
 // (or the table class overrides idOf) for update. Statement failures reach the caller as
 // DatabaseError.
-template<typename T>
-class BaseDao
+template <typename T> class BaseDao
 {
 public:
     BaseDao(std::shared_ptr<DatabaseAdapter> adapter, SqlText tableName)
         : m_adapter(std::move(adapter))
         , m_tableName(std::move(tableName))
-    {
-    }
+    { }
     virtual ~BaseDao() = default;
 
     virtual Json toMap(const T &record) const = 0;

@@ -8,9 +8,9 @@ namespace merrow {
 // Why a database file could not be used, as far as the engine's result code tells.
 enum class DatabaseFailure {
     other,
-    cannotOpen,             // the file or its folder cannot be opened or written
-    diskFullOrIo,           // the disk is full, or reading or writing failed
-    malformed,              // the file is damaged
+    cannotOpen, // the file or its folder cannot be opened or written
+    diskFullOrIo, // the disk is full, or reading or writing failed
+    malformed, // the file is damaged
     wrongKeyOrNotEncrypted, // the key does not open it, or it is not an encrypted database
 };
 
@@ -30,8 +30,7 @@ public:
         : std::runtime_error(message.toStdString())
         , m_message(message)
         , m_code(code)
-    {
-    }
+    { }
     const QString &message() const { return m_message; }
     int code() const { return m_code; }
     DatabaseFailure failure() const { return databaseFailureOf(m_code); }

@@ -53,8 +53,8 @@ QCoro::Task<std::shared_ptr<DatabaseAdapter>> MultiDatabaseManager::openCategory
     m_opening.emplace(category, outcome);
     try {
         const QString folder = co_await ToolkitBridge::dbPathProvider()->basePath();
-        const QString path = folder.isEmpty() ? categoryFileName(category)
-                                              : QDir(folder).filePath(categoryFileName(category));
+        const QString path =
+            folder.isEmpty() ? categoryFileName(category) : QDir(folder).filePath(categoryFileName(category));
         const DbEncryptionConfig encryption = ToolkitBridge::dbEncryption();
         std::shared_ptr<SqliteAdapterBase> adapter;
         if (encryption.enabled) {

@@ -28,8 +28,7 @@ bool alreadyApplied(const DatabaseError &e)
 SchemaMigrator::SchemaMigrator(SqliteAdapterBase &adapter, DatabaseCategory category)
     : m_adapter(adapter)
     , m_category(category)
-{
-}
+{ }
 
 void SchemaMigrator::createTables(const SchemaProvider *schema)
 {
@@ -37,10 +36,10 @@ void SchemaMigrator::createTables(const SchemaProvider *schema)
     if (!schema)
         return;
     const QString word = categoryWord(m_category);
-    std::optional<DatabaseError> failed
-        = runStatements(schema->tableStatements(m_category), QStringLiteral("建表失败(") + word + u')');
-    const std::optional<DatabaseError> indexFailed
-        = runStatements(schema->indexStatements(m_category), QStringLiteral("创建索引失败(") + word + u')');
+    std::optional<DatabaseError> failed =
+        runStatements(schema->tableStatements(m_category), QStringLiteral("建表失败(") + word + u')');
+    const std::optional<DatabaseError> indexFailed =
+        runStatements(schema->indexStatements(m_category), QStringLiteral("创建索引失败(") + word + u')');
     if (!failed)
         failed = indexFailed;
     if (failed)
@@ -71,8 +70,8 @@ std::optional<DatabaseError> SchemaMigrator::runStatements(const QList<SqlText> 
 void SchemaMigrator::foldLegacyVersionTable()
 {
     try {
-        const SqlRows tables
-            = m_adapter.select("SELECT name FROM sqlite_master WHERE type='table' AND name='schema_version'");
+        const SqlRows tables =
+            m_adapter.select("SELECT name FROM sqlite_master WHERE type='table' AND name='schema_version'");
         if (tables.empty())
             return;
         const SqlRows rows = m_adapter.select("SELECT MAX(version) AS v FROM schema_version");
@@ -158,8 +157,9 @@ void SchemaMigrator::migrate(const SchemaProvider &schema)
             } catch (const DatabaseError &) {
                 // nothing was begun, or the engine rolled back already
             }
-            throw DatabaseError(databaseFailureText(e.failure()) + QStringLiteral("，无法迁移到 v") + QString::number(version)
-                                    + QStringLiteral(": ") + m_adapter.path() + QStringLiteral(" (") + e.message() + u')',
+            throw DatabaseError(databaseFailureText(e.failure()) + QStringLiteral("，无法迁移到 v")
+                                    + QString::number(version) + QStringLiteral(": ") + m_adapter.path()
+                                    + QStringLiteral(" (") + e.message() + u')',
                                 e.code());
         }
         ToolkitBridge::logger()->info(QStringLiteral("迁移完成: ") + word + QStringLiteral(" v")

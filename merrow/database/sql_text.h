@@ -14,11 +14,10 @@ class SqlText
 {
 public:
     SqlText() = default;
-    template<std::size_t N>
+    template <std::size_t N>
     SqlText(const char (&literal)[N]) // NOLINT: implicit on purpose, literals only
         : m_text(QString::fromUtf8(literal, qsizetype(qstrnlen(literal, N))))
-    {
-    }
+    { }
 
     // A table or column name: letters, digits and underscores, not starting with a digit. Anything
     // else throws DatabaseError.
@@ -42,8 +41,7 @@ public:
 private:
     explicit SqlText(QString text)
         : m_text(std::move(text))
-    {
-    }
+    { }
     QString m_text;
 };
 

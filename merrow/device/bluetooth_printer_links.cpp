@@ -29,19 +29,20 @@ QCoro::Task<QList<PeripheralDevice>> discover(Clock &clock, QBluetoothDeviceDisc
     agent->setLowEnergyDiscoveryTimeout(int(kBluetoothScanMs));
     QList<PeripheralDevice> found;
     QObject::connect(agent.get(), &QBluetoothDeviceDiscoveryAgent::deviceDiscovered, agent.get(),
-        [&found, method](const QBluetoothDeviceInfo &info) {
-            const bool wanted = method == QBluetoothDeviceDiscoveryAgent::LowEnergyMethod
-                ? bool(info.coreConfigurations() & QBluetoothDeviceInfo::LowEnergyCoreConfiguration)
-                : bool(info.coreConfigurations() & QBluetoothDeviceInfo::BaseRateCoreConfiguration);
-            if (!wanted)
-                return;
-            // Linux and Windows name a device by its address; other systems by a device id.
-            const QString address = info.address().isNull() ? info.deviceUuid().toString() : info.address().toString();
-            for (const PeripheralDevice &d : std::as_const(found))
-                if (d.address == address)
-                    return;
-            found.append(PeripheralDevice { info.name(), address, true });
-        });
+                     [&found, method](const QBluetoothDeviceInfo &info) {
+                         const bool wanted = method == QBluetoothDeviceDiscoveryAgent::LowEnergyMethod
+                             ? bool(info.coreConfigurations() & QBluetoothDeviceInfo::LowEnergyCoreConfiguration)
+                             : bool(info.coreConfigurations() & QBluetoothDeviceInfo::BaseRateCoreConfiguration);
+                         if (!wanted)
+                             return;
+                         // Linux and Windows name a device by its address; other systems by a device id.
+                         const QString address =
+                             info.address().isNull() ? info.deviceUuid().toString() : info.address().toString();
+                         for (const PeripheralDevice &d : std::as_const(found))
+                             if (d.address == address)
+                                 return;
+                         found.append(PeripheralDevice{info.name(), address, true});
+                     });
     Deadline finished(clock, kBluetoothScanMs + 2'000);
     QObject::connect(agent.get(), &QBluetoothDeviceDiscoveryAgent::finished, &finished, &Deadline::finish);
     QObject::connect(agent.get(), &QBluetoothDeviceDiscoveryAgent::canceled, &finished, &Deadline::finish);
@@ -70,8 +71,8 @@ QCoro::Task<void> QtBluetoothPrinterLink::send(QString address, QByteArray bytes
         Deadline connected(m_clock, connectMs);
         QObject::connect(socket.get(), &QBluetoothSocket::connected, &connected, &Deadline::finish);
         QObject::connect(socket.get(), &QBluetoothSocket::errorOccurred, &connected, &Deadline::finish);
-        socket->connectToService(
-            QBluetoothAddress(address), QBluetoothUuid(QBluetoothUuid::ServiceClassUuid::SerialPort));
+        socket->connectToService(QBluetoothAddress(address),
+                                 QBluetoothUuid(QBluetoothUuid::ServiceClassUuid::SerialPort));
         const bool inTime = co_await connected.wait();
         if (socket->state() != QBluetoothSocket::SocketState::ConnectedState) {
             const QString reason = inTime ? socket->errorString() : u"蓝牙连接超时"_s;
@@ -138,11 +139,11 @@ QCoro::Task<void> QtBlePrinterLink::send(QString address, QByteArray bytes, qint
         if (!candidate)
             continue;
         Deadline details(m_clock, connectMs);
-        QObject::connect(
-            candidate.get(), &QLowEnergyService::stateChanged, &details, [&details](QLowEnergyService::ServiceState s) {
-                if (s == QLowEnergyService::RemoteServiceDiscovered)
-                    details.finish();
-            });
+        QObject::connect(candidate.get(), &QLowEnergyService::stateChanged, &details,
+                         [&details](QLowEnergyService::ServiceState s) {
+                             if (s == QLowEnergyService::RemoteServiceDiscovered)
+                                 details.finish();
+                         });
         QObject::connect(candidate.get(), &QLowEnergyService::errorOccurred, &details, &Deadline::finish);
         candidate->discoverDetails();
         if (!co_await details.wait())

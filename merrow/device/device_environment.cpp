@@ -24,8 +24,7 @@ SystemDeviceEnvironment::SystemDeviceEnvironment(Clock &clock)
     : m_clock(clock)
     , m_runner(std::make_unique<ProcessCommandRunner>(clock))
     , m_identity(createSystemMachineIdentity())
-{
-}
+{ }
 
 SystemDeviceEnvironment::~SystemDeviceEnvironment() = default;
 

@@ -37,7 +37,7 @@ struct NetInterface
 
 struct PackageInfo
 {
-    std::optional<QString> version;     // "1.2.3"
+    std::optional<QString> version; // "1.2.3"
     std::optional<QString> buildNumber; // "45"
 };
 

@@ -51,10 +51,10 @@ QList<VendorModelQuery> vendorModelQueries()
 {
     const qint64 limit = collector_limits::vendorModelMs;
     auto ps = [limit](const QString &command) {
-        return CommandRequest{QStringLiteral("powershell"),
-                              {QStringLiteral("-NoProfile"), QStringLiteral("-NonInteractive"), QStringLiteral("-Command"),
-                               command},
-                              limit};
+        return CommandRequest{
+            QStringLiteral("powershell"),
+            {QStringLiteral("-NoProfile"), QStringLiteral("-NonInteractive"), QStringLiteral("-Command"), command},
+            limit};
     };
     auto wmicTable = [](QString header) {
         return [header](const QString &output) { return winparse::parseWmicVendorModel(output, header); };
@@ -63,10 +63,12 @@ QList<VendorModelQuery> vendorModelQueries()
         {ps(QStringLiteral("Get-CimInstance Win32_ComputerSystemProduct | ForEach-Object { "
                            "\"$($_.Vendor)|($($_.Name))|($($_.Version))\" }")),
          false, winparse::parseProductCim},
-        {ps(QStringLiteral("Get-CimInstance Win32_ComputerSystem | ForEach-Object { \"$($_.Manufacturer)|($($_.Model))\" }")),
+        {ps(QStringLiteral(
+             "Get-CimInstance Win32_ComputerSystem | ForEach-Object { \"$($_.Manufacturer)|($($_.Model))\" }")),
          false, winparse::parseSystemCim},
         {CommandRequest{QStringLiteral("wmic"),
-                        {QStringLiteral("csproduct"), QStringLiteral("get"), QStringLiteral("Vendor,Name,Version")}, limit},
+                        {QStringLiteral("csproduct"), QStringLiteral("get"), QStringLiteral("Vendor,Name,Version")},
+                        limit},
          true, wmicTable(QStringLiteral("Vendor\\s+Name\\s+Version"))},
         {CommandRequest{QStringLiteral("wmic"),
                         {QStringLiteral("computersystem"), QStringLiteral("get"), QStringLiteral("Manufacturer,Model")},
@@ -88,8 +90,7 @@ DeviceInfoService::DeviceInfoService(DeviceEnvironment &env, PreferencesStore &p
     , m_system(env)
     , m_mac(env)
     , m_network(env)
-{
-}
+{ }
 
 QString DeviceInfoService::hashId(const QString &text)
 {
@@ -160,7 +161,8 @@ QCoro::Task<DeviceInfo> DeviceInfoService::collectForced(bool skipLatency)
 }
 
 DeviceInfo DeviceInfoService::build(const DeviceIdentity &identity, const Hardware &hardware,
-                                    const std::optional<QString> &ip, const std::optional<NetworkLatencyResult> &latency,
+                                    const std::optional<QString> &ip,
+                                    const std::optional<NetworkLatencyResult> &latency,
                                     const QList<ScreenInfo> &screens)
 {
     DeviceInfo info;
@@ -263,8 +265,8 @@ QCoro::Task<std::pair<QString, QString>> DeviceInfoService::vendorAndModel()
         }
     } else {
         auto dmi = [this](const char *name) -> std::optional<QString> {
-            const QString v = QString::fromUtf8(m_env.readFile(QStringLiteral("/sys/class/dmi/id/") + QLatin1String(name)))
-                                  .trimmed();
+            const QString v =
+                QString::fromUtf8(m_env.readFile(QStringLiteral("/sys/class/dmi/id/") + QLatin1String(name))).trimmed();
             return v.isEmpty() ? std::nullopt : std::optional<QString>(v);
         };
         offer({dmi("sys_vendor"), dmi("product_name")});
@@ -273,7 +275,8 @@ QCoro::Task<std::pair<QString, QString>> DeviceInfoService::vendorAndModel()
         ToolkitBridge::logger()->warning(
             QStringLiteral("[DeviceInfo] WMI 未取到厂商/型号（组装机 BIOS 常返回占位符如 \"To be filled by O.E.M.\"），"
                            "将显示为 Unknown。原始: vendor=")
-            + rawVendor.value_or(QStringLiteral("null")) + QStringLiteral(" model=") + rawModel.value_or(QStringLiteral("null")));
+            + rawVendor.value_or(QStringLiteral("null")) + QStringLiteral(" model=")
+            + rawModel.value_or(QStringLiteral("null")));
     co_return std::pair<QString, QString>{vendor.value_or(QString()), model.value_or(QString())};
 }
 
@@ -281,8 +284,8 @@ DeviceIdentity DeviceInfoService::fallbackIdentity() const
 {
     const qint64 micros = m_env.clock().nowMicros();
     // Time and a random part: two machines that fall back at the same moment still differ.
-    const QString seed = QStringLiteral("fallback-") + QString::number(micros / 1000) + u'-' + QString::number(micros, 36)
-        + u'-' + QString::number(QRandomGenerator::system()->generate64(), 36);
+    const QString seed = QStringLiteral("fallback-") + QString::number(micros / 1000) + u'-'
+        + QString::number(micros, 36) + u'-' + QString::number(QRandomGenerator::system()->generate64(), 36);
     DeviceIdentity identity;
     identity.deviceId = hashId(seed);
     identity.os = platformOs(m_env);
@@ -313,7 +316,8 @@ void DeviceInfoService::cacheIdentity(const DeviceIdentity &identity)
         logger->warning(QStringLiteral("[DeviceInfo] 缓存写入失败: ") + m_preferences.lastError());
         return;
     }
-    logger->info(QStringLiteral("[DeviceInfo] 身份信息已缓存: deviceId=") + identity.deviceId.left(8) + QStringLiteral("..."));
+    logger->info(QStringLiteral("[DeviceInfo] 身份信息已缓存: deviceId=") + identity.deviceId.left(8)
+                 + QStringLiteral("..."));
 }
 
 std::optional<DeviceIdentity> DeviceInfoService::readCachedIdentity()
@@ -354,8 +358,7 @@ std::optional<DeviceIdentity> DeviceInfoService::readCachedIdentity()
 
 DeviceInfoLogger::DeviceInfoLogger(DeviceInfoService &service)
     : m_service(service)
-{
-}
+{ }
 
 QString DeviceInfoLogger::typeText(const QString &deviceType)
 {
@@ -395,13 +398,14 @@ QCoro::Task<void> DeviceInfoLogger::log()
         co_return;
     }
     auto orDash = [](const std::optional<QString> &v) { return v && !v->isEmpty() ? *v : QStringLiteral("-"); };
-    logger->info(QStringLiteral("[DEVICE] 设备信息: 应用版本=") + m_service.appVersionLabel() + QStringLiteral(" deviceId=")
-                 + info.deviceId + QStringLiteral(" MAC=") + orDash(info.macAddress) + QStringLiteral(" IP=")
-                 + orDash(info.ipAddress) + QStringLiteral(" 厂商=") + info.manufacturer + QStringLiteral(" 型号=")
-                 + info.modelName + QStringLiteral(" 类型=") + typeText(info.deviceType) + QStringLiteral(" 系统=")
-                 + osText(info.system.osFullName, info.osVersion) + QStringLiteral(" ROM版本=") + orDash(info.romVersion)
-                 + QStringLiteral(" API=") + (info.apiLevel ? QString::number(*info.apiLevel) : QStringLiteral("-"))
-                 + QStringLiteral(" 主机名=") + orDash(info.deviceName));
+    logger->info(QStringLiteral("[DEVICE] 设备信息: 应用版本=") + m_service.appVersionLabel()
+                 + QStringLiteral(" deviceId=") + info.deviceId + QStringLiteral(" MAC=") + orDash(info.macAddress)
+                 + QStringLiteral(" IP=") + orDash(info.ipAddress) + QStringLiteral(" 厂商=") + info.manufacturer
+                 + QStringLiteral(" 型号=") + info.modelName + QStringLiteral(" 类型=") + typeText(info.deviceType)
+                 + QStringLiteral(" 系统=") + osText(info.system.osFullName, info.osVersion)
+                 + QStringLiteral(" ROM版本=") + orDash(info.romVersion) + QStringLiteral(" API=")
+                 + (info.apiLevel ? QString::number(*info.apiLevel) : QStringLiteral("-")) + QStringLiteral(" 主机名=")
+                 + orDash(info.deviceName));
 
     const QList<ScreenInfo> views = m_service.environment().windowScreens();
     if (!views.isEmpty()) {
@@ -428,8 +432,8 @@ QCoro::Task<void> DeviceInfoLogger::log()
     const CpuInfo &c = info.cpu;
     const std::optional<QString> clock = c.maxClockText();
     logger->info(QStringLiteral("[DEVICE] CPU: 型号=") + orDash(c.modelName) + QStringLiteral(" 核心数=")
-                 + QString::number(c.logicalCores) + u' ' + (clock ? QStringLiteral("主频=") + *clock + u' ' : QString())
-                 + QStringLiteral("负载=")
+                 + QString::number(c.logicalCores) + u' '
+                 + (clock ? QStringLiteral("主频=") + *clock + u' ' : QString()) + QStringLiteral("负载=")
                  + (c.loadPercent ? QString::number(*c.loadPercent, 'f', 1) + u'%' : QStringLiteral("-")));
 
     const QString appPath = m_service.environment().applicationFilePath();

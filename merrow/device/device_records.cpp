@@ -3,14 +3,12 @@
 namespace merrow {
 
 namespace {
-template<typename T>
-Json opt(const std::optional<T> &v)
+template <typename T> Json opt(const std::optional<T> &v)
 {
     return v ? Json(*v) : Json(nullptr);
 }
 
-template<typename T>
-Json listJson(const QList<T> &items)
+template <typename T> Json listJson(const QList<T> &items)
 {
     Json list = Json::array();
     for (const T &item : items)

@@ -42,7 +42,7 @@ struct UsageFigures
     bool operator==(const UsageFigures &) const = default;
 
 protected:
-    void writeSizes(Json &j) const;  // totalBytes ... usedGB
+    void writeSizes(Json &j) const; // totalBytes ... usedGB
     void writeLevels(Json &j) const; // isCritical, isWarning, isLow
 };
 
@@ -87,7 +87,7 @@ struct ScreenInfo
     int heightPx = 0;
     double dpr = 1;
 
-    QString dprText() const;            // "1.50"
+    QString dprText() const; // "1.50"
     QString physicalResolution() const; // "1920 x 1080"
     Json toJson() const;
     bool operator==(const ScreenInfo &) const = default;

@@ -109,7 +109,7 @@ int alignOf(const Json &map)
 
 QFont ticketFont(int pixelSize, bool bold)
 {
-    QFont font(QStringList { u"Noto Sans CJK SC"_s, u"Noto Sans"_s, u"DejaVu Sans"_s });
+    QFont font(QStringList{u"Noto Sans CJK SC"_s, u"Noto Sans"_s, u"DejaVu Sans"_s});
     font.setPixelSize(pixelSize);
     font.setWeight(bold ? QFont::Bold : QFont::Normal);
     font.setStyleStrategy(QFont::NoAntialias);
@@ -201,7 +201,7 @@ void appendImageLine(QByteArray &out, const Json &map, PaperSize paper)
     double maxH = std::numeric_limits<double>::infinity();
     if (heightMm)
         maxH = std::round(*heightMm * 8);
-    const double factor = std::min({ 1.0, maxW / image.width(), maxH / image.height() });
+    const double factor = std::min({1.0, maxW / image.width(), maxH / image.height()});
     if (factor <= 0)
         return;
     if (factor < 1.0) {

@@ -18,15 +18,15 @@ namespace merrow {
 namespace {
 
 namespace cmd {
-const QString processors = QStringLiteral(
-    "Get-CimInstance Win32_Processor | ForEach-Object { \"$($_.Name)|$($_.NumberOfCores)|"
-    "$($_.NumberOfLogicalProcessors)|$($_.LoadPercentage)|$($_.MaxClockSpeed)\" }");
-const QString processorCounter = QStringLiteral(
-    "(Get-Counter '\\Processor(_Total)\\% Processor Time' -SampleInterval 1 -MaxSamples 1).CounterSamples[0].CookedValue");
-const QString memory = QStringLiteral(
-    "Get-CimInstance Win32_OperatingSystem | ForEach-Object { \"$($_.TotalVisibleMemorySize),$($_.FreePhysicalMemory)\" }");
-const QString disks = QStringLiteral(
-    "Get-CimInstance Win32_LogicalDisk | ForEach-Object { \"$($_.DeviceID),$($_.Size),$($_.FreeSpace),$($_.FileSystem)\" }");
+const QString processors =
+    QStringLiteral("Get-CimInstance Win32_Processor | ForEach-Object { \"$($_.Name)|$($_.NumberOfCores)|"
+                   "$($_.NumberOfLogicalProcessors)|$($_.LoadPercentage)|$($_.MaxClockSpeed)\" }");
+const QString processorCounter = QStringLiteral("(Get-Counter '\\Processor(_Total)\\% Processor Time' -SampleInterval "
+                                                "1 -MaxSamples 1).CounterSamples[0].CookedValue");
+const QString memory = QStringLiteral("Get-CimInstance Win32_OperatingSystem | ForEach-Object { "
+                                      "\"$($_.TotalVisibleMemorySize),$($_.FreePhysicalMemory)\" }");
+const QString disks = QStringLiteral("Get-CimInstance Win32_LogicalDisk | ForEach-Object { "
+                                     "\"$($_.DeviceID),$($_.Size),$($_.FreeSpace),$($_.FileSystem)\" }");
 const QString gpus = QStringLiteral(
     "Get-CimInstance Win32_VideoController | ForEach-Object { \"$($_.Name)|||$($_.CurrentHorizontalResolution)x"
     "$($_.CurrentVerticalResolution)|||$($_.DriverVersion)|||$($_.AdapterRAM)\" }");
@@ -108,8 +108,7 @@ void warn(const QString &message)
 
 CpuCollector::CpuCollector(DeviceEnvironment &env)
     : m_env(env)
-{
-}
+{ }
 
 std::optional<QString> CpuCollector::collectArchitecture() const
 {
@@ -148,10 +147,12 @@ QCoro::Task<CpuInfo> CpuCollector::collectWindows(std::optional<QString> archite
     if (cim.succeeded())
         readout = winparse::parseCimProcessorLines(cim.output);
     if (readout.processors == 0) {
-        const QStringList args{QStringLiteral("cpu"), QStringLiteral("get"),
-                               QStringLiteral("Name,NumberOfCores,NumberOfLogicalProcessors,LoadPercentage,MaxClockSpeed"),
-                               QStringLiteral("/format:csv")};
-        const CommandResult wmic = co_await program(m_env, QStringLiteral("wmic.exe"), args, collector_limits::cimQueryMs);
+        const QStringList args{
+            QStringLiteral("cpu"), QStringLiteral("get"),
+            QStringLiteral("Name,NumberOfCores,NumberOfLogicalProcessors,LoadPercentage,MaxClockSpeed"),
+            QStringLiteral("/format:csv")};
+        const CommandResult wmic =
+            co_await program(m_env, QStringLiteral("wmic.exe"), args, collector_limits::cimQueryMs);
         if (wmic.succeeded())
             readout = winparse::parseWmicProcessorCsv(wmic.output);
     }
@@ -203,8 +204,7 @@ CpuInfo CpuCollector::collectLinux(std::optional<QString> architecture) const
 
 MemoryCollector::MemoryCollector(DeviceEnvironment &env)
     : m_env(env)
-{
-}
+{ }
 
 MemoryInfo MemoryCollector::record(qint64 totalBytes, qint64 freeBytes) const
 {
@@ -225,7 +225,8 @@ QCoro::Task<MemoryInfo> MemoryCollector::collect()
             co_return r ? record(r->totalBytes, r->availableBytes) : MemoryInfo{};
         }
         const QStringList wmicArgs{QStringLiteral("OS"), QStringLiteral("get"),
-                                   QStringLiteral("TotalVisibleMemorySize,FreePhysicalMemory"), QStringLiteral("/format:csv")};
+                                   QStringLiteral("TotalVisibleMemorySize,FreePhysicalMemory"),
+                                   QStringLiteral("/format:csv")};
         const std::optional<QueryAnswer> answer = co_await cimThenWmic(m_env, cmd::memory, wmicArgs);
         if (!answer)
             co_return MemoryInfo{};
@@ -249,8 +250,7 @@ QCoro::Task<MemoryInfo> MemoryCollector::collect()
 
 DiskCollector::DiskCollector(DeviceEnvironment &env)
     : m_env(env)
-{
-}
+{ }
 
 QString DiskCollector::drivePrefix(const QString &path)
 {
@@ -304,7 +304,8 @@ QCoro::Task<QList<DiskInfo>> DiskCollector::collect()
             answer->fromWmic ? winparse::parseDisksWmic(answer->output) : winparse::parseDisksCim(answer->output);
         for (const auto &d : found) {
             const QString upper = d.path.toUpper();
-            add(d.path, d.totalBytes, d.freeBytes, d.fileSystem, !systemDrive.isEmpty() && upper.startsWith(systemDrive),
+            add(d.path, d.totalBytes, d.freeBytes, d.fileSystem,
+                !systemDrive.isEmpty() && upper.startsWith(systemDrive),
                 !appPrefix.isEmpty() && upper.startsWith(appPrefix));
         }
     } catch (const std::exception &e) {
@@ -317,8 +318,7 @@ QCoro::Task<QList<DiskInfo>> DiskCollector::collect()
 
 GpuCollector::GpuCollector(DeviceEnvironment &env)
     : m_env(env)
-{
-}
+{ }
 
 QCoro::Task<QList<GpuInfo>> GpuCollector::collect()
 {
@@ -363,8 +363,7 @@ QCoro::Task<QList<GpuInfo>> GpuCollector::collect()
 
 ScreenCollector::ScreenCollector(DeviceEnvironment &env)
     : m_env(env)
-{
-}
+{ }
 
 QCoro::Task<QList<ScreenInfo>> ScreenCollector::collect()
 {
@@ -385,8 +384,7 @@ QCoro::Task<QList<ScreenInfo>> ScreenCollector::collect()
 
 SystemCollector::SystemCollector(DeviceEnvironment &env)
     : m_env(env)
-{
-}
+{ }
 
 QString SystemCollector::offsetText(int offsetSeconds)
 {
@@ -402,7 +400,8 @@ QCoro::Task<QString> SystemCollector::hostName()
 {
     QString name;
     if (m_env.platform() == DevicePlatform::windows) {
-        const CommandResult r = co_await program(m_env, QStringLiteral("hostname"), QStringList(), collector_limits::safetyMs);
+        const CommandResult r =
+            co_await program(m_env, QStringLiteral("hostname"), QStringList(), collector_limits::safetyMs);
         if (r.succeeded())
             name = r.output.trimmed();
     }
@@ -447,7 +446,8 @@ QCoro::Task<QString> SystemCollector::osFullName()
         co_return winparse::percentEncode(cim.output.trimmed());
     const QStringList args{QStringLiteral("os"), QStringLiteral("get"), QStringLiteral("Caption")};
     const CommandResult wmic = co_await program(m_env, QStringLiteral("wmic"), args, collector_limits::safetyMs);
-    const QString caption = wmic.succeeded() ? winparse::firstLineWithout(wmic.output, QStringLiteral("Caption")) : QString();
+    const QString caption =
+        wmic.succeeded() ? winparse::firstLineWithout(wmic.output, QStringLiteral("Caption")) : QString();
     co_return winparse::percentEncode(caption.isEmpty() ? QStringLiteral("Microsoft Windows") : caption);
 }
 
@@ -476,7 +476,8 @@ QCoro::Task<SystemInfo> SystemCollector::collect()
     info.osFullName = co_await osTask;
 
     if (windows) {
-        const CommandResult who = co_await program(m_env, QStringLiteral("whoami"), QStringList(), collector_limits::safetyMs);
+        const CommandResult who =
+            co_await program(m_env, QStringLiteral("whoami"), QStringList(), collector_limits::safetyMs);
         info.currentUser = who.succeeded() ? who.output.trimmed() : QStringLiteral("unknown");
         const CommandResult boot = co_await powershell(m_env, cmd::lastBoot, collector_limits::safetyMs, false);
         if (boot.succeeded())
@@ -494,8 +495,7 @@ QCoro::Task<SystemInfo> SystemCollector::collect()
 
 MacCollector::MacCollector(DeviceEnvironment &env)
     : m_env(env)
-{
-}
+{ }
 
 // The kept value is copied out: QCoro 0.8 moves from any non-const value named in co_return.
 QCoro::Task<QString> MacCollector::get()
@@ -506,7 +506,8 @@ QCoro::Task<QString> MacCollector::get()
     }
     QString mac;
     if (m_env.platform() == DevicePlatform::windows) {
-        const CommandResult r = co_await program(m_env, QStringLiteral("getmac"), QStringList(), collector_limits::safetyMs);
+        const CommandResult r =
+            co_await program(m_env, QStringLiteral("getmac"), QStringList(), collector_limits::safetyMs);
         if (r.succeeded())
             mac = winparse::parseGetmac(r.output);
     } else {

@@ -89,14 +89,14 @@ std::optional<qint64> parseResidentBytes(const QString &text)
 QList<MountReadout> parseMounts(const QString &text)
 {
     static const QSet<QString> pseudo = {
-        QStringLiteral("proc"),       QStringLiteral("sysfs"),      QStringLiteral("devtmpfs"),
-        QStringLiteral("devpts"),     QStringLiteral("tmpfs"),      QStringLiteral("cgroup"),
-        QStringLiteral("cgroup2"),    QStringLiteral("securityfs"), QStringLiteral("pstore"),
-        QStringLiteral("debugfs"),    QStringLiteral("tracefs"),    QStringLiteral("configfs"),
-        QStringLiteral("fusectl"),    QStringLiteral("mqueue"),     QStringLiteral("hugetlbfs"),
-        QStringLiteral("binfmt_misc"), QStringLiteral("autofs"),    QStringLiteral("bpf"),
-        QStringLiteral("efivarfs"),   QStringLiteral("squashfs"),   QStringLiteral("nsfs"),
-        QStringLiteral("rpc_pipefs"), QStringLiteral("ramfs"),      QStringLiteral("fuse.gvfsd-fuse"),
+        QStringLiteral("proc"),        QStringLiteral("sysfs"),      QStringLiteral("devtmpfs"),
+        QStringLiteral("devpts"),      QStringLiteral("tmpfs"),      QStringLiteral("cgroup"),
+        QStringLiteral("cgroup2"),     QStringLiteral("securityfs"), QStringLiteral("pstore"),
+        QStringLiteral("debugfs"),     QStringLiteral("tracefs"),    QStringLiteral("configfs"),
+        QStringLiteral("fusectl"),     QStringLiteral("mqueue"),     QStringLiteral("hugetlbfs"),
+        QStringLiteral("binfmt_misc"), QStringLiteral("autofs"),     QStringLiteral("bpf"),
+        QStringLiteral("efivarfs"),    QStringLiteral("squashfs"),   QStringLiteral("nsfs"),
+        QStringLiteral("rpc_pipefs"),  QStringLiteral("ramfs"),      QStringLiteral("fuse.gvfsd-fuse"),
         QStringLiteral("fuse.portal"), QStringLiteral("devfs")};
     QList<MountReadout> mounts;
     QSet<QString> seen;

@@ -29,17 +29,16 @@ bool isUsableIpv4(const NetAddress &a)
 
 NetworkCollector::NetworkCollector(DeviceEnvironment &env)
     : m_env(env)
-{
-}
+{ }
 
 bool NetworkCollector::isVirtualInterface(const QString &name)
 {
     static const QStringList words = {
-        QStringLiteral("virtual"), QStringLiteral("vmware"),  QStringLiteral("vbox"),   QStringLiteral("hyper-v"),
+        QStringLiteral("virtual"),   QStringLiteral("vmware"),    QStringLiteral("vbox"),     QStringLiteral("hyper-v"),
         QStringLiteral("vethernet"), QStringLiteral("bluetooth"), QStringLiteral("loopback"), QStringLiteral("pseudo"),
-        QStringLiteral("teredo"),  QStringLiteral("isatap"),  QStringLiteral("6to4"),   QStringLiteral("tunnel"),
-        QStringLiteral("veth"),    QStringLiteral("docker"),  QStringLiteral("bridge"), QStringLiteral("tun"),
-        QStringLiteral("tap"),     QStringLiteral("ppp"),     QStringLiteral("wsl")};
+        QStringLiteral("teredo"),    QStringLiteral("isatap"),    QStringLiteral("6to4"),     QStringLiteral("tunnel"),
+        QStringLiteral("veth"),      QStringLiteral("docker"),    QStringLiteral("bridge"),   QStringLiteral("tun"),
+        QStringLiteral("tap"),       QStringLiteral("ppp"),       QStringLiteral("wsl")};
     const QString lower = name.toLower();
     return std::any_of(words.begin(), words.end(), [&](const QString &w) { return lower.contains(w); });
 }
@@ -52,7 +51,7 @@ bool NetworkCollector::sameSubnet24(const QString &a, const QString &b)
 }
 
 std::optional<QString> NetworkCollector::pickMainIp(const QList<NetInterface> &interfaces,
-                                                   const std::optional<QString> &gateway)
+                                                    const std::optional<QString> &gateway)
 {
     if (gateway)
         for (const NetInterface &iface : interfaces)
@@ -79,7 +78,8 @@ QString NetworkCollector::listingText(const QList<NetInterface> &interfaces)
         QStringList addresses;
         for (const NetAddress &a : iface.addresses)
             addresses.append(QStringLiteral("InternetAddress('%1', %2)").arg(a.ip, familyName(a.protocol)));
-        items.append(QStringLiteral("NetworkInterface('%1', [%2])").arg(iface.name, addresses.join(QStringLiteral(", "))));
+        items.append(
+            QStringLiteral("NetworkInterface('%1', [%2])").arg(iface.name, addresses.join(QStringLiteral(", "))));
     }
     return u'[' + items.join(QStringLiteral(", ")) + u']';
 }
@@ -103,8 +103,7 @@ QCoro::Task<std::optional<QString>> NetworkCollector::getMainIp()
         LogService::instance().info(QStringLiteral("NetworkCollector: interfaces=") + listingText(interfaces));
         const std::optional<QString> gateway = co_await getDefaultGateway();
         co_return pickMainIp(interfaces, gateway);
-    } catch (const std::exception &) {
-    }
+    } catch (const std::exception &) { }
     co_return std::nullopt;
 }
 

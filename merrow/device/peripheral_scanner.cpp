@@ -33,7 +33,7 @@ QCoro::Task<QList<PeripheralDevice>> PeripheralScannerHub::scanDrivers()
     try {
         const QStringList names = co_await m_spooler.listPrinters();
         for (const QString &name : names)
-            devices.append(PeripheralDevice { name, name, true });
+            devices.append(PeripheralDevice{name, name, true});
     } catch (const std::exception &) {
         devices.clear();
     }

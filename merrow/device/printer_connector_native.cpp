@@ -137,16 +137,17 @@ QString PrinterDevice::displayName() const
     return {};
 }
 
-UnifiedPrintConnector::UnifiedPrintConnector(
-    Clock &clock, WirelessPrinterLink &bluetooth, WirelessPrinterLink &ble, SpoolerPrinting &spooler)
+UnifiedPrintConnector::UnifiedPrintConnector(Clock &clock, WirelessPrinterLink &bluetooth, WirelessPrinterLink &ble,
+                                             SpoolerPrinting &spooler)
     : m_clock(clock)
     , m_bluetooth(bluetooth)
     , m_ble(ble)
     , m_spooler(spooler)
 { }
 
-std::optional<PrinterDevice> UnifiedPrintConnector::deviceFor(
-    const QString &linkType, const QString &address, std::optional<int> port, const QString &mac, const QString &name)
+std::optional<PrinterDevice> UnifiedPrintConnector::deviceFor(const QString &linkType, const QString &address,
+                                                              std::optional<int> port, const QString &mac,
+                                                              const QString &name)
 {
     PrinterDevice d;
     if (linkType == u"network"_s) {
@@ -172,8 +173,8 @@ std::optional<PrinterDevice> UnifiedPrintConnector::deviceFor(
     return std::nullopt;
 }
 
-QCoro::Task<bool> UnifiedPrintConnector::printTicket(
-    QString linkType, EscPosTicket ticket, QString address, std::optional<int> port, QString mac, QString name)
+QCoro::Task<bool> UnifiedPrintConnector::printTicket(QString linkType, EscPosTicket ticket, QString address,
+                                                     std::optional<int> port, QString mac, QString name)
 {
     const std::optional<PrinterDevice> device = deviceFor(linkType, address, port, mac, name);
     if (!device) {
@@ -227,8 +228,9 @@ QCoro::Task<void> UnifiedPrintConnector::sendUnit(PrinterDevice device, QByteArr
     }
 }
 
-QCoro::Task<PrinterHardwareStatus> UnifiedPrintConnector::queryNetworkPrinterStatus(
-    QString host, int port, std::optional<QString> brand, QString statusIniContent)
+QCoro::Task<PrinterHardwareStatus> UnifiedPrintConnector::queryNetworkPrinterStatus(QString host, int port,
+                                                                                    std::optional<QString> brand,
+                                                                                    QString statusIniContent)
 {
     Q_UNUSED(statusIniContent) // only the socket query decodes by bit map; every TCP connection here asks
     const QString where = host + u":"_s + QString::number(port);
@@ -276,8 +278,8 @@ QCoro::Task<PrinterHardwareStatus> UnifiedPrintConnector::queryNetworkPrinterSta
     co_return s;
 }
 
-QCoro::Task<PrinterHardwareStatus> UnifiedPrintConnector::socketStatusQuery(
-    QString host, int port, std::optional<QString> brand, QString statusIniContent)
+QCoro::Task<PrinterHardwareStatus>
+UnifiedPrintConnector::socketStatusQuery(QString host, int port, std::optional<QString> brand, QString statusIniContent)
 {
     const QString where = host + u":"_s + QString::number(port);
     connectorInfo(u"[printer] Socket 直查 %1 (在线版兜底)"_s.arg(where));
@@ -345,7 +347,7 @@ QCoro::Task<QList<PeripheralDevice>> UnifiedPrintConnector::probeHosts(QList<QHo
             try {
                 TcpSocketPtr socket = co_await std::move(task);
                 socket->abort();
-                found.append(PeripheralDevice { host, host + u":"_s + QString::number(port), true });
+                found.append(PeripheralDevice{host, host + u":"_s + QString::number(port), true});
             } catch (const std::exception &) {
                 // nothing listens there
             }
@@ -382,8 +384,8 @@ QCoro::Task<QList<PeripheralDevice>> UnifiedPrintConnector::scanNetwork()
     }
 }
 
-QCoro::Task<QList<PeripheralDevice>> UnifiedPrintConnector::scanWireless(
-    WirelessPrinterLink &link, QString kindName, QString unknownName)
+QCoro::Task<QList<PeripheralDevice>> UnifiedPrintConnector::scanWireless(WirelessPrinterLink &link, QString kindName,
+                                                                         QString unknownName)
 {
     try {
         QList<PeripheralDevice> devices = co_await link.scan();

@@ -73,29 +73,30 @@ public:
     static constexpr qint64 kRawReplyMs = 1'500;
     static constexpr qint64 kScanProbeMs = 300;
 
-    UnifiedPrintConnector(
-        Clock &clock, WirelessPrinterLink &bluetooth, WirelessPrinterLink &ble, SpoolerPrinting &spooler);
+    UnifiedPrintConnector(Clock &clock, WirelessPrinterLink &bluetooth, WirelessPrinterLink &ble,
+                          SpoolerPrinting &spooler);
 
     // The device for a link type, nothing when the arguments name none (an unknown link type, a
     // Bluetooth or BLE link without mac, a drive link without name).
     static std::optional<PrinterDevice> deviceFor(const QString &linkType, const QString &address,
-        std::optional<int> port, const QString &mac, const QString &name);
+                                                  std::optional<int> port, const QString &mac, const QString &name);
 
     // True when the ticket's bytes were handed to the printer's connection (printers do not acknowledge).
     // Never throws: failures are a warning line and false.
     QCoro::Task<bool> printTicket(QString linkType, EscPosTicket ticket, QString address = {},
-        std::optional<int> port = std::nullopt, QString mac = {}, QString name = {});
+                                  std::optional<int> port = std::nullopt, QString mac = {}, QString name = {});
     QCoro::Task<bool> printTicketForDevice(PrinterDevice device, EscPosTicket ticket);
 
     // DLE EOT 2 over a connection of its own. Never throws: an unreachable printer reads offline, one that
     // does not answer within 800 ms reads unsupported. brand and statusIniContent serve only the socket
     // query of printers whose connection offers no status query.
-    QCoro::Task<PrinterHardwareStatus> queryNetworkPrinterStatus(
-        QString host, int port, std::optional<QString> brand = std::nullopt, QString statusIniContent = {});
+    QCoro::Task<PrinterHardwareStatus> queryNetworkPrinterStatus(QString host, int port,
+                                                                 std::optional<QString> brand = std::nullopt,
+                                                                 QString statusIniContent = {});
     // The direct socket query (DLE EOT 1, decoded by the brand's bit map); a printer that does not answer
     // reads unsupported, never as a fault.
-    QCoro::Task<PrinterHardwareStatus> socketStatusQuery(
-        QString host, int port, std::optional<QString> brand, QString statusIniContent);
+    QCoro::Task<PrinterHardwareStatus> socketStatusQuery(QString host, int port, std::optional<QString> brand,
+                                                         QString statusIniContent);
 
     // Sends the bytes unchanged and gives the first reply chunk (empty when none came within 1.5 s).
     // Throws PrinterIoError when the connection cannot be made or the bytes cannot be written.

@@ -174,8 +174,8 @@ PrinterStatusIni PrinterHardwareStatusConfig::parseIni(const QString &text)
     return parsed;
 }
 
-PrinterHardwareStatusConfig PrinterHardwareStatusConfig::resolve(
-    const QString &iniText, const std::optional<QString> &brand)
+PrinterHardwareStatusConfig PrinterHardwareStatusConfig::resolve(const QString &iniText,
+                                                                 const std::optional<QString> &brand)
 {
     const PrinterStatusIni parsed = parseIni(iniText);
     if (brand && !brand->isEmpty()) {

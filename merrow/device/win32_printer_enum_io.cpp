@@ -44,7 +44,7 @@ bool writeRawPrintJob(const std::wstring &printerName, const char *data, std::si
         error = lastErrorText("OpenPrinter");
         return false;
     }
-    DOC_INFO_1W doc {};
+    DOC_INFO_1W doc{};
     wchar_t docName[] = L"Kitchen ticket";
     wchar_t dataType[] = L"RAW";
     doc.pDocName = docName;

@@ -336,9 +336,12 @@ bool isBiosPlaceholder(const QString &value)
     const QString v = value.trimmed().toUpper();
     if (v.contains(QStringLiteral("TO BE FILLED")) || v.contains(QStringLiteral("O.E.M.")))
         return true;
-    static const QStringList exact = {QStringLiteral("DEFAULT STRING"), QStringLiteral("N/A"),
-                                      QStringLiteral("NA"),             QStringLiteral("NONE"),
-                                      QStringLiteral("SYSTEM MANUFACTURER"), QStringLiteral("SYSTEM PRODUCT NAME")};
+    static const QStringList exact = {QStringLiteral("DEFAULT STRING"),
+                                      QStringLiteral("N/A"),
+                                      QStringLiteral("NA"),
+                                      QStringLiteral("NONE"),
+                                      QStringLiteral("SYSTEM MANUFACTURER"),
+                                      QStringLiteral("SYSTEM PRODUCT NAME")};
     return exact.contains(v);
 }
 

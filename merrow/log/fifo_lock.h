@@ -65,8 +65,7 @@ class FifoLockHolder
 public:
     explicit FifoLockHolder(FifoLock &lock)
         : m_lock(lock)
-    {
-    }
+    { }
     ~FifoLockHolder() { m_lock.release(); }
     FifoLockHolder(const FifoLockHolder &) = delete;
     FifoLockHolder &operator=(const FifoLockHolder &) = delete;

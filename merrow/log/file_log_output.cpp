@@ -70,8 +70,7 @@ std::optional<DayFile> parseDayFile(const QString &name, const QDate &day)
 FileLogOutput::FileLogOutput(FileLogOptions options, Clock &clock)
     : m_options(options)
     , m_clock(clock)
-{
-}
+{ }
 
 FileLogOutput::~FileLogOutput() = default;
 
@@ -146,8 +145,7 @@ QCoro::Task<void> FileLogOutput::output(LogRecord record)
             if (m_folder.isEmpty())
                 m_folder = co_await lookUpFolder();
             rotateIfNeeded();
-        } catch (...) {
-        }
+        } catch (...) { }
         if (!m_file.isOpen())
             co_return; // no file to write to: the record is dropped
     }

@@ -11,8 +11,7 @@ constexpr int chunkSize = 256 * 1024;
 
 // Runs a zlib stream over all of data, chunk by chunk, until the stream ends; nullopt when zlib
 // reports an error or can make no more progress (input cut short).
-template<typename Step>
-std::optional<QByteArray> drain(z_stream &stream, const QByteArray &data, Step step)
+template <typename Step> std::optional<QByteArray> drain(z_stream &stream, const QByteArray &data, Step step)
 {
     stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
     stream.avail_in = uInt(data.size());

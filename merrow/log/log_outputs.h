@@ -21,8 +21,7 @@ class MemoryOutput final : public LogOutput
 public:
     explicit MemoryOutput(int capacity = 1000)
         : m_capacity(capacity)
-    {
-    }
+    { }
     QCoro::Task<void> output(LogRecord record) override;
     const std::deque<LogRecord> &records() const { return m_records; }
     int capacity() const { return m_capacity; }

@@ -86,8 +86,7 @@ struct LogService::Private
 
 LogService::LogService()
     : d(std::make_unique<Private>())
-{
-}
+{ }
 
 LogService::~LogService() = default;
 
@@ -220,8 +219,8 @@ void LogService::error(const QString &message, std::optional<Json> data, const Q
 
 QCoro::Task<void> LogService::flush()
 {
-    const LogRecord marker = makeRecord(LogLevel::info, LogType::system, QStringLiteral("[merrow] flush 标记"),
-                                        std::nullopt, QString());
+    const LogRecord marker =
+        makeRecord(LogLevel::info, LogType::system, QStringLiteral("[merrow] flush 标记"), std::nullopt, QString());
     // Start every output first, then wait for all of them.
     std::vector<QCoro::Task<void>> pending;
     const auto outputs = d->outputs;

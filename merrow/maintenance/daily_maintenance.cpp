@@ -11,8 +11,7 @@ DailyMaintenanceScheduler::DailyMaintenanceScheduler(ReadLastDate readLastDate, 
     : m_readLastDate(std::move(readLastDate))
     , m_writeLastDate(std::move(writeLastDate))
     , m_clock(clock)
-{
-}
+{ }
 
 void DailyMaintenanceScheduler::addTask(std::shared_ptr<DailyMaintenanceTask> task)
 {
@@ -51,7 +50,8 @@ QCoro::Task<void> DailyMaintenanceScheduler::runIfNeeded()
             }
             if (failure) {
                 allSucceeded = false;
-                log.warning(QStringLiteral("[维护] ") + task->name() + QStringLiteral(" 清理失败: ") + exceptionText(failure));
+                log.warning(QStringLiteral("[维护] ") + task->name() + QStringLiteral(" 清理失败: ")
+                            + exceptionText(failure));
             }
         }
         if (allSucceeded) {

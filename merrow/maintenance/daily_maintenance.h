@@ -27,8 +27,7 @@ public:
     FuncDailyMaintenanceTask(QString name, std::function<QCoro::Task<int>()> run)
         : m_name(std::move(name))
         , m_run(std::move(run))
-    {
-    }
+    { }
     QString name() const override { return m_name; }
     QCoro::Task<int> run() override { return m_run(); }
 

@@ -70,8 +70,7 @@ struct SendFailure : std::runtime_error
 {
     explicit SendFailure(const QString &text)
         : std::runtime_error(text.toStdString())
-    {
-    }
+    { }
 };
 
 QByteArray verbOf(HttpMethod method)
@@ -127,16 +126,12 @@ struct HttpFramework::Private
     std::function<QCoro::Task<bool>()> onUnauthorized;
     bool refreshing = false;
 
-    ~Private()
-    {
-        delete manager.data();
-    }
+    ~Private() { delete manager.data(); }
 };
 
 HttpFramework::HttpFramework()
     : d(std::make_unique<Private>())
-{
-}
+{ }
 
 HttpFramework::~HttpFramework() = default;
 
@@ -178,8 +173,8 @@ QCoro::Task<void> HttpFramework::initialize(HttpFrameworkConfig config)
     d->apiDomain = config.apiBaseUrl;
     setHeader(d->baseHeaders, QStringLiteral("Accept"), config.accept);
     setHeader(d->baseHeaders, QStringLiteral("User-Agent"), config.userAgent);
-    d->deviceHeadersProvider = config.deviceHeadersProvider ? config.deviceHeadersProvider
-                                                            : std::make_shared<DeviceHeadersProvider>();
+    d->deviceHeadersProvider =
+        config.deviceHeadersProvider ? config.deviceHeadersProvider : std::make_shared<DeviceHeadersProvider>();
     co_await d->deviceHeadersProvider->prepare();
     if (!d->posIp)
         d->posIp = detectLocalIpv4();
@@ -345,7 +340,8 @@ QCoro::Task<HttpResponse> HttpFramework::get(QString url)
     return send(HttpRequestConfig::get(std::move(url)));
 }
 
-QCoro::Task<HttpResponse> HttpFramework::post(QString url, std::optional<Json> data, std::optional<QString> authorization)
+QCoro::Task<HttpResponse> HttpFramework::post(QString url, std::optional<Json> data,
+                                              std::optional<QString> authorization)
 {
     return send(HttpRequestConfig::post(std::move(url), std::move(data), std::move(authorization)));
 }
@@ -420,7 +416,8 @@ QCoro::Task<HttpResponse> HttpFramework::doSend(HttpRequestConfig config)
                 result = HttpResponse::failed(reply.statusCode, message.value_or(QStringLiteral("请求失败")));
             }
         } catch (const std::exception &e) {
-            result = HttpResponse::failed(reply.statusCode, QStringLiteral("响应解析失败: ") + QString::fromUtf8(e.what()));
+            result =
+                HttpResponse::failed(reply.statusCode, QStringLiteral("响应解析失败: ") + QString::fromUtf8(e.what()));
         }
         for (const auto &i : interceptors) {
             HttpResponse hooked = co_await i->onResponse(result);

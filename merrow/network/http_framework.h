@@ -18,7 +18,7 @@ class Clock;
 
 enum class HttpMethod { get, post, put, delete_, patch, head, options };
 enum class HttpContentType { json };
-QString textForm(HttpMethod method);           // "HttpMethod.get", ..., "HttpMethod.delete"
+QString textForm(HttpMethod method); // "HttpMethod.get", ..., "HttpMethod.delete"
 QString textForm(HttpContentType contentType); // "HttpContentType.json"
 
 struct HttpRequestConfig

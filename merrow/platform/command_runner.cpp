@@ -10,8 +10,7 @@ namespace merrow {
 ProcessCommandRunner::ProcessCommandRunner(Clock &clock)
     : m_clock(clock)
     , m_processes(new QObject())
-{
-}
+{ }
 
 ProcessCommandRunner::~ProcessCommandRunner()
 {
@@ -49,12 +48,13 @@ QCoro::Task<CommandResult> ProcessCommandRunner::run(CommandRequest request)
     Deadline deadline(m_clock, request.timeoutMs);
     bool failedToStart = false;
     QObject::connect(process, &QProcess::finished, &deadline, &Deadline::finish);
-    QObject::connect(process, &QProcess::errorOccurred, &deadline, [&deadline, &failedToStart](QProcess::ProcessError e) {
-        if (e == QProcess::FailedToStart) {
-            failedToStart = true;
-            deadline.finish();
-        }
-    });
+    QObject::connect(process, &QProcess::errorOccurred, &deadline,
+                     [&deadline, &failedToStart](QProcess::ProcessError e) {
+                         if (e == QProcess::FailedToStart) {
+                             failedToStart = true;
+                             deadline.finish();
+                         }
+                     });
     process->start();
     const bool inTime = co_await deadline.wait();
     if (!*alive)

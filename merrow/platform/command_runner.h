@@ -3,8 +3,8 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <memory>
 #include <QStringList>
+#include <memory>
 #include <qcoro/qcorotask.h>
 
 namespace merrow {
@@ -28,7 +28,7 @@ struct CommandResult
     bool timedOut = false;
     int exitCode = -1;
     QString output; // standard output, decoded in the system's code page
-    QString error;  // why it did not start or did not finish
+    QString error; // why it did not start or did not finish
 
     bool succeeded() const { return started && !timedOut && exitCode == 0; }
 };

@@ -25,10 +25,10 @@ public:
     std::optional<QString> imagePathOf(qint64) override { return std::nullopt; }
     bool isVisible(Handle) override { return false; }
     bool isMinimized(Handle) override { return false; }
-    void restore(Handle) override {}
-    void show(Handle) override {}
+    void restore(Handle) override { }
+    void show(Handle) override { }
     bool setForeground(Handle) override { return false; }
-    void flash(Handle) override {}
+    void flash(Handle) override { }
     qint64 currentProcessId() override { return QCoreApplication::applicationPid(); }
 };
 

@@ -17,13 +17,11 @@ namespace {
 
 constexpr quint32 iconicState = 3; // WM_STATE of a minimised window
 
-template<typename T>
-struct X11Reply
+template <typename T> struct X11Reply
 {
     explicit X11Reply(T *r)
         : p(r)
-    {
-    }
+    { }
     ~X11Reply() { std::free(p); }
     X11Reply(const X11Reply &) = delete;
     T *p;
@@ -56,8 +54,8 @@ quint32 X11DesktopWindows::atom(const char *name)
 {
     if (!m_connection)
         return 0;
-    X11Reply<xcb_intern_atom_reply_t> reply(
-        xcb_intern_atom_reply(m_connection, xcb_intern_atom(m_connection, 0, quint16(std::strlen(name)), name), nullptr));
+    X11Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+        m_connection, xcb_intern_atom(m_connection, 0, quint16(std::strlen(name)), name), nullptr));
     return reply.p ? reply.p->atom : 0;
 }
 
@@ -92,8 +90,7 @@ void X11DesktopWindows::sendToRoot(quint32 window, quint32 type, const std::arra
     event.window = window;
     event.type = type;
     std::copy(data.begin(), data.end(), event.data.data32);
-    xcb_send_event(m_connection, 0, m_root,
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+    xcb_send_event(m_connection, 0, m_root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char *>(&event));
     xcb_flush(m_connection);
 }
@@ -107,8 +104,8 @@ bool X11DesktopWindows::hasCompositingManager() const
         m_connection, xcb_intern_atom(m_connection, 0, quint16(name.size()), name.constData()), nullptr));
     if (!atomReply.p)
         return false;
-    X11Reply<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(
-        m_connection, xcb_get_selection_owner(m_connection, atomReply.p->atom), nullptr));
+    X11Reply<xcb_get_selection_owner_reply_t> owner(
+        xcb_get_selection_owner_reply(m_connection, xcb_get_selection_owner(m_connection, atomReply.p->atom), nullptr));
     return owner.p && owner.p->owner != XCB_NONE;
 }
 
@@ -197,9 +194,10 @@ bool X11DesktopWindows::setForeground(Handle window)
     xcb_configure_window(m_connection, xcb_window_t(window), XCB_CONFIG_WINDOW_STACK_MODE, &above);
     if (!isViewable(window))
         return false;
-    X11Reply<xcb_generic_error_t> error(xcb_request_check(
-        m_connection, xcb_set_input_focus_checked(m_connection, XCB_INPUT_FOCUS_POINTER_ROOT, xcb_window_t(window),
-                                                  XCB_CURRENT_TIME)));
+    X11Reply<xcb_generic_error_t> error(
+        xcb_request_check(m_connection,
+                          xcb_set_input_focus_checked(m_connection, XCB_INPUT_FOCUS_POINTER_ROOT, xcb_window_t(window),
+                                                      XCB_CURRENT_TIME)));
     return error.p == nullptr;
 }
 

@@ -24,8 +24,7 @@ QString ExeLaunchResult::toString() const
 ExeLauncher::ExeLauncher(ProcessStarter &starter, CodeSignatureVerifier &verifier)
     : m_starter(starter)
     , m_verifier(verifier)
-{
-}
+{ }
 
 QCoro::Task<ExeLaunchResult> ExeLauncher::launch(QString path, QString tag)
 {
@@ -42,7 +41,8 @@ QCoro::Task<ExeLaunchResult> ExeLauncher::launch(QString path, QString tag)
         log.info(tag + QStringLiteral(" CreateProcess 启动成功: ") + path);
         co_return ExeLaunchResult{true, ExeLaunchMethod::createProcess, std::nullopt};
     }
-    log.warning(tag + QStringLiteral(" CreateProcess 启动失败: ") + direct.error + QStringLiteral("，尝试 ShellExecute"));
+    log.warning(tag + QStringLiteral(" CreateProcess 启动失败: ") + direct.error
+                + QStringLiteral("，尝试 ShellExecute"));
 
     if (m_starter.openWithSystemHandler(QUrl::fromLocalFile(file.absoluteFilePath()))) {
         log.info(tag + QStringLiteral(" ShellExecute 启动成功: ") + path);

@@ -10,10 +10,7 @@ namespace {
 class DpapiProtectedStore final : public ProtectedStore
 {
 public:
-    std::optional<QByteArray> protect(const QByteArray &plain) override
-    {
-        return call(plain, &win32::dpapiProtect);
-    }
+    std::optional<QByteArray> protect(const QByteArray &plain) override { return call(plain, &win32::dpapiProtect); }
     std::optional<QByteArray> unprotect(const QByteArray &data) override { return call(data, &win32::dpapiUnprotect); }
     QString lastError() const override { return m_lastError; }
 

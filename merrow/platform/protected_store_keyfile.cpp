@@ -43,13 +43,11 @@ std::unique_ptr<ProtectedStore> createSystemProtectedStore()
 
 KeyFileProtectedStore::KeyFileProtectedStore(QString keyFilePath)
     : m_keyFilePath(std::move(keyFilePath))
-{
-}
+{ }
 
 QString KeyFileProtectedStore::defaultKeyFilePath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
-        + QStringLiteral("/protected_store.key");
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/protected_store.key");
 }
 
 std::optional<QByteArray> KeyFileProtectedStore::key(bool createWhenMissing)
@@ -61,8 +59,8 @@ std::optional<QByteArray> KeyFileProtectedStore::key(bool createWhenMissing)
     if (existing.exists()) {
         // A key that others can read protects nothing: refuse it rather than use it.
         const QFileDevice::Permissions perms = existing.permissions();
-        if (perms & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther
-                     | QFileDevice::WriteOther)) {
+        if (perms
+            & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther)) {
             m_lastError = QStringLiteral("key file %1 is accessible to other users").arg(m_keyFilePath);
             return std::nullopt;
         }

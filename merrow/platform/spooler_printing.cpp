@@ -29,7 +29,7 @@ QCoro::Task<QStringList> powerShellPrinterNames(CommandRunner &runner, qint64 ti
 {
     CommandRequest request;
     request.program = u"powershell"_s;
-    request.arguments = { u"-NoProfile"_s, u"-Command"_s, u"Get-Printer | Select-Object -ExpandProperty Name"_s };
+    request.arguments = {u"-NoProfile"_s, u"-Command"_s, u"Get-Printer | Select-Object -ExpandProperty Name"_s};
     request.timeoutMs = timeoutMs;
     const CommandResult result = co_await runner.run(std::move(request));
     if (!result.succeeded())
@@ -45,7 +45,7 @@ QCoro::Task<QStringList> CupsSpooler::listPrinters()
 {
     CommandRequest request;
     request.program = u"lpstat"_s;
-    request.arguments = { u"-e"_s };
+    request.arguments = {u"-e"_s};
     request.timeoutMs = kSpoolerListLimitMs;
     const CommandResult result = co_await m_runner.run(std::move(request));
     if (!result.succeeded())
@@ -60,7 +60,7 @@ QCoro::Task<void> CupsSpooler::printRaw(QString name, QByteArray bytes)
         throw std::runtime_error("cannot write the print job to a temporary file");
     CommandRequest request;
     request.program = u"lp"_s;
-    request.arguments = { u"-d"_s, name, u"-o"_s, u"raw"_s, file.fileName() };
+    request.arguments = {u"-d"_s, name, u"-o"_s, u"raw"_s, file.fileName()};
     request.timeoutMs = kSpoolerPrintLimitMs;
     const CommandResult result = co_await m_runner.run(std::move(request));
     if (!result.started)

@@ -54,7 +54,10 @@ class SystemMachineIdentity final : public MachineIdentity
 {
 public:
 #ifdef Q_OS_WIN
-    QString machineId() const override { return registry(L"SOFTWARE\\Microsoft\\SQMClient", L"MachineId"); }
+    QString machineId() const override
+    {
+        return registry(L"SOFTWARE\\Microsoft\\SQMClient", L"MachineId");
+    }
     QString releaseId() const override
     {
         return registry(L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", L"ReleaseId");
@@ -71,7 +74,10 @@ private:
         return win32::readMachineRegistryString(key, name, value) ? QString::fromStdWString(value) : QString();
     }
 #else
-    QString machineId() const override { return readSmallFile(QStringLiteral("/etc/machine-id")).trimmed(); }
+    QString machineId() const override
+    {
+        return readSmallFile(QStringLiteral("/etc/machine-id")).trimmed();
+    }
     QString releaseId() const override
     {
         QString text = readSmallFile(QStringLiteral("/etc/os-release"));
@@ -79,7 +85,10 @@ private:
             text = readSmallFile(QStringLiteral("/usr/lib/os-release"));
         return osReleaseValue(text, QStringLiteral("VERSION_ID"));
     }
-    QString buildNumber() const override { return QSysInfo::kernelVersion(); }
+    QString buildNumber() const override
+    {
+        return QSysInfo::kernelVersion();
+    }
 #endif
 };
 
@@ -127,9 +136,15 @@ public:
 #endif
     }
 
-    qint64 currentProcessId() const override { return QCoreApplication::applicationPid(); }
+    qint64 currentProcessId() const override
+    {
+        return QCoreApplication::applicationPid();
+    }
 
-    QString applicationFilePath() const override { return QCoreApplication::applicationFilePath(); }
+    QString applicationFilePath() const override
+    {
+        return QCoreApplication::applicationFilePath();
+    }
 };
 
 class SystemCodeSignatureVerifier final : public CodeSignatureVerifier

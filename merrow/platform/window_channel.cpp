@@ -43,8 +43,7 @@ QtWindowChannel::QtWindowChannel(WindowProvider window, EndProcess endProcess, s
         std::_Exit(code);
     }))
     , m_desktop(std::move(desktop))
-{
-}
+{ }
 
 DesktopWindows &QtWindowChannel::desktop()
 {

@@ -23,7 +23,10 @@ struct ChannelReply
     QString errorMessage;
 
     static ChannelReply success(QVariant value) { return {Kind::success, std::move(value), {}, {}}; }
-    static ChannelReply error(QString code, QString message) { return {Kind::error, {}, std::move(code), std::move(message)}; }
+    static ChannelReply error(QString code, QString message)
+    {
+        return {Kind::error, {}, std::move(code), std::move(message)};
+    }
     static ChannelReply notImplemented() { return {}; }
 
     bool isSuccess() const { return kind == Kind::success; }

@@ -91,14 +91,16 @@ QCoro::Task<void> WindowUtils::minimizeToDesktop()
     }
     if (!self)
         co_return;
-    const QString result = reply.isSuccess() ? (reply.value.typeId() == QMetaType::Bool
-                                                    ? (reply.value.toBool() ? QStringLiteral("true") : QStringLiteral("false"))
-                                                    : reply.value.toString())
-                                             : QStringLiteral("null");
+    const QString result = reply.isSuccess()
+        ? (reply.value.typeId() == QMetaType::Bool
+               ? (reply.value.toBool() ? QStringLiteral("true") : QStringLiteral("false"))
+               : reply.value.toString())
+        : QStringLiteral("null");
     log(QStringLiteral("原生 minimizeWindow 结果=") + result);
     if (reply.isTrue())
         co_return;
-    log(QStringLiteral("原生 minimizeWindow 未生效") + (reply.isSuccess() ? QString() : QStringLiteral(": ") + reply.errorText())
+    log(QStringLiteral("原生 minimizeWindow 未生效")
+        + (reply.isSuccess() ? QString() : QStringLiteral(": ") + reply.errorText())
         + QStringLiteral("，使用窗口管理器回退方案"));
 
     if (!m_control.hasWindow()) {
@@ -117,14 +119,16 @@ QCoro::Task<void> WindowUtils::minimizeToDesktop()
     }
     m_control.minimize();
     bool minimized = m_control.isMinimized();
-    log(QStringLiteral("回退方案: minimize() 完成, isMinimized=") + (minimized ? QStringLiteral("true") : QStringLiteral("false")));
+    log(QStringLiteral("回退方案: minimize() 完成, isMinimized=")
+        + (minimized ? QStringLiteral("true") : QStringLiteral("false")));
     if (!minimized) {
         co_await m_clock.sleep(150);
         if (!self)
             co_return;
         m_control.minimize();
         minimized = m_control.isMinimized();
-        log(QStringLiteral("回退方案: minimize() 重试完成, isMinimized=") + (minimized ? QStringLiteral("true") : QStringLiteral("false")));
+        log(QStringLiteral("回退方案: minimize() 重试完成, isMinimized=")
+            + (minimized ? QStringLiteral("true") : QStringLiteral("false")));
     }
 }
 
@@ -146,16 +150,17 @@ QCoro::Task<void> WindowUtils::restoreFullScreen()
 QCoro::Task<void> WindowUtils::restartApp()
 {
     QPointer<WindowUtils> self(this);
-    const StartResult started = m_starter.startDetached(
-        m_starter.applicationFilePath(), {restart_handover::argumentFor(m_starter.currentProcessId())},
-        QDir::currentPath());
+    const StartResult started =
+        m_starter.startDetached(m_starter.applicationFilePath(),
+                                {restart_handover::argumentFor(m_starter.currentProcessId())}, QDir::currentPath());
     if (started.ok) {
         co_await m_clock.sleep(400);
         if (!self)
             co_return;
         log(QStringLiteral("新实例已拉起，退出当前进程以完成重启"));
     } else {
-        log(QStringLiteral("拉起新实例失败: ") + started.error + QStringLiteral("，退化为仅退出当前进程（需手动重开）"));
+        log(QStringLiteral("拉起新实例失败: ") + started.error
+            + QStringLiteral("，退化为仅退出当前进程（需手动重开）"));
     }
     co_await exitApp();
 }

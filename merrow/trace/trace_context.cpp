@@ -41,8 +41,7 @@ QString TraceContext::decorate(const QString &message)
 
 TraceContext::Scope::Scope(QString id)
     : m_previous(std::exchange(current(), std::move(id)))
-{
-}
+{ }
 
 TraceContext::Scope::~Scope()
 {

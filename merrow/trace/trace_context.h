@@ -13,8 +13,7 @@ namespace merrow {
 
 class Clock;
 
-template<typename T = void>
-class TracedTask;
+template <typename T = void> class TracedTask;
 
 // Trace identifiers that tie together every log line of one chain of asynchronous work (one printed
 // dish, for example). Everything runs on the UI thread, so "the current id" is one value that is set
@@ -50,12 +49,10 @@ public:
     // result. Lines logged by the body, and by every TracedTask it awaits however deep, carry the id,
     // after any number of awaits. A plain QCoro::Task awaited inside carries it only until its own
     // first suspension: write such helpers as TracedTask when their later lines matter.
-    template<typename F>
-    static auto runAsync(QString traceId, F body) -> std::invoke_result_t<F &>;
+    template <typename F> static auto runAsync(QString traceId, F body) -> std::invoke_result_t<F &>;
 
 private:
-    template<typename F, typename R>
-    static R runAsyncImpl(QString traceId, F body);
+    template <typename F, typename R> static R runAsyncImpl(QString traceId, F body);
 };
 
 namespace detail {
@@ -63,8 +60,7 @@ namespace detail {
 // Obtains the awaiter of anything co_await accepts inside a QCoro::Task: QCoro's adaptors of Qt types,
 // objects with operator co_await, and awaiters themselves (kept by reference: a temporary in a co_await
 // expression lives until the expression completes).
-template<typename A>
-decltype(auto) acquireAwaiter(A &&awaitable)
+template <typename A> decltype(auto) acquireAwaiter(A &&awaitable)
 {
     using D = std::remove_cvref_t<A>;
     if constexpr (requires { typename QCoro::detail::awaiter_type<D>::type; }) {
@@ -99,8 +95,7 @@ struct TraceTrampoline
 
 TraceTrampoline makeTraceTrampoline(std::coroutine_handle<> target, QString traceId);
 
-template<typename Inner>
-struct TraceResumeAwaiter
+template <typename Inner> struct TraceResumeAwaiter
 {
     Inner inner;
     QString traceId;
@@ -127,8 +122,7 @@ struct TraceResumeAwaiter
     decltype(auto) await_resume() { return inner.await_resume(); }
 };
 
-template<typename Inner>
-TraceResumeAwaiter(Inner &&, QString) -> TraceResumeAwaiter<Inner>;
+template <typename Inner> TraceResumeAwaiter(Inner &&, QString) -> TraceResumeAwaiter<Inner>;
 
 class TracedPromiseBase
 {
@@ -139,8 +133,7 @@ public:
     struct FinalAwaiter
     {
         bool await_ready() const noexcept { return false; }
-        template<typename P>
-        std::coroutine_handle<> await_suspend(std::coroutine_handle<P> finished) noexcept
+        template <typename P> std::coroutine_handle<> await_suspend(std::coroutine_handle<P> finished) noexcept
         {
             TracedPromiseBase &p = finished.promise();
             const std::coroutine_handle<> next = p.m_continuation;
@@ -152,8 +145,7 @@ public:
     };
     FinalAwaiter final_suspend() const noexcept { return {}; }
 
-    template<typename A>
-    auto await_transform(A &&awaitable)
+    template <typename A> auto await_transform(A &&awaitable)
     {
         using Inner = decltype(acquireAwaiter(std::forward<A>(awaitable)));
         return TraceResumeAwaiter<Inner>{acquireAwaiter(std::forward<A>(awaitable)), m_traceId};
@@ -168,17 +160,12 @@ private:
     bool m_taskGone = false;
 };
 
-template<typename T>
-class TracedPromise final : public TracedPromiseBase
+template <typename T> class TracedPromise final : public TracedPromiseBase
 {
 public:
     TracedTask<T> get_return_object() noexcept;
     void unhandled_exception() noexcept { m_value.template emplace<std::exception_ptr>(std::current_exception()); }
-    template<typename U>
-    void return_value(U &&value)
-    {
-        m_value.template emplace<T>(std::forward<U>(value));
-    }
+    template <typename U> void return_value(U &&value) { m_value.template emplace<T>(std::forward<U>(value)); }
     T takeResult()
     {
         if (auto *e = std::get_if<std::exception_ptr>(&m_value))
@@ -190,8 +177,7 @@ private:
     std::variant<std::monostate, T, std::exception_ptr> m_value;
 };
 
-template<>
-class TracedPromise<void> final : public TracedPromiseBase
+template <> class TracedPromise<void> final : public TracedPromiseBase
 {
 public:
     TracedTask<void> get_return_object() noexcept;
@@ -212,8 +198,7 @@ private:
 // A coroutine that keeps the trace id it was created under across every co_await. It starts at once
 // (like QCoro::Task), can be awaited from QCoro::Task and TracedTask coroutines, and may be dropped
 // unawaited: the coroutine then runs to its end and frees itself (its failure is then lost).
-template<typename T>
-class [[nodiscard]] TracedTask
+template <typename T> class [[nodiscard]] TracedTask
 {
 public:
     using promise_type = detail::TracedPromise<T>;
@@ -222,12 +207,10 @@ public:
     TracedTask() = default;
     explicit TracedTask(std::coroutine_handle<promise_type> h) noexcept
         : m_handle(h)
-    {
-    }
+    { }
     TracedTask(TracedTask &&other) noexcept
         : m_handle(std::exchange(other.m_handle, {}))
-    {
-    }
+    { }
     TracedTask &operator=(TracedTask &&other) noexcept
     {
         if (this != &other) {
@@ -262,8 +245,7 @@ private:
 };
 
 namespace detail {
-template<typename T>
-TracedTask<T> TracedPromise<T>::get_return_object() noexcept
+template <typename T> TracedTask<T> TracedPromise<T>::get_return_object() noexcept
 {
     return TracedTask<T>{std::coroutine_handle<TracedPromise<T>>::from_promise(*this)};
 }
@@ -272,18 +254,15 @@ inline TracedTask<void> TracedPromise<void>::get_return_object() noexcept
     return TracedTask<void>{std::coroutine_handle<TracedPromise<void>>::from_promise(*this)};
 }
 
-template<typename T>
-struct IsTracedTask : std::false_type
+template <typename T> struct IsTracedTask : std::false_type
 {
 };
-template<typename T>
-struct IsTracedTask<TracedTask<T>> : std::true_type
+template <typename T> struct IsTracedTask<TracedTask<T>> : std::true_type
 {
 };
 } // namespace detail
 
-template<typename F>
-auto TraceContext::runAsync(QString traceId, F body) -> std::invoke_result_t<F &>
+template <typename F> auto TraceContext::runAsync(QString traceId, F body) -> std::invoke_result_t<F &>
 {
     using R = std::invoke_result_t<F &>;
     static_assert(detail::IsTracedTask<R>::value,
@@ -293,8 +272,7 @@ auto TraceContext::runAsync(QString traceId, F body) -> std::invoke_result_t<F &
 
 // The outer coroutine keeps the body's closure alive until the body finishes; it was created under
 // the caller's id, so what runs after the body (the caller's own continuation) carries the caller's id.
-template<typename F, typename R>
-R TraceContext::runAsyncImpl(QString traceId, F body)
+template <typename F, typename R> R TraceContext::runAsyncImpl(QString traceId, F body)
 {
     R inner = [&] {
         Scope scope(std::move(traceId));

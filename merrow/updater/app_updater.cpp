@@ -48,8 +48,7 @@ AppUpdater::AppUpdater(AppUpdaterSettings settings, Clock &clock, DownloadServic
     , m_verifier(verifier)
     , m_starter(starter)
     , m_manager(std::make_unique<QNetworkAccessManager>())
-{
-}
+{ }
 
 AppUpdater::~AppUpdater() = default;
 
@@ -158,7 +157,8 @@ QCoro::Task<InstallOutcome> AppUpdater::installUpdate(QString path, QString url)
     }
     const ExeLaunchResult launched = co_await m_launcher.launch(path, QStringLiteral("UpdateInstaller"));
     if (launched.success) {
-        log.info(QStringLiteral("[Update] 安装包已启动"), Json{{"path", path}, {"method", methodName(launched.method)}});
+        log.info(QStringLiteral("[Update] 安装包已启动"),
+                 Json{{"path", path}, {"method", methodName(launched.method)}});
         outcome.installerStarted = true;
         co_return outcome;
     }

@@ -44,7 +44,7 @@ struct InstallOutcome
 // Installation settings of the updater.
 struct AppUpdaterSettings
 {
-    QString baseUrl;    // the cloud API's base address
+    QString baseUrl; // the cloud API's base address
     QString systemName; // the product's system name; "-windows" is appended
 };
 

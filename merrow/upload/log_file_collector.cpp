@@ -13,8 +13,7 @@ LogDirFileCollector::LogDirFileCollector(QString prefix, QStringList suffixes, Q
     , m_suffixes(std::move(suffixes))
     , m_name(std::move(name))
     , m_clock(clock)
-{
-}
+{ }
 
 bool LogDirFileCollector::accepts(const QString &fileName, const QDateTime &cutoff) const
 {
@@ -62,8 +61,7 @@ QCoro::Task<CollectedFiles> LogDirFileCollector::collectLogs(int days, bool)
 CrashDirFileCollector::CrashDirFileCollector(QString prefix, std::function<QString()> crashDir)
     : m_prefix(std::move(prefix))
     , m_crashDir(std::move(crashDir))
-{
-}
+{ }
 
 QCoro::Task<CollectedFiles> CrashDirFileCollector::collectLogs(int, bool)
 {

@@ -181,9 +181,10 @@ QCoro::Task<bool> LogUploadService::upload(int days, bool includeDb)
         if (!self)
             co_return ok;
         if (ok)
-            emitStatus({UploadPhase::done,
-                        QStringLiteral("上传成功: ") + QString::number(count) + QStringLiteral(" 文件, ") + formatSize(bytes),
-                        count, 0, bytes, std::nullopt});
+            emitStatus(
+                {UploadPhase::done,
+                 QStringLiteral("上传成功: ") + QString::number(count) + QStringLiteral(" 文件, ") + formatSize(bytes),
+                 count, 0, bytes, std::nullopt});
         else
             emitStatus({UploadPhase::failed, std::nullopt, 0, 0, 0, QStringLiteral("上传失败")});
         co_return ok;
@@ -203,8 +204,8 @@ QCoro::Task<LogUploadService::PackResult> LogUploadService::compressAndUpload(QL
         const QString stamp = timeStamp(clock().now());
         const QString archive = compressPack(files, stamp);
         const qint64 size = QFileInfo(archive).size();
-        emitStatus({UploadPhase::uploading, QStringLiteral("上传") + tag + QStringLiteral(" (") + formatSize(size)
-                                                + QStringLiteral(")..."),
+        emitStatus({UploadPhase::uploading,
+                    QStringLiteral("上传") + tag + QStringLiteral(" (") + formatSize(size) + QStringLiteral(")..."),
                     int(files.size()), totalSize, size, std::nullopt});
         const QString key = co_await m_pathProvider->buildPath();
         const bool ok = co_await uploadToOss(archive, key);
@@ -220,9 +221,9 @@ QCoro::Task<LogUploadService::PackResult> LogUploadService::compressAndUpload(QL
 
 QString LogUploadService::compressPack(const QList<QFileInfo> &files, const QString &stamp)
 {
-    const QString path = QDir(m_options.tempFolder)
-                             .filePath(QStringLiteral("upload_pack_") + QString::number(clock().nowMs())
-                                       + QStringLiteral(".zip"));
+    const QString path =
+        QDir(m_options.tempFolder)
+            .filePath(QStringLiteral("upload_pack_") + QString::number(clock().nowMs()) + QStringLiteral(".zip"));
     QuaZip zip(path);
     if (!zip.open(QuaZip::mdCreate))
         throw UploadFailure("无法创建压缩包: " + path.toStdString());
@@ -259,8 +260,7 @@ QCoro::Task<bool> LogUploadService::uploadToOss(QString archivePath, QString key
             logger->warning(QStringLiteral("获取OSS Token失败"));
             co_return false;
         }
-        const QString policy =
-            QString::fromLatin1(policyDocument(token->expiration, clock().now().toUTC()).toBase64());
+        const QString policy = QString::fromLatin1(policyDocument(token->expiration, clock().now().toUTC()).toBase64());
         const QString signature = signPolicy(token->accessKeySecret, policy);
         const QString boundary = QStringLiteral("boundary") + QString::number(clock().nowMs());
         QFile archive(archivePath);

@@ -20,7 +20,7 @@ class Clock;
 // compressing is declared for listeners but never emitted.
 enum class UploadPhase { collecting, compressing, uploading, done, failed };
 QString phaseName(UploadPhase phase); // "collecting", ...
-QString textForm(UploadPhase phase);  // "UploadPhase.collecting", ...
+QString textForm(UploadPhase phase); // "UploadPhase.collecting", ...
 
 struct UploadStatus
 {
@@ -39,7 +39,7 @@ struct LogUploadOptions
     std::shared_ptr<OssTokenProvider> tokenProvider;
     // Checkpoints the write-ahead log of every open database before their files are taken.
     std::function<QCoro::Task<void>()> checkpointDatabases;
-    QString tempFolder;          // the system's temporary folder when empty
+    QString tempFolder; // the system's temporary folder when empty
     qint64 postTimeoutMs = 60000;
 };
 

@@ -38,8 +38,8 @@ QString jsonTextForm(const Json &value)
     case Json::value_t::number_float: {
         const double d = value.get<double>();
         QString text = ecmaNumberToString(d);
-        const bool plainWhole = !text.contains(u'.') && !text.contains(u'e') && !text.contains(u'N')
-            && !text.contains(u'I');
+        const bool plainWhole =
+            !text.contains(u'.') && !text.contains(u'e') && !text.contains(u'N') && !text.contains(u'I');
         if (plainWhole)
             text += QStringLiteral(".0");
         return text;

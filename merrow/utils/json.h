@@ -8,8 +8,7 @@
 using Json = nlohmann::ordered_json;
 
 namespace nlohmann {
-template<>
-struct adl_serializer<QString>
+template <> struct adl_serializer<QString>
 {
     static void to_json(ordered_json &j, const QString &s) { j = s.toStdString(); }
     static void from_json(const ordered_json &j, QString &s) { s = QString::fromStdString(j.get<std::string>()); }

@@ -2,14 +2,14 @@
 
 #include "audio_fakes/fake_tts_engine.h"
 #include "engine/audio/kds_audio_service.h"
+#include "engine/boards/tv_call_settings_notifier.h"
 #include "engine/config/kds_config_notifier.h"
 #include "engine/orders/kds_state_notifier.h"
-#include "engine/boards/tv_call_settings_notifier.h"
+#include "log_capture.h"
 #include "manual_clock.h"
+#include "merrow/device/device_info_service.h"
 #include "merrow/platform/preferences_store.h"
 #include "platform_fakes/fake_system.h"
-#include "log_capture.h"
-#include "merrow/device/device_info_service.h"
 
 #include <functional>
 #include <memory>

@@ -9,10 +9,9 @@
 
 using namespace kds;
 using namespace Qt::StringLiterals;
+using kdstest::AudioRig;
 using kdstest::FakeTtsEngine;
 using kdstest::run;
-using kdstest::AudioRig;
-
 
 class KdsAudioServiceTest : public QObject
 {
@@ -52,21 +51,20 @@ private Q_SLOTS:
         QTest::newRow("voice off") << u"newOrder"_s << u"voiceOff"_s << u""_s << u""_s;
         QTest::newRow("urge off by default") << u"urge"_s << u""_s << u""_s << u""_s;
         QTest::newRow("urge") << u"urge"_s << u"urgeOn"_s << u"A12 的 宫保鸡丁 催菜了，请尽快出品"_s << u"urge"_s;
-        QTest::newRow("urge with count") << u"urge"_s << u"urgeCountTemplate"_s << u"宫保鸡丁第3次催菜"_s
-                                         << u"urge"_s;
-        QTest::newRow("urge, blank template") << u"urge"_s << u"urgeBlank"_s << u"注意，有菜品被催菜了，请尽快出品"_s
-                                              << u"urge"_s;
+        QTest::newRow("urge with count") << u"urge"_s << u"urgeCountTemplate"_s << u"宫保鸡丁第3次催菜"_s << u"urge"_s;
+        QTest::newRow("urge, blank template")
+            << u"urge"_s << u"urgeBlank"_s << u"注意，有菜品被催菜了，请尽快出品"_s << u"urge"_s;
         QTest::newRow("urge needs the master switch") << u"urge"_s << u"urgeOnVoiceOff"_s << u""_s << u""_s;
         QTest::newRow("called dish") << u"called"_s << u"calledOn"_s << u"A12 的 宫保鸡丁 已叫起，请出品"_s
                                      << u"called_dish"_s;
-        QTest::newRow("called dish, blank template") << u"called"_s << u"calledBlank"_s
-                                                     << u"注意，有菜品已叫起，请出品"_s << u"called_dish"_s;
+        QTest::newRow("called dish, blank template")
+            << u"called"_s << u"calledBlank"_s << u"注意，有菜品已叫起，请出品"_s << u"called_dish"_s;
         QTest::newRow("template with every variable")
             << u"newOrder"_s << u"everyVariable"_s << u"A12/大厅/202612140001/4/李四/美团/09:30"_s << u"new_order"_s;
-        QTest::newRow("unknown channel spoken as its code") << u"newOrder"_s << u"unknownChannel"_s
-                                                            << u"A12 来单了，XYZ 来单了"_s << u"new_order"_s;
-        QTest::newRow("call number new_order") << u"callNewOrder"_s << u""_s << u"A12 来单了，美团 来单了"_s
-                                               << u"new_order"_s;
+        QTest::newRow("unknown channel spoken as its code")
+            << u"newOrder"_s << u"unknownChannel"_s << u"A12 来单了，XYZ 来单了"_s << u"new_order"_s;
+        QTest::newRow("call number new_order")
+            << u"callNewOrder"_s << u""_s << u"A12 来单了，美团 来单了"_s << u"new_order"_s;
     }
     void kitchenEvents()
     {
@@ -215,8 +213,9 @@ private Q_SLOTS:
         rig.clock.advance(1500);
         rig.audio->playCallNumber(u"002"_s);
         rig.clock.advance(20000);
-        QCOMPARE(rig.spoken(), (QStringList{u"请取餐，〇〇一 号请就餐"_s, u"请取餐，〇〇二 号请就餐"_s,
-                                            u"请取餐，〇〇二 号请就餐"_s}));
+        QCOMPARE(
+            rig.spoken(),
+            (QStringList{u"请取餐，〇〇一 号请就餐"_s, u"请取餐，〇〇二 号请就餐"_s, u"请取餐，〇〇二 号请就餐"_s}));
         QCOMPARE(rig.spokenAt(), (QList<qint64>{0, 1500, 4500}));
     }
 
@@ -312,8 +311,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("warning");
         QTest::newRow("switched off") << false << u"A12"_s << true << u"[KDS-超时播报] 跳过：超时播报开关未开启"_s;
         QTest::newRow("no label") << true << u""_s << true << u"[KDS-超时播报] 跳过：桌台名为空"_s;
-        QTest::newRow("voice mode, speech not ready") << true << u"A12"_s << false
-                                                      << u"[KDS-超时播报] 跳过：语音模式但 TTS 引擎未就绪"_s;
+        QTest::newRow("voice mode, speech not ready")
+            << true << u"A12"_s << false << u"[KDS-超时播报] 跳过：语音模式但 TTS 引擎未就绪"_s;
     }
     void timeoutSkips()
     {
@@ -424,9 +423,10 @@ private Q_SLOTS:
         rig.audio->previewCalledDish(u"${tableName}叫起"_s);
         rig.change([](KdsConfig &c) { c.sysModelType = SysModelType::tv; });
         rig.audio->previewCall(u""_s);
-        QCOMPARE(rig.spoken().mid(1), (QStringList{u"A12 来单了，闪购 来单了"_s, u"A12加菜了，鱼香肉丝"_s,
-                                                    u"A12 请取餐，018 号请就餐"_s, u"注意，有菜品超时了，请尽快出品"_s,
-                                                    u"A12催了2次"_s, u"A12叫起"_s, u"请A〇〇一号顾客取餐"_s}));
+        QCOMPARE(rig.spoken().mid(1),
+                 (QStringList{u"A12 来单了，闪购 来单了"_s, u"A12加菜了，鱼香肉丝"_s, u"A12 请取餐，018 号请就餐"_s,
+                              u"注意，有菜品超时了，请尽快出品"_s, u"A12催了2次"_s, u"A12叫起"_s,
+                              u"请A〇〇一号顾客取餐"_s}));
         QCOMPARE(rig.callInfo(), before);
         QCOMPARE(rig.audio->queue().pending().size(), 1);
     }

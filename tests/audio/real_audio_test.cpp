@@ -1,11 +1,11 @@
 #include "engine/audio/kds_audio_service.h"
+#include "log_capture.h"
 #include "merrow/audio/alarm_player.h"
 #include "merrow/audio/qt_tts_engine.h"
 #include "merrow/audio/tts_broadcast_queue.h"
 #include "merrow/audio/tts_service.h"
 #include "merrow/utils/clock.h"
 #include "merrow_core/coro_test_helpers.h"
-#include "log_capture.h"
 #include "test_registry.h"
 
 #include <QAudioBuffer>
@@ -50,8 +50,9 @@ public:
         settings.close();
         m_socket = m_dir.filePath(u"speechd.sock"_s);
         m_pidFile = m_dir.filePath(u"speechd.pid"_s);
-        const int rc = QProcess::execute(daemon, {u"-d"_s, u"-C"_s, conf, u"-S"_s, m_socket, u"-c"_s, u"unix_socket"_s,
-                                                  u"-t"_s, u"30"_s, u"-P"_s, m_pidFile, u"-L"_s, m_dir.path()});
+        const int rc = QProcess::execute(daemon,
+                                         {u"-d"_s, u"-C"_s, conf, u"-S"_s, m_socket, u"-c"_s, u"unix_socket"_s, u"-t"_s,
+                                          u"30"_s, u"-P"_s, m_pidFile, u"-L"_s, m_dir.path()});
         if (rc != 0)
             return u"speech-dispatcher did not start (exit %1)"_s.arg(rc);
         if (!QTest::qWaitFor([this] { return QFile::exists(m_socket); }, 5000))

@@ -43,12 +43,12 @@ private Q_SLOTS:
         origin = clock->monotonicMs();
         auto fake = std::make_unique<FakeTtsEngine>(*clock);
         engine = fake.get();
-        tts = std::make_unique<merrow::TtsService>(std::move(fake), std::make_unique<merrow::VoiceListDelegate>(u"linux"_s),
-                                                   merrow::TtsConfig{});
+        tts = std::make_unique<merrow::TtsService>(
+            std::move(fake), std::make_unique<merrow::VoiceListDelegate>(u"linux"_s), merrow::TtsConfig{});
         run(tts->init());
         lines.clear();
-        queue = std::make_unique<merrow::TtsBroadcastQueue>(*tts, *clock,
-                                                            [this](const QString &m, std::optional<Json>) { lines.append(m); });
+        queue = std::make_unique<merrow::TtsBroadcastQueue>(
+            *tts, *clock, [this](const QString &m, std::optional<Json>) { lines.append(m); });
     }
     void cleanup()
     {
@@ -63,8 +63,9 @@ private Q_SLOTS:
         enqueue({u"一号桌来单了"_s, u"二号桌来单了"_s, u"三号桌来单了"_s, u"四号桌来单了"_s, u"五号桌来单了"_s});
         QCOMPARE(engine->spokenTexts(), QStringList{u"一号桌来单了"_s});
         clock->advance(10000);
-        QCOMPARE(engine->spokenTexts(), (QStringList{u"一号桌来单了"_s, u"二号桌来单了"_s, u"三号桌来单了"_s,
-                                                      u"四号桌来单了"_s, u"五号桌来单了"_s}));
+        QCOMPARE(engine->spokenTexts(),
+                 (QStringList{u"一号桌来单了"_s, u"二号桌来单了"_s, u"三号桌来单了"_s, u"四号桌来单了"_s,
+                              u"五号桌来单了"_s}));
         QCOMPARE(spokenAt(), (QList<qint64>{0, 1000, 2000, 3000, 4000}));
         QVERIFY(!queue->isDraining());
         QCOMPARE(lines.count(u"[TtsQueue] 入队"_s), 5);

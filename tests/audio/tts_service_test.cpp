@@ -1,9 +1,9 @@
 #include "audio_fakes/fake_tts_engine.h"
+#include "log_capture.h"
 #include "manual_clock.h"
 #include "merrow/audio/qt_tts_engine.h"
 #include "merrow/audio/tts_service.h"
 #include "merrow_core/coro_test_helpers.h"
-#include "log_capture.h"
 #include "test_registry.h"
 
 #include <QSignalSpy>
@@ -28,8 +28,8 @@ class TtsServiceTest : public QObject
         engine = fake.get();
         if (script)
             script(*engine);
-        tts = std::make_unique<merrow::TtsService>(std::move(fake), std::make_unique<merrow::VoiceListDelegate>(u"windows"_s),
-                                                   merrow::TtsConfig{});
+        tts = std::make_unique<merrow::TtsService>(
+            std::move(fake), std::make_unique<merrow::VoiceListDelegate>(u"windows"_s), merrow::TtsConfig{});
     }
 
 private Q_SLOTS:
@@ -49,7 +49,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("name");
-        QTest::newRow("dash separated, rest joined again") << u"zh-CN - Voice A - 2"_s << u"zh-CN"_s << u"Voice A - 2"_s;
+        QTest::newRow("dash separated, rest joined again")
+            << u"zh-CN - Voice A - 2"_s << u"zh-CN"_s << u"Voice A - 2"_s;
         QTest::newRow("colon separated") << u"zh-CN:Voice B"_s << u"zh-CN"_s << u"Voice B"_s;
         QTest::newRow("colons joined again") << u"zh:Voice:C"_s << u"zh"_s << u"Voice:C"_s;
         QTest::newRow("bare name") << u"Voice C"_s << u""_s << u"Voice C"_s;
@@ -93,8 +94,9 @@ private Q_SLOTS:
         QVERIFY(tts->isReady());
         QCOMPARE(tts->selectedEngine(), std::optional(u"zh-CN - Voice A"_s));
         QCOMPARE(tts->defaultEngine(), std::optional(u"zh-CN - Voice A"_s));
-        QCOMPARE(engine->calls, (QStringList{u"voices"_s, u"setVoice Voice A|zh-CN"_s, u"setLanguage zh-CN"_s,
-                                             u"setRate 0.5"_s, u"setVolume 1"_s, u"setPitch 1"_s}));
+        QCOMPARE(engine->calls,
+                 (QStringList{u"voices"_s, u"setVoice Voice A|zh-CN"_s, u"setLanguage zh-CN"_s, u"setRate 0.5"_s,
+                              u"setVolume 1"_s, u"setPitch 1"_s}));
         const auto done = logs->matching(u"[TtsService] 设置完成"_s);
         QCOMPARE(done.size(), 1);
         QCOMPARE(done.first().data->value("selected", std::string()), std::string("zh-CN - Voice A"));
@@ -111,12 +113,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("logLine");
         const QStringList two{u"zh-CN - A"_s, u""_s, u"zh-CN - B"_s};
         using L = FakeTtsEngine::Language;
-        QTest::newRow("voices and language") << two << int(L::available) << false << true << true
-                                             << u"[TtsService] 设置完成"_s;
+        QTest::newRow("voices and language")
+            << two << int(L::available) << false << true << true << u"[TtsService] 设置完成"_s;
         QTest::newRow("no voices") << QStringList() << int(L::available) << false << true << false
                                    << u"[TtsService] 设置完成"_s;
-        QTest::newRow("language missing") << two << int(L::unavailable) << false << true << false
-                                          << u"[TtsService] 设置完成"_s;
+        QTest::newRow("language missing")
+            << two << int(L::unavailable) << false << true << false << u"[TtsService] 设置完成"_s;
         QTest::newRow("language question fails") << two << int(L::unanswerable) << false << true << true
                                                  << u"[TtsService] 语言可用性查询不支持，假设语言可用"_s;
         QTest::newRow("platform fails") << two << int(L::available) << true << false << false

@@ -1,8 +1,8 @@
 #include "engine/boards/tv_call_settings_notifier.h"
+#include "log_capture.h"
 #include "merrow/platform/preferences_store.h"
 #include "records/queue_call_log.h"
 #include "records/tv_call_settings.h"
-#include "log_capture.h"
 #include "test_registry.h"
 
 #include <QSignalSpy>
@@ -79,20 +79,19 @@ private Q_SLOTS:
         QTest::newRow("one enum") << u"{\"popupEffect\":\"blink_then_stay\"}"_s
                                   << with([](TvCallSettings &s) { s.popupEffect = TvCallPopupEffect::blinkThenStay; })
                                   << QStringList();
-        QTest::newRow("unknown size code") << u"{\"popupSize\":\"huge\"}"_s << TvCallSettings::defaults().toJson()
-                                           << QStringList();
-        QTest::newRow("codes are case-sensitive") << u"{\"layout\":\"Vertical\"}"_s
-                                                  << TvCallSettings::defaults().toJson() << QStringList();
+        QTest::newRow("unknown size code")
+            << u"{\"popupSize\":\"huge\"}"_s << TvCallSettings::defaults().toJson() << QStringList();
+        QTest::newRow("codes are case-sensitive")
+            << u"{\"layout\":\"Vertical\"}"_s << TvCallSettings::defaults().toJson() << QStringList();
         QTest::newRow("null layout") << u"{\"layout\":null,\"audioCount\":2}"_s
                                      << with([](TvCallSettings &s) { s.audioCount = 2; }) << QStringList();
-        QTest::newRow("integer real accepted") << u"{\"calledListFontSize\":24}"_s
-                                               << with([](TvCallSettings &s) { s.calledListFontSize = 24.0; })
-                                               << QStringList();
+        QTest::newRow("integer real accepted")
+            << u"{\"calledListFontSize\":24}"_s << with([](TvCallSettings &s) { s.calledListFontSize = 24.0; })
+            << QStringList();
         QTest::newRow("null real") << u"{\"speechRate\":null}"_s << TvCallSettings::defaults().toJson()
                                    << QStringList();
-        QTest::newRow("empty template kept") << u"{\"callTemplate\":\"\"}"_s
-                                             << with([](TvCallSettings &s) { s.callTemplate = u""_s; })
-                                             << QStringList();
+        QTest::newRow("empty template kept")
+            << u"{\"callTemplate\":\"\"}"_s << with([](TvCallSettings &s) { s.callTemplate = u""_s; }) << QStringList();
         QTest::newRow("no clamping") << u"{\"popupBlinkDurationMs\":-5}"_s
                                      << with([](TvCallSettings &s) { s.popupBlinkDurationMs = -5; }) << QStringList();
         // One value of the wrong type costs only its own field.
@@ -141,8 +140,9 @@ private Q_SLOTS:
     void holderKeepsTheReadableFields()
     {
         merrow::MemoryPreferencesStore prefs;
-        prefs.setString(u"tv_call_settings"_s,
-                        u"{\"callTemplate\":\"请{queueNo}号\",\"audioCount\":3,\"popupStaySeconds\":\"13800138000\"}"_s);
+        prefs.setString(
+            u"tv_call_settings"_s,
+            u"{\"callTemplate\":\"请{queueNo}号\",\"audioCount\":3,\"popupStaySeconds\":\"13800138000\"}"_s);
         TvCallSettingsNotifier holder(prefs);
         QCOMPARE(holder.state().callTemplate, u"请{queueNo}号"_s);
         QCOMPARE(holder.state().audioCount, 3);
@@ -205,8 +205,8 @@ private Q_SLOTS:
         QTest::newRow("kiosk ticket")
             << uR"({"id":7,"queueNo":"A018","phone":"13800138000","personNum":"4","queueName":"小桌","callNum":1})"_s
             << uR"({"queueNo":"A018","queueName":"小桌","personNum":"4"})"_s;
-        QTest::newRow("values kept as they came") << uR"({"personNum":3,"queueNo":18,"tel":"13800138000"})"_s
-                                                  << uR"({"queueNo":18,"personNum":3})"_s;
+        QTest::newRow("values kept as they came")
+            << uR"({"personNum":3,"queueNo":18,"tel":"13800138000"})"_s << uR"({"queueNo":18,"personNum":3})"_s;
         QTest::newRow("nothing to show") << uR"({"phone":"13800138000"})"_s << u"{}"_s;
         QTest::newRow("no map") << u"null"_s << u"{}"_s;
     }

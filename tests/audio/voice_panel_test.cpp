@@ -1,6 +1,6 @@
 #include "audio_rig.h"
-#include "features/shared/voice/kds_voice_panel_controller.h"
 #include "core/l10n/kds_texts.h"
+#include "features/shared/voice/kds_voice_panel_controller.h"
 #include "test_registry.h"
 
 #include <QSignalSpy>
@@ -17,8 +17,7 @@ struct PanelRig
 {
     explicit PanelRig(std::function<void(kdstest::FakeTtsEngine &)> script = {})
         : audio(std::move(script))
-    {
-    }
+    { }
     std::unique_ptr<KdsVoicePanelController> make()
     {
         return std::make_unique<KdsVoicePanelController>(*audio.config, *audio.audio, texts,
@@ -221,9 +220,10 @@ private Q_SLOTS:
         panel->callBlock()->preview();
         panel->timeoutBlock()->setText(u"${timeoutSubject}超时"_s);
         panel->timeoutBlock()->preview();
-        QCOMPARE(rig.audio.spoken(), (QStringList{u"A12 来单了，闪购 来单了"_s, u"A12 加菜了，宫保鸡丁"_s,
-                                                  u"注意，有菜品被催菜了，请尽快出品"_s, u"A12叫起"_s,
-                                                  u"A12 请取餐，018 号请就餐"_s, u"有3个商品超时"_s}));
+        QCOMPARE(
+            rig.audio.spoken(),
+            (QStringList{u"A12 来单了，闪购 来单了"_s, u"A12 加菜了，宫保鸡丁"_s, u"注意，有菜品被催菜了，请尽快出品"_s,
+                         u"A12叫起"_s, u"A12 请取餐，018 号请就餐"_s, u"有3个商品超时"_s}));
         QCOMPARE(rig.audio.callInfo(), std::nullopt);
     }
 };

@@ -20,8 +20,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected");
 
         const VoiceVariables full{{u"tableName"_s, u"A12"_s}, {u"itemName"_s, u"宫保鸡丁"_s}};
-        QTest::newRow("nothing empty, no clean-up") << u"${tableName} 加菜了，${itemName}"_s << full
-                                                   << u"A12 加菜了，宫保鸡丁"_s;
+        QTest::newRow("nothing empty, no clean-up")
+            << u"${tableName} 加菜了，${itemName}"_s << full << u"A12 加菜了，宫保鸡丁"_s;
         QTest::newRow("empty table: leading space removed")
             << u"${tableName} 加菜了，${itemName}"_s
             << VoiceVariables{{u"tableName"_s, u""_s}, {u"itemName"_s, u"宫保鸡丁"_s}} << u"加菜了，宫保鸡丁"_s;
@@ -39,21 +39,20 @@ private Q_SLOTS:
         QTest::newRow("callTarget falls back to the table")
             << u"${callTarget}"_s << VoiceVariables{{u"queueNo"_s, u""_s}, {u"tableName"_s, u"A12"_s}} << u"A12"_s;
         QTest::newRow("callTarget prefers the number")
-            << u"${callTarget}"_s << VoiceVariables{{u"queueNo"_s, u"018"_s}, {u"tableName"_s, u"A12"_s}}
-            << u"018"_s;
+            << u"${callTarget}"_s << VoiceVariables{{u"queueNo"_s, u"018"_s}, {u"tableName"_s, u"A12"_s}} << u"018"_s;
         QTest::newRow("timeoutSubject falls back to the dish")
             << u"${timeoutSubject}超时了"_s << VoiceVariables{{u"itemName"_s, u"宫保鸡丁"_s}} << u"宫保鸡丁超时了"_s;
         QTest::newRow("orderLabel falls back to the meal number")
             << u"${orderLabel}"_s << VoiceVariables{{u"orderLabel"_s, u""_s}, {u"mealNo"_s, u"18"_s}} << u"18"_s;
-        QTest::newRow("unknown key looked up unchanged") << u"${foo}"_s << VoiceVariables{{u"foo"_s, u"bar"_s}}
-                                                         << u"bar"_s;
+        QTest::newRow("unknown key looked up unchanged")
+            << u"${foo}"_s << VoiceVariables{{u"foo"_s, u"bar"_s}} << u"bar"_s;
         QTest::newRow("Chinese inside braces is literal") << u"${桌台}"_s << full << u"${桌台}"_s;
         QTest::newRow("punctuation inside braces is literal") << u"{a-b}"_s << full << u"{a-b}"_s;
         QTest::newRow("no placeholder, no clean-up") << u"，，A"_s << full << u"，，A"_s;
-        QTest::newRow("leading run takes everything") << u"，${remark}。"_s << VoiceVariables{{u"remark"_s, u""_s}}
-                                                      << u""_s;
-        QTest::newRow("value not trimmed") << u"[${remark}]"_s << VoiceVariables{{u"remark"_s, u" 少辣 "_s}}
-                                           << u"[ 少辣 ]"_s;
+        QTest::newRow("leading run takes everything")
+            << u"，${remark}。"_s << VoiceVariables{{u"remark"_s, u""_s}} << u""_s;
+        QTest::newRow("value not trimmed")
+            << u"[${remark}]"_s << VoiceVariables{{u"remark"_s, u" 少辣 "_s}} << u"[ 少辣 ]"_s;
         QTest::newRow("ideographic space trimmed after an empty value")
             << u"\u3000${remark}好"_s << VoiceVariables{} << u"好"_s;
         QTest::newRow("empty template") << u""_s << full << u""_s;
@@ -77,10 +76,8 @@ private Q_SLOTS:
     {
         const QList<VoiceTemplatePart> parts = parseVoiceTemplate(u"请{queueNo}号${ queueName | tableName }，{桌}"_s);
         const QList<VoiceTemplatePart> expected = {
-            {u"请"_s, false, {}},
-            {u"{queueNo}"_s, true, {u"queueNo"_s}},
-            {u"号"_s, false, {}},
-            {u"${ queueName | tableName }"_s, true, {u"queueName"_s, u"tableName"_s}},
+            {u"请"_s, false, {}},     {u"{queueNo}"_s, true, {u"queueNo"_s}},
+            {u"号"_s, false, {}},     {u"${ queueName | tableName }"_s, true, {u"queueName"_s, u"tableName"_s}},
             {u"，{桌}"_s, false, {}},
         };
         QCOMPARE(parts, expected);

@@ -2,19 +2,19 @@
 // the quantity dialog, whole-card writes, all out, returns with their notices, table clearing, back to
 // the queue and calls; and the board controller's pages, clamp, area bar and redisplay on reconnect.
 #include "../engine/engine_rig.h"
+#include "core/l10n/kds_texts.h"
 #include "core/router/router.h"
 #include "core/ui/dialog_service.h"
-#include "features/shared/board/kds_board_actions.h"
-#include "features/shared/board/kds_board_dialogs.h"
 #include "engine/orders/kds_line_writes.h"
 #include "engine/orders/kds_refresh_service.h"
-#include "features/board/kds_normal_board_controller.h"
-#include "features/shared/notices/kds_failure_notifier.h"
 #include "engine/session/kds_connection_notifier.h"
-#include "core/l10n/kds_texts.h"
-#include "merrow/utils/format_quantity.h"
+#include "features/board/kds_normal_board_controller.h"
+#include "features/shared/board/kds_board_actions.h"
+#include "features/shared/board/kds_board_dialogs.h"
+#include "features/shared/notices/kds_failure_notifier.h"
 #include "golden/golden.h"
 #include "log_capture.h"
+#include "merrow/utils/format_quantity.h"
 #include "test_registry.h"
 
 #include <QSignalSpy>
@@ -34,10 +34,7 @@ struct BoardRig
     KdsTexts texts{QLocale(QLocale::Chinese, QLocale::China)};
     KdsBoardActions actions{{*engine.engine, engine.state, *engine.config, dialogs, texts, engine.clock}};
 
-    BoardRig()
-    {
-        engine.state.updateStaff(Staff{u"E1"_s, u"1001"_s, u"张师傅"_s});
-    }
+    BoardRig() { engine.state.updateStaff(Staff{u"E1"_s, u"1001"_s, u"张师傅"_s}); }
 
     // Runs a task while answering nothing, moving virtual time on so reloads after a refusal finish.
     void run(QCoro::Task<void> task)
@@ -261,9 +258,8 @@ private Q_SLOTS:
             return ++n == 2 ? FakeReply::refuse(u"已出品"_s) : FakeReply::ok(Json{{"pos_salesdetail", Json::array()}});
         });
         const auto logs = LogCapture::attach();
-        rig.run(rig.actions.orderCrossout({lineOf(u"L1"_s, 1), lineOf(u"L2"_s, 2), lineOf(u"L3"_s, 2, 2),
-                                           lineOf(u"L4"_s, 1)},
-                                          0));
+        rig.run(rig.actions.orderCrossout(
+            {lineOf(u"L1"_s, 1), lineOf(u"L2"_s, 2), lineOf(u"L3"_s, 2, 2), lineOf(u"L4"_s, 1)}, 0));
         const QList<Json> sent = rig.sent();
         QCOMPARE(sent.size(), 3); // L3 has nothing left
         QCOMPARE(sent[0]["salesDetail"][0]["id"], Json("L1"));
@@ -466,8 +462,12 @@ private Q_SLOTS:
         QSignalSpy refreshStarts(&refresh, &KdsRefreshService::started);
         QStringList errors;
         const merrow::ErrorSink sink = [&errors](std::exception_ptr) { errors.append(u"error"_s); };
-        KdsNormalBoardController board(BoardSession{{router, rig.dialogs, rig.texts, sink}, *rig.engine.config,
-                                                    rig.engine.state, *rig.engine.engine, connection, refresh,
+        KdsNormalBoardController board(BoardSession{{router, rig.dialogs, rig.texts, sink},
+                                                    *rig.engine.config,
+                                                    rig.engine.state,
+                                                    *rig.engine.engine,
+                                                    connection,
+                                                    refresh,
                                                     rig.engine.clock});
         board.start();
         QCOMPARE(refreshStarts.count(), 1);
@@ -585,8 +585,12 @@ private Q_SLOTS:
             c.isDishStatusFilter = false;
         });
         KdsRefreshService refresh(*rig.engine.engine, rig.engine.clock);
-        KdsNormalBoardController board(BoardSession{{router, rig.dialogs, rig.texts, {}}, *rig.engine.config,
-                                                    rig.engine.state, *rig.engine.engine, connection, refresh,
+        KdsNormalBoardController board(BoardSession{{router, rig.dialogs, rig.texts, {}},
+                                                    *rig.engine.config,
+                                                    rig.engine.state,
+                                                    *rig.engine.engine,
+                                                    connection,
+                                                    refresh,
                                                     rig.engine.clock});
         QVERIFY(board.guard());
         QVERIFY(!board.drawer());
@@ -659,8 +663,12 @@ private Q_SLOTS:
             c.isProduction = false;
         });
         KdsRefreshService refresh(*rig.engine.engine, rig.engine.clock);
-        KdsNormalBoardController board(BoardSession{{router, rig.dialogs, rig.texts, {}}, *rig.engine.config,
-                                                    rig.engine.state, *rig.engine.engine, connection, refresh,
+        KdsNormalBoardController board(BoardSession{{router, rig.dialogs, rig.texts, {}},
+                                                    *rig.engine.config,
+                                                    rig.engine.state,
+                                                    *rig.engine.engine,
+                                                    connection,
+                                                    refresh,
                                                     rig.engine.clock});
         rig.engine.state.updateShowItemMode(DisplayItemMode::byTable);
         const auto table = [](const QString &id, const QString &area, double out) {
@@ -672,9 +680,9 @@ private Q_SLOTS:
             t.outNum = out;
             return t;
         };
-        rig.engine.state.updateShowData({.showSalesTableList = Pages<SalesTable>{
-                                             {table(u"T1"_s, u"B区"_s, 2), table(u"T2"_s, u"A区"_s, 1)},
-                                             {table(u"T3"_s, QString(), 4), table(u"T4"_s, u"B区"_s, 1)}}});
+        rig.engine.state.updateShowData(
+            {.showSalesTableList = Pages<SalesTable>{{table(u"T1"_s, u"B区"_s, 2), table(u"T2"_s, u"A区"_s, 1)},
+                                                     {table(u"T3"_s, QString(), 4), table(u"T4"_s, u"B区"_s, 1)}}});
         QCOMPARE(board.areaChips().size(), 3);
         QCOMPARE(board.areaChips()[0].toMap()[u"countText"_s], u"8"_s); // tables without an area count in all
         QCOMPARE(board.areaChips()[1].toMap()[u"label"_s], u"A区"_s);
@@ -686,13 +694,12 @@ private Q_SLOTS:
         // Switching the view keeps the area.
         board.setViewMode(int(DisplayItemMode::byOrder));
         board.setViewMode(int(DisplayItemMode::byTable));
-        rig.engine.state.updateShowData({.showSalesTableList = Pages<SalesTable>{
-                                             {table(u"T1"_s, u"B区"_s, 2), table(u"T2"_s, u"A区"_s, 1)}}});
+        rig.engine.state.updateShowData(
+            {.showSalesTableList = Pages<SalesTable>{{table(u"T1"_s, u"B区"_s, 2), table(u"T2"_s, u"A区"_s, 1)}}});
         QCOMPARE(board.areaIndex(), 2);
         QCOMPARE(board.groupCardModel().rowCount(), 1);
     }
 };
-
 
 KDS_TEST_CLASS(BoardActionsTest)
 #include "board_actions_test.moc"

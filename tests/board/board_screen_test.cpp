@@ -2,10 +2,10 @@
 // every view and stage, the overdue levels, full pages, the empty board and the return dialog at both
 // screen sizes of the review, the loading mask and the connection guard around it; any QML warning fails.
 #include "core/ui/dialog_service.h"
-#include "features/shared/debug_view/kds_debug_sheet_controller.h"
-#include "features/board/kds_normal_board_controller.h"
-#include "features/shared/kds_flex_wrap.h"
 #include "engine/config/kds_config_notifier.h"
+#include "features/board/kds_normal_board_controller.h"
+#include "features/shared/debug_view/kds_debug_sheet_controller.h"
+#include "features/shared/kds_flex_wrap.h"
 #include "shell_fakes/shell_stage.h"
 #include "test_registry.h"
 

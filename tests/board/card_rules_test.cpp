@@ -1,8 +1,8 @@
 // The rules of the board's cards, headless: levels and the fallback timeout, frames, footer and line
 // buttons, titles by priority, channel badges, times and wait texts.
+#include "core/l10n/kds_localizations.h"
 #include "features/shared/cards/kds_card_rows.h"
 #include "kds_lines.h"
-#include "core/l10n/kds_localizations.h"
 #include "test_registry.h"
 
 #include <QTest>
@@ -127,12 +127,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("waitText");
         QTest::newRow("plain") << false << u"2024-05-01 11:50:10"_s << 0LL << 0LL << u"11:50"_s << u"等9分"_s;
         QTest::newRow("overdue") << false << u"2024-05-01 11:00:00"_s << 42LL << 2LL << u"11:00"_s << u"等42分"_s;
-        QTest::newRow("zone shown locally") << false << u"2024-05-01T02:00:00Z"_s << 0LL << 0LL << u"10:00"_s
-                                            << u"等120分"_s;
+        QTest::newRow("zone shown locally")
+            << false << u"2024-05-01T02:00:00Z"_s << 0LL << 0LL << u"10:00"_s << u"等120分"_s;
         QTest::newRow("no detail time") << true << u"2024-05-01 11:00:00"_s << 42LL << 3LL << QString() << QString();
         QTest::newRow("no time") << false << QString() << 0LL << 0LL << QString() << QString();
-        QTest::newRow("under a minute") << false << u"2024-05-01 11:59:30"_s << 0LL << 0LL << u"11:59"_s
-                                        << QString();
+        QTest::newRow("under a minute") << false << u"2024-05-01 11:59:30"_s << 0LL << 0LL << u"11:59"_s << QString();
     }
     void timeAndWaitTexts()
     {
@@ -290,19 +289,19 @@ private Q_SLOTS:
         QTest::addColumn<QString>("tap");
         QTest::newRow("out first") << true << true << false << 0 << false << 0.0
                                    << QStringList{u"crossout:出品"_s, u"retreat:退菜"_s} << u"crossout"_s;
-        QTest::newRow("no out, no return, nothing left") << false << false << false << 0 << false << 2.0
-                                                         << QStringList{} << u"crossout"_s;
-        QTest::newRow("no out, something left") << false << false << false << 0 << false << 0.0
-                                                << QStringList{u"crossout:出品"_s} << u"crossout"_s;
+        QTest::newRow("no out, no return, nothing left")
+            << false << false << false << 0 << false << 2.0 << QStringList{} << u"crossout"_s;
+        QTest::newRow("no out, something left")
+            << false << false << false << 0 << false << 0.0 << QStringList{u"crossout:出品"_s} << u"crossout"_s;
         QTest::newRow("out off, return on") << false << true << false << 0 << false << 0.0
                                             << QStringList{u"retreat:退菜"_s, u"crossout:出品"_s} << u"crossout"_s;
-        QTest::newRow("queue tab") << true << true << true << 0 << false << 0.0
-                                   << QStringList{u"crossoutStend:制作"_s} << u"crossoutStend"_s;
-        QTest::newRow("making tab without resume") << true << true << true << 1 << false << 0.0
-                                                   << QStringList{u"crossoutMake:出品"_s} << u"crossoutMake"_s;
-        QTest::newRow("making tab with resume") << true << true << true << 1 << true << 0.0
-                                                << QStringList{u"resumeStand:回退"_s, u"crossoutMake:出品"_s}
-                                                << u"crossoutMake"_s;
+        QTest::newRow("queue tab") << true << true << true << 0 << false << 0.0 << QStringList{u"crossoutStend:制作"_s}
+                                   << u"crossoutStend"_s;
+        QTest::newRow("making tab without resume")
+            << true << true << true << 1 << false << 0.0 << QStringList{u"crossoutMake:出品"_s} << u"crossoutMake"_s;
+        QTest::newRow("making tab with resume")
+            << true << true << true << 1 << true << 0.0 << QStringList{u"resumeStand:回退"_s, u"crossoutMake:出品"_s}
+            << u"crossoutMake"_s;
     }
     void dishButtons()
     {
@@ -340,7 +339,7 @@ private Q_SLOTS:
         QCOMPARE(v.deliveryTag->text, u"外卖"_s);
         QCOMPARE(textsOf(v.tags), QStringList{u"催"_s});
         QCOMPARE(v.tags.first().color, QColor::fromRgba(0xFFC62828)); // level exactly 1
-        QCOMPARE(v.waitText, u"等0分"_s);                            // shown also at 0
+        QCOMPARE(v.waitText, u"等0分"_s); // shown also at 0
         QCOMPARE(v.qtyText, u"x2.5"_s);
         QCOMPARE(v.attrText, u"口味: 微辣、大份"_s);
         QCOMPARE(v.remarkText, u"备注: 少辣"_s);

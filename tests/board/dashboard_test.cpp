@@ -65,8 +65,8 @@ struct DashboardRig
     EngineRig engine{2};
     DialogService dialogs{engine.clock};
     QStringList errors;
-    KdsDashboardController dashboard{dialogs, [this](std::exception_ptr) { errors.append(u"x"_s); },
-                                     *engine.config, engine.state, *engine.engine};
+    KdsDashboardController dashboard{dialogs, [this](std::exception_ptr) { errors.append(u"x"_s); }, *engine.config,
+                                     engine.state, *engine.engine};
 };
 
 } // namespace
@@ -91,8 +91,9 @@ private Q_SLOTS:
         QStringList labels;
         for (const QVariant &row : rows)
             labels.append(row.toMap().value(u"label"_s).toString());
-        QCOMPARE(labels, (QStringList{u"系统模式"_s, u"出品模式"_s, u"显示模式"_s, u"优先级"_s, u"行数"_s, u"列数"_s,
-                                      u"每页数量"_s, u"超时时间"_s, u"出品打印"_s, u"标签打印"_s}));
+        QCOMPARE(labels,
+                 (QStringList{u"系统模式"_s, u"出品模式"_s, u"显示模式"_s, u"优先级"_s, u"行数"_s, u"列数"_s,
+                              u"每页数量"_s, u"超时时间"_s, u"出品打印"_s, u"标签打印"_s}));
         QCOMPARE(rowValue(rows, u"系统模式"_s), toCode(SysModelType::kds));
         QCOMPARE(rowValue(rows, u"出品模式"_s), u"S"_s);
         QCOMPARE(rowValue(rows, u"显示模式"_s), u"分串"_s);
@@ -109,17 +110,17 @@ private Q_SLOTS:
     {
         DashboardRig rig;
         QCOMPARE(KdsDashboardCounts::of(rig.engine.s()), KdsDashboardCounts{});
-        QMap<QString, int> zero{{u"待出品"_s, 0}, {u"已出品"_s, 0}, {u"订单数"_s, 0},
+        QMap<QString, int> zero{{u"待出品"_s, 0}, {u"已出品"_s, 0},   {u"订单数"_s, 0},
                                 {u"桌台数"_s, 0}, {u"外卖新单"_s, 0}, {u"堂食新单"_s, 0}};
         QCOMPARE(tileCounts(rig.dashboard), zero);
 
         rig.engine.state.updateSalesDetailList(toLines({
-            dashLine(u"L1"_s, u"O1"_s, 2, 1, 1),    // served: the returned one is not owed
-            dashLine(u"L2"_s, u"O1"_s, 2, 0, 1),    // pending
-            dashLine(u"L3"_s, u"O2"_s, 1, 0, 0),    // pending, order O2 not started
-            dashLine(u"L4"_s, u"O3"_s, 3, 0, 0),    // pending, order O3 not started
+            dashLine(u"L1"_s, u"O1"_s, 2, 1, 1), // served: the returned one is not owed
+            dashLine(u"L2"_s, u"O1"_s, 2, 0, 1), // pending
+            dashLine(u"L3"_s, u"O2"_s, 1, 0, 0), // pending, order O2 not started
+            dashLine(u"L4"_s, u"O3"_s, 3, 0, 0), // pending, order O3 not started
             dashLine(u"L5"_s, u"O4"_s, 1, 0, 0, 1), // pending, in making
-            dashLine(u"L6"_s, u"O5"_s, 1, 0, 0),    // pending, packed order not started
+            dashLine(u"L6"_s, u"O5"_s, 1, 0, 0), // pending, packed order not started
         }));
         SalesDetail packed = dashLine(u"L7"_s, u"O5"_s, 1, 0, 0);
         packed.isNeedMealBox = u"2"_s;
@@ -133,7 +134,7 @@ private Q_SLOTS:
         table.id = u"ST1"_s;
         rig.engine.state.updateSalesTableList({Shared<SalesTable>(table), Shared<SalesTable>(table)});
 
-        const QMap<QString, int> expected{{u"待出品"_s, 6}, {u"已出品"_s, 1}, {u"订单数"_s, 5},
+        const QMap<QString, int> expected{{u"待出品"_s, 6}, {u"已出品"_s, 1},   {u"订单数"_s, 5},
                                           {u"桌台数"_s, 2}, {u"外卖新单"_s, 1}, {u"堂食新单"_s, 1}};
         QCOMPARE(tileCounts(rig.dashboard), expected);
     }

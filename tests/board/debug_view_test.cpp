@@ -1,11 +1,11 @@
 // The debug view: the section builders over known records (golden), the derived values and the take-away
 // label, the log entry, the JSON text checked with an independent parser, and the sheet's copy to the
 // clipboard.
+#include "core/l10n/kds_texts.h"
 #include "core/log/app_log_queue.h"
 #include "core/ui/dialog_service.h"
-#include "features/shared/debug_view/kds_debug_view.h"
 #include "features/shared/debug_view/kds_debug_sheet_controller.h"
-#include "core/l10n/kds_texts.h"
+#include "features/shared/debug_view/kds_debug_view.h"
 #include "golden/golden.h"
 #include "kds_lines.h"
 #include "manual_clock.h"
@@ -144,9 +144,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("makeMode");
         QTest::addColumn<int>("stage");
-        QTest::addColumn<QStringList>("dish");  // 阶段, 方法
+        QTest::addColumn<QStringList>("dish"); // 阶段, 方法
         QTest::addColumn<QStringList>("order"); // 阶段, onCrossout/退菜
-        QTest::addColumn<QString>("table");     // onCrossout/退菜/撤台
+        QTest::addColumn<QString>("table"); // onCrossout/退菜/撤台
         QTest::newRow("one stage") << false << 0 << QStringList{u"普通出品"_s, u"onCrossout"_s}
                                    << QStringList{u"普通"_s, u"出品+退菜"_s} << u"出品+退菜+撤台"_s;
         QTest::newRow("queue") << true << 0 << QStringList{u"制作(排队中)"_s, u"onCrossoutStend"_s}
@@ -183,8 +183,9 @@ private Q_SLOTS:
         SalesDetail line = inspectedLine(); // 3 sold, 1 returned, 2 out: fully out, fully in making
         const KdsConfig config;
         auto branch = [&](bool makeMode, int stage) {
-            return valueOf(KdsDebugInspector::detailRowView(line, config, makeMode, stage, u"按单"_s).sections.value(3).fields,
-                           u"分支"_s);
+            return valueOf(
+                KdsDebugInspector::detailRowView(line, config, makeMode, stage, u"按单"_s).sections.value(3).fields,
+                u"分支"_s);
         };
         QCOMPARE(branch(true, 0), u"已完成制作(无操作)"_s);
         QCOMPARE(branch(false, 0), u"已全部出品(无操作)"_s);
@@ -209,12 +210,14 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("expected"); // remain, recomputed, same, crossed, price, amount
         QTest::newRow("over-served") << QList<double>{3, 1, 2, 1, 0, 0} << QList<double>{10, 0, 0}
                                      << QStringList{u"-1.0"_s, u"0.0"_s, u"true"_s, u"true"_s, u"10.00"_s, u"10.00"_s};
-        QTest::newRow("price from amount") << QList<double>{2, 0, 0, 0, 2, 2} << QList<double>{0, 30, 0}
-                                           << QStringList{u"2.0"_s, u"2.0"_s, u"true"_s, u"false"_s, u"15.00"_s, u"30.00"_s};
+        QTest::newRow("price from amount")
+            << QList<double>{2, 0, 0, 0, 2, 2} << QList<double>{0, 30, 0}
+            << QStringList{u"2.0"_s, u"2.0"_s, u"true"_s, u"false"_s, u"15.00"_s, u"30.00"_s};
         QTest::newRow("no price") << QList<double>{2, 0, 0, 0, 0, 1} << QList<double>{0, 0, 0}
                                   << QStringList{u"2.0"_s, u"2.0"_s, u"false"_s, u"false"_s, u"0.00"_s, u"0.00"_s};
-        QTest::newRow("retail price, half") << QList<double>{2.5, 0, 0, 0, 0.5, 2.5} << QList<double>{0, 0, 12}
-                                            << QStringList{u"2.5"_s, u"2.5"_s, u"true"_s, u"false"_s, u"12.00"_s, u"6.00"_s};
+        QTest::newRow("retail price, half")
+            << QList<double>{2.5, 0, 0, 0, 0.5, 2.5} << QList<double>{0, 0, 12}
+            << QStringList{u"2.5"_s, u"2.5"_s, u"true"_s, u"false"_s, u"12.00"_s, u"6.00"_s};
     }
     void derivedValues()
     {
@@ -349,12 +352,13 @@ private Q_SLOTS:
         inspector.show({section, KdsDebugSection{u"空"_s, {}}}, u"宫保鸡丁"_s);
 
         QCOMPARE(log.pending().size(), 1);
-        QCOMPARE(log.pending().at(0).message, u"[KDS-DEBUG] 宫保鸡丁\n"
-                                              "  ── 原始字段 ──\n"
-                                              "    id = D1\n"
-                                              "    tableName = null\n"
-                                              "    salesQty = 2.0\n"
-                                              "  ── 空 ──"_s);
+        QCOMPARE(log.pending().at(0).message,
+                 u"[KDS-DEBUG] 宫保鸡丁\n"
+                 "  ── 原始字段 ──\n"
+                 "    id = D1\n"
+                 "    tableName = null\n"
+                 "    salesQty = 2.0\n"
+                 "  ── 空 ──"_s);
         QVERIFY(dialogs.current());
         QCOMPARE(dialogs.current()->kind(), u"调试面板"_s);
         auto *sheet = qobject_cast<KdsDebugSheetController *>(dialogs.current()->controller());

@@ -1,8 +1,8 @@
 // The timeout colour picker: the sheet's marks, what a swatch, "恢复默认" and a dismissal report, and a
 // chosen colour saved into the configuration as the settings screen saves it.
 #include "core/ui/dialog_service.h"
-#include "features/shared/timeout_color/kds_timeout_color_picker.h"
 #include "engine/config/kds_config_notifier.h"
+#include "features/shared/timeout_color/kds_timeout_color_picker.h"
 #include "manual_clock.h"
 #include "shell_fakes/shell_fixture.h"
 #include "test_registry.h"

@@ -2,10 +2,10 @@
 // with the fake restaurant's orders, at both screen sizes; any QML warning fails. The frames are written
 // as PNGs under the build folder (screenshots/tools/) for review.
 #include "core/router/route_paths.h"
+#include "fake_cashier/fake_restaurant.h"
 #include "features/dashboard/kds_dashboard_controller.h"
 #include "features/shared/debug_view/kds_debug_view.h"
 #include "features/shared/timeout_color/kds_timeout_color_picker.h"
-#include "fake_cashier/fake_restaurant.h"
 #include "kds_lines.h"
 #include "shell_fakes/shell_stage.h"
 #include "test_registry.h"
@@ -23,8 +23,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-template<typename T>
-QList<Shared<T>> sharedOf(const Json &rows)
+template <typename T> QList<Shared<T>> sharedOf(const Json &rows)
 {
     QList<Shared<T>> out;
     for (const Json &row : rows)
@@ -195,8 +194,12 @@ private Q_SLOTS:
         QCOMPARE(visibleTexts(stage, u"colorSheetTitle"_s), QStringList{u"选择超时颜色"_s});
         QCOMPARE(visibleTexts(stage, u"colorRestore"_s), QStringList{u"恢复默认"_s});
         // The current colour is the marked swatch: a border 3 wide.
-        QCOMPARE(stage.find(u"colorSwatch1"_s).value(0)->property("border").value<QObject *>()->property("width").toInt(), 3);
-        QCOMPARE(stage.find(u"colorSwatch6"_s).value(0)->property("border").value<QObject *>()->property("width").toInt(), 1);
+        QCOMPARE(
+            stage.find(u"colorSwatch1"_s).value(0)->property("border").value<QObject *>()->property("width").toInt(),
+            3);
+        QCOMPARE(
+            stage.find(u"colorSwatch6"_s).value(0)->property("border").value<QObject *>()->property("width").toInt(),
+            1);
         // A tap on a swatch reports it and closes the sheet.
         QSignalSpy chosen(&picker, &KdsTimeoutColorPickerController::colorChosen);
         auto *swatch = qobject_cast<QQuickItem *>(stage.find(u"colorSwatch6"_s).value(0));

@@ -4,16 +4,16 @@
 // focus after a tap on a card, and screenshots.
 #include "../engine/engine_rig.h"
 #include "audio_fakes/fake_tts_engine.h"
+#include "core/l10n/kds_texts.h"
 #include "core/router/route_paths.h"
 #include "core/router/router.h"
 #include "core/ui/dialog_service.h"
-#include "engine/orders/kds_board_records.h"
-#include "features/shared/topbar/kds_top_bar_controller.h"
 #include "engine/audio/kds_audio_service.h"
-#include "engine/session/kds_connection_notifier.h"
-#include "engine/printing/print_failure_provider.h"
 #include "engine/boards/tv_call_settings_notifier.h"
-#include "core/l10n/kds_texts.h"
+#include "engine/orders/kds_board_records.h"
+#include "engine/printing/print_failure_provider.h"
+#include "engine/session/kds_connection_notifier.h"
+#include "features/shared/topbar/kds_top_bar_controller.h"
 #include "merrow/platform/preferences_store.h"
 #include "shell_fakes/shell_stage.h"
 #include "test_registry.h"
@@ -67,9 +67,9 @@ struct TopBarRig
         audio = std::make_unique<KdsAudioService>(*engine.config, tv, engine.state, engine.clock, platform);
         engine.clock.runDue();
         connection = std::make_unique<KdsConnectionNotifier>(engine.ws, engine.clock);
-        bar = std::make_unique<KdsTopBarController>(ScreenTools{router, dialogs, texts, {}}, *engine.config,
-                                                    engine.state, *engine.engine, *audio, printFail, *connection,
-                                                    panel);
+        bar =
+            std::make_unique<KdsTopBarController>(ScreenTools{router, dialogs, texts, {}}, *engine.config, engine.state,
+                                                  *engine.engine, *audio, printFail, *connection, panel);
     }
 
     QStringList spoken() const { return tts ? tts->spokenTexts() : QStringList(); }
@@ -179,13 +179,13 @@ private Q_SLOTS:
         QTest::addColumn<bool>("onCashier");
         QTest::newRow("call off") << false << false << u"018"_s << u"请018号取餐"_s << true << u""_s << false;
         QTest::newRow("no call yet") << true << false << QString() << QString() << false << u""_s << false;
-        QTest::newRow("a new-order marker") << true << false << u"new_order"_s << u"来单了"_s << false << u""_s << false;
+        QTest::newRow("a new-order marker")
+            << true << false << u"new_order"_s << u"来单了"_s << false << u""_s << false;
         QTest::newRow("a timeout marker") << true << false << u"timeout"_s << u"超时了"_s << false << u""_s << false;
         QTest::newRow("on the cashier PC") << true << true << u"018"_s << u"请018号取餐"_s << true << u""_s << true;
-        QTest::newRow("replayed content") << true << false << u"018"_s << u"请018号取餐"_s << true
-                                          << u"请〇一八号取餐"_s << false;
-        QTest::newRow("blank content: the number") << true << false << u"018"_s << u"   "_s << true << u"*"_s
-                                                   << false;
+        QTest::newRow("replayed content")
+            << true << false << u"018"_s << u"请018号取餐"_s << true << u"请〇一八号取餐"_s << false;
+        QTest::newRow("blank content: the number") << true << false << u"018"_s << u"   "_s << true << u"*"_s << false;
     }
     void callTrigger()
     {
@@ -309,8 +309,8 @@ private Q_SLOTS:
         rig.engine.engine->getShowData();
         const std::map<DishStatusFilter, int> counts = rig.engine.s().dishStatusCounts;
         const QVariantList chips = bar.dishStatusChips();
-        const DishStatusFilter order[] = {DishStatusFilter::overdue, DishStatusFilter::waiting, DishStatusFilter::called,
-                                          DishStatusFilter::urged, DishStatusFilter::addDish};
+        const DishStatusFilter order[] = {DishStatusFilter::overdue, DishStatusFilter::waiting,
+                                          DishStatusFilter::called, DishStatusFilter::urged, DishStatusFilter::addDish};
         bool anyCount = false;
         for (int i = 0; i < 5; ++i) {
             const auto it = counts.find(order[i]);
@@ -319,7 +319,8 @@ private Q_SLOTS:
             QCOMPARE(entryAt(chips, i + 1).value(u"countText"_s).toString(), n > 0 ? QString::number(n) : QString());
         }
         QVERIFY(anyCount);
-        QCOMPARE(entryAt(chips, 2).value(u"countText"_s).toString(), QString::number(counts.at(DishStatusFilter::waiting)));
+        QCOMPARE(entryAt(chips, 2).value(u"countText"_s).toString(),
+                 QString::number(counts.at(DishStatusFilter::waiting)));
         QVERIFY(counts.at(DishStatusFilter::waiting) >= 1);
         QVERIFY(counts.at(DishStatusFilter::urged) >= 1);
 

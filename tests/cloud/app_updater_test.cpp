@@ -15,8 +15,8 @@
 
 using namespace Qt::StringLiterals;
 using kdstest::HttpPeer;
-using merrow::AppUpdateResult;
 using merrow::AppUpdater;
+using merrow::AppUpdateResult;
 using merrow::DownloadProgress;
 using merrow::DownloadResult;
 
@@ -93,9 +93,10 @@ private Q_SLOTS:
 
         QVERIFY(!AppUpdater::readVersionReply("{\"data\":[]}"_json_o, u"1.0.0"_s).hasUpdate());
         QVERIFY(!AppUpdater::readVersionReply("{\"data\":[null]}"_json_o, u"1.0.0"_s).hasUpdate());
-        QCOMPARE(AppUpdater::readVersionReply("{\"data\":{\"versionNum\":\"3.0\",\"manifestUrl\":\"m\"}}"_json_o, u"1.0"_s)
-                     .manifestUrl,
-                 std::optional<QString>(u"m"_s));
+        QCOMPARE(
+            AppUpdater::readVersionReply("{\"data\":{\"versionNum\":\"3.0\",\"manifestUrl\":\"m\"}}"_json_o, u"1.0"_s)
+                .manifestUrl,
+            std::optional<QString>(u"m"_s));
         QVERIFY(AppUpdater::readVersionReply("{\"versionNum\":\"3.0\"}"_json_o, u"1.0"_s).hasUpdate());
         QVERIFY(!AppUpdater::readVersionReply("{\"data\":{\"versionNum\":\"1.0\"}}"_json_o, u"1.0"_s).hasUpdate());
     }
@@ -183,9 +184,8 @@ private Q_SLOTS:
         reply.withoutLength = withoutLength;
         peer->reply(u"/dl/setup.exe"_s, reply);
         QList<DownloadProgress> progress;
-        const DownloadResult r = kdstest::awaitTask(
-            updater->downloadUpdate([&progress](DownloadProgress p) { progress.append(p); },
-                                            peer->url(u"/dl/setup.exe"_s)));
+        const DownloadResult r = kdstest::awaitTask(updater->downloadUpdate(
+            [&progress](DownloadProgress p) { progress.append(p); }, peer->url(u"/dl/setup.exe"_s)));
         QVERIFY2(r.ok, qPrintable(r.error));
         QCOMPARE(r.path, QDir(temp->path()).filePath(u"brolt_update.exe"_s));
         QFile file(r.path);
@@ -203,7 +203,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("error");
-        QTest::newRow("plain http to another machine") << u"http://dl.example.com/a.exe"_s << u"只允许通过 https 下载"_s;
+        QTest::newRow("plain http to another machine")
+            << u"http://dl.example.com/a.exe"_s << u"只允许通过 https 下载"_s;
         QTest::newRow("ftp") << u"ftp://dl.example.com/a.exe"_s << u"只允许通过 https 下载"_s;
         QTest::newRow("not found") << u"PEER/missing.exe"_s << u"Not Found"_s;
     }
@@ -245,12 +246,14 @@ private Q_SLOTS:
     void install_verifiedInstaller_isLaunched()
     {
         const QString path = writeInstaller();
-        const merrow::InstallOutcome outcome = QCoro::waitFor(updater->installUpdate(path, u"https://dl.example.com/a.exe"_s));
+        const merrow::InstallOutcome outcome =
+            QCoro::waitFor(updater->installUpdate(path, u"https://dl.example.com/a.exe"_s));
         QVERIFY(outcome.installerStarted && outcome.ok());
         QCOMPARE(starter->directStarts.size(), 1);
         QCOMPARE(starter->directStarts[0].program, path);
         QVERIFY(starter->opened.isEmpty());
-        QCOMPARE(logs->matching(u"[Update] 开始安装更新包"_s).at(0).data->dump(), Json({{"path", path}, {"platform", "linux"}}).dump());
+        QCOMPARE(logs->matching(u"[Update] 开始安装更新包"_s).at(0).data->dump(),
+                 Json({{"path", path}, {"platform", "linux"}}).dump());
         const auto started = logs->matching(u"[Update] 安装包已启动"_s);
         QCOMPARE(started.size(), 1);
         QCOMPARE((*started[0].data)["method"], Json("createProcess"));
@@ -275,7 +278,8 @@ private Q_SLOTS:
     void install_missingOrUnstartableInstaller_opensTheAddressInTheBrowser()
     {
         const QString url = u"https://dl.example.com/a.exe"_s;
-        const merrow::InstallOutcome missing = QCoro::waitFor(updater->installUpdate(temp->filePath(u"gone.exe"_s), url));
+        const merrow::InstallOutcome missing =
+            QCoro::waitFor(updater->installUpdate(temp->filePath(u"gone.exe"_s), url));
         QVERIFY(missing.openedInBrowser && missing.ok());
         QCOMPARE(starter->opened, QList<QUrl>({QUrl(url)}));
         QVERIFY(logs->contains(u"[Update] 安装包不存在，回退浏览器直链"_s));

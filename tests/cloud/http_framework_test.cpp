@@ -100,7 +100,8 @@ private Q_SLOTS:
         QFETCH(int, micros);
         QFETCH(QString, digits);
         const QDateTime t(QDate(2026, 1, 5), QTime(7, 8, 9, 950));
-        QCOMPARE(HttpFramework::transitionId(u"KDS"_s, u"00"_s, t, micros), u"KDS--0000-202601050708099-"_s + digits + u"-00"_s);
+        QCOMPARE(HttpFramework::transitionId(u"KDS"_s, u"00"_s, t, micros),
+                 u"KDS--0000-202601050708099-"_s + digits + u"-00"_s);
     }
 
     void detectedLocalAddress_isAnIpv4Address()
@@ -123,8 +124,8 @@ private Q_SLOTS:
         start();
         http().setAuthToken(u"tok-1"_s);
         peer->replyJson(u"/p"_s, 200, "{}");
-        const HttpResponse posted = kdstest::awaitTask(
-            http().post(u"/p"_s, Json{{"username", "kds"}, {"n", 1}}, u"Basic YWJjZGVmZ2hpams="_s));
+        const HttpResponse posted =
+            kdstest::awaitTask(http().post(u"/p"_s, Json{{"username", "kds"}, {"n", 1}}, u"Basic YWJjZGVmZ2hpams="_s));
         QVERIFY(posted.success);
         QCOMPARE(peer->requests().at(0).header("Authorization"), QByteArray("Basic YWJjZGVmZ2hpams="));
         QCOMPARE(peer->requests().at(0).body, QByteArray("{\"username\":\"kds\",\"n\":1}"));
@@ -151,7 +152,8 @@ private Q_SLOTS:
         QTest::newRow("2xx, not json") << 200 << QByteArray("<html>") << false << u"响应解析失败: "_s;
         QTest::newRow("2xx, message not text") << 200 << QByteArray("{\"message\":5}") << false << u"响应解析失败: "_s;
         QTest::newRow("500 with error") << 500 << QByteArray("{\"error\":\"x\"}") << false << u"x"_s;
-        QTest::newRow("404 with message") << 404 << QByteArray("{\"message\":\"没有\",\"error\":\"e\"}") << false << u"没有"_s;
+        QTest::newRow("404 with message")
+            << 404 << QByteArray("{\"message\":\"没有\",\"error\":\"e\"}") << false << u"没有"_s;
         QTest::newRow("400 without body") << 400 << QByteArray() << false << u"请求失败"_s;
     }
     void replies_becomeResults()
@@ -313,7 +315,8 @@ private Q_SLOTS:
     {
         QCOMPARE(HttpResponse::succeeded(200, std::nullopt, u"操作成功"_s).toString(),
                  u"HttpResponse{success: true, statusCode: 200, message: 操作成功}"_s);
-        QCOMPARE((merrow::HttpException{u"m"_s, std::nullopt}).toString(), u"HttpException{message: m, statusCode: null}"_s);
+        QCOMPARE((merrow::HttpException{u"m"_s, std::nullopt}).toString(),
+                 u"HttpException{message: m, statusCode: null}"_s);
         QCOMPARE(merrow::textForm(merrow::HttpMethod::delete_), u"HttpMethod.delete"_s);
     }
 };

@@ -29,8 +29,7 @@ class FixedFolder final : public merrow::LogDirProvider, public merrow::Database
 public:
     explicit FixedFolder(QString path)
         : m_path(std::move(path))
-    {
-    }
+    { }
     // Copied out: QCoro 0.8 moves from any non-const value named in co_return.
     QCoro::Task<QString> logDirPath() override
     {
@@ -161,17 +160,18 @@ private Q_SLOTS:
 
     void logCollector_takesTheWindowOfDays()
     {
-        for (const char *name : {"app_2026-12-06.log", "app_2026-12-07.log", "app_2026-12-13_2.log", "app_2026-12-13.txt",
-                                 "app_2026-12-12.log.gz", "app_2026-12-12_1.log.gz", "app_2026-12-12.zip",
-                                 "app_undated.log", "other_2026-12-13.log", "app_2026-13-45.log"})
+        for (const char *name : {"app_2026-12-06.log", "app_2026-12-07.log", "app_2026-12-13_2.log",
+                                 "app_2026-12-13.txt", "app_2026-12-12.log.gz", "app_2026-12-12_1.log.gz",
+                                 "app_2026-12-12.zip", "app_undated.log", "other_2026-12-13.log", "app_2026-13-45.log"})
             writeFile(logsDir->filePath(QString::fromLatin1(name)), "0123456789");
         QDir(logsDir->path()).mkdir(u"app_2026-12-13.log"_s); // a folder is not a file
         const merrow::CollectedFiles week = QCoro::waitFor(logCollector()->collectLogs(7, false));
         QStringList names;
         for (const QFileInfo &f : week.files)
             names.append(f.fileName());
-        QCOMPARE(names, QStringList({u"app_2026-12-07.log"_s, u"app_2026-12-12.log.gz"_s, u"app_2026-12-12_1.log.gz"_s,
-                                     u"app_2026-12-13_2.log"_s, u"app_2026-13-45.log"_s, u"app_undated.log"_s}));
+        QCOMPARE(names,
+                 QStringList({u"app_2026-12-07.log"_s, u"app_2026-12-12.log.gz"_s, u"app_2026-12-12_1.log.gz"_s,
+                              u"app_2026-12-13_2.log"_s, u"app_2026-13-45.log"_s, u"app_undated.log"_s}));
         QCOMPARE(week.totalSize, 60);
         QVERIFY(logs->contains(u"[LogDirFileCollector] 日志目录: "_s + logsDir->path() + u", days=7"_s));
         QVERIFY(logs->contains(u"[LogDirFileCollector] 收集到 6 个文件, totalSize=60 字节"_s));
@@ -228,8 +228,9 @@ private Q_SLOTS:
         QList<UploadPhase> phases;
         for (const UploadStatus &s : statuses)
             phases.append(s.phase);
-        QCOMPARE(phases, QList<UploadPhase>({UploadPhase::collecting, UploadPhase::uploading, UploadPhase::uploading,
-                                             UploadPhase::done}));
+        QCOMPARE(phases,
+                 QList<UploadPhase>(
+                     {UploadPhase::collecting, UploadPhase::uploading, UploadPhase::uploading, UploadPhase::done}));
         QCOMPARE(statuses[0].message, std::optional<QString>(u"正在收集文件..."_s));
         QVERIFY(statuses[1].message->startsWith(u"上传logs ("_s));
         QCOMPARE(statuses[1].fileCount, 2);
@@ -254,11 +255,17 @@ private Q_SLOTS:
             const QList<FormPart> parts = splitForm(post.body, boundary, &wellFormed);
             QVERIFY(wellFormed);
             QCOMPARE(parts.size(), 8);
-            const QStringList order = {u"key"_s, u"name"_s, u"policy"_s, u"OSSAccessKeyId"_s, u"signature"_s,
-                                       u"success_action_status"_s, u"x-oss-security-token"_s};
+            const QStringList order = {u"key"_s,
+                                       u"name"_s,
+                                       u"policy"_s,
+                                       u"OSSAccessKeyId"_s,
+                                       u"signature"_s,
+                                       u"success_action_status"_s,
+                                       u"x-oss-security-token"_s};
             for (int f = 0; f < order.size(); ++f)
                 QCOMPARE(parts[f].headers, "Content-Disposition: form-data; name=\"" + order[f].toUtf8() + "\"");
-            const QByteArray key = "BROLTLOGS/2026-12-13/KDS/BROLT-20261213143000-" + QByteArray::number(i + 1) + ".zip";
+            const QByteArray key =
+                "BROLTLOGS/2026-12-13/KDS/BROLT-20261213143000-" + QByteArray::number(i + 1) + ".zip";
             QCOMPARE(parts[0].value, key);
             QCOMPARE(parts[1].value, key);
             QCOMPARE(parts[3].value, QByteArray("AKID"));
@@ -268,11 +275,11 @@ private Q_SLOTS:
             QCOMPARE(QByteArray::fromBase64(parts[2].value),
                      QByteArray("{\"expiration\":\"2026-12-13T07:30:00.000Z\",\"conditions\":"
                                 "[[\"content-length-range\",0,5368709120]]}"));
-            QCOMPARE(parts[4].value, QMessageAuthenticationCode::hash(parts[2].value, "s3cr3t", QCryptographicHash::Sha1)
-                                         .toBase64());
-            QCOMPARE(parts[7].headers, "Content-Disposition: form-data; name=\"file\"; filename=\"BROLT-20261213143000-"
-                                           + QByteArray::number(i + 1)
-                                           + ".zip\"\r\nContent-Type: application/octet-stream");
+            QCOMPARE(parts[4].value,
+                     QMessageAuthenticationCode::hash(parts[2].value, "s3cr3t", QCryptographicHash::Sha1).toBase64());
+            QCOMPARE(parts[7].headers,
+                     "Content-Disposition: form-data; name=\"file\"; filename=\"BROLT-20261213143000-"
+                         + QByteArray::number(i + 1) + ".zip\"\r\nContent-Type: application/octet-stream");
 
             // The archive, read back.
             const QString zipPath = tempDir->filePath(u"received.zip"_s);
@@ -336,14 +343,17 @@ private Q_SLOTS:
         // No provider registered at all: the toolkit's own one refuses.
         auto unregistered = makeService(logCollector(), false);
         QVERIFY(!kdstest::awaitTask(unregistered->upload(7, false)));
-        QVERIFY(logs->contains(u"OSS上传失败: 未注入 OssTokenProvider，请在 ToolkitBridge.init() 中设置 ossTokenProvider"_s));
+        QVERIFY(logs->contains(
+            u"OSS上传失败: 未注入 OssTokenProvider，请在 ToolkitBridge.init() 中设置 ossTokenProvider"_s));
         QVERIFY(peer->requests().isEmpty());
     }
 
     void credentialWithExpiration_putsItInThePolicy()
     {
-        QCOMPARE(merrow::LogUploadService::policyDocument(u"2026-12-13T09:00:00Z"_s, QDateTime()),
-                 QByteArray("{\"expiration\":\"2026-12-13T09:00:00Z\",\"conditions\":[[\"content-length-range\",0,5368709120]]}"));
+        QCOMPARE(
+            merrow::LogUploadService::policyDocument(u"2026-12-13T09:00:00Z"_s, QDateTime()),
+            QByteArray(
+                "{\"expiration\":\"2026-12-13T09:00:00Z\",\"conditions\":[[\"content-length-range\",0,5368709120]]}"));
         // A known HMAC-SHA1 vector.
         QCOMPARE(merrow::LogUploadService::signPolicy(u"key"_s, u"The quick brown fox jumps over the lazy dog"_s),
                  u"3nybhbi3iqa8ino29wqQcBydtNk="_s);

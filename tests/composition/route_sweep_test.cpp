@@ -4,9 +4,9 @@
 // model tester, and the controller matches its golden snapshot (expected/route_<name>_<mode>_<w>x<h>.json).
 // At 1280x720 every visible item of the page lies inside the window. A route without a registration shows
 // the placeholder page.
+#include "audio_fakes/voice_scenes.h"
 #include "core/router/route_table.h"
 #include "core/router/router.h"
-#include "audio_fakes/voice_scenes.h"
 #include "golden/golden.h"
 #include "guest_fakes/tv_scenes.h"
 #include "records/kds_config.h"
@@ -79,8 +79,7 @@ QList<SysModelType> modesOf(const QString &pattern)
 
 // Screens that today lay items outside a 1280x720 window (rows "<route>:<mode>"), with the reason; another
 // change mends them. A row listed here that fits fails as an unexpected pass.
-const QHash<QString, const char *> kOutsideTheWindow = {
-};
+const QHash<QString, const char *> kOutsideTheWindow = {};
 
 // Path parameters of the sweep's locations.
 QString locationOf(const QString &pattern)
@@ -141,8 +140,8 @@ void collectOutside(QQuickItem *item, const QRectF &window, QStringList &outside
         if (!window.adjusted(-0.5, -0.5, 0.5, 0.5).contains(rect)) {
             const QString name = item->objectName().isEmpty() ? QString::fromLatin1(item->metaObject()->className())
                                                               : item->objectName();
-            outside.append(u"%1 (%2,%3 %4x%5)"_s.arg(name).arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(
-                rect.height()));
+            outside.append(
+                u"%1 (%2,%3 %4x%5)"_s.arg(name).arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height()));
         }
     }
     if (isFlickable(item))
@@ -164,15 +163,23 @@ struct SceneList
 const QList<SceneList> &sceneLists()
 {
     static const QList<SceneList> lists = {
-        {"shell", &kdstest::shellScenes, {QSize(1280, 720), QSize(1920, 1080)},
+        {"shell",
+         &kdstest::shellScenes,
+         {QSize(1280, 720), QSize(1920, 1080)},
          [](kdstest::ShellStage &, const QImage &frame) { QVERIFY(kdstest::drawnPixels(frame) > 500); }},
-        {"login", &kdstest::loginScenes, {QSize(1280, 720), QSize(1920, 1080), QSize(480, 800)},
+        {"login",
+         &kdstest::loginScenes,
+         {QSize(1280, 720), QSize(1920, 1080), QSize(480, 800)},
          [](kdstest::ShellStage &stage, const QImage &) {
              QCOMPARE(stage.visibleTexts(u"loginCard"_s).size(), 1); // a visible item, whatever its text
          }},
-        {"tv", &kdstest::tvScenes, {QSize(1920, 1080), QSize(1280, 720), QSize(1080, 1920)},
+        {"tv",
+         &kdstest::tvScenes,
+         {QSize(1920, 1080), QSize(1280, 720), QSize(1080, 1920)},
          [](kdstest::ShellStage &, const QImage &frame) { QVERIFY(kdstest::drawnPixels(frame) > 500); }},
-        {"voice", &kdstest::voiceScenes, {QSize(1280, 720), QSize(1920, 1080)},
+        {"voice",
+         &kdstest::voiceScenes,
+         {QSize(1280, 720), QSize(1920, 1080)},
          [](kdstest::ShellStage &stage, const QImage &) {
              QCOMPARE(stage.visibleTexts(u"voiceEnabledSwitch"_s).size(), 1);
          }},
@@ -218,9 +225,8 @@ private Q_SLOTS:
                 kPlaceholderRoutes.contains(pattern) ? QList<SysModelType>{SysModelType::kds} : modesOf(pattern);
             for (const SysModelType mode : modes) {
                 for (const QSize size : {QSize(1280, 720), QSize(1920, 1080)}) {
-                    const QString row = u"%1:%2@%3x%4"_s.arg(route->name, toCode(mode).toLower())
-                                            .arg(size.width())
-                                            .arg(size.height());
+                    const QString row =
+                        u"%1:%2@%3x%4"_s.arg(route->name, toCode(mode).toLower()).arg(size.width()).arg(size.height());
                     QTest::newRow(qPrintable(row)) << pattern << int(mode) << size;
                 }
             }
@@ -264,10 +270,9 @@ private Q_SLOTS:
         // Lets the testers see the models change as the page settles once more.
         rig.settle();
         stage.grab();
-        KDS_VERIFY_GOLDEN(u"route_%1_%2_%3x%4"_s.arg(route->name, toCode(sysMode).toLower())
-                              .arg(size.width())
-                              .arg(size.height()),
-                          kdstest::snapshot(controller));
+        KDS_VERIFY_GOLDEN(
+            u"route_%1_%2_%3x%4"_s.arg(route->name, toCode(sysMode).toLower()).arg(size.width()).arg(size.height()),
+            kdstest::snapshot(controller));
 
         if (size != QSize(1280, 720))
             return;

@@ -148,8 +148,8 @@ private Q_SLOTS:
         queue.log(LogLevel::warning, LogCategory::network, u"网络抖动"_s, u"ping 300ms"_s);
         run(queue.flush());
         QVERIFY(queue.pending().isEmpty());
-        const merrow::SqlRows rows
-            = run(m_db->adapter(merrow::DatabaseCategory::log)->rawQuery("SELECT * FROM app_logs ORDER BY id"));
+        const merrow::SqlRows rows =
+            run(m_db->adapter(merrow::DatabaseCategory::log)->rawQuery("SELECT * FROM app_logs ORDER BY id"));
         QCOMPARE(rows.size(), size_t(2));
         QCOMPARE(rows.at(0).at("level").get<QString>(), u"INFO"_s);
         QCOMPARE(rows.at(0).at("message").get<QString>(), u"打印成功"_s);
@@ -169,8 +169,13 @@ private Q_SLOTS:
         e.category = LogCategory::inventory;
         e.message = u"库存不足"_s;
         QCOMPARE(e.toString(), u"[2026-03-05T07:08:09.000] [CRITICAL] [库存] 库存不足"_s);
-        QCOMPARE(e.toMap(), (Json{{"timestamp", "2026-03-05T07:08:09.000"}, {"level", "CRITICAL"}, {"category", "库存"},
-                                  {"message", "库存不足"}, {"details", nullptr}, {"orderId", nullptr}}));
+        QCOMPARE(e.toMap(),
+                 (Json{{"timestamp", "2026-03-05T07:08:09.000"},
+                       {"level", "CRITICAL"},
+                       {"category", "库存"},
+                       {"message", "库存不足"},
+                       {"details", nullptr},
+                       {"orderId", nullptr}}));
     }
 
     void printerLog_mapsTheLevelForBothOutputs_data()
@@ -224,7 +229,8 @@ private Q_SLOTS:
     void formatDateTime_isTheLocalTimeWithSeconds()
     {
         QCOMPARE(DateUtils::formatDateTime(QDateTime(QDate(2026, 3, 5), QTime(7, 8, 9))), u"2026-03-05 07:08:09"_s);
-        QCOMPARE(DateUtils::formatDateTime(QDateTime(QDate(2026, 3, 5), QTime(0, 0), Qt::UTC)), u"2026-03-05 08:00:00"_s);
+        QCOMPARE(DateUtils::formatDateTime(QDateTime(QDate(2026, 3, 5), QTime(0, 0), Qt::UTC)),
+                 u"2026-03-05 08:00:00"_s);
     }
 
     void printerId_runsStoreModeAndDeviceTogetherWithTimeAndNumber()

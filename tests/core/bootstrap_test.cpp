@@ -1,15 +1,14 @@
-#include "composition/app_container.h"
 #include "composition/app_bootstrap.h"
+#include "composition/app_container.h"
+#include "core/l10n/kds_texts.h"
 #include "core/theme/app_settings.h"
 #include "core/window/window_manager.h"
-#include "records/kds_database.h"
+#include "engine/config/kds_config_notifier.h"
 #include "kds_version.h"
 #include "link/kds_ws_service.h"
-#include "merrow/database/multi_database_manager.h"
-#include "engine/config/kds_config_notifier.h"
-#include "core/l10n/kds_texts.h"
 #include "manual_clock.h"
 #include "merrow/crash/crash_handler.h"
+#include "merrow/database/multi_database_manager.h"
 #include "merrow/network/http_framework.h"
 #include "merrow/platform/preferences_store.h"
 #include "merrow_core/coro_test_helpers.h"
@@ -17,6 +16,7 @@
 #include "merrow_core/toolkit_sandbox.h"
 #include "platform_fakes/fake_device_environment.h"
 #include "platform_fakes/fake_system.h"
+#include "records/kds_database.h"
 #include "test_registry.h"
 
 #include <QDir>
@@ -283,10 +283,12 @@ private Q_SLOTS:
         QCOMPARE(run.processes->directStarts.first().program, run.processes->appPath);
         QCOMPARE(run.processes->directStarts.first().arguments, QStringList{u"--restart-after-pid=4242"_s});
         // The new instance gets its moment, then this one ends through the host.
-        QVERIFY(QTest::qWaitFor([&run] {
-            run.clock.advance(50);
-            return run.host->calls == QStringList{u"exitProcess"_s};
-        }, 5000));
+        QVERIFY(QTest::qWaitFor(
+            [&run] {
+                run.clock.advance(50);
+                return run.host->calls == QStringList{u"exitProcess"_s};
+            },
+            5000));
         // Nothing was cleared.
         QVERIFY(QFile::exists(base() + u"/databases/pos_base.db"_s));
     }
@@ -308,10 +310,12 @@ private Q_SLOTS:
         QVERIFY(kept.open(QIODevice::ReadOnly));
         QCOMPARE(kept.readAll(), QByteArray(8192, 'x'));
         QCOMPARE(run.processes->directStarts.size(), 1);
-        QVERIFY(QTest::qWaitFor([&run] {
-            run.clock.advance(50);
-            return run.host->calls == QStringList{u"exitProcess"_s};
-        }, 5000));
+        QVERIFY(QTest::qWaitFor(
+            [&run] {
+                run.clock.advance(50);
+                return run.host->calls == QStringList{u"exitProcess"_s};
+            },
+            5000));
     }
 
     // One version everywhere: the build's, in the crash record, the about page's source and the
@@ -343,11 +347,11 @@ private Q_SLOTS:
         wm.odd = true;
         StartupRun run(base(), &wm);
         QVERIFY(run.start());
-        QCOMPARE(wm.calls,
-                 (QStringList{u"ensureInitialized"_s, u"waitUntilReadyToShow"_s, u"hideTitleBar"_s,
-                              u"leaveFullScreen"_s, u"unmaximize"_s, u"restore"_s, u"size 1280x720"_s, u"center"_s,
-                              u"fullScreen"_s, u"transparent"_s, u"inTaskbar"_s, u"show"_s, u"focus"_s,
-                              u"fullScreen"_s}));
+        QCOMPARE(
+            wm.calls,
+            (QStringList{u"ensureInitialized"_s, u"waitUntilReadyToShow"_s, u"hideTitleBar"_s, u"leaveFullScreen"_s,
+                         u"unmaximize"_s, u"restore"_s, u"size 1280x720"_s, u"center"_s, u"fullScreen"_s,
+                         u"transparent"_s, u"inTaskbar"_s, u"show"_s, u"focus"_s, u"fullScreen"_s}));
     }
 
     void failingWindowManager_doesNotStopTheStart()

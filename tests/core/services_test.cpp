@@ -23,17 +23,15 @@ class ServicesTest : public QObject
 {
     Q_OBJECT
 
-    QStringList maintenanceLines() const
-    {
-        return m_db->sandbox->logCapture->messages().filter(u"[维护]"_s);
-    }
+    QStringList maintenanceLines() const { return m_db->sandbox->logCapture->messages().filter(u"[维护]"_s); }
 
     // The locator of a started program: the preferences store and the facade over the base database.
     void registerServices()
     {
         m_locator.registerExisting<PreferencesStore>(m_preferences);
         auto base = m_db->adapter(DatabaseCategory::base);
-        m_locator.registerLazySingleton<KdsDatabase>([base, this] { return std::make_shared<KdsDatabase>(base, m_clock); });
+        m_locator.registerLazySingleton<KdsDatabase>(
+            [base, this] { return std::make_shared<KdsDatabase>(base, m_clock); });
     }
 
 private Q_SLOTS:

@@ -1,5 +1,5 @@
-#include "engine/session/kds_token_refresher.h"
 #include "engine/ops/app_oss_token_provider.h"
+#include "engine/session/kds_token_refresher.h"
 #include "manual_clock.h"
 #include "merrow/network/http_framework.h"
 #include "merrow_core/coro_test_helpers.h"
@@ -34,7 +34,10 @@ class TokenRefreshTest : public QObject
 
     bool refresh() { return kdstest::awaitTask(refresher().refresh()); }
 
-    void replyToken(const QByteArray &json, int status = 200) { m_peer->replyJson(u"/ucenter/getToken"_s, status, json); }
+    void replyToken(const QByteArray &json, int status = 200)
+    {
+        m_peer->replyJson(u"/ucenter/getToken"_s, status, json);
+    }
 
     QList<HttpPeer::Request> tokenRequests() const { return m_peer->requestsTo(u"/ucenter/getToken"_s); }
 
@@ -98,7 +101,9 @@ private Q_SLOTS:
         QCOMPARE(sent.method, QByteArray("POST"));
         QCOMPARE(sent.header("Authorization"), QByteArray("Basic a2RzY2xpZW50MDE="));
         QCOMPARE(Json::parse(sent.body.toStdString()),
-                 (Json{{"username", "1001"}, {"password", "pa55word"}, {"randomStr", m_clock->nowMs()},
+                 (Json{{"username", "1001"},
+                       {"password", "pa55word"},
+                       {"randomStr", m_clock->nowMs()},
                        {"storeSysCode", "S9"}}));
         QCOMPARE(http().accessToken(), u"tok-1"_s);
         const QStringList messages = m_sandbox->logCapture->messages();
@@ -115,7 +120,10 @@ private Q_SLOTS:
         replyToken("{\"code\":0,\"data\":{\"access_token\":\"tok\"}}");
         QVERIFY(refresh());
         QCOMPARE(Json::parse(tokenRequests().first().body.toStdString()).at("password"), Json(""));
-        QVERIFY(m_sandbox->logCapture->messages().filter(u"[TOKEN] 刷新请求："_s).value(0).contains(u"\"password\":\"\""_s));
+        QVERIFY(m_sandbox->logCapture->messages()
+                    .filter(u"[TOKEN] 刷新请求："_s)
+                    .value(0)
+                    .contains(u"\"password\":\"\""_s));
     }
 
     void serverNamedDomain_isTakenOnlyWhenItIsHttps_data()

@@ -179,8 +179,8 @@ private Q_SLOTS:
             rows.push_back(row);
         }
         run(m_db->adapter(DatabaseCategory::base)
-                ->batchInsert("item_trace_log",
-                              {u"trace_time"_s, u"event_type"_s, u"item_id"_s, u"item_name"_s}, rows));
+                ->batchInsert("item_trace_log", {u"trace_time"_s, u"event_type"_s, u"item_id"_s, u"item_name"_s},
+                              rows));
         const QList<ItemTraceLog> found = run(m_facade->searchItemTraces(u"红烧"_s, std::nullopt, {}, {}));
         QCOMPARE(found.size(), 500);
         for (qsizetype i = 1; i < found.size(); ++i) {

@@ -1,8 +1,8 @@
+#include "records/display_scope.h"
 #include "records/item_trace.h"
+#include "records/map_read.h"
 #include "records/print_job.h"
 #include "records/printer.h"
-#include "records/display_scope.h"
-#include "records/map_read.h"
 #include "test_json.h"
 #include "test_registry.h"
 
@@ -26,7 +26,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("map");
         QTest::addColumn<QStringList>("purposes");
-        QTest::addColumn<QString>("copies");    // copyConfig as written back
+        QTest::addColumn<QString>("copies"); // copyConfig as written back
         QTest::addColumn<QString>("templates"); // templateConfig as written back
         QTest::addColumn<int>("connection");
         QTest::addColumn<bool>("enabled");
@@ -37,10 +37,10 @@ private Q_SLOTS:
         QTest::newRow("no purposes: from the usage type")
             << u"{\"printerTypes\":\"\",\"usageType\":1}"_s << QStringList{u"kitchen"_s} << u"{}"_s << u"{}"_s << 0
             << false << qint64(0);
-        QTest::newRow("usage 4 is label") << u"{\"usageType\":4}"_s << QStringList{u"label"_s} << u"{}"_s << u"{}"_s
-                                          << 0 << false << qint64(0);
-        QTest::newRow("nothing at all is receipt") << u"{}"_s << QStringList{u"receipt"_s} << u"{}"_s << u"{}"_s << 0
-                                                   << false << qint64(0);
+        QTest::newRow("usage 4 is label")
+            << u"{\"usageType\":4}"_s << QStringList{u"label"_s} << u"{}"_s << u"{}"_s << 0 << false << qint64(0);
+        QTest::newRow("nothing at all is receipt")
+            << u"{}"_s << QStringList{u"receipt"_s} << u"{}"_s << u"{}"_s << 0 << false << qint64(0);
         QTest::newRow("copies above 0 only, numbers only")
             << u"{\"copyConfig\":\"{\\\"kitchen\\\":2,\\\"label\\\":0,\\\"receipt\\\":\\\"3\\\"}\"}"_s
             << QStringList{u"receipt"_s} << u"{\"kitchen\":2}"_s << u"{}"_s << 0 << false << qint64(0);
@@ -52,10 +52,10 @@ private Q_SLOTS:
             << false << qint64(0);
         QTest::newRow("older key type") << u"{\"type\":2}"_s << QStringList{u"receipt"_s} << u"{}"_s << u"{}"_s << 2
                                         << false << qint64(0);
-        QTest::newRow("enabled as text is off") << u"{\"isEnabled\":\"1\"}"_s << QStringList{u"receipt"_s} << u"{}"_s
-                                                << u"{}"_s << 0 << false << qint64(0);
-        QTest::newRow("enabled as 1") << u"{\"isEnabled\":1}"_s << QStringList{u"receipt"_s} << u"{}"_s << u"{}"_s
-                                      << 0 << true << qint64(0);
+        QTest::newRow("enabled as text is off")
+            << u"{\"isEnabled\":\"1\"}"_s << QStringList{u"receipt"_s} << u"{}"_s << u"{}"_s << 0 << false << qint64(0);
+        QTest::newRow("enabled as 1") << u"{\"isEnabled\":1}"_s << QStringList{u"receipt"_s} << u"{}"_s << u"{}"_s << 0
+                                      << true << qint64(0);
         QTest::newRow("enabled as true, feed as text")
             << u"{\"isEnabled\":true,\"paperFeed\":\"3\"}"_s << QStringList{u"receipt"_s} << u"{}"_s << u"{}"_s << 0
             << true << qint64(3);
@@ -123,7 +123,8 @@ private Q_SLOTS:
 
     void printJob_readsStatusAndDefaultsOfOlderRows()
     {
-        const PrintJob old = PrintJob::fromMap(row(R"({"id":"1_2_A","time":1765700000000,"docType":"制作单","status":7})"));
+        const PrintJob old =
+            PrintJob::fromMap(row(R"({"id":"1_2_A","time":1765700000000,"docType":"制作单","status":7})"));
         QCOMPARE(old.status, PrintJobStatus::printing);
         QCOMPARE(old.beep, 1);
         QCOMPARE(old.reprintCount, 0);
@@ -191,7 +192,8 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(bool, read);
         QFETCH(double, total);
-        const std::optional<TraceQtyDetail> d = TraceQtyDetail::decode(text.isNull() ? std::nullopt : std::optional(text));
+        const std::optional<TraceQtyDetail> d =
+            TraceQtyDetail::decode(text.isNull() ? std::nullopt : std::optional(text));
         QCOMPARE(d.has_value(), read);
         if (d)
             QCOMPARE(d->total, total);
@@ -206,8 +208,8 @@ private Q_SLOTS:
 
     void displayScope_readsAndWritesItsRow()
     {
-        const DisplayScope s = DisplayScope::fromMap(
-            row(R"({"id":3,"type":"C","target_id":12,"target_name":"凉菜","is_show":null,"created_time":"2026-03-05 07:08:09"})"));
+        const DisplayScope s = DisplayScope::fromMap(row(
+            R"({"id":3,"type":"C","target_id":12,"target_name":"凉菜","is_show":null,"created_time":"2026-03-05 07:08:09"})"));
         QCOMPARE(s.id, 3);
         QCOMPARE(s.targetId, u"12"_s);
         QVERIFY(s.isShow);

@@ -93,8 +93,7 @@ private Q_SLOTS:
         DisplayScope fresh{std::nullopt, u"I"_s, u"spu-2"_s, u"鱼香肉丝"_s, {}, false, {}, {}};
         m_clock.advance(60000);
 
-        const KdsConfigResult result
-            = run(m_sync->saveDisplayScopes(*holder, {stored, fresh}, u"DW_SKU_ISSHOW_MAP"_s));
+        const KdsConfigResult result = run(m_sync->saveDisplayScopes(*holder, {stored, fresh}, u"DW_SKU_ISSHOW_MAP"_s));
         QVERIFY(result.ok());
         const QList<DisplayScope> rows = rowsOf(u"I"_s);
         QCOMPARE(rows.at(0).createdTime, u"2026-03-01 08:00:00"_s);

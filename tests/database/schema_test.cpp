@@ -1,5 +1,5 @@
-#include "records/print_job.h"
 #include "merrow/database/adapters/encrypted_sqlite_adapter.h"
+#include "records/print_job.h"
 #include "shell_fakes/shell_fixture.h"
 #include "test_registry.h"
 
@@ -53,10 +53,11 @@ private Q_SLOTS:
                               u"idx_item_trace_sales_no"_s, u"idx_item_trace_spu_id"_s, u"idx_item_trace_time"_s,
                               u"idx_metric_samples_time"_s, u"idx_print_jobs_time"_s}));
         QCOMPARE(columnsOf(*base, "print_jobs"),
-                 (QStringList{u"id"_s, u"time"_s, u"docType"_s, u"salesNo"_s, u"channel"_s, u"status"_s, u"copies"_s,
-                              u"printerName"_s, u"driverName"_s, u"ip"_s, u"port"_s, u"mac"_s, u"bleMac"_s,
-                              u"cloudId"_s, u"linkType"_s, u"detailLines"_s, u"error"_s, u"reprint_count"_s,
-                              u"paperFeed"_s, u"beep"_s, u"templateId"_s}));
+                 (QStringList{u"id"_s,          u"time"_s,   u"docType"_s,       u"salesNo"_s,    u"channel"_s,
+                              u"status"_s,      u"copies"_s, u"printerName"_s,   u"driverName"_s, u"ip"_s,
+                              u"port"_s,        u"mac"_s,    u"bleMac"_s,        u"cloudId"_s,    u"linkType"_s,
+                              u"detailLines"_s, u"error"_s,  u"reprint_count"_s, u"paperFeed"_s,  u"beep"_s,
+                              u"templateId"_s}));
         QCOMPARE(columnsOf(*base, "printers").size(), 28);
         QCOMPARE(columnsOf(*base, "item_trace_log").size(), 26);
         QCOMPARE(columnsOf(*base, "item_trace_log").at(20), u"printer_link_type"_s);
@@ -121,10 +122,11 @@ private Q_SLOTS:
     {
         {
             EncryptedSqliteAdapter old(m_db->sandbox->dbDir() + u"/pos_log.db"_s, DbEncryptionConfig::defaultKey());
-            run(old.execute("CREATE TABLE metric_samples (id INTEGER PRIMARY KEY AUTOINCREMENT, sample_time INTEGER NOT "
-                            "NULL, period TEXT NOT NULL, cpu_percent REAL, mem_used_mb REAL, mem_total_mb REAL, "
-                            "mem_percent REAL, disk_total_gb REAL, disk_free_gb REAL, disk_percent REAL, "
-                            "net_latency_ms REAL, raw_json TEXT)"));
+            run(old.execute(
+                "CREATE TABLE metric_samples (id INTEGER PRIMARY KEY AUTOINCREMENT, sample_time INTEGER NOT "
+                "NULL, period TEXT NOT NULL, cpu_percent REAL, mem_used_mb REAL, mem_total_mb REAL, "
+                "mem_percent REAL, disk_total_gb REAL, disk_free_gb REAL, disk_percent REAL, "
+                "net_latency_ms REAL, raw_json TEXT)"));
             run(old.execute("PRAGMA user_version = 12"));
         }
         auto log = m_db->adapter(DatabaseCategory::log);
@@ -136,8 +138,8 @@ private Q_SLOTS:
         QCOMPARE(columnsOf(*log, "metric_samples").mid(12),
                  (QStringList{u"net_gateway_latency_ms"_s, u"net_public_dns_latency_ms"_s}));
         QCOMPARE(columnsOf(*log, "app_logs"),
-                 (QStringList{u"id"_s, u"level"_s, u"message"_s, u"data"_s, u"stackTrace"_s, u"timestamp"_s,
-                              u"route"_s, u"userId"_s}));
+                 (QStringList{u"id"_s, u"level"_s, u"message"_s, u"data"_s, u"stackTrace"_s, u"timestamp"_s, u"route"_s,
+                              u"userId"_s}));
         QVERIFY(m_db->sandbox->logger->find(u"error"_s, u""_s).isEmpty());
     }
 

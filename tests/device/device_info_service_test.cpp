@@ -49,7 +49,10 @@ class DeviceInfoServiceTest : public QObject
     std::unique_ptr<MemoryPreferencesStore> prefs;
     std::shared_ptr<kdstest::LogCapture> logs;
 
-    Json cache() const { return Json::parse(prefs->getString(u"merrow_device_identity"_s).value_or(u"null"_s).toStdString()); }
+    Json cache() const
+    {
+        return Json::parse(prefs->getString(u"merrow_device_identity"_s).value_or(u"null"_s).toStdString());
+    }
 
 private Q_SLOTS:
     void init()
@@ -89,7 +92,9 @@ private Q_SLOTS:
         QStringList keys;
         for (auto it = c.begin(); it != c.end(); ++it)
             keys.append(QString::fromStdString(it.key()));
-        QCOMPARE(keys.join(u','), u"appVersion,deviceId,os,osVersion,romVersion,apiLevel,manufacturer,modelName,deviceType,macAddress"_s);
+        QCOMPARE(
+            keys.join(u','),
+            u"appVersion,deviceId,os,osVersion,romVersion,apiLevel,manufacturer,modelName,deviceType,macAddress"_s);
         QCOMPARE(c["appVersion"], Json("1.4.2+87"));
         QCOMPARE(c["macAddress"], Json("3C7C3F123456"));
         QVERIFY(logs->contains(u"[DeviceInfo] 身份信息已缓存: deviceId="_s + info.deviceId.left(8) + u"..."_s));
@@ -165,15 +170,18 @@ private Q_SLOTS:
     {
         env->commands.answer(u"powershell"_s, u"Win32_ComputerSystemProduct |"_s,
                              u"To be filled by O.E.M.|(To be filled by O.E.M.)|(x)"_s);
-        env->commands.answer(u"powershell"_s, u"Win32_ComputerSystem |"_s, u"System manufacturer|(System Product Name)"_s);
-        env->commands.answer(u"wmic"_s, u"csproduct"_s, u"Vendor  Name  Version\r\nSystem manufacturer  System Product Name\r\n"_s);
+        env->commands.answer(u"powershell"_s, u"Win32_ComputerSystem |"_s,
+                             u"System manufacturer|(System Product Name)"_s);
+        env->commands.answer(u"wmic"_s, u"csproduct"_s,
+                             u"Vendor  Name  Version\r\nSystem manufacturer  System Product Name\r\n"_s);
         env->commands.neverAnswer(u"wmic"_s, u"computersystem"_s);
         DeviceInfoService service(*env, *prefs);
         const DeviceInfo info = kdstest::finishTask(*clock, service.collectAllFast());
         QCOMPARE(info.manufacturer, u"Unknown"_s);
         QCOMPARE(info.modelName, u"Unknown"_s);
-        QVERIFY(logs->contains(u"[DeviceInfo] WMI 未取到厂商/型号（组装机 BIOS 常返回占位符如 \"To be filled by O.E.M.\"），"
-                               "将显示为 Unknown。原始: vendor=To be filled by O.E.M. model=To be filled by O.E.M."_s));
+        QVERIFY(logs->contains(
+            u"[DeviceInfo] WMI 未取到厂商/型号（组装机 BIOS 常返回占位符如 \"To be filled by O.E.M.\"），"
+            "将显示为 Unknown。原始: vendor=To be filled by O.E.M. model=To be filled by O.E.M."_s));
     }
 
     void fastSnapshot_leavesTheLatenciesOut()
@@ -192,7 +200,8 @@ private Q_SLOTS:
     void machineThatNeverAnswers_stillGivesASnapshot()
     {
         FakeDeviceEnvironment silent(*clock);
-        for (const char *program : {"powershell", "wmic", "wmic.exe", "hostname", "whoami", "getmac", "ipconfig", "ping"})
+        for (const char *program :
+             {"powershell", "wmic", "wmic.exe", "hostname", "whoami", "getmac", "ipconfig", "ping"})
             silent.commands.neverAnswer(QString::fromLatin1(program));
         DeviceInfoService service(silent, *prefs);
         const qint64 started = clock->monotonicMs();

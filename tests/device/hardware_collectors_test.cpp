@@ -43,9 +43,10 @@ private Q_SLOTS:
     void cpu_whosePowerShellHangs_fallsBackToWmicAt8s()
     {
         env->commands.neverAnswer(u"powershell"_s, u"Win32_Processor"_s);
-        env->commands.answer(u"wmic.exe"_s, u"cpu get"_s,
-                             u"\r\r\nNode,LoadPercentage,MaxClockSpeed,Name,NumberOfCores,NumberOfLogicalProcessors\r\r\n"
-                             "PC,20,3000,Ryzen,4,8\r\r\nPC,40,3000,Ryzen,4,8\r\r\n"_s);
+        env->commands.answer(
+            u"wmic.exe"_s, u"cpu get"_s,
+            u"\r\r\nNode,LoadPercentage,MaxClockSpeed,Name,NumberOfCores,NumberOfLogicalProcessors\r\r\n"
+            "PC,20,3000,Ryzen,4,8\r\r\nPC,40,3000,Ryzen,4,8\r\r\n"_s);
         auto task = CpuCollector(*env).collect();
         clock->advance(7999);
         QVERIFY(!task.isReady());
@@ -141,7 +142,8 @@ private Q_SLOTS:
 
     void gpus_andScreensFallBackToTheViews()
     {
-        env->commands.answer(u"powershell"_s, u"Win32_VideoController"_s, u"Intel UHD 630|||1920x1080|||27.20|||1073741824"_s);
+        env->commands.answer(u"powershell"_s, u"Win32_VideoController"_s,
+                             u"Intel UHD 630|||1920x1080|||27.20|||1073741824"_s);
         QCOMPARE(kdstest::finishTask(*clock, GpuCollector(*env).collect()).size(), 1);
         env->commands.answer(u"powershell"_s, u"Win32_VideoController"_s, QString(), 1);
         QCOMPARE(kdstest::finishTask(*clock, GpuCollector(*env).collect()).size(), 0);
@@ -216,7 +218,8 @@ private Q_SLOTS:
         linuxEnv.files.insert(u"/proc/cpuinfo"_s, "processor\t: 0\nmodel name\t: Celeron J4125\nprocessor\t: 1\n");
         linuxEnv.files.insert(u"/proc/loadavg"_s, "1.00 0.50 0.25 1/100 99\n");
         linuxEnv.files.insert(u"/proc/meminfo"_s, "MemTotal: 4194304 kB\nMemAvailable: 1048576 kB\n");
-        linuxEnv.files.insert(u"/proc/mounts"_s, "/dev/sda2 / ext4 rw 0 0\nproc /proc proc rw 0 0\n/dev/sdb1 /srv ext4 rw 0 0\n");
+        linuxEnv.files.insert(u"/proc/mounts"_s,
+                              "/dev/sda2 / ext4 rw 0 0\nproc /proc proc rw 0 0\n/dev/sdb1 /srv ext4 rw 0 0\n");
         linuxEnv.space.insert(u"/"_s, DiskSpace{true, 100000, 40000});
         linuxEnv.space.insert(u"/srv"_s, DiskSpace{true, 100000, 90000});
         linuxEnv.appPath = u"/srv/brolt/vazzik_brolt"_s;

@@ -95,7 +95,8 @@ private Q_SLOTS:
         env->commands.answer(u"ipconfig"_s, QString(), ipconfigWithGateway);
         env->commands.answer(u"ping"_s, u"192.168.1.1"_s, u"Reply from 192.168.1.1: bytes=32 time<1ms TTL=64"_s);
         env->commands.answer(u"ping"_s, u"8.8.8.8"_s, u"Reply from 8.8.8.8: bytes=32 time=30ms TTL=117"_s);
-        env->commands.answer(u"ping"_s, u"114.114.114.114"_s, u"来自 114.114.114.114 的回复: 字节=32 时间=12ms TTL=88"_s);
+        env->commands.answer(u"ping"_s, u"114.114.114.114"_s,
+                             u"来自 114.114.114.114 的回复: 字节=32 时间=12ms TTL=88"_s);
         NetworkCollector network(*env);
         const NetworkLatencyResult r = kdstest::finishTask(*clock, network.pingLatencies());
         QCOMPARE(r.gatewayMs, std::optional<double>(1));
@@ -118,7 +119,8 @@ private Q_SLOTS:
     {
         env->commands.answer(u"ipconfig"_s, QString(), u"Default Gateway . . . : 0.0.0.0"_s);
         env->commands.neverAnswer(u"ping"_s, u"8.8.8.8"_s);
-        env->commands.answer(u"ping"_s, u"114.114.114.114"_s, u"Reply from 114.114.114.114: bytes=32 time=40ms TTL=88"_s);
+        env->commands.answer(u"ping"_s, u"114.114.114.114"_s,
+                             u"Reply from 114.114.114.114: bytes=32 time=40ms TTL=88"_s);
         NetworkCollector network(*env);
         auto task = network.pingLatencies();
         clock->advance(4999);

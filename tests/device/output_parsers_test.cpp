@@ -16,7 +16,8 @@ class OutputParsersTest : public QObject
 private Q_SLOTS:
     void cimProcessorLines()
     {
-        const auto one = winparse::parseCimProcessorLines(u"Intel(R) Core(TM) i5-8500T CPU @ 2.10GHz|6|6|12|2112\r\n"_s);
+        const auto one =
+            winparse::parseCimProcessorLines(u"Intel(R) Core(TM) i5-8500T CPU @ 2.10GHz|6|6|12|2112\r\n"_s);
         QCOMPARE(one.processors, 1);
         QCOMPARE(one.name, std::optional<QString>(u"Intel(R) Core(TM) i5-8500T CPU @ 2.10GHz"_s));
         QCOMPARE(one.cores, 6);
@@ -35,8 +36,9 @@ private Q_SLOTS:
 
     void wmicProcessorTable()
     {
-        const QString csv = u"\r\r\nNode,LoadPercentage,MaxClockSpeed,Name,NumberOfCores,NumberOfLogicalProcessors\r\r\n"
-                            "KITCHEN-PC,7,2112,\"Intel, Inc. Core i5\",6,6\r\r\n"_s;
+        const QString csv =
+            u"\r\r\nNode,LoadPercentage,MaxClockSpeed,Name,NumberOfCores,NumberOfLogicalProcessors\r\r\n"
+            "KITCHEN-PC,7,2112,\"Intel, Inc. Core i5\",6,6\r\r\n"_s;
         const auto r = winparse::parseWmicProcessorCsv(csv);
         QCOMPARE(r.processors, 1);
         QCOMPARE(r.name, std::optional<QString>(u"Intel, Inc. Core i5"_s));
@@ -96,9 +98,9 @@ private Q_SLOTS:
 
     void graphicsAdapters()
     {
-        const auto gpus = winparse::parseGpuLines(
-            u"NVIDIA GeForce GTX 1650|||1920x1080|||31.0.15.1694|||4293918720\r\n"
-            "Microsoft Basic Display Adapter|||x|||N/A|||0\r\nN/A|||||||||\r\n"_s);
+        const auto gpus =
+            winparse::parseGpuLines(u"NVIDIA GeForce GTX 1650|||1920x1080|||31.0.15.1694|||4293918720\r\n"
+                                    "Microsoft Basic Display Adapter|||x|||N/A|||0\r\nN/A|||||||||\r\n"_s);
         QCOMPARE(gpus.size(), 2);
         QCOMPARE(gpus[0].resolution, std::optional<QString>(u"1920x1080"_s));
         QCOMPARE(gpus[0].vramBytes, std::optional<qint64>(4293918720));
@@ -162,9 +164,10 @@ private Q_SLOTS:
 
     void getmacOutput()
     {
-        QCOMPARE(winparse::parseGetmac(u"\r\nPhysical Address    Transport Name\r\n=================== =====\r\n"
-                                       "3c-7c-3f-12-34-56   \\Device\\Tcpip_{6A2B}\r\n00-15-5D-01-02-03   媒体已断开\r\n"_s),
-                 u"3C7C3F123456"_s);
+        QCOMPARE(
+            winparse::parseGetmac(u"\r\nPhysical Address    Transport Name\r\n=================== =====\r\n"
+                                  "3c-7c-3f-12-34-56   \\Device\\Tcpip_{6A2B}\r\n00-15-5D-01-02-03   媒体已断开\r\n"_s),
+            u"3C7C3F123456"_s);
         QCOMPARE(winparse::parseGetmac(u"AA:BB:CC:DD:EE:0F"_s), u"AABBCCDDEE0F"_s);
         QCOMPARE(winparse::parseGetmac(u"N/A   Disconnected"_s), QString());
     }
@@ -224,7 +227,8 @@ private Q_SLOTS:
     void linuxSources()
     {
         const auto cpu = linuxparse::parseCpuInfo(
-            u"processor\t: 0\nmodel name\t: AMD Ryzen 5 5600G\ncpu MHz\t\t: 3900.000\nphysical id\t: 0\ncore id\t\t: 0\n\n"
+            u"processor\t: 0\nmodel name\t: AMD Ryzen 5 5600G\ncpu MHz\t\t: 3900.000\nphysical id\t: 0\ncore id\t\t: "
+            u"0\n\n"
             "processor\t: 1\nmodel name\t: AMD Ryzen 5 5600G\nphysical id\t: 0\ncore id\t\t: 0\n\n"
             "processor\t: 2\nphysical id\t: 0\ncore id\t\t: 1\n\nprocessor\t: 3\nphysical id\t: 0\ncore id\t\t: 1\n"_s);
         QCOMPARE(cpu.logicalProcessors, 4);
@@ -238,7 +242,8 @@ private Q_SLOTS:
                                                   "MemAvailable:    9876543 kB\n"_s);
         QCOMPARE(mem->totalBytes, qint64(16314420) * 1024);
         QCOMPARE(mem->availableBytes, qint64(9876543) * 1024);
-        QCOMPARE(linuxparse::parseResidentBytes(u"Name:\tkds\nVmRSS:\t  153600 kB\n"_s), std::optional<qint64>(157286400));
+        QCOMPARE(linuxparse::parseResidentBytes(u"Name:\tkds\nVmRSS:\t  153600 kB\n"_s),
+                 std::optional<qint64>(157286400));
 
         const auto mounts = linuxparse::parseMounts(
             u"proc /proc proc rw 0 0\n/dev/nvme0n1p2 / ext4 rw 0 0\ntmpfs /run tmpfs rw 0 0\n"
@@ -249,9 +254,10 @@ private Q_SLOTS:
                  u"/media/USB Stick"_s);
         QCOMPARE(linuxparse::mountPointOf(u"/mediax/app"_s, {u"/"_s, u"/media"_s}), u"/"_s);
 
-        QCOMPARE(linuxparse::parseDefaultGateway(
-                     u"Iface\tDestination\tGateway \tFlags\nenp3s0\t0000A8C0\t00000000\t0001\nenp3s0\t00000000\t0101A8C0\t0003\n"_s),
-                 std::optional<QString>(u"192.168.1.1"_s));
+        QCOMPARE(
+            linuxparse::parseDefaultGateway(
+                u"Iface\tDestination\tGateway \tFlags\nenp3s0\t0000A8C0\t00000000\t0001\nenp3s0\t00000000\t0101A8C0\t0003\n"_s),
+            std::optional<QString>(u"192.168.1.1"_s));
         QVERIFY(!linuxparse::parseDefaultGateway(u"Iface\tDestination\tGateway\neth0\t0000A8C0\t00000000\n"_s));
         QCOMPARE(linuxparse::parseBootTime(u"cpu 1 2 3\nbtime 1765600000\n"_s),
                  std::optional<QDateTime>(QDateTime::fromSecsSinceEpoch(1765600000)));
@@ -282,8 +288,9 @@ private Q_SLOTS:
         const Json mj = m.toJson();
         for (auto it = mj.begin(); it != mj.end(); ++it)
             keys.append(QString::fromStdString(it.key()));
-        QCOMPARE(keys.join(u','), u"totalBytes,freeBytes,usedBytes,totalGB,freeGB,usedGB,usagePercent,processBytes,"
-                                  "processMB,isCritical,isWarning,isLow"_s);
+        QCOMPARE(keys.join(u','),
+                 u"totalBytes,freeBytes,usedBytes,totalGB,freeGB,usedGB,usagePercent,processBytes,"
+                 "processMB,isCritical,isWarning,isLow"_s);
 
         const ScreenInfo s{true, 1920, 1080, 1.5};
         QCOMPARE(s.dprText(), u"1.50"_s);
@@ -299,8 +306,8 @@ private Q_SLOTS:
         for (auto it = j.begin(); it != j.end(); ++it)
             keys.append(QString::fromStdString(it.key()));
         QCOMPARE(keys.mid(keys.indexOf(u"networkInterfaces"_s)),
-                 QStringList({u"networkInterfaces"_s, u"networkLatencyMs"_s, u"gatewayLatencyMs"_s, u"publicDnsLatencyMs"_s,
-                              u"gatewayTarget"_s, u"gpus"_s, u"screens"_s}));
+                 QStringList({u"networkInterfaces"_s, u"networkLatencyMs"_s, u"gatewayLatencyMs"_s,
+                              u"publicDnsLatencyMs"_s, u"gatewayTarget"_s, u"gpus"_s, u"screens"_s}));
         QCOMPARE(keys.first(), u"deviceId"_s);
         QCOMPARE(withLatency.copyWithLatency(std::nullopt, std::nullopt, std::nullopt, 5.0).gatewayLatencyMs,
                  std::optional<double>(3.0));

@@ -41,7 +41,8 @@ void fill(EngineRig &rig, const QList<SalesDetail> &lines, const QStringList &or
         heads.append(Shared<Salesh>(Salesh::fromMap(headMap(o))));
         tables.append(Shared<SalesTable>(SalesTable::fromMap(tableMap(u"T"_s + o, o, u"桌"_s + o))));
     }
-    rig.state.updateCategoryList({Category{u"C1"_s, u"热菜"_s, std::nullopt}, Category{u"C2"_s, u"凉菜"_s, std::nullopt}});
+    rig.state.updateCategoryList(
+        {Category{u"C1"_s, u"热菜"_s, std::nullopt}, Category{u"C2"_s, u"凉菜"_s, std::nullopt}});
     rig.state.updateSaleshList(heads);
     rig.state.updateSalesTableList(tables);
     rig.state.updateSalesDetailList(toLines(lines));
@@ -218,8 +219,7 @@ private Q_SLOTS:
         late.createdTime = rig.clock.now().addSecs(-120).toString(u"yyyy-MM-dd HH:mm:ss"_s);
         SalesDetail loose = lineOf({"loose", "", 1, 0, 0});
         loose.salesId.reset(); // a line without an order
-        fill(rig, {late, lineOf({"calm", "O1", 1, 0, 0}), lineOf({"other", "O2", 1, 0, 0}), loose},
-             {u"O1"_s, u"O2"_s});
+        fill(rig, {late, lineOf({"calm", "O1", 1, 0, 0}), lineOf({"other", "O2", 1, 0, 0}), loose}, {u"O1"_s, u"O2"_s});
         QList<Shared<Salesh>> heads = rig.s().saleshList;
         Json takeout = headMap(u"O2"_s);
         takeout["salesType"] = "T";
@@ -270,8 +270,8 @@ private Q_SLOTS:
     {
         EngineRig rig;
         fill(rig, {lineOf({"a", "O1", 1, 0, 0})}, {u"O1"_s});
-        for (SysModelType mode : {SysModelType::tn, SysModelType::tv, SysModelType::kqd, SysModelType::kdm,
-                                  SysModelType::ksm}) {
+        for (SysModelType mode :
+             {SysModelType::tn, SysModelType::tv, SysModelType::kqd, SysModelType::kdm, SysModelType::ksm}) {
             rig.configure([mode](KdsConfig &c) { c.sysModelType = mode; });
             QSignalSpy changed(&rig.state, &KdsStateNotifier::changed);
             rig.engine->getShowData();
@@ -331,7 +331,8 @@ private Q_SLOTS:
         for (int o = 1; o <= 30; ++o) {
             for (int i = 0; i < 4; ++i)
                 store.lines.append(line(u"%1-%2"_s.arg(o).arg(i), orderId(o), (o + i) % 3));
-            store.tables.append(share(SalesTable::fromMap(tableMap(u"T"_s + orderId(o), orderId(o), u"桌"_s + orderId(o)))));
+            store.tables.append(
+                share(SalesTable::fromMap(tableMap(u"T"_s + orderId(o), orderId(o), u"桌"_s + orderId(o)))));
             store.heads.append(share(Salesh::fromMap(headMap(orderId(o)))));
             store.names.insert(orderId(o), u"桌"_s + orderId(o));
         }
@@ -358,7 +359,8 @@ private Q_SLOTS:
                  s.heads.append(share(Salesh::fromMap(headMap(u"O99"_s))));
              },
              firstKept},
-            {"one line served", [&](Store &s) { replaceLine(s, 13, [](SalesDetail &d) { d.crossoutNum = 2; }); }, noneKept},
+            {"one line served", [&](Store &s) { replaceLine(s, 13, [](SalesDetail &d) { d.crossoutNum = 2; }); },
+             noneKept},
             {"an order leaves the queue",
              [&](Store &s) {
                  for (qsizetype at = 4; at < 8; ++at)
@@ -381,8 +383,7 @@ private Q_SLOTS:
              noneKept},
             {"a label changes", [](Store &s) { s.names.insert(u"O4"_s, u"外卖4"_s); }, noneKept},
             {"the origin's lines change",
-             [&](Store &s) { replaceLine(s, 9, [](SalesDetail &d) { d.productionNum = 1; }); },
-             noneKept},
+             [&](Store &s) { replaceLine(s, 9, [](SalesDetail &d) { d.productionNum = 1; }); }, noneKept},
             {"make mode", [](Store &s) { s.makeMode = true; }, noneKept},
             {"page size", [](Store &s) { s.pageSize = 6; }, noneKept},
             {"orders gone", [](Store &s) { s.lines.remove(0, 8); }, noneKept},
@@ -406,7 +407,8 @@ private Q_SLOTS:
         for (const Step &step : steps) {
             step.change(store);
             const KdsOrderAggMap aggs = computeNormalBoard(store.lines, {}, store.pageSize, store.makeMode).orders;
-            const KdsTablePages tables = computeTablePages(store.tables, aggs, store.pageSize, store.makeMode, tableMemo);
+            const KdsTablePages tables =
+                computeTablePages(store.tables, aggs, store.pageSize, store.makeMode, tableMemo);
             const KdsTablePages tablesFresh = computeTablePages(store.tables, aggs, store.pageSize, store.makeMode);
             QVERIFY2(tables.waiting == tablesFresh.waiting, step.name);
             QVERIFY2(tables.making == tablesFresh.making, step.name);
@@ -494,17 +496,16 @@ private Q_SLOTS:
         other["areaId"] = "R2";
         tables.append(Shared<SalesTable>(SalesTable::fromMap(other)));
         rig.state.updateSalesTableList(tables);
-        rig.state.updateAreaList({StoreArea{std::nullopt, u"全部"_s, std::nullopt},
-                                  StoreArea{u"R1"_s, u"大厅"_s, std::nullopt},
-                                  StoreArea{u"R2"_s, u"包间"_s, std::nullopt},
-                                  StoreArea{u"R9"_s, u"空区"_s, std::nullopt}});
+        rig.state.updateAreaList(
+            {StoreArea{std::nullopt, u"全部"_s, std::nullopt}, StoreArea{u"R1"_s, u"大厅"_s, std::nullopt},
+             StoreArea{u"R2"_s, u"包间"_s, std::nullopt}, StoreArea{u"R9"_s, u"空区"_s, std::nullopt}});
         rig.engine->getShowData();
         const QList<KdsSplitArea> &areas = rig.s().showSplitAreaList;
         QCOMPARE(areas.size(), 3); // R9 has no tables
         const KdsSplitArea &all = areas[0];
         const KdsSplitArea &hall = areas[1];
         const KdsSplitArea &rooms = areas[2];
-        QCOMPARE(hall.makeList.size(), 1);  // O1: making only
+        QCOMPARE(hall.makeList.size(), 1); // O1: making only
         QCOMPARE(hall.tableList.size(), 1); // O2 (make mode: O1 gets no queue card)
         QCOMPARE(hall.outNum, 1.0);
         QCOMPARE(rooms.tableList.size(), 1); // O3 shows O9's lines...

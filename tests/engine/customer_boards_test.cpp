@@ -1,6 +1,6 @@
 // The customer boards' data (queue board, pickup board, dish monitor, menu board) and their holders.
-#include "engine_rig.h"
 #include "engine/boards/kds_customer_boards.h"
+#include "engine_rig.h"
 #include "test_registry.h"
 
 #include <QSignalSpy>
@@ -16,7 +16,8 @@ Json queueRows(int count)
 {
     Json rows = Json::array();
     for (int q = 1; q <= count; ++q)
-        rows.push_back(Json{{"id", u"Q%1"_s.arg(q)}, {"queueName", u"队%1"_s.arg(q)}, {"queueNum", "A"}, {"beginNo", "1"}});
+        rows.push_back(
+            Json{{"id", u"Q%1"_s.arg(q)}, {"queueName", u"队%1"_s.arg(q)}, {"queueNum", "A"}, {"beginNo", "1"}});
     return rows;
 }
 
@@ -66,12 +67,12 @@ private Q_SLOTS:
         QTest::addColumn<Json>("head");
         QTest::addColumn<QList<bool>>("inLists"); // queue, making, ready
         QTest::newRow("queue by status") << Json{{"id", "1"}} << QList<bool>{true, false, false};
-        QTest::newRow("making and ready") << Json{{"id", "1"}, {"optStatus", 1}, {"tmpCrossoutQty", 2.0}}
-                                          << QList<bool>{false, true, true};
-        QTest::newRow("ready and making") << Json{{"id", "1"}, {"optStatus", 2}, {"tmpProductionQty", 1.0}}
-                                          << QList<bool>{false, true, true};
-        QTest::newRow("picked up is not ready") << Json{{"id", "1"}, {"optStatus", 3}, {"tmpCrossoutQty", 2.0}}
-                                                << QList<bool>{false, false, false};
+        QTest::newRow("making and ready")
+            << Json{{"id", "1"}, {"optStatus", 1}, {"tmpCrossoutQty", 2.0}} << QList<bool>{false, true, true};
+        QTest::newRow("ready and making")
+            << Json{{"id", "1"}, {"optStatus", 2}, {"tmpProductionQty", 1.0}} << QList<bool>{false, true, true};
+        QTest::newRow("picked up is not ready")
+            << Json{{"id", "1"}, {"optStatus", 3}, {"tmpCrossoutQty", 2.0}} << QList<bool>{false, false, false};
         QTest::newRow("queue quantity") << Json{{"id", "1"}, {"optStatus", 1}, {"tmpQueueQty", 1.0}}
                                         << QList<bool>{true, true, false};
     }
@@ -90,11 +91,12 @@ private Q_SLOTS:
         rig.configure([](KdsConfig &c) { c.sysModelType = SysModelType::kqd; });
         Json late = headMap(u"P2"_s, u"2026-12-14 09:05:00"_s);
         late["personNum"] = 3;
-        rig.cashier.setReply(u"LOADDATA"_s,
-                             FakeReply::ok(Json{{"pos_salesh", Json::array({late, headMap(u"P1"_s)})},
-                                                {"pos_digital_menu", Json::array({{{"id", 5}}})},
-                                                {"pos_queueOrder", Json::array({{{"id", "P1"}, {"optStatus", 2}},
-                                                                                {{"id", "P3"}, {"optStatus", 0}}})}}));
+        rig.cashier.setReply(
+            u"LOADDATA"_s,
+            FakeReply::ok(Json{{"pos_salesh", Json::array({late, headMap(u"P1"_s)})},
+                               {"pos_digital_menu", Json::array({{{"id", 5}}})},
+                               {"pos_queueOrder",
+                                Json::array({{{"id", "P1"}, {"optStatus", 2}}, {{"id", "P3"}, {"optStatus", 0}}})}}));
         rig.await(rig.engine->getKqdSales());
         const KqdState &k = rig.kqd.state();
         QCOMPARE(rig.cashier.lastRequest()->content, Json::array({"pos_salesh", "pos_storeparam"}));
@@ -145,7 +147,8 @@ private Q_SLOTS:
                 qint64 previous = 0;
                 for (qint64 minutes = 0; minutes <= 60; ++minutes) {
                     const qint64 level = ksmLevel(minutes, 15, s, t);
-                    QVERIFY2(level >= previous, qPrintable(QStringLiteral("s %1 t %2 minutes %3").arg(s).arg(t).arg(minutes)));
+                    QVERIFY2(level >= previous,
+                             qPrintable(QStringLiteral("s %1 t %2 minutes %3").arg(s).arg(t).arg(minutes)));
                     QVERIFY2(minutes > 15 || level == 0, qPrintable(QString::number(minutes)));
                     previous = level;
                 }
@@ -219,7 +222,8 @@ private Q_SLOTS:
 
     void menuItem_fields()
     {
-        const KdmMenuItem item = KdmMenuItem::fromMap(Json{{"urls", Json::array({" ", "", nullptr, "http://a/1.png"})}});
+        const KdmMenuItem item =
+            KdmMenuItem::fromMap(Json{{"urls", Json::array({" ", "", nullptr, "http://a/1.png"})}});
         QCOMPARE(item.urls, (QStringList{u" "_s, u"null"_s, u"http://a/1.png"_s}));
         QCOMPARE(item.menuMode, u"SP"_s);
         QCOMPARE(item.menuName, u""_s);

@@ -1,9 +1,9 @@
 // Which dish lines a display shows and what the enrichment writes onto them: the scope and its caches,
 // the two filters with their counts and labels, minutes, levels, the quantity rule, search, scan, add-ons.
-#include "engine_rig.h"
+#include "core/l10n/kds_localizations.h"
 #include "engine/config/kds_display_scope.h"
 #include "engine/orders/kds_enrichment.h"
-#include "core/l10n/kds_localizations.h"
+#include "engine_rig.h"
 #include "test_registry.h"
 
 #include <QTest>
@@ -60,21 +60,21 @@ private Q_SLOTS:
                                     << false << u""_s;
         QTest::newRow("add-on") << with([](SalesDetail &d) { d.relatedType = u"A"_s; }) << u""_s << u""_s << u""_s
                                 << false << u""_s;
-        QTest::newRow("voided order type") << with([](SalesDetail &d) { d.orderType = u"V"_s; }) << u""_s << u""_s
-                                           << u""_s << false << u""_s;
+        QTest::newRow("voided order type")
+            << with([](SalesDetail &d) { d.orderType = u"V"_s; }) << u""_s << u""_s << u""_s << false << u""_s;
         QTest::newRow("category hidden by 1") << base << uR"({"C1":1})"_s << u""_s << u""_s << false << u"分类定位"_s;
         QTest::newRow("category shown by 0") << base << uR"({"C1":0})"_s << u""_s << u""_s << true << u""_s;
         QTest::newRow("cateId2 decides") << with([](SalesDetail &d) { d.cateId2 = u"C20"_s; }) << uR"({"C1":1})"_s
                                          << u""_s << u""_s << true << u""_s;
-        QTest::newRow("empty cateId2 falls back") << with([](SalesDetail &d) { d.cateId2 = u""_s; })
-                                                  << uR"({"C1":1})"_s << u""_s << u""_s << false << u"分类定位"_s;
+        QTest::newRow("empty cateId2 falls back") << with([](SalesDetail &d) { d.cateId2 = u""_s; }) << uR"({"C1":1})"_s
+                                                  << u""_s << u""_s << false << u"分类定位"_s;
         QTest::newRow("table hidden") << base << u""_s << uR"({"T1":"1"})"_s << u""_s << false << u"桌台定位"_s;
-        QTest::newRow("dish key present with 0 hides") << base << u""_s << u""_s << uR"({"S1":0})"_s << false
-                                                       << u"菜品设置"_s;
-        QTest::newRow("status 2") << with([](SalesDetail &d) { d.status = u"2"_s; }) << u""_s << u""_s << u""_s
-                                  << false << u""_s;
-        QTest::newRow("origin copy") << with([](SalesDetail &d) { d.orgSalesFlag = u"1"_s; }) << u""_s << u""_s
-                                     << u""_s << false << u""_s;
+        QTest::newRow("dish key present with 0 hides")
+            << base << u""_s << u""_s << uR"({"S1":0})"_s << false << u"菜品设置"_s;
+        QTest::newRow("status 2") << with([](SalesDetail &d) { d.status = u"2"_s; }) << u""_s << u""_s << u""_s << false
+                                  << u""_s;
+        QTest::newRow("origin copy") << with([](SalesDetail &d) { d.orgSalesFlag = u"1"_s; }) << u""_s << u""_s << u""_s
+                                     << false << u""_s;
         QTest::newRow("kind wins over category") << with([](SalesDetail &d) { d.relatedType = u"A"_s; })
                                                  << uR"({"C1":1})"_s << u""_s << u""_s << false << u"分类定位"_s;
         QTest::newRow("invalid JSON hides nothing") << base << u"{not json"_s << u"[1]"_s << u""_s << true << u""_s;
@@ -266,7 +266,8 @@ private Q_SLOTS:
         QVERIFY(r.overdue.lines.value(u"1"_s).sameAs(r.overdue.lines.value(u"1"_s)));
 
         // An override of 0 switches the timeout off even with one on the line.
-        r = enrichOne(line, config, clock.nowMicros(), {KdsDeviceItem::fromMap(Json{{"itemId", "I1"}, {"timeout", 0}})});
+        r = enrichOne(line, config, clock.nowMicros(),
+                      {KdsDeviceItem::fromMap(Json{{"itemId", "I1"}, {"timeout", 0}})});
         QCOMPARE(r.shown.first()->outTimeFlag, 0);
         QVERIFY(r.overdue.isEmpty());
         // A future creation time waits 0 minutes: level 0 with the default steps.
@@ -318,10 +319,10 @@ private Q_SLOTS:
         QTest::newRow("code compared with the lowered search") << u"XY"_s << u""_s << u"0"_s << QStringList{} << false;
         QTest::newRow("code digits") << u"12"_s << u""_s << u"0"_s << QStringList{u"2"_s} << false;
         QTest::newRow("pinyin") << u"gbjd"_s << u""_s << u"0"_s << QStringList{u"2"_s} << false;
-        QTest::newRow("only barcode filters nothing") << u""_s << u"zzz"_s << u"0"_s << QStringList{u"1"_s, u"2"_s}
-                                                      << false;
-        QTest::newRow("scan match shows one and clears") << u""_s << code2.toUpper() << u"2"_s << QStringList{u"2"_s}
-                                                         << true;
+        QTest::newRow("only barcode filters nothing")
+            << u""_s << u"zzz"_s << u"0"_s << QStringList{u"1"_s, u"2"_s} << false;
+        QTest::newRow("scan match shows one and clears")
+            << u""_s << code2.toUpper() << u"2"_s << QStringList{u"2"_s} << true;
         QTest::newRow("scan setting 2.0") << code2 << u""_s << u"2.0"_s << QStringList{u"2"_s} << true;
     }
     void search()
@@ -340,9 +341,9 @@ private Q_SLOTS:
         KdsConfig config = KdsConfig::initial();
         config.isOpenItemScanBarcode = scanSetting;
         KdsLineEnricher enricher;
-        const KdsEnrichResult r = enricher.enrich(
-            KdsEnrichInput{{KdsLine(a), KdsLine(b)}, {}, {}, search, barcode, u"SEARCH"_s}, KdsDisplayScope(), config,
-            ManualClock().nowMicros());
+        const KdsEnrichResult r =
+            enricher.enrich(KdsEnrichInput{{KdsLine(a), KdsLine(b)}, {}, {}, search, barcode, u"SEARCH"_s},
+                            KdsDisplayScope(), config, ManualClock().nowMicros());
         QStringList ids;
         for (const KdsLine &l : r.shown)
             ids.append(*l->id);
@@ -399,12 +400,15 @@ private Q_SLOTS:
         line.createdTime = minutesAgo(clock, 3);
         const KdsLine raw(line);
         KdsEnrichInput input{{raw}, {}, {}, {}, {}, u"TIMER"_s};
-        const KdsLine first = enricher.enrich(input, KdsDisplayScope(), KdsConfig::initial(), clock.nowMicros()).shown[0];
+        const KdsLine first =
+            enricher.enrich(input, KdsDisplayScope(), KdsConfig::initial(), clock.nowMicros()).shown[0];
         clock.advance(30'000);
-        const KdsLine second = enricher.enrich(input, KdsDisplayScope(), KdsConfig::initial(), clock.nowMicros()).shown[0];
+        const KdsLine second =
+            enricher.enrich(input, KdsDisplayScope(), KdsConfig::initial(), clock.nowMicros()).shown[0];
         QVERIFY(second.sameAs(first));
         clock.advance(30'000); // a new minute
-        const KdsLine third = enricher.enrich(input, KdsDisplayScope(), KdsConfig::initial(), clock.nowMicros()).shown[0];
+        const KdsLine third =
+            enricher.enrich(input, KdsDisplayScope(), KdsConfig::initial(), clock.nowMicros()).shown[0];
         QVERIFY(!third.sameAs(first));
         QCOMPARE(third->outMinutes, 4);
     }

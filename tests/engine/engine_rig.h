@@ -1,20 +1,20 @@
 #pragma once
 
-#include "engine_fakes/recording_announcements.h"
-#include "engine_fakes/recording_printing.h"
-#include "fake_cashier/fake_cashier.h"
-#include "fake_cashier/fake_restaurant.h"
 #include "engine/boards/kdm_state_notifier.h"
+#include "engine/boards/kqd_state_notifier.h"
+#include "engine/boards/ksm_state_notifier.h"
 #include "engine/config/kds_config_notifier.h"
 #include "engine/orders/kds_push_handler.h"
 #include "engine/orders/kds_shopping_service.h"
 #include "engine/orders/kds_state_notifier.h"
-#include "engine/boards/kqd_state_notifier.h"
-#include "engine/boards/ksm_state_notifier.h"
+#include "engine_fakes/recording_announcements.h"
+#include "engine_fakes/recording_printing.h"
+#include "fake_cashier/fake_cashier.h"
+#include "fake_cashier/fake_restaurant.h"
 #include "kds_lines.h"
-#include "manual_clock.h"
 #include "link/kds_ws_service.h"
 #include "link/web_socket_manager.h"
+#include "manual_clock.h"
 #include "merrow/core/exception_text.h"
 #include "shell_fakes/shell_fixture.h"
 
@@ -30,8 +30,7 @@ inline void engineTaskFailed(std::exception_ptr error)
 {
     QFAIL(qPrintable(merrow::exceptionText(error)));
 }
-template<typename T>
-merrow::OneShot<T> shotOf(QCoro::Task<T> task)
+template <typename T> merrow::OneShot<T> shotOf(QCoro::Task<T> task)
 {
     return merrow::shotOf(std::move(task), &engineTaskFailed);
 }
@@ -111,8 +110,7 @@ struct EngineRig
     }
 
     // Changes the configuration as the settings screen would.
-    template<typename Edit>
-    void configure(Edit edit)
+    template <typename Edit> void configure(Edit edit)
     {
         kds::KdsConfig c = config->state();
         edit(c);
@@ -154,8 +152,7 @@ struct EngineRig
     }
 
     // Runs a task to its end (real time for the network, virtual time frozen).
-    template<typename T>
-    T await(QCoro::Task<T> task, int ms = 5000)
+    template <typename T> T await(QCoro::Task<T> task, int ms = 5000)
     {
         merrow::OneShot<T> shot = shotOf(std::move(task));
         if (!QTest::qWaitFor([&] { return shot.isCompleted(); }, ms))
@@ -174,8 +171,7 @@ struct EngineRig
     }
 
     // The error a task ends with, nothing when it ends normally.
-    template<typename T>
-    std::optional<QString> failureOf(QCoro::Task<T> task, int ms = 5000)
+    template <typename T> std::optional<QString> failureOf(QCoro::Task<T> task, int ms = 5000)
     {
         merrow::OneShot<std::optional<QString>> shot;
         [](QCoro::Task<T> t, merrow::OneShot<std::optional<QString>> s) -> QCoro::Task<void> {
@@ -231,10 +227,22 @@ inline kds::SalesDetail dish(const QString &id, const QString &salesId = QString
 inline Json dishMap(const QString &id, const QString &salesId, const QString &created,
                     std::function<void(Json &)> edit = {})
 {
-    Json m = {{"id", id},          {"salesId", salesId}, {"spuId", QString(u'S' + id)}, {"cateId", "C1"},
-              {"itemName", QString(u'菜' + id)}, {"itemCode", QString(u'C' + id)}, {"salesQty", 1.0}, {"returnQty", 0.0},
-              {"crossoutNum", 0.0}, {"productionNum", 0.0}, {"itemType", "N"}, {"status", "1"},
-              {"tableId", "T1"},   {"tableName", "A1"},  {"createdTime", created}, {"isDelete", 0}};
+    Json m = {{"id", id},
+              {"salesId", salesId},
+              {"spuId", QString(u'S' + id)},
+              {"cateId", "C1"},
+              {"itemName", QString(u'菜' + id)},
+              {"itemCode", QString(u'C' + id)},
+              {"salesQty", 1.0},
+              {"returnQty", 0.0},
+              {"crossoutNum", 0.0},
+              {"productionNum", 0.0},
+              {"itemType", "N"},
+              {"status", "1"},
+              {"tableId", "T1"},
+              {"tableName", "A1"},
+              {"createdTime", created},
+              {"isDelete", 0}};
     if (edit)
         edit(m);
     return m;
@@ -242,14 +250,24 @@ inline Json dishMap(const QString &id, const QString &salesId, const QString &cr
 
 inline Json headMap(const QString &id, const QString &created = QStringLiteral("2026-12-14 09:00:00"))
 {
-    return Json{{"id", id}, {"salesNo", QString(u"NO" + id)}, {"serialNum", QString(u'S' + id)}, {"status", "1"},
-                {"orderType", "N"}, {"salesType", "N"}, {"createdTime", created}};
+    return Json{{"id", id},
+                {"salesNo", QString(u"NO" + id)},
+                {"serialNum", QString(u'S' + id)},
+                {"status", "1"},
+                {"orderType", "N"},
+                {"salesType", "N"},
+                {"createdTime", created}};
 }
 
 inline Json tableMap(const QString &id, const QString &salesId, const QString &name, const QString &tableId = {})
 {
-    return Json{{"id", id}, {"salesId", salesId}, {"tableId", tableId.isEmpty() ? QString(u'T' + id) : tableId},
-                {"tableCode", name}, {"tableName", name}, {"areaId", "R1"}, {"createdTime", "2026-12-14 09:00:00"}};
+    return Json{{"id", id},
+                {"salesId", salesId},
+                {"tableId", tableId.isEmpty() ? QString(u'T' + id) : tableId},
+                {"tableCode", name},
+                {"tableName", name},
+                {"areaId", "R1"},
+                {"createdTime", "2026-12-14 09:00:00"}};
 }
 
 } // namespace kdstest

@@ -1,10 +1,10 @@
 // The engine's loads against the fake cashier: the sales load and its merge into the state, refusals,
 // empty and absent dish lines, the guarded reload, the base data after login, write replies and the
 // lookups the writes use.
+#include "core/l10n/kds_localizations.h"
+#include "engine/orders/kds_line_texts.h"
 #include "engine_rig.h"
 #include "log_capture.h"
-#include "engine/orders/kds_line_texts.h"
-#include "core/l10n/kds_localizations.h"
 #include "test_registry.h"
 
 #include <QSignalSpy>
@@ -23,8 +23,10 @@ const KdsLocalizations &zh()
 
 Json salesReply(Json lines, Json heads = Json::array(), Json tables = Json::array())
 {
-    return Json{{"pos_salesTable", std::move(tables)}, {"pos_salesdetail", std::move(lines)},
-                {"pos_salesh", std::move(heads)}, {"pos_staff", Json::array()}};
+    return Json{{"pos_salesTable", std::move(tables)},
+                {"pos_salesdetail", std::move(lines)},
+                {"pos_salesh", std::move(heads)},
+                {"pos_staff", Json::array()}};
 }
 
 } // namespace
@@ -96,9 +98,11 @@ private Q_SLOTS:
         const auto logs = LogCapture::attach();
         QVERIFY(rig.await(rig.engine->loadSalesData()));
         QCOMPARE(rig.s().salesDetailList.size(), 1);
-        QCOMPARE(logs->starting(u"[KDS] loadSalesData 响应**未包含** pos_salesdetail 字段 → 明细依赖推送；请求参数=[pos_salesh, pos_staff]"_s)
-                     .size(),
-                 1);
+        QCOMPARE(
+            logs->starting(
+                    u"[KDS] loadSalesData 响应**未包含** pos_salesdetail 字段 → 明细依赖推送；请求参数=[pos_salesh, pos_staff]"_s)
+                .size(),
+            1);
         rig.push(u"PUSHSALESUPDATE"_s,
                  Json{{"pos_salesdetail", Json::array({dishMap(u"N1"_s, u"O7"_s, u"2026-12-14 09:29:00"_s)})}});
         QCOMPARE(rig.audio.kinds(), QStringList{u"newOrder"_s});
@@ -147,11 +151,11 @@ private Q_SLOTS:
         virt["virtualId"] = 3;
         Json remarked = headMap(u"O1"_s);
         remarked["remark"] = "少辣";
-        rig.cashier.setReply(u"LOADDATA"_s,
-                             FakeReply::ok(salesReply(Json::array({dishMap(u"L1"_s, u"O1"_s, u"2026-12-14 09:00:00"_s),
-                                                                   dishMap(u"L2"_s, u"O2"_s, u"2026-12-14 09:00:00"_s)}),
-                                                      Json::array({remarked, headMap(u"O2"_s)}),
-                                                      Json::array({first, earlier, virt}))));
+        rig.cashier.setReply(
+            u"LOADDATA"_s,
+            FakeReply::ok(salesReply(Json::array({dishMap(u"L1"_s, u"O1"_s, u"2026-12-14 09:00:00"_s),
+                                                  dishMap(u"L2"_s, u"O2"_s, u"2026-12-14 09:00:00"_s)}),
+                                     Json::array({remarked, headMap(u"O2"_s)}), Json::array({first, earlier, virt}))));
         QVERIFY(rig.await(rig.engine->loadSalesData()));
         const KdsState &s = rig.s();
         QCOMPARE(s.salesDetailList[0]->showTableName, u"A12"_s);
@@ -193,8 +197,8 @@ private Q_SLOTS:
         const Json fresh = dishMap(u"L9"_s, u"O1"_s, u"t"_s);
         QTest::newRow("content list") << Json{{"content", {{"pos_salesdetail", Json::array({changed, fresh})}}}}
                                       << QStringList{u"L1"_s, u"L2"_s, u"L9"_s} << 1.0;
-        QTest::newRow("single salesDetail map") << Json{{"salesDetail", changed}} << QStringList{u"L1"_s, u"L2"_s}
-                                                << 1.0;
+        QTest::newRow("single salesDetail map")
+            << Json{{"salesDetail", changed}} << QStringList{u"L1"_s, u"L2"_s} << 1.0;
         QTest::newRow("data as a list") << Json::array({fresh}) << QStringList{u"L1"_s, u"L2"_s, u"L9"_s} << 0.0;
         QTest::newRow("nothing recognisable") << Json{{"other", 1}} << QStringList{u"L1"_s, u"L2"_s} << 0.0;
     }
@@ -225,8 +229,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("label");
         QTest::newRow("table, no serial") << PriorityMode::table << u"A12"_s << u""_s << u""_s << u"A12(桌)/"_s;
         QTest::newRow("table with serial") << PriorityMode::table << u"A12"_s << u"18"_s << u"5"_s << u"A12(桌)/5"_s;
-        QTest::newRow("serial priority, no serial") << PriorityMode::serial << u"A12"_s << u"18"_s << u""_s
-                                                    << u"A12(桌)/18"_s;
+        QTest::newRow("serial priority, no serial")
+            << PriorityMode::serial << u"A12"_s << u"18"_s << u""_s << u"A12(桌)/18"_s;
         QTest::newRow("meal first") << PriorityMode::mealNo << u"A12"_s << u"18"_s << u"5"_s << u"18(牌)"_s;
         QTest::newRow("only a serial") << PriorityMode::table << u""_s << u""_s << u"5"_s << u"5(流水)"_s;
         QTest::newRow("nothing") << PriorityMode::mealNo << u""_s << u""_s << u""_s << u""_s;
@@ -266,8 +270,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("templateId");
         QTest::addColumn<std::optional<qint64>>("width");
         QTest::newRow("kitchen template") << Json{{"kitchen", "K58"}} << u""_s << std::optional<qint64>(58);
-        QTest::newRow("label before kitchen") << Json{{"kitchen", "K80"}, {"label", "L40"}} << u""_s
-                                              << std::optional<qint64>(40);
+        QTest::newRow("label before kitchen")
+            << Json{{"kitchen", "K80"}, {"label", "L40"}} << u""_s << std::optional<qint64>(40);
         QTest::newRow("unknown ids, no template id") << Json{{"kitchen", "nope"}} << u""_s << std::optional<qint64>();
         QTest::newRow("older template id") << Json::object() << u"P80"_s << std::optional<qint64>(80);
         QTest::newRow("receipt is not examined") << Json{{"receipt", "K58"}} << u""_s << std::optional<qint64>();
@@ -293,9 +297,7 @@ private Q_SLOTS:
     {
         EngineRig rig(3, true);
         QVERIFY(rig.connectLink());
-        rig.templates = [](const QString &) {
-            return KdsTemplateCatalog{{u"kitchen"_s, {{u"K58"_s, 58}}}};
-        };
+        rig.templates = [](const QString &) { return KdsTemplateCatalog{{u"kitchen"_s, {{u"K58"_s, 58}}}}; };
         Printer old;
         old.id = u"P1"_s;
         old.name = u"旧打印机"_s;
@@ -341,8 +343,8 @@ private Q_SLOTS:
             fresh.engine->logSalesDataDetails(u"PUSHSALESUPDATE"_s);
             QCOMPARE(kept, logs->messages());
             QCOMPARE(kept.size(), 1);
-            QVERIFY(kept.first().endsWith(*lines.last()->itemName + u"(CL"_s
-                                          + lines.last()->id->mid(1) + u") x1.0 "_s));
+            QVERIFY(
+                kept.first().endsWith(*lines.last()->itemName + u"(CL"_s + lines.last()->id->mid(1) + u") x1.0 "_s));
         }
     }
 
@@ -355,15 +357,17 @@ private Q_SLOTS:
         line.createdTime = u"2026-12-14 09:00:00"_s;
         rig.state.updateSalesDetailList({KdsLine(line)});
         rig.engine->logSalesDataDetails(u"PUSHSALESUPDATE"_s);
-        QCOMPARE(logs->messages(), QStringList{u"[KDS] PUSHSALESUPDATE 商品明细: {NO1} 菜L1(CL1) x1.0 2026-12-14 09:00:00"_s});
+        QCOMPARE(logs->messages(),
+                 QStringList{u"[KDS] PUSHSALESUPDATE 商品明细: {NO1} 菜L1(CL1) x1.0 2026-12-14 09:00:00"_s});
         logs->clear();
         Json head = headMap(u"O1"_s);
         head["salesAmt"] = 30;
         head["tableName"] = "A1";
         rig.state.updateSaleshList({Shared<Salesh>(Salesh::fromMap(head))});
         rig.engine->logSalesDataDetails(QString());
-        QCOMPARE(logs->messages().first(),
-                 u"[KDS] 订单明细: 订单号:NOO1 金额:30.0 商品数量:- 创建时间:2026-12-14 09:00:00 销售时间:2026-12-14 09:00:00 桌台:A1()"_s);
+        QCOMPARE(
+            logs->messages().first(),
+            u"[KDS] 订单明细: 订单号:NOO1 金额:30.0 商品数量:- 创建时间:2026-12-14 09:00:00 销售时间:2026-12-14 09:00:00 桌台:A1()"_s);
 
         logs->clear();
         rig.state.updateCategoryList({Category::fromMap(Json{{"id", "C1"}, {"cateName", "热菜"}}),

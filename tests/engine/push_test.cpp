@@ -21,8 +21,8 @@ QString at(const EngineRig &rig, double minutesAgo)
 
 Json sales(Json lines, Json heads = Json::array(), Json tables = Json::array())
 {
-    return Json{{"pos_salesTable", std::move(tables)}, {"pos_salesh", std::move(heads)},
-                {"pos_salesdetail", std::move(lines)}};
+    return Json{
+        {"pos_salesTable", std::move(tables)}, {"pos_salesh", std::move(heads)}, {"pos_salesdetail", std::move(lines)}};
 }
 
 // Captures the console lines for as long as it lives.
@@ -39,8 +39,9 @@ struct ConsoleCapture
 // Takes the baseline: a first push that is never announced.
 void baseline(EngineRig &rig)
 {
-    rig.push(u"PUSHSALESUPDATE"_s, sales(Json::array({dishMap(u"B1"_s, u"O1"_s, at(rig, 1))}),
-                                         Json::array({headMap(u"O1"_s)}), Json::array({tableMap(u"T1"_s, u"O1"_s, u"A1"_s)})));
+    rig.push(u"PUSHSALESUPDATE"_s,
+             sales(Json::array({dishMap(u"B1"_s, u"O1"_s, at(rig, 1))}), Json::array({headMap(u"O1"_s)}),
+                   Json::array({tableMap(u"T1"_s, u"O1"_s, u"A1"_s)})));
     rig.audio.clear();
 }
 
@@ -60,14 +61,15 @@ private Q_SLOTS:
         QTest::newRow("kds sales") << SysModelType::kds << u"PUSHSALESUPDATE"_s << u"MobileKds"_s << true
                                    << u"[KDS_WS] 收到 PUSHSALESUPDATE 推送"_s;
         QTest::newRow("kds any case") << SysModelType::kds << u"PUSHSALESUPDATE"_s << u"MOBILEKDS"_s << true << u""_s;
-        QTest::newRow("kds ignores MobileKqd") << SysModelType::kds << u"PUSHSALESUPDATE"_s << u"MobileKqd"_s << false
-                                               << u"[KDS_WS] 过滤 PUSHSALESUPDATE: msgType=MobileKqd（KDS 模式仅处理 MobileKDS）"_s;
+        QTest::newRow("kds ignores MobileKqd")
+            << SysModelType::kds << u"PUSHSALESUPDATE"_s << u"MobileKqd"_s << false
+            << u"[KDS_WS] 过滤 PUSHSALESUPDATE: msgType=MobileKqd（KDS 模式仅处理 MobileKDS）"_s;
         QTest::newRow("unknown msgType") << SysModelType::tv << u"PUSHSALESUPDATE"_s << u"Web"_s << false
                                          << u"[KDS_WS] 过滤 PUSHSALESUPDATE: msgType=Web（非当前项目支持的 msgType）"_s;
-        QTest::newRow("tv merges MobileKds") << SysModelType::tv << u"PUSHSALESUPDATE"_s << u"MobileKds"_s << true
-                                             << u""_s;
-        QTest::newRow("kds table timeout") << SysModelType::kds << u"RETURNTABLEVIEW"_s << u"MobileKds"_s << false
-                                           << u"[WS] 收到餐桌超时通知: "_s;
+        QTest::newRow("tv merges MobileKds")
+            << SysModelType::tv << u"PUSHSALESUPDATE"_s << u"MobileKds"_s << true << u""_s;
+        QTest::newRow("kds table timeout")
+            << SysModelType::kds << u"RETURNTABLEVIEW"_s << u"MobileKds"_s << false << u"[WS] 收到餐桌超时通知: "_s;
         QTest::newRow("kds other") << SysModelType::kds << u"UPDATEQUEUE"_s << u"MobileKds"_s << false
                                    << u"[WS] KDS 模式未处理的 push: UPDATEQUEUE"_s;
         QTest::newRow("tv other") << SysModelType::tv << u"PUSHUPDATE"_s << u"MobileKds"_s << false
@@ -119,11 +121,13 @@ private Q_SLOTS:
         QCOMPARE(line.serialNum, u"88"_s);
         QCOMPARE(line.allRemark, u"打包"_s);
         // A known table of a hidden table id is still replaced.
-        rig.push(u"PUSHSALESUPDATE"_s, sales(Json::array(), Json::array(), Json::array({tableMap(u"T1"_s, u"O1"_s, u"A9"_s, u"THID"_s)})));
+        rig.push(u"PUSHSALESUPDATE"_s,
+                 sales(Json::array(), Json::array(), Json::array({tableMap(u"T1"_s, u"O1"_s, u"A9"_s, u"THID"_s)})));
         QCOMPARE(rig.s().salesTableList.first()->tableId, u"THID"_s);
         // optSalesTable when pos_salesTable is empty.
-        rig.push(u"PUSHSALESUPDATE"_s, Json{{"pos_salesTable", Json::array()},
-                                            {"optSalesTable", Json::array({tableMap(u"T3"_s, u"O3"_s, u"C3"_s)})}});
+        rig.push(u"PUSHSALESUPDATE"_s,
+                 Json{{"pos_salesTable", Json::array()},
+                      {"optSalesTable", Json::array({tableMap(u"T3"_s, u"O3"_s, u"C3"_s)})}});
         QCOMPARE(rig.s().salesTableList.size(), 2);
     }
 
@@ -142,9 +146,10 @@ private Q_SLOTS:
         QTest::newRow("known line turns deleted")
             << Json::array({dishMap(u"B1"_s, u"O1"_s, u"t"_s, [](Json &m) { m["isDelete"] = 1; })})
             << QStringList{u"B1"_s} << std::optional<qint64>(15) << 0.0;
-        QTest::newRow("twice in one push: the later wins")
-            << Json::array({dishMap(u"N"_s, u"O1"_s, u"t"_s), dishMap(u"N"_s, u"O1"_s, u"t"_s, [](Json &m) { m["salesQty"] = 4.0; })})
-            << QStringList{u"B1"_s, u"N"_s} << std::optional<qint64>(15) << 4.0;
+        QTest::newRow("twice in one push: the later wins") << Json::array(
+            {dishMap(u"N"_s, u"O1"_s, u"t"_s), dishMap(u"N"_s, u"O1"_s, u"t"_s, [](Json &m) { m["salesQty"] = 4.0; })})
+                                                           << QStringList{u"B1"_s, u"N"_s} << std::optional<qint64>(15)
+                                                           << 4.0;
     }
     void merge_lines()
     {
@@ -170,18 +175,21 @@ private Q_SLOTS:
         QList<Json> contents;
         for (int n = 1; n <= 6; ++n) {
             const QString o = u"O%1"_s.arg(n);
-            contents.append(sales(Json::array({dishMap(u"L%1a"_s.arg(n), o, u"t"_s), dishMap(u"L%1b"_s.arg(n), o, u"t"_s)}),
-                                  Json::array({headMap(o)}), Json::array({tableMap(u"T%1"_s.arg(n), o, u"桌%1"_s.arg(n))})));
+            contents.append(
+                sales(Json::array({dishMap(u"L%1a"_s.arg(n), o, u"t"_s), dishMap(u"L%1b"_s.arg(n), o, u"t"_s)}),
+                      Json::array({headMap(o)}), Json::array({tableMap(u"T%1"_s.arg(n), o, u"桌%1"_s.arg(n))})));
         }
         Json relabel = headMap(u"O2"_s);
         relabel["serialNum"] = "X2";
         relabel["remark"] = "备注";
-        contents.append(sales(Json::array(), Json::array({relabel}), Json::array({tableMap(u"T3"_s, u"O3"_s, u"新桌"_s)})));
+        contents.append(
+            sales(Json::array(), Json::array({relabel}), Json::array({tableMap(u"T3"_s, u"O3"_s, u"新桌"_s)})));
         Json copy = headMap(u"O9"_s);
         copy["originSalesId"] = "O4";
         copy["orderType"] = "C";
-        contents.append(sales(Json::array({dishMap(u"L1a"_s, u"O1"_s, u"t"_s, [](Json &m) { m["crossoutNum"] = 1.0; })}),
-                              Json::array({copy})));
+        contents.append(
+            sales(Json::array({dishMap(u"L1a"_s, u"O1"_s, u"t"_s, [](Json &m) { m["crossoutNum"] = 1.0; })}),
+                  Json::array({copy})));
         // Table T6 moves to order O5, whose last table it now is.
         contents.append(sales(Json::array(), Json::array(), Json::array({tableMap(u"T6"_s, u"O5"_s, u"移桌"_s)})));
         for (const Json &c : contents) {
@@ -244,22 +252,40 @@ private Q_SLOTS:
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("error"); // a piece of the error's text, "" when nothing fails
         QTest::addColumn<QString>("effects");
-        QTest::newRow("sound") << "" << "" << "" << "lines menus pickup queues call";
-        QTest::newRow("lines not a list") << "pos_salesdetail" << R"({"id":"L1"})"
-                                          << R"("pos_salesdetail" is not a list)" << "";
-        QTest::newRow("a head that is not a map") << "pos_salesh" << "[1]"
-                                                  << R"("pos_salesh" holds an entry that is not a map)" << "";
-        QTest::newRow("a line that does not read") << "pos_salesdetail" << R"([{"id":"L1","isDelete":"x"}])"
-                                                   << "isDelete" << "";
-        QTest::newRow("a menu that is not a map") << "pos_digital_menu" << R"([{"id":"M1"},7])"
+        QTest::newRow("sound") << ""
+                               << ""
+                               << ""
+                               << "lines menus pickup queues call";
+        QTest::newRow("lines not a list") << "pos_salesdetail"
+                                          << R"({"id":"L1"})"
+                                          << R"("pos_salesdetail" is not a list)"
+                                          << "";
+        QTest::newRow("a head that is not a map") << "pos_salesh"
+                                                  << "[1]"
+                                                  << R"("pos_salesh" holds an entry that is not a map)"
+                                                  << "";
+        QTest::newRow("a line that does not read") << "pos_salesdetail"
+                                                   << R"([{"id":"L1","isDelete":"x"}])"
+                                                   << "isDelete"
+                                                   << "";
+        QTest::newRow("a menu that is not a map") << "pos_digital_menu"
+                                                  << R"([{"id":"M1"},7])"
                                                   << R"("pos_digital_menu" holds an entry that is not a map)"
                                                   << "lines";
         // Lenient parts (a head reads whatever its fields hold): what is not a map is left out, a part of the
         // wrong kind is taken as absent.
-        QTest::newRow("a pickup head that is not a map") << "pos_salesH" << R"([5,{"id":"P1"}])" << ""
+        QTest::newRow("a pickup head that is not a map") << "pos_salesH"
+                                                         << R"([5,{"id":"P1"}])"
+                                                         << ""
                                                          << "lines menus pickup queues call";
-        QTest::newRow("queues not a list") << "pos_queueOrder" << "{}" << "" << "lines menus pickup call";
-        QTest::newRow("a call that is not a map") << "callInfo" << "[1]" << "" << "lines menus pickup queues";
+        QTest::newRow("queues not a list") << "pos_queueOrder"
+                                           << "{}"
+                                           << ""
+                                           << "lines menus pickup call";
+        QTest::newRow("a call that is not a map") << "callInfo"
+                                                  << "[1]"
+                                                  << ""
+                                                  << "lines menus pickup queues";
     }
     void malformedPush_failsItsOwnStep()
     {
@@ -325,26 +351,26 @@ private Q_SLOTS:
         QVERIFY(rig.audio.calls().isEmpty()); // the first batch after a start is the baseline
 
         // One new order and two dishes added to a known order: only the new order is spoken.
-        rig.push(u"PUSHSALESUPDATE"_s, sales(Json::array({dishMap(u"A1"_s, u"O1"_s, at(rig, 0)),
-                                                          dishMap(u"N1"_s, u"O2"_s, at(rig, 0)),
-                                                          dishMap(u"A2"_s, u"O1"_s, at(rig, 0))})));
+        rig.push(u"PUSHSALESUPDATE"_s,
+                 sales(Json::array({dishMap(u"A1"_s, u"O1"_s, at(rig, 0)), dishMap(u"N1"_s, u"O2"_s, at(rig, 0)),
+                                    dishMap(u"A2"_s, u"O1"_s, at(rig, 0))})));
         QCOMPARE(rig.audio.kinds(), QStringList{u"newOrder"_s});
         QCOMPARE(*rig.audio.calls().first().line.id, u"N1"_s);
         rig.audio.clear();
         // Added dishes only: the last one is spoken.
-        rig.push(u"PUSHSALESUPDATE"_s, sales(Json::array({dishMap(u"A3"_s, u"O1"_s, at(rig, 0)),
-                                                          dishMap(u"A4"_s, u"O2"_s, at(rig, 0))})));
+        rig.push(u"PUSHSALESUPDATE"_s,
+                 sales(Json::array({dishMap(u"A3"_s, u"O1"_s, at(rig, 0)), dishMap(u"A4"_s, u"O2"_s, at(rig, 0))})));
         QCOMPARE(rig.audio.kinds(), QStringList{u"addItem"_s});
         QCOMPARE(*rig.audio.calls().first().line.id, u"A4"_s);
         rig.audio.clear();
         // Hidden or deleted new lines say nothing; a line without an order is a new order.
         rig.configure([](KdsConfig &c) { c.dwCategoryIsshowMap = uR"({"C1":1})"_s; });
         rig.push(u"PUSHSALESUPDATE"_s,
-                 sales(Json::array({dishMap(u"H1"_s, u"O5"_s, at(rig, 0)),
-                                    dishMap(u"D1"_s, u"O6"_s, at(rig, 0), [](Json &m) {
-                                        m["isDelete"] = 1;
-                                        m["cateId"] = "C2";
-                                    })})));
+                 sales(Json::array(
+                     {dishMap(u"H1"_s, u"O5"_s, at(rig, 0)), dishMap(u"D1"_s, u"O6"_s, at(rig, 0), [](Json &m) {
+                          m["isDelete"] = 1;
+                          m["cateId"] = "C2";
+                      })})));
         QVERIFY(rig.audio.calls().isEmpty());
         rig.push(u"PUSHSALESUPDATE"_s,
                  sales(Json::array({dishMap(u"E1"_s, u""_s, at(rig, 0), [](Json &m) { m["cateId"] = "C2"; })})));
@@ -407,8 +433,8 @@ private Q_SLOTS:
         const double ages[] = {7, 9, 8};
         for (int i = 0; i < 3; ++i)
             lines.push_back(dishMap(u"L%1"_s.arg(i), u"O1"_s, at(rig, ages[i]), [](Json &m) { m["timeout"] = 10; }));
-        rig.push(u"PUSHSALESUPDATE"_s, sales(lines, Json::array({headMap(u"O1"_s)}),
-                                             Json::array({tableMap(u"T1"_s, u"O1"_s, u"A8"_s)})));
+        rig.push(u"PUSHSALESUPDATE"_s,
+                 sales(lines, Json::array({headMap(u"O1"_s)}), Json::array({tableMap(u"T1"_s, u"O1"_s, u"A8"_s)})));
         QVERIFY(rig.audio.calls().isEmpty());
         rig.clock.advance(3 * 60'000);
         rig.engine->getShowData({.source = u"TIMER"_s});
@@ -446,8 +472,12 @@ private Q_SLOTS:
         const auto logs = LogCapture::attach();
         const QString staffBefore = rig.config->state().savedStaffCode;
         rig.push(u"UPDATESYSSETTING"_s,
-                 Json{{"data", {{"ORDER_ROWS_NUM", 2}, {"SAVED_STAFF_CODE", "9999"}, {"SAVED_PASSWORD", "x"},
-                                {"SYS_MODEL_TYPE", "TV"}, {"DEVICE_ID", "evil"}}}});
+                 Json{{"data",
+                       {{"ORDER_ROWS_NUM", 2},
+                        {"SAVED_STAFF_CODE", "9999"},
+                        {"SAVED_PASSWORD", "x"},
+                        {"SYS_MODEL_TYPE", "TV"},
+                        {"DEVICE_ID", "evil"}}}});
         rig.settle();
         QCOMPARE(rig.config->state().orderRowsNum, 2);
         QCOMPARE(rig.config->state().savedStaffCode, staffBefore);
@@ -467,12 +497,17 @@ private Q_SLOTS:
         for (int q = 1; q <= 8; ++q) {
             queues.push_back(Json{{"id", u"Q%1"_s.arg(q)}, {"queueName", u"队列%1"_s.arg(q)}});
             // Queue 8's only ticket is called: it is left out.
-            tickets.push_back(Json{{"queueId", u"Q%1"_s.arg(q)}, {"queueNo", u"A%1"_s.arg(q)}, {"callNum", q == 8 ? 1 : 0}});
+            tickets.push_back(
+                Json{{"queueId", u"Q%1"_s.arg(q)}, {"queueNo", u"A%1"_s.arg(q)}, {"callNum", q == 8 ? 1 : 0}});
         }
-        tickets.push_back(Json{{"queueId", "Q1"}, {"queueNo", "A8"}, {"callNum", 2}, {"lastUpdateTime", "2026-12-14 09:20:00"},
+        tickets.push_back(Json{{"queueId", "Q1"},
+                               {"queueNo", "A8"},
+                               {"callNum", 2},
+                               {"lastUpdateTime", "2026-12-14 09:20:00"},
                                {"personNum", 4}});
         tickets.push_back(Json{{"queueId", "Q1"}, {"queueNo", "X1"}, {"callNum", 0}, {"isDelete", 1}});
-        rig.cashier.setReply(u"LOADDATA"_s, FakeReply::ok(Json{{"pos_queueOrder", queues}, {"pos_queueOrderDetail", tickets}}));
+        rig.cashier.setReply(u"LOADDATA"_s,
+                             FakeReply::ok(Json{{"pos_queueOrder", queues}, {"pos_queueOrderDetail", tickets}}));
         rig.push(u"UPDATEQUEUE"_s, Json::object());
         QVERIFY(QTest::qWaitFor([&] { return !rig.kqd.state().showQueueOrderList.isEmpty(); }, 3000));
         const KqdState &k = rig.kqd.state();
@@ -494,7 +529,8 @@ private Q_SLOTS:
         QTest::newRow("queue as a map") << Json{{"pos_queueOrderDetail", Json::array({{{"queueNo", "A3"}}})},
                                                 {"pos_queueOrder", {{"queueName", "大桌"}}}}
                                         << Json{{"queueNo", "A3"}, {"queueName", "大桌"}};
-        QTest::newRow("detail as a map") << Json{{"pos_queueOrderDetail", {{"queueNo", "B1"}}}} << Json{{"queueNo", "B1"}};
+        QTest::newRow("detail as a map") << Json{{"pos_queueOrderDetail", {{"queueNo", "B1"}}}}
+                                         << Json{{"queueNo", "B1"}};
         QTest::newRow("empty list") << Json{{"pos_queueOrderDetail", Json::array()}} << Json(nullptr);
     }
     void callPush()
@@ -536,8 +572,7 @@ private Q_SLOTS:
         QCOMPARE(k.kqdList.size(), 3);
 
         Json done = Json{{"id", "P1"}, {"optStatus", 3}, {"tmpCrossoutQty", 0.0}};
-        rig.push(u"PUSHSALESUPDATE"_s, Json{{"pos_salesH", Json::array({done})},
-                                            {"callInfo", {{"queueNo", "S1"}}}},
+        rig.push(u"PUSHSALESUPDATE"_s, Json{{"pos_salesH", Json::array({done})}, {"callInfo", {{"queueNo", "S1"}}}},
                  u"MobileKqd"_s);
         const Salesh &picked = k.kqdSalesh.first();
         QCOMPARE(picked.optStatus, 3);
@@ -582,8 +617,11 @@ private Q_SLOTS:
         EngineRig rig;
         rig.configure([](KdsConfig &c) { c.kdmCurrentId = u"M2"_s; });
         rig.push(u"PUSHSALESUPDATE"_s,
-                 Json{{"pos_digital_menu", Json::array({{{"id", "M1"}, {"status", 1}}, {{"id", "M2"}},
-                                                        {{"id", "M3"}, {"status", 0}}, {{"id", "M4"}, {"isDelete", 1}}})}});
+                 Json{{"pos_digital_menu",
+                       Json::array({{{"id", "M1"}, {"status", 1}},
+                                    {{"id", "M2"}},
+                                    {{"id", "M3"}, {"status", 0}},
+                                    {{"id", "M4"}, {"isDelete", 1}}})}});
         QCOMPARE(rig.kdm.state().menuList.size(), 2);
         QCOMPARE(rig.kdm.state().currentId, u"M2"_s);
         rig.configure([](KdsConfig &c) { c.kdmCurrentId = u"gone"_s; });

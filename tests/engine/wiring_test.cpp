@@ -1,12 +1,12 @@
 // The engine in the running program's container: after a login (driven here as the login flow does it)
 // the base data and the sales are loaded, pushes reach the board, the 10 s refresh recomputes, a lost
 // link makes the next batch a baseline again.
-#include "composition/app_container.h"
 #include "audio_fakes/fake_tts_engine.h"
+#include "composition/app_container.h"
+#include "engine/orders/kds_refresh_service.h"
+#include "engine/session/kds_connection_notifier.h"
 #include "engine_rig.h"
 #include "log_capture.h"
-#include "engine/session/kds_connection_notifier.h"
-#include "engine/orders/kds_refresh_service.h"
 #include "merrow/platform/preferences_store.h"
 #include "platform_fakes/fake_device_environment.h"
 #include "platform_fakes/fake_system.h"
@@ -53,8 +53,8 @@ private Q_SLOTS:
             done.complete(true);
         }(ws, cashier.host(), cashier.port(), connected);
         QVERIFY(QTest::qWaitFor([&] { return connected.isCompleted(); }, 5000));
-        OneShot<KdsWsMessage> login = shotOf(
-            ws.sendKdsMessage(u"LOGIN"_s, Json{{"staffCode", FakeRestaurant::staffCode}, {"password", FakeRestaurant::password}}));
+        OneShot<KdsWsMessage> login = shotOf(ws.sendKdsMessage(
+            u"LOGIN"_s, Json{{"staffCode", FakeRestaurant::staffCode}, {"password", FakeRestaurant::password}}));
         QVERIFY(QTest::qWaitFor([&] { return login.isCompleted(); }, 5000));
         QVERIFY(login.value().success);
         const Json reply = login.value().content();
@@ -92,7 +92,6 @@ private Q_SLOTS:
         QVERIFY(engine.detailsSynced());
         container.connection().disconnect();
         QVERIFY(!engine.detailsSynced());
-
     }
 
     // Without a transport given, the container makes the cashier link's own, once, on the container's clock

@@ -1,9 +1,9 @@
 // The cooks' writes against the fake cashier: each command's content, the write guard (700 ms, in
 // flight), the reloads after a refusal, print types and out printer, local tickets after a write, the
 // item trace, returns, table clearing, pickup and calls.
+#include "engine/orders/kds_line_texts.h"
 #include "engine_rig.h"
 #include "log_capture.h"
-#include "engine/orders/kds_line_texts.h"
 #include "test_registry.h"
 
 #include <QSignalSpy>
@@ -125,7 +125,8 @@ private Q_SLOTS:
         QTest::newRow("into making what remains") << make << -1.0 << false << 0.0 << 2.0 << u"制作单"_s << 2;
         QTest::newRow("out of making 2") << fromMaking << 2.0 << false << 2.0 << -2.0 << u"出品单"_s << 1;
         QTest::newRow("out of making, all") << fromMaking << -1.0 << false << 3.0 << -3.0 << u"出品单"_s << 1;
-        QTest::newRow("out of making, all, by production") << fromMaking << -1.0 << true << 3.0 << 0.0 << u"出品单"_s << 1;
+        QTest::newRow("out of making, all, by production")
+            << fromMaking << -1.0 << true << 3.0 << 0.0 << u"出品单"_s << 1;
     }
     void writeLine_derivesTheCopyAndTheTitle()
     {
@@ -146,8 +147,8 @@ private Q_SLOTS:
         SalesDetail line = dish(u"L1"_s, u"O1"_s, 6);
         line.crossoutNum = 1;
         line.productionNum = 3;
-        const KdsWriteResult result = rig.await(rig.engine->writeLine(
-            KdsWriteStep(step), line, qty < 0 ? std::nullopt : std::optional<double>(qty)));
+        const KdsWriteResult result = rig.await(
+            rig.engine->writeLine(KdsWriteStep(step), line, qty < 0 ? std::nullopt : std::optional<double>(qty)));
         QVERIFY(result.succeeded());
         QVERIFY(!result.failed());
         Json expected = line.toMap();
@@ -219,12 +220,14 @@ private Q_SLOTS:
     {
         EngineRig &rig = *m_rig;
         rig.cashier.setReply(u"UPDATECROSSITEM"_s, FakeReply::refuse(u"已出品"_s));
-        const KdsWriteResult refused = rig.await(rig.engine->writeLine(KdsWriteStep::serve, dish(u"L1"_s, u"O1"_s, 3), 2));
+        const KdsWriteResult refused =
+            rig.await(rig.engine->writeLine(KdsWriteStep::serve, dish(u"L1"_s, u"O1"_s, 3), 2));
         QVERIFY(refused.failed());
         QCOMPARE(refused.reply->msg, u"已出品"_s);
         QCOMPARE(refused.lines.first().currCrossoutNum, 2.0);
         rig.settle();
-        const KdsWriteResult nothing = rig.await(rig.engine->writeLine(KdsWriteStep::serve, dish(u"L2"_s, u"O1"_s, 3), 0));
+        const KdsWriteResult nothing =
+            rig.await(rig.engine->writeLine(KdsWriteStep::serve, dish(u"L2"_s, u"O1"_s, 3), 0));
         QVERIFY(!nothing.succeeded() && !nothing.failed());
     }
 
@@ -255,7 +258,9 @@ private Q_SLOTS:
         QVERIFY(rig.cashier.requests().isEmpty());
         QCOMPARE(logs->starting(u"[KDS] 划菜请求已丢弃：无有效数量明细 stand=false"_s).size(), 1);
         QCOMPARE(logs->starting(u"[KDS] 丢弃无效写明细 id=L2"_s).size(), 1);
-        QVERIFY(rig.failureOf(rig.engine->crossoutItem(true, {})).value_or(QString()).contains(u"必须提供 item 或 items 参数"_s));
+        QVERIFY(rig.failureOf(rig.engine->crossoutItem(true, {}))
+                    .value_or(QString())
+                    .contains(u"必须提供 item 或 items 参数"_s));
         // An empty items list falls back to the single item.
         QVERIFY(rig.await(rig.engine->crossoutItem(true, {.item = serving(u"L4"_s, 1), .items = {}})));
         QCOMPARE(rig.cashier.lastRequest()->content["salesDetail"][0]["id"], Json("L4"));
@@ -301,7 +306,8 @@ private Q_SLOTS:
         FakeReply slow = FakeReply::ok(Json{{"pos_salesdetail", Json::array()}});
         slow.delayMs = 1000;
         rig.cashier.setReply(u"UPDATECROSSITEM"_s, slow);
-        OneShot<std::optional<KdsWsMessage>> first = shotOf(rig.engine->crossoutItem(true, {.items = {serving(u"L1"_s, 1)}}));
+        OneShot<std::optional<KdsWsMessage>> first =
+            shotOf(rig.engine->crossoutItem(true, {.items = {serving(u"L1"_s, 1)}}));
         QVERIFY(QTest::qWaitFor([&] { return rig.cashier.requests(u"UPDATECROSSITEM"_s).size() == 1; }, 3000));
         const auto logs = LogCapture::attach();
         QVERIFY(!serve(rig, {serving(u"L2"_s, 1)}));
@@ -324,7 +330,8 @@ private Q_SLOTS:
         rig.state.updateSearchText(u"宫保"_s);
         rig.cashier.setReply(u"UPDATECROSSITEM"_s, FakeReply::refuse(u"已出品"_s));
         rig.cashier.setReply(u"LOADDATA"_s, FakeReply::refuse(u"忙"_s));
-        OneShot<std::optional<KdsWsMessage>> write = shotOf(rig.engine->crossoutItem(true, {.items = {serving(u"L1"_s, 1)}}));
+        OneShot<std::optional<KdsWsMessage>> write =
+            shotOf(rig.engine->crossoutItem(true, {.items = {serving(u"L1"_s, 1)}}));
         QVERIFY(QTest::qWaitFor([&] { return rig.cashier.requests(u"LOADDATA"_s).size() == 1; }, 3000));
         QVERIFY(rig.s().searchText.isEmpty());
         QVERIFY(rig.engine->writeInFlight());
@@ -530,8 +537,7 @@ private Q_SLOTS:
         servedOut.crossoutNum = 2;
         servedOut.itemName.reset();
         const RetreatBatchResult r = rig.await(rig.engine->retreatFoodBatch(
-            {dish(u"L1"_s, u"O1"_s, 2), servedOut, dish(u"L2"_s, u"O1"_s, 1), dish(u"L3"_s, u"O1"_s, 1)},
-            u"下错单"_s));
+            {dish(u"L1"_s, u"O1"_s, 2), servedOut, dish(u"L2"_s, u"O1"_s, 1), dish(u"L3"_s, u"O1"_s, 1)}, u"下错单"_s));
         QCOMPARE(rig.cashier.requests(u"RETURNDETAIL"_s).size(), 3);
         QCOMPARE(rig.cashier.requests(u"RETURNDETAIL"_s)[0].content["returnQty"], Json(2.0));
         QCOMPARE(r.successCount, 2);
@@ -596,9 +602,16 @@ private Q_SLOTS:
         rig.engine->sendCallNum(u"A018"_s, {.tableName = u"A1"_s});
         QVERIFY(QTest::qWaitFor([&] { return rig.cashier.lastRequest(u"UPDATECROSSITEM"_s).has_value(); }, 3000));
         const Json content = rig.cashier.lastRequest(u"UPDATECROSSITEM"_s)->content;
-        QCOMPARE(content, (Json{{"salesDetail", Json::array()}, {"title", ""}, {"printType", 3},
-                                {"callInfo", {{"content", "请A018号顾客取餐"}, {"queueNo", "A018"}, {"queueName", nullptr},
-                                              {"personNum", nullptr}, {"isPlayToPC", false}}}}));
+        QCOMPARE(content,
+                 (Json{{"salesDetail", Json::array()},
+                       {"title", ""},
+                       {"printType", 3},
+                       {"callInfo",
+                        {{"content", "请A018号顾客取餐"},
+                         {"queueNo", "A018"},
+                         {"queueName", nullptr},
+                         {"personNum", nullptr},
+                         {"isPlayToPC", false}}}}));
         QVERIFY(rig.audio.calls().isEmpty()); // IS_CALL off: the cashier is only told
         QCOMPARE(logs->starting(u"[KDS] 叫号仅通知服务端：本机播报已关闭(isCall=false)"_s).size(), 1);
         QVERIFY(rig.s().searchText.isEmpty());

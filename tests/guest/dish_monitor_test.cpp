@@ -1,8 +1,8 @@
 // The dish monitor: its rows from the engine (sorted by minutes, levelled, tinted), the texts of a row,
 // the heading, the single load, the fake restaurant's monitor data, and the page offscreen.
+#include "core/l10n/kds_texts.h"
 #include "engine/engine_rig.h"
 #include "features/ksm/ksm_dish_monitor_controller.h"
-#include "core/l10n/kds_texts.h"
 #include "pickup_stage.h"
 #include "test_registry.h"
 
@@ -25,8 +25,8 @@ struct MonitorRig
 
     void open()
     {
-        monitor = std::make_unique<KsmDishMonitorController>(*engine.config, engine.ksm, texts, *engine.engine,
-                                                             nullptr);
+        monitor =
+            std::make_unique<KsmDishMonitorController>(*engine.config, engine.ksm, texts, *engine.engine, nullptr);
     }
 
     // A dish line that has waited this long.
@@ -57,15 +57,14 @@ private Q_SLOTS:
     void rows_sortedByMinutes_levelledAndTinted()
     {
         MonitorRig rig;
-        rig.engine.state.updateSalesDetailList(toLines({rig.waited(u"a"_s, 3), rig.waited(u"b"_s, 40),
-                                                        rig.waited(u"c"_s, 16), rig.waited(u"d"_s, 27),
-                                                        rig.waited(u"e"_s, 15)}));
+        rig.engine.state.updateSalesDetailList(
+            toLines({rig.waited(u"a"_s, 3), rig.waited(u"b"_s, 40), rig.waited(u"c"_s, 16), rig.waited(u"d"_s, 27),
+                     rig.waited(u"e"_s, 15)}));
         rig.open();
         QVERIFY(rig.monitor->empty()); // nothing computed before the first frame
         rig.monitor->start();
         QCOMPARE(rig.column(&KsmMonitorRow::key).size(), 5);
-        QCOMPARE(rig.column(&KsmMonitorRow::minutes),
-                 (QStringList{u"40"_s, u"27"_s, u"16"_s, u"15"_s, u"3"_s}));
+        QCOMPARE(rig.column(&KsmMonitorRow::minutes), (QStringList{u"40"_s, u"27"_s, u"16"_s, u"15"_s, u"3"_s}));
         QCOMPARE(rig.column(&KsmMonitorRow::state),
                  (QStringList{u"超时"_s, u"超时"_s, u"超时"_s, u"正常"_s, u"正常"_s}));
         const QList<KsmMonitorRow> &rows = rig.monitor->rows();
@@ -117,13 +116,15 @@ private Q_SLOTS:
             d.tableName = u"A01"_s;
             d.unitName = u"份"_s;
             d.ktPrinterName = u"热菜档口"_s;
-        }) << QStringList{"A01", "宫保鸡丁", "1.5", "份", "热菜档口", "2", "超时", "7"} << true;
+        }) << QStringList{"A01", "宫保鸡丁", "1.5", "份", "热菜档口", "2", "超时", "7"}
+                                                   << true;
         QTest::newRow("shown table wins, rush 0") << line([](SalesDetail &d) {
             d.showTableName = u"外带"_s;
             d.tableName = u"A01"_s;
             d.urgeCount = 0;
             d.outTimeFlag = 1;
-        }) << QStringList{"外带", "宫保鸡丁", "2", "", "", "", "超时", "7"} << true;
+        }) << QStringList{"外带", "宫保鸡丁", "2", "", "", "", "超时", "7"}
+                                                  << true;
         QTest::newRow("nothing named") << line([](SalesDetail &d) { d.itemName.reset(); })
                                        << QStringList{"", "", "2", "", "", "", "正常", "7"} << false;
     }
@@ -165,8 +166,9 @@ private Q_SLOTS:
         QStringList headers;
         for (const QVariant &h : KsmDishMonitorController::headers())
             headers.append(h.toMap().value(u"title"_s).toString());
-        QCOMPARE(headers, (QStringList{u"桌台"_s, u"菜品"_s, u"数量"_s, u"单位"_s, u"出餐口"_s, u"催菜"_s, u"状态"_s,
-                                       u"下单时间"_s, u"等待"_s}));
+        QCOMPARE(headers,
+                 (QStringList{u"桌台"_s, u"菜品"_s, u"数量"_s, u"单位"_s, u"出餐口"_s, u"催菜"_s, u"状态"_s,
+                              u"下单时间"_s, u"等待"_s}));
     }
 
     // A dish monitor logged in to the fake restaurant gets dish lines of every age; the waits grow with time.

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "composition/screen_context.h"
+#include "core/l10n/kds_texts.h"
 #include "core/router/route_paths.h"
 #include "core/router/router.h"
-#include "composition/screen_context.h"
 #include "core/ui/dialog_service.h"
 #include "engine/engine_rig.h"
 #include "fake_cashier/local_media_server.h"
-#include "core/l10n/kds_texts.h"
 #include "merrow/core/exception_text.h"
 #include "shell_fakes/shell_stage.h"
 
@@ -93,7 +93,7 @@ inline QColor colourAt(ShellStage &stage, QQuickItem *item)
 inline bool near(const QColor &a, const QColor &b, int tolerance = 24)
 {
     return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
-           && std::abs(a.blue() - b.blue()) <= tolerance;
+        && std::abs(a.blue() - b.blue()) <= tolerance;
 }
 
 // Writes a screenshot under the build folder for review.

@@ -22,10 +22,7 @@ struct Kiosk
     GuestRig rig;
     std::unique_ptr<TnTakeNumberController> kiosk;
 
-    Kiosk()
-    {
-        kiosk = std::make_unique<TnTakeNumberController>(rig.tools(), *rig.config, rig.ws);
-    }
+    Kiosk() { kiosk = std::make_unique<TnTakeNumberController>(rig.tools(), *rig.config, rig.ws); }
 
     bool connect() { return rig.listening && rig.connectLink(); }
 
@@ -327,9 +324,8 @@ private Q_SLOTS:
         QVERIFY2(stage.error().isEmpty(), qPrintable(stage.error()));
         rig.router->go(routes::kdsTakeNumber);
         rig.settle();
-        QTRY_VERIFY_WITH_TIMEOUT(media.requested().contains(u"/advert1.png"_s)
-                                     && media.requested().contains(u"/advert2.png"_s),
-                                 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            media.requested().contains(u"/advert1.png"_s) && media.requested().contains(u"/advert2.png"_s), 5000);
         QTest::qWait(200);
         auto *kiosk = qobject_cast<TnTakeNumberController *>(rig.router->current()->controller());
         QVERIFY(kiosk);

@@ -26,7 +26,10 @@ Json menuRow(const QString &id, const QString &name, const QString &mode, QStrin
     Json list = Json::array();
     for (const QString &url : urls)
         list.push_back(url);
-    return Json{{"id", id}, {"menuName", name}, {"menuMode", mode}, {"urls", list},
+    return Json{{"id", id},
+                {"menuName", name},
+                {"menuMode", mode},
+                {"urls", list},
                 {"settings", u"{\"time\": %1}"_s.arg(seconds)}};
 }
 
@@ -148,10 +151,10 @@ private Q_SLOTS:
         const QString a = u"http://h/a.png"_s;
         const QString b = u"http://h/b.png"_s;
         QTest::newRow("SP") << u"SP"_s << QStringList{a, b} << u"image"_s << u"单图"_s << u"image"_s;
-        QTest::newRow("unknown mode: one picture") << u"XX"_s << QStringList{a} << u"image"_s << u"单图"_s << u"image"_s;
+        QTest::newRow("unknown mode: one picture")
+            << u"XX"_s << QStringList{a} << u"image"_s << u"单图"_s << u"image"_s;
         QTest::newRow("MP") << u"MP"_s << QStringList{a, b} << u"carousel"_s << u"轮播"_s << u"collections"_s;
-        QTest::newRow("VD") << u"VD"_s << QStringList{u"http://h/v.avi"_s} << u"video"_s << u"视频"_s
-                            << u"videocam"_s;
+        QTest::newRow("VD") << u"VD"_s << QStringList{u"http://h/v.avi"_s} << u"video"_s << u"视频"_s << u"videocam"_s;
     }
 
     void view_followsTheMenuMode()

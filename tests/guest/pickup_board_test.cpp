@@ -74,8 +74,8 @@ struct PickupRig
 
     void open()
     {
-        board = std::make_unique<KqdFastFoodsController>(
-            *engine.config, engine.kqd, engine.audio, engine.clock, *engine.engine, nullptr);
+        board = std::make_unique<KqdFastFoodsController>(*engine.config, engine.kqd, engine.audio, engine.clock,
+                                                         *engine.engine, nullptr);
         board->setAreaSize(1600, 900);
     }
 
@@ -118,20 +118,20 @@ private Q_SLOTS:
         QTest::addColumn<Stages>("stages");
         const QSize landscape(1600, 900);
         const QSize portrait(900, 1600);
-        QTest::newRow("auto, both stages, landscape") << qint64(0) << true << true << landscape
-                                                      << Stages{queuing, making, ready};
+        QTest::newRow("auto, both stages, landscape")
+            << qint64(0) << true << true << landscape << Stages{queuing, making, ready};
         QTest::newRow("auto, both stages, portrait") << qint64(0) << true << true << portrait << Stages{queuing, ready};
-        QTest::newRow("auto, both stages, square") << qint64(0) << true << true << QSize(900, 900)
-                                                   << Stages{queuing, ready};
+        QTest::newRow("auto, both stages, square")
+            << qint64(0) << true << true << QSize(900, 900) << Stages{queuing, ready};
         QTest::newRow("auto, no making stage") << qint64(0) << true << false << landscape << Stages{queuing, ready};
-        QTest::newRow("5 wished, no queuing stage") << qint64(5) << false << true << landscape
-                                                    << Stages{queuing, ready};
-        QTest::newRow("5 wished, both stages") << qint64(5) << true << true << landscape
-                                               << Stages{queuing, making, ready};
+        QTest::newRow("5 wished, no queuing stage")
+            << qint64(5) << false << true << landscape << Stages{queuing, ready};
+        QTest::newRow("5 wished, both stages")
+            << qint64(5) << true << true << landscape << Stages{queuing, making, ready};
         QTest::newRow("1 wished shows two") << qint64(1) << true << true << landscape << Stages{queuing, ready};
         QTest::newRow("2 wished") << qint64(2) << true << true << landscape << Stages{queuing, ready};
-        QTest::newRow("negative is automatic") << qint64(-1) << true << true << landscape
-                                               << Stages{queuing, making, ready};
+        QTest::newRow("negative is automatic")
+            << qint64(-1) << true << true << landscape << Stages{queuing, making, ready};
     }
     void columns()
     {
@@ -157,12 +157,10 @@ private Q_SLOTS:
         QTest::newRow("making 2.7") << true << int(making) << head([](Salesh &h) { h.tmpProductionQty = 2.7; })
                                     << u"2单"_s;
         QTest::newRow("queuing 1") << true << int(queuing) << head([](Salesh &h) { h.tmpQueueQty = 1; }) << u"1单"_s;
-        QTest::newRow("ready reads its own") << true << int(ready)
-                                             << head([](Salesh &h) {
-                                                    h.tmpQueueQty = 4;
-                                                    h.tmpCrossoutQty = 3;
-                                                })
-                                             << u"3单"_s;
+        QTest::newRow("ready reads its own") << true << int(ready) << head([](Salesh &h) {
+            h.tmpQueueQty = 4;
+            h.tmpCrossoutQty = 3;
+        }) << u"3单"_s;
         QTest::newRow("quantity 0") << true << int(queuing) << head([](Salesh &h) { h.tmpQueueQty = 0; }) << QString();
         QTest::newRow("no quantity") << true << int(making) << head({}) << QString();
         QTest::newRow("one stage: outNum 2.7") << false << int(ready) << head([](Salesh &h) {
@@ -170,8 +168,7 @@ private Q_SLOTS:
             h.tmpCrossoutQty = 9;
         }) << u"2份"_s;
         QTest::newRow("one stage: outNum 0") << false << int(queuing) << head({}) << QString();
-        QTest::newRow("negative") << true << int(ready) << head([](Salesh &h) { h.tmpCrossoutQty = -2; })
-                                  << QString();
+        QTest::newRow("negative") << true << int(ready) << head([](Salesh &h) { h.tmpCrossoutQty = -2; }) << QString();
     }
     void quantityText()
     {
@@ -220,14 +217,16 @@ private Q_SLOTS:
             QVERIFY(column.toMap().value(u"empty"_s).toBool());
         QCOMPARE(board.emptyText(), u"暂无数据"_s);
 
-        rig.showLists({pickupHead(u"101"_s, [](Salesh &h) {
-                           h.tableName = u"A01"_s;
-                           h.tmpQueueQty = 2;
-                       }),
-                       pickupHead(u"102"_s, [](Salesh &h) {
-                           h.showTableName = u"外带"_s;
-                           h.tableName = u"A02"_s;
-                       })},
+        rig.showLists({pickupHead(u"101"_s,
+                                  [](Salesh &h) {
+                                      h.tableName = u"A01"_s;
+                                      h.tmpQueueQty = 2;
+                                  }),
+                       pickupHead(u"102"_s,
+                                  [](Salesh &h) {
+                                      h.showTableName = u"外带"_s;
+                                      h.tableName = u"A02"_s;
+                                  })},
                       {}, {pickupHead(u"099"_s)});
         QCOMPARE(numbersOf(board.cardsOf(queuing)), (QStringList{u"101"_s, u"102"_s}));
         QCOMPARE(board.cardsOf(queuing)[0].table, u"A01"_s);
@@ -448,7 +447,8 @@ private Q_SLOTS:
             rig.settle();
         }
         QVERIFY(rig.tts);
-        QVERIFY2(rig.tts->spokenTexts().join(u'|').contains(u"请一〇三一号"_s), qPrintable(rig.tts->spokenTexts().join(u'|')));
+        QVERIFY2(rig.tts->spokenTexts().join(u'|').contains(u"请一〇三一号"_s),
+                 qPrintable(rig.tts->spokenTexts().join(u'|')));
     }
 };
 

@@ -1,8 +1,8 @@
 #include "pickup_stage.h"
 
 #include "core/router/route_paths.h"
-#include "fake_cashier/fake_restaurant_pickup.h"
 #include "engine/boards/kds_customer_boards.h"
+#include "fake_cashier/fake_restaurant_pickup.h"
 #include "features/kqd/kqd_fast_foods_controller.h"
 #include "features/ksm/ksm_dish_monitor_controller.h"
 #include "features/shell/kds_home_controller.h"

@@ -50,8 +50,8 @@ private Q_SLOTS:
         QTest::newRow("name then number") << u"{queueName}{queueNo}"_s << u"小桌"_s << QString();
         QTest::newRow("number twice") << u"{queueNo}号{queueNo}后面不显示"_s << QString() << u"号"_s;
         QTest::newRow("no number") << u"欢迎光临"_s << u"欢迎光临"_s << QString();
-        QTest::newRow("persons and others") << u"{personNum}位 {queueNo} {tableName}"_s << u"2位 "_s
-                                            << u" {tableName}"_s;
+        QTest::newRow("persons and others")
+            << u"{personNum}位 {queueNo} {tableName}"_s << u"2位 "_s << u" {tableName}"_s;
         QTest::newRow("empty") << QString() << QString() << QString();
     }
     void popupLines()
@@ -178,8 +178,9 @@ private Q_SLOTS:
 
         QList<QueueOrder> queues;
         for (int i = 0; i < 7; ++i)
-            queues.append(kdstest::TvRig::queue(u"Q%1"_s.arg(i), u"队列%1"_s.arg(i),
-                                                {kdstest::TvRig::ticket(u"A00%1"_s.arg(i), u"2"_s, u"2026-12-15 11:55:00"_s)}));
+            queues.append(
+                kdstest::TvRig::queue(u"Q%1"_s.arg(i), u"队列%1"_s.arg(i),
+                                      {kdstest::TvRig::ticket(u"A00%1"_s.arg(i), u"2"_s, u"2026-12-15 11:55:00"_s)}));
         queues[0].queueDetailList.append(kdstest::TvRig::ticket(u"A100"_s, QString(), u"not a time"_s, 1));
         tv.setQueues(queues);
         tv.kqd.updateCallNumberList({{u"A001"_s, u"2"_s}, {u"B002"_s, QString()}});
@@ -211,7 +212,9 @@ private Q_SLOTS:
         auto *board = tv.openBoard();
         const QString key = tvTicketKey(u"A001"_s, u"2026-12-15 11:55:00"_s);
         QCOMPARE(board->waitingMinutes(key), std::optional<qint64>(5));
-        const auto details = [board] { return board->cards().at(0).tickets.at(0).toMap().value(u"details"_s).toString(); };
+        const auto details = [board] {
+            return board->cards().at(0).tickets.at(0).toMap().value(u"details"_s).toString();
+        };
         QCOMPARE(details(), u"(3人 已等5分钟)"_s);
         tv.rig.clock.advance(29'000);
         QCOMPARE(details(), u"(3人 已等5分钟)"_s);
@@ -242,7 +245,8 @@ private Q_SLOTS:
             << QList<QList<qint64>>{{499, 1, 1},  {500, 1, 0},  {1000, 1, 1}, {1500, 1, 0}, {2000, 1, 1},
                                     {2500, 1, 0}, {3000, 1, 1}, {3499, 1, 1}, {3500, 0, 1}};
         QTest::newRow("blink then stay") << TvCallPopupEffect::blinkThenStay << qint64(1) << qint64(15)
-                                         << QList<QList<qint64>>{{500, 1, 0}, {1000, 1, 1}, {1500, 1, 1}, {60'000, 1, 1}};
+                                         << QList<QList<qint64>>{
+                                                {500, 1, 0}, {1000, 1, 1}, {1500, 1, 1}, {60'000, 1, 1}};
         QTest::newRow("no blinks") << TvCallPopupEffect::blinkThenDisappear << qint64(0) << qint64(15)
                                    << QList<QList<qint64>>{{499, 1, 1}, {500, 0, 1}};
         QTest::newRow("none") << TvCallPopupEffect::none << qint64(3) << qint64(15) << QList<QList<qint64>>{{0, 0, 1}};

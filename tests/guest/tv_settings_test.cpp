@@ -60,16 +60,18 @@ private Q_SLOTS:
             return list;
         };
         QCOMPARE(page->layoutForm()->title(), u"布局"_s);
-        QCOMPARE(labels(page->layoutForm()), (QStringList{u"排列方向"_s, u"显示已叫号列表"_s, QString(), u"已叫号模块"_s,
-                                                          u"模块背景色"_s, u"文字颜色"_s, u"内容字号"_s, u"无内容时文本"_s}));
+        QCOMPARE(labels(page->layoutForm()),
+                 (QStringList{u"排列方向"_s, u"显示已叫号列表"_s, QString(), u"已叫号模块"_s, u"模块背景色"_s,
+                              u"文字颜色"_s, u"内容字号"_s, u"无内容时文本"_s}));
         QCOMPARE(page->queueForm()->title(), u"排队区"_s);
         QCOMPARE(labels(page->queueForm()), (QStringList{u"排列方向"_s, u"超出屏幕时"_s, u"无内容时文本"_s}));
         QCOMPARE(page->popupForm()->title(), u"叫号弹框"_s);
-        QCOMPARE(labels(page->popupForm()),
-                 (QStringList{u"启用语音播报"_s, u"声音次数"_s, u"播报语速"_s, u"弹框效果"_s, u"短时间停留(秒)"_s,
-                              u"闪烁次数"_s, u"闪烁单次时长(毫秒)"_s, u"弹框排版"_s, u"弹框尺寸"_s,
-                              u"注：顶部横幅 / 全屏排版不受弹框尺寸影响"_s, u"号码字体大小"_s, u"文案字体大小"_s,
-                              u"号码颜色"_s, u"文案颜色"_s, u"框体背景色"_s, u"图标颜色"_s, u"语音引擎"_s, u"播报模板"_s}));
+        QCOMPARE(
+            labels(page->popupForm()),
+            (QStringList{u"启用语音播报"_s, u"声音次数"_s, u"播报语速"_s, u"弹框效果"_s, u"短时间停留(秒)"_s,
+                         u"闪烁次数"_s, u"闪烁单次时长(毫秒)"_s, u"弹框排版"_s, u"弹框尺寸"_s,
+                         u"注：顶部横幅 / 全屏排版不受弹框尺寸影响"_s, u"号码字体大小"_s, u"文案字体大小"_s,
+                         u"号码颜色"_s, u"文案颜色"_s, u"框体背景色"_s, u"图标颜色"_s, u"语音引擎"_s, u"播报模板"_s}));
         QCOMPARE(kdstest::formRow(page, u"layout"_s)->options, (QStringList{u"左右排列"_s, u"上下排列"_s}));
         QCOMPARE(page->templateHint(), kdstest::formRow(page, u"callTemplate"_s)->hint);
         QVERIFY(!page->templateHint().isEmpty());
@@ -111,7 +113,8 @@ private Q_SLOTS:
         kdstest::TvRig tv;
         auto *page = tv.openSettings();
         QCOMPARE(kdstest::formRow(page, u"popupEffect"_s)->options,
-                 (QStringList{u"不弹框"_s, u"短时间停留"_s, u"一直停留(直到下一个叫号)"_s, u"闪烁后停留"_s, u"闪烁后消失"_s}));
+                 (QStringList{u"不弹框"_s, u"短时间停留"_s, u"一直停留(直到下一个叫号)"_s, u"闪烁后停留"_s,
+                              u"闪烁后消失"_s}));
         const auto staySecondsShown = [page] { return kdstest::formRow(page, u"popupStaySeconds"_s)->visible; };
         const auto blinkFieldsShown = [page] {
             return QList<bool>{kdstest::formRow(page, u"popupBlinkCount"_s)->visible,
@@ -135,8 +138,8 @@ private Q_SLOTS:
         QVERIFY(!tv.settings.state().showCalledList);
         QVERIFY(!kdstest::formRow(page, u"calledListBackgroundColor"_s)->visible);
         // Stored at once, as JSON under its key.
-        const TvCallSettings stored =
-            TvCallSettings::fromJson(tv.rig.prefs.getString(TvCallSettingsNotifier::preferencesKey).value_or(QString()));
+        const TvCallSettings stored = TvCallSettings::fromJson(
+            tv.rig.prefs.getString(TvCallSettingsNotifier::preferencesKey).value_or(QString()));
         QVERIFY(!stored.showCalledList);
         QCOMPARE(stored.queueOverflowMode, TvQueueOverflowMode::fitScreen);
     }

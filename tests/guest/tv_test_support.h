@@ -1,9 +1,9 @@
 #pragma once
 
-#include "features/tv/tv_call_number_controller.h"
-#include "features/tv/tv_call_settings_controller.h"
 #include "engine/boards/kqd_state_notifier.h"
 #include "engine/boards/tv_call_settings_notifier.h"
+#include "features/tv/tv_call_number_controller.h"
+#include "features/tv/tv_call_settings_controller.h"
 #include "shell_fakes/shell_rig.h"
 
 #include <QDateTime>

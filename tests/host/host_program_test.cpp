@@ -90,7 +90,8 @@ class HostProgramTest : public QObject
 
     static QString outputOf(QProcess &process)
     {
-        process.setProperty("output", QByteArray(process.property("output").toByteArray() + process.readAllStandardOutput()));
+        process.setProperty("output",
+                            QByteArray(process.property("output").toByteArray() + process.readAllStandardOutput()));
         return QString::fromUtf8(process.property("output").toByteArray());
     }
 
@@ -124,9 +125,10 @@ private Q_SLOTS:
         auto first = launch();
         QVERIFY(first->waitForStarted());
         const bool picture = waitForPicture(45000);
-        QVERIFY2(picture, qPrintable(u"the window is all one colour (%1 colours); program said:\n%2"_s
-                                         .arg(m_display.colourCount())
-                                         .arg(outputOf(*first))));
+        QVERIFY2(
+            picture,
+            qPrintable(u"the window is all one colour (%1 colours); program said:\n%2"_s.arg(m_display.colourCount())
+                           .arg(outputOf(*first))));
         QCOMPARE(first->state(), QProcess::Running);
         // The device summary of the start-up.
         QTRY_VERIFY_WITH_TIMEOUT(outputOf(*first).contains(u"[DEVICE] 设备信息: 应用版本=1.0.3(build 0)"_s), 15000);
@@ -139,8 +141,8 @@ private Q_SLOTS:
         QVERIFY(waitForPicture(45000));
         auto second = launch();
         QVERIFY2(waitForEnd(*second, 45000), // a loaded machine starts a second program slowly
-                 qPrintable(u"the second start still runs; it said:\n%1\nthe first said:\n%2"_s
-                                .arg(outputOf(*second), outputOf(*first))));
+                 qPrintable(u"the second start still runs; it said:\n%1\nthe first said:\n%2"_s.arg(outputOf(*second),
+                                                                                                    outputOf(*first))));
         QCOMPARE(second->exitStatus(), QProcess::NormalExit);
         QCOMPARE(second->exitCode(), 0);
         QVERIFY2(outputOf(*second).contains(u"its window was brought to the front"_s), "no activation");

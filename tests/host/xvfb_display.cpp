@@ -25,10 +25,10 @@ bool XvfbDisplay::start(int width, int height)
         return false;
     }
     // -displayfd: the server picks a free display and writes its number once it accepts clients.
-    m_server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                          QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(width).arg(height),
-                          QStringLiteral("-fbdir"), m_frameBuffer.path(), QStringLiteral("-br"),
-                          QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    m_server.start(xvfb,
+                   {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                    QStringLiteral("%1x%2x24").arg(width).arg(height), QStringLiteral("-fbdir"), m_frameBuffer.path(),
+                    QStringLiteral("-br"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
     QByteArray number;
     while (!number.contains('\n')) {
         if (!m_server.waitForReadyRead(15000)) {

@@ -1,5 +1,5 @@
-#include "records/kds_config_codec.h"
 #include "records/kds_config.h"
+#include "records/kds_config_codec.h"
 #include "test_json.h"
 #include "test_registry.h"
 
@@ -18,18 +18,30 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("json");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("null") << "null" << "null";
-        QTest::newRow("bool") << "true" << "true";
-        QTest::newRow("integer") << "30" << "30";
-        QTest::newRow("negative integer") << "-7" << "-7";
-        QTest::newRow("real") << "0.5" << "0.5";
-        QTest::newRow("whole real keeps its fraction") << "-1.0" << "-1.0";
-        QTest::newRow("big real") << "1e21" << "1e+21";
-        QTest::newRow("plain text") << "\"排队\"" << "\"排队\"";
-        QTest::newRow("backslash doubled, quote escaped") << "\"a\\\\b\\\"c\"" << "\"a\\\\b\\\"c\"";
-        QTest::newRow("line break written raw") << "\"x\\ny\"" << "\"x\ny\"";
-        QTest::newRow("tab written raw") << "\"x\\ty\"" << "\"x\ty\"";
-        QTest::newRow("a list in its text form") << "[1,2]" << "\"[1,2]\"";
+        QTest::newRow("null") << "null"
+                              << "null";
+        QTest::newRow("bool") << "true"
+                              << "true";
+        QTest::newRow("integer") << "30"
+                                 << "30";
+        QTest::newRow("negative integer") << "-7"
+                                          << "-7";
+        QTest::newRow("real") << "0.5"
+                              << "0.5";
+        QTest::newRow("whole real keeps its fraction") << "-1.0"
+                                                       << "-1.0";
+        QTest::newRow("big real") << "1e21"
+                                  << "1e+21";
+        QTest::newRow("plain text") << "\"排队\""
+                                    << "\"排队\"";
+        QTest::newRow("backslash doubled, quote escaped") << "\"a\\\\b\\\"c\""
+                                                          << "\"a\\\\b\\\"c\"";
+        QTest::newRow("line break written raw") << "\"x\\ny\""
+                                                << "\"x\ny\"";
+        QTest::newRow("tab written raw") << "\"x\\ty\""
+                                         << "\"x\ty\"";
+        QTest::newRow("a list in its text form") << "[1,2]"
+                                                 << "\"[1,2]\"";
     }
     void encodeValue()
     {
@@ -52,13 +64,15 @@ private Q_SLOTS:
         map["ROW_NUM"] = 5;
         map["LANGSET"] = "";
         map["KDS_VOICE_ENGINE"] = nullptr;
-        QCOMPARE(JsonEncoder::convert(map), u"{\"DY_CPD\":true,\"ROW_NUM\":5,\"LANGSET\":\"\",\"KDS_VOICE_ENGINE\":null}"_s);
+        QCOMPARE(JsonEncoder::convert(map),
+                 u"{\"DY_CPD\":true,\"ROW_NUM\":5,\"LANGSET\":\"\",\"KDS_VOICE_ENGINE\":null}"_s);
         QCOMPARE(JsonEncoder::convert(Json::object()), u"{}"_s);
     }
 
     void parse_readsObjectsListsAndNothing()
     {
-        const auto obj = JsonDecoder::parse(u" {\"a\":\"x,y\" , \"b\":{\"c\":[1,2,\"]\"]},\"d\":null,\"e\":1.5,\"f\":-3,\"g\":NaN,\"h\":bare text} "_s);
+        const auto obj = JsonDecoder::parse(
+            u" {\"a\":\"x,y\" , \"b\":{\"c\":[1,2,\"]\"]},\"d\":null,\"e\":1.5,\"f\":-3,\"g\":NaN,\"h\":bare text} "_s);
         QVERIFY(obj);
         QCOMPARE((*obj)["a"], Json("x,y"));
         QCOMPARE((*obj)["b"], "{\"c\":[1,2,\"]\"]}"_json_o);
@@ -108,7 +122,8 @@ private Q_SLOTS:
         QTest::newRow("unbalanced brackets") << QStringLiteral("}{][ ,");
         QTest::newRow("only a backslash") << QStringLiteral("\\");
         QTest::newRow("surrounding blanks") << QStringLiteral("  padded  ");
-        QTest::newRow("json text") << QStringLiteral("{\"enabled\":true,\"peakPeriods\":[{\"start\":\"10:00\",\"end\":\"14:00\"}]}");
+        QTest::newRow("json text") << QStringLiteral(
+            "{\"enabled\":true,\"peakPeriods\":[{\"start\":\"10:00\",\"end\":\"14:00\"}]}");
     }
     void texts_surviveEncodeAndDecode()
     {

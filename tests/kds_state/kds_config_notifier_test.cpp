@@ -1,11 +1,11 @@
-#include "records/kds_grid_adaptive.h"
-#include "records/kds_config_codec.h"
 #include "engine/config/kds_config_notifier.h"
 #include "log_capture.h"
 #include "manual_clock.h"
 #include "merrow/device/device_info_service.h"
 #include "merrow/platform/preferences_store.h"
 #include "platform_fakes/fake_system.h"
+#include "records/kds_config_codec.h"
+#include "records/kds_grid_adaptive.h"
 #include "test_json.h"
 #include "test_registry.h"
 
@@ -365,7 +365,8 @@ private Q_SLOTS:
         QFETCH(QString, value);
         QFETCH(qint64, expected);
         const KdsGridLayout layout = KdsGridAdaptive::forSize(fullHd);
-        prefs->setString(u"kds_config"_s, u"{\"ROW_NUM\":%1,\"ORDER_CLOUMNS_NUM\":%1,\"SPLIT_ROWS_NUM\":%1}"_s.arg(value));
+        prefs->setString(u"kds_config"_s,
+                         u"{\"ROW_NUM\":%1,\"ORDER_CLOUMNS_NUM\":%1,\"SPLIT_ROWS_NUM\":%1}"_s.arg(value));
         auto holder = makeHolder();
         const KdsConfig &s = holder->state();
         QCOMPARE(s.rowNum, expected < 0 ? layout.rowNum : expected);

@@ -73,18 +73,21 @@ private Q_SLOTS:
                                     << u"orders"_s;
         QTest::newRow("search") << W([](KdsStateNotifier &h) { h.updateSearchText(u"鸡"_s); }) << u"boardUi"_s;
         QTest::newRow("keyboard") << W([](KdsStateNotifier &h) { h.updateKeyboardVisible(true); }) << u"boardUi"_s;
-        QTest::newRow("filter") << W([](KdsStateNotifier &h) { h.setSelectedDishStatusFilter(DishStatusFilter::urged); })
-                                << u"boardUi"_s;
+        QTest::newRow("filter") << W([](KdsStateNotifier &h) {
+            h.setSelectedDishStatusFilter(DishStatusFilter::urged);
+        }) << u"boardUi"_s;
         QTest::newRow("local printers") << W([](KdsStateNotifier &h) { h.updateLocalPrinterList({Printer()}); })
                                         << u"printers"_s;
-        QTest::newRow("store printers") << W([](KdsStateNotifier &h) { h.updatePosPrinterList({StorePrinter::none()}); })
-                                        << u"printers"_s;
+        QTest::newRow("store printers") << W([](KdsStateNotifier &h) {
+            h.updatePosPrinterList({StorePrinter::none()});
+        }) << u"printers"_s;
         QTest::newRow("login") << W([](KdsStateNotifier &h) { h.setAuthenticated(); }) << u"session"_s;
         QTest::newRow("call") << W([](KdsStateNotifier &h) { h.updateCallInfo(CallInfo()); }) << u"session"_s;
         QTest::newRow("pages") << W([](KdsStateNotifier &h) { h.updatePagingCateList({KdsCategoryPages()}); })
                                << u"pages"_s;
-        QTest::newRow("counts") << W([](KdsStateNotifier &h) { h.updateDishStatusCounts({{DishStatusFilter::urged, 1}}); })
-                                << u"pages"_s;
+        QTest::newRow("counts") << W([](KdsStateNotifier &h) {
+            h.updateDishStatusCounts({{DishStatusFilter::urged, 1}});
+        }) << u"pages"_s;
     }
     void slices()
     {

@@ -19,7 +19,7 @@ private Q_SLOTS:
         QCOMPARE(strings.clearDataRetry, u"清除数据后重试"_s);
         QCOMPARE(strings.copyAll, u"复制全部"_s);
         QCOMPARE(strings.retryStart, u"重试启动"_s);
-        QVERIFY(strings == merrow::CrashStrings {});
+        QVERIFY(strings == merrow::CrashStrings{});
     }
 
     void withAScreen_eightTextsFollowTheLocale()
@@ -44,7 +44,8 @@ private Q_SLOTS:
         QCOMPARE(en.renderErrorTitle, u"界面渲染出错"_s);
         QCOMPARE(en.startupFailedTitle, u"应用启动失败"_s);
         QCOMPARE(en.safeModeTitle, u"应用连续崩溃 — 安全模式"_s);
-        QCOMPARE(en.safeModeAdvice,
+        QCOMPARE(
+            en.safeModeAdvice,
             u"检测到连续 3 次启动崩溃，建议：\n1. 清除应用数据后重试\n2. 联系技术支持\n3. 查看 crashes 目录下的崩溃日志"_s);
         QCOMPARE(en.stackHeader, u"堆栈（前 40 行）："_s);
     }

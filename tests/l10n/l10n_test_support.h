@@ -11,15 +11,15 @@ namespace l10ntest {
 
 inline const QStringList &localeCodes()
 {
-    static const QStringList codes { "ar", "de", "en", "es", "fr", "it", "ja", "ko", "pt", "ru", "th", "tr", "vi", "zh",
-        "zh_Hant" };
+    static const QStringList codes{"ar", "de", "en", "es", "fr", "it", "ja",     "ko",
+                                   "pt", "ru", "th", "tr", "vi", "zh", "zh_Hant"};
     return codes;
 }
 
 // The locales that are neither Chinese nor English.
 inline const QStringList &otherLocaleCodes()
 {
-    static const QStringList codes { "ar", "de", "es", "fr", "it", "ja", "ko", "pt", "ru", "th", "tr", "vi" };
+    static const QStringList codes{"ar", "de", "es", "fr", "it", "ja", "ko", "pt", "ru", "th", "tr", "vi"};
     return codes;
 }
 

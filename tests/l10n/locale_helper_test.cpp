@@ -101,8 +101,8 @@ private Q_SLOTS:
     void codesAndOptions_inTableOrder()
     {
         QCOMPARE(KdsLocaleHelper::languageCodes(), localeCodes());
-        const QStringList expected { "", "ar-SA", "de-DE", "en-GB", "es-ES", "fr-FR", "it-IT", "ja-JP", "ko-KR",
-            "pt-BR", "ru-RU", "th-TH", "tr-TR", "vi-VN", "zh-cmn-Hans", "zh-cmn-Hant" };
+        const QStringList expected{"",      "ar-SA", "de-DE", "en-GB", "es-ES", "fr-FR", "it-IT",       "ja-JP",
+                                   "ko-KR", "pt-BR", "ru-RU", "th-TH", "tr-TR", "vi-VN", "zh-cmn-Hans", "zh-cmn-Hant"};
         QCOMPARE(KdsLocaleHelper::langsetOptions(), expected);
         QCOMPARE(KdsLocaleHelper::toLangset(u"zh_Hant"_s), u"zh-cmn-Hant"_s);
         QCOMPARE(KdsLocaleHelper::toLangset(u"nl"_s), u"nl"_s);
@@ -190,13 +190,13 @@ private Q_SLOTS:
 
     void localeCodes_andTextForm()
     {
-        const KdsLocale full { u"zh"_s, u"Hant"_s, u"TW"_s };
+        const KdsLocale full{u"zh"_s, u"Hant"_s, u"TW"_s};
         QCOMPARE(full.code(), u"zh_Hant"_s);
         QCOMPARE(full.toString(), u"zh_Hant_TW"_s);
-        QCOMPARE((KdsLocale { u"pt"_s, {}, u"BR"_s }).toString(), u"pt_BR"_s);
+        QCOMPARE((KdsLocale{u"pt"_s, {}, u"BR"_s}).toString(), u"pt_BR"_s);
         QCOMPARE(KdsLocale::fromQLocale(QLocale(u"zh_TW"_s)), full);
         QCOMPARE(full.toQLocale().script(), QLocale::TraditionalChineseScript);
-        QCOMPARE((KdsLocale { u"de"_s, {}, {} }).toQLocale().language(), QLocale::German);
+        QCOMPARE((KdsLocale{u"de"_s, {}, {}}).toQLocale().language(), QLocale::German);
     }
 };
 

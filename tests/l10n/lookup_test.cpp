@@ -1,7 +1,7 @@
 // Choosing the table of a locale, falling back for missing keys, and filling in message arguments.
 #include "core/l10n/kds_localizations.h"
-#include "records/sys_model_type_l10n.h"
 #include "l10n_test_support.h"
+#include "records/sys_model_type_l10n.h"
 #include "test_registry.h"
 
 #include <QRegularExpression>
@@ -57,7 +57,7 @@ private Q_SLOTS:
                                                  << "Hant"
                                                  << ""
                                                  << "de";
-        for (const char *language : { "ar", "es", "fr", "it", "ja", "ko", "ru", "th", "tr", "vi" })
+        for (const char *language : {"ar", "es", "fr", "it", "ja", "ko", "ru", "th", "tr", "vi"})
             QTest::newRow(language) << language << ""
                                     << "" << language;
     }
@@ -67,7 +67,7 @@ private Q_SLOTS:
         QFETCH(QString, script);
         QFETCH(QString, country);
         QFETCH(QString, expected);
-        const KdsLocale locale { language, script, country };
+        const KdsLocale locale{language, script, country};
         QVERIFY(KdsLocalizations::isSupported(locale));
         const KdsLocalizations &texts = KdsLocalizations::lookup(locale);
         QCOMPARE(texts.localeCode(), expected);
@@ -100,7 +100,7 @@ private Q_SLOTS:
         QFETCH(QString, script);
         QFETCH(QString, country);
         QFETCH(QString, quoted);
-        const KdsLocale locale { language, script, country };
+        const KdsLocale locale{language, script, country};
         QVERIFY(!KdsLocalizations::isSupported(locale));
         try {
             KdsLocalizations::lookup(locale);
@@ -108,7 +108,7 @@ private Q_SLOTS:
         } catch (const UnsupportedLocaleError &error) {
             const QString message = QString::fromStdString(error.what());
             QVERIFY2(message.startsWith(u"KdsLocalizations.delegate failed to load unsupported locale "_s + quoted),
-                qPrintable(message));
+                     qPrintable(message));
         }
     }
 
@@ -159,10 +159,10 @@ private Q_SLOTS:
         QCOMPARE(zh.format(tk::kds_wait_minutes, 0), u"等0分"_s);
         QCOMPARE(en.format(tk::print_fail_count, 1234567), u"Print Failed 1234567"_s);
         QCOMPARE(en.format(tk::print_job_copies, qint64(-2)), u"× -2 copies"_s);
-        QCOMPARE(
-            zh.format(tk::kds_confirm_all_dishes, zh.text(tk::kds_action_out), 3), u"确认将【3】个菜品全部出品？"_s);
+        QCOMPARE(zh.format(tk::kds_confirm_all_dishes, zh.text(tk::kds_action_out), 3),
+                 u"确认将【3】个菜品全部出品？"_s);
         QCOMPARE(en.format(tk::kds_confirm_all_dishes, en.text(tk::kds_action_out), 3u),
-            u"Apply \"Serve\" to all 3 items?"_s);
+                 u"Apply \"Serve\" to all 3 items?"_s);
         QCOMPARE(zh.format(tk::retreat_item_summary, u"鱼香肉丝", u"1.5"), u"退菜：鱼香肉丝 x1.5"_s);
     }
 
@@ -171,15 +171,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("pattern");
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("in order") << "{0}-{1}" << QStringList { "a", "b" } << "a-b";
-        QTest::newRow("reversed") << "【{1}】{0}" << QStringList { "出品", "3" } << "【3】出品";
-        QTest::newRow("argument not rescanned") << "{0}-{1}" << QStringList { "{1}", "b" } << "{1}-b";
-        QTest::newRow("repeated") << "{0}{0}" << QStringList { "x" } << "xx";
-        QTest::newRow("missing argument kept") << "{0} {1}" << QStringList { "a" } << "a {1}";
-        QTest::newRow("not a placeholder")
-            << "${tableName} {} {x} {0" << QStringList { "a" } << "${tableName} {} {x} {0";
-        QTest::newRow("huge index") << "{99999999999999999999}" << QStringList { "a" } << "{99999999999999999999}";
-        QTest::newRow("no arguments") << "暂无打印任务" << QStringList {} << "暂无打印任务";
+        QTest::newRow("in order") << "{0}-{1}" << QStringList{"a", "b"} << "a-b";
+        QTest::newRow("reversed") << "【{1}】{0}" << QStringList{"出品", "3"} << "【3】出品";
+        QTest::newRow("argument not rescanned") << "{0}-{1}" << QStringList{"{1}", "b"} << "{1}-b";
+        QTest::newRow("repeated") << "{0}{0}" << QStringList{"x"} << "xx";
+        QTest::newRow("missing argument kept") << "{0} {1}" << QStringList{"a"} << "a {1}";
+        QTest::newRow("not a placeholder") << "${tableName} {} {x} {0" << QStringList{"a"} << "${tableName} {} {x} {0";
+        QTest::newRow("huge index") << "{99999999999999999999}" << QStringList{"a"} << "{99999999999999999999}";
+        QTest::newRow("no arguments") << "暂无打印任务" << QStringList{} << "暂无打印任务";
     }
     void formatMessage_fillsEachPlaceholderOnce()
     {
@@ -196,7 +195,7 @@ private Q_SLOTS:
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"unknown text key.*print_job_emtpy"_s));
         QCOMPARE(zh.text(u"print_job_emtpy"), u"print_job_emtpy"_s);
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"kds_wait_minutes.*takes 1 arguments, given 2"_s));
-        QCOMPARE(zh.format(u"kds_wait_minutes", { u"3"_s, u"4"_s }), u"等3分"_s);
+        QCOMPARE(zh.format(u"kds_wait_minutes", {u"3"_s, u"4"_s}), u"等3分"_s);
     }
 
     void sysModelNames_followTheLocale_data()

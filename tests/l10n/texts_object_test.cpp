@@ -105,9 +105,9 @@ private Q_SLOTS:
     void qmlArguments_numbersInPlainDecimal()
     {
         KdsTexts texts(QLocale::c());
-        QCOMPARE(texts.text(u"print_fail_count"_s, { QVariant(1234567.0) }), u"打印失败 1234567"_s);
-        QCOMPARE(texts.text(u"voice_volume"_s, { QVariant(u"0.80"_s) }), u"音量（0.80）"_s);
-        QCOMPARE(texts.text(u"print_job_copies"_s, { QVariant(2) }), u"×2 份"_s);
+        QCOMPARE(texts.text(u"print_fail_count"_s, {QVariant(1234567.0)}), u"打印失败 1234567"_s);
+        QCOMPARE(texts.text(u"voice_volume"_s, {QVariant(u"0.80"_s)}), u"音量（0.80）"_s);
+        QCOMPARE(texts.text(u"print_job_copies"_s, {QVariant(2)}), u"×2 份"_s);
         QCOMPARE(texts.langsetLabel(QVariant()), u"随系统语言"_s);
         QCOMPARE(texts.langsetLabel(u"ja-JP"_s), u"日本語"_s);
     }
@@ -119,8 +119,8 @@ private Q_SLOTS:
         KdsTexts texts(QLocale::c());
         KdsTexts::install(&engine, &texts);
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"unknown text key.*cancle"_s));
-        const std::unique_ptr<QObject> probe
-            = createQml(engine, "import QtQml\nimport Kds\nQtObject { property string text: Texts.t(\"cancle\") }\n");
+        const std::unique_ptr<QObject> probe =
+            createQml(engine, "import QtQml\nimport Kds\nQtObject { property string text: Texts.t(\"cancle\") }\n");
         QVERIFY(probe);
         QCOMPARE(probe->property("text").toString(), u"cancle"_s);
     }
@@ -132,8 +132,8 @@ private Q_SLOTS:
         kdsRegisterQmlModule(&engine);
         const std::unique_ptr<QObject> probe = createQml(engine, kProbe);
         QVERIFY(probe);
-        QCOMPARE(
-            probe->property("locale").toString(), KdsLocaleHelper::resolve(std::nullopt, QLocale::system()).code());
+        QCOMPARE(probe->property("locale").toString(),
+                 KdsLocaleHelper::resolve(std::nullopt, QLocale::system()).code());
         QVERIFY(!probe->property("cancel").toString().isEmpty());
     }
 };

@@ -19,8 +19,7 @@ QString idsOf(const QList<KdsLine> &lines)
     return ids.join(u',');
 }
 
-template<typename T>
-QString rowsText(const std::optional<Decoded<QList<T>>> &rows)
+template <typename T> QString rowsText(const std::optional<Decoded<QList<T>>> &rows)
 {
     if (!rows)
         return u"none"_s;
@@ -74,10 +73,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("content");
         QTest::addColumn<QString>("read");
-        QTest::newRow("three lists")
-            << R"({"pos_salesTable":[{"id":"T1","salesId":"O1"}],"pos_salesh":[{"id":"O1"}],
+        QTest::newRow("three lists") << R"({"pos_salesTable":[{"id":"T1","salesId":"O1"}],"pos_salesh":[{"id":"O1"}],
                    "pos_salesdetail":[{"id":"L1"},{"id":"L2"}]})"
-            << "tables 1 heads 1 lines L1,L2 | sent 1/2/1";
+                                     << "tables 1 heads 1 lines L1,L2 | sent 1/2/1";
         QTest::newRow("optSalesTable when pos_salesTable is empty")
             << R"({"pos_salesTable":[],"optSalesTable":[{"id":"T1"},{"id":"T2"}]})"
             << "tables 2 heads 0 lines  | sent 0/0/0";
@@ -100,11 +98,10 @@ private Q_SLOTS:
         QTest::newRow("a menu that is not a map fails the menus only")
             << R"({"pos_salesdetail":[{"id":"L1"}],"pos_digital_menu":[{"id":1},7]})"
             << R"(tables 0 heads 0 lines L1 | sent 0/1/0 | menus "pos_digital_menu" holds an entry that is not a map)";
-        QTest::newRow("pickup parts")
-            << R"({"pos_salesH":[{"id":"P1"},5],"pos_queueOrder":[{"id":"Q1"},2],
+        QTest::newRow("pickup parts") << R"({"pos_salesH":[{"id":"P1"},5],"pos_queueOrder":[{"id":"Q1"},2],
                    "pos_queueOrderDetail":[{"queueId":"Q1"},{"queueId":"Q1","isDelete":1},"x"],
                    "callInfo":{"queueNo":"S1"}})"
-            << "tables 0 heads 0 lines  | sent 0/0/0 | pickup 1 | queues 1/2 | call S1";
+                                      << "tables 0 heads 0 lines  | sent 0/0/0 | pickup 1 | queues 1/2 | call S1";
         QTest::newRow("parts of the wrong kind are absent")
             << R"({"pos_digital_menu":{},"pos_salesH":{},"pos_queueOrder":{},"callInfo":[1]})"
             << "tables 0 heads 0 lines  | sent 0/0/0";
@@ -136,16 +133,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("bizType");
         QTest::addColumn<Json>("data");
         QTest::addColumn<QString>("body");
-        QTest::newRow("sales under content") << u"PUSHSALESUPDATE"_s
-                                             << Json{{"content", {{"pos_salesdetail", Json::array({{{"id", "L1"}}})}}}}
-                                             << "sales 1";
+        QTest::newRow("sales under content")
+            << u"PUSHSALESUPDATE"_s << Json{{"content", {{"pos_salesdetail", Json::array({{{"id", "L1"}}})}}}}
+            << "sales 1";
         QTest::newRow("sales beside a content that is no map")
             << u"PUSHSALESUPDATE"_s << Json{{"content", 3}, {"pos_salesdetail", Json::array({{{"id", "L1"}}})}}
             << "sales 1";
         QTest::newRow("sales sent as text") << u"PUSHSALESUPDATE"_s << Json("H4sI...") << "sales 0";
-        QTest::newRow("settings under data") << u"UPDATESYSSETTING"_s
-                                             << Json{{"content", {{"data", {{"ORDER_ROWS_NUM", 2}}}}}}
-                                             << R"(settings {"ORDER_ROWS_NUM":2})";
+        QTest::newRow("settings under data")
+            << u"UPDATESYSSETTING"_s << Json{{"content", {{"data", {{"ORDER_ROWS_NUM", 2}}}}}}
+            << R"(settings {"ORDER_ROWS_NUM":2})";
         QTest::newRow("settings as the content")
             << u"UPDATEQUEUESETTING"_s << Json{{"content", {{"CALLNO_TIME", true}}}}
             << R"(settings {"CALLNO_TIME":true})";
@@ -190,8 +187,8 @@ private Q_SLOTS:
                          + (push.settings->entries ? merrow::jsonDump(*push.settings->entries) : u"none"_s));
         if (const std::optional<QueueCallPush> &q = push.queueCall) {
             const char *source = q->source == QueueCallPush::Source::firstOfList ? "first"
-                                 : q->source == QueueCallPush::Source::map        ? "map"
-                                                                                  : (q->detailEmpty ? "empty" : "");
+                : q->source == QueueCallPush::Source::map                        ? "map"
+                                                                                 : (q->detailEmpty ? "empty" : "");
             QString text = u"call "_s + q->detailKind + u' ' + QLatin1String(source);
             text += q->call ? u' ' + q->call->queueNo.value_or(u"-"_s) + u' ' + merrow::jsonDump(q->call->logForm)
                             : u" none"_s;
@@ -253,8 +250,9 @@ private Q_SLOTS:
         QCOMPARE(top.keySummary, QString());
         const StoreData data = decodeStoreData(Json{{"content", content}});
         QCOMPARE(data.master.categories->get(), (QList<Category>{Category{u"1"_s, u"热菜"_s, std::nullopt}}));
-        QCOMPARE(data.master.areas->get(), (QList<StoreArea>{StoreArea{std::nullopt, u"全部"_s, std::nullopt},
-                                                             StoreArea{u"R1"_s, std::nullopt, u"厅"_s}}));
+        QCOMPARE(data.master.areas->get(),
+                 (QList<StoreArea>{StoreArea{std::nullopt, u"全部"_s, std::nullopt},
+                                   StoreArea{u"R1"_s, std::nullopt, u"厅"_s}}));
         QCOMPARE(data.deviceItems->get(), (QList<KdsDeviceItem>{KdsDeviceItem{u"I1"_s, 12, std::nullopt}}));
         QCOMPARE(rowsText(data.master.spus), uR"(error "pos_item_spu" holds a row that is not a map)"_s);
         QCOMPARE(data.menus->size(), 1);
@@ -266,11 +264,11 @@ private Q_SLOTS:
     // The pickup load is strict about its menus (a row that is not a map fails them) and reads the queue stage.
     void pickupLoadAndQueues()
     {
-        const PickupLoad load = decodePickupLoad(
-            Json{{"content",
-                  {{"pos_salesh", Json::array({{{"id", "P1"}}})},
-                   {"pos_digital_menu", Json::array({{{"id", 5}}, "x"})},
-                   {"pos_queueOrder", Json::array({{{"id", "P1"}, {"optStatus", 2}}})}}}});
+        const PickupLoad load =
+            decodePickupLoad(Json{{"content",
+                                   {{"pos_salesh", Json::array({{{"id", "P1"}}})},
+                                    {"pos_digital_menu", Json::array({{{"id", 5}}, "x"})},
+                                    {"pos_queueOrder", Json::array({{{"id", "P1"}, {"optStatus", 2}}})}}}});
         QCOMPARE(rowsText(load.heads), u"1"_s);
         QCOMPARE(rowsText(load.menus), uR"(error "pos_digital_menu" holds a row that is not a map)"_s);
         QCOMPARE(load.queueHeads->get().first().optStatus, 2);
@@ -288,16 +286,17 @@ private Q_SLOTS:
     {
         QTest::addColumn<std::optional<Json>>("data");
         QTest::addColumn<QString>("ids"); // "!" + the error text when the reply does not read
-        QTest::newRow("content list")
-            << std::optional(Json{{"content", {{"pos_salesdetail", Json::array({{{"id", "L1"}}})}}}}) << "L1";
+        QTest::newRow("content list") << std::optional(
+            Json{{"content", {{"pos_salesdetail", Json::array({{{"id", "L1"}}})}}}})
+                                      << "L1";
         QTest::newRow("salesDetail list")
             << std::optional(Json{{"salesDetail", Json::array({{{"id", "L1"}}, {{"id", "L2"}}})}}) << "L1,L2";
         QTest::newRow("single map") << std::optional(Json{{"salesDetail", {{"id", "L3"}}}}) << "L3";
         QTest::newRow("data a list") << std::optional(Json::array({{{"id", "L4"}}})) << "L4";
         QTest::newRow("nothing recognisable") << std::optional(Json{{"other", 1}}) << "";
         QTest::newRow("no data") << std::optional<Json>() << "";
-        QTest::newRow("a line that is not a map") << std::optional(Json::array({{{"id", "L4"}}, 1}))
-                                                  << "!a returned dish line is not a map";
+        QTest::newRow("a line that is not a map")
+            << std::optional(Json::array({{{"id", "L4"}}, 1})) << "!a returned dish line is not a map";
     }
     void returnedLines()
     {

@@ -18,15 +18,15 @@ namespace {
 // The rig plus the notifier and what it publishes.
 struct NotifierRig : LinkRig
 {
-    KdsConnectionNotifier notifier { service, clock, port() };
+    KdsConnectionNotifier notifier{service, clock, port()};
     int unsynced = 0;
     QList<KdsConnectionState> history;
 
     NotifierRig()
     {
         QObject::connect(&notifier, &KdsConnectionNotifier::salesDataUnsynced, &notifier, [this]() { ++unsynced; });
-        QObject::connect(
-            &notifier, &KdsConnectionNotifier::changed, &notifier, [this]() { history.append(notifier.state()); });
+        QObject::connect(&notifier, &KdsConnectionNotifier::changed, &notifier,
+                         [this]() { history.append(notifier.state()); });
     }
     const KdsConnectionState &state() const { return notifier.state(); }
     QString serverUrl() const { return ip() + u':' + QString::number(port()); }
@@ -56,13 +56,13 @@ private Q_SLOTS:
         KdsConnectionState s;
         s.errorMessage = u"旧错误"_s;
         s.serverUrl = u"1.2.3.4:10002"_s;
-        const KdsConnectionState a = s.copyWith({ .reconnectNonce = 3 });
+        const KdsConnectionState a = s.copyWith({.reconnectNonce = 3});
         QCOMPARE(a.errorMessage, std::nullopt);
-        QCOMPARE(s.copyWith({ .errorCode = KdsConnectionError::refused }).copyWith({}).errorCode, std::nullopt);
+        QCOMPARE(s.copyWith({.errorCode = KdsConnectionError::refused}).copyWith({}).errorCode, std::nullopt);
         QCOMPARE(a.serverUrl, s.serverUrl);
         QCOMPARE(a.reconnectNonce, 3);
-        QCOMPARE(s.copyWith({ .serverUrl = std::optional<QString>() }).serverUrl, std::nullopt);
-        QCOMPARE(s.copyWith({ .errorMessage = u"新"_s }).errorMessage, std::optional<QString>(u"新"_s));
+        QCOMPARE(s.copyWith({.serverUrl = std::optional<QString>()}).serverUrl, std::nullopt);
+        QCOMPARE(s.copyWith({.errorMessage = u"新"_s}).errorMessage, std::optional<QString>(u"新"_s));
         KdsConnectionState expected;
         expected.intentionalDisconnect = true;
         QCOMPARE(KdsConnectionState::disconnectedState(), expected);
@@ -72,8 +72,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("attempt");
         QTest::addColumn<int>("seconds");
-        for (auto [a, s] : { std::pair { 0, 1 }, { 1, 2 }, { 2, 4 }, { 3, 8 }, { 4, 16 }, { 5, 16 }, { 9, 16 },
-                 { 40, 16 }, { -1, 1 } })
+        for (auto [a, s] : {std::pair{0, 1}, {1, 2}, {2, 4}, {3, 8}, {4, 16}, {5, 16}, {9, 16}, {40, 16}, {-1, 1}})
             QTest::addRow("attempt %d", a) << a << s;
     }
     void backoffDelays()
@@ -96,7 +95,7 @@ private Q_SLOTS:
         QCOMPARE(rig.history.first().connectionState, WsConnectionState::connecting);
         const auto lines = logs->starting(u"[WS] 连接状态变化"_s);
         QCOMPARE(lines.size(), 1);
-        QCOMPARE(lines[0].data->dump(), Json({ { "state", "connected" }, { "serverUrl", rig.serverUrl() } }).dump());
+        QCOMPARE(lines[0].data->dump(), Json({{"state", "connected"}, {"serverUrl", rig.serverUrl()}}).dump());
         QCOMPARE(rig.unsynced, 0);
         QCOMPARE(rig.cashier.lastQuery().left(12), u"sysModel=KDS"_s);
     }
@@ -112,11 +111,10 @@ private Q_SLOTS:
         QVERIFY(rig.cashier.sync());
         QCOMPARE(rig.state().connectionState, WsConnectionState::reconnecting);
         QCOMPARE(rig.state().errorMessage, std::nullopt);
-        QVERIFY(std::any_of(rig.history.begin(), rig.history.end(),
-            [](const KdsConnectionState &s) {
-                return s.errorMessage == u"Exception: WebSocket 握手超时"_s
-                    && s.errorCode == KdsConnectionError::handshakeTimeout;
-            }));
+        QVERIFY(std::any_of(rig.history.begin(), rig.history.end(), [](const KdsConnectionState &s) {
+            return s.errorMessage == u"Exception: WebSocket 握手超时"_s
+                && s.errorCode == KdsConnectionError::handshakeTimeout;
+        }));
         QCOMPARE(rig.unsynced, 1);
         rig.clock.advance(14'999);
         QVERIFY(rig.cashier.sync());
@@ -138,9 +136,9 @@ private Q_SLOTS:
         rig.runFor(4'000);
         QVERIFY(!result.isCompleted());
         // Only the typed end of the retries ends the wait, not an error that merely reads like it.
-        Q_EMIT rig.service.errorOccurred(WsError { WsErrorCode::badFrame, u"消息解析错误: 已达到最大重试次数"_s });
+        Q_EMIT rig.service.errorOccurred(WsError{WsErrorCode::badFrame, u"消息解析错误: 已达到最大重试次数"_s});
         QVERIFY(!result.isCompleted());
-        Q_EMIT rig.service.errorOccurred(WsError { WsErrorCode::retriesExhausted, u"连接失败，已达到最大重试次数"_s });
+        Q_EMIT rig.service.errorOccurred(WsError{WsErrorCode::retriesExhausted, u"连接失败，已达到最大重试次数"_s});
         QVERIFY(result.isCompleted());
         QVERIFY(!result.value());
         QCOMPARE(rig.state().errorMessage, std::optional<QString>(u"连接失败，已达到最大重试次数"_s));
@@ -240,8 +238,9 @@ private Q_SLOTS:
         QVERIFY(result.isCompleted());
         QVERIFY(!result.value());
         // The loop gives up after its tenth attempt (the transport's own retries may still report later).
-        const auto gaveUp = std::find_if(rig.history.begin(), rig.history.end(),
-            [](const KdsConnectionState &s) { return s.errorMessage == u"服务器连接失败，已重试 10 次"_s; });
+        const auto gaveUp = std::find_if(rig.history.begin(), rig.history.end(), [](const KdsConnectionState &s) {
+            return s.errorMessage == u"服务器连接失败，已重试 10 次"_s;
+        });
         QVERIFY(gaveUp != rig.history.end());
         QCOMPARE(gaveUp->errorCode, std::optional(KdsConnectionError::reconnectFailed));
         QCOMPARE(gaveUp->connectionState, WsConnectionState::disconnected);
@@ -250,7 +249,7 @@ private Q_SLOTS:
 
         const auto scheduled = logs->starting(u"[WS] 自动重连 第"_s);
         QCOMPARE(scheduled.size(), 10);
-        const QList<int> delays { 1000, 2000, 4000, 8000, 16000, 16000, 16000, 16000, 16000, 16000 };
+        const QList<int> delays{1000, 2000, 4000, 8000, 16000, 16000, 16000, 16000, 16000, 16000};
         qint64 expectedAt = t0;
         for (int i = 0; i < 10; ++i) {
             QCOMPARE(scheduled[i].message, u"[WS] 自动重连 第%1次"_s.arg(i + 1));
@@ -350,7 +349,7 @@ private Q_SLOTS:
         for (const KdsConnectionState &s : std::as_const(rig.history))
             if (countdown.isEmpty() || countdown.last() != s.circuitCooldownRemaining)
                 countdown.append(s.circuitCooldownRemaining);
-        QList<int> expected { 0 };
+        QList<int> expected{0};
         for (int n = 60; n >= 0; --n)
             expected.append(n);
         QCOMPARE(countdown, expected);

@@ -14,8 +14,12 @@ namespace {
 
 SalesDetail line(const char *id)
 {
-    return SalesDetail::fromMap(Json { { "id", id }, { "salesId", "O1" }, { "itemName", "宫保鸡丁" }, { "salesQty", 2 },
-        { "addList", Json::array() }, { "packNum", 1 } });
+    return SalesDetail::fromMap(Json{{"id", id},
+                                     {"salesId", "O1"},
+                                     {"itemName", "宫保鸡丁"},
+                                     {"salesQty", 2},
+                                     {"addList", Json::array()},
+                                     {"packNum", 1}});
 }
 
 struct Case
@@ -39,89 +43,90 @@ private Q_SLOTS:
         const QDateTime sendTime = rig.clock.now();
         const SalesDetail d1 = line("D1");
         const SalesDetail d2 = line("D2");
-        Json lines = Json::array({ d1.toMap(), d2.toMap() });
+        Json lines = Json::array({d1.toMap(), d2.toMap()});
         CallInfo call;
         call.content = u"A12 请取餐"_s;
         call.queueNo = u"A12"_s;
-        Salesh head = Salesh::fromMap(Json { { "id", "O1" }, { "salesNo", "NO1" } });
+        Salesh head = Salesh::fromMap(Json{{"id", "O1"}, {"salesNo", "NO1"}});
         KdsDevice device;
         device.deviceName = u"后厨"_s;
-        const Json printer = Json { { "id", "P1" }, { "name", "后厨打印机" } };
-        const Json items = Json::array({ Json { { "itemId", "S01" }, { "timeout", 12 } } });
+        const Json printer = Json{{"id", "P1"}, {"name", "后厨打印机"}};
+        const Json items = Json::array({Json{{"itemId", "S01"}, {"timeout", 12}}});
 
         const std::vector<Case> cases = {
-            { "loadData", [](KdsWsService &s) { return envelopeOf(s.loadData()); }, u"LOADDATA"_s, "*" },
-            { "loadSalesData", [](KdsWsService &s) { return envelopeOf(s.loadSalesData()); }, u"LOADDATA"_s,
-                Json::array({ "pos_salesh", "pos_staff" }) },
-            { "loadSalesDataFull", [](KdsWsService &s) { return envelopeOf(s.loadSalesDataFull()); }, u"LOADDATA"_s,
-                Json::array({ "pos_salesh", "pos_staff", "pos_salestable" }) },
-            { "loadQueueData", [](KdsWsService &s) { return envelopeOf(s.loadQueueData()); }, u"LOADDATA"_s,
-                Json::array({ "pos_queueOrder" }) },
-            { "loadKqdSalesData", [](KdsWsService &s) { return envelopeOf(s.loadKqdSalesData()); }, u"LOADDATA"_s,
-                Json::array({ "pos_salesh", "pos_storeparam" }) },
-            { "crossoutItem plain",
-                [&](KdsWsService &s) {
-                    return s.crossoutItem(std::nullopt, { d1, d2 }, u"出品单"_s);
-                },
-                u"UPDATECROSSITEM"_s, Json { { "salesDetail", lines }, { "title", "出品单" }, { "printType", 3 } } },
-            { "crossoutItem with call and printer",
-                [&](KdsWsService &s) { return s.crossoutItem(call, { d1 }, u"制作单"_s, 2, printer); },
-                u"UPDATECROSSITEM"_s,
-                Json { { "salesDetail", Json::array({ d1.toMap() }) }, { "title", "制作单" }, { "printType", 2 },
-                    { "callInfo", call.toMap() }, { "printer", printer } } },
-            { "local call record", [&](KdsWsService &s) { return s.crossoutItem(call, {}, u""_s); },
-                u"UPDATECROSSITEM"_s,
-                Json { { "salesDetail", Json::array() }, { "title", "" }, { "printType", 3 },
-                    { "callInfo", call.toMap() } } },
-            { "completePickup",
-                [](KdsWsService &s) {
-                    return s.completePickup(Json { { "callNo", "12-3" } });
-                },
-                u"UPDATECROSSITEM"_s,
-                Json { { "salesDetail", Json::array() }, { "optStatus", 3 },
-                    { "callInfo", Json { { "callNo", "12-3" } } } } },
-            { "resumeCrossItem",
-                [&](KdsWsService &s) {
-                    return s.resumeCrossItem({ d2, d1 }, 2);
-                },
-                u"RESUMECROSSITEM"_s,
-                Json { { "salesDetail", Json::array({ d2.toMap(), d1.toMap() }) }, { "optProcess", 2 } } },
-            { "retreatFood without reason", [&](KdsWsService &s) { return s.retreatFood(d1, u""_s, u"1001"_s, 1); },
-                u"RETURNDETAIL"_s,
-                Json { { "salesId", "O1" }, { "salesDetailId", "D1" }, { "lastUpdateBy", "1001" },
-                    { "lastUpdateTime", sendTime.toString(u"yyyy-MM-dd HH:mm:ss"_s) }, { "returnQty", 1.0 } } },
-            { "retreatFood with reason",
-                [&](KdsWsService &s) { return s.retreatFood(d1, u"客人退菜"_s, u"1001"_s, 0.5); }, u"RETURNDETAIL"_s,
-                Json { { "salesId", "O1" }, { "salesDetailId", "D1" }, { "lastUpdateBy", "1001" },
-                    { "lastUpdateTime", sendTime.toString(u"yyyy-MM-dd HH:mm:ss"_s) }, { "returnQty", 0.5 },
-                    { "retreatReason", "客人退菜" } } },
-            { "cancelTable", [](KdsWsService &s) { return s.cancelTable(u"O1"_s); }, u"CANCELTABLE"_s,
-                Json { { "salesId", "O1" } } },
-            { "playCallNo bare", [](KdsWsService &s) { return s.playCallNo(u"A12"_s, std::nullopt, false); },
-                u"PLAYCALLNO"_s, Json { { "callNo", "A12" } } },
-            { "playCallNo full", [&](KdsWsService &s) { return s.playCallNo(u"A12"_s, d1, true, head); },
-                u"PLAYCALLNO"_s,
-                Json { { "callNo", "A12" }, { "detail", d1.toFullMap() }, { "salesH", head.toMap() },
-                    { "isOut", true } } },
-            { "addPrinter",
-                [](KdsWsService &s) {
-                    return s.addPrinter(Json { { "name", "前台" }, { "ip", "10.0.0.9" }, { "port", 9100 },
-                        { "deviceId", "D" }, { "type", "wifi" } });
-                },
-                u"ADDPRINTER"_s,
-                Json { { "name", "前台" }, { "ip", "10.0.0.9" }, { "port", 9100 }, { "deviceId", "D" },
-                    { "type", "wifi" } } },
-            { "updatePrinter",
-                [](KdsWsService &s) {
-                    return s.updatePrinter(
-                        Json { { "name", "蓝牙" }, { "mac", "AA" }, { "type", "bluetooth" }, { "id", "P2" } });
-                },
-                u"UPDATEPRINTER"_s,
-                Json { { "name", "蓝牙" }, { "mac", "AA" }, { "type", "bluetooth" }, { "id", "P2" } } },
-            { "scanBluetoothDevices", [](KdsWsService &s) { return s.scanBluetoothDevices(); }, u"SCANBLUETOOTH"_s,
-                Json::object() },
-            { "kdsItemSet", [&](KdsWsService &s) { return s.kdsItemSet(device, items); }, u"KDSITEMSET"_s,
-                Json { { "kdsItems", items }, { "deviceInfo", device.toMap() } } },
+            {"loadData", [](KdsWsService &s) { return envelopeOf(s.loadData()); }, u"LOADDATA"_s, "*"},
+            {"loadSalesData", [](KdsWsService &s) { return envelopeOf(s.loadSalesData()); }, u"LOADDATA"_s,
+             Json::array({"pos_salesh", "pos_staff"})},
+            {"loadSalesDataFull", [](KdsWsService &s) { return envelopeOf(s.loadSalesDataFull()); }, u"LOADDATA"_s,
+             Json::array({"pos_salesh", "pos_staff", "pos_salestable"})},
+            {"loadQueueData", [](KdsWsService &s) { return envelopeOf(s.loadQueueData()); }, u"LOADDATA"_s,
+             Json::array({"pos_queueOrder"})},
+            {"loadKqdSalesData", [](KdsWsService &s) { return envelopeOf(s.loadKqdSalesData()); }, u"LOADDATA"_s,
+             Json::array({"pos_salesh", "pos_storeparam"})},
+            {"crossoutItem plain",
+             [&](KdsWsService &s) {
+                 return s.crossoutItem(std::nullopt, {d1, d2}, u"出品单"_s);
+             },
+             u"UPDATECROSSITEM"_s, Json{{"salesDetail", lines}, {"title", "出品单"}, {"printType", 3}}},
+            {"crossoutItem with call and printer",
+             [&](KdsWsService &s) { return s.crossoutItem(call, {d1}, u"制作单"_s, 2, printer); }, u"UPDATECROSSITEM"_s,
+             Json{{"salesDetail", Json::array({d1.toMap()})},
+                  {"title", "制作单"},
+                  {"printType", 2},
+                  {"callInfo", call.toMap()},
+                  {"printer", printer}}},
+            {"local call record", [&](KdsWsService &s) { return s.crossoutItem(call, {}, u""_s); },
+             u"UPDATECROSSITEM"_s,
+             Json{{"salesDetail", Json::array()}, {"title", ""}, {"printType", 3}, {"callInfo", call.toMap()}}},
+            {"completePickup",
+             [](KdsWsService &s) {
+                 return s.completePickup(Json{{"callNo", "12-3"}});
+             },
+             u"UPDATECROSSITEM"_s,
+             Json{{"salesDetail", Json::array()}, {"optStatus", 3}, {"callInfo", Json{{"callNo", "12-3"}}}}},
+            {"resumeCrossItem",
+             [&](KdsWsService &s) {
+                 return s.resumeCrossItem({d2, d1}, 2);
+             },
+             u"RESUMECROSSITEM"_s, Json{{"salesDetail", Json::array({d2.toMap(), d1.toMap()})}, {"optProcess", 2}}},
+            {"retreatFood without reason", [&](KdsWsService &s) { return s.retreatFood(d1, u""_s, u"1001"_s, 1); },
+             u"RETURNDETAIL"_s,
+             Json{{"salesId", "O1"},
+                  {"salesDetailId", "D1"},
+                  {"lastUpdateBy", "1001"},
+                  {"lastUpdateTime", sendTime.toString(u"yyyy-MM-dd HH:mm:ss"_s)},
+                  {"returnQty", 1.0}}},
+            {"retreatFood with reason",
+             [&](KdsWsService &s) { return s.retreatFood(d1, u"客人退菜"_s, u"1001"_s, 0.5); }, u"RETURNDETAIL"_s,
+             Json{{"salesId", "O1"},
+                  {"salesDetailId", "D1"},
+                  {"lastUpdateBy", "1001"},
+                  {"lastUpdateTime", sendTime.toString(u"yyyy-MM-dd HH:mm:ss"_s)},
+                  {"returnQty", 0.5},
+                  {"retreatReason", "客人退菜"}}},
+            {"cancelTable", [](KdsWsService &s) { return s.cancelTable(u"O1"_s); }, u"CANCELTABLE"_s,
+             Json{{"salesId", "O1"}}},
+            {"playCallNo bare", [](KdsWsService &s) { return s.playCallNo(u"A12"_s, std::nullopt, false); },
+             u"PLAYCALLNO"_s, Json{{"callNo", "A12"}}},
+            {"playCallNo full", [&](KdsWsService &s) { return s.playCallNo(u"A12"_s, d1, true, head); },
+             u"PLAYCALLNO"_s,
+             Json{{"callNo", "A12"}, {"detail", d1.toFullMap()}, {"salesH", head.toMap()}, {"isOut", true}}},
+            {"addPrinter",
+             [](KdsWsService &s) {
+                 return s.addPrinter(
+                     Json{{"name", "前台"}, {"ip", "10.0.0.9"}, {"port", 9100}, {"deviceId", "D"}, {"type", "wifi"}});
+             },
+             u"ADDPRINTER"_s,
+             Json{{"name", "前台"}, {"ip", "10.0.0.9"}, {"port", 9100}, {"deviceId", "D"}, {"type", "wifi"}}},
+            {"updatePrinter",
+             [](KdsWsService &s) {
+                 return s.updatePrinter(Json{{"name", "蓝牙"}, {"mac", "AA"}, {"type", "bluetooth"}, {"id", "P2"}});
+             },
+             u"UPDATEPRINTER"_s, Json{{"name", "蓝牙"}, {"mac", "AA"}, {"type", "bluetooth"}, {"id", "P2"}}},
+            {"scanBluetoothDevices", [](KdsWsService &s) { return s.scanBluetoothDevices(); }, u"SCANBLUETOOTH"_s,
+             Json::object()},
+            {"kdsItemSet", [&](KdsWsService &s) { return s.kdsItemSet(device, items); }, u"KDSITEMSET"_s,
+             Json{{"kdsItems", items}, {"deviceInfo", device.toMap()}}},
         };
         for (const Case &c : cases) {
             rig.cashier.clearRecords();
@@ -132,7 +137,7 @@ private Q_SLOTS:
             QVERIFY2(sent, c.name);
             QCOMPARE(sent->bizType, c.bizType);
             QVERIFY2(sent->content.dump() == c.content.dump(),
-                qPrintable(QString::fromLatin1(c.name) + u": "_s + merrow::jsonDump(sent->content)));
+                     qPrintable(QString::fromLatin1(c.name) + u": "_s + merrow::jsonDump(sent->content)));
         }
         // The return quantity is a real even when whole.
         rig.cashier.clearRecords();
@@ -151,7 +156,8 @@ private Q_SLOTS:
         const auto lines = logs->starting(u"[KDS] 退菜请求 RETURNDETAIL"_s);
         QCOMPARE(lines.size(), 1);
         QCOMPARE(lines[0].level, merrow::LogLevel::info);
-        QCOMPARE(lines[0].data->dump(),
+        QCOMPARE(
+            lines[0].data->dump(),
             std::string(
                 R"({"salesId":"O1","salesDetailId":"D9","returnQty":2.0,"staffCode":"1001","retreatReason":"下错单"})"));
     }

@@ -62,7 +62,7 @@ private Q_SLOTS:
         rig.config.deviceMaxMemoryMb = 8192;
         rig.config.deviceCpuCores = 4;
         QVERIFY(rig.connectService());
-        const KdsWsMessage reply = send(rig, u"CANCELTABLE"_s, Json { { "salesId", "O1" } });
+        const KdsWsMessage reply = send(rig, u"CANCELTABLE"_s, Json{{"salesId", "O1"}});
         QVERIFY(reply.success);
         const Json sent = rig.cashier.lastRequest()->json;
         const QString now = rig.clock.now().toString(u"yyyy-MM-dd HH:mm:ss"_s);
@@ -97,7 +97,7 @@ private Q_SLOTS:
         LinkRig rig;
         rig.config.sysModelType = sysModelTypeFromCode(mode);
         rig.config.deviceId = u"DEV-7"_s;
-        rig.staff = Json { { "id", 12 }, { "staffCode", "1001" }, { "staffName", "张师傅" }, { "extra", true } };
+        rig.staff = Json{{"id", 12}, {"staffCode", "1001"}, {"staffName", "张师傅"}, {"extra", true}};
         QVERIFY(rig.connectService());
         send(rig, u"LOADDATA"_s, "*");
         const Json sent = rig.cashier.lastRequest()->json;
@@ -163,8 +163,7 @@ private Q_SLOTS:
         if (version != u"-"_s)
             rig.cashierVersion = version;
         QVERIFY(rig.connectService());
-        const Json content
-            = Json { { "salesDetail", Json::array({ Json { { "itemName", "宫保鸡丁" } } }) }, { "title", "出品单" } };
+        const Json content = Json{{"salesDetail", Json::array({Json{{"itemName", "宫保鸡丁"}}})}, {"title", "出品单"}};
         QVERIFY(send(rig, bizType, content).success);
         const FakeFrame frame = *rig.cashier.lastRequest();
         QCOMPARE(frame.compressed, compressed);
@@ -196,11 +195,10 @@ private Q_SLOTS:
         LinkRig rig;
         rig.cashierVersion = version;
         QVERIFY(rig.connectService());
-        FakeReply reply
-            = FakeReply::ok(Json { { "pos_salesh", Json::array({ Json { { "id", "O1" }, { "remark", "少辣" } } }) } });
+        FakeReply reply = FakeReply::ok(Json{{"pos_salesh", Json::array({Json{{"id", "O1"}, {"remark", "少辣"}}})}});
         reply.compression = FakeReply::Compression(form);
         rig.cashier.setReply(u"LOADDATA"_s, reply);
-        const KdsWsMessage result = send(rig, u"LOADDATA"_s, Json::array({ "pos_salesh" }));
+        const KdsWsMessage result = send(rig, u"LOADDATA"_s, Json::array({"pos_salesh"}));
         QVERIFY(result.success);
         if (inflated) {
             QCOMPARE(result.content()["pos_salesh"][0]["remark"], Json("少辣"));
@@ -214,7 +212,7 @@ private Q_SLOTS:
         LinkRig rig;
         rig.cashierVersion = u"V0.01.100"_s;
         QVERIFY(rig.connectService());
-        FakeReply reply = FakeReply::ok(Json { { "version", "V0.01.100" } });
+        FakeReply reply = FakeReply::ok(Json{{"version", "V0.01.100"}});
         reply.compression = FakeReply::Compression::latin1;
         rig.cashier.setReply(u"LOGIN"_s, reply);
         QVERIFY(send(rig, u"LOGIN"_s, Json::object()).data->is_string());
@@ -273,7 +271,7 @@ private Q_SLOTS:
         LinkRig rig;
         QVERIFY(rig.connectService());
         rig.cashier.setReply(u"CANCELTABLE"_s, FakeReply::refuse(u"桌台已结账"_s, FakeReply::MessageAt(at)));
-        const KdsWsMessage result = send(rig, u"CANCELTABLE"_s, Json { { "salesId", "O1" } });
+        const KdsWsMessage result = send(rig, u"CANCELTABLE"_s, Json{{"salesId", "O1"}});
         QVERIFY(!result.success);
         QCOMPARE(result.msg.value_or(QString()), msg);
         QCOMPARE(result.swapType, 1);
@@ -290,7 +288,7 @@ private Q_SLOTS:
         LinkRig rig;
         QVERIFY(rig.connectService());
         FakeReply refusal = FakeReply::refuse(u"不可退"_s);
-        refusal.data = Json { { "content", Json { { "detail", QString(400, u'x') } } } };
+        refusal.data = Json{{"content", Json{{"detail", QString(400, u'x')}}}};
         rig.cashier.setReply(u"RETURNDETAIL"_s, refusal);
         const KdsWsMessage result = send(rig, u"RETURNDETAIL"_s, Json::object());
         QVERIFY(!result.success);
@@ -406,7 +404,8 @@ private Q_SLOTS:
         QFETCH(int, parseErrors);
         LinkRig rig;
         QStringList errors;
-        QObject::connect(&rig.service, &KdsWsService::errorOccurred, [&errors](const WsError &e) { errors.append(e.text); });
+        QObject::connect(&rig.service, &KdsWsService::errorOccurred,
+                         [&errors](const WsError &e) { errors.append(e.text); });
         QVERIFY(rig.connectService());
         FakeReply reply = FakeReply::ok(Json("stray"));
         reply.correlation = FakeReply::Correlation(correlation);
@@ -433,12 +432,13 @@ private Q_SLOTS:
         rig.cashierVersion = u"V0.01.100"_s;
         QVERIFY(rig.connectService());
         const QString password = u"pw-7731-secret"_s;
-        const Json content
-            = Json { { "staffCode", "1001" }, { "password", password }, { "loginNowTime", rig.clock.nowMs() },
-                  { "platform", Json { { "deviceType", "KDS" }, { "version", "1.0.3" } } } };
+        const Json content = Json{{"staffCode", "1001"},
+                                  {"password", password},
+                                  {"loginNowTime", rig.clock.nowMs()},
+                                  {"platform", Json{{"deviceType", "KDS"}, {"version", "1.0.3"}}}};
         rig.cashier.setReply(u"LOGIN"_s, FakeReply::refuse(u"员工编号或密码错误"_s));
         QVERIFY(!send(rig, u"LOGIN"_s, content).success);
-        rig.cashier.setReply(u"LOGIN"_s, FakeReply::ok(Json { { "version", "V0.01.100" } }));
+        rig.cashier.setReply(u"LOGIN"_s, FakeReply::ok(Json{{"version", "V0.01.100"}}));
         QVERIFY(send(rig, u"LOGIN"_s, content).success);
         rig.cashier.setReply(u"LOGIN"_s, FakeReply::silent());
         auto late = start(rig.service.sendKdsMessage(u"LOGIN"_s, content));
@@ -459,7 +459,7 @@ private Q_SLOTS:
         QVERIFY(rig.connectService());
         QVERIFY(rig.connectService());
         QVERIFY(rig.connectService());
-        rig.cashier.pushSalesUpdate(Json { { "pos_salesdetail", Json::array() } }, u"MobileKds"_s);
+        rig.cashier.pushSalesUpdate(Json{{"pos_salesdetail", Json::array()}}, u"MobileKds"_s);
         QTRY_COMPARE(rig.pushes.size(), 1);
         QVERIFY(rig.cashier.sync());
         QCOMPARE(rig.pushes.size(), 1);
@@ -470,7 +470,7 @@ private Q_SLOTS:
         QVERIFY(p.sales && p.sales->sales.ok());
         QCOMPARE(p.sales->sentLines, 0);
         // A frame that is neither a reply nor a push reaches no hook.
-        rig.cashier.push(Json { { "bizType", "X" }, { "EVENT", "X" }, { "swapType", 0 } });
+        rig.cashier.push(Json{{"bizType", "X"}, {"EVENT", "X"}, {"swapType", 0}});
         QVERIFY(rig.cashier.sync());
         QCOMPARE(rig.pushes.size(), 1);
     }
@@ -486,7 +486,7 @@ private Q_SLOTS:
         QVERIFY(rig.connectService());
         rig.cashier.pushSalesUpdate(Json::object());
         QTRY_COMPARE(errors.size(), 1);
-        QCOMPARE(errors.first(), (WsError { WsErrorCode::pushFailed, u"消息解析错误: merge failed"_s }));
+        QCOMPARE(errors.first(), (WsError{WsErrorCode::pushFailed, u"消息解析错误: merge failed"_s}));
         QCOMPARE(rig.pushes.size(), 1);
         QVERIFY(rig.service.isConnected());
     }
@@ -495,7 +495,8 @@ private Q_SLOTS:
     {
         LinkRig rig;
         QList<WsConnectionState> states;
-        QObject::connect(&rig.service, &KdsWsService::stateChanged, [&states](WsConnectionState s) { states.append(s); });
+        QObject::connect(&rig.service, &KdsWsService::stateChanged,
+                         [&states](WsConnectionState s) { states.append(s); });
         QVERIFY(rig.connectService());
         rig.cashier.abortConnections();
         QTRY_VERIFY(states.contains(WsConnectionState::reconnecting));

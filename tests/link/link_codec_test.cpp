@@ -1,9 +1,9 @@
 // Reading frames, picking message texts, payload compression, version order and the link address.
-#include "log_capture.h"
 #include "link/kds_ws_message.h"
 #include "link/message_handlers.h"
 #include "link/ws_api_service.h"
 #include "link/ws_compression.h"
+#include "log_capture.h"
 #include "test_json.h"
 #include "test_registry.h"
 
@@ -140,12 +140,13 @@ private Q_SLOTS:
         QCOMPARE(m.deviceId, std::nullopt);
         QVERIFY(m.success);
         QCOMPARE(m.content(), Json::array());
-        QCOMPARE(m.toJson().dump(),
+        QCOMPARE(
+            m.toJson().dump(),
             std::string(
                 R"({"bizType":"LOADDATA","swapType":1,"data":{"content":[]},"uniqueSwapId":"1765675800000","version":"2","success":true,"EVENT":"LOADDATA"})"));
         QCOMPARE(KdsWsMessage::failure(u"LOGIN"_s, u"x"_s).toJson().dump(),
-            std::string(R"({"bizType":"LOGIN","swapType":0,"success":false,"msg":"x"})"));
-        for (const char *bad : { R"({"bizType":5})", R"({"swapType":"1"})", R"({"swapType":1.5})", R"({"success":1})" })
+                 std::string(R"({"bizType":"LOGIN","swapType":0,"success":false,"msg":"x"})"));
+        for (const char *bad : {R"({"bizType":5})", R"({"swapType":"1"})", R"({"swapType":1.5})", R"({"success":1})"})
             QVERIFY_THROWS_EXCEPTION(WsDecodeError, KdsWsMessage::fromJson(Json::parse(bad)));
     }
 
@@ -153,7 +154,7 @@ private Q_SLOTS:
     {
         QCOMPARE(briefForm(std::nullopt), u"(null)"_s);
         QCOMPARE(briefForm(Json("文本")), u"文本"_s);
-        QCOMPARE(briefForm(Json { { "a", 1 } }), u"{\"a\":1}"_s);
+        QCOMPARE(briefForm(Json{{"a", 1}}), u"{\"a\":1}"_s);
         const QString long400(400, u'汉');
         QCOMPARE(briefForm(Json(long400)), QString(long400.left(300) + u"…(共400字)"_s));
         QCOMPARE(briefForm(Json(QString(300, u'x'))), QString(300, u'x'));
@@ -237,8 +238,9 @@ private Q_SLOTS:
     void address_queryEncodedAsUriComponents()
     {
         QCOMPARE(WsApiService::buildUrl(u"192.168.1.5"_s, 10002, {}), u"ws://192.168.1.5:10002"_s);
-        const QString url = WsApiService::buildUrl(u"10.0.0.2"_s, 10002,
-            { { u"sysModel"_s, u"KDS"_s }, { u"sysModelKey"_s, u"后厨 1/*!~'()"_s }, { u"k&y"_s, u"a=b"_s } });
+        const QString url = WsApiService::buildUrl(
+            u"10.0.0.2"_s, 10002,
+            {{u"sysModel"_s, u"KDS"_s}, {u"sysModelKey"_s, u"后厨 1/*!~'()"_s}, {u"k&y"_s, u"a=b"_s}});
         QCOMPARE(url, u"ws://10.0.0.2:10002?sysModel=KDS&sysModelKey=%E5%90%8E%E5%8E%A8%201%2F*!~'()&k%26y=a%3Db"_s);
     }
 
@@ -251,7 +253,7 @@ private Q_SLOTS:
         WsMessage m;
         m.type = MessageType::order;
         m.event = u"getAll"_s;
-        m.data = Json { { "x", 1 } };
+        m.data = Json{{"x", 1}};
         const std::optional<WsMessage> answered = runSync(order.handle(m));
         QVERIFY(answered);
         QCOMPARE(answered->data, m.data);

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "fake_cashier/fake_cashier.h"
-#include "manual_clock.h"
-#include "merrow/core/exception_text.h"
 #include "link/kds_ws_service.h"
 #include "link/web_socket_manager.h"
+#include "manual_clock.h"
+#include "merrow/core/exception_text.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -30,10 +30,12 @@ template <typename T> merrow::OneShot<T> start(QCoro::Task<T> task)
 inline merrow::OneShot<bool> start(QCoro::Task<void> task)
 {
     merrow::OneShot<bool> done;
-    merrow::runDetached([](QCoro::Task<void> t, merrow::OneShot<bool> d) -> QCoro::Task<void> {
-        co_await std::move(t);
-        d.complete(true);
-    }(std::move(task), done), &failOnError);
+    merrow::runDetached(
+        [](QCoro::Task<void> t, merrow::OneShot<bool> d) -> QCoro::Task<void> {
+            co_await std::move(t);
+            d.complete(true);
+        }(std::move(task), done),
+        &failOnError);
     return done;
 }
 
@@ -41,13 +43,13 @@ inline merrow::OneShot<bool> start(QCoro::Task<void> task)
 struct LinkRig
 {
     ManualClock clock;
-    FakeCashier cashier { clock };
-    kds::WebSocketManager transport { clock };
-    kds::WsApiService api { transport };
+    FakeCashier cashier{clock};
+    kds::WebSocketManager transport{clock};
+    kds::WsApiService api{transport};
     kds::KdsConfig config = kds::KdsConfig::initial();
     Json staff = nullptr;
     std::optional<QString> cashierVersion;
-    kds::KdsWsService service { api, clock, context() };
+    kds::KdsWsService service{api, clock, context()};
     QList<kds::CashierPush> pushes;
 
     LinkRig()

@@ -40,8 +40,11 @@ struct Events
 
 WsRequest request(const QString &bizType, const QString &id, const Json &content = Json::object())
 {
-    const Json envelope = Json { { "bizType", bizType }, { "data", Json { { "content", content } } },
-        { "EVENT", bizType }, { "swapType", 0 }, { "uniqueSwapId", id } };
+    const Json envelope = Json{{"bizType", bizType},
+                               {"data", Json{{"content", content}}},
+                               {"EVENT", bizType},
+                               {"swapType", 0},
+                               {"uniqueSwapId", id}};
     return WsRequest::create(bizType, envelope, id);
 }
 
@@ -68,7 +71,7 @@ private Q_SLOTS:
         QCOMPARE(rig.transport.state(), WsConnectionState::connecting);
         QVERIFY(LinkRig::finished(done));
         QCOMPARE(rig.transport.state(), WsConnectionState::connected);
-        QCOMPARE(events.list, QStringList { u"connected"_s });
+        QCOMPARE(events.list, QStringList{u"connected"_s});
         QCOMPARE(rig.transport.url(), std::optional<QString>(rig.url() + u"?sysModel=KDS"_s));
         QTRY_COMPARE(rig.cashier.connectionCount(), 1);
         QCOMPARE(rig.cashier.lastQuery(), u"sysModel=KDS"_s);
@@ -174,7 +177,7 @@ private Q_SLOTS:
         QStringList calls;
         QList<Json> seen; // the frame's data as each handler got it
         for (const QString &key :
-            { u"*"_s, u"BROADCAST"_s, u"system"_s, u"system.PUSHSALESUPDATE"_s, u"order.*"_s, u"system.*"_s })
+             {u"*"_s, u"BROADCAST"_s, u"system"_s, u"system.PUSHSALESUPDATE"_s, u"order.*"_s, u"system.*"_s})
             rig.transport.registerHandler(key, [&calls, &seen, key](const WsMessage &m) {
                 calls.append(key);
                 seen.append(m.data.contains("data") ? m.data.at("data") : Json());
@@ -186,16 +189,16 @@ private Q_SLOTS:
             seen.append(taken.contains("data") ? taken.at("data") : Json());
         });
 
-        const Json content { { "pos_salesdetail", Json::array({ Json { { "id", "D1" } } }) } };
+        const Json content{{"pos_salesdetail", Json::array({Json{{"id", "D1"}}})}};
         rig.cashier.pushSalesUpdate(content);
-        QTRY_COMPARE(
-            calls, (QStringList { u"system.PUSHSALESUPDATE"_s, u"system"_s, u"system#2"_s, u"BROADCAST"_s, u"*"_s }));
-        QCOMPARE(seen, QList<Json>(5, Json { { "content", content } }));
+        QTRY_COMPARE(calls,
+                     (QStringList{u"system.PUSHSALESUPDATE"_s, u"system"_s, u"system#2"_s, u"BROADCAST"_s, u"*"_s}));
+        QCOMPARE(seen, QList<Json>(5, Json{{"content", content}}));
 
         // swapType 1 without an id is no reply: dispatched, but not as a push.
         calls.clear();
-        rig.cashier.push(Json { { "bizType", "X" }, { "EVENT", "UPDATE" }, { "swapType", 1 } });
-        QTRY_COMPARE(calls, (QStringList { u"system"_s, u"system#2"_s, u"*"_s }));
+        rig.cashier.push(Json{{"bizType", "X"}, {"EVENT", "UPDATE"}, {"swapType", 1}});
+        QTRY_COMPARE(calls, (QStringList{u"system"_s, u"system#2"_s, u"*"_s}));
     }
 
     void pushCarryingAPendingId_isTakenAsTheReply()
@@ -339,15 +342,15 @@ private Q_SLOTS:
         const bool namedRefusal = events.codes.first() == WsErrorCode::connectionRefused;
         if (!namedRefusal)
             QCOMPARE(events.codes.first(), WsErrorCode::connectionFailed);
-        QCOMPARE(events.list.first(), namedRefusal ? u"error:Connection refused"_s
-                                                   : u"error:WebSocket closed during the handshake"_s);
+        QCOMPARE(events.list.first(),
+                 namedRefusal ? u"error:Connection refused"_s : u"error:WebSocket closed during the handshake"_s);
 
         rig.transport.disconnect();
         events.codes.clear();
         rig.cashier.refuseHandshakes(1);
         auto rejected = start(rig.transport.connect(rig.url()));
         QVERIFY(LinkRig::finished(rejected));
-        QCOMPARE(events.codes, QList<WsErrorCode> { WsErrorCode::connectionFailed });
+        QCOMPARE(events.codes, QList<WsErrorCode>{WsErrorCode::connectionFailed});
     }
 
     void stalledHandshake_failsAfter8s()
@@ -363,8 +366,8 @@ private Q_SLOTS:
         QCOMPARE(rig.transport.state(), WsConnectionState::connecting);
         rig.clock.advance(1);
         QVERIFY(done.isCompleted());
-        QCOMPARE(events.list, (QStringList { u"error:Exception: WebSocket 握手超时"_s, u"reconnecting"_s }));
-        QCOMPARE(events.codes, QList<WsErrorCode> { WsErrorCode::handshakeTimeout });
+        QCOMPARE(events.list, (QStringList{u"error:Exception: WebSocket 握手超时"_s, u"reconnecting"_s}));
+        QCOMPARE(events.codes, QList<WsErrorCode>{WsErrorCode::handshakeTimeout});
         QCOMPARE(rig.transport.state(), WsConnectionState::reconnecting);
     }
 
@@ -385,7 +388,7 @@ private Q_SLOTS:
         QCOMPARE(other.connectionCount(), 1);
         rig.clock.advance(10'000);
         QVERIFY(rig.cashier.sync() && other.sync());
-        QCOMPARE(events.list, QStringList { u"connected"_s });
+        QCOMPARE(events.list, QStringList{u"connected"_s});
     }
 
     void disconnect_failsWaitingRequests_andNothingRetries()
@@ -403,10 +406,10 @@ private Q_SLOTS:
         QCOMPARE(waiting.value().errorText, u"Connection closed"_s);
         QCOMPARE(rig.transport.state(), WsConnectionState::disconnected);
         QCOMPARE(rig.transport.url(), std::nullopt);
-        QCOMPARE(events.list, QStringList { u"disconnected"_s });
+        QCOMPARE(events.list, QStringList{u"disconnected"_s});
         // The end of the closed socket arrives later and is reported like any end, without a retry.
         QTRY_COMPARE(events.list,
-            (QStringList { u"disconnected"_s, u"disconnected"_s, u"error:连接失败，已达到最大重试次数"_s }));
+                     (QStringList{u"disconnected"_s, u"disconnected"_s, u"error:连接失败，已达到最大重试次数"_s}));
         const int tcp = rig.cashier.tcpConnectionCount();
         rig.clock.advance(60'000);
         QVERIFY(rig.cashier.sync());
@@ -428,7 +431,7 @@ private Q_SLOTS:
         QTRY_COMPARE(rig.cashier.openConnectionCount(), 1);
         QVERIFY(rig.cashier.sync());
         // The old socket's end does not speak for the link.
-        QCOMPARE(events.list, (QStringList { u"connected"_s, u"connected"_s }));
+        QCOMPARE(events.list, (QStringList{u"connected"_s, u"connected"_s}));
         QCOMPARE(rig.transport.state(), WsConnectionState::connected);
         QCOMPARE(rig.transport.reconnectAttempts(), 0);
     }

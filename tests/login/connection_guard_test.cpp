@@ -1,11 +1,11 @@
 // The connection guard around the boards, over the real connection state machine and link against the
 // fake cashier, on the manual clock.
+#include "core/l10n/kds_texts.h"
 #include "core/router/router.h"
 #include "core/ui/dialog_service.h"
-#include "features/shared/connection_guard/kds_connection_guard_controller.h"
-#include "engine/session/kds_connection_notifier.h"
 #include "engine/orders/kds_state_notifier.h"
-#include "core/l10n/kds_texts.h"
+#include "engine/session/kds_connection_notifier.h"
+#include "features/shared/connection_guard/kds_connection_guard_controller.h"
 #include "link/link_rig.h"
 #include "log_capture.h"
 #include "test_registry.h"

@@ -1,11 +1,11 @@
 // Discovery of the cashier PC: the DNS message codec on hostile input, the TXT reading rules, the scanner's
 // lookups on a manual clock over a datagram transport without a network, and one live multicast round.
 #include "fake_cashier/mdns_responder.h"
-#include "manual_clock.h"
-#include "mdns_fakes/fake_mdns_transport.h"
-#include "log_capture.h"
 #include "link/discovery/dns_packet.h"
 #include "link/discovery/mdns_scanner.h"
+#include "log_capture.h"
+#include "manual_clock.h"
+#include "mdns_fakes/fake_mdns_transport.h"
 #include "merrow/core/awaitables.h"
 #include "test_json.h"
 #include "test_registry.h"
@@ -109,8 +109,7 @@ struct ScanRig
     std::shared_ptr<kdstest::LogCapture> logs = kdstest::LogCapture::install();
     kdstest::FakeMdnsTransport::Shared net;
     QList<merrow::NetInterface> interfaces;
-    MdnsScanner scanner{clock,
-                        [this] { return std::make_unique<kdstest::FakeMdnsTransport>(net); },
+    MdnsScanner scanner{clock, [this] { return std::make_unique<kdstest::FakeMdnsTransport>(net); },
                         [this] { return interfaces; }};
 
     merrow::OneShot<QList<MdnsService>> start() { return merrow::shotOf(scanner.scan(), failed); }
@@ -163,8 +162,9 @@ private Q_SLOTS:
         other.name = kHost;
         other.type = 47;
         other.rdata = QByteArray("\x01\x02\x03", 3);
-        const QByteArray bytes = response({ptrRecord()}, {srvRecord(), txtRecord({u"a=1"_s, u"名=厨房"_s}),
-                                                          addressRecord(u"192.168.1.50"_s), v6, other});
+        const QByteArray bytes =
+            response({ptrRecord()},
+                     {srvRecord(), txtRecord({u"a=1"_s, u"名=厨房"_s}), addressRecord(u"192.168.1.50"_s), v6, other});
         const DnsDecodeResult decoded = decodeDnsMessage(bytes);
         QVERIFY2(decoded.message, qPrintable(decoded.error));
         QVERIFY(decoded.message->isResponse());
@@ -202,15 +202,17 @@ private Q_SLOTS:
         QTest::newRow("empty") << QByteArray();
         QTest::newRow("short header") << QByteArray(7, '\0');
         QTest::newRow("count without entries") << header(0, 1);
-        QTest::newRow("label past the end") << header(1, 0) + QByteArray("\x3f" "abc", 4);
+        QTest::newRow("label past the end") << header(1, 0)
+                + QByteArray("\x3f"
+                             "abc",
+                             4);
         QTest::newRow("unterminated name") << header(1, 0) + label("host");
         QTest::newRow("question without type") << header(1, 0) + name;
         QTest::newRow("pointer to itself") << header(1, 0) + QByteArray::fromHex("c00c") + u16(1) + u16(1);
-        QTest::newRow("pointer forward") << header(1, 0) + QByteArray::fromHex("c010") + u16(1) + u16(1)
-                                                 + name;
+        QTest::newRow("pointer forward") << header(1, 0) + QByteArray::fromHex("c010") + u16(1) + u16(1) + name;
         // Two names pointing at each other: the second jump goes forward again.
         QTest::newRow("pointer loop") << header(2, 0) + QByteArray::fromHex("c012") + u16(1) + u16(1)
-                                              + QByteArray::fromHex("c00c") + u16(1) + u16(1);
+                + QByteArray::fromHex("c00c") + u16(1) + u16(1);
         QTest::newRow("pointer past the end") << header(1, 0) + QByteArray::fromHex("cfff") + u16(1) + u16(1);
         QTest::newRow("half a pointer") << header(1, 0) + QByteArray::fromHex("c0");
         QTest::newRow("reserved label type") << header(1, 0) + QByteArray::fromHex("4001") + u16(1) + u16(1);
@@ -256,8 +258,7 @@ private Q_SLOTS:
         QStringList many;
         for (int i = 0; i < 12; ++i)
             many.append(QString(200, u'x'));
-        const DnsDecodeResult decoded =
-            decodeDnsMessage(response({txtRecord(many), addressRecord(u"10.0.0.1"_s)}));
+        const DnsDecodeResult decoded = decodeDnsMessage(response({txtRecord(many), addressRecord(u"10.0.0.1"_s)}));
         QVERIFY2(decoded.message, qPrintable(decoded.error));
         QCOMPARE(decoded.message->answers.size(), 1);
         QCOMPARE(decoded.message->answers[0].type, dnstype::a);
@@ -281,11 +282,10 @@ private Q_SLOTS:
         QTest::newRow("wire form, zero lengths skipped")
             << QByteArray("\0\3a=1\0\3b=2", 10) << R"({"a":"1","b":"2"})"_json_o;
         // The first length runs past the end: not wire form, read as lines.
-        QTest::newRow("overrunning first length") << QByteArray("\x09k=v\nx=y", 8)
-                                                  << R"({"k":"v","x":"y"})"_json_o;
+        QTest::newRow("overrunning first length") << QByteArray("\x09k=v\nx=y", 8) << R"({"k":"v","x":"y"})"_json_o;
         QTest::newRow("wire entries, then an overrun") << QByteArray("\3a=1\x50rest", 9) << R"({"a":"1"})"_json_o;
-        QTest::newRow("malformed UTF-8 replaced") << QByteArray("\4k=\xff\xfe", 5)
-                                                  << Json{{"k", QString(u"\uFFFD\uFFFD"_s).toStdString()}};
+        QTest::newRow("malformed UTF-8 replaced")
+            << QByteArray("\4k=\xff\xfe", 5) << Json{{"k", QString(u"\uFFFD\uFFFD"_s).toStdString()}};
     }
     void txt_readingRules()
     {
@@ -313,10 +313,10 @@ private Q_SLOTS:
         QTest::newRow("loopback and link-local only dropped")
             << QStringList{u"lo|127.0.0.1|l"_s, u"eth1|169.254.3.4|k"_s, u"wlan0|10.1.1.9|"_s}
             << QStringList{u"wlan0"_s};
-        QTest::newRow("IPv6 only dropped") << QStringList{u"eth0|fd00::2|"_s, u"eth1|10.1.1.9|"_s}
-                                           << QStringList{u"eth1"_s};
-        QTest::newRow("nothing left: all") << QStringList{u"lo|127.0.0.1|l"_s, u"docker0|172.17.0.1|"_s}
-                                           << QStringList{u"lo"_s, u"docker0"_s};
+        QTest::newRow("IPv6 only dropped")
+            << QStringList{u"eth0|fd00::2|"_s, u"eth1|10.1.1.9|"_s} << QStringList{u"eth1"_s};
+        QTest::newRow("nothing left: all")
+            << QStringList{u"lo|127.0.0.1|l"_s, u"docker0|172.17.0.1|"_s} << QStringList{u"lo"_s, u"docker0"_s};
     }
     void interfaceFilter_keepsRealLanInterfaces()
     {
@@ -350,7 +350,8 @@ private Q_SLOTS:
             if (q.questions.value(0).type != dnstype::ptr)
                 return QList<QByteArray>{};
             return QList<QByteArray>{response(
-                {ptrRecord()}, {srvRecord(), txtRecord({u"deviceDisplayName=前台收银"_s}), addressRecord(u"192.168.1.50"_s)})};
+                {ptrRecord()},
+                {srvRecord(), txtRecord({u"deviceDisplayName=前台收银"_s}), addressRecord(u"192.168.1.50"_s)})};
         };
         qint64 took = 0;
         const QList<MdnsService> found = rig.run(&took);
@@ -399,11 +400,10 @@ private Q_SLOTS:
         rig.net.answer = [](const DnsMessage &q) {
             if (q.questions.value(0).type != dnstype::ptr)
                 return QList<QByteArray>{};
-            return QList<QByteArray>{response({ptrRecord()},
-                                              {srvRecord(u"a.local"_s), srvRecord(u"b.local"_s),
-                                               addressRecord(u"fe80::1"_s, u"a.local"_s),
-                                               addressRecord(u"192.168.1.50"_s, u"a.local"_s),
-                                               addressRecord(u"192.168.1.50"_s, u"b.local"_s)})};
+            return QList<QByteArray>{response(
+                {ptrRecord()},
+                {srvRecord(u"a.local"_s), srvRecord(u"b.local"_s), addressRecord(u"fe80::1"_s, u"a.local"_s),
+                 addressRecord(u"192.168.1.50"_s, u"a.local"_s), addressRecord(u"192.168.1.50"_s, u"b.local"_s)})};
         };
         const QList<MdnsService> found = rig.run();
         QCOMPARE(found.size(), 1);
@@ -424,9 +424,9 @@ private Q_SLOTS:
             const QString second = u"Bar._zint-ws._tcp.local"_s;
             return QList<QByteArray>{
                 response({ptrRecord()}, {srvRecord(), addressRecord(u"192.168.1.50"_s)}),
-                response({ptrRecord(second)}, {srvRecord(u"bar.local"_s, second),
-                                               txtRecord({u"deviceDisplayName=吧台"_s}, second),
-                                               addressRecord(u"192.168.1.51"_s, u"bar.local"_s)}),
+                response({ptrRecord(second)},
+                         {srvRecord(u"bar.local"_s, second), txtRecord({u"deviceDisplayName=吧台"_s}, second),
+                          addressRecord(u"192.168.1.51"_s, u"bar.local"_s)}),
                 // The first server again, on another interface.
                 response({ptrRecord()}, {srvRecord(), addressRecord(u"192.168.1.50"_s)})};
         };
@@ -521,9 +521,8 @@ private Q_SLOTS:
         if (!probe.open({}))
             QSKIP("no multicast DNS socket can be opened here");
         bool looped = false;
-        connect(&probe, &MdnsTransport::datagramReceived, this, [&looped](const QByteArray &d) {
-            looped = looped || d == QByteArray("kds-multicast-probe");
-        });
+        connect(&probe, &MdnsTransport::datagramReceived, this,
+                [&looped](const QByteArray &d) { looped = looped || d == QByteArray("kds-multicast-probe"); });
         probe.send(QByteArray("kds-multicast-probe"));
         if (!QTest::qWaitFor([&looped] { return looped; }, 500))
             QSKIP("this system does not deliver multicast to its own sockets; live discovery not tested");
@@ -537,8 +536,8 @@ private Q_SLOTS:
         QVERIFY(responder.start());
 
         kdstest::ManualClock clock;
-        MdnsScanner scanner(clock, [] { return std::make_unique<UdpMdnsTransport>(); },
-                            [] { return QList<merrow::NetInterface>{}; });
+        MdnsScanner scanner(
+            clock, [] { return std::make_unique<UdpMdnsTransport>(); }, [] { return QList<merrow::NetInterface>{}; });
         auto done = merrow::shotOf(scanner.scan(), failed);
         QTRY_VERIFY_WITH_TIMEOUT(responder.answered() > 0, 2000);
         QTest::qWait(100); // the answer's way back

@@ -38,26 +38,27 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("keys");
         QTest::addColumn<QString>("text");
         const QVariant none;
-        QTest::newRow("max 3: 2 then 5 leaves 2") << QVariant(3.0) << false << false << QStringList{u"2"_s, u"5"_s} << u"2"_s;
+        QTest::newRow("max 3: 2 then 5 leaves 2")
+            << QVariant(3.0) << false << false << QStringList{u"2"_s, u"5"_s} << u"2"_s;
         QTest::newRow("max 3: All") << QVariant(3.0) << false << false << QStringList{u"1"_s, u"All"_s} << u"3"_s;
         QTest::newRow("max 2.5 decimal: All") << QVariant(2.5) << true << false << QStringList{u"All"_s} << u"2.5"_s;
         QTest::newRow("dot on empty gives 0.") << QVariant(2.5) << true << false << QStringList{u"."_s} << u"0."_s;
-        QTest::newRow("second dot ignored") << QVariant(2.5) << true << false
-                                            << QStringList{u"1"_s, u"."_s, u"."_s, u"5"_s} << u"1.5"_s;
-        QTest::newRow("decimal digit above max") << QVariant(2.5) << true << false
-                                                 << QStringList{u"2"_s, u"."_s, u"6"_s} << u"2."_s;
-        QTest::newRow("no decimals: dot does nothing") << QVariant(5.0) << false << false
-                                                       << QStringList{u"1"_s, u"."_s, u"2"_s} << u"1"_s;
-        QTest::newRow("no max: digits go on") << none << false << false << QStringList{u"9"_s, u"9"_s, u"9"_s} << u"999"_s;
+        QTest::newRow("second dot ignored")
+            << QVariant(2.5) << true << false << QStringList{u"1"_s, u"."_s, u"."_s, u"5"_s} << u"1.5"_s;
+        QTest::newRow("decimal digit above max")
+            << QVariant(2.5) << true << false << QStringList{u"2"_s, u"."_s, u"6"_s} << u"2."_s;
+        QTest::newRow("no decimals: dot does nothing")
+            << QVariant(5.0) << false << false << QStringList{u"1"_s, u"."_s, u"2"_s} << u"1"_s;
+        QTest::newRow("no max: digits go on")
+            << none << false << false << QStringList{u"9"_s, u"9"_s, u"9"_s} << u"999"_s;
         QTest::newRow("no max: All ignored") << none << false << false << QStringList{u"4"_s, u"All"_s} << u"4"_s;
-        QTest::newRow("backspace and clear") << none << false << false
-                                             << QStringList{u"1"_s, u"2"_s, u"Backspace"_s} << u"1"_s;
+        QTest::newRow("backspace and clear")
+            << none << false << false << QStringList{u"1"_s, u"2"_s, u"Backspace"_s} << u"1"_s;
         QTest::newRow("backspace on empty") << none << false << false << QStringList{u"Backspace"_s} << QString();
         QTest::newRow("clear") << none << false << false << QStringList{u"7"_s, u"Clear"_s} << QString();
         // An address field takes its three dots from the keypad.
-        QTest::newRow("address") << none << false << true
-                                 << QStringList{u"1"_s, u"9"_s, u"2"_s, u"."_s, u"1"_s, u"6"_s, u"8"_s, u"."_s, u"1"_s,
-                                                u"."_s, u"2"_s}
+        QTest::newRow("address") << none << false << true << QStringList{u"1"_s, u"9"_s, u"2"_s, u"."_s, u"1"_s, u"6"_s,
+                                                                         u"8"_s, u"."_s, u"1"_s, u"."_s, u"2"_s}
                                  << u"192.168.1.2"_s;
         QTest::newRow("unknown key") << none << false << false << QStringList{u"1"_s, u"x"_s, u"Esc"_s} << u"1"_s;
     }

@@ -1,8 +1,8 @@
 // The login screen's dialogs as the application opens them through the dialog service: what each shows,
 // how it may be closed, and what each answer means to the flow.
+#include "core/l10n/kds_texts.h"
 #include "core/ui/dialog_service.h"
 #include "features/login/kds_login_dialogs_service.h"
-#include "core/l10n/kds_texts.h"
 #include "manual_clock.h"
 #include "test_registry.h"
 
@@ -13,8 +13,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 // Keeps what a dialog call gives, once it has closed.
-template<typename T>
-QCoro::Task<void> keepAnswer(QCoro::Task<T> task, std::optional<T> &answer)
+template <typename T> QCoro::Task<void> keepAnswer(QCoro::Task<T> task, std::optional<T> &answer)
 {
     answer = co_await std::move(task);
 }
@@ -46,7 +45,8 @@ private Q_SLOTS:
         DialogRequest *open = service.current();
         QVERIFY(open);
         QCOMPARE(open->title(), u"切换服务器"_s);
-        QCOMPARE(open->text(), u"当前连接：10.0.0.1:10002\n即将连接：10.0.0.2:10002\n\n确认切换后将断开当前连接并连接新地址。"_s);
+        QCOMPARE(open->text(),
+                 u"当前连接：10.0.0.1:10002\n即将连接：10.0.0.2:10002\n\n确认切换后将断开当前连接并连接新地址。"_s);
         QCOMPARE(open->buttonTexts(), (QStringList{u"取消"_s, u"确认切换"_s}));
         QVERIFY(open->dismissible());
         press < 0 ? open->dismiss() : open->answer(press);
@@ -111,7 +111,9 @@ private Q_SLOTS:
         auto task = dialogs.showTimeSkew(u"快 4 分钟"_s, u"2026-03-01 12:00:05"_s);
         DialogRequest *open = service.current();
         QCOMPARE(open->title(), u"设备时间偏差提醒"_s);
-        QCOMPARE(open->text(), u"当前设备时间与服务器时间相差约 快 4 分钟（阈值 3 分钟），服务器时间为 2026-03-01 12:00:05，请同步设备时间后重试。"_s);
+        QCOMPARE(
+            open->text(),
+            u"当前设备时间与服务器时间相差约 快 4 分钟（阈值 3 分钟），服务器时间为 2026-03-01 12:00:05，请同步设备时间后重试。"_s);
         open->dismiss();
         QVERIFY(!task.isReady());
         open->answer(0);

@@ -60,8 +60,11 @@ private Q_SLOTS:
         QVERIFY(rig.dialogs.calls.isEmpty());
         QCOMPARE(rig.cashier.connectionCount(), 1);
         const Json content = rig.loginContent();
-        QCOMPARE(content, Json({{"staffCode", "1001"}, {"password", kPassword.toStdString()}, {"loginNowTime", sentAt},
-                                {"platform", {{"deviceType", "KDS"}, {"version", "1.0.3"}}}}));
+        QCOMPARE(content,
+                 Json({{"staffCode", "1001"},
+                       {"password", kPassword.toStdString()},
+                       {"loginNowTime", sentAt},
+                       {"platform", {{"deviceType", "KDS"}, {"version", "1.0.3"}}}}));
         const KdsState &s = rig.state.state();
         QCOMPARE(s.pcDeviceVersion, std::optional<QString>(u"V0.01.100"_s));
         QCOMPARE(s.differenceTime, 1500);
@@ -150,7 +153,8 @@ private Q_SLOTS:
         if (automatic)
             QVERIFY(rig.dialogs.calls.isEmpty());
         else
-            QCOMPARE(rig.dialogs.calls, QStringList{u"reconnect 127.0.0.1:%1 -> 127.0.0.1:%2"_s.arg(other.port()).arg(rig.port())});
+            QCOMPARE(rig.dialogs.calls,
+                     QStringList{u"reconnect 127.0.0.1:%1 -> 127.0.0.1:%2"_s.arg(other.port()).arg(rig.port())});
         QCOMPARE(rig.cashier.requests(u"LOGIN"_s).size(), loggedIn ? 1 : 0);
         QCOMPARE(other.requests(u"LOGIN"_s).size(), 0);
         QCOMPARE(rig.state.state().isAuthenticated, loggedIn);
@@ -197,8 +201,9 @@ private Q_SLOTS:
         QFETCH(QString, message);
         QFETCH(QString, shown);
         LoginRig rig;
-        rig.cashier.setReply(u"LOGIN"_s, FakeReply::refuse(message, message.isEmpty() ? FakeReply::MessageAt::nowhere
-                                                                                          : FakeReply::MessageAt::msg));
+        rig.cashier.setReply(
+            u"LOGIN"_s,
+            FakeReply::refuse(message, message.isEmpty() ? FakeReply::MessageAt::nowhere : FakeReply::MessageAt::msg));
         QVERIFY(rig.connectLink());
         KdsLoginController &c = rig.open();
         c.setAddress(u"127.0.0.1"_s);
@@ -322,7 +327,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("error");
         QTest::newRow("empty") << u"  "_s << u"请输入服务器地址"_s;
-        QTest::newRow("three parts") << u"192.168.1"_s << u"服务器地址格式不正确，请输入正确的 IPv4 地址（如 192.168.1.100）"_s;
+        QTest::newRow("three parts") << u"192.168.1"_s
+                                     << u"服务器地址格式不正确，请输入正确的 IPv4 地址（如 192.168.1.100）"_s;
         QTest::newRow("256") << u" 192.168.1.256 "_s << u"每段取值范围为 0-255，请检查输入的地址。"_s;
     }
     void connect_checksTheAddress()
@@ -420,8 +426,7 @@ private Q_SLOTS:
         c.setAddress(u"127.0.0.2"_s);
         rig.dialogs.calls.clear();
         QVERIFY(rig.finish(c.runConnectToServer()));
-        QCOMPARE(rig.dialogs.calls,
-                 QStringList{u"reconnect 127.0.0.1:%1 -> 127.0.0.2:%1"_s.arg(rig.port())});
+        QCOMPARE(rig.dialogs.calls, QStringList{u"reconnect 127.0.0.1:%1 -> 127.0.0.2:%1"_s.arg(rig.port())});
         QVERIFY(c.connected());
         QCOMPARE(rig.connection.state().serverUrl, std::optional<QString>(u"127.0.0.1:%1"_s.arg(rig.port())));
     }
@@ -447,7 +452,8 @@ private Q_SLOTS:
         QFETCH(bool, loggedIn);
         QFETCH(bool, scanned);
         LoginRig rig;
-        rig.saveSettings(Json{{"SAVED_IP", "127.0.0.1"}, {"SAVED_STAFF_CODE", "1001"},
+        rig.saveSettings(Json{{"SAVED_IP", "127.0.0.1"},
+                              {"SAVED_STAFF_CODE", "1001"},
                               {"SAVED_PASSWORD", savedPassword ? kPassword.toStdString() : ""}});
         if (linkUp)
             QVERIFY(rig.connectLink());

@@ -1,22 +1,22 @@
 #pragma once
 
-#include "features/login/kds_login_controller.h"
-#include "engine/config/kds_config_notifier.h"
-#include "engine/session/kds_connection_notifier.h"
-#include "engine/orders/kds_state_notifier.h"
 #include "core/l10n/kds_texts.h"
 #include "core/router/router.h"
 #include "core/ui/dialog_service.h"
+#include "engine/config/kds_config_notifier.h"
+#include "engine/orders/kds_state_notifier.h"
+#include "engine/session/kds_connection_notifier.h"
+#include "features/login/kds_login_controller.h"
 #include "link/link_rig.h"
+#include "log_capture.h"
 #include "mdns_fakes/fake_mdns_transport.h"
 #include "merrow/core/exception_text.h"
+#include "merrow/device/device_info_service.h"
 #include "merrow/platform/exe_launcher.h"
 #include "merrow/platform/preferences_store.h"
 #include "merrow/platform/window_utils.h"
 #include "platform_fakes/fake_system.h"
 #include "platform_fakes/http_peer.h"
-#include "log_capture.h"
-#include "merrow/device/device_info_service.h"
 
 #include <QTemporaryDir>
 #include <deque>
@@ -143,8 +143,12 @@ struct LoginRig : LinkRig
     merrow::DownloadService downloads{clock, temp.path()};
     FakeSignatureVerifier verifier;
     merrow::ExeLauncher launcher{starter, verifier};
-    merrow::AppUpdater updater{merrow::AppUpdaterSettings{peer.baseUrl(), QStringLiteral("brolt")}, clock, downloads,
-                               launcher, verifier, starter};
+    merrow::AppUpdater updater{merrow::AppUpdaterSettings{peer.baseUrl(), QStringLiteral("brolt")},
+                               clock,
+                               downloads,
+                               launcher,
+                               verifier,
+                               starter};
     // The login's side of the display, scripted: the device's address, the loads and printer checks counted.
     struct Services final : kds::KdsLoginServices
     {
@@ -198,10 +202,21 @@ struct LoginRig : LinkRig
 
     kds::KdsLoginDeps deps()
     {
-        kds::KdsLoginDeps d{kds::ScreenTools{router, dialogService, texts,
-                                             [this](std::exception_ptr e) { uncaught.append(merrow::exceptionText(e)); }},
-                            scripted, *configHolder, state, connection, service, prefs, clock, windowUtils, scanner,
-                            updater, services, QStringLiteral("1.0.3")};
+        kds::KdsLoginDeps d{
+            kds::ScreenTools{router, dialogService, texts,
+                             [this](std::exception_ptr e) { uncaught.append(merrow::exceptionText(e)); }},
+            scripted,
+            *configHolder,
+            state,
+            connection,
+            service,
+            prefs,
+            clock,
+            windowUtils,
+            scanner,
+            updater,
+            services,
+            QStringLiteral("1.0.3")};
         return d;
     }
 
@@ -222,10 +237,7 @@ struct LoginRig : LinkRig
     }
 
     // Saves settings as a previous login would have.
-    void saveSettings(const Json &entries)
-    {
-        QVERIFY(QCoro::waitFor(configHolder->updatePartial(entries)).ok());
-    }
+    void saveSettings(const Json &entries) { QVERIFY(QCoro::waitFor(configHolder->updatePartial(entries)).ok()); }
 
     // Moves virtual time on (at most maxMs) until cond holds, letting the network answer in real time
     // before each step.

@@ -1,7 +1,7 @@
 // The login screen's rules that need no screen.
-#include "features/login/kds_login_rules.h"
-#include "engine/session/kds_connection_state.h"
 #include "core/l10n/kds_localizations.h"
+#include "engine/session/kds_connection_state.h"
+#include "features/login/kds_login_rules.h"
 #include "test_registry.h"
 
 #include <QTest>

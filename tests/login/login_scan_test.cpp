@@ -1,6 +1,6 @@
 // The login screen's LAN search: what one, several or no cashier PCs found do to the address field.
-#include "login_rig.h"
 #include "link/discovery/dns_packet.h"
+#include "login_rig.h"
 #include "test_json.h"
 #include "test_registry.h"
 
@@ -62,12 +62,14 @@ private Q_SLOTS:
         QTest::addColumn<int>("switchAnswer"); // -1 not asked
         QTest::addColumn<QString>("after");
         QTest::addColumn<QString>("log");
-        QTest::newRow("empty field is filled") << QString() << -1 << u"192.168.1.50"_s << u"[LOGIN] mDNS 探测到服务器"_s;
-        QTest::newRow("same address: available") << u" 192.168.1.50"_s << -1 << u" 192.168.1.50"_s
-                                                 << u"[LOGIN] mDNS 探测到服务器"_s;
-        QTest::newRow("other address, switch") << u"192.168.1.9"_s << 1 << u"192.168.1.50"_s << u"[LOGIN] 已切换服务器"_s;
-        QTest::newRow("other address, keep") << u"192.168.1.9"_s << 0 << u"192.168.1.9"_s
-                                             << u"[LOGIN] 用户取消切换服务器"_s;
+        QTest::newRow("empty field is filled")
+            << QString() << -1 << u"192.168.1.50"_s << u"[LOGIN] mDNS 探测到服务器"_s;
+        QTest::newRow("same address: available")
+            << u" 192.168.1.50"_s << -1 << u" 192.168.1.50"_s << u"[LOGIN] mDNS 探测到服务器"_s;
+        QTest::newRow("other address, switch")
+            << u"192.168.1.9"_s << 1 << u"192.168.1.50"_s << u"[LOGIN] 已切换服务器"_s;
+        QTest::newRow("other address, keep")
+            << u"192.168.1.9"_s << 0 << u"192.168.1.9"_s << u"[LOGIN] 用户取消切换服务器"_s;
     }
     void oneServer()
     {

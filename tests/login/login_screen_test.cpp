@@ -179,12 +179,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("error");
         QTest::addColumn<QString>("shown");
         using S = WsConnectionState;
-        QTest::newRow("breaker pause over connecting") << int(S::connecting) << true << QString() << u"网络不稳定，暂停重连中..."_s;
+        QTest::newRow("breaker pause over connecting")
+            << int(S::connecting) << true << QString() << u"网络不稳定，暂停重连中..."_s;
         QTest::newRow("connected: no line") << int(S::connected) << false << QString() << QString();
         QTest::newRow("connecting") << int(S::connecting) << false << QString() << u"连接中..."_s;
         QTest::newRow("reconnecting") << int(S::reconnecting) << false << QString() << u"重连中..."_s;
-        QTest::newRow("disconnected with error") << int(S::disconnected) << false << u"服务器连接失败，已重试 10 次"_s
-                                                 << u"服务器连接失败，已重试 10 次"_s;
+        QTest::newRow("disconnected with error")
+            << int(S::disconnected) << false << u"服务器连接失败，已重试 10 次"_s << u"服务器连接失败，已重试 10 次"_s;
         QTest::newRow("disconnected") << int(S::disconnected) << false << QString() << u"未连接"_s;
     }
     void statusLine_byConnectionState()
@@ -273,7 +274,6 @@ private Q_SLOTS:
         QVERIFY(!input->property("displayText").toString().contains(u"s3cret"_s));
         QCOMPARE(input->property("displayText").toString().size(), 9);
     }
-
 };
 
 KDS_TEST_CLASS(LoginScreenTest)

@@ -1,13 +1,13 @@
 // The forced update gate over the real updater, against an HTTP peer on loopback, with the installer's
 // start and signature check faked.
-#include "features/login/kds_update_gate.h"
 #include "core/l10n/kds_texts.h"
+#include "features/login/kds_update_gate.h"
+#include "log_capture.h"
 #include "manual_clock.h"
 #include "merrow/platform/exe_launcher.h"
 #include "merrow/updater/app_updater.h"
 #include "platform_fakes/fake_system.h"
 #include "platform_fakes/http_peer.h"
-#include "log_capture.h"
 #include "test_registry.h"
 
 #include <QTemporaryDir>
@@ -31,18 +31,18 @@ struct GateRig
     kdstest::FakeProcessStarter starter;
     kdstest::FakeSignatureVerifier verifier;
     merrow::ExeLauncher launcher{starter, verifier};
-    merrow::AppUpdater updater{merrow::AppUpdaterSettings{peer.baseUrl(), u"brolt"_s}, clock, downloads, launcher,
-                               verifier, starter};
+    merrow::AppUpdater updater{
+        merrow::AppUpdaterSettings{peer.baseUrl(), u"brolt"_s}, clock, downloads, launcher, verifier, starter};
     KdsTexts texts{QLocale(u"zh_CN"_s)};
     QStringList uncaught;
     KdsUpdateGate gate{updater, texts, [this](std::exception_ptr) { uncaught.append(u"error"_s); }};
 
-    GateRig() { updater.setVersionSource([] { return u"1.2.9"_s; }); }
-
-    void offer(const QByteArray &version)
+    GateRig()
     {
-        peer.replyJson(kVersions, 200, version);
+        updater.setVersionSource([] { return u"1.2.9"_s; });
     }
+
+    void offer(const QByteArray &version) { peer.replyJson(kVersions, 200, version); }
     void startAndSettle()
     {
         gate.start();
@@ -59,8 +59,7 @@ struct GateRig
     }
 };
 
-QByteArray versionReply(const QString &version, const QString &url, const QString &notes = QString(),
-                        bool force = true)
+QByteArray versionReply(const QString &version, const QString &url, const QString &notes = QString(), bool force = true)
 {
     return u"{\"data\":{\"versionNum\":\"%1\",\"outDownUrl\":\"%2\",\"verDesc\":\"%3\",\"forceUpdate\":%4}}"_s
         .arg(version, url, notes, force ? u"true"_s : u"false"_s)

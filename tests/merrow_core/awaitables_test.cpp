@@ -94,10 +94,12 @@ private Q_SLOTS:
         clock.advance(10);
         QCOMPARE(errors, QStringList{u"late failure"_s});
 
-        OneShot<int> never = shotOf([]() -> QCoro::Task<int> {
-            throw std::runtime_error("no value");
-            co_return 0;
-        }(), sink);
+        OneShot<int> never = shotOf(
+            []() -> QCoro::Task<int> {
+                throw std::runtime_error("no value");
+                co_return 0;
+            }(),
+            sink);
         QVERIFY(!never.isCompleted());
         QCOMPARE(errors.last(), u"no value"_s);
     }

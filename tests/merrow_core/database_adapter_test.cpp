@@ -153,10 +153,11 @@ private Q_SLOTS:
         StatementLog log;
         log.attach(adapter);
         QCOMPARE(run(adapter.query("dish", {.where = ""})).size(), size_t(5));
-        const SqlRows rows = run(adapter.query(
-            "dish", {.where = "qty >= ?", .whereArgs = {2}, .orderBy = "qty DESC", .limit = 2}));
-        QCOMPARE(log.texts, (QStringList{u"SELECT * FROM dish"_s,
-                                         u"SELECT * FROM dish WHERE qty >= ? ORDER BY qty DESC LIMIT 2"_s}));
+        const SqlRows rows =
+            run(adapter.query("dish", {.where = "qty >= ?", .whereArgs = {2}, .orderBy = "qty DESC", .limit = 2}));
+        QCOMPARE(
+            log.texts,
+            (QStringList{u"SELECT * FROM dish"_s, u"SELECT * FROM dish WHERE qty >= ? ORDER BY qty DESC LIMIT 2"_s}));
         QCOMPARE(rows.size(), size_t(2));
         QCOMPARE(rows[0], Json::parse(R"({"id":5,"name":"菜5","qty":5})"));
         QCOMPARE(rows[1].at("qty").get<int>(), 4);
@@ -188,8 +189,14 @@ private Q_SLOTS:
         run(adapter.execute("CREATE TABLE v (a, b, c, d, e, f, g)"));
         const std::vector<std::uint8_t> bytes = {0, 1, 254, 255};
         const QString tricky = u"O'Brien\"); DROP TABLE v; --"_s;
-        run(adapter.insert("v", Json{{"a", nullptr}, {"b", qint64(9007199254740993)}, {"c", 2.5}, {"d", tricky},
-                                     {"e", Json::binary(bytes)}, {"f", true}, {"g", "中文"}}));
+        run(adapter.insert("v",
+                           Json{{"a", nullptr},
+                                {"b", qint64(9007199254740993)},
+                                {"c", 2.5},
+                                {"d", tricky},
+                                {"e", Json::binary(bytes)},
+                                {"f", true},
+                                {"g", "中文"}}));
         const Json row = run(adapter.query("v")).front();
         QVERIFY(row.at("a").is_null());
         QCOMPARE(row.at("b").get<qint64>(), qint64(9007199254740993));
@@ -210,18 +217,25 @@ private Q_SLOTS:
         log.attach(adapter);
         const QStringList bad = {u"a) VALUES ('x'); DROP TABLE t; --"_s, u"a b"_s, u"1a"_s, u""_s, u"列"_s};
         for (const QString &column : bad) {
-            QVERIFY(failureOf(adapter.insert("t", Json{{column.toStdString(), 1}})).startsWith(u"not a plain SQL name"_s));
-            QVERIFY(failureOf(adapter.update("t", Json{{column.toStdString(), 1}}, "", {})).startsWith(u"not a plain SQL name"_s));
+            QVERIFY(
+                failureOf(adapter.insert("t", Json{{column.toStdString(), 1}})).startsWith(u"not a plain SQL name"_s));
+            QVERIFY(failureOf(adapter.update("t", Json{{column.toStdString(), 1}}, "", {}))
+                        .startsWith(u"not a plain SQL name"_s));
             QVERIFY(failureOf(adapter.batchInsert("t", {column}, {{1}})).startsWith(u"not a plain SQL name"_s));
         }
         QVERIFY(log.texts.isEmpty());
-        QCOMPARE(run(adapter.rawQuery("SELECT count(*) AS n FROM sqlite_master WHERE name = 't'")).front().at("n").get<int>(), 1);
+        QCOMPARE(run(adapter.rawQuery("SELECT count(*) AS n FROM sqlite_master WHERE name = 't'"))
+                     .front()
+                     .at("n")
+                     .get<int>(),
+                 1);
     }
 
     void oneStatementPerCall()
     {
         EncryptedSqliteAdapter adapter(m_sandbox->dbDir() + u"/s.db"_s, key);
-        QVERIFY(failureOf(adapter.execute("CREATE TABLE a (x); CREATE TABLE b (y)")).startsWith(u"more than one statement"_s));
+        QVERIFY(failureOf(adapter.execute("CREATE TABLE a (x); CREATE TABLE b (y)"))
+                    .startsWith(u"more than one statement"_s));
         QCOMPARE(run(adapter.rawQuery("SELECT count(*) AS n FROM sqlite_master")).front().at("n").get<int>(), 0);
     }
 
@@ -246,7 +260,8 @@ private Q_SLOTS:
         const QList<int> expected = {124, 124, 124, 124, 4};
         for (int i = 0; i < 5; ++i) {
             const QString &text = log.texts[i + 1];
-            QVERIFY(text.startsWith(u"INSERT INTO log (c1, c2, c3, c4, c5, c6, c7, c8) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"_s));
+            QVERIFY(
+                text.startsWith(u"INSERT INTO log (c1, c2, c3, c4, c5, c6, c7, c8) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"_s));
             QCOMPARE(int(text.count(u"(?"_s)), expected[i]);
         }
         QCOMPARE(run(adapter.rawQuery("SELECT count(*) AS n, sum(c8) AS s FROM log")).front(),
@@ -261,8 +276,8 @@ private Q_SLOTS:
         for (int r = 0; r < 500; ++r)
             rows.push_back({r, 2, 3, 4, 5, 6, 7, 8});
         rows[300][0] = 5; // a duplicate key in the third chunk
-        const QString failure = failureOf(adapter.batchInsert(
-            "t", {u"id"_s, u"c2"_s, u"c3"_s, u"c4"_s, u"c5"_s, u"c6"_s, u"c7"_s, u"c8"_s}, rows));
+        const QString failure = failureOf(
+            adapter.batchInsert("t", {u"id"_s, u"c2"_s, u"c3"_s, u"c4"_s, u"c5"_s, u"c6"_s, u"c7"_s, u"c8"_s}, rows));
         QVERIFY2(failure.contains(u"UNIQUE"_s), qPrintable(failure));
         QCOMPARE(run(adapter.rawQuery("SELECT count(*) AS n FROM t")).front().at("n").get<int>(), 0);
         // The connection is usable again: the transaction was rolled back, not left open.

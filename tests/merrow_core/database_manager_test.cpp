@@ -88,8 +88,7 @@ class DishDao final : public BaseDao<Dish>
 public:
     explicit DishDao(std::shared_ptr<DatabaseAdapter> adapter)
         : BaseDao(std::move(adapter), "dish")
-    {
-    }
+    { }
     Json toMap(const Dish &d) const override
     {
         return Json{{"id", d.id > 0 ? Json(d.id) : Json(nullptr)}, {"name", d.name}, {"price", d.price}};
@@ -122,8 +121,8 @@ private Q_SLOTS:
     void freshFolder_getsTablesAndTheSchemaVersion()
     {
         m_schema->tables[DatabaseCategory::base] = {"CREATE TABLE IF NOT EXISTS applied (v INTEGER)",
-                                                     "CREATE TABLE IF NOT EXISTS printer (id INTEGER PRIMARY KEY)",
-                                                     "CREATE INDEX IF NOT EXISTS idx_printer ON printer (id)"};
+                                                    "CREATE TABLE IF NOT EXISTS printer (id INTEGER PRIMARY KEY)",
+                                                    "CREATE INDEX IF NOT EXISTS idx_printer ON printer (id)"};
         m_schema->version = 20;
         m_schema->migrationMap = recordingMigrations(20);
         auto base = adapterOf(DatabaseCategory::base);
@@ -132,7 +131,11 @@ private Q_SLOTS:
         QCOMPARE(base->path(), path);
         QCOMPARE(userVersion(*base), 20);
         QCOMPARE(appliedVersions(*base).size(), 20);
-        QCOMPARE(run(base->rawQuery("SELECT count(*) AS n FROM sqlite_master WHERE name = 'idx_printer'")).front().at("n").get<int>(), 1);
+        QCOMPARE(run(base->rawQuery("SELECT count(*) AS n FROM sqlite_master WHERE name = 'idx_printer'"))
+                     .front()
+                     .at("n")
+                     .get<int>(),
+                 1);
         QCOMPARE(m_sandbox->logger->find(u"info"_s, u"数据库 ["_s).first().message,
                  u"数据库 ["_s + path + u"] 使用 SQLCipher 加密"_s);
         QCOMPARE(m_sandbox->logger->find(u"info"_s, u"迁移完成: "_s).last().message, u"迁移完成: pos_base v0 -> v20"_s);
@@ -163,7 +166,8 @@ private Q_SLOTS:
         auto base = adapterOf(DatabaseCategory::base);
         QCOMPARE(appliedVersions(*base), (QList<int>{13, 14, 15, 16, 17, 18, 19, 20}));
         QCOMPARE(userVersion(*base), 20);
-        QCOMPARE(m_sandbox->logger->find(u"info"_s, u"迁移完成: "_s).first().message, u"迁移完成: pos_base v12 -> v13"_s);
+        QCOMPARE(m_sandbox->logger->find(u"info"_s, u"迁移完成: "_s).first().message,
+                 u"迁移完成: pos_base v12 -> v13"_s);
     }
 
     void legacyVersionTable_isFoldedIntoUserVersion()
@@ -178,7 +182,11 @@ private Q_SLOTS:
         m_schema->migrationMap = recordingMigrations(10);
         auto base = adapterOf(DatabaseCategory::base);
         QCOMPARE(appliedVersions(*base), (QList<int>{8, 9, 10}));
-        QCOMPARE(run(base->rawQuery("SELECT count(*) AS n FROM sqlite_master WHERE name = 'schema_version'")).front().at("n").get<int>(), 0);
+        QCOMPARE(run(base->rawQuery("SELECT count(*) AS n FROM sqlite_master WHERE name = 'schema_version'"))
+                     .front()
+                     .at("n")
+                     .get<int>(),
+                 0);
         QVERIFY(!m_sandbox->logger->find(u"info"_s, u"迁移旧 schema_version -> user_version: 7"_s).isEmpty());
     }
 
@@ -226,7 +234,10 @@ private Q_SLOTS:
         QVERIFY(!MultiDatabaseManager::instance().isOpen(DatabaseCategory::base));
         const auto failed = m_sandbox->logger->find(u"error"_s, u"迁移 v2 执行失败"_s);
         QCOMPARE(failed.size(), 1);
-        QCOMPARE(*failed.first().data, Json::parse(R"({"category":"pos_base","sql":"UPDATE missing_table SET x = 1","error":"no such table: missing_table"})"));
+        QCOMPARE(
+            *failed.first().data,
+            Json::parse(
+                R"({"category":"pos_base","sql":"UPDATE missing_table SET x = 1","error":"no such table: missing_table"})"));
         QVERIFY(!failed.first().stackTrace.isEmpty());
         {
             EncryptedSqliteAdapter file(m_sandbox->dbDir() + u"/pos_base.db"_s, DbEncryptionConfig::defaultKey());
@@ -245,11 +256,13 @@ private Q_SLOTS:
     // is not handed out.
     void failingTableStatement_isLoggedAndFailsTheOpening()
     {
-        m_schema->tables[DatabaseCategory::base] = {"CREATE TABLE IF NOT EXISTS a (id INTEGER)", "CREATE TABLE broken (",
-                                                     "CREATE TABLE IF NOT EXISTS b (id INTEGER)"};
+        m_schema->tables[DatabaseCategory::base] = {"CREATE TABLE IF NOT EXISTS a (id INTEGER)",
+                                                    "CREATE TABLE broken (",
+                                                    "CREATE TABLE IF NOT EXISTS b (id INTEGER)"};
         m_schema->indexes[DatabaseCategory::base] = {"CREATE INDEX IF NOT EXISTS idx ON nowhere (id)"};
         const QString failure = failureOf(MultiDatabaseManager::instance().getAdapter(DatabaseCategory::base));
-        QVERIFY2(failure.startsWith(u"数据库打开失败，无法建立数据表(base): "_s + m_sandbox->dbDir()), qPrintable(failure));
+        QVERIFY2(failure.startsWith(u"数据库打开失败，无法建立数据表(base): "_s + m_sandbox->dbDir()),
+                 qPrintable(failure));
         QVERIFY(!MultiDatabaseManager::instance().isOpen(DatabaseCategory::base));
         const auto table = m_sandbox->logger->find(u"error"_s, u"建表失败(base)"_s);
         QCOMPARE(table.size(), 1);
@@ -265,8 +278,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("situation");
         QTest::addColumn<int>("failure");
         QTest::addColumn<QString>("text");
-        QTest::newRow("folder is a file") << u"folderIsAFile"_s << int(DatabaseFailure::cannotOpen)
-                                          << u"无法打开数据库文件或所在文件夹: "_s;
+        QTest::newRow("folder is a file")
+            << u"folderIsAFile"_s << int(DatabaseFailure::cannotOpen) << u"无法打开数据库文件或所在文件夹: "_s;
         QTest::newRow("wrong key") << u"wrongKey"_s << int(DatabaseFailure::wrongKeyOrNotEncrypted)
                                    << u"SQLCipher 打开数据库失败，密钥可能不正确或文件非加密格式: "_s;
         QTest::newRow("plain, unencrypted file") << u"plainFile"_s << int(DatabaseFailure::wrongKeyOrNotEncrypted)
@@ -283,7 +296,8 @@ private Q_SLOTS:
         QFETCH(int, failure);
         QFETCH(QString, text);
         const QString path = m_sandbox->dbDir() + u"/pos_base.db"_s;
-        m_schema->tables[DatabaseCategory::base] = {"CREATE TABLE IF NOT EXISTS dish (id INTEGER PRIMARY KEY, name TEXT)"};
+        m_schema->tables[DatabaseCategory::base] = {
+            "CREATE TABLE IF NOT EXISTS dish (id INTEGER PRIMARY KEY, name TEXT)"};
         std::optional<kdstest::FaultyVfs> vfs;
         if (situation == u"folderIsAFile") {
             QFile blocker(m_sandbox->path() + u"/notAFolder"_s);
@@ -372,8 +386,10 @@ private Q_SLOTS:
         kdstest::ManualClock clock;
         auto folder = std::make_shared<kdstest::SlowDirProvider>(clock, m_sandbox->dbDir(), 20);
         ToolkitBridge::setDbPathProvider(folder);
-        QCoro::Task<std::shared_ptr<DatabaseAdapter>> first = MultiDatabaseManager::instance().getAdapter(DatabaseCategory::base);
-        QCoro::Task<std::shared_ptr<DatabaseAdapter>> second = MultiDatabaseManager::instance().getAdapter(DatabaseCategory::base);
+        QCoro::Task<std::shared_ptr<DatabaseAdapter>> first =
+            MultiDatabaseManager::instance().getAdapter(DatabaseCategory::base);
+        QCoro::Task<std::shared_ptr<DatabaseAdapter>> second =
+            MultiDatabaseManager::instance().getAdapter(DatabaseCategory::base);
         QVERIFY(!first.isReady() && !second.isReady());
         clock.advance(20);
         QVERIFY(first.isReady() && second.isReady());
@@ -391,8 +407,9 @@ private Q_SLOTS:
         QStringList done;
         for (const auto &e : m_sandbox->logger->find(u"debug"_s, u"WAL checkpoint"_s))
             done.append(e.message);
-        QCOMPARE(done, (QStringList{u"WAL checkpoint 完成: DatabaseCategory.base"_s,
-                                    u"WAL checkpoint 完成: DatabaseCategory.log"_s}));
+        QCOMPARE(done,
+                 (QStringList{u"WAL checkpoint 完成: DatabaseCategory.base"_s,
+                              u"WAL checkpoint 完成: DatabaseCategory.log"_s}));
     }
 
     void withoutEncryption_filesArePlainSqlite()
@@ -419,7 +436,8 @@ private Q_SLOTS:
 
     void baseDao_tableOperations()
     {
-        m_schema->tables[DatabaseCategory::base] = {"CREATE TABLE IF NOT EXISTS dish (id INTEGER PRIMARY KEY, name TEXT, price REAL)"};
+        m_schema->tables[DatabaseCategory::base] = {
+            "CREATE TABLE IF NOT EXISTS dish (id INTEGER PRIMARY KEY, name TEXT, price REAL)"};
         DishDao dao(adapterOf(DatabaseCategory::base));
         QCOMPARE(run(dao.count()), 0);
         QCOMPARE(run(dao.insert(Dish{0, u"宫保鸡丁"_s, 28})), 1);

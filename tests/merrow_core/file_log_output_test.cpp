@@ -152,8 +152,7 @@ private Q_SLOTS:
                  (QStringList{u"app_2026-12-14.log.gz"_s, u"app_2026-12-14_1.log.gz"_s, u"app_2026-12-14_2.log.gz"_s,
                               u"app_2026-12-14_3.log"_s}));
         for (int i = 0; i < 3; ++i) {
-            const QString name = i == 0 ? u"app_2026-12-14.log.gz"_s
-                                        : u"app_2026-12-14_%1.log.gz"_s.arg(i);
+            const QString name = i == 0 ? u"app_2026-12-14.log.gz"_s : u"app_2026-12-14_%1.log.gz"_s.arg(i);
             const auto text = gzipDecompress(readFile(m_sandbox->logDir() + u'/' + name));
             QVERIFY2(text && text->contains(u"[T] 第%1"_s.arg(i).toUtf8()), qPrintable(name));
         }
@@ -247,7 +246,8 @@ private Q_SLOTS:
     // Records that arrive while the first one waits for its folder are written after it, in order.
     void writes_areServedInArrivalOrder()
     {
-        ToolkitBridge::init({.logDirProvider = std::make_shared<kdstest::SlowDirProvider>(*m_clock, m_sandbox->logDir(), 10)});
+        ToolkitBridge::init(
+            {.logDirProvider = std::make_shared<kdstest::SlowDirProvider>(*m_clock, m_sandbox->logDir(), 10)});
         FileLogOutput out({}, *m_clock); // not started: the first record looks the folder up
         QCoro::Task<void> a = out.output(record(*m_clock, u"[T] 1"_s));
         QCoro::Task<void> b = out.output(record(*m_clock, u"[T] 2"_s));

@@ -58,12 +58,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("json");
         QTest::addColumn<QString>("text");
-        QTest::newRow("text") << R"("abc")" << "abc";
-        QTest::newRow("integer") << "12" << "12";
-        QTest::newRow("whole real keeps .0") << "5.0" << "5.0";
-        QTest::newRow("real") << "12.9" << "12.9";
-        QTest::newRow("bool") << "true" << "true";
-        QTest::newRow("list") << "[1,\"a\"]" << "[1,\"a\"]";
+        QTest::newRow("text") << R"("abc")"
+                              << "abc";
+        QTest::newRow("integer") << "12"
+                                 << "12";
+        QTest::newRow("whole real keeps .0") << "5.0"
+                                             << "5.0";
+        QTest::newRow("real") << "12.9"
+                              << "12.9";
+        QTest::newRow("bool") << "true"
+                              << "true";
+        QTest::newRow("list") << "[1,\"a\"]"
+                              << "[1,\"a\"]";
     }
     void jsonTextForm()
     {

@@ -33,8 +33,7 @@ class SlowOutput final : public LogOutput
 public:
     explicit SlowOutput(Clock &clock)
         : m_clock(clock)
-    {
-    }
+    { }
     QCoro::Task<void> output(LogRecord record) override
     {
         co_await m_clock.sleep(50);
@@ -46,8 +45,7 @@ private:
     Clock &m_clock;
 };
 
-template<typename T>
-int countOf(const QList<std::shared_ptr<LogOutput>> &outputs)
+template <typename T> int countOf(const QList<std::shared_ptr<LogOutput>> &outputs)
 {
     int n = 0;
     for (const auto &o : outputs)
@@ -76,9 +74,9 @@ private Q_SLOTS:
         QTest::newRow("one text entry") << 0 << int(LogLevel::warning) << int(LogType::system)
                                         << u"{\"path\":\"C:/db\"}"_s
                                         << t + u"] WARNING [system]: [DB] 数据库已打开 - {\"path\":\"C:/db\"}"_s;
-        QTest::newRow("key order kept, unicode kept") << 0 << int(LogLevel::error) << int(LogType::operation)
-                                                      << u"{\"z\":1,\"a\":[true,null],\"名\":\"值\"}"_s
-                                                      << t + u"] ERROR [operation]: [DB] 数据库已打开 - {\"z\":1,\"a\":[true,null],\"名\":\"值\"}"_s;
+        QTest::newRow("key order kept, unicode kept")
+            << 0 << int(LogLevel::error) << int(LogType::operation) << u"{\"z\":1,\"a\":[true,null],\"名\":\"值\"}"_s
+            << t + u"] ERROR [operation]: [DB] 数据库已打开 - {\"z\":1,\"a\":[true,null],\"名\":\"值\"}"_s;
     }
     void line_format()
     {
@@ -103,8 +101,9 @@ private Q_SLOTS:
         QStringList keys;
         for (auto it = j.begin(); it != j.end(); ++it)
             keys.append(QString::fromStdString(it.key()));
-        QCOMPARE(keys, (QStringList{u"id"_s, u"timestamp"_s, u"level"_s, u"type"_s, u"message"_s, u"data"_s,
-                                    u"stackTrace"_s}));
+        QCOMPARE(
+            keys,
+            (QStringList{u"id"_s, u"timestamp"_s, u"level"_s, u"type"_s, u"message"_s, u"data"_s, u"stackTrace"_s}));
         QCOMPARE(j.at("timestamp").get<QString>(), u"2026-12-14T09:30:05.042"_s);
         QCOMPARE(j.at("level").get<QString>(), u"error"_s);
         QCOMPARE(j.at("stackTrace").get<QString>(), u"#0 main"_s);
@@ -125,8 +124,8 @@ private Q_SLOTS:
     {
         QFETCH(int, level);
         QFETCH(QString, prefix);
-        const LogRecord r = recordAt(QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5)), 0, LogLevel(level),
-                                     LogType::system, u"[T] x"_s);
+        const LogRecord r =
+            recordAt(QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5)), 0, LogLevel(level), LogType::system, u"[T] x"_s);
         const QString line = ConsoleOutput::colouredLine(r);
         if (prefix.isEmpty()) {
             QCOMPARE(line, r.toLine());

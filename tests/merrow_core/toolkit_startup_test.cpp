@@ -35,8 +35,7 @@ public:
     FailingFileOutput(Clock &clock)
         : FileLogOutput({}, clock)
         , m_clock(clock)
-    {
-    }
+    { }
     QCoro::Task<void> init() override
     {
         co_await m_clock.sleep(100);
@@ -62,8 +61,7 @@ private Q_SLOTS:
         logger->info(u"b"_s);
         logger->warning(u"c"_s);
         logger->error(u"d"_s, std::nullopt, u"stack"_s);
-        QCOMPARE(sandbox.consoleLines,
-                 (QStringList{u"[DEBUG] a"_s, u"[INFO] b"_s, u"[WARN] c"_s, u"[ERROR] d"_s}));
+        QCOMPARE(sandbox.consoleLines, (QStringList{u"[DEBUG] a"_s, u"[INFO] b"_s, u"[WARN] c"_s, u"[ERROR] d"_s}));
     }
 
     void bridge_initKeepsWhatIsNotGiven()
@@ -107,7 +105,8 @@ private Q_SLOTS:
 
         sandbox.consoleLines.clear();
         kdstest::ManualClock clock;
-        ToolkitBridge::init({.logDirProvider = std::make_shared<kdstest::SlowDirProvider>(clock, u"/logs"_s, 100, true)});
+        ToolkitBridge::init(
+            {.logDirProvider = std::make_shared<kdstest::SlowDirProvider>(clock, u"/logs"_s, 100, true)});
         QCoro::Task<void> t = ToolkitBridge::initWithDefaults(schema);
         clock.advance(100);
         QVERIFY(t.isReady());

@@ -98,10 +98,10 @@ private Q_SLOTS:
 
         const QStringList lines = sandbox.logCapture->messages();
         const QStringList expected = {
-            u"[P-A] [T] a 开始"_s,  u"[P-B] [T] b 开始"_s,      u"[T] 外面"_s,
-            u"[P-A] [T] a 第一步"_s, u"[P-B] [T] b 第一步"_s,    u"[P-B] [T] b 嵌套"_s,
-            u"[P-B] [T] b 第二步 5"_s, u"[P-B] [T] b 结束"_s,   u"[P-A] [T] a 嵌套"_s,
-            u"[P-A] [T] a 第二步 30"_s, u"[P-A] [T] a 结束"_s, u"[T] a 之后"_s,
+            u"[P-A] [T] a 开始"_s,      u"[P-B] [T] b 开始"_s,   u"[T] 外面"_s,
+            u"[P-A] [T] a 第一步"_s,    u"[P-B] [T] b 第一步"_s, u"[P-B] [T] b 嵌套"_s,
+            u"[P-B] [T] b 第二步 5"_s,  u"[P-B] [T] b 结束"_s,   u"[P-A] [T] a 嵌套"_s,
+            u"[P-A] [T] a 第二步 30"_s, u"[P-A] [T] a 结束"_s,   u"[T] a 之后"_s,
         };
         QCOMPARE(lines, expected);
         QCOMPARE(TraceContext::currentId(), QString());
@@ -132,7 +132,9 @@ private Q_SLOTS:
     {
         kdstest::ToolkitSandbox sandbox;
         kdstest::ManualClock clock;
-        { (void)TraceContext::runAsync(u"P-D"_s, [&] { return chain(clock, u"d"_s, 1, 1); }); }
+        {
+            (void)TraceContext::runAsync(u"P-D"_s, [&] { return chain(clock, u"d"_s, 1, 1); });
+        }
         clock.advance(20);
         QCOMPARE(sandbox.logCapture->messages().last(), u"[P-D] [T] d 结束"_s);
     }

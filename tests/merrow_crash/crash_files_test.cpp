@@ -44,9 +44,10 @@ private Q_SLOTS:
         QStringList keys;
         for (auto it = j.begin(); it != j.end(); ++it)
             keys.append(QString::fromStdString(it.key()));
-        QCOMPARE(keys, (QStringList{u"crashId"_s, u"timestamp"_s, u"appName"_s, u"appSource"_s, u"appVersion"_s,
-                                    u"category"_s, u"route"_s, u"error"_s, u"stackTrace"_s, u"fullDetails"_s,
-                                    u"device"_s, u"recentLogs"_s}));
+        QCOMPARE(
+            keys,
+            (QStringList{u"crashId"_s, u"timestamp"_s, u"appName"_s, u"appSource"_s, u"appVersion"_s, u"category"_s,
+                         u"route"_s, u"error"_s, u"stackTrace"_s, u"fullDetails"_s, u"device"_s, u"recentLogs"_s}));
         QCOMPARE(j.at("timestamp").get<QString>(), u"2026-12-14T09:30:01.250"_s);
         QCOMPARE(j.at("appVersion").get<QString>(), u"1.0.0"_s);
         QCOMPARE(j.at("route").get<QString>(), u"/kds/normal"_s);
@@ -82,9 +83,9 @@ private Q_SLOTS:
         const QString rule(60, QChar(0x2550));
         const QString block1 = rule + u"\n  崩溃时间: 2026-12-14 09:30:01.250\n  崩溃ID:   "_s + first.crashId
             + u"\n  分类:     uiBuild\n  页面:     /kds/normal\n  平台:     "_s
-            + jsonTextForm(first.device.at("platform")) + u' ' + jsonTextForm(first.device.at("version")) + u'\n'
-            + rule + u"\n\n[错误信息]\nboom\nsecond line\n\n[完整详情（含出错 widget 源码位置）]\nItem.qml:3: TypeError\n\n"
-                     u"[堆栈跟踪]\n#0 a\n#1 b\n\n"_s;
+            + jsonTextForm(first.device.at("platform")) + u' ' + jsonTextForm(first.device.at("version")) + u'\n' + rule
+            + u"\n\n[错误信息]\nboom\nsecond line\n\n[完整详情（含出错 widget 源码位置）]\nItem.qml:3: TypeError\n\n"
+              u"[堆栈跟踪]\n#0 a\n#1 b\n\n"_s;
         QCOMPARE(first.toLogBlock(), block1);
         const QString log = QString::fromUtf8(readFile(dir + u"crash.log"_s));
         QCOMPARE(log, block1 + u"\n\n"_s + second.toLogBlock());

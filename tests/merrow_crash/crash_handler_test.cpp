@@ -156,8 +156,7 @@ private Q_SLOTS:
         QCOMPARE(textOf(page, "errorText"), u"boom"_s);
 
         QMetaObject::invokeMethod(controllerOf(page), "copyDetails");
-        QCOMPARE(QGuiApplication::clipboard()->text(),
-                 u"启动阶段异常 (platformAsync)\n\nboom\n\n"_s + stackOf(50));
+        QCOMPARE(QGuiApplication::clipboard()->text(), u"启动阶段异常 (platformAsync)\n\nboom\n\n"_s + stackOf(50));
 
         // Without a retry action the page stays, the counter and flags are reset.
         QMetaObject::invokeMethod(controllerOf(page), "retryStart");
@@ -320,9 +319,8 @@ private Q_SLOTS:
     // the event counts as handled.
     void escapingException_isAPlatformAsyncCrash()
     {
-        const bool handled = CrashGuardedGuiApplication::deliverGuarded([]() -> bool {
-            throw std::runtime_error("事件处理失败");
-        });
+        const bool handled =
+            CrashGuardedGuiApplication::deliverGuarded([]() -> bool { throw std::runtime_error("事件处理失败"); });
         QVERIFY(handled);
         const LogRecord &r = m_sandbox->logCapture->records().at(m_sandbox->logCapture->records().size() - 2);
         QCOMPARE(r.message, u"[CRASH] platformAsync @route=unknown"_s);

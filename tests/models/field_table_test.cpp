@@ -57,7 +57,7 @@ struct Sample
 
 // Every field of a table differs between the two records, and reading only that field's key from b's map
 // into a gives a record that differs from a (equality sees the field) and that b's map round-trips.
-template<typename R, typename Context>
+template <typename R, typename Context>
 void checkEveryField(const FieldTable<R, Context> &table, const R &a, const R &b, const Json &bMap,
                      const Context &context = {})
 {
@@ -126,16 +126,17 @@ private Q_SLOTS:
         QTest::addColumn<QString>("written"); // "TypeError: key" when the read fails as a whole
         const QString defaults = uR"({"note":null,"name":"none","port":null,"copies":1,"qty":null})"_s;
         QTest::newRow("empty map") << u"{}"_s << defaults;
-        QTest::newRow("nulls are absent") << uR"({"note":null,"name":null,"port":null,"copies":null,"qty":null,"id":null})"_s
-                                          << defaults;
+        QTest::newRow("nulls are absent")
+            << uR"({"note":null,"name":null,"port":null,"copies":null,"qty":null,"id":null})"_s << defaults;
         QTest::newRow("texts are lenient")
             << uR"({"note":12,"name":true})"_s << uR"({"note":"12","name":"true","port":null,"copies":1,"qty":null})"_s;
-        QTest::newRow("an empty text stays") << uR"({"name":""})"_s
-                                             << uR"({"note":null,"name":"","port":null,"copies":1,"qty":null})"_s;
-        QTest::newRow("numbers truncate")
-            << uR"({"port":9100.9,"copies":-2.5,"qty":2})"_s << uR"({"note":null,"name":"none","port":9100,"copies":-2,"qty":2.0})"_s;
+        QTest::newRow("an empty text stays")
+            << uR"({"name":""})"_s << uR"({"note":null,"name":"","port":null,"copies":1,"qty":null})"_s;
+        QTest::newRow("numbers truncate") << uR"({"port":9100.9,"copies":-2.5,"qty":2})"_s
+                                          << uR"({"note":null,"name":"none","port":9100,"copies":-2,"qty":2.0})"_s;
         QTest::newRow("a huge number saturates")
-            << uR"({"port":1e300})"_s << uR"({"note":null,"name":"none","port":9223372036854775807,"copies":1,"qty":null})"_s;
+            << uR"({"port":1e300})"_s
+            << uR"({"note":null,"name":"none","port":9223372036854775807,"copies":1,"qty":null})"_s;
         QTest::newRow("id written only when set")
             << uR"({"id":7.5})"_s << uR"({"note":null,"name":"none","port":null,"copies":1,"qty":null,"id":7})"_s;
         QTest::newRow("a text in a number") << uR"({"port":"9100"})"_s << u"TypeError: port"_s;
@@ -247,11 +248,11 @@ private Q_SLOTS:
                 continue;
             const Json value = initial.getConfigValue(QString::fromLatin1(f.key));
             // A value of the same kind that differs from the initial one.
-            Json other = value.is_boolean() ? Json(!value.get<bool>())
-                : value.is_number_integer()  ? Json(saturatedInteger(value) == 2 ? 3 : 2)
-                : value.is_number()          ? Json(value.get<double>() + 0.25)
-                : value.is_string() && value == "KDS" ? Json("TV")
-                : value.is_string() && value == "N"   ? Json("S")
+            Json other = value.is_boolean()             ? Json(!value.get<bool>())
+                : value.is_number_integer()             ? Json(saturatedInteger(value) == 2 ? 3 : 2)
+                : value.is_number()                     ? Json(value.get<double>() + 0.25)
+                : value.is_string() && value == "KDS"   ? Json("TV")
+                : value.is_string() && value == "N"     ? Json("S")
                 : value.is_string() && value == "alarm" ? Json("voice")
                                                         : Json("x");
             KdsConfig one = initial;
@@ -267,7 +268,9 @@ private Q_SLOTS:
     {
         const KdsGridLayout layout{5, 4, 3, 4, 6, 5, 24, 22, 14, 16};
         Json forms = Json::array();
-        const auto add = [&forms](const char *name, Json map) { forms.push_back(Json{{"name", name}, {"map", std::move(map)}}); };
+        const auto add = [&forms](const char *name, Json map) {
+            forms.push_back(Json{{"name", name}, {"map", std::move(map)}});
+        };
         add("config defaults", KdsConfig::initial().toMap());
         add("config odd values",
             KdsConfig::fromMap(mapOf(R"({"DY_CPD":false,"ROW_NUM":"7","COLUMN_NUM":99,"BASE_FZ":30,"MAXTIME":"12.7",
@@ -283,23 +286,34 @@ private Q_SLOTS:
                                layout)
                 .toMap());
         add("tv defaults", TvCallSettings::defaults().toMap());
-        add("tv odd values", TvCallSettings::fromJson(uR"({"layout":"vertical","popupStaySeconds":15.0,
+        add("tv odd values",
+            TvCallSettings::fromJson(uR"({"layout":"vertical","popupStaySeconds":15.0,
             "calledListFontSize":24,"ttsEngine":7,"popupSize":"huge","enableVoice":false,
-            "audioCount":18446744073709551615})"_s).toMap());
+            "audioCount":18446744073709551615})"_s)
+                .toMap());
         add("printer defaults", Printer().toMap());
-        add("printer odd values", Printer::fromMap(mapOf(R"({"id":5,"name":"P","type":1,"usageType":4,
+        add("printer odd values",
+            Printer::fromMap(mapOf(R"({"id":5,"name":"P","type":1,"usageType":4,
             "linkType":"NET","printerTypes":"","copies":2.7,"templateId":"T9","port":9100.0,"isDefault":1,
             "isEnabled":true,"beep":2,"printMode":"raster","paperFeed":"3","paperWidth":80,
             "createdTime":"2025-01-02 03:04:05","lastUpdateTime":"bad"})",
-            {{"copyConfig", "{\"label\":2,\"x\":0,\"y\":\"3\"}"}, {"templateConfig", "{\"a\":\"\",\"b\":\"B\"}"}})).toMap());
-        add("printer purposes", Printer::fromMap(Json::parse(R"({"paperFeed":4.9,
-            "printerTypes":" kitchen , ,label","printMode":"AUTO"})")).toMap());
-        add("print job odd values", PrintJob::fromMap(mapOf(R"({"id":7,"time":1700000000000,"status":9,
+                                   {{"copyConfig", "{\"label\":2,\"x\":0,\"y\":\"3\"}"},
+                                    {"templateConfig", "{\"a\":\"\",\"b\":\"B\"}"}}))
+                .toMap());
+        add("printer purposes",
+            Printer::fromMap(Json::parse(R"({"paperFeed":4.9,
+            "printerTypes":" kitchen , ,label","printMode":"AUTO"})"))
+                .toMap());
+        add("print job odd values",
+            PrintJob::fromMap(mapOf(R"({"id":7,"time":1700000000000,"status":9,
             "copies":3.5,"port":9100.5,"reprint_count":2,"beep":0,"templateId":12})",
-            {{"detailLines", "[\"a\",1,{\"x\":1}]"}})).toMap());
+                                    {{"detailLines", "[\"a\",1,{\"x\":1}]"}}))
+                .toMap());
         add("trace defaults", ItemTraceLog().toMap());
-        add("trace odd values", ItemTraceLog::fromMap(Json::parse(R"({"id":3.9,"trace_time":12,"event_type":5,
-            "qty":2,"job_id":4,"operator":"op","qty_detail":"{}"})")).toMap());
+        add("trace odd values",
+            ItemTraceLog::fromMap(Json::parse(R"({"id":3.9,"trace_time":12,"event_type":5,
+            "qty":2,"job_id":4,"operator":"op","qty_detail":"{}"})"))
+                .toMap());
         KDS_VERIFY_GOLDEN(u"stored_forms"_s, forms);
     }
 };

@@ -1,5 +1,5 @@
-#include "records/kds_grid_adaptive.h"
 #include "records/kds_config.h"
+#include "records/kds_grid_adaptive.h"
 #include "test_json.h"
 #include "test_registry.h"
 
@@ -108,46 +108,92 @@ private Q_SLOTS:
         QTest::addColumn<QString>("map");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("written"); // what toMap writes for key afterwards
-        QTest::newRow("auto inspect text 1") << R"({"AUTO_INSPECT_AFTER_LOGIN":"1"})" << "AUTO_INSPECT_AFTER_LOGIN"
+        QTest::newRow("auto inspect text 1") << R"({"AUTO_INSPECT_AFTER_LOGIN":"1"})"
+                                             << "AUTO_INSPECT_AFTER_LOGIN"
                                              << "true";
-        QTest::newRow("auto inspect unknown text is default")
-            << R"({"AUTO_INSPECT_AFTER_LOGIN":"yes"})" << "AUTO_INSPECT_AFTER_LOGIN" << "true";
-        QTest::newRow("auto inspect zero") << R"({"AUTO_INSPECT_AFTER_LOGIN":0})" << "AUTO_INSPECT_AFTER_LOGIN"
+        QTest::newRow("auto inspect unknown text is default") << R"({"AUTO_INSPECT_AFTER_LOGIN":"yes"})"
+                                                              << "AUTO_INSPECT_AFTER_LOGIN"
+                                                              << "true";
+        QTest::newRow("auto inspect zero") << R"({"AUTO_INSPECT_AFTER_LOGIN":0})"
+                                           << "AUTO_INSPECT_AFTER_LOGIN"
                                            << "false";
         QTest::newRow("auto inspect FALSE text") << R"({"AUTO_INSPECT_AFTER_LOGIN":" FALSE "})"
-                                                 << "AUTO_INSPECT_AFTER_LOGIN" << "false";
-        QTest::newRow("priority serial") << R"({"PRIORITY":2})" << "PRIORITY" << "2";
-        QTest::newRow("add window clamped high") << R"({"KDS_ADD_DISH_WINDOW":"90"})" << "KDS_ADD_DISH_WINDOW"
+                                                 << "AUTO_INSPECT_AFTER_LOGIN"
+                                                 << "false";
+        QTest::newRow("priority serial") << R"({"PRIORITY":2})"
+                                         << "PRIORITY"
+                                         << "2";
+        QTest::newRow("add window clamped high") << R"({"KDS_ADD_DISH_WINDOW":"90"})"
+                                                 << "KDS_ADD_DISH_WINDOW"
                                                  << "60";
-        QTest::newRow("add window clamped low") << R"({"KDS_ADD_DISH_WINDOW":0})" << "KDS_ADD_DISH_WINDOW" << "1";
-        QTest::newRow("minutes trimmed decimal") << R"({"MAXTIME":" 12.9 "})" << "MAXTIME" << "12";
-        QTest::newRow("minutes real") << R"({"SECONDARY_TIMEOUT":7.9})" << "SECONDARY_TIMEOUT" << "7";
-        QTest::newRow("minutes unparsable is default") << R"({"THIRD_TIMEOUT":"soon"})" << "THIRD_TIMEOUT" << "5";
-        QTest::newRow("alarm count clamped") << R"({"KDS_TIMEOUT_ALARM_COUNT":9})" << "KDS_TIMEOUT_ALARM_COUNT"
+        QTest::newRow("add window clamped low") << R"({"KDS_ADD_DISH_WINDOW":0})"
+                                                << "KDS_ADD_DISH_WINDOW"
+                                                << "1";
+        QTest::newRow("minutes trimmed decimal") << R"({"MAXTIME":" 12.9 "})"
+                                                 << "MAXTIME"
+                                                 << "12";
+        QTest::newRow("minutes real") << R"({"SECONDARY_TIMEOUT":7.9})"
+                                      << "SECONDARY_TIMEOUT"
+                                      << "7";
+        QTest::newRow("minutes unparsable is default") << R"({"THIRD_TIMEOUT":"soon"})"
+                                                       << "THIRD_TIMEOUT"
+                                                       << "5";
+        QTest::newRow("alarm count clamped") << R"({"KDS_TIMEOUT_ALARM_COUNT":9})"
+                                             << "KDS_TIMEOUT_ALARM_COUNT"
                                              << "5";
         QTest::newRow("alarm count real truncated") << R"({"KDS_TIMEOUT_ALARM_COUNT":2.7})"
-                                                    << "KDS_TIMEOUT_ALARM_COUNT" << "2";
-        QTest::newRow("langset number") << R"({"LANGSET":5})" << "LANGSET" << R"("5")";
-        QTest::newRow("voice engine number") << R"({"KDS_VOICE_ENGINE":7})" << "KDS_VOICE_ENGINE" << R"("7")";
-        QTest::newRow("alert mode unknown") << R"({"KDS_TIMEOUT_ALERT_MODE":"beep"})" << "KDS_TIMEOUT_ALERT_MODE"
+                                                    << "KDS_TIMEOUT_ALARM_COUNT"
+                                                    << "2";
+        QTest::newRow("langset number") << R"({"LANGSET":5})"
+                                        << "LANGSET"
+                                        << R"("5")";
+        QTest::newRow("voice engine number") << R"({"KDS_VOICE_ENGINE":7})"
+                                             << "KDS_VOICE_ENGINE"
+                                             << R"("7")";
+        QTest::newRow("alert mode unknown") << R"({"KDS_TIMEOUT_ALERT_MODE":"beep"})"
+                                            << "KDS_TIMEOUT_ALERT_MODE"
                                             << R"("alarm")";
-        QTest::newRow("mode lower case falls back") << R"({"SYS_MODEL_TYPE":"kds"})" << "SYS_MODEL_TYPE"
+        QTest::newRow("mode lower case falls back") << R"({"SYS_MODEL_TYPE":"kds"})"
+                                                    << "SYS_MODEL_TYPE"
                                                     << R"("KDS")";
-        QTest::newRow("mode KSM") << R"({"SYS_MODEL_TYPE":"KSM"})" << "SYS_MODEL_TYPE" << R"("KSM")";
-        QTest::newRow("split by name is normal") << R"({"OUT_MODEL_TYPE":"split"})" << "OUT_MODEL_TYPE" << R"("N")";
-        QTest::newRow("split by code") << R"({"OUT_MODEL_TYPE":"S"})" << "OUT_MODEL_TYPE" << R"("S")";
-        QTest::newRow("grid text") << R"({"ROW_NUM":"7"})" << "ROW_NUM" << "7";
-        QTest::newRow("grid zero") << R"({"COLUMN_NUM":0})" << "COLUMN_NUM" << "1";
-        QTest::newRow("grid high") << R"({"SPLIT_ROWS_NUM":40})" << "SPLIT_ROWS_NUM" << "12";
-        QTest::newRow("grid garbage is screen") << R"({"ORDER_ROWS_NUM":"abc"})" << "ORDER_ROWS_NUM" << "4";
-        QTest::newRow("grid real is screen") << R"({"ORDER_CLOUMNS_NUM":7.5})" << "ORDER_CLOUMNS_NUM" << "5";
+        QTest::newRow("mode KSM") << R"({"SYS_MODEL_TYPE":"KSM"})"
+                                  << "SYS_MODEL_TYPE"
+                                  << R"("KSM")";
+        QTest::newRow("split by name is normal") << R"({"OUT_MODEL_TYPE":"split"})"
+                                                 << "OUT_MODEL_TYPE"
+                                                 << R"("N")";
+        QTest::newRow("split by code") << R"({"OUT_MODEL_TYPE":"S"})"
+                                       << "OUT_MODEL_TYPE"
+                                       << R"("S")";
+        QTest::newRow("grid text") << R"({"ROW_NUM":"7"})"
+                                   << "ROW_NUM"
+                                   << "7";
+        QTest::newRow("grid zero") << R"({"COLUMN_NUM":0})"
+                                   << "COLUMN_NUM"
+                                   << "1";
+        QTest::newRow("grid high") << R"({"SPLIT_ROWS_NUM":40})"
+                                   << "SPLIT_ROWS_NUM"
+                                   << "12";
+        QTest::newRow("grid garbage is screen") << R"({"ORDER_ROWS_NUM":"abc"})"
+                                                << "ORDER_ROWS_NUM"
+                                                << "4";
+        QTest::newRow("grid real is screen") << R"({"ORDER_CLOUMNS_NUM":7.5})"
+                                             << "ORDER_CLOUMNS_NUM"
+                                             << "5";
         QTest::newRow("timeout falls back to pop-up switch") << R"({"NEW_GET_FOOT_NOT":true})"
-                                                             << "KDS_TIMEOUT_ENABLED" << "true";
-        QTest::newRow("explicit timeout false wins")
-            << R"({"NEW_GET_FOOT_NOT":true,"KDS_TIMEOUT_ENABLED":false})" << "KDS_TIMEOUT_ENABLED" << "false";
-        QTest::newRow("null counts as absent") << R"({"IS_STAND":null})" << "IS_STAND" << "true";
-        QTest::newRow("unknown keys ignored") << R"({"NOT_A_SETTING":[1,2]})" << "IS_STAND" << "true";
-        QTest::newRow("whole number volume stays real") << R"({"KDS_VOICE_VOLUME":1})" << "KDS_VOICE_VOLUME"
+                                                             << "KDS_TIMEOUT_ENABLED"
+                                                             << "true";
+        QTest::newRow("explicit timeout false wins") << R"({"NEW_GET_FOOT_NOT":true,"KDS_TIMEOUT_ENABLED":false})"
+                                                     << "KDS_TIMEOUT_ENABLED"
+                                                     << "false";
+        QTest::newRow("null counts as absent") << R"({"IS_STAND":null})"
+                                               << "IS_STAND"
+                                               << "true";
+        QTest::newRow("unknown keys ignored") << R"({"NOT_A_SETTING":[1,2]})"
+                                              << "IS_STAND"
+                                              << "true";
+        QTest::newRow("whole number volume stays real") << R"({"KDS_VOICE_VOLUME":1})"
+                                                        << "KDS_VOICE_VOLUME"
                                                         << "1.0";
     }
     void fromMap_edgeCases()
@@ -178,8 +224,8 @@ private Q_SLOTS:
         QTest::newRow("mode as number") << R"({"OUT_MODEL_TYPE":1})" << false;
         QTest::newRow("alarm count as text") << R"({"KDS_TIMEOUT_ALARM_COUNT":"3"})" << false;
         QTest::newRow("rate as text") << R"({"KDS_VOICE_RATE":"0.5"})" << false;
-        QTest::newRow("timeout fallback must be bool") << R"({"NEW_GET_FOOT_NOT":true,"KDS_TIMEOUT_ENABLED":1})"
-                                                       << false;
+        QTest::newRow("timeout fallback must be bool")
+            << R"({"NEW_GET_FOOT_NOT":true,"KDS_TIMEOUT_ENABLED":1})" << false;
         QTest::newRow("sampler flat key wrong type") << R"({"enabled":"yes"})" << false;
     }
     void fromMap_strictFailures()

@@ -1,5 +1,5 @@
-#include "records/metric_sampler_config.h"
 #include "records/map_read.h"
+#include "records/metric_sampler_config.h"
 #include "test_json.h"
 #include "test_registry.h"
 
@@ -8,7 +8,8 @@
 using namespace kds;
 
 namespace {
-const char *const defaultSamplerText = R"({"enabled":false,"peakPeriods":[{"start":"10:00","end":"14:00"}],"peakIntervalMin":10,"offpeakIntervalMin":60,"maxSamples":2000})";
+const char *const defaultSamplerText =
+    R"({"enabled":false,"peakPeriods":[{"start":"10:00","end":"14:00"}],"peakIntervalMin":10,"offpeakIntervalMin":60,"maxSamples":2000})";
 
 // The map form of a configuration whose sampler text is the given JSON text.
 QString wrapped(const char *samplerJson)
@@ -72,8 +73,7 @@ private Q_SLOTS:
         QVERIFY(c.isPeakNow(QTime(13, 59)));
         QVERIFY(!c.isPeakNow(QTime(14, 0)));
 
-        const auto empty =
-            MetricSamplerConfig::fromMap(Json::parse(wrapped(R"({"peakPeriods":[]})").toStdString()));
+        const auto empty = MetricSamplerConfig::fromMap(Json::parse(wrapped(R"({"peakPeriods":[]})").toStdString()));
         QCOMPARE(empty.peakPeriods, QList<PeakTimeRange>{PeakTimeRange{}});
         QCOMPARE(PeakTimeRange::fromMap(Json::parse(R"({"start":930})")).start, QString("930"));
     }
@@ -84,17 +84,28 @@ private Q_SLOTS:
         QTest::addColumn<QString>("end");
         QTest::addColumn<QTime>("time");
         QTest::addColumn<bool>("inside");
-        QTest::newRow("overnight late") << "22:00" << "02:00" << QTime(23, 30) << true;
-        QTest::newRow("overnight early") << "22:00" << "02:00" << QTime(1, 59) << true;
-        QTest::newRow("overnight end excluded") << "22:00" << "02:00" << QTime(2, 0) << false;
-        QTest::newRow("overnight before") << "22:00" << "02:00" << QTime(21, 59) << false;
-        QTest::newRow("start included") << "10:00" << "14:00" << QTime(10, 0) << true;
-        QTest::newRow("seconds ignored") << "10:00" << "14:00" << QTime(13, 59, 59) << true;
-        QTest::newRow("end excluded") << "10:00" << "14:00" << QTime(14, 0) << false;
-        QTest::newRow("empty window") << "10:00" << "10:00" << QTime(10, 0) << false;
-        QTest::newRow("hour only") << "9" << "10:00" << QTime(9, 0) << true;
-        QTest::newRow("letters hour") << "ab:30" << "1:00" << QTime(0, 45) << true;
-        QTest::newRow("hour 25 never reached") << "25:00" << "26:00" << QTime(23, 0) << false;
+        QTest::newRow("overnight late") << "22:00"
+                                        << "02:00" << QTime(23, 30) << true;
+        QTest::newRow("overnight early") << "22:00"
+                                         << "02:00" << QTime(1, 59) << true;
+        QTest::newRow("overnight end excluded") << "22:00"
+                                                << "02:00" << QTime(2, 0) << false;
+        QTest::newRow("overnight before") << "22:00"
+                                          << "02:00" << QTime(21, 59) << false;
+        QTest::newRow("start included") << "10:00"
+                                        << "14:00" << QTime(10, 0) << true;
+        QTest::newRow("seconds ignored") << "10:00"
+                                         << "14:00" << QTime(13, 59, 59) << true;
+        QTest::newRow("end excluded") << "10:00"
+                                      << "14:00" << QTime(14, 0) << false;
+        QTest::newRow("empty window") << "10:00"
+                                      << "10:00" << QTime(10, 0) << false;
+        QTest::newRow("hour only") << "9"
+                                   << "10:00" << QTime(9, 0) << true;
+        QTest::newRow("letters hour") << "ab:30"
+                                      << "1:00" << QTime(0, 45) << true;
+        QTest::newRow("hour 25 never reached") << "25:00"
+                                               << "26:00" << QTime(23, 0) << false;
     }
     void contains()
     {

@@ -1,10 +1,10 @@
 // Numbers outside the 64-bit range in the records' readers saturate before the field's own rule.
 #include "records/kds_config.h"
+#include "records/kds_grid_adaptive.h"
 #include "records/map_read.h"
 #include "records/queue_models.h"
 #include "records/sales_detail.h"
 #include "records/sales_table.h"
-#include "records/kds_grid_adaptive.h"
 #include "test_registry.h"
 
 #include <QTest>
@@ -45,9 +45,12 @@ private Q_SLOTS:
         QCOMPARE(QueueDetail::fromMap(Json::parse(R"({"callNum": 1e19})")).callNum, std::numeric_limits<qint64>::max());
         QVERIFY(QueueDetail::fromMap(Json::parse(R"({"callNum": 18446744073709551615})")).isCalled());
         const KdsGridLayout layout = KdsGridAdaptive::unknownScreenLayout();
-        QCOMPARE(KdsConfig::fromMap(Json::parse(R"({"KDS_TIMEOUT_ALARM_COUNT": 1e300})"), layout).kdsTimeoutAlarmCount, 5);
-        QCOMPARE(KdsConfig::fromMap(Json::parse(R"({"KDS_TIMEOUT_ALARM_COUNT": -1e300})"), layout).kdsTimeoutAlarmCount, 1);
-        QCOMPARE(KdsConfig::fromMap(Json::parse(R"({"ORDER_ROWS_NUM": 18446744073709551615})"), layout).orderRowsNum, 12);
+        QCOMPARE(KdsConfig::fromMap(Json::parse(R"({"KDS_TIMEOUT_ALARM_COUNT": 1e300})"), layout).kdsTimeoutAlarmCount,
+                 5);
+        QCOMPARE(KdsConfig::fromMap(Json::parse(R"({"KDS_TIMEOUT_ALARM_COUNT": -1e300})"), layout).kdsTimeoutAlarmCount,
+                 1);
+        QCOMPARE(KdsConfig::fromMap(Json::parse(R"({"ORDER_ROWS_NUM": 18446744073709551615})"), layout).orderRowsNum,
+                 12);
         QCOMPARE(KdsConfig::fromMap(Json::parse(R"({"AUDIO_COUNT": 18446744073709551615})"), layout).audioCount,
                  std::numeric_limits<qint64>::max());
         QCOMPARE(SalesDetail::fromMap(Json::parse(R"({"timeout": 1e19})")).timeout, std::numeric_limits<qint64>::max());

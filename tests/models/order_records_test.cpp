@@ -46,21 +46,51 @@ private Q_SLOTS:
         QTest::addColumn<QString>("map");
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("expected"); // JSON of the read value; null = nothing
-        QTest::newRow("qty text") << R"({"salesQty":"2.5"})" << "salesQty" << "2.5";
-        QTest::newRow("qty garbage") << R"({"salesQty":"abc"})" << "salesQty" << "0.0";
-        QTest::newRow("qty integer") << R"({"salesQty":3})" << "salesQty" << "3.0";
-        QTest::newRow("qty absent") << R"({})" << "salesQty" << "0.0";
-        QTest::newRow("urge real text") << R"({"urgeCount":"2.9"})" << "urgeCount" << "2";
-        QTest::newRow("urge empty") << R"({"urgeCount":""})" << "urgeCount" << "null";
-        QTest::newRow("urge real") << R"({"urgeCount":3.7})" << "urgeCount" << "3";
-        QTest::newRow("pack text") << R"({"packNum":"3"})" << "packNum" << "3";
-        QTest::newRow("pack whole real") << R"({"packNum":3.0})" << "packNum" << "null";
-        QTest::newRow("delete int") << R"({"isDelete":0})" << "isDelete" << "0";
-        QTest::newRow("timeout trimmed decimal") << R"({"timeout":" 12.9 "})" << "timeout" << "12";
-        QTest::newRow("timeout garbage") << R"({"timeout":"x"})" << "timeout" << "null";
-        QTest::newRow("outMinutes absent") << R"({})" << "outMinutes" << "0";
-        QTest::newRow("number as text") << R"({"itemName":12})" << "itemName" << R"("12")";
-        QTest::newRow("text absent") << R"({})" << "itemName" << "null";
+        QTest::newRow("qty text") << R"({"salesQty":"2.5"})"
+                                  << "salesQty"
+                                  << "2.5";
+        QTest::newRow("qty garbage") << R"({"salesQty":"abc"})"
+                                     << "salesQty"
+                                     << "0.0";
+        QTest::newRow("qty integer") << R"({"salesQty":3})"
+                                     << "salesQty"
+                                     << "3.0";
+        QTest::newRow("qty absent") << R"({})"
+                                    << "salesQty"
+                                    << "0.0";
+        QTest::newRow("urge real text") << R"({"urgeCount":"2.9"})"
+                                        << "urgeCount"
+                                        << "2";
+        QTest::newRow("urge empty") << R"({"urgeCount":""})"
+                                    << "urgeCount"
+                                    << "null";
+        QTest::newRow("urge real") << R"({"urgeCount":3.7})"
+                                   << "urgeCount"
+                                   << "3";
+        QTest::newRow("pack text") << R"({"packNum":"3"})"
+                                   << "packNum"
+                                   << "3";
+        QTest::newRow("pack whole real") << R"({"packNum":3.0})"
+                                         << "packNum"
+                                         << "null";
+        QTest::newRow("delete int") << R"({"isDelete":0})"
+                                    << "isDelete"
+                                    << "0";
+        QTest::newRow("timeout trimmed decimal") << R"({"timeout":" 12.9 "})"
+                                                 << "timeout"
+                                                 << "12";
+        QTest::newRow("timeout garbage") << R"({"timeout":"x"})"
+                                         << "timeout"
+                                         << "null";
+        QTest::newRow("outMinutes absent") << R"({})"
+                                           << "outMinutes"
+                                           << "0";
+        QTest::newRow("number as text") << R"({"itemName":12})"
+                                        << "itemName"
+                                        << R"("12")";
+        QTest::newRow("text absent") << R"({})"
+                                     << "itemName"
+                                     << "null";
     }
     void salesDetail_lenientFields()
     {
@@ -91,8 +121,8 @@ private Q_SLOTS:
         const SalesDetail d = SalesDetail::fromMap(fullDetailMap());
         const Json m = d.toMap();
         QCOMPARE(m.size(), size_t(59));
-        for (const char *left : {"addList", "tmpAddText", "specs1", "channel", "campaignType", "isNeedMealBox",
-                                 "packNum"})
+        for (const char *left :
+             {"addList", "tmpAddText", "specs1", "channel", "campaignType", "isNeedMealBox", "packNum"})
             QVERIFY2(!m.contains(left), left);
         // Wire order is kept; quantities are reals, counts integers.
         QCOMPARE(m.begin().key(), std::string("id"));
@@ -167,13 +197,20 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("virtualId"); // JSON
         QTest::addColumn<QString>("shown");
-        QTest::newRow("positive integer") << "2" << "A1-2";
-        QTest::newRow("zero") << "0" << "A1";
-        QTest::newRow("negative") << "-3" << "A1";
-        QTest::newRow("real") << "2.0" << "A1";
-        QTest::newRow("empty text") << R"("")" << "A1";
-        QTest::newRow("text") << R"("b")" << "A1-b";
-        QTest::newRow("null") << "null" << "A1";
+        QTest::newRow("positive integer") << "2"
+                                          << "A1-2";
+        QTest::newRow("zero") << "0"
+                              << "A1";
+        QTest::newRow("negative") << "-3"
+                                  << "A1";
+        QTest::newRow("real") << "2.0"
+                              << "A1";
+        QTest::newRow("empty text") << R"("")"
+                                    << "A1";
+        QTest::newRow("text") << R"("b")"
+                              << "A1-b";
+        QTest::newRow("null") << "null"
+                              << "A1";
     }
     void salesTable_showTableName()
     {

@@ -95,10 +95,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("map");
         QTest::addColumn<QString>("linkType"); // "" = nothing
-        QTest::newRow("empty interface falls to type") << R"({"interface":"","type":"d"})" << "drive";
-        QTest::newRow("interface wins") << R"({"interface":"I","type":"D"})" << "network";
-        QTest::newRow("unknown letter") << R"({"interface":"U"})" << "";
-        QTest::newRow("neither") << R"({})" << "";
+        QTest::newRow("empty interface falls to type") << R"({"interface":"","type":"d"})"
+                                                       << "drive";
+        QTest::newRow("interface wins") << R"({"interface":"I","type":"D"})"
+                                        << "network";
+        QTest::newRow("unknown letter") << R"({"interface":"U"})"
+                                        << "";
+        QTest::newRow("neither") << R"({})"
+                                 << "";
     }
     void storePrinter_linkType()
     {
@@ -130,15 +134,22 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("quantity");
         QTest::addColumn<QString>("port"); // "" = nothing
         QTest::addColumn<QString>("createdTime");
-        QTest::newRow("text copies") << R"({"quantity":"2"})" << qint64(2) << "" << "";
-        QTest::newRow("bad copies") << R"({"quantity":"x"})" << qint64(1) << "" << "";
-        QTest::newRow("text port") << R"({"port":" 9100 "})" << qint64(1) << "9100" << "";
-        QTest::newRow("real port") << R"({"port":9100.7})" << qint64(1) << "9100" << "";
-        QTest::newRow("bool port") << R"({"port":true})" << qint64(1) << "" << "";
+        QTest::newRow("text copies") << R"({"quantity":"2"})" << qint64(2) << ""
+                                     << "";
+        QTest::newRow("bad copies") << R"({"quantity":"x"})" << qint64(1) << ""
+                                    << "";
+        QTest::newRow("text port") << R"({"port":" 9100 "})" << qint64(1) << "9100"
+                                   << "";
+        QTest::newRow("real port") << R"({"port":9100.7})" << qint64(1) << "9100"
+                                   << "";
+        QTest::newRow("bool port") << R"({"port":true})" << qint64(1) << ""
+                                   << "";
         QTest::newRow("second stamp key") << R"({"createdTime":"","createTime":"2026-01-01"})" << qint64(1) << ""
                                           << "2026-01-01";
-        QTest::newRow("number stamp") << R"({"createdTime":5})" << qint64(1) << "" << "5";
-        QTest::newRow("last stamp key") << R"({"createDate":"d"})" << qint64(1) << "" << "d";
+        QTest::newRow("number stamp") << R"({"createdTime":5})" << qint64(1) << ""
+                                      << "5";
+        QTest::newRow("last stamp key") << R"({"createDate":"d"})" << qint64(1) << ""
+                                        << "d";
     }
     void storePrinter_integersAndStamps()
     {
@@ -176,9 +187,9 @@ private Q_SLOTS:
         std::vector<std::string> keys;
         for (auto it = m.begin(); it != m.end(); ++it)
             keys.push_back(it.key());
-        QCOMPARE(keys, (std::vector<std::string>{"deviceIP", "deviceName", "deviceMac", "deviceUniqueCode",
-                                                 "deviceType", "createdTime", "createdBy", "lastUpdateBy",
-                                                 "lastUpdateTime"}));
+        QCOMPARE(keys,
+                 (std::vector<std::string>{"deviceIP", "deviceName", "deviceMac", "deviceUniqueCode", "deviceType",
+                                           "createdTime", "createdBy", "lastUpdateBy", "lastUpdateTime"}));
         QCOMPARE(m.at("deviceType"), Json("K"));
         QVERIFY(m.at("deviceName").is_null());
     }

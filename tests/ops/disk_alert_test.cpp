@@ -50,8 +50,7 @@ struct DiskRig
 {
     explicit DiskRig(DevicePlatform platform = DevicePlatform::windows)
         : env(clock, platform)
-    {
-    }
+    { }
 
     kdstest::ManualClock clock;
     kdstest::ToolkitSandbox sandbox; // a clean toolkit: no crash folder, no log folder, databases in a temp folder
@@ -239,8 +238,9 @@ private Q_SLOTS:
     {
         DiskRig rig(DevicePlatform::posix);
         rig.env.appPath = u"/opt/brolt/vazzik_brolt"_s;
-        rig.env.files.insert(u"/proc/mounts"_s, "/dev/sda2 / ext4 rw 0 0\n/dev/sdb1 /data ext4 rw 0 0\n"
-                                                "/dev/sdc1 /home ext4 rw 0 0\n");
+        rig.env.files.insert(u"/proc/mounts"_s,
+                             "/dev/sda2 / ext4 rw 0 0\n/dev/sdb1 /data ext4 rw 0 0\n"
+                             "/dev/sdc1 /home ext4 rw 0 0\n");
         rig.env.space.insert(u"/"_s, merrow::DiskSpace{true, 100 * gib, 50 * gib});
         rig.env.space.insert(u"/data"_s, merrow::DiskSpace{true, 100 * gib, 4 * gib});
         rig.env.space.insert(u"/home"_s, merrow::DiskSpace{true, 100 * gib, 1 * gib});
@@ -367,7 +367,8 @@ private Q_SLOTS:
     {
         DiskRig rig;
         rig.texts.setLangset(u"en-GB"_s);
-        const DialogOptions options = DiskSpaceAlertDialog::options({kdstest::diskOf(u"C:"_s, 100, 1)}, rig.texts.current());
+        const DialogOptions options =
+            DiskSpaceAlertDialog::options({kdstest::diskOf(u"C:"_s, 100, 1)}, rig.texts.current());
         const auto *alert = qobject_cast<DiskSpaceAlertController *>(options.controller.get());
         QVERIFY(alert);
         QCOMPARE(alert->title(), u"Low Disk Space"_s);
@@ -430,8 +431,9 @@ private Q_SLOTS:
         kdstest::ToolkitSandbox sandbox;
         merrow::ToolkitBridge::init({.logDirProvider = std::make_shared<merrow::FixedDirProvider>(u"e:/logs"_s)});
         merrow::ToolkitBridge::setDbPathProvider(std::make_shared<merrow::FixedDirProvider>(u"C:/db"_s));
-        const QList<DiskInfo> disks{kdstest::diskOf(u"D:"_s, 100, 50, false, true), kdstest::diskOf(u"C:"_s, 100, 50, true),
-                                    kdstest::diskOf(u"E:"_s, 100, 50), kdstest::diskOf(u"F:"_s, 100, 1)};
+        const QList<DiskInfo> disks{kdstest::diskOf(u"D:"_s, 100, 50, false, true),
+                                    kdstest::diskOf(u"C:"_s, 100, 50, true), kdstest::diskOf(u"E:"_s, 100, 50),
+                                    kdstest::diskOf(u"F:"_s, 100, 1)};
         QCOMPARE(pathsOf(kdstest::awaitTask(DiskAlertTarget::resolve(disks))),
                  (QStringList{u"D:"_s, u"C:"_s, u"E:"_s}));
         QVERIFY(kdstest::awaitTask(DiskAlertTarget::resolve({})).isEmpty());
@@ -459,8 +461,8 @@ private Q_SLOTS:
         if (crashCached)
             merrow::CrashFileWriter::cachePaths(sandbox.path());
         if (logs != u"none")
-            merrow::ToolkitBridge::init(
-                {.logDirProvider = std::make_shared<kdstest::SlowDirProvider>(clock, sandbox.logDir(), 0, logs == u"failing")});
+            merrow::ToolkitBridge::init({.logDirProvider = std::make_shared<kdstest::SlowDirProvider>(
+                                             clock, sandbox.logDir(), 0, logs == u"failing")});
         merrow::ToolkitBridge::setDbPathProvider(
             std::make_shared<kdstest::SlowDirProvider>(clock, sandbox.dbDir(), 0, databaseFails));
         QStringList expected{crashCached ? sandbox.path() + u"/crashes"_s : u"未初始化"_s};

@@ -1,6 +1,6 @@
+#include "log_capture.h"
 #include "manual_clock.h"
 #include "merrow/platform/preferences_store.h"
-#include "log_capture.h"
 #include "test_registry.h"
 
 #include <QDir>
@@ -87,7 +87,8 @@ private Q_SLOTS:
             QCOMPARE(store.unreadableCopy(), dir.filePath(u"preferences.json.unreadable-20261214-093000"_s));
             QVERIFY(store.setString(u"a"_s, u"1"_s)); // the store goes on with an empty, valid file
         }
-        QCOMPARE(copyText(u"preferences.json.unreadable-20261214-093000"_s), QByteArray("{\"kds_config\": \"secret-half"));
+        QCOMPARE(copyText(u"preferences.json.unreadable-20261214-093000"_s),
+                 QByteArray("{\"kds_config\": \"secret-half"));
         const QList<merrow::LogRecord> warned = log->matching(u"[Preferences] 偏好设置文件无法读取"_s);
         QCOMPARE(warned.size(), 1);
         QCOMPARE(warned.first().level, merrow::LogLevel::warning);
@@ -99,7 +100,8 @@ private Q_SLOTS:
         corrupt("[1,2]");
         QCOMPARE(FilePreferencesStore(path, clock).unreadableCopy(),
                  dir.filePath(u"preferences.json.unreadable-20261214-093000-2"_s));
-        QCOMPARE(copyText(u"preferences.json.unreadable-20261214-093000"_s), QByteArray("{\"kds_config\": \"secret-half"));
+        QCOMPARE(copyText(u"preferences.json.unreadable-20261214-093000"_s),
+                 QByteArray("{\"kds_config\": \"secret-half"));
         QCOMPARE(copyText(u"preferences.json.unreadable-20261214-093000-2"_s), QByteArray("[1,2]"));
 
         // Only the newest copies stay.
@@ -108,7 +110,8 @@ private Q_SLOTS:
             corrupt("broken " + QByteArray::number(i));
             FilePreferencesStore store(path, clock);
         }
-        const QStringList kept = QDir(dir.path()).entryList({u"preferences.json.unreadable-*"_s}, QDir::Files, QDir::Name);
+        const QStringList kept =
+            QDir(dir.path()).entryList({u"preferences.json.unreadable-*"_s}, QDir::Files, QDir::Name);
         QCOMPARE(kept.size(), FilePreferencesStore::keptUnreadableCopies);
         QVERIFY(!kept.contains(u"preferences.json.unreadable-20261214-093000"_s));
         QVERIFY(!kept.contains(u"preferences.json.unreadable-20261214-093000-2"_s));

@@ -132,8 +132,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("path");
         QTest::addColumn<bool>("matches");
         const QString tool = u"C:\\Users\\k\\AppData\\Roaming\\com.vazzik.brolt\\Vazzik Brolt\\rd"_s;
-        QTest::newRow("name ignoring case") << QStringList{u"rustdesk.exe"_s} << QString()
-                                            << u"C:\\Apps\\RUSTDESK.EXE"_s << true;
+        QTest::newRow("name ignoring case")
+            << QStringList{u"rustdesk.exe"_s} << QString() << u"C:\\Apps\\RUSTDESK.EXE"_s << true;
         QTest::newRow("name after a slash") << QStringList{u"osk.exe"_s} << QString() << u"C:/Win/osk.exe"_s << true;
         QTest::newRow("a path without separators") << QStringList{u"osk.exe"_s} << QString() << u"osk.exe"_s << true;
         QTest::newRow("another name") << QStringList{u"osk.exe"_s} << QString() << u"C:\\Win\\tabtip.exe"_s << false;
@@ -231,8 +231,8 @@ private Q_SLOTS:
         QVERIFY(window.windowStates() & Qt::WindowFullScreen); // back to what it was
         QCOMPARE(call(channel, u"isMinimized"_s).value, QVariant(false));
 
-        const ChannelReply activated
-            = call(channel, u"activateProcess"_s, activation(QVariantList{u"RUSTDESK.exe"_s}, u""_s));
+        const ChannelReply activated =
+            call(channel, u"activateProcess"_s, activation(QVariantList{u"RUSTDESK.exe"_s}, u""_s));
         QVERIFY(activated.isTrue());
         QCOMPARE(desktop->actions, QStringList{u"foreground 0"_s});
         const ChannelReply invalid = call(channel, u"activateProcess"_s, QVariant(42));

@@ -64,7 +64,8 @@ private Q_SLOTS:
         auto task = utils->exitApp();
         clock->advance(150);
         QCOMPARE(exits, QList<int>({0}));
-        QVERIFY(logs->contains(u"原生 exitProcess 失败: MissingPluginException(No implementation found)，改用 exit(0)"_s));
+        QVERIFY(
+            logs->contains(u"原生 exitProcess 失败: MissingPluginException(No implementation found)，改用 exit(0)"_s));
     }
 
     void exit_whenTheHostAnswers_leavesTheEndToTheHost()

@@ -15,7 +15,7 @@ namespace {
 merrow::EscPosTicket ticketOf(const QString &text)
 {
     return merrow::EscPosTicketBuilder::build(
-        Json::array({ Json { { "type", "text" }, { "content", text } }, Json { { "type", "cut" } } }),
+        Json::array({Json{{"type", "text"}, {"content", text}}, Json{{"type", "cut"}}}),
         merrow::TicketPrintMode::command);
 }
 
@@ -62,7 +62,7 @@ private Q_SLOTS:
             connector().printTicket(u"network"_s, ticketOf(u"红烧肉"_s), printer.host(), printer.port())));
         QTRY_COMPARE(received.size(), 1);
         QVERIFY(printer.connections().first().bytes.startsWith("\x1B\x40"));
-        QCOMPARE(printer.tickets().first().texts(), QStringList { u"红烧肉"_s });
+        QCOMPARE(printer.tickets().first().texts(), QStringList{u"红烧肉"_s});
         QCOMPARE(printer.tickets().first().resets, 1);
     }
 
@@ -96,17 +96,17 @@ private Q_SLOTS:
         QVERIFY(
             QCoro::waitFor(connector().printTicket(u"bluetooth"_s, ticketOf(u"蓝"_s), {}, std::nullopt, u"AA:BB"_s)));
         QVERIFY(QCoro::waitFor(connector().printTicket(u"ble"_s, ticketOf(u"低功耗"_s), {}, std::nullopt, u"CC:DD"_s)));
-        m_spooler->printers = { u"POS-80"_s };
+        m_spooler->printers = {u"POS-80"_s};
         QVERIFY(QCoro::waitFor(
             connector().printTicket(u"drive"_s, ticketOf(u"驱动"_s), {}, std::nullopt, {}, u"POS-80"_s)));
         QCOMPARE(m_bt->sent.size(), 1);
         QCOMPARE(m_bt->sent[0].address, u"AA:BB"_s);
-        QCOMPARE(kdstest::readEscPos(m_bt->sent[0].bytes).texts(), QStringList { u"蓝"_s });
-        QCOMPARE(kdstest::readEscPos(m_ble->sent[0].bytes).texts(), QStringList { u"低功耗"_s });
+        QCOMPARE(kdstest::readEscPos(m_bt->sent[0].bytes).texts(), QStringList{u"蓝"_s});
+        QCOMPARE(kdstest::readEscPos(m_ble->sent[0].bytes).texts(), QStringList{u"低功耗"_s});
         QCOMPARE(m_spooler->jobs.size(), 1);
         QVERIFY(m_spooler->jobs[0].bytes.startsWith("\x1B\x40"));
         // A refused link is a warning and false, never an exception.
-        m_bt->script = { kdstest::FakeWirelessLink::Outcome::refuse };
+        m_bt->script = {kdstest::FakeWirelessLink::Outcome::refuse};
         QVERIFY(
             !QCoro::waitFor(connector().printTicket(u"bluetooth"_s, ticketOf(u"x"_s), {}, std::nullopt, u"AA:BB"_s)));
         QVERIFY(!m_sandbox->logger->find(u"warning"_s, u"[printer] 打印失败: 蓝牙(AA:BB): "_s).isEmpty());
@@ -129,11 +129,11 @@ private Q_SLOTS:
     {
         FakeNetworkPrinter printer;
         QVERIFY(printer.listen());
-        m_bt->script = { kdstest::FakeWirelessLink::Outcome::hold };
-        auto first
-            = kdstest::shot(connector().printTicket(u"bluetooth"_s, ticketOf(u"一"_s), {}, std::nullopt, u"AA"_s));
-        auto second
-            = kdstest::shot(connector().printTicket(u"network"_s, ticketOf(u"二"_s), printer.host(), printer.port()));
+        m_bt->script = {kdstest::FakeWirelessLink::Outcome::hold};
+        auto first =
+            kdstest::shot(connector().printTicket(u"bluetooth"_s, ticketOf(u"一"_s), {}, std::nullopt, u"AA"_s));
+        auto second =
+            kdstest::shot(connector().printTicket(u"network"_s, ticketOf(u"二"_s), printer.host(), printer.port()));
         QTest::qWait(100);
         QCOMPARE(m_bt->held(), 1);
         QCOMPARE(printer.connections().size(), 0);
@@ -183,14 +183,14 @@ private Q_SLOTS:
         FakeNetworkPrinter printer;
         QVERIFY(printer.listen());
         printer.refuse();
-        const PrinterHardwareStatus refused
-            = QCoro::waitFor(connector().queryNetworkPrinterStatus(printer.host(), printer.port()));
+        const PrinterHardwareStatus refused =
+            QCoro::waitFor(connector().queryNetworkPrinterStatus(printer.host(), printer.port()));
         QVERIFY(refused.supported && refused.offline);
         QVERIFY(refused.message->startsWith(u"连接/查询失败: "_s));
         QVERIFY(printer.listen());
         printer.setDropping(true);
-        const PrinterHardwareStatus dropped
-            = QCoro::waitFor(connector().queryNetworkPrinterStatus(printer.host(), printer.port()));
+        const PrinterHardwareStatus dropped =
+            QCoro::waitFor(connector().queryNetworkPrinterStatus(printer.host(), printer.port()));
         QVERIFY(!dropped.supported);
         QVERIFY(!dropped.hasFault());
     }
@@ -201,8 +201,8 @@ private Q_SLOTS:
     {
         FakeNetworkPrinter printer;
         QVERIFY(printer.listen());
-        const PrinterHardwareStatus healthy
-            = QCoro::waitFor(connector().socketStatusQuery(printer.host(), printer.port(), std::nullopt, QString()));
+        const PrinterHardwareStatus healthy =
+            QCoro::waitFor(connector().socketStatusQuery(printer.host(), printer.port(), std::nullopt, QString()));
         QVERIFY(healthy.supported);
         QCOMPARE(healthy.raw, 0x12);
         QCOMPARE(healthy.summary(), u"正常"_s);
@@ -211,14 +211,14 @@ private Q_SLOTS:
         printer.setHealth(FakeNetworkPrinter::Health::coverOpen); // answers 0x1A
         const QString ini = u"[brand:kt9]\noffline_bit=none\ncutter_error_bit=3\n"_s;
         QCOMPARE(QCoro::waitFor(connector().socketStatusQuery(printer.host(), printer.port(), u"KT9"_s, ini)).summary(),
-            u"切刀异常"_s);
+                 u"切刀异常"_s);
         QCOMPARE(
             QCoro::waitFor(connector().socketStatusQuery(printer.host(), printer.port(), u"other"_s, ini)).summary(),
             u"离线"_s);
 
         printer.setHealth(FakeNetworkPrinter::Health::silent);
-        auto shot
-            = kdstest::shot(connector().socketStatusQuery(printer.host(), printer.port(), std::nullopt, QString()));
+        auto shot =
+            kdstest::shot(connector().socketStatusQuery(printer.host(), printer.port(), std::nullopt, QString()));
         QTRY_COMPARE(printer.connections().size(), 4);
         QTRY_COMPARE(printer.connections().last().bytes.size(), 3);
         m_clock->advance(UnifiedPrintConnector::kStatusReplyMs);
@@ -233,8 +233,8 @@ private Q_SLOTS:
         FakeNetworkPrinter printer;
         QVERIFY(printer.listen());
         const QByteArray query("\x10\x04\x02", 3);
-        QCOMPARE(
-            QCoro::waitFor(connector().sendRawCommand(query, printer.host(), printer.port())), QByteArray(1, 0x12));
+        QCOMPARE(QCoro::waitFor(connector().sendRawCommand(query, printer.host(), printer.port())),
+                 QByteArray(1, 0x12));
         // Sent as typed: no reset in front.
         QCOMPARE(printer.connections().first().bytes, query);
         QVERIFY(!m_sandbox->logger->find(u"info"_s, u"[printer] 指令调试 发送 host=127.0.0.1:"_s).isEmpty());
@@ -251,8 +251,8 @@ private Q_SLOTS:
         QCOMPARE(reply.value(), QByteArray());
 
         printer.refuse();
-        QCOMPARE(
-            kdstest::failureOf(connector().sendRawCommand(query, printer.host(), printer.port())).isEmpty(), false);
+        QCOMPARE(kdstest::failureOf(connector().sendRawCommand(query, printer.host(), printer.port())).isEmpty(),
+                 false);
         QCOMPARE(UnifiedPrintConnector::hexList(QByteArray("\x10\x04\x01", 3)), u"0x10 0x04 0x01"_s);
         QCOMPARE(UnifiedPrintConnector::hexList(QByteArray()), QString());
     }
@@ -261,26 +261,26 @@ private Q_SLOTS:
     {
         FakeNetworkPrinter printer;
         QVERIFY(printer.listen());
-        const QList<merrow::PeripheralDevice> found
-            = QCoro::waitFor(connector().probeHosts({ QHostAddress(QHostAddress::LocalHost) }, printer.port()));
+        const QList<merrow::PeripheralDevice> found =
+            QCoro::waitFor(connector().probeHosts({QHostAddress(QHostAddress::LocalHost)}, printer.port()));
         QCOMPARE(found.size(), 1);
         QCOMPARE(found[0].address, u"127.0.0.1:%1"_s.arg(printer.port()));
         printer.refuse();
-        QVERIFY(QCoro::waitFor(connector().probeHosts({ QHostAddress(QHostAddress::LocalHost) }, printer.port()))
-                    .isEmpty());
+        QVERIFY(
+            QCoro::waitFor(connector().probeHosts({QHostAddress(QHostAddress::LocalHost)}, printer.port())).isEmpty());
     }
 
     void scans_nameUnknownDevices_andFailQuietly()
     {
-        m_bt->devices = { { QString(), u"AA:BB"_s, false } };
+        m_bt->devices = {{QString(), u"AA:BB"_s, false}};
         merrow::PeripheralScannerHub hub(connector(), *m_spooler);
         const QList<merrow::PeripheralDevice> found = QCoro::waitFor(hub.scan(merrow::PeripheralType::bluetooth));
-        QCOMPARE(found, (QList<merrow::PeripheralDevice> { { u"未知蓝牙打印机"_s, u"AA:BB"_s, true } }));
+        QCOMPARE(found, (QList<merrow::PeripheralDevice>{{u"未知蓝牙打印机"_s, u"AA:BB"_s, true}}));
         m_ble->scanFails = true;
         QVERIFY(QCoro::waitFor(hub.scan(merrow::PeripheralType::ble)).isEmpty());
         QVERIFY(!m_sandbox->logger->find(u"warning"_s, u"[printer] 扫描失败: types=[ble]: "_s).isEmpty());
         QVERIFY(QCoro::waitFor(hub.scan(merrow::PeripheralType::usb)).isEmpty());
-        m_spooler->printers = { u"POS-80"_s, u"Label"_s };
+        m_spooler->printers = {u"POS-80"_s, u"Label"_s};
         QCOMPARE(QCoro::waitFor(hub.scan(merrow::PeripheralType::driver)).size(), 2);
         QCOMPARE(found[0].toString(), u"未知蓝牙打印机 (AA:BB) [打印机]"_s);
     }

@@ -22,11 +22,11 @@ namespace {
 
 Json textMap(const QString &content, const char *align = "left", int size = 0, bool bold = false)
 {
-    return Json { { "type", "text" }, { "content", content }, { "align", align }, { "size", size }, { "bold", bold } };
+    return Json{{"type", "text"}, {"content", content}, {"align", align}, {"size", size}, {"bold", bold}};
 }
 
-kdstest::EscPosDocument printed(
-    const Json &lines, TicketPrintMode mode = TicketPrintMode::command, PaperSize paper = PaperSize::mm80)
+kdstest::EscPosDocument printed(const Json &lines, TicketPrintMode mode = TicketPrintMode::command,
+                                PaperSize paper = PaperSize::mm80)
 {
     return kdstest::readEscPos(EscPosTicketBuilder::build(lines, mode, paper).bytes);
 }
@@ -70,13 +70,13 @@ private Q_SLOTS:
             textMap(u"桌/牌: 大堂 08 桌"_s, "left", 1, false),
             textMap(u"红烧肉 x1 份"_s, "right", 0, true),
             textMap(u""_s),
-            Json { { "type", "feed" }, { "lines", 3 } },
-            Json { { "type", "cut" } },
-            Json { { "type", "beep" } },
+            Json{{"type", "feed"}, {"lines", 3}},
+            Json{{"type", "cut"}},
+            Json{{"type", "beep"}},
         });
         const kdstest::EscPosDocument doc = printed(lines, TicketPrintMode::command, paper);
         QVERIFY2(doc.problems.isEmpty(), qPrintable(doc.problems.join(u"; "_s)));
-        QCOMPARE(doc.texts(), QStringList({ u"制作单"_s, u"桌/牌: 大堂 08 桌"_s, u"红烧肉 x1 份"_s, u" "_s }));
+        QCOMPARE(doc.texts(), QStringList({u"制作单"_s, u"桌/牌: 大堂 08 桌"_s, u"红烧肉 x1 份"_s, u" "_s}));
         const auto &l = doc.lines;
         QCOMPARE(l[0].align, 1);
         QCOMPARE(l[0].widthMag, 3);
@@ -89,7 +89,7 @@ private Q_SLOTS:
         QCOMPARE(l[2].align, 2);
         QCOMPARE(l[2].widthMag, 1);
         QVERIFY(l[2].bold);
-        QCOMPARE(doc.feeds, QList<int> { 3 });
+        QCOMPARE(doc.feeds, QList<int>{3});
         QCOMPARE(doc.cuts, 1);
         QCOMPARE(doc.beeps, 1);
         QCOMPARE(doc.resets, 0); // the connection resets the printer, not the ticket
@@ -108,8 +108,8 @@ private Q_SLOTS:
     {
         QFETCH(PaperSize, paper);
         QFETCH(int, dots);
-        const Json lines = Json::array({ textMap(u"A1"_s, "left"), textMap(u"A1"_s, "right"),
-            textMap(u"A1"_s, "center"), textMap(u"A1"_s, "left", 2) });
+        const Json lines = Json::array({textMap(u"A1"_s, "left"), textMap(u"A1"_s, "right"), textMap(u"A1"_s, "center"),
+                                        textMap(u"A1"_s, "left", 2)});
         const kdstest::EscPosDocument doc = printed(lines, TicketPrintMode::raster, paper);
         QVERIFY2(doc.problems.isEmpty(), qPrintable(doc.problems.join(u"; "_s)));
         QCOMPARE(doc.lines.size(), 4);
@@ -145,12 +145,12 @@ private Q_SLOTS:
     {
         QFETCH(QString, text);
         QFETCH(bool, picture);
-        const kdstest::EscPosDocument autoDoc = printed(Json::array({ textMap(text) }), TicketPrintMode::automatic);
+        const kdstest::EscPosDocument autoDoc = printed(Json::array({textMap(text)}), TicketPrintMode::automatic);
         QCOMPARE(autoDoc.lines.size(), 1);
         QCOMPARE(autoDoc.lines[0].isImage(), picture);
         if (!picture)
             QCOMPARE(autoDoc.lines[0].text, text);
-        const kdstest::EscPosDocument commandDoc = printed(Json::array({ textMap(text) }), TicketPrintMode::command);
+        const kdstest::EscPosDocument commandDoc = printed(Json::array({textMap(text)}), TicketPrintMode::command);
         QVERIFY(!commandDoc.lines[0].isImage());
     }
 
@@ -175,10 +175,10 @@ private Q_SLOTS:
     {
         QFETCH(QString, content);
         QFETCH(QString, expected);
-        const kdstest::EscPosDocument doc
-            = printed(Json::array({ textMap(content), Json { { "type", "cut" } } }), TicketPrintMode::command);
+        const kdstest::EscPosDocument doc =
+            printed(Json::array({textMap(content), Json{{"type", "cut"}}}), TicketPrintMode::command);
         QVERIFY2(doc.problems.isEmpty(), qPrintable(doc.problems.join(u"; "_s)));
-        QCOMPARE(doc.texts(), QStringList { expected });
+        QCOMPARE(doc.texts(), QStringList{expected});
         QCOMPARE(doc.cuts, 1);
         QVERIFY(doc.drawerPins.isEmpty());
         QVERIFY(doc.statusQueries.isEmpty());
@@ -209,10 +209,10 @@ private Q_SLOTS:
         QFETCH(QVariant, widthMm);
         QFETCH(PaperSize, paper);
         QFETCH(int, printedWidth);
-        Json img { { "type", "img" }, { "data", pictureBase64(width, height) }, { "align", "center" } };
+        Json img{{"type", "img"}, {"data", pictureBase64(width, height)}, {"align", "center"}};
         if (widthMm.isValid())
             img["widthMm"] = widthMm.toDouble();
-        const kdstest::EscPosDocument doc = printed(Json::array({ img }), TicketPrintMode::command, paper);
+        const kdstest::EscPosDocument doc = printed(Json::array({img}), TicketPrintMode::command, paper);
         QVERIFY2(doc.problems.isEmpty(), qPrintable(doc.problems.join(u"; "_s)));
         QCOMPARE(doc.lines.size(), 1);
         QCOMPARE(doc.lines[0].kind, kdstest::EscPosLine::Kind::columnImage);
@@ -224,14 +224,14 @@ private Q_SLOTS:
 
     void images_heightBoundAndFormatsFromContent()
     {
-        Json img { { "type", "img" }, { "data", pictureBase64(200, 400, "JPG") }, { "heightMm", 10 } };
-        const kdstest::EscPosDocument doc = printed(Json::array({ img }));
+        Json img{{"type", "img"}, {"data", pictureBase64(200, 400, "JPG")}, {"heightMm", 10}};
+        const kdstest::EscPosDocument doc = printed(Json::array({img}));
         QCOMPARE(doc.lines.size(), 1);
         QCOMPARE(doc.lines[0].image.width(), 40); // 80 dots high at most: half the width
         // Undecodable or missing pictures are skipped, the rest prints.
-        const Json broken = Json::array({ Json { { "type", "img" }, { "data", "bm90IGFuIGltYWdl" } },
-            Json { { "type", "img" } }, textMap(u"after"_s) });
-        QCOMPARE(printed(broken).texts(), QStringList { u"after"_s });
+        const Json broken = Json::array(
+            {Json{{"type", "img"}, {"data", "bm90IGFuIGltYWdl"}}, Json{{"type", "img"}}, textMap(u"after"_s)});
+        QCOMPARE(printed(broken).texts(), QStringList{u"after"_s});
     }
 
     void controlLines_data()
@@ -241,20 +241,17 @@ private Q_SLOTS:
         QTest::addColumn<QList<int>>("feeds");
         QTest::addColumn<QList<int>>("drawer");
         QTest::addColumn<int>("blankLines");
-        QTest::newRow("cut") << Json { { "type", "cut" } } << 1 << QList<int> {} << QList<int> {} << 0;
+        QTest::newRow("cut") << Json{{"type", "cut"}} << 1 << QList<int>{} << QList<int>{} << 0;
         QTest::newRow("cut after 3 lines")
-            << Json { { "type", "cut" }, { "linesBefore", 3 } } << 1 << QList<int> {} << QList<int> {} << 3;
+            << Json{{"type", "cut"}, {"linesBefore", 3}} << 1 << QList<int>{} << QList<int>{} << 3;
         QTest::newRow("cut after 300 held to 255")
-            << Json { { "type", "cut" }, { "linesBefore", 300 } } << 1 << QList<int> {} << QList<int> {} << 255;
-        QTest::newRow("feed 0") << Json { { "type", "feed" }, { "lines", 0 } } << 0 << QList<int> {} << QList<int> {}
-                                << 0;
-        QTest::newRow("feed 2") << Json { { "type", "feed" }, { "lines", 2 } } << 0 << QList<int> { 2 } << QList<int> {}
-                                << 0;
+            << Json{{"type", "cut"}, {"linesBefore", 300}} << 1 << QList<int>{} << QList<int>{} << 255;
+        QTest::newRow("feed 0") << Json{{"type", "feed"}, {"lines", 0}} << 0 << QList<int>{} << QList<int>{} << 0;
+        QTest::newRow("feed 2") << Json{{"type", "feed"}, {"lines", 2}} << 0 << QList<int>{2} << QList<int>{} << 0;
         QTest::newRow("feed 256 ignored")
-            << Json { { "type", "feed" }, { "lines", 256 } } << 0 << QList<int> {} << QList<int> {} << 0;
-        QTest::newRow("cash pin 2") << Json { { "type", "cash" } } << 0 << QList<int> {} << QList<int> { 0 } << 0;
-        QTest::newRow("cash pin 5") << Json { { "type", "cash" }, { "pin", 5 } } << 0 << QList<int> {}
-                                    << QList<int> { 1 } << 0;
+            << Json{{"type", "feed"}, {"lines", 256}} << 0 << QList<int>{} << QList<int>{} << 0;
+        QTest::newRow("cash pin 2") << Json{{"type", "cash"}} << 0 << QList<int>{} << QList<int>{0} << 0;
+        QTest::newRow("cash pin 5") << Json{{"type", "cash"}, {"pin", 5}} << 0 << QList<int>{} << QList<int>{1} << 0;
     }
     void controlLines()
     {
@@ -263,7 +260,7 @@ private Q_SLOTS:
         QFETCH(QList<int>, feeds);
         QFETCH(QList<int>, drawer);
         QFETCH(int, blankLines);
-        const kdstest::EscPosDocument doc = printed(Json::array({ line }));
+        const kdstest::EscPosDocument doc = printed(Json::array({line}));
         QVERIFY2(doc.problems.isEmpty(), qPrintable(doc.problems.join(u"; "_s)));
         QCOMPARE(doc.cuts, cuts);
         QCOMPARE(doc.feeds, feeds);
@@ -273,41 +270,41 @@ private Q_SLOTS:
 
     void rawLines_sendTheirBytesBehindFsDot()
     {
-        const kdstest::EscPosDocument probe
-            = printed(Json::array({ Json { { "type", "raw" }, { "data", Json::array({ 29, 114, 1 }) } } }));
-        QCOMPARE(probe.sensorQueries, QList<int> { 1 });
-        QVERIFY(printed(Json::array({ Json { { "type", "raw" }, { "data", Json::array() } } })).lines.isEmpty());
-        QCOMPARE(EscPosTicketBuilder::build(
-                     Json::array({ Json { { "type", "raw" }, { "data", "1d" } } }), TicketPrintMode::command)
-                     .bytes.size(),
+        const kdstest::EscPosDocument probe =
+            printed(Json::array({Json{{"type", "raw"}, {"data", Json::array({29, 114, 1})}}}));
+        QCOMPARE(probe.sensorQueries, QList<int>{1});
+        QVERIFY(printed(Json::array({Json{{"type", "raw"}, {"data", Json::array()}}})).lines.isEmpty());
+        QCOMPARE(
+            EscPosTicketBuilder::build(Json::array({Json{{"type", "raw"}, {"data", "1d"}}}), TicketPrintMode::command)
+                .bytes.size(),
             0);
         // Items that are no integers are dropped.
         QCOMPARE(EscPosTicketBuilder::build(
-                     Json::array({ Json { { "type", "raw" }, { "data", Json::array({ 16, "x", 4, 1.5, 1 }) } } }),
+                     Json::array({Json{{"type", "raw"}, {"data", Json::array({16, "x", 4, 1.5, 1})}}}),
                      TicketPrintMode::command)
                      .bytes,
-            QByteArray("\x1C\x2E\x10\x04\x01", 5));
+                 QByteArray("\x1C\x2E\x10\x04\x01", 5));
     }
 
     void lineWithoutType_isText_andEmptyListIsEmptyTicket()
     {
-        QCOMPARE(printed(Json::array({ Json { { "content", "x" } } })).texts(), QStringList { u"x"_s });
+        QCOMPARE(printed(Json::array({Json{{"content", "x"}}})).texts(), QStringList{u"x"_s});
         QVERIFY(EscPosTicketBuilder::build(Json::array(), TicketPrintMode::raster).bytes.isEmpty());
     }
 
     void valuesOfTheWrongKind_failTheBuild_data()
     {
         QTest::addColumn<Json>("line");
-        QTest::newRow("content number") << Json { { "type", "text" }, { "content", 5 } };
-        QTest::newRow("size text") << Json { { "type", "text" }, { "content", "a" }, { "size", "2" } };
-        QTest::newRow("img data number") << Json { { "type", "img" }, { "data", 1 } };
-        QTest::newRow("img width text") << Json { { "type", "img" }, { "data", "x" }, { "widthMm", "40" } };
+        QTest::newRow("content number") << Json{{"type", "text"}, {"content", 5}};
+        QTest::newRow("size text") << Json{{"type", "text"}, {"content", "a"}, {"size", "2"}};
+        QTest::newRow("img data number") << Json{{"type", "img"}, {"data", 1}};
+        QTest::newRow("img width text") << Json{{"type", "img"}, {"data", "x"}, {"widthMm", "40"}};
     }
     void valuesOfTheWrongKind_failTheBuild()
     {
         QFETCH(Json, line);
-        QVERIFY_THROWS_EXCEPTION(
-            merrow::TicketFormatError, EscPosTicketBuilder::build(Json::array({ line }), TicketPrintMode::command));
+        QVERIFY_THROWS_EXCEPTION(merrow::TicketFormatError,
+                                 EscPosTicketBuilder::build(Json::array({line}), TicketPrintMode::command));
     }
 };
 KDS_TEST_CLASS(EscPosBuilderTest)

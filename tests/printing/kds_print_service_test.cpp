@@ -88,7 +88,7 @@ private Q_SLOTS:
 
     void noPrinterAnywhere_printsNothing_andKeepsNoJob()
     {
-        const KdsPrintOutcome o = print({ dish(u"1"_s, u"鱼"_s) }, KdsPrintType::production, Json::object());
+        const KdsPrintOutcome o = print({dish(u"1"_s, u"鱼"_s)}, KdsPrintType::production, Json::object());
         QVERIFY(!o.ok);
         QVERIFY(!o.error);
         QVERIFY(rig->jobs.state().isEmpty());
@@ -111,20 +111,20 @@ private Q_SLOTS:
         QFETCH(bool, storePrinter);
         QFETCH(bool, secondIsDefault);
         QFETCH(bool, expectA);
-        Printer disabled = kdstest::networkPrinter(u"off"_s, *b, { u"production"_s });
+        Printer disabled = kdstest::networkPrinter(u"off"_s, *b, {u"production"_s});
         disabled.isEnabled = false;
         disabled.isDefault = true;
-        Printer first = kdstest::networkPrinter(u"first"_s, storePrinter ? *b : *a, { u"production"_s });
-        Printer second = kdstest::networkPrinter(u"second"_s, storePrinter ? *a : *b, { u"production"_s });
+        Printer first = kdstest::networkPrinter(u"first"_s, storePrinter ? *b : *a, {u"production"_s});
+        Printer second = kdstest::networkPrinter(u"second"_s, storePrinter ? *a : *b, {u"production"_s});
         second.isDefault = secondIsDefault;
-        rig->setPrinters({ disabled, first, second });
-        rig->state.updatePosPrinterList({ StorePrinter::fromMap(Json { { "id", "S9" }, { "name", "收银台" },
-            { "ip", a->host() }, { "port", a->port() }, { "interface", "I" } }) });
+        rig->setPrinters({disabled, first, second});
+        rig->state.updatePosPrinterList({StorePrinter::fromMap(
+            Json{{"id", "S9"}, {"name", "收银台"}, {"ip", a->host()}, {"port", a->port()}, {"interface", "I"}})});
         rig->setConfig([&](KdsConfig &c) {
             c.outPtinter = storePrinter ? u"S9"_s : u"S404"_s;
             c.dySpmo = 2;
         });
-        const KdsPrintOutcome o = print({ dish(u"1"_s, u"鱼"_s) }, KdsPrintType::production, Json::object());
+        const KdsPrintOutcome o = print({dish(u"1"_s, u"鱼"_s)}, KdsPrintType::production, Json::object());
         QVERIFY(o.ok);
         FakeNetworkPrinter *expected = expectA ? a : b;
         FakeNetworkPrinter *other = expectA ? b : a;
@@ -132,9 +132,9 @@ private Q_SLOTS:
         QTRY_COMPARE(expected->tickets().size(), 2);
         QVERIFY(other->tickets().isEmpty());
         QCOMPARE(rig->jobs.state().first().printerName,
-            storePrinter  ? u"收银台"_s
-                : expectA ? u"first"_s
-                          : u"second"_s);
+                 storePrinter  ? u"收银台"_s
+                     : expectA ? u"first"_s
+                               : u"second"_s);
     }
 
     void disabledPrinterMap_printsNothing_data()
@@ -152,12 +152,12 @@ private Q_SLOTS:
     {
         QFETCH(Json, enabled);
         QFETCH(bool, prints);
-        Json map = KdsTicketContent::localPrinterMap(kdstest::networkPrinter(u"A"_s, *a, { u"production"_s }));
+        Json map = KdsTicketContent::localPrinterMap(kdstest::networkPrinter(u"A"_s, *a, {u"production"_s}));
         if (enabled.is_null())
             map.erase("isEnabled");
         else
             map["isEnabled"] = enabled;
-        QCOMPARE(print({ dish(u"1"_s, u"鱼"_s) }, KdsPrintType::production, map).ok, prints);
+        QCOMPARE(print({dish(u"1"_s, u"鱼"_s)}, KdsPrintType::production, map).ok, prints);
         QCOMPARE(rig->jobs.state().size(), prints ? 1 : 0);
     }
 
@@ -166,8 +166,8 @@ private Q_SLOTS:
     void prePrintCheck_refusesAFaultyPrinter()
     {
         a->setHealth(FakeNetworkPrinter::Health::paperOut);
-        const Json map = KdsTicketContent::localPrinterMap(kdstest::networkPrinter(u"A"_s, *a, { u"production"_s }));
-        const KdsPrintOutcome o = print({ dish(u"1"_s, u"鱼"_s) }, KdsPrintType::production, map);
+        const Json map = KdsTicketContent::localPrinterMap(kdstest::networkPrinter(u"A"_s, *a, {u"production"_s}));
+        const KdsPrintOutcome o = print({dish(u"1"_s, u"鱼"_s)}, KdsPrintType::production, map);
         QVERIFY(!o.ok);
         QCOMPARE(o.error, std::optional<QString>(u"打印机状态异常：缺纸"_s));
         QTest::qWait(50);
@@ -181,7 +181,7 @@ private Q_SLOTS:
 
         a->setHealth(FakeNetworkPrinter::Health::silent);
         const KdsPrintOutcome silent = kdstest::settle(
-            rig->service->printCrossItem({ dish(u"1"_s, u"鱼"_s) }, KdsPrintType::production, map, u"t"_s), rig->clock);
+            rig->service->printCrossItem({dish(u"1"_s, u"鱼"_s)}, KdsPrintType::production, map, u"t"_s), rig->clock);
         QVERIFY(silent.ok);
         QTRY_COMPARE(a->tickets().size(), 1);
     }
@@ -189,9 +189,9 @@ private Q_SLOTS:
     // "net" is a network printer: its status is asked for and the ticket is sent.
     void netPrinter_isCheckedAndPrinted()
     {
-        Json map = KdsTicketContent::localPrinterMap(kdstest::networkPrinter(u"A"_s, *a, { u"production"_s }));
+        Json map = KdsTicketContent::localPrinterMap(kdstest::networkPrinter(u"A"_s, *a, {u"production"_s}));
         map["linkType"] = "net";
-        QVERIFY(print({ dish(u"1"_s, u"鱼"_s) }, KdsPrintType::production, map).ok);
+        QVERIFY(print({dish(u"1"_s, u"鱼"_s)}, KdsPrintType::production, map).ok);
         QTRY_COMPARE(a->tickets().size(), 1);
         QCOMPARE(a->connections().size(), 2);
         QCOMPARE(a->connections().first().bytes.mid(2, 3), QByteArray("\x10\x04\x02", 3));
@@ -201,16 +201,16 @@ private Q_SLOTS:
     // generic "see the log" text becomes the printer's failure text.
     void eachPrint_hasItsOwnOutcome()
     {
-        const Json good = KdsTicketContent::localPrinterMap(kdstest::networkPrinter(u"A"_s, *a, { u"production"_s }));
-        Json refused = KdsTicketContent::localPrinterMap(kdstest::networkPrinter(u"B"_s, *b, { u"production"_s }));
+        const Json good = KdsTicketContent::localPrinterMap(kdstest::networkPrinter(u"A"_s, *a, {u"production"_s}));
+        Json refused = KdsTicketContent::localPrinterMap(kdstest::networkPrinter(u"B"_s, *b, {u"production"_s}));
         refused["linkType"] = "bluetooth";
         refused["mac"] = "AA";
-        rig->bluetooth.script = { kdstest::FakeWirelessLink::Outcome::refuse,
-            kdstest::FakeWirelessLink::Outcome::refuse, kdstest::FakeWirelessLink::Outcome::refuse };
+        rig->bluetooth.script = {kdstest::FakeWirelessLink::Outcome::refuse, kdstest::FakeWirelessLink::Outcome::refuse,
+                                 kdstest::FakeWirelessLink::Outcome::refuse};
         auto failed = kdstest::shot(
-            rig->service->printCrossItem({ dish(u"1"_s, u"鱼"_s) }, KdsPrintType::production, refused, u"t"_s));
+            rig->service->printCrossItem({dish(u"1"_s, u"鱼"_s)}, KdsPrintType::production, refused, u"t"_s));
         auto printed = kdstest::shot(
-            rig->service->printCrossItem({ dish(u"2"_s, u"肉"_s) }, KdsPrintType::production, good, u"t"_s));
+            rig->service->printCrossItem({dish(u"2"_s, u"肉"_s)}, KdsPrintType::production, good, u"t"_s));
         QTRY_VERIFY(printed.isCompleted());
         for (int i = 0; i < 10 && !failed.isCompleted(); ++i) {
             rig->clock.advance(300);
@@ -221,7 +221,7 @@ private Q_SLOTS:
         QVERIFY(!printed.value().error);
         QVERIFY(!failed.value().ok);
         QCOMPARE(failed.value().error,
-            std::optional<QString>(u"蓝牙打印机未返回成功（连接失败/超时/离线），第1份重试3次后仍失败"_s));
+                 std::optional<QString>(u"蓝牙打印机未返回成功（连接失败/超时/离线），第1份重试3次后仍失败"_s));
         const QList<PrintJob> jobs = rig->jobs.state();
         QCOMPARE(jobs.size(), 2);
         for (const PrintJob &job : jobs)
@@ -244,11 +244,11 @@ private Q_SLOTS:
         QFETCH(QString, title);
         const QString purpose = nameOf(type);
         rig->setPrinters(
-            { kdstest::networkPrinter(u"A"_s, *a, { purpose }), kdstest::networkPrinter(u"B"_s, *b, { purpose }) });
-        const QList<SalesDetail> lines = { dish(u"1"_s, u"鱼香肉丝"_s), dish(u"2"_s, u"米饭"_s, 2) };
+            {kdstest::networkPrinter(u"A"_s, *a, {purpose}), kdstest::networkPrinter(u"B"_s, *b, {purpose})});
+        const QList<SalesDetail> lines = {dish(u"1"_s, u"鱼香肉丝"_s), dish(u"2"_s, u"米饭"_s, 2)};
         // One printer's queue, as the order engine runs it: a call per line, each waiting for the one before.
         auto queueOn = [](KdsPrintService &service, QList<SalesDetail> all, KdsPrintType kind, Json printer,
-                           QString ticketTitle) -> QCoro::Task<int> {
+                          QString ticketTitle) -> QCoro::Task<int> {
             int ok = 0;
             for (const SalesDetail &line : all) {
                 QList<SalesDetail> one;
@@ -258,18 +258,18 @@ private Q_SLOTS:
             co_return ok;
         };
         const QList<Printer> printers = rig->state.state().localPrinterList;
-        auto onA
-            = kdstest::shot(queueOn(*rig->service, lines, type, KdsTicketContent::localPrinterMap(printers[0]), title));
-        auto onB
-            = kdstest::shot(queueOn(*rig->service, lines, type, KdsTicketContent::localPrinterMap(printers[1]), title));
+        auto onA =
+            kdstest::shot(queueOn(*rig->service, lines, type, KdsTicketContent::localPrinterMap(printers[0]), title));
+        auto onB =
+            kdstest::shot(queueOn(*rig->service, lines, type, KdsTicketContent::localPrinterMap(printers[1]), title));
         QTRY_VERIFY(onA.isCompleted() && onB.isCompleted());
         QCOMPARE(onA.value() + onB.value(), 4);
         QTRY_COMPARE(a->tickets().size(), 2);
         QTRY_COMPARE(b->tickets().size(), 2);
-        for (FakeNetworkPrinter *p : { a, b }) {
+        for (FakeNetworkPrinter *p : {a, b}) {
             QCOMPARE(p->tickets()[0].title(), u"标题: "_s + title);
-            QCOMPARE(printedDishes(p->tickets()[0]), QStringList { u"鱼香肉丝"_s });
-            QCOMPARE(printedDishes(p->tickets()[1]), QStringList { u"米饭"_s });
+            QCOMPARE(printedDishes(p->tickets()[0]), QStringList{u"鱼香肉丝"_s});
+            QCOMPARE(printedDishes(p->tickets()[1]), QStringList{u"米饭"_s});
             QVERIFY(p->tickets()[1].texts().contains(u"米饭"_s + QString(39, u' ') + u"x2 份"_s));
             QCOMPARE(p->tickets()[0].cuts, 1);
         }
@@ -292,8 +292,8 @@ private Q_SLOTS:
     void printedTicket_staysPrinted_whenTheJobTableFails()
     {
         QCoro::waitFor(rig->db->adapter()->execute("DROP TABLE print_jobs"));
-        const Json map = KdsTicketContent::localPrinterMap(kdstest::networkPrinter(u"A"_s, *a, { u"production"_s }));
-        const KdsPrintOutcome o = print({ dish(u"1"_s, u"鱼"_s) }, KdsPrintType::production, map);
+        const Json map = KdsTicketContent::localPrinterMap(kdstest::networkPrinter(u"A"_s, *a, {u"production"_s}));
+        const KdsPrintOutcome o = print({dish(u"1"_s, u"鱼"_s)}, KdsPrintType::production, map);
         QVERIFY(o.ok);
         QTRY_COMPARE(a->tickets().size(), 1);
         QCOMPARE(rig->jobs.state().first().status, PrintJobStatus::success);
@@ -303,10 +303,10 @@ private Q_SLOTS:
 
     void printerValuesThatAreNoNumbers_failBeforeAnyJob()
     {
-        Json map = KdsTicketContent::localPrinterMap(kdstest::networkPrinter(u"A"_s, *a, { u"production"_s }));
+        Json map = KdsTicketContent::localPrinterMap(kdstest::networkPrinter(u"A"_s, *a, {u"production"_s}));
         map["paperWidth"] = "80";
         QVERIFY(!kdstest::failureOf(
-            rig->service->printCrossItem({ dish(u"1"_s, u"鱼"_s) }, KdsPrintType::production, map, u"t"_s))
+                     rig->service->printCrossItem({dish(u"1"_s, u"鱼"_s)}, KdsPrintType::production, map, u"t"_s))
                      .isEmpty());
         QVERIFY(rig->jobs.state().isEmpty());
     }
@@ -314,8 +314,8 @@ private Q_SLOTS:
     // Every line logged during one print carries that print's trace id.
     void printLogLines_carryTheTraceId()
     {
-        const Json map = KdsTicketContent::localPrinterMap(kdstest::networkPrinter(u"A"_s, *a, { u"production"_s }));
-        QVERIFY(print({ dish(u"1"_s, u"鱼"_s) }, KdsPrintType::production, map).ok);
+        const Json map = KdsTicketContent::localPrinterMap(kdstest::networkPrinter(u"A"_s, *a, {u"production"_s}));
+        QVERIFY(print({dish(u"1"_s, u"鱼"_s)}, KdsPrintType::production, map).ok);
         const QStringList lines = rig->databases.sandbox->logCapture->messages();
         QString request;
         QString done;
@@ -332,29 +332,29 @@ private Q_SLOTS:
     // Stored templates that cannot be read in full print with the fallbacks; the text is kept aside once.
     void unreadableTemplates_areKeptAsideAndLogged()
     {
-        const QString stored
-            = uR"({"production":[{"id":"p1","paperWidth":"wide","lines":[{"type":"text","text":"自定义"}]}]})"_s;
+        const QString stored =
+            uR"({"production":[{"id":"p1","paperWidth":"wide","lines":[{"type":"text","text":"自定义"}]}]})"_s;
         rig->setConfig([&](KdsConfig &c) { c.printTemplateJson = stored; });
-        const Json map = KdsTicketContent::localPrinterMap(kdstest::networkPrinter(u"A"_s, *a, { u"production"_s }));
-        QVERIFY(print({ dish(u"1"_s, u"鱼"_s) }, KdsPrintType::production, map).ok);
+        const Json map = KdsTicketContent::localPrinterMap(kdstest::networkPrinter(u"A"_s, *a, {u"production"_s}));
+        QVERIFY(print({dish(u"1"_s, u"鱼"_s)}, KdsPrintType::production, map).ok);
         QTRY_COMPARE(a->tickets().size(), 1);
-        QCOMPARE(a->tickets()[0].texts(), QStringList { u"自定义"_s });
+        QCOMPARE(a->tickets()[0].texts(), QStringList{u"自定义"_s});
         QCOMPARE(rig->configStore.preferences.getString(QString::fromLatin1(KdsPrintService::templateBackupKey)),
-            std::optional<QString>(stored));
+                 std::optional<QString>(stored));
         QVERIFY(logged(u"[打印] 模板配置有无法读取的内容"_s));
     }
 
     void jobReprint_marksTheTicketAndUsesThePrintersPaper()
     {
-        Printer narrow = kdstest::networkPrinter(u"A"_s, *a, { u"production"_s });
+        Printer narrow = kdstest::networkPrinter(u"A"_s, *a, {u"production"_s});
         narrow.paperWidth = 58;
-        rig->setPrinters({ narrow });
+        rig->setPrinters({narrow});
         const Json map = KdsTicketContent::localPrinterMap(narrow);
-        QVERIFY(print({ dish(u"1"_s, u"鱼"_s) }, KdsPrintType::production, map).ok);
+        QVERIFY(print({dish(u"1"_s, u"鱼"_s)}, KdsPrintType::production, map).ok);
         rig->hub.report(u"x"_s, u"鱼"_s, u"A"_s);
         // The printer has since been set to pictures.
         narrow.printMode = PrinterPrintMode::raster;
-        rig->setPrinters({ narrow });
+        rig->setPrinters({narrow});
         rig->clock.advance(1000);
         const PrintJob job = rig->jobs.state().first();
         QVERIFY(QCoro::waitFor(rig->service->reprintJob(job)));
@@ -378,12 +378,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("first");
         QTest::addColumn<int>("count");
         QTest::newRow("title line holds the doc type")
-            << QStringList { uR"({"type":"text","content":"出品单","align":"center","bold":true,"size":2})"_s,
-                   uR"({"type":"text","content":"鱼 x1","align":"left","bold":false,"size":0})"_s }
+            << QStringList{uR"({"type":"text","content":"出品单","align":"center","bold":true,"size":2})"_s,
+                           uR"({"type":"text","content":"鱼 x1","align":"left","bold":false,"size":0})"_s}
             << u"[重印]出品单"_s << 2;
         QTest::newRow("blanks around it")
-            << QStringList { uR"({"type":"text","content":"  出品单 A12 "})"_s } << u"[重印]出品单 A12"_s << 1;
-        QTest::newRow("no line holds it") << QStringList { u"*鱼*"_s } << u"[重印]出品单"_s << 2;
+            << QStringList{uR"({"type":"text","content":"  出品单 A12 "})"_s} << u"[重印]出品单 A12"_s << 1;
+        QTest::newRow("no line holds it") << QStringList{u"*鱼*"_s} << u"[重印]出品单"_s << 2;
     }
     void reprintMark()
     {
@@ -413,18 +413,18 @@ private Q_SLOTS:
     void jobReprint_withAGoneLogo_printsABlankInItsPlace()
     {
         const PrintJob job = storedJob(*a,
-            { uR"({"type":"imgRef","templateId":"deleted","area":"header","index":0})"_s,
-                uR"({"type":"text","content":"出品单"})"_s });
+                                       {uR"({"type":"imgRef","templateId":"deleted","area":"header","index":0})"_s,
+                                        uR"({"type":"text","content":"出品单"})"_s});
         QVERIFY(QCoro::waitFor(rig->service->reprintJob(job)));
         QTRY_COMPARE(a->tickets().size(), 1);
-        QCOMPARE(a->tickets()[0].texts(), (QStringList { u" "_s, u"[重印]出品单"_s }));
+        QCOMPARE(a->tickets()[0].texts(), (QStringList{u" "_s, u"[重印]出品单"_s}));
         QVERIFY(logged(u"[打印] 重印图片引用解析失败，已跳过 行:"_s));
     }
 
     void jobReprint_failure_keepsTheCountAndRecordsTheReason()
     {
         b->refuse();
-        PrintJob job = storedJob(*b, { u"出品单"_s });
+        PrintJob job = storedJob(*b, {u"出品单"_s});
         job.reprintCount = 2;
         QCoro::waitFor(rig->db->insertPrintJob(job));
         QVERIFY(!QCoro::waitFor(rig->service->reprintJob(job)));
@@ -439,18 +439,19 @@ private Q_SLOTS:
     // trace row per printer tried.
     void dishLineReprint_stopsAtTheFirstFailure()
     {
-        Printer broken = kdstest::networkPrinter(u"B"_s, *b, { u"kitchen"_s });
-        Printer fine = kdstest::networkPrinter(u"A"_s, *a, { u"kitchen"_s });
-        Printer otherPurpose = kdstest::networkPrinter(u"C"_s, *a, { u"label"_s });
+        Printer broken = kdstest::networkPrinter(u"B"_s, *b, {u"kitchen"_s});
+        Printer fine = kdstest::networkPrinter(u"A"_s, *a, {u"kitchen"_s});
+        Printer otherPurpose = kdstest::networkPrinter(u"C"_s, *a, {u"label"_s});
         b->refuse();
-        rig->setPrinters({ otherPurpose, broken, fine });
-        const KdsReprintResult r
-            = QCoro::waitFor(rig->service->reprintItemByType(dish(u"1"_s, u"鱼"_s), KdsPrintType::kitchen));
+        rig->setPrinters({otherPurpose, broken, fine});
+        const KdsReprintResult r =
+            QCoro::waitFor(rig->service->reprintItemByType(dish(u"1"_s, u"鱼"_s), KdsPrintType::kitchen));
         QCOMPARE(r.status, KdsReprintStatus::failed);
         QTest::qWait(50);
         QVERIFY(a->tickets().isEmpty());
-        auto traces
-            = [this] { return QCoro::waitFor(rig->db->searchItemTraces(u"鱼"_s, std::nullopt, QString(), QString())); };
+        auto traces = [this] {
+            return QCoro::waitFor(rig->db->searchItemTraces(u"鱼"_s, std::nullopt, QString(), QString()));
+        };
         QTRY_COMPARE(traces().size(), 1);
         const ItemTraceLog trace = traces().first();
         QCOMPARE(trace.eventType, u"reprint"_s);
@@ -463,13 +464,13 @@ private Q_SLOTS:
         QCOMPARE(trace.qty, std::optional<double>(1));
         QCOMPARE(rig->jobs.state().first().docType, u"制作单"_s);
 
-        rig->setPrinters({ fine });
+        rig->setPrinters({fine});
         QCOMPARE(QCoro::waitFor(rig->service->reprintItemByType(dish(u"1"_s, u"鱼"_s), KdsPrintType::kitchen)).status,
-            KdsReprintStatus::success);
+                 KdsReprintStatus::success);
         QTRY_COMPARE(a->tickets().size(), 1);
         QCOMPARE(a->tickets()[0].title(), u"标题: 重印制作单"_s);
         QCOMPARE(QCoro::waitFor(rig->service->reprintItemByType(dish(u"1"_s, u"鱼"_s), KdsPrintType::receipt)).status,
-            KdsReprintStatus::noPrinter);
+                 KdsReprintStatus::noPrinter);
     }
 
     void failureHub_allowsOneDialogPerEightSeconds()

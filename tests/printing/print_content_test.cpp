@@ -1,6 +1,6 @@
-#include "fake_printer/escpos_reader.h"
-#include "engine/printing/kds_print_content.h"
 #include "engine/orders/kds_state.h"
+#include "engine/printing/kds_print_content.h"
+#include "fake_printer/escpos_reader.h"
 #include "manual_clock.h"
 #include "merrow/device/esc_pos_ticket_builder.h"
 #include "records/kds_config.h"
@@ -35,14 +35,14 @@ KdsState orderState()
     head.mealNo = u"M7"_s;
     head.remark = u"整单少盐"_s;
     head.status = u"2"_s;
-    s.saleshList = { kds::share(head) };
+    s.saleshList = {kds::share(head)};
     SalesTable table;
     table.id = u"T-row"_s;
     table.salesId = u"S1"_s;
     table.showTableName = u"大堂8-2"_s;
     table.areaName = u"大堂"_s;
-    s.salesTableList = { kds::share(table) };
-    s.store = Json { { "storeName", "测试店" } };
+    s.salesTableList = {kds::share(table)};
+    s.store = Json{{"storeName", "测试店"}};
     Staff staff;
     staff.staffCode = u"1001"_s;
     s.staff = staff;
@@ -56,7 +56,7 @@ class PrintContentTest : public QObject
 {
     Q_OBJECT
 
-    kdstest::ManualClock clock { QDateTime(QDate(2026, 12, 14), QTime(9, 30)) };
+    kdstest::ManualClock clock{QDateTime(QDate(2026, 12, 14), QTime(9, 30))};
 
 private Q_SLOTS:
     void dataContext_fillsTheFieldsFromTheOrder()
@@ -74,9 +74,9 @@ private Q_SLOTS:
         addOn.parentId = u"D1"_s;
         addOn.salesQty = 1;
         KdsState state = orderState();
-        state.salesDetailList = { kds::share(line), kds::share(addOn) };
-        const PrintDataContext c
-            = KdsTicketContent::buildDataContext(config, { line }, state, KdsPrintType::kitchen, u"制作单"_s, clock);
+        state.salesDetailList = {kds::share(line), kds::share(addOn)};
+        const PrintDataContext c =
+            KdsTicketContent::buildDataContext(config, {line}, state, KdsPrintType::kitchen, u"制作单"_s, clock);
         QCOMPARE(c.title, u"制作单"_s);
         QCOMPARE(c.storeName, u"测试店"_s);
         QCOMPARE(c.tabSerial, u"A012"_s);
@@ -93,7 +93,7 @@ private Q_SLOTS:
         QCOMPARE(c.items[0].qty, 3.0);
         QCOMPARE(c.items[0].price, 15.0);
         QCOMPARE(c.items[0].attrs, u"辣度:微辣"_s);
-        QCOMPARE(c.items[0].addOns, QStringList { u"加蛋*1"_s });
+        QCOMPARE(c.items[0].addOns, QStringList{u"加蛋*1"_s});
         QCOMPARE(c.salesQty, u"3.0"_s);
         QCOMPARE(c.salesAmt, u"45.00"_s);
         QVERIFY(c.personNum.isEmpty() && c.payList.isEmpty());
@@ -122,10 +122,10 @@ private Q_SLOTS:
         SalesDetail line = contentDish(u"D1"_s, u"鱼"_s, 1);
         line.channel = u"self"_s;
         const KdsState state = orderState();
-        const PrintDataContext on
-            = KdsTicketContent::buildDataContext(KdsConfig(), { line }, state, KdsPrintType::kitchen, u"t"_s, clock);
-        const PrintDataContext off
-            = KdsTicketContent::buildDataContext(config, { line }, state, KdsPrintType::kitchen, u"t"_s, clock);
+        const PrintDataContext on =
+            KdsTicketContent::buildDataContext(KdsConfig(), {line}, state, KdsPrintType::kitchen, u"t"_s, clock);
+        const PrintDataContext off =
+            KdsTicketContent::buildDataContext(config, {line}, state, KdsPrintType::kitchen, u"t"_s, clock);
         QVERIFY(!on.valueOf(field).isEmpty());
         QCOMPARE(off.valueOf(field), QString());
         QCOMPARE(off.remark, u"整单少盐"_s);
@@ -136,12 +136,12 @@ private Q_SLOTS:
         KdsState state = orderState();
         state.salesTableList.clear();
         const SalesDetail line = contentDish(u"D1"_s, u"鱼"_s, 1);
-        QCOMPARE(KdsTicketContent::buildDataContext({}, { line }, state, KdsPrintType::kitchen, u"t"_s, clock)
-                     .tabNameOrMealNo,
+        QCOMPARE(
+            KdsTicketContent::buildDataContext({}, {line}, state, KdsPrintType::kitchen, u"t"_s, clock).tabNameOrMealNo,
             u"M7"_s);
         state.saleshList.clear();
-        const PrintDataContext noHead
-            = KdsTicketContent::buildDataContext({}, { line }, state, KdsPrintType::kitchen, u"t"_s, clock);
+        const PrintDataContext noHead =
+            KdsTicketContent::buildDataContext({}, {line}, state, KdsPrintType::kitchen, u"t"_s, clock);
         QCOMPARE(noHead.statusName, QString());
         QCOMPARE(noHead.tabNameOrMealNo, QString());
         QCOMPARE(KdsTicketContent::statusName(u"9"_s), u"9"_s);
@@ -150,11 +150,11 @@ private Q_SLOTS:
         QCOMPARE(KdsTicketContent::channelLabel(u"Douyin"_s), u"Douyin"_s);
         QCOMPARE(KdsTicketContent::channelLabel(std::nullopt), QString());
         KdsState empty;
-        QCOMPARE(KdsTicketContent::channelOf({ line }, empty), u"Vazzik智能餐厅"_s);
+        QCOMPARE(KdsTicketContent::channelOf({line}, empty), u"Vazzik智能餐厅"_s);
         SalesDetail fromState = line;
         fromState.channel = u"WX"_s;
-        empty.salesDetailList = { kds::share(fromState) };
-        QCOMPARE(KdsTicketContent::channelOf({ line }, empty), u"WX"_s);
+        empty.salesDetailList = {kds::share(fromState)};
+        QCOMPARE(KdsTicketContent::channelOf({line}, empty), u"WX"_s);
         QCOMPARE(KdsTicketContent::firstSalesNo({}), QString());
     }
 
@@ -166,9 +166,7 @@ private Q_SLOTS:
             d.salesAmt = amt;
             d.salesQty = qty;
             d.retailPrice = retail;
-            return KdsTicketContent::buildDataContext({}, { d }, {}, KdsPrintType::kitchen, u"t"_s, clock)
-                .items[0]
-                .price;
+            return KdsTicketContent::buildDataContext({}, {d}, {}, KdsPrintType::kitchen, u"t"_s, clock).items[0].price;
         };
         QCOMPARE(priceOf(12, 30, 2, 9), 12.0);
         QCOMPARE(priceOf(0, 30, 2, 9), 15.0);
@@ -193,8 +191,8 @@ private Q_SLOTS:
         PrintTemplate k1 = PrintTemplateManager::defaultTemplate(u"k1"_s, u"一"_s);
         PrintTemplate k2 = PrintTemplateManager::defaultTemplate(u"k2"_s, u"二"_s);
         PrintTemplate p1 = PrintTemplateManager::defaultTemplate(u"p1"_s, u"三"_s);
-        const PrintTemplateMap map { { u"kitchen"_s, { k1, k2 } }, { u"production"_s, { p1 } } };
-        const Json printer { { "templateConfig", templateConfig } };
+        const PrintTemplateMap map{{u"kitchen"_s, {k1, k2}}, {u"production"_s, {p1}}};
+        const Json printer{{"templateConfig", templateConfig}};
         QCOMPARE(KdsTicketContent::resolveTemplate(map, KdsPrintType::kitchen, printer).id, chosen);
         // A purpose without templates prints the built-in one named by its doc type.
         const PrintTemplate fallback = KdsTicketContent::resolveTemplate(map, KdsPrintType::receipt, printer);
@@ -205,11 +203,11 @@ private Q_SLOTS:
     void paperWidth_ofThePrinterLaysOutTheTicket()
     {
         const PrintTemplate t = PrintTemplateManager::defaultTemplate(u"k"_s, u"k"_s, 80);
-        QCOMPARE(KdsTicketContent::applyPrinterPaperWidth(t, Json { { "paperWidth", 58 } }).paperWidth, 58);
+        QCOMPARE(KdsTicketContent::applyPrinterPaperWidth(t, Json{{"paperWidth", 58}}).paperWidth, 58);
         QCOMPARE(KdsTicketContent::applyPrinterPaperWidth(t, Json::object()).paperWidth, 80);
-        QCOMPARE(KdsTicketContent::applyPrinterPaperWidth(t, Json { { "paperWidth", 57.9 } }).paperWidth, 57);
-        QVERIFY_THROWS_EXCEPTION(
-            std::invalid_argument, KdsTicketContent::applyPrinterPaperWidth(t, Json { { "paperWidth", "58" } }));
+        QCOMPARE(KdsTicketContent::applyPrinterPaperWidth(t, Json{{"paperWidth", 57.9}}).paperWidth, 57);
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument,
+                                 KdsTicketContent::applyPrinterPaperWidth(t, Json{{"paperWidth", "58"}}));
     }
 
     void copies_data()
@@ -231,19 +229,18 @@ private Q_SLOTS:
         QFETCH(int, copies);
         KdsConfig config;
         config.dySpop = dySpop;
-        QCOMPARE(KdsTicketContent::printCopies(config, KdsPrintType::kitchen, Json { { "copyConfig", copyConfig } }),
-            copies);
+        QCOMPARE(KdsTicketContent::printCopies(config, KdsPrintType::kitchen, Json{{"copyConfig", copyConfig}}),
+                 copies);
     }
 
     void lineMaps_closeWithFeedCutBeep_data()
     {
         QTest::addColumn<Json>("printer");
         QTest::addColumn<QStringList>("closing");
-        QTest::newRow("feed 3 and beep 1")
-            << Json { { "paperFeed", 3 }, { "beep", 1 } } << QStringList { "feed", "cut", "beep" };
-        QTest::newRow("no feed, beep false") << Json { { "paperFeed", 0 }, { "beep", false } } << QStringList { "cut" };
-        QTest::newRow("beep true") << Json { { "beep", true } } << QStringList { "cut", "beep" };
-        QTest::newRow("beep 0.4") << Json { { "beep", 0.4 } } << QStringList { "cut" };
+        QTest::newRow("feed 3 and beep 1") << Json{{"paperFeed", 3}, {"beep", 1}} << QStringList{"feed", "cut", "beep"};
+        QTest::newRow("no feed, beep false") << Json{{"paperFeed", 0}, {"beep", false}} << QStringList{"cut"};
+        QTest::newRow("beep true") << Json{{"beep", true}} << QStringList{"cut", "beep"};
+        QTest::newRow("beep 0.4") << Json{{"beep", 0.4}} << QStringList{"cut"};
     }
     void lineMaps_closeWithFeedCutBeep()
     {
@@ -251,17 +248,16 @@ private Q_SLOTS:
         QFETCH(QStringList, closing);
         RenderedPrint r;
         RenderedPrintLine blank;
-        r.lines = { blank };
+        r.lines = {blank};
         const Json maps = KdsTicketContent::lineMaps(r, printer);
-        QCOMPARE(maps[0],
-            (Json { { "type", "text" }, { "content", " " }, { "align", "left" }, { "bold", false }, { "size", 0 } }));
+        QCOMPARE(maps[0], (Json{{"type", "text"}, {"content", " "}, {"align", "left"}, {"bold", false}, {"size", 0}}));
         QStringList types;
         for (qsizetype i = 1; i < qsizetype(maps.size()); ++i)
             types << maps[i]["type"].get<QString>();
         QCOMPARE(types, closing);
         if (closing.first() == u"feed"_s)
             QCOMPARE(maps[1]["lines"].get<int>(), 3);
-        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, KdsTicketContent::lineMaps(r, Json { { "paperFeed", "3" } }));
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, KdsTicketContent::lineMaps(r, Json{{"paperFeed", "3"}}));
     }
 
     // A header logo travels with its data to the printer, but the job keeps only a reference to it.
@@ -279,13 +275,14 @@ private Q_SLOTS:
         text.content = u"制作单"_s;
         text.fontSize = PrintFontSize::large;
         text.bold = true;
-        r.lines = { logo, text };
+        r.lines = {logo, text};
         const Json maps = KdsTicketContent::lineMaps(r, Json::object());
         QCOMPARE(maps[0]["type"].get<QString>(), u"img"_s);
         QCOMPARE(maps[0]["data"].get<QString>(), u"iVBORw0"_s);
         const QStringList details = KdsTicketContent::detailLines(maps, u"kitchen"_s);
         QCOMPARE(details.size(), 2);
-        QCOMPARE(details[0],
+        QCOMPARE(
+            details[0],
             uR"({"type":"imgRef","templateId":"kitchen","area":"header","index":1,"align":"center","widthMm":40.0,"heightMm":20.0})"_s);
         QCOMPARE(details[1], uR"({"type":"text","content":"制作单","align":"left","bold":true,"size":2})"_s);
     }
@@ -296,8 +293,8 @@ private Q_SLOTS:
         p.id = u"P1"_s;
         p.name = u"后厨"_s;
         p.linkType = u"NET"_s;
-        p.printerTypes = { u"kitchen"_s };
-        p.copyConfig = Json { { "kitchen", 2 } };
+        p.printerTypes = {u"kitchen"_s};
+        p.copyConfig = Json{{"kitchen", 2}};
         p.printMode = PrinterPrintMode::raster;
         p.paperWidth = 58;
         const Json local = KdsTicketContent::localPrinterMap(p);
@@ -308,8 +305,12 @@ private Q_SLOTS:
         QCOMPARE(local["copyConfig"].get<QString>(), uR"({"kitchen":2})"_s);
         QCOMPARE(local["paperWidth"].get<int>(), 58);
 
-        const StorePrinter store = StorePrinter::fromMap(Json { { "id", "9" }, { "ip", "10.0.0.5" },
-            { "interface", "I" }, { "printerType", "KC" }, { "roll", 2 }, { "beepEnable", "y" } });
+        const StorePrinter store = StorePrinter::fromMap(Json{{"id", "9"},
+                                                              {"ip", "10.0.0.5"},
+                                                              {"interface", "I"},
+                                                              {"printerType", "KC"},
+                                                              {"roll", 2},
+                                                              {"beepEnable", "y"}});
         const Json storeMap = KdsTicketContent::storePrinterMap(store);
         QCOMPARE(storeMap["name"].get<QString>(), QString());
         QCOMPARE(storeMap["linkType"].get<QString>(), u"network"_s);
@@ -318,7 +319,7 @@ private Q_SLOTS:
         QCOMPARE(storeMap["paperFeed"].get<int>(), 2);
         QVERIFY(storeMap["beep"].get<bool>());
         QVERIFY(storeMap["copyConfig"].is_null());
-        QCOMPARE(storeMap["printerTypes"], Json::array({ "kitchen", "receipt" }));
+        QCOMPARE(storeMap["printerTypes"], Json::array({"kitchen", "receipt"}));
     }
 
     // What the template pages preview is what the printer prints: each rendered line comes out of the
@@ -340,20 +341,21 @@ private Q_SLOTS:
         for (PrintTemplateLine &l : tpl.lines)
             if (l.type == PrintLineType::itemRow)
                 l.fontSize = dishSize;
-        tpl = KdsTicketContent::applyPrinterPaperWidth(tpl, Json { { "paperWidth", paperWidth } });
+        tpl = KdsTicketContent::applyPrinterPaperWidth(tpl, Json{{"paperWidth", paperWidth}});
         PrintDataContext c;
         c.title = u"制作单"_s;
         c.tabNameOrMealNo = u"大堂 08 桌"_s;
         c.salesNo = u"20261214-0042"_s;
         c.remark = u"不要香菜"_s;
-        c.items = { PrintItemRow { u"红烧肉"_s, 1, u"份"_s, 58, u"少油"_s, u"微辣"_s, { u"加蛋*1"_s } },
-            PrintItemRow { u"招牌酸菜鱼（大份）配米饭两碗"_s, 12, u"份"_s, 88, {}, {}, {} } };
+        c.items = {PrintItemRow{u"红烧肉"_s, 1, u"份"_s, 58, u"少油"_s, u"微辣"_s, {u"加蛋*1"_s}},
+                   PrintItemRow{u"招牌酸菜鱼（大份）配米饭两碗"_s, 12, u"份"_s, 88, {}, {}, {}}};
         const RenderedPrint preview = PrintTemplateRenderer::render(tpl, c);
         QVERIFY(preview.lines.size() > 10);
 
         const kdstest::EscPosDocument paper = kdstest::readEscPos(
             merrow::EscPosTicketBuilder::build(KdsTicketContent::lineMaps(preview, Json::object()),
-                merrow::TicketPrintMode::command, paperWidth == 58 ? merrow::PaperSize::mm58 : merrow::PaperSize::mm80)
+                                               merrow::TicketPrintMode::command,
+                                               paperWidth == 58 ? merrow::PaperSize::mm58 : merrow::PaperSize::mm80)
                 .bytes);
         QVERIFY2(paper.problems.isEmpty(), qPrintable(paper.problems.join(u"; "_s)));
         QCOMPARE(paper.lines.size(), preview.lines.size());
@@ -377,7 +379,7 @@ private Q_SLOTS:
             // too long for that is printed above its quantity instead).
             if (shown.isItemRow)
                 QVERIFY2(PrintTemplateRenderer::displayWidth(printed.text) * printed.widthMag <= columns,
-                    qPrintable(at + u" ["_s + printed.text + u"]"_s));
+                         qPrintable(at + u" ["_s + printed.text + u"]"_s));
         }
     }
 };

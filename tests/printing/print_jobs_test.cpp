@@ -1,11 +1,11 @@
-#include "records/print_job.h"
-#include "records/printer.h"
+#include "core/l10n/kds_localizations.h"
 #include "engine/printing/kds_print_type.h"
-#include "engine/printing/print_job_record.h"
 #include "engine/printing/print_failure_provider.h"
 #include "engine/printing/print_job_provider.h"
-#include "core/l10n/kds_localizations.h"
+#include "engine/printing/print_job_record.h"
 #include "manual_clock.h"
+#include "records/print_job.h"
+#include "records/printer.h"
 #include "test_json.h"
 #include "test_registry.h"
 
@@ -35,35 +35,34 @@ private Q_SLOTS:
         QTest::addColumn<QString>("stored");
         QTest::addColumn<Json>("line");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("text") << uR"({"type":"text","content":"X","size":2})"_s
-                              << Json { { "type", "text" }, { "content", "X" }, { "align", "left" }, { "bold", false },
-                                     { "size", 2 } }
-                              << u"X"_s;
+        QTest::newRow("text")
+            << uR"({"type":"text","content":"X","size":2})"_s
+            << Json{{"type", "text"}, {"content", "X"}, {"align", "left"}, {"bold", false}, {"size", 2}} << u"X"_s;
         QTest::newRow("text with bold text value")
             << uR"({"type":"text","content":"Y","bold":"true"})"_s
-            << Json { { "type", "text" }, { "content", "Y" }, { "align", "left" }, { "bold", false }, { "size", 0 } }
-            << u"Y"_s;
+            << Json{{"type", "text"}, {"content", "Y"}, {"align", "left"}, {"bold", false}, {"size", 0}} << u"Y"_s;
         QTest::newRow("image reference") << uR"(  {"type":"imgRef","templateId":"k","index":2.9,"widthMm":40})"_s
-                                         << Json { { "type", "imgRef" }, { "templateId", "k" }, { "area", "header" },
-                                                { "index", 2 }, { "align", "left" }, { "widthMm", 40.0 },
-                                                { "heightMm", nullptr } }
+                                         << Json{{"type", "imgRef"},   {"templateId", "k"}, {"area", "header"},
+                                                 {"index", 2},         {"align", "left"},   {"widthMm", 40.0},
+                                                 {"heightMm", nullptr}}
                                          << u"[图片]"_s;
-        QTest::newRow("image with data") << uR"({"type":"img","data":"AAA"})"_s
-                                         << Json { { "type", "img" }, { "data", "AAA" }, { "widthMm", nullptr },
-                                                { "heightMm", nullptr }, { "align", "left" } }
-                                         << u"[图片]"_s;
-        QTest::newRow("image without data reads as plain text")
-            << uR"({"type":"img"})"_s
-            << Json { { "type", "text" }, { "content", uR"({"type":"img"})"_s }, { "align", "left" }, { "bold", false },
-                   { "size", 0 } }
-            << uR"({"type":"img"})"_s;
-        QTest::newRow("legacy large bold") << u"[*招牌菜*]"_s
-                                           << Json { { "type", "text" }, { "content", "招牌菜" }, { "align", "left" },
-                                                  { "bold", true }, { "size", 2 } }
-                                           << u"招牌菜"_s;
+        QTest::newRow("image with data")
+            << uR"({"type":"img","data":"AAA"})"_s
+            << Json{{"type", "img"}, {"data", "AAA"}, {"widthMm", nullptr}, {"heightMm", nullptr}, {"align", "left"}}
+            << u"[图片]"_s;
+        QTest::newRow("image without data reads as plain text") << uR"({"type":"img"})"_s
+                                                                << Json{{"type", "text"},
+                                                                        {"content", uR"({"type":"img"})"_s},
+                                                                        {"align", "left"},
+                                                                        {"bold", false},
+                                                                        {"size", 0}}
+                                                                << uR"({"type":"img"})"_s;
+        QTest::newRow("legacy large bold")
+            << u"[*招牌菜*]"_s
+            << Json{{"type", "text"}, {"content", "招牌菜"}, {"align", "left"}, {"bold", true}, {"size", 2}}
+            << u"招牌菜"_s;
         QTest::newRow("legacy single star")
-            << u"*"_s
-            << Json { { "type", "text" }, { "content", "*" }, { "align", "left" }, { "bold", false }, { "size", 0 } }
+            << u"*"_s << Json{{"type", "text"}, {"content", "*"}, {"align", "left"}, {"bold", false}, {"size", 0}}
             << u"*"_s;
     }
     void detailLines_decode()
@@ -116,16 +115,14 @@ private Q_SLOTS:
 
     void rows_readWithTheirDefaults()
     {
-        PrintJob failed
-            = PrintJob::fromMap(Json { { "id", "1" }, { "time", 1000 }, { "docType", "制作单" }, { "status", 1 } });
+        PrintJob failed = PrintJob::fromMap(Json{{"id", "1"}, {"time", 1000}, {"docType", "制作单"}, {"status", 1}});
         QCOMPARE(failed.status, PrintJobStatus::failed);
         QCOMPARE(failed.beep, 1);
         QCOMPARE(failed.reprintCount, 0);
-        QCOMPARE(PrintJob::fromMap(Json { { "status", 7 } }).status, PrintJobStatus::printing);
-        QCOMPARE(PrintJob::fromMap(Json { { "status", -2 } }).status, PrintJobStatus::success);
-        QCOMPARE(PrintJob::fromMap(Json { { "detailLines", R"(["a","b"])" } }).detailLines,
-            (QStringList { u"a"_s, u"b"_s }));
-        QVERIFY(PrintJob::fromMap(Json { { "detailLines", "not json" } }).detailLines.isEmpty());
+        QCOMPARE(PrintJob::fromMap(Json{{"status", 7}}).status, PrintJobStatus::printing);
+        QCOMPARE(PrintJob::fromMap(Json{{"status", -2}}).status, PrintJobStatus::success);
+        QCOMPARE(PrintJob::fromMap(Json{{"detailLines", R"(["a","b"])"}}).detailLines, (QStringList{u"a"_s, u"b"_s}));
+        QVERIFY(PrintJob::fromMap(Json{{"detailLines", "not json"}}).detailLines.isEmpty());
     }
 
     // Link types are read once into one spelling, so every part of the engine treats a printer alike.
@@ -144,8 +141,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, stored);
         QFETCH(QString, read);
-        QCOMPARE(
-            Printer::fromMap(Json { { "id", "p" }, { "linkType", stored } }).linkType, std::optional<QString>(read));
+        QCOMPARE(Printer::fromMap(Json{{"id", "p"}, {"linkType", stored}}).linkType, std::optional<QString>(read));
         QCOMPARE(normalizeLinkType(stored), read);
     }
 

@@ -16,9 +16,9 @@ Json printDataFor(Json printer, int lineCount = 1, std::optional<int> copies = s
 {
     Json lines = Json::array();
     for (int i = 0; i < lineCount; ++i)
-        lines.push_back(Json { { "type", "text" }, { "content", u"第%1行"_s.arg(i + 1) } });
-    lines.push_back(Json { { "type", "cut" } });
-    Json data { { "lines", lines }, { "printer", std::move(printer) } };
+        lines.push_back(Json{{"type", "text"}, {"content", u"第%1行"_s.arg(i + 1)}});
+    lines.push_back(Json{{"type", "cut"}});
+    Json data{{"lines", lines}, {"printer", std::move(printer)}};
     if (copies)
         data["copies"] = *copies;
     return data;
@@ -26,8 +26,7 @@ Json printDataFor(Json printer, int lineCount = 1, std::optional<int> copies = s
 
 Json networkMap(const FakeNetworkPrinter &printer)
 {
-    return Json { { "linkType", "network" }, { "address", printer.host() }, { "port", printer.port() },
-        { "name", "厨房" } };
+    return Json{{"linkType", "network"}, {"address", printer.host()}, {"port", printer.port()}, {"name", "厨房"}};
 }
 
 } // namespace
@@ -48,17 +47,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<Json>("data");
         QTest::addColumn<QString>("error");
-        QTest::newRow("no printer") << Json { { "lines", Json::array({ Json { { "content", "x" } } }) } }
-                                    << u"缺少 printer 参数"_s;
-        QTest::newRow("no line maps") << Json { { "lines", Json::array({ 1, "x" }) },
-            { "printer", Json { { "linkType", "network" } } } }
+        QTest::newRow("no printer") << Json{{"lines", Json::array({Json{{"content", "x"}}})}} << u"缺少 printer 参数"_s;
+        QTest::newRow("no line maps") << Json{{"lines", Json::array({1, "x"})},
+                                              {"printer", Json{{"linkType", "network"}}}}
                                       << u"打印内容为空，未生成任何票据数据"_s;
-        QTest::newRow("cloud") << printDataFor(Json { { "linkType", "cloud" } })
+        QTest::newRow("cloud") << printDataFor(Json{{"linkType", "cloud"}})
                                << u"云打印由服务端处理，本地不支持直接打印"_s;
-        QTest::newRow("drive without any name") << printDataFor(Json { { "linkType", "drive" }, { "name", "" } })
+        QTest::newRow("drive without any name") << printDataFor(Json{{"linkType", "drive"}, {"name", ""}})
                                                 << u"未配置打印机驱动名/系统打印机名，无法定位 USB 打印机"_s;
         QTest::newRow("lines not a list")
-            << Json { { "lines", "x" }, { "printer", Json { { "linkType", "network" } } } } << u"lines is not a list"_s;
+            << Json{{"lines", "x"}, {"printer", Json{{"linkType", "network"}}}} << u"lines is not a list"_s;
     }
     void printDataThatNamesNothing_failsWithItsReason()
     {
@@ -74,8 +72,8 @@ private Q_SLOTS:
 
     void printerThatIsNoMap_isTheCallersError()
     {
-        QVERIFY(!kdstest::failureOf(rig->sender.printReceipt(Json { { "lines", Json::array() }, { "printer", "x" } }))
-                     .isEmpty());
+        QVERIFY(
+            !kdstest::failureOf(rig->sender.printReceipt(Json{{"lines", Json::array()}, {"printer", "x"}})).isEmpty());
     }
 
     // Only map items print; fewer than one copy still prints one (nothing sent is never a success).
@@ -100,7 +98,7 @@ private Q_SLOTS:
         QVERIFY(r.ok);
         QVERIFY(r.error.isEmpty());
         QTRY_COMPARE(printer.tickets().size(), tickets);
-        QCOMPARE(printer.tickets().last().texts(), QStringList({ u"第1行"_s, u"第2行"_s }));
+        QCOMPARE(printer.tickets().last().texts(), QStringList({u"第1行"_s, u"第2行"_s}));
         QVERIFY(rig->sender.queuedKeys().isEmpty());
     }
 
@@ -122,9 +120,9 @@ private Q_SLOTS:
     // Bluetooth retries pause 300 ms before the second and third attempt.
     void bluetoothRetries_pauseOnTheManualClock()
     {
-        rig->bluetooth.script = { FakeWirelessLink::Outcome::refuse, FakeWirelessLink::Outcome::refuse };
-        auto shot = kdstest::shot(
-            rig->sender.printReceipt(printDataFor(Json { { "linkType", "bluetooth" }, { "mac", "AA" } })));
+        rig->bluetooth.script = {FakeWirelessLink::Outcome::refuse, FakeWirelessLink::Outcome::refuse};
+        auto shot =
+            kdstest::shot(rig->sender.printReceipt(printDataFor(Json{{"linkType", "bluetooth"}, {"mac", "AA"}})));
         QTRY_COMPARE(rig->bluetooth.attempts, 1);
         rig->clock.advance(299);
         QTest::qWait(20);
@@ -137,40 +135,38 @@ private Q_SLOTS:
         QCOMPARE(rig->bluetooth.attempts, 3);
         QCOMPARE(rig->bluetooth.sent.size(), 1);
 
-        rig->ble.script = { FakeWirelessLink::Outcome::refuse, FakeWirelessLink::Outcome::refuse,
-            FakeWirelessLink::Outcome::refuse };
+        rig->ble.script = {FakeWirelessLink::Outcome::refuse, FakeWirelessLink::Outcome::refuse,
+                           FakeWirelessLink::Outcome::refuse};
         const PrintSendResult failed = kdstest::settle(
-            rig->sender.printReceipt(printDataFor(Json { { "linkType", "ble" }, { "mac", "AA" } })), rig->clock);
+            rig->sender.printReceipt(printDataFor(Json{{"linkType", "ble"}, {"mac", "AA"}})), rig->clock);
         QVERIFY(!failed.ok);
         QCOMPARE(rig->ble.attempts, 3);
     }
 
     void mapValuesOfTheWrongKind_failEveryAttempt()
     {
-        const PrintSendResult network
-            = print(printDataFor(Json { { "linkType", "network" }, { "address", "127.0.0.1" }, { "port", "9100" } }));
+        const PrintSendResult network =
+            print(printDataFor(Json{{"linkType", "network"}, {"address", "127.0.0.1"}, {"port", "9100"}}));
         QVERIFY(!network.ok);
         QVERIFY2(network.error.startsWith(u"网口打印异常："_s), qPrintable(network.error));
-        rig->spooler.printers = { u"POS"_s };
-        const PrintSendResult drive
-            = print(printDataFor(Json { { "linkType", "drive" }, { "name", "POS" }, { "paperWidth", "80" } }));
+        rig->spooler.printers = {u"POS"_s};
+        const PrintSendResult drive =
+            print(printDataFor(Json{{"linkType", "drive"}, {"name", "POS"}, {"paperWidth", "80"}}));
         QVERIFY(drive.error.startsWith(u"驱动打印异常："_s));
         QVERIFY(rig->spooler.jobs.isEmpty());
     }
 
     void driveCopies_goToTheNamedQueue()
     {
-        rig->spooler.printers = { u"Spool-1"_s };
-        QVERIFY(print(printDataFor(Json { { "connectionType", 0 }, { "name", "Spool-1" } }, 1, 2)).ok);
+        rig->spooler.printers = {u"Spool-1"_s};
+        QVERIFY(print(printDataFor(Json{{"connectionType", 0}, {"name", "Spool-1"}}, 1, 2)).ok);
         QCOMPARE(rig->spooler.jobs.size(), 2);
         QCOMPARE(rig->spooler.jobs[0].name, u"Spool-1"_s);
         // spoolerName before driverName before name
-        rig->spooler.printers = { u"B"_s };
-        QVERIFY(print(
-            printDataFor(Json { { "linkType", "usb" }, { "spoolerName", "" }, { "driverName", "B" }, { "name", "C" } }))
-                    .ok);
-        const PrintSendResult refused
-            = print(printDataFor(Json { { "linkType", "drive" }, { "name", "Missing" } }, 1, 2));
+        rig->spooler.printers = {u"B"_s};
+        QVERIFY(
+            print(printDataFor(Json{{"linkType", "usb"}, {"spoolerName", ""}, {"driverName", "B"}, {"name", "C"}})).ok);
+        const PrintSendResult refused = print(printDataFor(Json{{"linkType", "drive"}, {"name", "Missing"}}, 1, 2));
         QCOMPARE(refused.error, u"打印机未返回成功（驱动未找到/打印机离线/缺纸或开盖），第1份发送失败"_s);
     }
 
@@ -213,13 +209,13 @@ private Q_SLOTS:
     // Jobs of one printer run in call order, the second only after the first has answered.
     void jobsOfOnePrinter_runOneAfterAnother()
     {
-        rig->bluetooth.script = { FakeWirelessLink::Outcome::hold };
-        const Json map { { "linkType", "bluetooth" }, { "mac", "AA" } };
+        rig->bluetooth.script = {FakeWirelessLink::Outcome::hold};
+        const Json map{{"linkType", "bluetooth"}, {"mac", "AA"}};
         auto first = kdstest::shot(rig->sender.printReceipt(printDataFor(map, 1)));
         auto second = kdstest::shot(rig->sender.printReceipt(printDataFor(map, 2)));
         QTest::qWait(50);
         QCOMPARE(rig->bluetooth.attempts, 1);
-        QCOMPARE(rig->sender.queuedKeys(), QStringList { u"bluetooth@AA"_s });
+        QCOMPARE(rig->sender.queuedKeys(), QStringList{u"bluetooth@AA"_s});
         rig->bluetooth.releaseHeld();
         QTRY_VERIFY(first.isCompleted() && second.isCompleted());
         QCOMPARE(rig->bluetooth.sent.size(), 2);
@@ -231,13 +227,13 @@ private Q_SLOTS:
     {
         QTest::addColumn<Json>("printer");
         QTest::addColumn<QString>("key");
-        QTest::newRow("network") << Json { { "linkType", "network" }, { "address", "10.0.0.9" }, { "name", "A" } }
+        QTest::newRow("network") << Json{{"linkType", "network"}, {"address", "10.0.0.9"}, {"name", "A"}}
                                  << u"network@10.0.0.9"_s;
         QTest::newRow("ip when no address")
-            << Json { { "linkType", "network" }, { "ip", "10.0.0.8" } } << u"network@10.0.0.8"_s;
+            << Json{{"linkType", "network"}, {"ip", "10.0.0.8"}} << u"network@10.0.0.8"_s;
         QTest::newRow("empty address ends the search")
-            << Json { { "linkType", "network" }, { "address", "" }, { "ip", "x" } } << u"network@"_s;
-        QTest::newRow("drive by name") << Json { { "linkType", "drive" }, { "name", "P" } } << u"drive@P"_s;
+            << Json{{"linkType", "network"}, {"address", ""}, {"ip", "x"}} << u"network@"_s;
+        QTest::newRow("drive by name") << Json{{"linkType", "drive"}, {"name", "P"}} << u"drive@P"_s;
         QTest::newRow("nothing") << Json::object() << u"@"_s;
     }
     void printerKey()

@@ -57,34 +57,34 @@ private Q_SLOTS:
         QTest::addColumn<int>("offline");
         QTest::addColumn<bool>("inverted");
         QTest::addColumn<int>("queryType");
-        QTest::newRow("empty text") << QString() << QString() << -1 << QList<int> {} << 3 << false << 0;
+        QTest::newRow("empty text") << QString() << QString() << -1 << QList<int>{} << 3 << false << 0;
         QTest::newRow("keys before any section are generic")
-            << u"cover_open_bit = 4\n[other]\ncover_open_bit=6"_s << QString() << 4 << QList<int> {} << 3 << false << 0;
+            << u"cover_open_bit = 4\n[other]\ncover_open_bit=6"_s << QString() << 4 << QList<int>{} << 3 << false << 0;
         QTest::newRow("carriage returns, indents, comments")
             << u"\r\n  ; note\r\n# note\r\n [GENERIC] \r\n  COVER_OPEN_BIT = 0x4 \r\n"_s << QString() << 4
-            << QList<int> {} << 3 << false << 0;
+            << QList<int>{} << 3 << false << 0;
         QTest::newRow("a ; after a value is part of it")
-            << u"cover_open_bit=4 ; four"_s << QString() << -1 << QList<int> {} << 3 << false << 0;
+            << u"cover_open_bit=4 ; four"_s << QString() << -1 << QList<int>{} << 3 << false << 0;
         QTest::newRow("none and -1 switch off")
-            << u"cover_open_bit=none\noffline_bit=-1"_s << QString() << -1 << QList<int> {} << -1 << true << 0;
+            << u"cover_open_bit=none\noffline_bit=-1"_s << QString() << -1 << QList<int>{} << -1 << true << 0;
         QTest::newRow("word keeps default")
-            << u"cover_open_bit=four"_s << QString() << -1 << QList<int> {} << 3 << false << 0;
+            << u"cover_open_bit=four"_s << QString() << -1 << QList<int>{} << 3 << false << 0;
         QTest::newRow("bit list drops pieces that are no numbers")
-            << u"paper_out_bits=5, x, 6"_s << QString() << -1 << QList<int> { 5, 6 } << 3 << false << 0;
-        QTest::newRow("later key wins") << u"cover_open_bit=1\ncover_open_bit=2"_s << QString() << 2 << QList<int> {}
+            << u"paper_out_bits=5, x, 6"_s << QString() << -1 << QList<int>{5, 6} << 3 << false << 0;
+        QTest::newRow("later key wins") << u"cover_open_bit=1\ncover_open_bit=2"_s << QString() << 2 << QList<int>{}
                                         << 3 << false << 0;
         QTest::newRow("generic query type")
-            << u"query_type = Receive"_s << QString() << -1 << QList<int> {} << 3 << false << 1;
+            << u"query_type = Receive"_s << QString() << -1 << QList<int>{} << 3 << false << 1;
         QTest::newRow("brand inherits generic bits, not its query type")
             << u"query_type=receive\npaper_out_bits=1\noffline_bit=0\n[BRAND:Kt9]\ncover_open_bit=4"_s << u"KT9"_s << 4
-            << QList<int> { 1 } << 0 << true << 0;
+            << QList<int>{1} << 0 << true << 0;
         QTest::newRow("brand with empty list takes generic list")
-            << u"paper_out_bits=1,2\n[brand:kt9]\npaper_out_bits="_s << u"kt9"_s << -1 << QList<int> { 1, 2 } << 3
-            << false << 0;
+            << u"paper_out_bits=1,2\n[brand:kt9]\npaper_out_bits="_s << u"kt9"_s << -1 << QList<int>{1, 2} << 3 << false
+            << 0;
         QTest::newRow("unknown brand gets generic")
-            << u"cover_open_bit=1\n[brand:kt9]\ncover_open_bit=4"_s << u"zz"_s << 1 << QList<int> {} << 3 << false << 0;
+            << u"cover_open_bit=1\n[brand:kt9]\ncover_open_bit=4"_s << u"zz"_s << 1 << QList<int>{} << 3 << false << 0;
         QTest::newRow("brand key is not trimmed again")
-            << u"[brand: kt9]\ncover_open_bit=4"_s << u"kt9"_s << -1 << QList<int> {} << 3 << false << 0;
+            << u"[brand: kt9]\ncover_open_bit=4"_s << u"kt9"_s << -1 << QList<int>{} << 3 << false << 0;
     }
     void iniParsing()
     {
@@ -95,8 +95,8 @@ private Q_SLOTS:
         QFETCH(int, offline);
         QFETCH(bool, inverted);
         QFETCH(int, queryType);
-        const PrinterHardwareStatusConfig c
-            = PrinterHardwareStatusConfig::resolve(ini, brand.isEmpty() ? std::nullopt : std::optional<QString>(brand));
+        const PrinterHardwareStatusConfig c =
+            PrinterHardwareStatusConfig::resolve(ini, brand.isEmpty() ? std::nullopt : std::optional<QString>(brand));
         QCOMPARE(c.coverOpenBit, cover);
         QCOMPARE(c.paperOutBits, paper);
         QCOMPARE(c.offlineBit, offline);
@@ -107,7 +107,7 @@ private Q_SLOTS:
     void negativePaperBit_failsTheDecode()
     {
         PrinterHardwareStatusConfig c;
-        c.paperOutBits = { 5, -1 };
+        c.paperOutBits = {5, -1};
         QVERIFY_THROWS_EXCEPTION(std::invalid_argument, c.apply(0x12));
     }
 

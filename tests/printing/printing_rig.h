@@ -1,23 +1,23 @@
 #pragma once
 
 #include "core/log/app_log_queue.h"
-#include "records/kds_database.h"
-#include "records/log_dao.h"
-#include "fake_printer/fake_network_printer.h"
-#include "fake_printer/fake_printer_links.h"
 #include "engine/config/kds_config_notifier.h"
+#include "engine/orders/kds_state_notifier.h"
 #include "engine/printing/kds_print_content.h"
 #include "engine/printing/kds_print_provider.h"
-#include "engine/orders/kds_state_notifier.h"
 #include "engine/printing/print_failure_provider.h"
 #include "engine/printing/print_job_provider.h"
+#include "engine/printing/print_service.h"
 #include "engine/printing/printer_status_provider.h"
+#include "fake_printer/fake_network_printer.h"
+#include "fake_printer/fake_printer_links.h"
 #include "manual_clock.h"
 #include "merrow/core/awaitables.h"
 #include "merrow/core/exception_text.h"
 #include "merrow/device/peripheral_scanner.h"
 #include "merrow/device/printer_connector_native.h"
-#include "engine/printing/print_service.h"
+#include "records/kds_database.h"
+#include "records/log_dao.h"
 #include "shell_fakes/shell_fixture.h"
 
 #include <QCoreApplication>
@@ -70,13 +70,14 @@ inline void settle(QCoro::Task<void> task, ManualClock &clock, qint64 stepMs = 1
 // Starts a task and gives its value once there; a failure is reported and leaves the shot unset.
 template <typename T> merrow::OneShot<T> shot(QCoro::Task<T> task)
 {
-    return merrow::shotOf(std::move(task),
-        [](std::exception_ptr error) { qWarning("unexpected failure: %s", qPrintable(merrow::exceptionText(error))); });
+    return merrow::shotOf(std::move(task), [](std::exception_ptr error) {
+        qWarning("unexpected failure: %s", qPrintable(merrow::exceptionText(error)));
+    });
 }
 
 // A local printer row as the printer pages save it.
-inline kds::Printer localPrinter(
-    const QString &id, const QString &name, const QString &linkType, const QStringList &purposes)
+inline kds::Printer localPrinter(const QString &id, const QString &name, const QString &linkType,
+                                 const QStringList &purposes)
 {
     kds::Printer p;
     p.id = id;
@@ -106,8 +107,8 @@ struct PrintingRig
     {
         config = configStore.start();
         db = std::make_unique<kds::KdsDatabase>(databases.adapter(merrow::DatabaseCategory::base), clock);
-        service = std::make_unique<kds::KdsPrintService>(kds::KdsPrintService::Deps {
-            *config, state, jobs, status, sender, hub, *db, configStore.preferences, logQueue, clock });
+        service = std::make_unique<kds::KdsPrintService>(kds::KdsPrintService::Deps{
+            *config, state, jobs, status, sender, hub, *db, configStore.preferences, logQueue, clock});
     }
 
     void setPrinters(QList<kds::Printer> printers) { state.updateLocalPrinterList(std::move(printers)); }
@@ -129,12 +130,12 @@ struct PrintingRig
     FakeWirelessLink bluetooth;
     FakeWirelessLink ble;
     FakeSpooler spooler;
-    merrow::UnifiedPrintConnector connector { clock, bluetooth, ble, spooler };
-    merrow::PeripheralScannerHub scanner { connector, spooler };
-    kds::AppLogQueue logQueue { clock, [](QList<kds::LogEntry> e) { return kds::LogDao::insertBatch(std::move(e)); } };
-    kds::PrinterStatusNotifier status { state, connector, clock, logQueue, QString() };
-    kds::PrintService sender { connector, clock };
-    kds::PrintFailHub hub { clock };
+    merrow::UnifiedPrintConnector connector{clock, bluetooth, ble, spooler};
+    merrow::PeripheralScannerHub scanner{connector, spooler};
+    kds::AppLogQueue logQueue{clock, [](QList<kds::LogEntry> e) { return kds::LogDao::insertBatch(std::move(e)); }};
+    kds::PrinterStatusNotifier status{state, connector, clock, logQueue, QString()};
+    kds::PrintService sender{connector, clock};
+    kds::PrintFailHub hub{clock};
     std::unique_ptr<kds::KdsDatabase> db;
     std::unique_ptr<kds::KdsPrintService> service;
 };

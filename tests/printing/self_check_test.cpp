@@ -1,7 +1,7 @@
-#include "core/ui/dialog_service.h"
-#include "engine/printing/printer_self_check.h"
-#include "engine/printing/login_printer_check.h"
 #include "core/l10n/kds_texts.h"
+#include "core/ui/dialog_service.h"
+#include "engine/printing/login_printer_check.h"
+#include "engine/printing/printer_self_check.h"
 #include "merrow/core/awaitables.h"
 #include "merrow/platform/spooler_printing.h"
 #include "platform_fakes/fake_command_runner.h"
@@ -20,14 +20,14 @@ namespace {
 
 Printer drivePrinter(const QString &id, const QString &spooler)
 {
-    Printer p = kdstest::localPrinter(id, id, u"drive"_s, { u"kitchen"_s });
+    Printer p = kdstest::localPrinter(id, id, u"drive"_s, {u"kitchen"_s});
     p.spoolerName = spooler;
     return p;
 }
 
 Printer btPrinter(const QString &id, const QString &mac, const QString &link = u"bluetooth"_s)
 {
-    Printer p = kdstest::localPrinter(id, id, link, { u"kitchen"_s });
+    Printer p = kdstest::localPrinter(id, id, link, {u"kitchen"_s});
     p.mac = mac;
     return p;
 }
@@ -61,8 +61,8 @@ private Q_SLOTS:
         QVERIFY(healthy.listen() && paper.listen() && gone.listen());
         paper.setHealth(FakeNetworkPrinter::Health::paperOut);
         gone.refuse();
-        rig->spooler.printers = { u"POS-80 (副本 1)"_s };
-        rig->bluetooth.devices = { { u"P"_s, u"aa:bb"_s, true } };
+        rig->spooler.printers = {u"POS-80 (副本 1)"_s};
+        rig->bluetooth.devices = {{u"P"_s, u"aa:bb"_s, true}};
         Printer cloud = kdstest::localPrinter(u"cloud"_s, u"云"_s, u"cloud"_s, {});
         Printer unknown = kdstest::localPrinter(u"odd"_s, u"odd"_s, u"wifi"_s, {});
         Printer net = kdstest::networkPrinter(u"net"_s, healthy, {});
@@ -88,7 +88,7 @@ private Q_SLOTS:
         QHash<QString, PrinterSelfCheckResult> byKey;
         for (const auto &[key, result] : results)
             byKey.insert(key, result);
-        for (const char *ok : { "cloud", "odd", "net", "noaddr", "pos", "bt", "btnomac" })
+        for (const char *ok : {"cloud", "odd", "net", "noaddr", "pos", "bt", "btnomac"})
             QVERIFY2(byKey.value(QString::fromLatin1(ok)).isOk(), ok);
         QCOMPARE(byKey.value(u"paper"_s).category, SelfCheckCategory::other);
         QVERIFY(byKey.value(u"paper"_s).status->paperOut);
@@ -104,16 +104,16 @@ private Q_SLOTS:
 
     void run_bleAndProbes()
     {
-        rig->ble.devices = { { u"P"_s, u"11:22"_s, true } };
-        rig->bluetooth.devices = { { u"P"_s, u"11:22"_s, true } };
-        const PrinterSelfCheckResults ble = QCoro::waitFor(check->run({ btPrinter(u"le"_s, u"11:22"_s, u"ble"_s) }));
+        rig->ble.devices = {{u"P"_s, u"11:22"_s, true}};
+        rig->bluetooth.devices = {{u"P"_s, u"11:22"_s, true}};
+        const PrinterSelfCheckResults ble = QCoro::waitFor(check->run({btPrinter(u"le"_s, u"11:22"_s, u"ble"_s)}));
         QVERIFY(ble.first().second.isOk());
         QCOMPARE(rig->ble.sent.size(), 1);
         QCOMPARE(rig->bluetooth.sent.size(), 0);
         // A probe that does not go out within 5 s: not found.
-        rig->bluetooth.script = { FakeWirelessLink::Outcome::hang };
-        const PrinterSelfCheckResults hung
-            = kdstest::settle(check->run({ btPrinter(u"bt"_s, u"11:22"_s) }), rig->clock, 500);
+        rig->bluetooth.script = {FakeWirelessLink::Outcome::hang};
+        const PrinterSelfCheckResults hung =
+            kdstest::settle(check->run({btPrinter(u"bt"_s, u"11:22"_s)}), rig->clock, 500);
         QCOMPARE(hung.first().second.category, SelfCheckCategory::bluetoothNotFound);
     }
 
@@ -121,7 +121,7 @@ private Q_SLOTS:
     {
         Printer first = drivePrinter(u"same"_s, u"Nowhere"_s);
         Printer second = kdstest::localPrinter(u"same"_s, u"same"_s, u"cloud"_s, {});
-        const PrinterSelfCheckResults r = QCoro::waitFor(check->run({ first, second }));
+        const PrinterSelfCheckResults r = QCoro::waitFor(check->run({first, second}));
         QCOMPARE(r.size(), 1);
         QVERIFY(r.first().second.isOk());
         QVERIFY(QCoro::waitFor(check->run({})).isEmpty());
@@ -130,7 +130,7 @@ private Q_SLOTS:
     // The quick check before a driver test print compares whole names and keeps the system list 5 s.
     void checkDriverNow_exactNamesWithAFiveSecondList()
     {
-        rig->spooler.printers = { u"POS-80 (副本 1)"_s };
+        rig->spooler.printers = {u"POS-80 (副本 1)"_s};
         QVERIFY(!QCoro::waitFor(check->checkDriverNow(std::nullopt, u""_s, std::nullopt)));
         QCOMPARE(rig->spooler.listings, 0);
         QVERIFY(QCoro::waitFor(check->checkDriverNow(u"POS-80"_s, std::nullopt, std::nullopt)));
@@ -154,11 +154,11 @@ private Q_SLOTS:
         QCOMPARE(PrinterSelfCheckResult::failure(SelfCheckCategory::other, s).label(zh), u"状态异常：开盖、切刀异常"_s);
         QCOMPARE(PrinterSelfCheckResult::failure(SelfCheckCategory::offline, s).label(zh), u"离线"_s);
         QCOMPARE(PrinterSelfCheckResult::failure(SelfCheckCategory::other, std::nullopt, u"boom"_s).label(zh),
-            u"自检异常：boom"_s);
+                 u"自检异常：boom"_s);
         QCOMPARE(PrinterSelfCheckResult::failure().label(zh), u"异常"_s);
         QCOMPARE(PrinterSelfCheckResult::failure().categoryLabel(zh), u"其他"_s);
         QCOMPARE(PrinterSelfCheckResult::failure(SelfCheckCategory::driverMissing).toString(),
-            u"PrinterSelfCheckResult(level: error, category: driverMissing)"_s);
+                 u"PrinterSelfCheckResult(level: error, category: driverMissing)"_s);
     }
 
     void loginIdentification_data()
@@ -213,7 +213,7 @@ private Q_SLOTS:
         auto run = kdstest::shot([](LoginPrinterCheck &i, QList<Printer> p) -> QCoro::Task<bool> {
             co_await i.run(std::move(p));
             co_return true;
-        }(printerCheck, { offline, fine, missing }));
+        }(printerCheck, {offline, fine, missing}));
         QTRY_VERIFY(
             rig->databases.sandbox->logCapture->messages().join(u'\n').contains(u"[巡检] 登录后打印机巡检完成"_s));
         const QList<merrow::LogRecord> records = rig->databases.sandbox->logCapture->records();
@@ -235,7 +235,7 @@ private Q_SLOTS:
         DialogRequest *dialog = dialogs.current();
         QCOMPARE(dialog->title(), u"打印机巡检异常"_s);
         QVERIFY(!dialog->dismissible());
-        QCOMPARE(dialog->buttonTexts(), QStringList { u"知道了"_s });
+        QCOMPARE(dialog->buttonTexts(), QStringList{u"知道了"_s});
         const QString text = dialog->text();
         QVERIFY(text.startsWith(u"检测到以下打印机存在问题，请检查："_s));
         QVERIFY(text.indexOf(u"后厨"_s) < text.indexOf(u"标签"_s));
@@ -251,7 +251,7 @@ private Q_SLOTS:
         auto second = kdstest::shot([](LoginPrinterCheck &i, QList<Printer> p) -> QCoro::Task<bool> {
             co_await i.run(std::move(p));
             co_return true;
-        }(printerCheck, { offline }));
+        }(printerCheck, {offline}));
         QTRY_VERIFY(!rig->databases.sandbox->logCapture->records().isEmpty());
         rig->clock.advance(LoginPrinterCheck::kDialogDelayMs);
         QTRY_VERIFY(second.isCompleted());
@@ -283,7 +283,7 @@ private Q_SLOTS:
         kdstest::FakeCommandRunner runner(rig->clock);
         merrow::CupsSpooler cups(runner);
         runner.answer(u"lpstat"_s, u"-e"_s, u"Kitchen_80\n  Label 40 \n\nKitchen_80\n"_s);
-        QCOMPARE(QCoro::waitFor(cups.listPrinters()), (QStringList { u"Kitchen_80"_s, u"Label 40"_s }));
+        QCOMPARE(QCoro::waitFor(cups.listPrinters()), (QStringList{u"Kitchen_80"_s, u"Label 40"_s}));
         QCOMPARE(runner.calls().first().timeoutMs, merrow::kSpoolerListLimitMs);
 
         runner.answer(u"lp"_s, u"-d"_s, QString(), 0);
@@ -291,7 +291,7 @@ private Q_SLOTS:
         QVERIFY(kdstest::failureOf(cups.printRaw(hostile, QByteArray("\x1B\x40ticket"))).isEmpty());
         const merrow::CommandRequest lp = runner.calls().last();
         QCOMPARE(lp.program, u"lp"_s);
-        QCOMPARE(lp.arguments.mid(0, 4), (QStringList { u"-d"_s, hostile, u"-o"_s, u"raw"_s }));
+        QCOMPARE(lp.arguments.mid(0, 4), (QStringList{u"-d"_s, hostile, u"-o"_s, u"raw"_s}));
         QCOMPARE(lp.timeoutMs, merrow::kSpoolerPrintLimitMs);
 
         runner.answer(u"lp"_s, u"-d"_s, u"lp: The printer or class does not exist."_s, 1);
@@ -304,9 +304,9 @@ private Q_SLOTS:
     {
         kdstest::FakeCommandRunner runner(rig->clock);
         runner.answer(u"powershell"_s, u"Get-Printer"_s, u"POS-80\r\nPOS-80\r\n  Fax \r\n"_s);
-        QCOMPARE(QCoro::waitFor(merrow::powerShellPrinterNames(runner)), (QStringList { u"POS-80"_s, u"Fax"_s }));
+        QCOMPARE(QCoro::waitFor(merrow::powerShellPrinterNames(runner)), (QStringList{u"POS-80"_s, u"Fax"_s}));
         QCOMPARE(runner.calls().first().arguments,
-            (QStringList { u"-NoProfile"_s, u"-Command"_s, u"Get-Printer | Select-Object -ExpandProperty Name"_s }));
+                 (QStringList{u"-NoProfile"_s, u"-Command"_s, u"Get-Printer | Select-Object -ExpandProperty Name"_s}));
         runner.neverAnswer(u"powershell"_s);
         QVERIFY(kdstest::settle(merrow::powerShellPrinterNames(runner), rig->clock, 1000).isEmpty());
         runner.answer(u"powershell"_s, QString(), u"X"_s, 1);
@@ -327,7 +327,7 @@ private Q_SLOTS:
         FakeNetworkPrinter gone;
         QVERIFY(gone.listen());
         gone.refuse();
-        rig.state.updateLocalPrinterList({ kdstest::networkPrinter(u"后厨"_s, gone, { u"kitchen"_s }) });
+        rig.state.updateLocalPrinterList({kdstest::networkPrinter(u"后厨"_s, gone, {u"kitchen"_s})});
         rig.setMode(SysModelType::kds, u"kds"_s);
         rig.router->go(u"/kds/select-model"_s);
 

@@ -30,21 +30,21 @@ private Q_SLOTS:
         FakeNetworkPrinter paper;
         QVERIFY(healthy.listen() && paper.listen());
         paper.setHealth(FakeNetworkPrinter::Health::paperOut);
-        Printer upper = kdstest::networkPrinter(u"NETA"_s, healthy, { u"kitchen"_s });
+        Printer upper = kdstest::networkPrinter(u"NETA"_s, healthy, {u"kitchen"_s});
         upper.linkType = u"NET"_s;
-        Printer noAddress = kdstest::localPrinter(u"empty"_s, u"空地址"_s, u"network"_s, { u"kitchen"_s });
-        Printer disabled = kdstest::networkPrinter(u"off"_s, paper, { u"kitchen"_s });
+        Printer noAddress = kdstest::localPrinter(u"empty"_s, u"空地址"_s, u"network"_s, {u"kitchen"_s});
+        Printer disabled = kdstest::networkPrinter(u"off"_s, paper, {u"kitchen"_s});
         disabled.isEnabled = false;
-        Printer second = kdstest::networkPrinter(u"paper"_s, paper, { u"kitchen"_s });
-        rig->setPrinters({ upper, noAddress, disabled, second });
+        Printer second = kdstest::networkPrinter(u"paper"_s, paper, {u"kitchen"_s});
+        rig->setPrinters({upper, noAddress, disabled, second});
 
         rig->status.start();
         QVERIFY(rig->status.isPolling());
         QTRY_COMPARE(rig->status.state().size(), 3);
         QCOMPARE(rig->status.state().value(u"NETA"_s).summary(), u"正常"_s);
         QCOMPARE(rig->status.state().value(u"paper"_s).summary(), u"缺纸"_s);
-        QCOMPARE(
-            rig->status.state().value(u"空地址"_s), merrow::PrinterHardwareStatus::unsupported(u"打印机地址为空"_s));
+        QCOMPARE(rig->status.state().value(u"空地址"_s),
+                 merrow::PrinterHardwareStatus::unsupported(u"打印机地址为空"_s));
         QVERIFY(!rig->status.state().contains(u"off"_s));
         QCOMPARE(statusQueries(healthy), 1);
         QCOMPARE(statusQueries(paper), 1);
@@ -75,12 +75,11 @@ private Q_SLOTS:
     {
         FakeNetworkPrinter printer;
         QVERIFY(printer.listen());
-        const Json map { { "linkType", "network" }, { "address", printer.host() }, { "port", printer.port() },
-            { "name", "A" } };
+        const Json map{{"linkType", "network"}, {"address", printer.host()}, {"port", printer.port()}, {"name", "A"}};
         const std::optional<merrow::PrinterHardwareStatus> asked = QCoro::waitFor(rig->status.checkBeforePrint(map));
         QVERIFY(asked && asked->supported);
         QCOMPARE(rig->status.state().value(u"A"_s).summary(), u"正常"_s);
-        for (const char *link : { "net", "NET", "Network", "bluetooth" }) {
+        for (const char *link : {"net", "NET", "Network", "bluetooth"}) {
             Json other = map;
             other["linkType"] = link;
             QVERIFY(!QCoro::waitFor(rig->status.checkBeforePrint(other)));
@@ -93,8 +92,8 @@ private Q_SLOTS:
         Json textPort = map;
         textPort["port"] = QString::number(printer.port());
         textPort.erase("name");
-        const std::optional<merrow::PrinterHardwareStatus> other
-            = QCoro::waitFor(rig->status.checkBeforePrint(textPort));
+        const std::optional<merrow::PrinterHardwareStatus> other =
+            QCoro::waitFor(rig->status.checkBeforePrint(textPort));
         QVERIFY(other);
         QCOMPARE(statusQueries(printer), 1);
         QVERIFY(rig->status.state().contains(printer.host())); // filed under the address without a name
@@ -105,16 +104,16 @@ private Q_SLOTS:
     void bluetoothPoller_retriesOfflinePrintersUntilTheyAnswer()
     {
         PrinterBluetoothStatusNotifier poller(rig->state, rig->connector, rig->scanner, rig->clock, rig->logQueue);
-        Printer found = kdstest::localPrinter(u"bt1"_s, u"蓝牙一"_s, u"bluetooth"_s, { u"kitchen"_s });
+        Printer found = kdstest::localPrinter(u"bt1"_s, u"蓝牙一"_s, u"bluetooth"_s, {u"kitchen"_s});
         found.mac = u"AA:BB:CC"_s;
-        Printer away = kdstest::localPrinter(u"bt2"_s, u"蓝牙二"_s, u"bluetooth"_s, { u"kitchen"_s });
+        Printer away = kdstest::localPrinter(u"bt2"_s, u"蓝牙二"_s, u"bluetooth"_s, {u"kitchen"_s});
         away.mac = u"DD:EE:FF"_s;
-        Printer noMac = kdstest::localPrinter(u"bt3"_s, u"蓝牙三"_s, u"bluetooth"_s, { u"kitchen"_s });
-        Printer ble = kdstest::localPrinter(u"le1"_s, u"低功耗"_s, u"ble"_s, { u"kitchen"_s });
+        Printer noMac = kdstest::localPrinter(u"bt3"_s, u"蓝牙三"_s, u"bluetooth"_s, {u"kitchen"_s});
+        Printer ble = kdstest::localPrinter(u"le1"_s, u"低功耗"_s, u"ble"_s, {u"kitchen"_s});
         ble.mac = u"11:22"_s;
-        rig->setPrinters({ found, away, noMac, ble });
-        rig->bluetooth.devices = { { u"P1"_s, u"aa:bb:cc"_s, true } };
-        rig->ble.devices = { { u"P2"_s, u"11:22"_s, true } };
+        rig->setPrinters({found, away, noMac, ble});
+        rig->bluetooth.devices = {{u"P1"_s, u"aa:bb:cc"_s, true}};
+        rig->ble.devices = {{u"P2"_s, u"11:22"_s, true}};
 
         poller.start();
         QTRY_COMPARE(poller.state().size(), 4);
@@ -124,12 +123,12 @@ private Q_SLOTS:
         // A BLE printer is looked for by a BLE scan and probed over BLE.
         QCOMPARE(poller.statusOf(u"le1"_s), std::optional<bool>(true));
         QCOMPARE(rig->ble.sent.size(), 1);
-        QCOMPARE(kdstest::readEscPos(rig->ble.sent[0].bytes).sensorQueries, QList<int> { 1 });
+        QCOMPARE(kdstest::readEscPos(rig->ble.sent[0].bytes).sensorQueries, QList<int>{1});
         QCOMPARE(poller.retryingKeys().size(), 2);
         QCOMPARE(poller.statusOf(u"nobody"_s), std::nullopt);
 
         // The printer comes back: the next probe finds it and its retry stops.
-        rig->bluetooth.devices.append({ u"P3"_s, u"dd:ee:ff"_s, true });
+        rig->bluetooth.devices.append({u"P3"_s, u"dd:ee:ff"_s, true});
         const int scansBefore = rig->bluetooth.scans;
         rig->clock.advance(PrinterBluetoothStatusNotifier::kRetryMs);
         QTRY_COMPARE(poller.statusOf(u"bt2"_s), std::optional<bool>(true));
@@ -151,10 +150,10 @@ private Q_SLOTS:
     void bluetoothProbe_timesOutAfterFiveSeconds()
     {
         PrinterBluetoothStatusNotifier poller(rig->state, rig->connector, rig->scanner, rig->clock, rig->logQueue);
-        Printer p = kdstest::localPrinter(u"bt"_s, u"蓝牙"_s, u"bluetooth"_s, { u"kitchen"_s });
+        Printer p = kdstest::localPrinter(u"bt"_s, u"蓝牙"_s, u"bluetooth"_s, {u"kitchen"_s});
         p.mac = u"AA"_s;
-        rig->bluetooth.devices = { { u"P"_s, u"AA"_s, true } };
-        rig->bluetooth.script = { FakeWirelessLink::Outcome::hang };
+        rig->bluetooth.devices = {{u"P"_s, u"AA"_s, true}};
+        rig->bluetooth.script = {FakeWirelessLink::Outcome::hang};
         const bool online = kdstest::settle(poller.checkPrinter(p), rig->clock, 500);
         QVERIFY(!online);
         QVERIFY(rig->clock.monotonicMs() >= PrinterBluetoothStatusNotifier::kProbeLimitMs);

@@ -31,9 +31,9 @@ PrintDataContext sampleContext()
     c.salesAmt = u"116.00"_s;
     c.doPrintTime = u"2026-08-15 12:00:00"_s;
     c.items = {
-        PrintItemRow { u"红烧肉"_s, 1, u"份"_s, 58, u"少油"_s, QString(), {} },
-        PrintItemRow { u"清炒时蔬"_s, 1, u"份"_s, 28, QString(), QString(), {} },
-        PrintItemRow { u"米饭"_s, 2, u"碗"_s, 3, QString(), QString(), {} },
+        PrintItemRow{u"红烧肉"_s, 1, u"份"_s, 58, u"少油"_s, QString(), {}},
+        PrintItemRow{u"清炒时蔬"_s, 1, u"份"_s, 28, QString(), QString(), {}},
+        PrintItemRow{u"米饭"_s, 2, u"碗"_s, 3, QString(), QString(), {}},
     };
     return c;
 }
@@ -149,14 +149,14 @@ private Q_SLOTS:
         QVERIFY(back.problems.isEmpty());
         QCOMPARE(back.templates, defaults);
 
-        PrintTemplate t = withLines({ itemRow() });
+        PrintTemplate t = withLines({itemRow()});
         t.lines[0].attrFontSize = PrintFontSize::normal;
         PrintAreaElement logo;
         logo.type = PrintAreaElementType::image;
         logo.data = u"iVBOR"_s;
         logo.widthMm = 30.5;
-        t.footer.elements = { logo };
-        const PrintTemplateMap custom { { u"custom"_s, { t } } };
+        t.footer.elements = {logo};
+        const PrintTemplateMap custom{{u"custom"_s, {t}}};
         const QString customText = PrintTemplateManager::templatesToJson(custom);
         QVERIFY(customText.contains(uR"("attrFontSize":0,"addFontSize":null)"_s));
         QVERIFY(customText.contains(
@@ -192,7 +192,7 @@ private Q_SLOTS:
             u"打印时间: 2026-08-15 12:00:00"_s,
         };
         QCOMPARE(contents(r), expected);
-        const QList<int> sources = { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 10, 10, 10, 11, 12, 13, 14, 15 };
+        const QList<int> sources = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 10, 10, 10, 11, 12, 13, 14, 15};
         for (int i = 0; i < r.lines.size(); ++i)
             QCOMPARE(r.lines[i].sourceIndex, sources[i]);
         QCOMPARE(r.lines[0].fontSize, PrintFontSize::large);
@@ -221,8 +221,8 @@ private Q_SLOTS:
         QFETCH(int, columns);
         PrintTemplateLine sep;
         sep.type = PrintLineType::separator;
-        QCOMPARE(contents(PrintTemplateRenderer::render(withLines({ sep }, width), {})),
-            QStringList { QString(columns, u'-') });
+        QCOMPARE(contents(PrintTemplateRenderer::render(withLines({sep}, width), {})),
+                 QStringList{QString(columns, u'-')});
     }
 
     void itemRows_data()
@@ -231,21 +231,21 @@ private Q_SLOTS:
         QTest::addColumn<bool>("showPrice");
         QTest::addColumn<int>("width");
         QTest::addColumn<QStringList>("lines");
-        QTest::newRow("whole quantity without unit") << PrintItemRow { u"饭"_s, 2.0, {}, 0, {}, {}, {} } << false << 80
-                                                     << QStringList { u"饭"_s + spaces(44) + u"x2"_s };
-        QTest::newRow("half") << PrintItemRow { u"汤"_s, 0.5, {}, 0, {}, {}, {} } << false << 80
-                              << QStringList { u"汤"_s + spaces(42) + u"x0.5"_s };
-        QTest::newRow("price shown") << PrintItemRow { u"肉"_s, 1, u"份"_s, 58, {}, {}, {} } << true << 80
-                                     << QStringList { u"肉"_s + spaces(35) + u"x1 份 58.00"_s };
-        QTest::newRow("no price at 0") << PrintItemRow { u"肉"_s, 1, u"份"_s, 0, {}, {}, {} } << true << 80
-                                       << QStringList { u"肉"_s + spaces(41) + u"x1 份"_s };
-        QTest::newRow("long name splits on 58 mm") << PrintItemRow { QString(14, QChar(0x5473)), 1, u"份"_s, 0, {}, {},
-            {} } << false << 58 << QStringList { QString(14, QChar(0x5473)), u"x1 份"_s };
+        QTest::newRow("whole quantity without unit") << PrintItemRow{u"饭"_s, 2.0, {}, 0, {}, {}, {}} << false << 80
+                                                     << QStringList{u"饭"_s + spaces(44) + u"x2"_s};
+        QTest::newRow("half") << PrintItemRow{u"汤"_s, 0.5, {}, 0, {}, {}, {}} << false << 80
+                              << QStringList{u"汤"_s + spaces(42) + u"x0.5"_s};
+        QTest::newRow("price shown") << PrintItemRow{u"肉"_s, 1, u"份"_s, 58, {}, {}, {}} << true << 80
+                                     << QStringList{u"肉"_s + spaces(35) + u"x1 份 58.00"_s};
+        QTest::newRow("no price at 0") << PrintItemRow{u"肉"_s, 1, u"份"_s, 0, {}, {}, {}} << true << 80
+                                       << QStringList{u"肉"_s + spaces(41) + u"x1 份"_s};
+        QTest::newRow("long name splits on 58 mm")
+            << PrintItemRow{QString(14, QChar(0x5473)), 1, u"份"_s, 0, {}, {}, {}} << false << 58
+            << QStringList{QString(14, QChar(0x5473)), u"x1 份"_s};
         QTest::newRow("tastes, remark and add-ons")
-            << PrintItemRow { u"面"_s, 1, {}, 0, u"少辣"_s, u"微辣、加麻"_s, { u"加蛋*1"_s, u"加肠*2"_s } } << false
-            << 80
-            << QStringList { u"面"_s + spaces(44) + u"x1"_s, u"  口味: 微辣、加麻"_s, u"  备注: 少辣"_s,
-                   u"  + 加蛋*1"_s, u"  + 加肠*2"_s };
+            << PrintItemRow{u"面"_s, 1, {}, 0, u"少辣"_s, u"微辣、加麻"_s, {u"加蛋*1"_s, u"加肠*2"_s}} << false << 80
+            << QStringList{u"面"_s + spaces(44) + u"x1"_s, u"  口味: 微辣、加麻"_s, u"  备注: 少辣"_s, u"  + 加蛋*1"_s,
+                           u"  + 加肠*2"_s};
     }
     void itemRows()
     {
@@ -256,8 +256,8 @@ private Q_SLOTS:
         PrintTemplateLine row = itemRow();
         row.showPrice = showPrice;
         PrintDataContext c;
-        c.items = { item };
-        const RenderedPrint r = PrintTemplateRenderer::render(withLines({ row }, width), c);
+        c.items = {item};
+        const RenderedPrint r = PrintTemplateRenderer::render(withLines({row}, width), c);
         QCOMPARE(contents(r), lines);
         if (lines.size() == 2 && !lines[1].startsWith(u' ')) {
             QCOMPARE(r.lines[1].align, PrintAlign::right);
@@ -280,8 +280,8 @@ private Q_SLOTS:
         QFETCH(PrintFontSize, size);
         QFETCH(int, fit);
         PrintDataContext c;
-        c.items = { PrintItemRow { u"红烧肉"_s, 1, u"份"_s, 0, {}, {}, {} } };
-        const RenderedPrint r = PrintTemplateRenderer::render(withLines({ itemRow(size) }), c);
+        c.items = {PrintItemRow{u"红烧肉"_s, 1, u"份"_s, 0, {}, {}, {}}};
+        const RenderedPrint r = PrintTemplateRenderer::render(withLines({itemRow(size)}), c);
         QCOMPARE(r.lines.size(), 1);
         QCOMPARE(PrintTemplateRenderer::displayWidth(r.lines[0].content), fit);
         QCOMPARE(r.lines[0].fontSize, size);
@@ -293,15 +293,15 @@ private Q_SLOTS:
         row.showRemark = false;
         row.attrFontSize = PrintFontSize::large;
         PrintDataContext c;
-        c.items = { PrintItemRow { u"面"_s, 1, {}, 0, u"少油"_s, u"微辣"_s, {} } };
-        const RenderedPrint r = PrintTemplateRenderer::render(withLines({ row }), c);
+        c.items = {PrintItemRow{u"面"_s, 1, {}, 0, u"少油"_s, u"微辣"_s, {}}};
+        const RenderedPrint r = PrintTemplateRenderer::render(withLines({row}), c);
         QCOMPARE(r.lines.size(), 2);
         QCOMPARE(r.lines[1].content, u"  口味: 微辣"_s);
         QCOMPARE(r.lines[1].fontSize, PrintFontSize::large);
         QVERIFY(!r.lines[1].bold);
         // Two item rows print the dishes twice; none prints none.
-        QCOMPARE(PrintTemplateRenderer::render(withLines({ itemRow(), itemRow() }), c).lines.size(), 6);
-        QVERIFY(PrintTemplateRenderer::render(withLines({ itemRow() }), {}).lines.isEmpty());
+        QCOMPARE(PrintTemplateRenderer::render(withLines({itemRow(), itemRow()}), c).lines.size(), 6);
+        QVERIFY(PrintTemplateRenderer::render(withLines({itemRow()}), {}).lines.isEmpty());
     }
 
     void fieldAndTextLines()
@@ -321,11 +321,11 @@ private Q_SLOTS:
         PrintDataContext c;
         c.salesNo = u"S1"_s;
         const RenderedPrint r = PrintTemplateRenderer::render(
-            withLines({ field(u"personNum"_s, u"人数"_s), field(u"salesNo"_s, u"单号"_s), field(u"salesNo"_s, u""_s),
-                field(u"itemRemark"_s, u"备注"_s), text, emptyText, field(u"itemHeader"_s, u""_s) }),
+            withLines({field(u"personNum"_s, u"人数"_s), field(u"salesNo"_s, u"单号"_s), field(u"salesNo"_s, u""_s),
+                       field(u"itemRemark"_s, u"备注"_s), text, emptyText, field(u"itemHeader"_s, u""_s)}),
             c);
         QCOMPARE(contents(r),
-            (QStringList { u"单号: S1"_s, u"S1"_s, u"请尽快出餐"_s, u"商品名称"_s + spaces(36) + u"数量"_s }));
+                 (QStringList{u"单号: S1"_s, u"S1"_s, u"请尽快出餐"_s, u"商品名称"_s + spaces(36) + u"数量"_s}));
         QCOMPARE(r.lines[0].sourceIndex, 1);
         QCOMPARE(r.lines[3].sourceIndex, 6);
         QCOMPARE(c.valueOf(u"itemHeader"_s), QString());
@@ -359,8 +359,8 @@ private Q_SLOTS:
         hello.text = u"欢迎光临"_s;
         hello.bold = true;
         PrintTemplate t = withLines({}, paper);
-        t.header.elements = { logo, empty, hello };
-        t.footer.elements = { hello };
+        t.header.elements = {logo, empty, hello};
+        t.footer.elements = {hello};
         const RenderedPrint r = PrintTemplateRenderer::render(t, {});
         QCOMPARE(r.lines.size(), 3);
         QCOMPARE(r.lines[0].widthMm, std::optional<double>(printed));

@@ -3,14 +3,14 @@
 // typed quantity, the batch (its frame the same as the normal board's table out), the more menu per stage,
 // returns without staff, the double tap, and the cook's input kept when a write is refused or dropped.
 #include "../engine/engine_rig.h"
+#include "core/l10n/kds_texts.h"
 #include "core/router/router.h"
 #include "core/ui/dialog_service.h"
+#include "engine/orders/kds_refresh_service.h"
+#include "engine/session/kds_connection_notifier.h"
 #include "features/shared/board/kds_board_actions.h"
 #include "features/shared/board/kds_board_dialogs.h"
-#include "engine/orders/kds_refresh_service.h"
 #include "features/split/kds_split_board_controller.h"
-#include "engine/session/kds_connection_notifier.h"
-#include "core/l10n/kds_texts.h"
 #include "log_capture.h"
 #include "test_registry.h"
 
@@ -248,14 +248,16 @@ private Q_SLOTS:
         Salesh m;
         m.id = u"M"_s;
         m.channel = u"EL"_s;
-        rig.engine.state.updateShowData({.showSalesOrderList = Pages<Salesh>{{a}}, .showSalesMakeList = Pages<Salesh>{{m}}});
+        rig.engine.state.updateShowData(
+            {.showSalesOrderList = Pages<Salesh>{{a}}, .showSalesMakeList = Pages<Salesh>{{m}}});
         QCOMPARE(b.channelChips().size(), 2);
         QCOMPARE(b.groupTileModel().rowCount(), 1);
         b.selectChannel(1);
         QVERIFY(!b.isEmpty());
         rig.engine.configure([](KdsConfig &c) { c.isStand = true; });
         b.setMakeStatus(1);
-        rig.engine.state.updateShowData({.showSalesOrderList = Pages<Salesh>{{a}}, .showSalesMakeList = Pages<Salesh>{{m}}});
+        rig.engine.state.updateShowData(
+            {.showSalesOrderList = Pages<Salesh>{{a}}, .showSalesMakeList = Pages<Salesh>{{m}}});
         // Making view: the making list, filtered by the chosen channel (MT): nothing.
         QVERIFY(b.isEmpty());
         QCOMPARE(b.emptyText(), u"暂无订单"_s);
@@ -594,7 +596,8 @@ private Q_SLOTS:
             const auto line = [](const QString &id, const QString &spu, const QString &created) {
                 return dishMap(id, u"O"_s + id, created, [spu](Json &m) { m["spuId"] = spu; });
             };
-            rig.seed({line(u"L1"_s, u"S1"_s, u"2024-05-01 11:59:00"_s), line(u"L3"_s, u"S2"_s, u"2024-05-01 12:09:00"_s),
+            rig.seed({line(u"L1"_s, u"S1"_s, u"2024-05-01 11:59:00"_s),
+                      line(u"L3"_s, u"S2"_s, u"2024-05-01 12:09:00"_s),
                       line(u"L2"_s, u"S2"_s, u"2024-05-01 12:01:00"_s)});
             QVERIFY(b.selection().selectedSpu);
             const QString before = b.selection().selectedSpu->spuId.value_or(QString());

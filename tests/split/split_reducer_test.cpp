@@ -1,9 +1,9 @@
 // The split board's pure rules without a window or an engine: attribute groups, the check of the
 // selection after every change of the display state (per view), what each event resets, the paging, the
 // panel width, the typed quantities that follow a line's maximum, and the line cards' colours.
+#include "core/l10n/kds_texts.h"
 #include "features/split/kds_split_reducer.h"
 #include "features/split/kds_split_rows.h"
-#include "core/l10n/kds_texts.h"
 #include "test_registry.h"
 
 #include <QTest>
@@ -148,11 +148,21 @@ private Q_SLOTS:
         QTest::addColumn<double>("matchQty");
         QTest::addColumn<QString>("expectedName");
         QTest::addColumn<bool>("ticksKept");
-        QTest::newRow("nothing selected: first with quantity") << "" << "" << "" << 2.0 << "第一" << false;
-        QTest::newRow("found by spuId") << "S2" << "" << "" << 2.0 << "第二" << true;
-        QTest::newRow("found by spuCode") << "" << "K2" << "" << 2.0 << "第二" << true;
-        QTest::newRow("found by name") << "" << "" << "第二" << 2.0 << "第二" << true;
-        QTest::newRow("ran out: first with quantity") << "S2" << "" << "" << 0.0 << "第一" << false;
+        QTest::newRow("nothing selected: first with quantity") << ""
+                                                               << ""
+                                                               << "" << 2.0 << "第一" << false;
+        QTest::newRow("found by spuId") << "S2"
+                                        << ""
+                                        << "" << 2.0 << "第二" << true;
+        QTest::newRow("found by spuCode") << ""
+                                          << "K2"
+                                          << "" << 2.0 << "第二" << true;
+        QTest::newRow("found by name") << ""
+                                       << ""
+                                       << "第二" << 2.0 << "第二" << true;
+        QTest::newRow("ran out: first with quantity") << "S2"
+                                                      << ""
+                                                      << "" << 0.0 << "第一" << false;
     }
     void recheckByDish()
     {
@@ -373,12 +383,18 @@ private Q_SLOTS:
         QTest::addColumn<double>("maximum");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("storedAfter"); // "-" nothing stored
-        QTest::newRow("untyped follows 3") << "-" << 3.0 << "3" << "-";
-        QTest::newRow("untyped follows 5") << "-" << 5.0 << "5" << "-";
-        QTest::newRow("typed 2, max falls to 1") << "2" << 1.0 << "1" << "1";
-        QTest::newRow("typed 2, max rises to 5") << "2" << 5.0 << "2" << "2";
-        QTest::newRow("cleared stays empty") << "" << 3.0 << "" << "";
-        QTest::newRow("weighed max") << "-" << 2.5 << "2.5" << "-";
+        QTest::newRow("untyped follows 3") << "-" << 3.0 << "3"
+                                           << "-";
+        QTest::newRow("untyped follows 5") << "-" << 5.0 << "5"
+                                           << "-";
+        QTest::newRow("typed 2, max falls to 1") << "2" << 1.0 << "1"
+                                                 << "1";
+        QTest::newRow("typed 2, max rises to 5") << "2" << 5.0 << "2"
+                                                 << "2";
+        QTest::newRow("cleared stays empty") << "" << 3.0 << ""
+                                             << "";
+        QTest::newRow("weighed max") << "-" << 2.5 << "2.5"
+                                     << "-";
     }
     void typedQuantities()
     {

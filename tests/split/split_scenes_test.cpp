@@ -2,9 +2,9 @@
 // with the panel open, a ticked line, a typed quantity and an overdue line. Each frame is written to
 // screenshots/ beside the test program for review; the test fails on any QML warning.
 #include "core/router/router.h"
-#include "features/split/kds_split_board_controller.h"
 #include "engine/config/kds_config_notifier.h"
 #include "engine/orders/kds_state_notifier.h"
+#include "features/split/kds_split_board_controller.h"
 #include "shell_fakes/shell_stage.h"
 #include "test_registry.h"
 
@@ -53,7 +53,7 @@ struct SceneData
 SceneData sceneData()
 {
     const QStringList names{u"宫保鸡丁"_s, u"鱼香肉丝"_s, u"麻婆豆腐"_s, u"回锅肉"_s, u"拍黄瓜"_s, u"凉拌木耳"_s,
-                            u"米饭"_s,     u"炸酱面"_s,   u"酸梅汤"_s,   u"豆浆"_s,   u"水煮鱼"_s,   u"干锅花菜"_s};
+                            u"米饭"_s,     u"炸酱面"_s,   u"酸梅汤"_s,   u"豆浆"_s,   u"水煮鱼"_s, u"干锅花菜"_s};
     const QList<KdsLine> first{
         sceneLine(u"L1"_s, names[0], 3, u"A01"_s, 25,
                   [](SalesDetail &d) {
@@ -79,7 +79,8 @@ SceneData sceneData()
         dish.spuId = u"S-"_s + names[i];
         dish.itemName = names[i];
         QList<KdsLine> &lines = sceneMaking ? dish.salesMakeList : dish.salesDetailList;
-        lines = i == 0 ? first : QList<KdsLine>{sceneLine(u"D%1"_s.arg(i), names[i], 1 + i % 3, u"B0%1"_s.arg(i % 5), i)};
+        lines =
+            i == 0 ? first : QList<KdsLine>{sceneLine(u"D%1"_s.arg(i), names[i], 1 + i % 3, u"B0%1"_s.arg(i % 5), i)};
         for (const KdsLine &l : lines) {
             dish.outNum += l->outNum;
             dish.productionNum += l->productionNum;
@@ -104,7 +105,8 @@ SceneData sceneData()
         table.salesId = u"O%1"_s.arg(t);
         table.showTableName = table.tableName = u"A0%1"_s.arg(t + 1);
         table.createdTime = u"2024-05-01 12:30:45"_s;
-        table.salesDetailList = t == 0 ? first : QList<KdsLine>{sceneLine(u"T%1"_s.arg(t), names[t], 2, table.tableName, t)};
+        table.salesDetailList =
+            t == 0 ? first : QList<KdsLine>{sceneLine(u"T%1"_s.arg(t), names[t], 2, table.tableName, t)};
         for (const KdsLine &l : table.salesDetailList) {
             table.outNum += l->outNum;
             table.productionNum += l->productionNum;
@@ -163,8 +165,8 @@ private Q_SLOTS:
         QTest::addColumn<QSize>("size");
         for (const int view : {0, 1, 2}) {
             for (const int stage : {0, 1}) {
-                const QString name = QStringList{u"dish"_s, u"table"_s, u"order"_s}.at(view)
-                                     + (stage ? u"_making"_s : u"_queue"_s);
+                const QString name =
+                    QStringList{u"dish"_s, u"table"_s, u"order"_s}.at(view) + (stage ? u"_making"_s : u"_queue"_s);
                 QTest::newRow(qPrintable(name + u"@1280x720"_s)) << view << stage << QSize(1280, 720);
                 QTest::newRow(qPrintable(name + u"@1920x1080"_s)) << view << stage << QSize(1920, 1080);
             }
@@ -228,7 +230,8 @@ private Q_SLOTS:
 
         const QString dir = QCoreApplication::applicationDirPath() + u"/screenshots"_s;
         QDir().mkpath(dir);
-        const QString name = QStringList{u"dish"_s, u"table"_s, u"order"_s}.at(view) + (makeStatus ? u"_making"_s : u"_queue"_s);
+        const QString name =
+            QStringList{u"dish"_s, u"table"_s, u"order"_s}.at(view) + (makeStatus ? u"_making"_s : u"_queue"_s);
         QVERIFY(frame.save(u"%1/split_%2_%3x%4.png"_s.arg(dir, name).arg(size.width()).arg(size.height())));
     }
 

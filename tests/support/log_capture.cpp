@@ -8,8 +8,7 @@ class CaptureOutput final : public merrow::LogOutput
 public:
     explicit CaptureOutput(std::weak_ptr<LogCapture> capture)
         : m_capture(std::move(capture))
-    {
-    }
+    { }
     QCoro::Task<void> output(merrow::LogRecord record) override
     {
         if (const std::shared_ptr<LogCapture> capture = m_capture.lock())

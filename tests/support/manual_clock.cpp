@@ -62,8 +62,7 @@ public:
 
 ManualClock::ManualClock()
     : ManualClock(QDateTime(QDate(2026, 12, 14), QTime(9, 30, 0)))
-{
-}
+{ }
 
 ManualClock::ManualClock(const QDateTime &start)
 {

@@ -6,8 +6,7 @@
 
 // Lets QCOMPARE print JSON values when they differ.
 namespace QTest {
-template<>
-inline char *toString(const Json &value)
+template <> inline char *toString(const Json &value)
 {
     return qstrdup(value.dump().c_str());
 }
@@ -20,8 +19,7 @@ inline Json operator""_json_o(const char *text, std::size_t n)
 
 namespace QTest {
 // Readable failures for the optional fields of the records.
-template<typename T>
-char *toString(const std::optional<T> &value)
+template <typename T> char *toString(const std::optional<T> &value)
 {
     if (!value)
         return qstrdup("nothing");

@@ -18,6 +18,6 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <qcoro/qcorotask.h>
-#include <nlohmann/json.hpp>

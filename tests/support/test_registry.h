@@ -14,14 +14,11 @@ std::vector<std::pair<const char *, TestFactory>> &testRegistry();
 
 struct TestRegistration
 {
-    TestRegistration(const char *name, TestFactory factory)
-    {
-        testRegistry().emplace_back(name, std::move(factory));
-    }
+    TestRegistration(const char *name, TestFactory factory) { testRegistry().emplace_back(name, std::move(factory)); }
 };
 
 } // namespace kdstest
 
-#define KDS_TEST_CLASS(Class)                                                                                         \
-    static const ::kdstest::TestRegistration kds_test_registration_##Class(                                          \
+#define KDS_TEST_CLASS(Class)                                                                                          \
+    static const ::kdstest::TestRegistration kds_test_registration_##Class(                                            \
         #Class, [] { return std::unique_ptr<QObject>(new Class); });

@@ -37,15 +37,15 @@ private Q_SLOTS:
         socket.open(QUrl(u"ws://127.0.0.1:%1/?deviceType=KDS"_s.arg(cashier.port())));
         QVERIFY(connected.wait(5000));
 
-        const Json misspelt = ask(socket, Json{{"bizType", "LOADDATE"}, {"uniqueSwapId", "17"},
-                                               {"data", Json{{"content", "*"}}}});
+        const Json misspelt =
+            ask(socket, Json{{"bizType", "LOADDATE"}, {"uniqueSwapId", "17"}, {"data", Json{{"content", "*"}}}});
         QCOMPARE(misspelt.value("success", true), false);
         QCOMPARE(misspelt.value("msg", std::string()), std::string("未知的业务类型: LOADDATE"));
         QCOMPARE(misspelt.value("uniqueSwapId", std::string()), std::string("17"));
 
         // What the restaurant knows is still answered.
-        const Json known = ask(socket, Json{{"bizType", "LOADDATA"}, {"uniqueSwapId", "18"},
-                                            {"data", Json{{"content", "*"}}}});
+        const Json known =
+            ask(socket, Json{{"bizType", "LOADDATA"}, {"uniqueSwapId", "18"}, {"data", Json{{"content", "*"}}}});
         QCOMPARE(known.value("success", false), true);
     }
 

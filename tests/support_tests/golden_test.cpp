@@ -30,8 +30,7 @@ class Part : public QObject
 public:
     explicit Part(QObject *owner)
         : m_owner(owner)
-    {
-    }
+    { }
     QString label() const { return u"桌 A12"_s; }
     QObject *owner() const { return m_owner; }
 

@@ -29,8 +29,7 @@ class PadController : public DialogContentController
 public:
     explicit PadController(int max)
         : m_max(max)
-    {
-    }
+    { }
     int quantity() const { return m_quantity; }
     void press(int digit) { m_quantity = std::min(m_max, m_quantity * 10 + digit); }
     // "OK" on the pad itself: the same answer as the dialog's confirm button.
@@ -224,8 +223,8 @@ private Q_SLOTS:
         QCOMPARE(dialogs.noticeText(), u"呼叫:成功"_s);
         QVERIFY(!dialogs.noticeIsError());
         clock.advance(1500);
-        dialogs.showNotice({.text = u"操作失败"_s, .tone = NoticeTone::error, .icon = u"print_disabled"_s,
-                            .durationMs = 3000});
+        dialogs.showNotice(
+            {.text = u"操作失败"_s, .tone = NoticeTone::error, .icon = u"print_disabled"_s, .durationMs = 3000});
         QCOMPARE(dialogs.noticeText(), u"操作失败"_s);
         QVERIFY(dialogs.noticeIsError());
         QCOMPARE(dialogs.noticeIcon(), u"print_disabled"_s);

@@ -56,10 +56,12 @@ class SignalLog : public QObject
 public:
     explicit SignalLog(CardModel &model)
     {
-        connect(&model, &QAbstractItemModel::rowsRemoved, this,
-                [this](const QModelIndex &, int first, int last) { lines.append(u"remove %1-%2"_s.arg(first).arg(last)); });
-        connect(&model, &QAbstractItemModel::rowsInserted, this,
-                [this](const QModelIndex &, int first, int last) { lines.append(u"insert %1-%2"_s.arg(first).arg(last)); });
+        connect(&model, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex &, int first, int last) {
+            lines.append(u"remove %1-%2"_s.arg(first).arg(last));
+        });
+        connect(&model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int first, int last) {
+            lines.append(u"insert %1-%2"_s.arg(first).arg(last));
+        });
         connect(&model, &QAbstractItemModel::rowsMoved, this,
                 [this](const QModelIndex &, int first, int last, const QModelIndex &, int to) {
                     lines.append(u"move %1-%2 to %3"_s.arg(first).arg(last).arg(to));
@@ -100,12 +102,11 @@ private Q_SLOTS:
         QTest::newRow("from empty") << u""_s << u"a b c"_s << QStringList{u"insert 0-2"_s};
         QTest::newRow("to empty") << u"a b c"_s << u""_s << QStringList{u"remove 0-2"_s};
         QTest::newRow("appended") << u"a b c"_s << u"a b c d"_s << QStringList{u"insert 3-3"_s};
-        QTest::newRow("inserted in two places") << u"a b c"_s << u"x a b y z c"_s
-                                                << QStringList{u"insert 0-0"_s, u"insert 3-4"_s};
-        QTest::newRow("removed, last first") << u"a b c d e"_s << u"a c e"_s
-                                             << QStringList{u"remove 3-3"_s, u"remove 1-1"_s};
-        QTest::newRow("replaced in place") << u"a b c"_s << u"a x c"_s
-                                           << QStringList{u"remove 1-1"_s, u"insert 1-1"_s};
+        QTest::newRow("inserted in two places")
+            << u"a b c"_s << u"x a b y z c"_s << QStringList{u"insert 0-0"_s, u"insert 3-4"_s};
+        QTest::newRow("removed, last first")
+            << u"a b c d e"_s << u"a c e"_s << QStringList{u"remove 3-3"_s, u"remove 1-1"_s};
+        QTest::newRow("replaced in place") << u"a b c"_s << u"a x c"_s << QStringList{u"remove 1-1"_s, u"insert 1-1"_s};
         QTest::newRow("first to the end") << u"a b c d e"_s << u"b c d e a"_s << QStringList{u"move 0-0 to 5"_s};
         QTest::newRow("last to the front") << u"a b c d e"_s << u"e a b c d"_s << QStringList{u"move 4-4 to 0"_s};
         QTest::newRow("neighbours swapped") << u"a b c"_s << u"b a c"_s << QStringList{u"move 0-0 to 2"_s};
@@ -113,19 +114,18 @@ private Q_SLOTS:
         QTest::newRow("reversed") << u"a b c d"_s << u"d c b a"_s
                                   << QStringList{u"move 2-2 to 4"_s, u"move 1-1 to 4"_s, u"move 0-0 to 4"_s};
         QTest::newRow("one role of one row") << u"a b c"_s << u"a b=x c"_s << QStringList{u"change 1-1 title"_s};
-        QTest::newRow("a role and the role computed from it") << u"a b c"_s << u"a b^3 c"_s
-                                                               << QStringList{u"change 1-1 level,urgent"_s};
-        QTest::newRow("neighbours changed alike") << u"a b c d"_s << u"a b=x c=y d"_s
-                                                   << QStringList{u"change 1-2 title"_s};
-        QTest::newRow("neighbours changed apart") << u"a b c d"_s << u"a b=x c^1 d"_s
-                                                   << QStringList{u"change 1-1 title"_s, u"change 2-2 level"_s};
-        QTest::newRow("moved and changed") << u"a b c"_s << u"b c a=x"_s
-                                           << QStringList{u"move 0-0 to 3"_s, u"change 2-2 title"_s};
+        QTest::newRow("a role and the role computed from it")
+            << u"a b c"_s << u"a b^3 c"_s << QStringList{u"change 1-1 level,urgent"_s};
+        QTest::newRow("neighbours changed alike")
+            << u"a b c d"_s << u"a b=x c=y d"_s << QStringList{u"change 1-2 title"_s};
+        QTest::newRow("neighbours changed apart")
+            << u"a b c d"_s << u"a b=x c^1 d"_s << QStringList{u"change 1-1 title"_s, u"change 2-2 level"_s};
+        QTest::newRow("moved and changed")
+            << u"a b c"_s << u"b c a=x"_s << QStringList{u"move 0-0 to 3"_s, u"change 2-2 title"_s};
         QTest::newRow("everything at once") << u"a b c d e"_s << u"x e=y b d"_s
                                             << QStringList{u"remove 2-2"_s, u"remove 0-0"_s, u"move 2-2 to 0"_s,
                                                            u"insert 0-0"_s, u"change 1-1 title"_s};
-        QTest::newRow("a repeated key keeps its place") << u"a a b"_s << u"a b a"_s
-                                                         << QStringList{u"move 1-1 to 3"_s};
+        QTest::newRow("a repeated key keeps its place") << u"a a b"_s << u"a b a"_s << QStringList{u"move 1-1 to 3"_s};
     }
     void update_emitsTheLeastSignals()
     {

@@ -3,9 +3,9 @@
 // (the route sweep renders every screen and scene at both sizes).
 #include "app_entry.h"
 #include "composition/app_container.h"
+#include "composition/screen_context.h"
 #include "core/router/route_paths.h"
 #include "core/router/router.h"
-#include "composition/screen_context.h"
 #include "core/theme/app_theme.h"
 #include "core/ui/dialog_service.h"
 #include "features/shared/drawer/app_drawer_controller.h"
@@ -218,8 +218,9 @@ private Q_SLOTS:
     void pageThatCannotBeBuilt_showsTheErrorCard()
     {
         kdstest::ShellRig rig([](ScreenRegistry &screens) {
-            screens.add(routes::kdsOps, u"core/router/PlaceholderPage.qml"_s,
-                        [](const ScreenContext &, const RouteContext &) -> QObject * { throw std::runtime_error("boom"); });
+            screens.add(
+                routes::kdsOps, u"core/router/PlaceholderPage.qml"_s,
+                [](const ScreenContext &, const RouteContext &) -> QObject * { throw std::runtime_error("boom"); });
         });
         kdstest::ShellStage stage(rig, QSize(1280, 720));
         rig.setAuthenticated(true);

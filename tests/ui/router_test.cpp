@@ -1,9 +1,9 @@
 // The route table, the login guard and its redirect, and the route observer's log lines.
+#include "composition/screen_context.h"
 #include "core/router/route_paths.h"
 #include "core/router/router.h"
-#include "composition/screen_context.h"
-#include "records/sales_detail.h"
 #include "merrow/crash/crash_handler.h"
+#include "records/sales_detail.h"
 #include "shell_fakes/shell_rig.h"
 #include "test_registry.h"
 
@@ -220,8 +220,9 @@ private Q_SLOTS:
         QVERIFY(!controller); // left with its page
 
         // A factory that fails leaves a page that says why instead of a screen.
-        r.router.registerScreen(u"/kds/ops"_s, QUrl(u"qrc:/x/Ops.qml"_s),
-                                [](const RouteContext &) -> QObject * { throw std::runtime_error("no printer service"); });
+        r.router.registerScreen(u"/kds/ops"_s, QUrl(u"qrc:/x/Ops.qml"_s), [](const RouteContext &) -> QObject * {
+            throw std::runtime_error("no printer service");
+        });
         r.router.go(u"/kds/ops"_s);
         QCOMPARE(r.router.current()->buildError(), u"no printer service"_s);
         QVERIFY(!r.router.current()->controller());
@@ -306,7 +307,8 @@ private Q_SLOTS:
         r.clock.advance(1234);
         r.logs->clear();
         r.router.pop();
-        QCOMPARE(r.log(), (QStringList{u"[PERFORMANCE] 页面停留: kdsSettings 1234ms"_s, u"[UI] 页面退出: kdsSettings"_s}));
+        QCOMPARE(r.log(),
+                 (QStringList{u"[PERFORMANCE] 页面停留: kdsSettings 1234ms"_s, u"[UI] 页面退出: kdsSettings"_s}));
         // A pop leaves the crash handler's route as it was.
         QCOMPARE(merrow::CrashHandler::currentRoute(), u"kdsSettings"_s);
         QCOMPARE(r.router.observer().currentPageName(), u"kdsHome"_s);
@@ -322,8 +324,9 @@ private Q_SLOTS:
         r.clock.advance(20);
         r.logs->clear();
         r.router.go(u"/kds/home"_s);
-        QCOMPARE(r.log(), (QStringList{u"[PERFORMANCE] 页面停留: kdsAbout 20ms"_s, u"[UI] 页面替换: kdsAbout -> kdsHome"_s,
-                                       u"[PERFORMANCE] 页面停留: splash 20ms"_s, u"[UI] 页面移除: splash"_s}));
+        QCOMPARE(r.log(),
+                 (QStringList{u"[PERFORMANCE] 页面停留: kdsAbout 20ms"_s, u"[UI] 页面替换: kdsAbout -> kdsHome"_s,
+                              u"[PERFORMANCE] 页面停留: splash 20ms"_s, u"[UI] 页面移除: splash"_s}));
         QCOMPARE(merrow::CrashHandler::currentRoute(), u"kdsHome"_s);
         QCOMPARE(r.router.observer().trackedPageCount(), 1);
 
@@ -345,8 +348,9 @@ private Q_SLOTS:
         options.buttons = {{u"OK"_s, DialogButtonStyle::text}};
         auto task = rig.dialogs.open(options);
         QVERIFY(rig.answer(u"OK"_s));
-        QCOMPARE(rig.routeLog(), (QStringList{u"[UI] 弹窗打开: DialogRoute（当前页: kdsHome）"_s,
-                                              u"[UI] 弹窗关闭: DialogRoute（当前页: kdsHome）"_s}));
+        QCOMPARE(rig.routeLog(),
+                 (QStringList{u"[UI] 弹窗打开: DialogRoute（当前页: kdsHome）"_s,
+                              u"[UI] 弹窗关闭: DialogRoute（当前页: kdsHome）"_s}));
     }
 
     void observer_directCalls()
@@ -362,8 +366,9 @@ private Q_SLOTS:
         // A page that was never entered is not tracked as left.
         const ObservedRoute stranger{3, u"b"_s, u"PageRoute"_s, false};
         observer.didPop(stranger);
-        QCOMPARE(logs->messages(), (QStringList{u"[UI] 页面替换: - -> a"_s, u"[UI] 弹窗移除: ModalBottomSheetRoute"_s,
-                                                u"[UI] 页面退出: b"_s}));
+        QCOMPARE(logs->messages(),
+                 (QStringList{u"[UI] 页面替换: - -> a"_s, u"[UI] 弹窗移除: ModalBottomSheetRoute"_s,
+                              u"[UI] 页面退出: b"_s}));
         QCOMPARE(observer.trackedPageCount(), 1);
     }
 };

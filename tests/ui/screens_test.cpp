@@ -1,13 +1,12 @@
 // Mode selection, home, side drawer and about: their controllers without a window.
-#include "kds_lines.h"
 #include "features/shared/drawer/app_drawer_controller.h"
 #include "features/shell/kds_about_controller.h"
 #include "features/shell/kds_home_controller.h"
 #include "features/shell/kds_select_model_controller.h"
 #include "golden/golden.h"
+#include "kds_lines.h"
 #include "records/sys_model_type_l10n.h"
 #include "shell_fakes/shell_rig.h"
-#include "kds_lines.h"
 #include "test_metatypes.h"
 #include "test_registry.h"
 
@@ -21,7 +20,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-template<typename T> T *controllerOf(kdstest::ShellRig &rig)
+template <typename T> T *controllerOf(kdstest::ShellRig &rig)
 {
     return qobject_cast<T *>(rig.router->current()->controller());
 }
@@ -126,7 +125,8 @@ private Q_SLOTS:
         DialogRequest *confirm = rig.dialogs.current();
         QVERIFY(confirm);
         QCOMPARE(confirm->title(), u"确认切换"_s);
-        QCOMPARE(confirm->text(), u"确认切换到「%1」模式？"_s.arg(SysModelTypeL10n::displayNameOf(mode, rig.texts.current())));
+        QCOMPARE(confirm->text(),
+                 u"确认切换到「%1」模式？"_s.arg(SysModelTypeL10n::displayNameOf(mode, rig.texts.current())));
         QCOMPARE(confirm->buttonTexts(), (QStringList{u"取消"_s, u"确认"_s}));
         const int writesBefore = rig.prefs.writeCount();
         QVERIFY(rig.answer(u"确认"_s));
@@ -360,10 +360,12 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("routes");
         const QStringList common{u"/kds/settings"_s, u"/kds/ops"_s, u"/kds/remote-assist"_s};
         QTest::newRow("kds") << SysModelType::kds
-                             << common + QStringList{u"/kds/printer-device"_s, u"/kds/category-set"_s,
-                                                     u"/kds/commodity-stock"_s, u"/kds/table-slab-set"_s,
-                                                     u"/kds/sku-item-set"_s, u"/kds/print-job-list"_s, u"/kds/about"_s};
-        QTest::newRow("ksm") << SysModelType::ksm << common + QStringList{u"/kds/fast-setting"_s, u"/kds/category-set"_s};
+                             << common
+                + QStringList{u"/kds/printer-device"_s, u"/kds/category-set"_s, u"/kds/commodity-stock"_s,
+                              u"/kds/table-slab-set"_s, u"/kds/sku-item-set"_s, u"/kds/print-job-list"_s,
+                              u"/kds/about"_s};
+        QTest::newRow("ksm") << SysModelType::ksm
+                             << common + QStringList{u"/kds/fast-setting"_s, u"/kds/category-set"_s};
         QTest::newRow("kqd") << SysModelType::kqd << common + QStringList{u"/kds/fast-setting"_s};
         QTest::newRow("tv") << SysModelType::tv << common + QStringList{u"/kds/call-settings"_s};
         QTest::newRow("tn") << SysModelType::tn << common;
@@ -384,8 +386,8 @@ private Q_SLOTS:
         kdstest::ShellRig rig;
         std::unique_ptr<AppDrawerController> drawer(rig.createDrawer(nullptr));
         QCOMPARE(labelsOf(drawer->entries()),
-                 (QStringList{u"系统设置"_s, u"运维助手"_s, u"远程协助"_s, u"打印机管理"_s, u"分类定位"_s, u"商品沽清"_s,
-                              u"桌台定位"_s, u"菜品设置"_s, u"打印任务"_s, u"关于我们"_s}));
+                 (QStringList{u"系统设置"_s, u"运维助手"_s, u"远程协助"_s, u"打印机管理"_s, u"分类定位"_s,
+                              u"商品沽清"_s, u"桌台定位"_s, u"菜品设置"_s, u"打印任务"_s, u"关于我们"_s}));
         rig.setMode(SysModelType::kqd, u"KQD"_s);
         QCOMPARE(labelsOf(drawer->entries()).last(), u"取餐排队设置"_s);
         QCOMPARE(drawer->logoutText(), u"退出登录"_s);

@@ -237,7 +237,8 @@ private Q_SLOTS:
         DialogRequest *notice = rig.dialogs.current();
         QVERIFY(notice);
         QCOMPARE(notice->title(), u"温馨提示"_s);
-        QCOMPARE(notice->text(), u"当前设备无法直接退出应用，若不同意本隐私政策，可直接关闭该系统进程。不足之处敬请谅解！"_s);
+        QCOMPARE(notice->text(),
+                 u"当前设备无法直接退出应用，若不同意本隐私政策，可直接关闭该系统进程。不足之处敬请谅解！"_s);
         QCOMPARE(notice->buttonTexts(), QStringList{u"我知道了"_s});
         QVERIFY(!notice->dismissible());
         QVERIFY(rig.answer(u"我知道了"_s));
@@ -293,10 +294,12 @@ private Q_SLOTS:
         rig.settle();
         QVERIFY(rig.answer(u"退出程序"_s));
         // The exit's own shutdown steps, then the host is asked to end the process.
-        QVERIFY(QTest::qWaitFor([&rig] {
-            rig.clock.advance(50);
-            return rig.channel.calls == QStringList{u"exitProcess"_s};
-        }, 5000));
+        QVERIFY(QTest::qWaitFor(
+            [&rig] {
+                rig.clock.advance(50);
+                return rig.channel.calls == QStringList{u"exitProcess"_s};
+            },
+            5000));
         QCOMPARE(rig.router->currentLocation(), u"/"_s);
         QVERIFY(rig.uncaught.isEmpty());
     }
@@ -329,7 +332,8 @@ private Q_SLOTS:
 
     void policyText_replacesEveryPlaceholder()
     {
-        QCOMPARE(KdsSplashController::policyWithName(u"{appName} 与 {appName}"_s), u"Vazzik辅助收银 与 Vazzik辅助收银"_s);
+        QCOMPARE(KdsSplashController::policyWithName(u"{appName} 与 {appName}"_s),
+                 u"Vazzik辅助收银 与 Vazzik辅助收银"_s);
         const QString asset = KdsSplashController::defaultPolicyLoader()();
         QVERIFY(asset.size() > 200);
         QVERIFY(!asset.contains(u"{appName}"_s));

@@ -179,7 +179,8 @@ private Q_SLOTS:
             }
         }
         // The scan saw the screens, the kit and the crash screens.
-        for (const QString &name : {u"Main.qml"_s, u"KdsHomePage.qml"_s, u"DialogHost.qml"_s, u"StartupErrorPage.qml"_s})
+        for (const QString &name :
+             {u"Main.qml"_s, u"KdsHomePage.qml"_s, u"DialogHost.qml"_s, u"StartupErrorPage.qml"_s})
             QVERIFY2(files.contains(name), qPrintable(name));
         QVERIFY2(literals.isEmpty(), qPrintable(literals.join(u'\n')));
     }

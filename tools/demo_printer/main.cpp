@@ -4,9 +4,9 @@
 // of the display: scripts/run.sh runs it in demo mode only.
 #include "composition/app_container.h"
 #include "composition/configure_dependencies.h"
-#include "records/kds_database.h"
 #include "engine/config/kds_config_notifier.h"
 #include "merrow/core/toolkit_bridge.h"
+#include "records/kds_database.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -23,7 +23,7 @@ const QString kDemoPrinterId = u"demo-kitchen-printer"_s;
 QCoro::Task<int> seedPrinter(kds::AppContainer &container, QString address, int port, QString outModel)
 {
     // The display opens its databases encrypted: a file this tool wrote in the clear would not open there.
-    merrow::ToolkitBridge::init({ .dbEncryption = merrow::DbEncryptionConfig::enabledWithDefaultKey() });
+    merrow::ToolkitBridge::init({.dbEncryption = merrow::DbEncryptionConfig::enabledWithDefaultKey()});
     co_await kds::configureDependencies(container);
     if (!outModel.isEmpty()) {
         Json patch = Json::object();
@@ -43,21 +43,21 @@ QCoro::Task<int> seedPrinter(kds::AppContainer &container, QString address, int 
     printer.address = address;
     printer.port = port;
     // Every purpose, so that taking a dish into making and sending it out both print.
-    printer.printerTypes = { u"kitchen"_s, u"production"_s, u"label"_s, u"receipt"_s };
+    printer.printerTypes = {u"kitchen"_s, u"production"_s, u"label"_s, u"receipt"_s};
     printer.isEnabled = true;
     printer.isDefault = true;
     printer.paperWidth = 80;
     printer.paperFeed = 2;
     printer.createdBy = u"demo"_s;
     const QList<kds::Printer> existing = co_await db.getPrinters();
-    const bool known
-        = std::any_of(existing.begin(), existing.end(), [](const kds::Printer &p) { return p.id == kDemoPrinterId; });
+    const bool known =
+        std::any_of(existing.begin(), existing.end(), [](const kds::Printer &p) { return p.id == kDemoPrinterId; });
     if (known)
         co_await db.updatePrinter(printer);
     else
         co_await db.insertPrinter(printer);
     std::printf("kds_demo_printer: %s printer %s:%d in %s\n", known ? "updated" : "added", qPrintable(address), port,
-        qPrintable(*container.baseDir()));
+                qPrintable(*container.baseDir()));
     co_return 0;
 }
 
@@ -83,14 +83,14 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     parser.setApplicationDescription(u"Adds the demo kitchen printer to the display's printer table."_s);
     parser.addHelpOption();
-    const QCommandLineOption baseOption(
-        u"base-dir"_s, u"The display's folder (the one holding databases/)."_s, u"folder"_s);
-    const QCommandLineOption addressOption(
-        u"address"_s, u"Printer address (default 127.0.0.1)."_s, u"address"_s, u"127.0.0.1"_s);
+    const QCommandLineOption baseOption(u"base-dir"_s, u"The display's folder (the one holding databases/)."_s,
+                                        u"folder"_s);
+    const QCommandLineOption addressOption(u"address"_s, u"Printer address (default 127.0.0.1)."_s, u"address"_s,
+                                           u"127.0.0.1"_s);
     const QCommandLineOption portOption(u"port"_s, u"Printer port (default 9100)."_s, u"port"_s, u"9100"_s);
     const QCommandLineOption outModelOption(
         u"out-model"_s, u"The kitchen board's layout to set: N (normal) or S (split)."_s, u"code"_s);
-    parser.addOptions({ baseOption, addressOption, portOption, outModelOption });
+    parser.addOptions({baseOption, addressOption, portOption, outModelOption});
     parser.process(app);
     if (!parser.isSet(baseOption)) {
         std::fprintf(stderr, "kds_demo_printer: --base-dir is required\n");
@@ -104,6 +104,5 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "kds_demo_printer: --out-model takes N or S\n");
         return 2;
     }
-    return QCoro::waitFor(
-        seed(container, parser.value(addressOption), parser.value(portOption).toInt(), outModel));
+    return QCoro::waitFor(seed(container, parser.value(addressOption), parser.value(portOption).toInt(), outModel));
 }

@@ -25,21 +25,23 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     parser.setApplicationDescription(u"A fake cashier PC for the kitchen display (demo and manual tests)."_s);
     parser.addHelpOption();
-    const QCommandLineOption hostOption(
-        u"host"_s, u"Address to listen on (default 127.0.0.1)."_s, u"address"_s, u"127.0.0.1"_s);
+    const QCommandLineOption hostOption(u"host"_s, u"Address to listen on (default 127.0.0.1)."_s, u"address"_s,
+                                        u"127.0.0.1"_s);
     const QCommandLineOption portOption(u"port"_s, u"Port (default: the link port, KDS_CASHIER_PORT or 10002)."_s,
-        u"port"_s, QString::number(kds::cashierLinkPort()));
-    const QCommandLineOption pushOption(
-        u"push-every"_s, u"Seconds between new orders; 0 pushes none (default 30)."_s, u"seconds"_s, u"30"_s);
-    const QCommandLineOption callOption(u"call-every"_s,
+                                        u"port"_s, QString::number(kds::cashierLinkPort()));
+    const QCommandLineOption pushOption(u"push-every"_s, u"Seconds between new orders; 0 pushes none (default 30)."_s,
+                                        u"seconds"_s, u"30"_s);
+    const QCommandLineOption callOption(
+        u"call-every"_s,
         u"Seconds between queue calls for the queue boards (a new ticket is taken each time); 0 calls none (default 20)."_s,
         u"seconds"_s, u"20"_s);
     const QCommandLineOption ordersOption(u"orders"_s, u"Open orders at start (default 3)."_s, u"count"_s, u"3"_s);
     const QCommandLineOption quietOption(u"no-discovery"_s, u"Do not answer the display's LAN search."_s);
-    const QCommandLineOption printerOption(u"printer-port"_s,
+    const QCommandLineOption printerOption(
+        u"printer-port"_s,
         u"Port of the kitchen's network printer on loopback; 0 starts none (default: KDS_PRINTER_PORT or 9100)."_s,
         u"port"_s, qEnvironmentVariable("KDS_PRINTER_PORT", u"9100"_s));
-    parser.addOptions({ hostOption, portOption, pushOption, callOption, ordersOption, quietOption, printerOption });
+    parser.addOptions({hostOption, portOption, pushOption, callOption, ordersOption, quietOption, printerOption});
     parser.process(app);
 
     merrow::Clock &clock = merrow::SystemClock::instance();
@@ -63,7 +65,7 @@ int main(int argc, char *argv[])
     const uint portValue = parser.value(portOption).trimmed().toUInt(&portOk);
     if (!portOk || portValue > 65535) {
         std::fprintf(stderr, "fake_cashier: --port must be a number from 0 to 65535, got \"%s\"\n",
-            qPrintable(parser.value(portOption)));
+                     qPrintable(parser.value(portOption)));
         return 2;
     }
     const quint16 port = quint16(portValue);
@@ -73,14 +75,14 @@ int main(int argc, char *argv[])
         return 1;
     }
     std::printf("fake_cashier: listening on ws://%s:%u (staff code %s)\n", qPrintable(cashier.host()), cashier.port(),
-        qPrintable(kdstest::FakeRestaurant::staffCode));
+                qPrintable(kdstest::FakeRestaurant::staffCode));
     std::fflush(stdout);
 
     // Answers the login screen's LAN search with this cashier's address, where multicast works.
     std::unique_ptr<kdstest::MdnsResponder> responder;
     if (!parser.isSet(quietOption)) {
         kdstest::MdnsResponder::Announcement announcement;
-        announcement.addresses = { host.isEqual(QHostAddress::AnyIPv4) ? QHostAddress(QHostAddress::LocalHost) : host };
+        announcement.addresses = {host.isEqual(QHostAddress::AnyIPv4) ? QHostAddress(QHostAddress::LocalHost) : host};
         announcement.port = cashier.port();
         responder = std::make_unique<kdstest::MdnsResponder>(announcement);
         if (responder->start()) {
@@ -115,10 +117,10 @@ int main(int argc, char *argv[])
         std::printf("fake_cashier: kitchen printer on 127.0.0.1:%u\n", printer.port());
         std::fflush(stdout);
         QObject::connect(&printer, &kdstest::FakeNetworkPrinter::ticketReceived, &printer,
-            [](const kdstest::EscPosDocument &ticket) {
-                std::printf("fake_printer: %s\n", qPrintable(kdstest::describeTicket(ticket)));
-                std::fflush(stdout);
-            });
+                         [](const kdstest::EscPosDocument &ticket) {
+                             std::printf("fake_printer: %s\n", qPrintable(kdstest::describeTicket(ticket)));
+                             std::fflush(stdout);
+                         });
     }
 
     std::unique_ptr<merrow::ClockTimer> pushTimer = clock.createTimer();
@@ -163,7 +165,8 @@ int main(int argc, char *argv[])
         if (!call || !pickupBoard || cashier.openConnectionCount() == 0)
             return;
         cashier.pushSalesUpdate(*call, u"MobileKqd"_s);
-        std::printf("fake_cashier: called pickup number %s\n", qPrintable((*call)["callInfo"]["queueNo"].get<QString>()));
+        std::printf("fake_cashier: called pickup number %s\n",
+                    qPrintable((*call)["callInfo"]["queueNo"].get<QString>()));
         std::fflush(stdout);
     });
     pickupCallTimer->start(5000);

@@ -26,9 +26,8 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "cannot create %s\n", qPrintable(folder));
         return 1;
     }
-    const QList<kdstest::ShellScene> scenes =
-        kdstest::shellScenes() + kdstest::voiceScenes() + kdstest::tvScenes() + kdstest::boardScenes()
-        + kdstest::diskAlertScenes();
+    const QList<kdstest::ShellScene> scenes = kdstest::shellScenes() + kdstest::voiceScenes() + kdstest::tvScenes()
+        + kdstest::boardScenes() + kdstest::diskAlertScenes();
     int failures = 0;
     // Every screen at both sizes; the login screen also in a narrow window.
     QList<std::pair<QSize, kdstest::ShellScene>> shots;
@@ -47,8 +46,8 @@ int main(int argc, char *argv[])
         if (stage.error().isEmpty())
             scene.act(rig, stage);
         const QImage frame = stage.grab();
-        const QString path = QDir(folder).filePath(
-            QStringLiteral("%1_%2x%3.png").arg(scene.name).arg(size.width()).arg(size.height()));
+        const QString path =
+            QDir(folder).filePath(QStringLiteral("%1_%2x%3.png").arg(scene.name).arg(size.width()).arg(size.height()));
         if (!stage.error().isEmpty() || frame.isNull() || !frame.save(path)) {
             std::fprintf(stderr, "%s: %s\n", qPrintable(path), qPrintable(stage.error()));
             ++failures;

@@ -1,21 +1,21 @@
 #include "composition/screens/screen_list.h"
 
 #include "composition/app_container.h"
-#include "core/router/route_paths.h"
 #include "composition/screen_context.h"
+#include "core/router/route_paths.h"
 #include "features/board/kds_board_debug_view.h"
 #include "features/board/kds_normal_board_controller.h"
 #include "features/dashboard/kds_dashboard_controller.h"
-#include "features/split/kds_split_board_controller.h"
 #include "features/shared/topbar/kds_top_bar_controller.h"
+#include "features/split/kds_split_board_controller.h"
 
 namespace kds {
 
 KdsTopBarController *createKdsTopBar(const ScreenContext &c)
 {
     AppContainer &app = c.container;
-    return new KdsTopBarController(c.tools, app.config(), app.state(), app.shopping(), app.audio(),
-                                   app.printFailHub(), app.connection());
+    return new KdsTopBarController(c.tools, app.config(), app.state(), app.shopping(), app.audio(), app.printFailHub(),
+                                   app.connection());
 }
 
 namespace {
@@ -24,22 +24,23 @@ namespace {
 BoardSession boardSession(const ScreenContext &c)
 {
     AppContainer &app = c.container;
-    return BoardSession{c.tools, app.config(), app.state(), app.shopping(), app.connection(), app.refresh(), app.clock()};
+    return BoardSession{c.tools,          app.config(),  app.state(), app.shopping(),
+                        app.connection(), app.refresh(), app.clock()};
 }
 
 } // namespace
 
 void registerKdsScreens(ScreenRegistry &screens)
 {
-    screens.add(routes::kdsNormalMode, QStringLiteral("features/board/KdsNormalBoardPage.qml"),
-                [](const ScreenContext &c, const RouteContext &) -> QObject * {
-                    AppContainer &app = c.container;
-                    auto *board = new KdsNormalBoardController(boardSession(c), createAppDrawer(c, nullptr));
-                    board->setTopBar(createKdsTopBar(c));
-                    showBoardDebugViews(*board, {app.logQueue(), c.dialogs(), c.tools.texts, c.tools.errors},
-                                        app.config());
-                    return board;
-                });
+    screens.add(
+        routes::kdsNormalMode, QStringLiteral("features/board/KdsNormalBoardPage.qml"),
+        [](const ScreenContext &c, const RouteContext &) -> QObject * {
+            AppContainer &app = c.container;
+            auto *board = new KdsNormalBoardController(boardSession(c), createAppDrawer(c, nullptr));
+            board->setTopBar(createKdsTopBar(c));
+            showBoardDebugViews(*board, {app.logQueue(), c.dialogs(), c.tools.texts, c.tools.errors}, app.config());
+            return board;
+        });
     screens.add(routes::kdsDashboard, QStringLiteral("features/dashboard/KdsDashboardPage.qml"),
                 [](const ScreenContext &c, const RouteContext &) -> QObject * {
                     AppContainer &app = c.container;

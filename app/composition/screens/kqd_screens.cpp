@@ -1,8 +1,8 @@
 #include "composition/screens/screen_list.h"
 
 #include "composition/app_container.h"
-#include "core/router/route_paths.h"
 #include "composition/screen_context.h"
+#include "core/router/route_paths.h"
 #include "features/kqd/kqd_fast_foods_controller.h"
 #include "merrow/core/awaitables.h"
 

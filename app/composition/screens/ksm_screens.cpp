@@ -1,8 +1,8 @@
 #include "composition/screens/screen_list.h"
 
 #include "composition/app_container.h"
-#include "core/router/route_paths.h"
 #include "composition/screen_context.h"
+#include "core/router/route_paths.h"
 #include "features/ksm/ksm_dish_monitor_controller.h"
 
 namespace kds {
@@ -12,8 +12,7 @@ void registerKsmScreens(ScreenRegistry &screens)
     screens.add(routes::kdsDishMonitor, QStringLiteral("features/ksm/KsmDishMonitorPage.qml"),
                 [](const ScreenContext &c, const RouteContext &) -> QObject * {
                     AppContainer &app = c.container;
-                    return new KsmDishMonitorController(app.config(), app.ksmState(), c.texts(),
-                                                        app.shopping(),
+                    return new KsmDishMonitorController(app.config(), app.ksmState(), c.texts(), app.shopping(),
                                                         createAppDrawer(c, nullptr));
                 });
 }

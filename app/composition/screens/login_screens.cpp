@@ -1,12 +1,12 @@
 #include "composition/screens/screen_list.h"
 
 #include "composition/app_container.h"
-#include "core/router/route_paths.h"
 #include "composition/screen_context.h"
+#include "core/router/route_paths.h"
 #include "core/theme/app_settings.h"
+#include "engine/printing/login_printer_check.h"
 #include "features/login/kds_login_controller.h"
 #include "features/login/kds_login_dialogs_service.h"
-#include "engine/printing/login_printer_check.h"
 #include "merrow/core/awaitables.h"
 
 namespace kds {
@@ -20,8 +20,7 @@ class AppLoginServices final : public KdsLoginServices
 public:
     explicit AppLoginServices(const ScreenContext &context)
         : m_context(context)
-    {
-    }
+    { }
     QCoro::Task<std::optional<QString>> mainIp() override
     {
         return m_context.container.deviceInfo().network().getMainIp();
@@ -31,8 +30,8 @@ public:
     {
         AppContainer &app = m_context.container;
         merrow::runDetached(LoginPrinterCheck::runAfterLogin(app.config(), app.state(), app.printerSelfCheck(),
-                                                             m_context.router(), m_context.dialogs(),
-                                                             m_context.texts(), app.clock()),
+                                                             m_context.router(), m_context.dialogs(), m_context.texts(),
+                                                             app.clock()),
                             m_context.tools.errors);
     }
 
@@ -47,19 +46,14 @@ void registerLoginScreens(ScreenRegistry &screens)
     screens.add(routes::kdsLogin, QStringLiteral("features/login/KdsLoginPage.qml"),
                 [](const ScreenContext &c, const RouteContext &) -> QObject * {
                     AppContainer &app = c.container;
-                    KdsLoginDeps deps{c.tools,
-                                      std::make_shared<KdsServiceLoginDialogs>(c.dialogs(), c.texts()),
-                                      app.config(),
-                                      app.state(),
-                                      app.connection(),
-                                      app.ws(),
-                                      app.preferences(),
-                                      app.clock(),
-                                      app.windowUtils(),
-                                      app.mdnsScanner(),
-                                      app.updater(),
-                                      std::make_shared<AppLoginServices>(c),
-                                      readAppVersion()};
+                    KdsLoginDeps deps{
+                        c.tools,           std::make_shared<KdsServiceLoginDialogs>(c.dialogs(), c.texts()),
+                        app.config(),      app.state(),
+                        app.connection(),  app.ws(),
+                        app.preferences(), app.clock(),
+                        app.windowUtils(), app.mdnsScanner(),
+                        app.updater(),     std::make_shared<AppLoginServices>(c),
+                        readAppVersion()};
                     auto *controller = new KdsLoginController(std::move(deps));
                     controller->start();
                     return controller;

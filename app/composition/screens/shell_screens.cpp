@@ -1,8 +1,8 @@
 #include "composition/screens/screen_list.h"
 
 #include "composition/app_container.h"
-#include "core/router/route_paths.h"
 #include "composition/screen_context.h"
+#include "core/router/route_paths.h"
 #include "features/shared/drawer/app_drawer_controller.h"
 #include "features/shell/kds_about_controller.h"
 #include "features/shell/kds_home_controller.h"

@@ -1,8 +1,8 @@
 #include "composition/screens/screen_list.h"
 
 #include "composition/app_container.h"
-#include "core/router/route_paths.h"
 #include "composition/screen_context.h"
+#include "core/router/route_paths.h"
 #include "features/tv/tv_call_number_controller.h"
 #include "features/tv/tv_call_settings_controller.h"
 
@@ -13,14 +13,9 @@ void registerTvScreens(ScreenRegistry &screens)
     screens.add(routes::kdsCallNumber, QStringLiteral("features/tv/TvCallNumberPage.qml"),
                 [](const ScreenContext &c, const RouteContext &) -> QObject * {
                     AppContainer &app = c.container;
-                    TvCallNumberController::Deps deps{c.tools,
-                                                      app.config(),
-                                                      app.tvCallSettings(),
-                                                      app.kqdState(),
-                                                      app.audio(),
-                                                      app.clock(),
-                                                      app.shopping(),
-                                                      createAppDrawer(c, nullptr)};
+                    TvCallNumberController::Deps deps{
+                        c.tools,     app.config(), app.tvCallSettings(), app.kqdState(),
+                        app.audio(), app.clock(),  app.shopping(),       createAppDrawer(c, nullptr)};
                     auto *controller = new TvCallNumberController(std::move(deps));
                     controller->start();
                     return controller;

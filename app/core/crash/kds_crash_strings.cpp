@@ -7,7 +7,7 @@ namespace kds {
 merrow::CrashStrings kdsCrashStringsOf(const KdsLocalizations *texts)
 {
     if (!texts)
-        return merrow::CrashStrings {};
+        return merrow::CrashStrings{};
     // The titles, the advice and the stack header keep the toolkit's Chinese texts in every locale.
     merrow::CrashStrings strings;
     strings.copyAll = texts->text(tk::copy_all);

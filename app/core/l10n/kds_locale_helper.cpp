@@ -13,22 +13,15 @@ namespace {
 // The configured language codes and the locale code of each, in table order.
 const QList<std::pair<QString, QString>> &langsetToCode()
 {
-    static const QList<std::pair<QString, QString>> table {
-        { u"zh-cmn-Hans"_s, u"zh"_s },
-        { u"zh-cmn-Hant"_s, u"zh_Hant"_s },
-        { u"en-GB"_s, u"en"_s },
-        { u"ja-JP"_s, u"ja"_s },
-        { u"ko-KR"_s, u"ko"_s },
-        { u"ru-RU"_s, u"ru"_s },
-        { u"th-TH"_s, u"th"_s },
-        { u"vi-VN"_s, u"vi"_s },
-        { u"ar-SA"_s, u"ar"_s },
-        { u"de-DE"_s, u"de"_s },
-        { u"fr-FR"_s, u"fr"_s },
-        { u"pt-BR"_s, u"pt"_s },
-        { u"tr-TR"_s, u"tr"_s },
-        { u"es-ES"_s, u"es"_s },
-        { u"it-IT"_s, u"it"_s },
+    static const QList<std::pair<QString, QString>> table{
+        {u"zh-cmn-Hans"_s, u"zh"_s}, {u"zh-cmn-Hant"_s, u"zh_Hant"_s},
+        {u"en-GB"_s, u"en"_s},       {u"ja-JP"_s, u"ja"_s},
+        {u"ko-KR"_s, u"ko"_s},       {u"ru-RU"_s, u"ru"_s},
+        {u"th-TH"_s, u"th"_s},       {u"vi-VN"_s, u"vi"_s},
+        {u"ar-SA"_s, u"ar"_s},       {u"de-DE"_s, u"de"_s},
+        {u"fr-FR"_s, u"fr"_s},       {u"pt-BR"_s, u"pt"_s},
+        {u"tr-TR"_s, u"tr"_s},       {u"es-ES"_s, u"es"_s},
+        {u"it-IT"_s, u"it"_s},
     };
     return table;
 }
@@ -36,22 +29,11 @@ const QList<std::pair<QString, QString>> &langsetToCode()
 // Each locale code and the language's own name, in table order.
 const QList<std::pair<QString, QString>> &nativeNames()
 {
-    static const QList<std::pair<QString, QString>> table {
-        { u"zh"_s, u"简体中文"_s },
-        { u"zh_Hant"_s, u"繁體中文"_s },
-        { u"en"_s, u"English"_s },
-        { u"ja"_s, u"日本語"_s },
-        { u"ko"_s, u"한국어"_s },
-        { u"ru"_s, u"Русский"_s },
-        { u"th"_s, u"ไทย"_s },
-        { u"vi"_s, u"Tiếng Việt"_s },
-        { u"ar"_s, u"العربية"_s },
-        { u"de"_s, u"Deutsch"_s },
-        { u"fr"_s, u"Français"_s },
-        { u"pt"_s, u"Português"_s },
-        { u"tr"_s, u"Türkçe"_s },
-        { u"es"_s, u"Español"_s },
-        { u"it"_s, u"Italiano"_s },
+    static const QList<std::pair<QString, QString>> table{
+        {u"zh"_s, u"简体中文"_s}, {u"zh_Hant"_s, u"繁體中文"_s}, {u"en"_s, u"English"_s},  {u"ja"_s, u"日本語"_s},
+        {u"ko"_s, u"한국어"_s},   {u"ru"_s, u"Русский"_s},       {u"th"_s, u"ไทย"_s},      {u"vi"_s, u"Tiếng Việt"_s},
+        {u"ar"_s, u"العربية"_s},  {u"de"_s, u"Deutsch"_s},       {u"fr"_s, u"Français"_s}, {u"pt"_s, u"Português"_s},
+        {u"tr"_s, u"Türkçe"_s},   {u"es"_s, u"Español"_s},       {u"it"_s, u"Italiano"_s},
     };
     return table;
 }
@@ -74,7 +56,7 @@ QString KdsLocale::code() const
 
 QString KdsLocale::toString() const
 {
-    QStringList parts { languageCode };
+    QStringList parts{languageCode};
     if (!scriptCode.isEmpty())
         parts.append(scriptCode);
     if (!countryCode.isEmpty())
@@ -97,8 +79,8 @@ QLocale KdsLocale::toQLocale() const
 {
     const QLocale::Language language = QLocale::codeToLanguage(languageCode);
     const QLocale::Script script = scriptCode.isEmpty() ? QLocale::AnyScript : QLocale::codeToScript(scriptCode);
-    const QLocale::Territory territory
-        = countryCode.isEmpty() ? QLocale::AnyTerritory : QLocale::codeToTerritory(countryCode);
+    const QLocale::Territory territory =
+        countryCode.isEmpty() ? QLocale::AnyTerritory : QLocale::codeToTerritory(countryCode);
     return QLocale(language, script, territory);
 }
 
@@ -119,11 +101,11 @@ KdsLocale KdsLocaleHelper::parseLocale(const std::optional<QString> &code)
 {
     const QString trimmed = code ? code->trimmed() : QString();
     if (trimmed.isEmpty())
-        return KdsLocale { u"zh"_s, {}, {} };
+        return KdsLocale{u"zh"_s, {}, {}};
     const QStringList parts = trimmed.split(u'_');
     if (parts.size() >= 2 && !parts.at(1).isEmpty())
-        return KdsLocale { parts.at(0), parts.at(1), {} };
-    return KdsLocale { parts.at(0), {}, {} };
+        return KdsLocale{parts.at(0), parts.at(1), {}};
+    return KdsLocale{parts.at(0), {}, {}};
 }
 
 QString KdsLocaleHelper::toLangset(const QString &code)
@@ -148,7 +130,7 @@ QStringList KdsLocaleHelper::languageCodes()
 
 QStringList KdsLocaleHelper::langsetOptions()
 {
-    QStringList options { QString() };
+    QStringList options{QString()};
     for (const QString &code : languageCodes())
         options.append(toLangset(code));
     return options;
@@ -184,10 +166,10 @@ KdsLocale KdsLocaleHelper::resolve(const std::optional<KdsLocale> &requested, co
 {
     const KdsLocale wanted = requested ? *requested : KdsLocale::fromQLocale(deviceLocale);
     if (wanted.languageCode == u"zh"_s && wanted.scriptCode == u"Hant"_s)
-        return KdsLocale { u"zh"_s, u"Hant"_s, {} };
+        return KdsLocale{u"zh"_s, u"Hant"_s, {}};
     if (KdsLocalizations::isSupported(wanted))
-        return KdsLocale { wanted.languageCode, {}, {} };
-    return KdsLocale { u"zh"_s, {}, {} };
+        return KdsLocale{wanted.languageCode, {}, {}};
+    return KdsLocale{u"zh"_s, {}, {}};
 }
 
 } // namespace kds

@@ -20,8 +20,8 @@ namespace {
 // The languages that have a table, in the order of the supported-locale list.
 const QStringList &tableLanguages()
 {
-    static const QStringList languages { u"ar"_s, u"de"_s, u"en"_s, u"es"_s, u"fr"_s, u"it"_s, u"ja"_s, u"ko"_s,
-        u"pt"_s, u"ru"_s, u"th"_s, u"tr"_s, u"vi"_s, u"zh"_s };
+    static const QStringList languages{u"ar"_s, u"de"_s, u"en"_s, u"es"_s, u"fr"_s, u"it"_s, u"ja"_s,
+                                       u"ko"_s, u"pt"_s, u"ru"_s, u"th"_s, u"tr"_s, u"vi"_s, u"zh"_s};
     return languages;
 }
 
@@ -50,7 +50,7 @@ const KdsLocalizations &builtInTable(const QString &code)
     if (file.open(QIODevice::ReadOnly))
         json = file.readAll();
     else
-        Log::warning(u"[L10n] 语言文件缺失，使用回退文本"_s, Json { { "locale", code } });
+        Log::warning(u"[L10n] 语言文件缺失，使用回退文本"_s, Json{{"locale", code}});
     auto table = std::make_unique<KdsLocalizations>(KdsLocalizations::fromJson(code, json, parentTable));
     return *tables.emplace(code, std::move(table)).first->second;
 }
@@ -58,10 +58,11 @@ const KdsLocalizations &builtInTable(const QString &code)
 } // namespace
 
 UnsupportedLocaleError::UnsupportedLocaleError(const KdsLocale &locale)
-    : std::runtime_error(QString(u"KdsLocalizations.delegate failed to load unsupported locale \""_s + locale.toString()
-        + u"\". This is likely an issue with the generator of the text tables: please report it with a "
-          "sample application that shows it and the generator's configuration."_s)
-                             .toStdString())
+    : std::runtime_error(
+        QString(u"KdsLocalizations.delegate failed to load unsupported locale \""_s + locale.toString()
+                + u"\". This is likely an issue with the generator of the text tables: please report it with a "
+                  "sample application that shows it and the generator's configuration."_s)
+            .toStdString())
 { }
 
 KdsLocalizations::KdsLocalizations(QString localeCode, QList<QString> texts)
@@ -88,21 +89,20 @@ const QList<KdsLocale> &KdsLocalizations::supportedLocales()
     static const QList<KdsLocale> locales = [] {
         QList<KdsLocale> list;
         for (const QString &language : tableLanguages())
-            list.append(KdsLocale { language, {}, {} });
-        list.append(KdsLocale { u"zh"_s, u"Hant"_s, {} });
+            list.append(KdsLocale{language, {}, {}});
+        list.append(KdsLocale{u"zh"_s, u"Hant"_s, {}});
         return list;
     }();
     return locales;
 }
 
-KdsLocalizations KdsLocalizations::fromJson(
-    const QString &localeCode, const QByteArray &json, const KdsLocalizations *parent)
+KdsLocalizations KdsLocalizations::fromJson(const QString &localeCode, const QByteArray &json,
+                                            const KdsLocalizations *parent)
 {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(json, &error);
     if (!document.isObject())
-        Log::warning(
-            u"[L10n] 语言文件格式错误"_s, Json { { "locale", localeCode }, { "error", error.errorString() } });
+        Log::warning(u"[L10n] 语言文件格式错误"_s, Json{{"locale", localeCode}, {"error", error.errorString()}});
     const QJsonObject object = document.object();
     QList<QString> texts;
     texts.reserve(tk::keyCount);
@@ -117,8 +117,7 @@ KdsLocalizations KdsLocalizations::fromJson(
         texts.append(parent ? parent->m_texts.at(i) : tk::keyName(i).toString());
     }
     if (missing > 0)
-        Log::warning(
-            u"[L10n] 语言文件缺少文本，使用回退文本"_s, Json { { "locale", localeCode }, { "missing", missing } });
+        Log::warning(u"[L10n] 语言文件缺少文本，使用回退文本"_s, Json{{"locale", localeCode}, {"missing", missing}});
     return KdsLocalizations(localeCode, std::move(texts));
 }
 

@@ -49,7 +49,7 @@ public:
     template <int N, typename... Args> QString format(MessageKey<N> key, const Args &...args) const
     {
         static_assert(sizeof...(Args) == N, "a message takes exactly its number of arguments");
-        return formatMessage(m_texts.at(key.index), { TextArg(args).text()... });
+        return formatMessage(m_texts.at(key.index), {TextArg(args).text()...});
     }
 
     // By name, for keys that are built at run time (sys_model_name_<mode>) or come from QML. An unknown

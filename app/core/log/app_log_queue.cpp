@@ -11,8 +11,7 @@ namespace kds {
 AppLogQueue::AppLogQueue(merrow::Clock &clock, Writer writer)
     : m_clock(clock)
     , m_writer(std::move(writer))
-{
-}
+{ }
 
 void AppLogQueue::addListener(Listener listener)
 {
@@ -20,7 +19,7 @@ void AppLogQueue::addListener(Listener listener)
 }
 
 void AppLogQueue::log(LogLevel level, LogCategory category, const QString &message,
-                     const std::optional<QString> &details, const std::optional<QString> &screenName)
+                      const std::optional<QString> &details, const std::optional<QString> &screenName)
 {
     LogEntry entry;
     entry.timestamp = m_clock.now();
@@ -38,7 +37,7 @@ void AppLogQueue::log(LogLevel level, LogCategory category, const QString &messa
 }
 
 void AppLogQueue::info(const QString &message, const std::optional<QString> &details,
-                      const std::optional<QString> &screenName)
+                       const std::optional<QString> &screenName)
 {
     log(LogLevel::info, LogCategory::system, message, details, screenName);
 }

@@ -6,8 +6,7 @@ namespace kds {
 
 AppLogger::AppLogger(AppLogQueue &queue)
     : m_queue(queue)
-{
-}
+{ }
 
 void AppLogger::info(const QString &message)
 {

@@ -19,7 +19,7 @@ public:
     void info(const QString &message);
     void warn(const QString &message);
     void error(const QString &message); // without a stack trace
-    void log(const QString &message);   // debug level
+    void log(const QString &message); // debug level
     // "[UI] message" at info level.
     void i(LogType type, const QString &message);
     // "[Printer] message" at the toolkit level the level maps to (error and above -> error, warning,

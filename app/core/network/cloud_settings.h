@@ -11,8 +11,8 @@ namespace kds {
 // Nothing is built in: without the file every value is empty and the cloud calls fail as unconfigured.
 struct KDS_APP_EXPORT CloudSettings
 {
-    QString apiBaseUrl;       // base of the cloud API (https)
-    QString userCenterUrl;    // base of the user centre that issues tokens (https)
+    QString apiBaseUrl; // base of the cloud API (https)
+    QString userCenterUrl; // base of the user centre that issues tokens (https)
     QString clientCredential; // the client credential of the token request (16 base64 characters)
 
     static QString defaultFilePath(); // <executable folder>/cloud_settings.json

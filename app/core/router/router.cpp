@@ -145,8 +145,7 @@ RoutePage *Router::makePage(const RouteLevel *level, const RouteMatch *match, co
             page->setBuildError(u"unknown error"_s);
         }
         if (!page->buildError().isEmpty())
-            Log::error(u"[ROUTER] 页面构建失败: "_s + page->location(),
-                                                  Json{{"error", page->buildError()}});
+            Log::error(u"[ROUTER] 页面构建失败: "_s + page->location(), Json{{"error", page->buildError()}});
     }
     return page;
 }
@@ -160,8 +159,7 @@ QList<RoutePage *> Router::build(const QString &location, const QVariant &extra,
     const qsizetype first = onTop ? match->levels.size() - 1 : 0;
     for (qsizetype i = first; i < match->levels.size(); ++i) {
         const bool top = i == match->levels.size() - 1;
-        pages.append(makePage(&match->levels.at(i), &*match, location, top ? extra : QVariant(),
-                              onTop || i > 0, this));
+        pages.append(makePage(&match->levels.at(i), &*match, location, top ? extra : QVariant(), onTop || i > 0, this));
     }
     return pages;
 }
@@ -310,7 +308,8 @@ void Router::showBuildError(QQuickItem *holder, const QString &error)
 void Router::installCrashHooks()
 {
     QPointer<Router> self(this);
-    merrow::CrashHandler::setScreenContextProvider([self]() -> QQuickItem * { return self ? self->currentItem() : nullptr; });
+    merrow::CrashHandler::setScreenContextProvider(
+        [self]() -> QQuickItem * { return self ? self->currentItem() : nullptr; });
     merrow::CrashHandler::setRouteNameLookup([self] { return self ? self->currentName() : QString(); });
     merrow::CrashHandler::setNavigatorBack([self] { return self && self->pop(); });
 }

@@ -6,11 +6,11 @@
 #include "core/router/route_table.h"
 
 #include <QHash>
-#include <QSet>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QQmlEngine>
+#include <QSet>
 #include <QUrl>
 #include <functional>
 #include <stdexcept>

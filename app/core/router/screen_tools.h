@@ -33,21 +33,18 @@ KDS_APP_EXPORT QUrl qmlModuleSource(const QString &qmlFile);
 // How a source tells its publishes: a holder's changed() signal (whatever it carries), or the texts' new
 // locale. A layer above adds an overload for a source of its own (the display state's slices,
 // engine/orders/kds_state_notifier.h), found by argument-dependent lookup.
-template<typename Source, typename Fn>
-QMetaObject::Connection connectSource(Source &source, QObject *context, Fn fn)
+template <typename Source, typename Fn> QMetaObject::Connection connectSource(Source &source, QObject *context, Fn fn)
 {
     return QObject::connect(&source, &Source::changed, context, [fn] { fn(); });
 }
-template<typename Fn>
-QMetaObject::Connection connectSource(KdsTexts &texts, QObject *context, Fn fn)
+template <typename Fn> QMetaObject::Connection connectSource(KdsTexts &texts, QObject *context, Fn fn)
 {
     return QObject::connect(&texts, &KdsTexts::localeChanged, context, fn);
 }
 
 // The one way a screen subscribes: react is called once per publish of any source, whatever part of it
 // changed; the connections end with the receiver.
-template<typename React, typename... Sources>
-void onPublish(QObject *receiver, React react, Sources &&...sources)
+template <typename React, typename... Sources> void onPublish(QObject *receiver, React react, Sources &&...sources)
 {
     (connectSource(sources, receiver, react), ...);
 }
@@ -55,12 +52,13 @@ void onPublish(QObject *receiver, React react, Sources &&...sources)
 // A view model's notify signal follows its sources: once per publish, and only when a value that the signal
 // notifies differs from what was last told (signalIfChanged; shown keeps what was told, taken now, so call
 // it once the receiver can answer its properties: at the end of its constructor).
-template<typename Receiver, typename... Sources>
+template <typename Receiver, typename... Sources>
 void followChanges(Receiver *receiver, void (Receiver::*signal)(), QVariantList &shown, Sources &&...sources)
 {
     shown = notifiedValues(receiver, signal);
-    onPublish(receiver, [receiver, signal, &shown] { signalIfChanged(receiver, signal, shown); },
-              std::forward<Sources>(sources)...);
+    onPublish(
+        receiver, [receiver, signal, &shown] { signalIfChanged(receiver, signal, shown); },
+        std::forward<Sources>(sources)...);
 }
 
 } // namespace kds

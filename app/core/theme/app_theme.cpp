@@ -76,7 +76,8 @@ QVariantList AppTheme::presets()
 {
     QVariantList list;
     for (const ThemeColorPreset &preset : ThemeColorPresets::presets())
-        list.append(QVariantMap{{u"id"_s, preset.id}, {u"name"_s, preset.name}, {u"color"_s, QColor::fromRgba(preset.color)}});
+        list.append(
+            QVariantMap{{u"id"_s, preset.id}, {u"name"_s, preset.name}, {u"color"_s, QColor::fromRgba(preset.color)}});
     return list;
 }
 

@@ -43,9 +43,8 @@ DialogRequest::DialogRequest(DialogOptions options, QObject *parent)
     QJSEngine::setObjectOwnership(this, QJSEngine::CppOwnership);
     if (DialogContentController *content = m_options.controller.get()) {
         QJSEngine::setObjectOwnership(content, QJSEngine::CppOwnership);
-        connect(content, &DialogContentController::closeRequested, this, [this](int answer) {
-            finish(answer < 0 ? -1 : answer);
-        });
+        connect(content, &DialogContentController::closeRequested, this,
+                [this](int answer) { finish(answer < 0 ? -1 : answer); });
     }
 }
 

@@ -55,8 +55,7 @@ Q_SIGNALS:
 
 // Makes a dialog content controller that the caller and the open dialog share. It is deleted through the
 // event loop once both let go, so the dialog's QML never sees it vanish while it is being torn down.
-template<typename C, typename... Args>
-std::shared_ptr<C> makeDialogController(Args &&...args)
+template <typename C, typename... Args> std::shared_ptr<C> makeDialogController(Args &&...args)
 {
     return std::shared_ptr<C>(new C(std::forward<Args>(args)...), [](C *controller) { controller->deleteLater(); });
 }

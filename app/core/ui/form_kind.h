@@ -9,17 +9,17 @@ namespace kds {
 // How a form row shows and edits its value; FormView picks one delegate per kind. The QML name of each kind
 // is formKindName's.
 enum class FormKind {
-    toggle,  // "switch": value bool
-    text,    // "text": value and text the typed text
+    toggle, // "switch": value bool
+    text, // "text": value and text the typed text
     integer, // "integer": value qint64, text what the edit box shows
-    real,    // "real": value double, text what the edit box shows
-    choice,  // "choice": value the index of the chosen option
-    colour,  // "colour": value a QColor, text "#AARRGGBB"
+    real, // "real": value double, text what the edit box shows
+    choice, // "choice": value the index of the chosen option
+    colour, // "colour": value a QColor, text "#AARRGGBB"
     stepper, // "stepper": value qint64 stepped by one between minimum and maximum
     caption, // "caption": a heading inside a section (label only)
-    note,    // "note": a small grey remark (label only)
+    note, // "note": a small grey remark (label only)
     divider, // "divider": a thin line
-    custom,  // "custom": drawn by the page's own component for the key
+    custom, // "custom": drawn by the page's own component for the key
 };
 
 KDS_APP_EXPORT QString formKindName(FormKind kind);

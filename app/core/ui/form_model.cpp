@@ -76,8 +76,9 @@ QList<KeyedRole<FormRow>> formRoles()
         keyedRole("editable", &FormRow::enabled),
         // "visible" would hide the delegate's own property of that name.
         keyedRole("shown", &FormRow::visible),
-        keyedRole<FormRow>("dark",
-                           [](const FormRow &r) { return r.kind == FormKind::colour && isDarkColour(r.value.value<QColor>()); }),
+        keyedRole<FormRow>(
+            "dark",
+            [](const FormRow &r) { return r.kind == FormKind::colour && isDarkColour(r.value.value<QColor>()); }),
         keyedRole<FormRow>("canDecrease", [](const FormRow &r) { return stepperCan(r, -1); }),
         keyedRole<FormRow>("canIncrease", [](const FormRow &r) { return stepperCan(r, 1); }),
     };
@@ -87,8 +88,7 @@ QList<KeyedRole<FormRow>> formRoles()
 
 FormModel::FormModel(QObject *parent)
     : KeyedListModel<FormRow>(formRoles(), &FormRow::key, parent)
-{
-}
+{ }
 
 void FormModel::setTitle(const QString &title)
 {

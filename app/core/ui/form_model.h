@@ -27,7 +27,7 @@ struct KDS_APP_EXPORT FormRow
     QStringList options; // choice: the labels in order
     std::optional<double> minimum;
     std::optional<double> maximum;
-    QString hint;  // the edit box's placeholder
+    QString hint; // the edit box's placeholder
     QString error; // shown under the control; empty when the value is fine
     bool enabled = true;
     bool visible = true;

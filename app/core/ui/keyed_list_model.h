@@ -43,8 +43,7 @@ KDS_APP_EXPORT KeyedListPlan planKeyedUpdate(const QList<QString> &oldKeys, cons
 
 // One role of a keyed list model: its name in QML, the value a row gives, and whether two rows hold the
 // same value (compared on the row's own types, not through QVariant).
-template<typename Row>
-struct KeyedRole
+template <typename Row> struct KeyedRole
 {
     QByteArray name;
     std::function<QVariant(const Row &)> value;
@@ -52,16 +51,14 @@ struct KeyedRole
 };
 
 // A role read from a member of the row:  keyedRole("title", &CardRow::title)
-template<typename Row, typename T>
-KeyedRole<Row> keyedRole(QByteArray name, T Row::*member)
+template <typename Row, typename T> KeyedRole<Row> keyedRole(QByteArray name, T Row::*member)
 {
     return {std::move(name), [member](const Row &row) { return QVariant::fromValue(row.*member); },
             [member](const Row &a, const Row &b) { return a.*member == b.*member; }};
 }
 
 // A role computed from the row:  keyedRole<CardRow>("lineCount", [](const CardRow &r) { return r.lines.size(); })
-template<typename Row, typename F>
-KeyedRole<Row> keyedRole(QByteArray name, F compute)
+template <typename Row, typename F> KeyedRole<Row> keyedRole(QByteArray name, F compute)
 {
     return {std::move(name), [compute](const Row &row) { return QVariant::fromValue(compute(row)); },
             [compute](const Row &a, const Row &b) { return compute(a) == compute(b); }};
@@ -75,8 +72,7 @@ KeyedRole<Row> keyedRole(QByteArray name, F compute)
 //   KeyedListModel<CardRow> m_cards{{keyedRole("title", &CardRow::title), keyedRole("level", &CardRow::level)},
 //                                   &CardRow::key};
 //   m_cards.setRows(buildCards(state));          // in the controller, on every change of its slice
-template<typename Row>
-class KeyedListModel : public QAbstractListModel
+template <typename Row> class KeyedListModel : public QAbstractListModel
 {
 public:
     using KeyOf = std::function<QString(const Row &)>;
@@ -85,8 +81,7 @@ public:
         : QAbstractListModel(parent)
         , m_roles(std::move(roles))
         , m_keyOf(std::move(keyOf))
-    {
-    }
+    { }
 
     const QList<Row> &rows() const { return m_rows; }
 

@@ -13,8 +13,7 @@ namespace kds {
 // maps and strings it reads become new script objects: a signal that changed nothing would only make
 // garbage for the QML collector (a frame's worth of sweep on a busy board).
 //   signalIfChanged(this, &BoardController::changed, m_shownValues);
-template<typename T>
-QVariantList notifiedValues(T *object, void (T::*signal)())
+template <typename T> QVariantList notifiedValues(T *object, void (T::*signal)())
 {
     const QMetaMethod notify = QMetaMethod::fromSignal(signal);
     const QMetaObject *meta = object->metaObject();
@@ -27,14 +26,13 @@ QVariantList notifiedValues(T *object, void (T::*signal)())
     return values;
 }
 
-template<typename T>
-void signalIfChanged(T *object, void (T::*signal)(), QVariantList &shown)
+template <typename T> void signalIfChanged(T *object, void (T::*signal)(), QVariantList &shown)
 {
     QVariantList values = notifiedValues(object, signal);
     if (values == shown)
         return;
     shown = std::move(values);
-    Q_EMIT (object->*signal)();
+    Q_EMIT(object->*signal)();
 }
 
 } // namespace kds

@@ -6,9 +6,8 @@
 
 namespace kds {
 
-QString IdGenerator::generatePrinterId(const QString &deviceUniqueId, const QString &storeCode,
-                                       const QString &modeCode, const merrow::Clock &clock,
-                                       const RandomBelow100000 &random)
+QString IdGenerator::generatePrinterId(const QString &deviceUniqueId, const QString &storeCode, const QString &modeCode,
+                                       const merrow::Clock &clock, const RandomBelow100000 &random)
 {
     const int n = random ? random() : int(QRandomGenerator::global()->bounded(100000));
     return storeCode + modeCode + deviceUniqueId + u'@' + clock.now().toString(QStringLiteral("yyyyMMddHHmmss"))

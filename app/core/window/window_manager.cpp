@@ -12,14 +12,12 @@ namespace kds {
 
 QtWindowManager::QtWindowManager(QObject *parent)
     : QtWindowManager(&merrow::platformComposesTranslucentWindows, parent)
-{
-}
+{ }
 
 QtWindowManager::QtWindowManager(std::function<bool()> composesTranslucency, QObject *parent)
     : QObject(parent)
     , m_composesTranslucency(std::move(composesTranslucency))
-{
-}
+{ }
 
 void QtWindowManager::attachWindow(QWindow *window)
 {
@@ -50,9 +48,7 @@ QCoro::Task<void> QtWindowManager::waitUntilReadyToShow()
     co_return;
 }
 
-void QtWindowManager::hideTitleBarKeepButtons()
-{
-}
+void QtWindowManager::hideTitleBarKeepButtons() { }
 
 bool QtWindowManager::isFullScreen()
 {

@@ -9,7 +9,6 @@
 #include <functional>
 #include <qcoro/qcorotask.h>
 
-
 namespace kds {
 
 // The window manager the start-up drives: size, placement, full screen, background and showing of the

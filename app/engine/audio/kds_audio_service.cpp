@@ -1,17 +1,17 @@
 #include "engine/audio/kds_audio_service.h"
 
+#include "core/log/log.h"
 #include "engine/audio/kds_speech_label.h"
-#include "records/kds_voice_adaptive.h"
+#include "engine/boards/tv_call_settings_notifier.h"
 #include "engine/config/kds_config_notifier.h"
 #include "engine/orders/kds_state_notifier.h"
-#include "engine/boards/tv_call_settings_notifier.h"
 #include "merrow/audio/alarm_player.h"
 #include "merrow/audio/qt_tts_engine.h"
 #include "merrow/audio/tts_broadcast_queue.h"
 #include "merrow/audio/tts_service.h"
 #include "merrow/core/awaitables.h"
-#include "core/log/log.h"
 #include "merrow/utils/clock.h"
+#include "records/kds_voice_adaptive.h"
 
 #include <QPointer>
 #include <cmath>
@@ -53,8 +53,8 @@ bool isChinese(const merrow::TtsService &tts)
 
 } // namespace
 
-KdsAudioService::KdsAudioService(KdsConfigNotifier &config, TvCallSettingsNotifier &tvSettings,
-                                 KdsStateNotifier &state, merrow::Clock &clock, Platform platform, QObject *parent)
+KdsAudioService::KdsAudioService(KdsConfigNotifier &config, TvCallSettingsNotifier &tvSettings, KdsStateNotifier &state,
+                                 merrow::Clock &clock, Platform platform, QObject *parent)
     : QObject(parent)
     , m_config(config)
     , m_tvSettings(tvSettings)
@@ -69,8 +69,9 @@ KdsAudioService::KdsAudioService(KdsConfigNotifier &config, TvCallSettingsNotifi
     m_tts = std::make_unique<merrow::TtsService>(std::move(engine), merrow::createTtsDelegate(), ttsConfig);
     connect(m_tts.get(), &merrow::TtsService::speechStarted, this, [] { Log::info(u"[TTS] 开始播放"_s); });
     connect(m_tts.get(), &merrow::TtsService::speechCompleted, this, [] { Log::info(u"[TTS] 播放完成"_s); });
-    connect(m_tts.get(), &merrow::TtsService::speechError, this,
-            [](const QString &message) { Log::warning(u"[TTS] 播放错误"_s, Json{{"msg", message}}); });
+    connect(m_tts.get(), &merrow::TtsService::speechError, this, [](const QString &message) {
+        Log::warning(u"[TTS] 播放错误"_s, Json{{"msg", message}});
+    });
     connect(m_tts.get(), &merrow::TtsService::engineInfoChanged, this, &KdsAudioService::engineInfoChanged);
     m_queue = std::make_unique<merrow::TtsBroadcastQueue>(
         *m_tts, m_clock, [](const QString &message, std::optional<Json> data) { Log::info(message, data); });
@@ -155,8 +156,8 @@ VoiceVariables KdsAudioService::callDetailVars(const std::optional<SalesDetail> 
 VoiceVariables KdsAudioService::sampleVars() const
 {
     return {
-        {u"tableName"_s, u"A12"_s},    {u"itemName"_s, u"宫保鸡丁"_s},     {u"channelName"_s, u"闪购"_s},
-        {u"orderNo"_s, u"202608180012"_s}, {u"personNum"_s, u"2"_s},    {u"deskArea"_s, u"大厅"_s},
+        {u"tableName"_s, u"A12"_s},        {u"itemName"_s, u"宫保鸡丁"_s}, {u"channelName"_s, u"闪购"_s},
+        {u"orderNo"_s, u"202608180012"_s}, {u"personNum"_s, u"2"_s},       {u"deskArea"_s, u"大厅"_s},
         {u"remark"_s, u"少辣"_s},
     };
 }
@@ -184,8 +185,8 @@ QCoro::Task<void> KdsAudioService::applyEngineChoice(QString engine)
 {
     // Set up once per choice: an empty choice (the default voice) stays applied; a named voice is chosen
     // again only when the engine lost it.
-    const bool current = m_engineApplied && engine == m_lastEngine
-                         && (engine.isEmpty() || m_tts->selectedEngine() == engine);
+    const bool current =
+        m_engineApplied && engine == m_lastEngine && (engine.isEmpty() || m_tts->selectedEngine() == engine);
     if (current)
         co_return;
     m_lastEngine = engine;
@@ -319,14 +320,15 @@ QCoro::Task<void> KdsAudioService::announceTimeout(QString label, SalesDetail li
 {
     const KdsConfig config = m_config.state();
     const KdsTimeoutAlertMode mode = config.kdsTimeoutAlertMode;
-    Log::info(u"[KDS-超时播报] 进入"_s, Json{{"table", label},
-                                             {"enabled", config.kdsTimeoutEnabled},
-                                             {"mode", toCode(mode)},
-                                             {"alarmCount", config.kdsTimeoutAlarmCount},
-                                             {"ttsReady", m_tts->isReady()},
-                                             {"sampleItemId", optionalJson(line.itemId)},
-                                             {"sampleItemName", optionalJson(line.itemName)},
-                                             {"timeoutCount", count}});
+    Log::info(u"[KDS-超时播报] 进入"_s,
+              Json{{"table", label},
+                   {"enabled", config.kdsTimeoutEnabled},
+                   {"mode", toCode(mode)},
+                   {"alarmCount", config.kdsTimeoutAlarmCount},
+                   {"ttsReady", m_tts->isReady()},
+                   {"sampleItemId", optionalJson(line.itemId)},
+                   {"sampleItemName", optionalJson(line.itemName)},
+                   {"timeoutCount", count}});
     if (!config.kdsTimeoutEnabled) {
         Log::warning(u"[KDS-超时播报] 跳过：超时播报开关未开启"_s);
         co_return;
@@ -463,29 +465,32 @@ void KdsAudioService::playCallNumber(const QString &number, KdsCallRequest reque
     const TvCallSettings &tv = m_tvSettings.state();
     const bool kds = isKds(config);
     const qint64 audioCount = kds ? config.audioCount : tv.audioCount;
-    Log::info(u"[Call] 播报判定"_s, Json{{"sysModel", toCode(config.sysModelType)},
-                                          {"kdsCallVoiceEnabled", config.kdsCallVoiceEnabled},
-                                          {"enableVoice(tv)", tv.enableVoice},
-                                          {"isCall(server)", config.isCall},
-                                          {"ttsReady", m_tts->isReady()},
-                                          {"audioCount", audioCount},
-                                          {"queueNo", number},
-                                          {"tableName", optionalJson(request.tableName)},
-                                          {"queueName", optionalJson(request.queueName)},
-                                          {"personNum", optionalJson(request.personNum)},
-                                          {"template", optionalJson(request.callTemplate)}});
+    Log::info(u"[Call] 播报判定"_s,
+              Json{{"sysModel", toCode(config.sysModelType)},
+                   {"kdsCallVoiceEnabled", config.kdsCallVoiceEnabled},
+                   {"enableVoice(tv)", tv.enableVoice},
+                   {"isCall(server)", config.isCall},
+                   {"ttsReady", m_tts->isReady()},
+                   {"audioCount", audioCount},
+                   {"queueNo", number},
+                   {"tableName", optionalJson(request.tableName)},
+                   {"queueName", optionalJson(request.queueName)},
+                   {"personNum", optionalJson(request.personNum)},
+                   {"template", optionalJson(request.callTemplate)}});
     const bool voiceOn = kds ? config.kdsCallVoiceEnabled : tv.enableVoice;
     if (!voiceOn) {
-        Log::warning(u"[Call] 本机不播报：语音开关已关闭"_s, Json{{"isKds", kds},
-                                                                {"kdsCallVoiceEnabled", config.kdsCallVoiceEnabled},
-                                                                {"enableVoice(tv)", tv.enableVoice},
-                                                                {"queueNo", number}});
+        Log::warning(u"[Call] 本机不播报：语音开关已关闭"_s,
+                     Json{{"isKds", kds},
+                          {"kdsCallVoiceEnabled", config.kdsCallVoiceEnabled},
+                          {"enableVoice(tv)", tv.enableVoice},
+                          {"queueNo", number}});
         return;
     }
     if (!m_tts->isReady()) {
-        Log::warning(u"[Call] 本机不播报：TTS 引擎未就绪"_s, Json{{"hasEngine", m_tts->hasEngine()},
-                                                                 {"langAvailable", m_tts->languageAvailable()},
-                                                                 {"queueNo", number}});
+        Log::warning(u"[Call] 本机不播报：TTS 引擎未就绪"_s,
+                     Json{{"hasEngine", m_tts->hasEngine()},
+                          {"langAvailable", m_tts->languageAvailable()},
+                          {"queueNo", number}});
         return;
     }
     m_repeatsLeft = int(audioCount);
@@ -556,12 +561,13 @@ void KdsAudioService::replayCallContent(const QString &content, const std::optio
     const KdsConfig config = m_config.state();
     const TvCallSettings &tv = m_tvSettings.state();
     const bool kds = isKds(config);
-    Log::info(u"[Call] 复播判定"_s, Json{{"sysModel", toCode(config.sysModelType)},
-                                          {"kdsCallVoiceEnabled", config.kdsCallVoiceEnabled},
-                                          {"enableVoice(tv)", tv.enableVoice},
-                                          {"ttsReady", m_tts->isReady()},
-                                          {"queueNo", number},
-                                          {"content", content}});
+    Log::info(u"[Call] 复播判定"_s,
+              Json{{"sysModel", toCode(config.sysModelType)},
+                   {"kdsCallVoiceEnabled", config.kdsCallVoiceEnabled},
+                   {"enableVoice(tv)", tv.enableVoice},
+                   {"ttsReady", m_tts->isReady()},
+                   {"queueNo", number},
+                   {"content", content}});
     if (!(kds ? config.kdsCallVoiceEnabled : tv.enableVoice)) {
         Log::warning(u"[Call] 复播不执行：语音开关已关闭"_s, Json{{"isKds", kds}, {"content", content}});
         return;
@@ -662,7 +668,8 @@ QCoro::Task<void> KdsAudioService::previewText(QString voiceTemplate, VoiceVaria
 {
     if (!m_tts->isReady())
         co_return;
-    const QString text = replaceVoicePlaceholders(blankTo(voiceTemplate, fallback), withCurrentTime(vars, m_clock.now()));
+    const QString text =
+        replaceVoicePlaceholders(blankTo(voiceTemplate, fallback), withCurrentTime(vars, m_clock.now()));
     QPointer self(this);
     co_await applyKdsVoiceSettings(m_config.state());
     if (!self)

@@ -33,7 +33,7 @@ struct KdsCallRequest
     std::optional<QString> tableName;
     std::optional<QString> queueName;
     std::optional<QString> personNum;
-    std::optional<SalesDetail> sample;    // the dish line whose variables fill the template
+    std::optional<SalesDetail> sample; // the dish line whose variables fill the template
     std::optional<QString> callTemplate; // instead of the configured one
 };
 
@@ -75,8 +75,7 @@ public:
                           const std::optional<QString> &tableName) override;
     void playCallNumber(const QString &number, const std::optional<QString> &tableName,
                         const std::optional<QString> &queueName, const std::optional<int> &personNum,
-                        const std::optional<SalesDetail> &sample,
-                        const std::optional<QString> &callTemplate) override;
+                        const std::optional<SalesDetail> &sample, const std::optional<QString> &callTemplate) override;
 
     // A call of the boards (queue-calling, pickup, top bar), whose person count is a text. The number
     // "new_order" is the new-order announcement of the first dish line held, not a call.
@@ -87,8 +86,7 @@ public:
 
     // Previews of the settings screens: spoken at once (not queued), never recorded; silent while speech is
     // not ready, except the alarm.
-    void previewKdsVoice(bool newOrder, std::optional<QString> voiceTemplate = std::nullopt,
-                         VoiceVariables vars = {});
+    void previewKdsVoice(bool newOrder, std::optional<QString> voiceTemplate = std::nullopt, VoiceVariables vars = {});
     void previewTimeout(const QString &voiceTemplate);
     void previewUrge(const QString &voiceTemplate);
     void previewCalledDish(const QString &voiceTemplate);

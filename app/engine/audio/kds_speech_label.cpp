@@ -53,7 +53,7 @@ QString kdsOrderLabelForSpeech(const std::optional<SalesDetail> &line, PriorityM
 
 bool isRealCallNo(const std::optional<QString> &queueNo)
 {
-    static const QStringList markers = {u"new_order"_s, u"new_item"_s, u"timeout"_s,
+    static const QStringList markers = {u"new_order"_s, u"new_item"_s,    u"timeout"_s,
                                         u"urge"_s,      u"called_dish"_s, u"rush_order"_s};
     return queueNo && !queueNo->isEmpty() && !markers.contains(*queueNo);
 }

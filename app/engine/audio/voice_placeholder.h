@@ -36,8 +36,8 @@ enum class VoicePlaceholder {
 struct VoicePlaceholderInfo
 {
     VoicePlaceholder value;
-    QString key;     // the value's name, as written in a template
-    QString label;   // the chip's caption
+    QString key; // the value's name, as written in a template
+    QString label; // the chip's caption
     QString example; // the chip's tooltip example
     // The variables tried in order for this placeholder (callTarget: the call number, else the table).
     QStringList fallbackKeys;

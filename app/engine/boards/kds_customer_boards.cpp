@@ -144,7 +144,8 @@ QList<CalledNumber> pickupCalledNumbers(const QList<Salesh> &heads)
     QList<CalledNumber> numbers;
     for (const Salesh &head : heads)
         if (head.serialNum && !head.serialNum->isEmpty())
-            numbers.append(CalledNumber{*head.serialNum, head.personNum ? QString::number(*head.personNum) : QString()});
+            numbers.append(
+                CalledNumber{*head.serialNum, head.personNum ? QString::number(*head.personNum) : QString()});
     return numbers;
 }
 
@@ -197,8 +198,8 @@ QList<SalesDetail> ksmRowsOf(const KsmInputs &in, const KdsConfig &config,
         SalesDetail row = *line;
         row.outMinutes = minutesOf(line->createdTime);
         row.outNum = remaining;
-        row.outTimeFlag = ksmLevel(row.outMinutes, config.ksmDetailDoTime, config.secondaryTimeout,
-                                   config.thirdTimeout);
+        row.outTimeFlag =
+            ksmLevel(row.outMinutes, config.ksmDetailDoTime, config.secondaryTimeout, config.thirdTimeout);
         if (const std::optional<QString> p = printerOf.value(engineText(line->itemId)))
             row.ktPrinterName = p;
         if (const std::optional<QString> u = unitOf.value(engineText(line->spuId)))

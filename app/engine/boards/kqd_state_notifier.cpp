@@ -6,8 +6,7 @@ using namespace Qt::StringLiterals;
 
 namespace kds {
 
-template<typename T>
-const KqdState &KqdStateNotifier::set(T KqdState::*field, T value)
+template <typename T> const KqdState &KqdStateNotifier::set(T KqdState::*field, T value)
 {
     if (m_state.*field == value)
         return m_state;

@@ -12,15 +12,15 @@ namespace kds {
 // What the pickup board and the queue-calling board show.
 struct KDS_APP_EXPORT KqdState
 {
-    QList<Salesh> kqdSalesh;   // the pickup board's open orders as last loaded or pushed
-    QList<Salesh> kqdQueue;    // in the queuing stage
-    QList<Salesh> kqdProduct;  // in making
+    QList<Salesh> kqdSalesh; // the pickup board's open orders as last loaded or pushed
+    QList<Salesh> kqdQueue; // in the queuing stage
+    QList<Salesh> kqdProduct; // in making
     QList<Salesh> kqdCrossout; // ready for pickup
     QList<QList<Salesh>> kqdList; // queuing, making, ready: what the pickup board draws
     QList<CalledNumber> callNumberList;
     Pages<QueueOrder> showQueueOrderList; // queues with waiting tickets, 6 a page
-    std::optional<QueueCall> lastCall;    // the last call pushed by the cashier PC
-    qint64 callEventNonce = 0;            // calls received since creation or reset
+    std::optional<QueueCall> lastCall; // the last call pushed by the cashier PC
+    qint64 callEventNonce = 0; // calls received since creation or reset
 
     bool operator==(const KqdState &) const = default;
 };
@@ -50,8 +50,7 @@ Q_SIGNALS:
     void changed();
 
 private:
-    template<typename T>
-    const KqdState &set(T KqdState::*field, T value);
+    template <typename T> const KqdState &set(T KqdState::*field, T value);
 
     KqdState m_state;
 };

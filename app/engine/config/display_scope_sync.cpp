@@ -1,17 +1,16 @@
 #include "engine/config/display_scope_sync.h"
 
 #include "core/utils/date_utils.h"
+#include "merrow/utils/clock.h"
 #include "records/kds_config_codec.h"
 #include "records/kds_database.h"
-#include "merrow/utils/clock.h"
 
 namespace kds {
 
 DisplayScopeSync::DisplayScopeSync(KdsDatabase &database, merrow::Clock &clock)
     : m_database(database)
     , m_clock(clock)
-{
-}
+{ }
 
 KdsConfigNotifier::DisplayScopeLoad DisplayScopeSync::loadHook()
 {
@@ -23,8 +22,8 @@ QCoro::Task<void> DisplayScopeSync::load(KdsConfigNotifier &config)
     try {
         Json mirrors = Json::object();
         for (const DisplayScopeMirror &mirror : displayScopeMirrors()) {
-            const QList<DisplayScope> rows
-                = co_await m_database.displayScopeDao().getByType(displayScopeTypeCode(mirror.type));
+            const QList<DisplayScope> rows =
+                co_await m_database.displayScopeDao().getByType(displayScopeTypeCode(mirror.type));
             if (!rows.isEmpty())
                 mirrors[mirror.key] = displayScopeMirrorText(rows);
         }

@@ -30,7 +30,8 @@ public:
     // Stamps the rows (created time kept, else now; last update now), writes them and then stores their
     // mirror under key. A database failure throws before the mirror changes; a failed configuration
     // update comes back as the result.
-    [[nodiscard]] QCoro::Task<KdsConfigResult> saveDisplayScopes(KdsConfigNotifier &config, QList<DisplayScope> rows, QString key);
+    [[nodiscard]] QCoro::Task<KdsConfigResult> saveDisplayScopes(KdsConfigNotifier &config, QList<DisplayScope> rows,
+                                                                 QString key);
 
 private:
     [[nodiscard]] QCoro::Task<void> migrateScopePrefsToDb(KdsConfigNotifier &config);

@@ -1,21 +1,20 @@
 #include "engine/config/kds_config_notifier.h"
 
-#include "records/kds_grid_adaptive.h"
-#include "records/kds_config_codec.h"
+#include "core/log/log.h"
 #include "merrow/core/awaitables.h"
 #include "merrow/device/device_info_service.h"
-#include "core/log/log.h"
 #include "merrow/platform/preferences_store.h"
 #include "merrow/platform/protected_store.h"
 #include "merrow/utils/clock.h"
+#include "records/kds_config_codec.h"
+#include "records/kds_grid_adaptive.h"
 
 #include <QPointer>
 #include <cmath>
 
 namespace kds {
 
-namespace {
-} // namespace
+namespace { } // namespace
 
 KdsConfigNotifier::KdsConfigNotifier(merrow::PreferencesStore &preferences, merrow::ProtectedStore &protectedStore,
                                      merrow::Clock &clock, merrow::DeviceInfoSource &deviceInfo, Hooks hooks,
@@ -105,14 +104,14 @@ void KdsConfigNotifier::applyGridDefaults()
     const QString width = size ? QString::number(size->width(), 'f', 0) : QStringLiteral("null");
     const QString height = size ? QString::number(size->height(), 'f', 0) : QStringLiteral("null");
     Log::info(QStringLiteral("[自适应] 屏幕=%1x%2 → 按桌 %3列×%4行 / 按菜 %5列×%6行 / 分串 %7列×%8行 / 字号 %9")
-                      .arg(width, height)
-                      .arg(layout.columnNum)
-                      .arg(layout.rowNum)
-                      .arg(layout.orderCloumnsNum)
-                      .arg(layout.orderRowsNum)
-                      .arg(layout.splitColumnNum)
-                      .arg(layout.splitRowNum)
-                      .arg(layout.baseFz));
+                  .arg(width, height)
+                  .arg(layout.columnNum)
+                  .arg(layout.rowNum)
+                  .arg(layout.orderCloumnsNum)
+                  .arg(layout.orderRowsNum)
+                  .arg(layout.splitColumnNum)
+                  .arg(layout.splitRowNum)
+                  .arg(layout.baseFz));
     KdsConfig c = m_state;
     c.rowNum = layout.rowNum;
     c.columnNum = layout.columnNum;
@@ -217,8 +216,8 @@ void KdsConfigNotifier::keepUnreadable(const QString &text, const QString &probl
     // Keep what could not be read before the next save replaces it.
     const bool kept = m_preferences.setString(QString::fromLatin1(unreadableConfigKey), text);
     Log::warning(QStringLiteral("[配置] 本地 kds_config 无法读取（") + problem + QStringLiteral("），")
-                     + (kept ? QStringLiteral("原文已备份到 kds_config_unreadable，使用默认配置")
-                             : QStringLiteral("备份失败: ") + m_preferences.lastError()));
+                 + (kept ? QStringLiteral("原文已备份到 kds_config_unreadable，使用默认配置")
+                         : QStringLiteral("备份失败: ") + m_preferences.lastError()));
 }
 
 // ---- Device id -----------------------------------------------------------------------------------------

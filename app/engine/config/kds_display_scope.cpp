@@ -75,8 +75,8 @@ HideMap KdsScopeCache::parseJsonMap(const std::optional<QString> &text)
 const KdsDisplayScope &KdsScopeCache::scope(const KdsConfig &config)
 {
     auto part = [](const std::optional<QString> &t) { return t ? *t : u"null"_s; };
-    const QString key = part(config.dwCategoryIsshowMap) + u'|' + part(config.dwTableIsshowMap) + u'|'
-                        + part(config.dwSkuIsshowMap);
+    const QString key =
+        part(config.dwCategoryIsshowMap) + u'|' + part(config.dwTableIsshowMap) + u'|' + part(config.dwSkuIsshowMap);
     if (m_scopeKey && *m_scopeKey == key)
         return m_scope;
     m_scope = KdsDisplayScope{parseJsonMap(config.dwCategoryIsshowMap), parseJsonMap(config.dwTableIsshowMap),

@@ -26,8 +26,8 @@ struct KDS_APP_EXPORT KdsDisplayScope
     static inline const QString reasonDish = QStringLiteral("菜品设置");
 
     HideMap categories; // DW_CATEGORY_ISSHOW_MAP, by category id
-    HideMap tables;     // DW_TABLE_ISSHOW_MAP, by table id
-    HideMap dishes;     // DW_SKU_ISSHOW_MAP, by spuId
+    HideMap tables; // DW_TABLE_ISSHOW_MAP, by table id
+    HideMap dishes; // DW_SKU_ISSHOW_MAP, by spuId
 
     // The map of a JSON object text, keys and values as text; empty for an empty text, invalid JSON or
     // anything but an object.

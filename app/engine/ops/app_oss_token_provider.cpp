@@ -7,8 +7,7 @@ namespace kds {
 OssTokenException::OssTokenException(const QString &text)
     : std::runtime_error(QString(QStringLiteral("OssTokenException: ") + text).toStdString())
     , message(text)
-{
-}
+{ }
 
 QCoro::Task<std::optional<merrow::OssToken>> AppOssTokenProvider::fetchToken()
 {

@@ -1,10 +1,10 @@
 #include "engine/ops/daily_maintenance_service.h"
 
 #include "core/log/log.h"
-#include "records/kds_database.h"
 #include "merrow/maintenance/daily_maintenance.h"
 #include "merrow/platform/preferences_store.h"
 #include "merrow/utils/clock.h"
+#include "records/kds_database.h"
 
 namespace kds {
 
@@ -13,8 +13,7 @@ DailyMaintenanceService::DailyMaintenanceService(KdsDatabase &database, merrow::
     : m_database(database)
     , m_preferences(preferences)
     , m_clock(clock)
-{
-}
+{ }
 
 QCoro::Task<void> DailyMaintenanceService::runIfNeeded(int retentionDays)
 {

@@ -69,16 +69,14 @@ QCoro::Task<QStringList> DiskAlertTarget::dataDirPaths()
             const QString logDir = co_await logs->logDirPath();
             if (!logDir.isEmpty())
                 paths.append(logDir);
-        } catch (...) {
-        }
+        } catch (...) { }
     }
     if (const std::shared_ptr<merrow::DatabasePathProvider> databases = merrow::ToolkitBridge::dbPathProvider()) {
         try {
             const QString dbDir = co_await databases->basePath();
             if (!dbDir.isEmpty())
                 paths.append(dbDir);
-        } catch (...) {
-        }
+        } catch (...) { }
     }
     co_return paths;
 }
@@ -121,8 +119,7 @@ DiskAlertNotifier::DiskAlertNotifier(merrow::DeviceInfoService &deviceInfo, Rout
     , m_router(router)
     , m_presenter(presenter)
     , m_clock(clock)
-{
-}
+{ }
 
 void DiskAlertNotifier::setState(DiskAlertState state)
 {
@@ -216,14 +213,16 @@ QCoro::Task<void> DiskAlertNotifier::nextFrame()
     QQuickWindow *window = screen ? screen->window() : nullptr;
     if (window) {
         // frameSwapped may come from the render thread: queued back onto this one.
-        connect(window, &QQuickWindow::frameSwapped, this, [drawn]() mutable { drawn.complete(true); },
-                static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
-        connect(window, &QObject::destroyed, this, [drawn]() mutable { drawn.complete(false); },
-                Qt::SingleShotConnection);
+        connect(
+            window, &QQuickWindow::frameSwapped, this, [drawn]() mutable { drawn.complete(true); },
+            static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+        connect(
+            window, &QObject::destroyed, this, [drawn]() mutable { drawn.complete(false); }, Qt::SingleShotConnection);
         window->update();
     } else {
         // No window to draw (no view attached yet): the next turn of the event loop stands for the frame.
-        QMetaObject::invokeMethod(this, [drawn]() mutable { drawn.complete(true); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [drawn]() mutable { drawn.complete(true); }, Qt::QueuedConnection);
     }
     co_await drawn;
 }

@@ -22,9 +22,9 @@ class Router;
 // What the start-up disk check found. Immutable; the holder replaces it whole.
 struct KDS_APP_EXPORT DiskAlertState
 {
-    bool checked = false;                     // the check has started in this process
-    QList<merrow::DiskInfo> criticalDisks;    // the watched disks at or above the threshold
-    std::optional<QString> error;             // the failure's text when the check failed
+    bool checked = false; // the check has started in this process
+    QList<merrow::DiskInfo> criticalDisks; // the watched disks at or above the threshold
+    std::optional<QString> error; // the failure's text when the check failed
 
     // Keeps checked and criticalDisks when they are not given; error is always replaced (absent clears it),
     // like every state record of the operations assistant.

@@ -57,7 +57,7 @@ QStringList parseValues(const QString &text)
     } else if (parsed->is_array()) {
         for (const Json &item : *parsed) {
             if (item.is_object()) {
-                if (const Json *v = firstPresent(item, { "value", "itemName", "name" }))
+                if (const Json *v = firstPresent(item, {"value", "itemName", "name"}))
                     collectValue(out, *v);
             } else {
                 collectValue(out, item);
@@ -89,7 +89,7 @@ QStringList parseNameValues(const QString &text)
                 out += parseValues(merrow::jsonDump(item));
                 continue;
             }
-            add(textOf(firstPresent(item, { "name", "itemName" })), textOf(merrow::jsonFind(item, "value")));
+            add(textOf(firstPresent(item, {"name", "itemName"})), textOf(merrow::jsonFind(item, "value")));
         }
     }
     return out;

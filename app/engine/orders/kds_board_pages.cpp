@@ -49,8 +49,7 @@ qint64 highestLevel(const QList<KdsLine> &lines)
 }
 
 // The card of a table or an order with the lines it lists, its served lines and the sums of its order.
-template<typename Card>
-void fillSums(Card &card, const KdsOrderAgg &agg)
+template <typename Card> void fillSums(Card &card, const KdsOrderAgg &agg)
 {
     card.outNum = agg.waitingSum;
     card.crossoutNum = agg.servedSum;
@@ -130,8 +129,8 @@ QList<KdsCategoryPages> showCategories(const QList<Category> &categoryList, cons
     return entries;
 }
 
-KdsNormalBoard computeNormalBoard(const QList<KdsLine> &lines, QList<KdsCategoryPages> categories,
-                                  qsizetype pageSize, bool makeMode)
+KdsNormalBoard computeNormalBoard(const QList<KdsLine> &lines, QList<KdsCategoryPages> categories, qsizetype pageSize,
+                                  bool makeMode)
 {
     struct CategoryAgg
     {
@@ -221,8 +220,7 @@ namespace {
 
 // One card of a list: the record it shows, its place in the input and whether its inputs other than the
 // record are those of the last computation.
-template<typename Record>
-struct CardSlot
+template <typename Record> struct CardSlot
 {
     const Record *key;
     qsizetype source;
@@ -231,7 +229,7 @@ struct CardSlot
 
 // Cuts the cards of one list into pages like pagePush; a page whose cards all show unchanged records in
 // the same places as in the last result is that result's page itself.
-template<typename Card, typename Record, typename Make>
+template <typename Card, typename Record, typename Make>
 Pages<Card> pagesOfSlots(const QList<CardSlot<Record>> &slots, qsizetype pageSize, const Pages<Card> *previous,
                          const QList<const Record *> *previousKeys, Make &&make)
 {
@@ -242,7 +240,7 @@ Pages<Card> pagesOfSlots(const QList<CardSlot<Record>> &slots, qsizetype pageSiz
         const qsizetype end = std::min(start + size, slots.size());
         const qsizetype index = start / size;
         bool keep = previous && index < previous->size() && (*previous)[index].size() == end - start
-                    && previousKeys->size() >= end;
+            && previousKeys->size() >= end;
         for (qsizetype i = start; keep && i < end; ++i)
             keep = slots[i].unchanged && (*previousKeys)[i] == slots[i].key;
         if (keep) {
@@ -259,9 +257,9 @@ Pages<Card> pagesOfSlots(const QList<CardSlot<Record>> &slots, qsizetype pageSiz
 }
 
 // Keeps a result and what it was made of for the next computation.
-template<typename Record, typename Result>
+template <typename Record, typename Result>
 void rememberPages(KdsPagesMemo<Record, Result> &memo, const QList<Shared<Record>> &records, const KdsOrderAggMap &aggs,
-              qsizetype pageSize, bool makeMode, const Result &pages, const QList<CardSlot<Record>> (&slots)[3])
+                   qsizetype pageSize, bool makeMode, const Result &pages, const QList<CardSlot<Record>> (&slots)[3])
 {
     memo.valid = true;
     memo.records = records;
@@ -316,7 +314,7 @@ bool sameOrderAgg(const KdsOrderAgg *a, const KdsOrderAgg *b)
     if (!a || !b)
         return false;
     return a->waitingSum == b->waitingSum && a->servedSum == b->servedSum && a->makingSum == b->makingSum
-           && sameLines(a->waiting, b->waiting) && sameLines(a->making, b->making) && sameLines(a->served, b->served);
+        && sameLines(a->waiting, b->waiting) && sameLines(a->making, b->making) && sameLines(a->served, b->served);
 }
 
 KdsTablePages computeTablePages(const QList<Shared<SalesTable>> &tables, const KdsOrderAggMap &orders,
@@ -367,13 +365,13 @@ KdsTablePages computeTablePages(const QList<Shared<SalesTable>> &tables, const K
     auto previousKeys = [&](int list) { return usable ? &memo.keys[list] : nullptr; };
     pages.waiting = pagesOfSlots<SalesTable>(slots[0], pageSize, previous(memo.pages.waiting), previousKeys(0),
                                              [&](qsizetype i) { return flagged(base(i)); });
-    pages.making = pagesOfSlots<SalesTable>(slots[1], pageSize, previous(memo.pages.making), previousKeys(1),
-                                            [&](qsizetype i) {
-                                                SalesTable card = *tables[i];
-                                                card.salesDetailList = aggOf[size_t(i)]->making;
-                                                fillSums(card, *aggOf[size_t(i)]);
-                                                return flagged(std::move(card));
-                                            });
+    pages.making =
+        pagesOfSlots<SalesTable>(slots[1], pageSize, previous(memo.pages.making), previousKeys(1), [&](qsizetype i) {
+            SalesTable card = *tables[i];
+            card.salesDetailList = aggOf[size_t(i)]->making;
+            fillSums(card, *aggOf[size_t(i)]);
+            return flagged(std::move(card));
+        });
     pages.served = pagesOfSlots<SalesTable>(slots[2], pageSize, previous(memo.pages.served), previousKeys(2), base);
 
     rememberPages(memo, tables, orders, pageSize, makeMode, pages, slots);
@@ -407,7 +405,7 @@ KdsOrderPages computeOrderPages(const QList<Shared<Salesh>> &orders, const KdsOr
         keyOf[i] = key;
         // A card shows its record, its aggregate's lines and the label of its key.
         const bool unchanged = usable && sameOrderAgg(orderAggOf(memo.aggs, order, key), agg)
-                               && tableNameAt(memo.tableNames, key) == tableNameAt(tableNames, key);
+            && tableNameAt(memo.tableNames, key) == tableNameAt(tableNames, key);
         const CardSlot<Salesh> slot{&order, i, unchanged};
         if (showsInQueue(*agg, makeMode))
             slots[0].append(slot);
@@ -432,12 +430,12 @@ KdsOrderPages computeOrderPages(const QList<Shared<Salesh>> &orders, const KdsOr
     auto previousKeys = [&](int list) { return usable ? &memo.keys[list] : nullptr; };
     KdsOrderPages pages;
     pages.waiting = pagesOfSlots<Salesh>(slots[0], pageSize, previous(memo.pages.waiting), previousKeys(0), base);
-    pages.making = pagesOfSlots<Salesh>(slots[1], pageSize, previous(memo.pages.making), previousKeys(1),
-                                        [&](qsizetype i) {
-                                            Salesh card = base(i);
-                                            card.salesDetailList = aggOf[size_t(i)]->making;
-                                            return card;
-                                        });
+    pages.making =
+        pagesOfSlots<Salesh>(slots[1], pageSize, previous(memo.pages.making), previousKeys(1), [&](qsizetype i) {
+            Salesh card = base(i);
+            card.salesDetailList = aggOf[size_t(i)]->making;
+            return card;
+        });
     pages.served = pagesOfSlots<Salesh>(slots[2], pageSize, previous(memo.pages.served), previousKeys(2), base);
 
     rememberPages(memo, orders, aggs, pageSize, makeMode, pages, slots);

@@ -1,16 +1,15 @@
 #pragma once
 
 #include "core/app_export.h"
-#include "engine/orders/kds_board_records.h"
 #include "engine/config/kds_display_scope.h"
+#include "engine/orders/kds_board_records.h"
 
 #include <QHash>
 
 namespace kds {
 
 // Adds a card to the last page while it holds fewer than pageSize cards, else starts a new page.
-template<typename T>
-void pagePush(Pages<T> &pages, T card, qsizetype pageSize)
+template <typename T> void pagePush(Pages<T> &pages, T card, qsizetype pageSize)
 {
     if (pages.isEmpty() || pages.last().size() >= pageSize)
         pages.append(QList<T>());
@@ -24,8 +23,8 @@ KDS_APP_EXPORT qsizetype pageSize(qint64 rows, qint64 columns, qint64 fallbackRo
 struct KDS_APP_EXPORT KdsOrderAgg
 {
     QList<KdsLine> waiting; // outNum above 0
-    QList<KdsLine> making;  // productionNum above 0
-    QList<KdsLine> served;  // crossoutNum above 0
+    QList<KdsLine> making; // productionNum above 0
+    QList<KdsLine> served; // crossoutNum above 0
     double waitingSum = 0;
     double servedSum = 0;
     double makingSum = 0;
@@ -87,8 +86,7 @@ KDS_APP_EXPORT bool sameOrderAgg(const KdsOrderAgg *a, const KdsOrderAgg *b);
 // cards whose record and lines did not change, and every page whose cards all stayed in place is the very
 // page list of the last result: a push rebuilds only the pages it touched, and the state finds the others
 // equal without comparing card by card. The result is always the one a computation from scratch gives.
-template<typename Record, typename Result>
-struct KdsPagesMemo
+template <typename Record, typename Result> struct KdsPagesMemo
 {
     bool valid = false;
     QList<Shared<Record>> records; // the keys below point into these

@@ -11,8 +11,7 @@
 namespace kds {
 
 // Pages: a list of pages, each a list of cards, every page full but the last.
-template<typename T>
-using Pages = QList<QList<T>>;
+template <typename T> using Pages = QList<QList<T>>;
 
 // One entry of the normal board's category bar: the store's category (the first entry is the board's
 // own "全部" entry, id "999999") with its pages of waiting and in-making dish lines and their
@@ -25,10 +24,10 @@ struct KDS_APP_EXPORT KdsCategoryPages
     Category category;
     QString id; // the category's id, "" when absent
     bool hasLines = false;
-    Pages<KdsLine> spuList;     // waiting lines, by-dish page size
+    Pages<KdsLine> spuList; // waiting lines, by-dish page size
     Pages<KdsLine> spuMakeList; // lines in making
-    double outNum = 0;          // sum of the waiting quantities
-    double productionNum = 0;   // sum of the making quantities
+    double outNum = 0; // sum of the waiting quantities
+    double productionNum = 0; // sum of the making quantities
 
     bool operator==(const KdsCategoryPages &) const = default;
 };
@@ -46,11 +45,11 @@ struct KDS_APP_EXPORT KdsSplitDish
     double crossoutNum = 0;
     double tmpCrossoutNum = 0;
     double waitingDishNum = 0; // waiting quantity of the lines waiting to be called ("Y")
-    double callDishNum = 0;    // waiting quantity of the called lines ("1")
+    double callDishNum = 0; // waiting quantity of the called lines ("1")
     std::optional<QString> isWaitingDish; // "Y" when a waiting line waits to be called
-    QList<KdsLine> salesDetailList;       // waiting
-    QList<KdsLine> salesMakeList;         // in making
-    QList<KdsLine> outSalesDetailList;    // served
+    QList<KdsLine> salesDetailList; // waiting
+    QList<KdsLine> salesMakeList; // in making
+    QList<KdsLine> outSalesDetailList; // served
 
     bool operator==(const KdsSplitDish &) const = default;
 };
@@ -78,8 +77,8 @@ struct KDS_APP_EXPORT KdsSplitCategory
 struct KDS_APP_EXPORT KdsSplitArea
 {
     StoreArea area;
-    QList<SalesTable> tableList;    // queue cards
-    QList<SalesTable> makeList;     // making cards
+    QList<SalesTable> tableList; // queue cards
+    QList<SalesTable> makeList; // making cards
     QList<SalesTable> outTableList; // served cards
     double outNum = 0;
     double crossoutNum = 0;

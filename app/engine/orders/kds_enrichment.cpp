@@ -181,8 +181,8 @@ qint64 minutesSinceMs(std::optional<qint64> ms, const std::optional<QString> &cr
     const qint64 minutes = (nowMicros - *ms * 1000) / kMicrosPerMinute;
     if (minutes < 0) {
         if (debugMode)
-            Log::warning(u"[KDS-超时诊断] createdTime 为未来时间(设备/服务器时间不同步): "_s
-                         + engineText(createdTime) + u" diff="_s + QString::number(minutes));
+            Log::warning(u"[KDS-超时诊断] createdTime 为未来时间(设备/服务器时间不同步): "_s + engineText(createdTime)
+                         + u" diff="_s + QString::number(minutes));
         return 0;
     }
     return minutes;
@@ -274,10 +274,10 @@ KdsEnrichResult KdsLineEnricher::enrich(const KdsEnrichInput &input, const KdsDi
                 ++hiddenOther;
             if (!timer && reason && debug)
                 Log::info(u"[KDS] 过滤明细["_s + *reason + u"]: 订单号:"_s + engineText(line.salesNo, u"-"_s)
-                       + u" 桌台:"_s + engineText(line.tableName, u"-"_s) + u'(' + engineText(line.tableId, u"-"_s)
-                       + u") 商品:"_s + engineText(line.itemName, u"-"_s) + u'(' + engineText(line.itemCode, u"-"_s)
-                       + u") 分类ID:"_s + engineText(line.effectiveCateId()) + u" 商品ID:"_s
-                       + engineText(line.spuId, u"-"_s));
+                          + u" 桌台:"_s + engineText(line.tableName, u"-"_s) + u'(' + engineText(line.tableId, u"-"_s)
+                          + u") 商品:"_s + engineText(line.itemName, u"-"_s) + u'(' + engineText(line.itemCode, u"-"_s)
+                          + u") 分类ID:"_s + engineText(line.effectiveCateId()) + u" 商品ID:"_s
+                          + engineText(line.spuId, u"-"_s));
             continue;
         }
         // A record never changes: its creation time is read once, when it first shows.
@@ -306,13 +306,13 @@ KdsEnrichResult KdsLineEnricher::enrich(const KdsEnrichInput &input, const KdsDi
             else if (!entry.createdMs)
                 ++createdParseFail;
             if (samples.size() < 3)
-                samples.append(u"["_s + QString::number(samples.size() + 1) + u"] 商品="_s
-                        + engineText(line.itemName, u"-"_s) + u" createdTime="_s + engineText(line.createdTime, u"空"_s)
-                        + u" timeout="_s + (t ? QString::number(*t) : u"null"_s) + u"(明细) deviceOverride="_s
-                        + (input.deviceItems.isEmpty()
-                               ? u"无"_s
-                               : u"有("_s + QString::number(input.deviceItems.size()) + u')')
-                        + u" outMinutes="_s + QString::number(m) + u" outTimeFlag="_s + QString::number(level));
+                samples.append(
+                    u"["_s + QString::number(samples.size() + 1) + u"] 商品="_s + engineText(line.itemName, u"-"_s)
+                    + u" createdTime="_s + engineText(line.createdTime, u"空"_s) + u" timeout="_s
+                    + (t ? QString::number(*t) : u"null"_s) + u"(明细) deviceOverride="_s
+                    + (input.deviceItems.isEmpty() ? u"无"_s
+                                                   : u"有("_s + QString::number(input.deviceItems.size()) + u')')
+                    + u" outMinutes="_s + QString::number(m) + u" outTimeFlag="_s + QString::number(level));
         }
         if (level != 0)
             ++result.positiveLevels;
@@ -333,13 +333,13 @@ KdsEnrichResult KdsLineEnricher::enrich(const KdsEnrichInput &input, const KdsDi
         const std::optional<QString> addText = summary.isEmpty() ? line.tmpAddText : std::optional<QString>(summary);
         if (debug)
             Log::info(u"[KDS] enriched 加料 商品="_s + engineText(line.itemName, u"-"_s) + u" id="_s
-                   + engineText(line.id, u"-"_s) + u" spuId="_s + engineText(line.spuId, u"-"_s) + u" 聚合="_s
-                   + QString::number(hasGrouped ? qsizetype(grouped->size()) : 0) + u" 接口内嵌="_s
-                   + QString::number(qsizetype(line.addList.size())) + u" 有效="_s
-                   + QString::number(qsizetype(addOns.size())));
+                      + engineText(line.id, u"-"_s) + u" spuId="_s + engineText(line.spuId, u"-"_s) + u" 聚合="_s
+                      + QString::number(hasGrouped ? qsizetype(grouped->size()) : 0) + u" 接口内嵌="_s
+                      + QString::number(qsizetype(line.addList.size())) + u" 有效="_s
+                      + QString::number(qsizetype(addOns.size())));
         std::optional<qint64> urge = line.urgeCount.value_or(0) >= 1
-                                         ? line.urgeCount
-                                         : std::optional<qint64>(rushByOrder.value(engineText(line.salesId), 0));
+            ? line.urgeCount
+            : std::optional<qint64>(rushByOrder.value(engineText(line.salesId), 0));
         std::optional<QString> waiting = line.isWaitingDish;
         if (line.relatedType == u"G"_s)
             if (const SalesDetail *parent = setParents.value(engineText(line.parentId)))
@@ -349,8 +349,7 @@ KdsEnrichResult KdsLineEnricher::enrich(const KdsEnrichInput &input, const KdsDi
         if (cached && cached->enriched) {
             const SalesDetail &e = *cached->enriched;
             if (e.outMinutes == m && e.outNum == pending && e.outTimeFlag == level && e.urgeCount == urge
-                && e.tmpAddText == addText && e.isWaitingDish == waiting
-                && e.addList == addOns)
+                && e.tmpAddText == addText && e.isWaitingDish == waiting && e.addList == addOns)
                 enriched = cached->enriched;
         }
         if (!enriched) {
@@ -377,9 +376,9 @@ KdsEnrichResult KdsLineEnricher::enrich(const KdsEnrichInput &input, const KdsDi
                     result.scanMatched = true;
             } else if (!input.searchText.isEmpty()) {
                 keep = (line.itemName && line.itemName->toLower().contains(searchLower))
-                       || (line.tableName && line.tableName->toLower().contains(searchLower))
-                       || (line.pyCode && line.pyCode->toLower().contains(searchLower))
-                       || (line.itemCode && line.itemCode->contains(searchLower));
+                    || (line.tableName && line.tableName->toLower().contains(searchLower))
+                    || (line.pyCode && line.pyCode->toLower().contains(searchLower))
+                    || (line.itemCode && line.itemCode->contains(searchLower));
             }
         }
         if (keep)
@@ -391,18 +390,16 @@ KdsEnrichResult KdsLineEnricher::enrich(const KdsEnrichInput &input, const KdsDi
     if (!timer) {
         const QString prefix = input.source.isEmpty() ? QString() : input.source + u" --> "_s;
         Log::info(u"[KDS] "_s + prefix + u"过滤统计: 输入="_s + QString::number(input.lines.size()) + u" 显示="_s
-               + QString::number(shown.size()) + u" 加料富化="_s + QString::number(result.enriched)
-               + u" [分类定位="_s + QString::number(hiddenCategory) + u" 桌台定位="_s
-               + QString::number(hiddenTable) + u" 菜品设置="_s + QString::number(hiddenDish) + u" 其他="_s
-               + QString::number(hiddenOther) + u']');
+                  + QString::number(shown.size()) + u" 加料富化="_s + QString::number(result.enriched)
+                  + u" [分类定位="_s + QString::number(hiddenCategory) + u" 桌台定位="_s + QString::number(hiddenTable)
+                  + u" 菜品设置="_s + QString::number(hiddenDish) + u" 其他="_s + QString::number(hiddenOther) + u']');
         Log::info(u"[KDS-超时诊断] 输入="_s + QString::number(input.lines.size()) + u" 显示="_s
-               + QString::number(shown.size()) + u" timeoutNull="_s + QString::number(timeoutNull)
-               + u" createdEmpty="_s + QString::number(createdEmpty) + u" createdParseFail="_s
-               + QString::number(createdParseFail) + u" flagPositive="_s
-               + QString::number(result.positiveLevels) + u" outTimeSum="_s + QString::number(overdueCount)
-               + u" config[maxtime="_s + QString::number(config.maxtime) + u" secondary="_s
-               + QString::number(config.secondaryTimeout) + u" third="_s
-               + QString::number(config.thirdTimeout) + u"] samples:\n"_s + samples.join(u'\n'));
+                  + QString::number(shown.size()) + u" timeoutNull="_s + QString::number(timeoutNull)
+                  + u" createdEmpty="_s + QString::number(createdEmpty) + u" createdParseFail="_s
+                  + QString::number(createdParseFail) + u" flagPositive="_s + QString::number(result.positiveLevels)
+                  + u" outTimeSum="_s + QString::number(overdueCount) + u" config[maxtime="_s
+                  + QString::number(config.maxtime) + u" secondary="_s + QString::number(config.secondaryTimeout)
+                  + u" third="_s + QString::number(config.thirdTimeout) + u"] samples:\n"_s + samples.join(u'\n'));
     }
     result.shown = sortByCalledDish(std::move(shown));
     return result;

@@ -68,20 +68,20 @@ struct KDS_APP_EXPORT KdsOverdueLines
 // What one pass reads besides the lines.
 struct KdsEnrichInput
 {
-    QList<KdsLine> lines;               // the state's raw lines
-    QList<Shared<Salesh>> orders;       // the state's order heads (rush counts)
-    QList<KdsDeviceItem> deviceItems;   // per-dish timeout overrides
+    QList<KdsLine> lines; // the state's raw lines
+    QList<Shared<Salesh>> orders; // the state's order heads (rush counts)
+    QList<KdsDeviceItem> deviceItems; // per-dish timeout overrides
     QString searchText;
     QString barcode;
-    QString source;                     // only decides the logging
+    QString source; // only decides the logging
 };
 
 struct KdsEnrichResult
 {
-    QList<KdsLine> shown;       // display order: called lines first
-    KdsOverdueLines overdue;    // before the quantity rule and the search
-    int positiveLevels = 0;     // visible lines with a level other than 0
-    bool scanMatched = false;   // a scanned code matched: the search and the barcode are to be cleared
+    QList<KdsLine> shown; // display order: called lines first
+    KdsOverdueLines overdue; // before the quantity rule and the search
+    int positiveLevels = 0; // visible lines with a level other than 0
+    bool scanMatched = false; // a scanned code matched: the search and the barcode are to be cleared
     int enriched = 0;
 };
 

@@ -108,11 +108,10 @@ const QStringList &kdsRetreatReasons()
 
 QString kdsRetreatReasonLabel(const KdsLocalizations &texts, const QString &reason)
 {
-    static const TextKey keys[] = {tk::retreat_reason_insufficient, tk::retreat_reason_damaged,
-                                   tk::retreat_reason_equipment,    tk::retreat_reason_make_failed,
-                                   tk::retreat_reason_guest,        tk::retreat_reason_dish_issue,
-                                   tk::retreat_reason_too_slow,     tk::retreat_reason_wrong_order,
-                                   tk::retreat_reason_other};
+    static const TextKey keys[] = {
+        tk::retreat_reason_insufficient, tk::retreat_reason_damaged,     tk::retreat_reason_equipment,
+        tk::retreat_reason_make_failed,  tk::retreat_reason_guest,       tk::retreat_reason_dish_issue,
+        tk::retreat_reason_too_slow,     tk::retreat_reason_wrong_order, tk::retreat_reason_other};
     const qsizetype i = kdsRetreatReasons().indexOf(reason);
     return i < 0 ? reason : texts.text(keys[i]);
 }
@@ -121,6 +120,5 @@ Json kdsCallDetailPayloadOf(const SalesDetail &line)
 {
     return line.toFullMap();
 }
-
 
 } // namespace kds

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/app_export.h"
-#include "engine/orders/kds_attr_utils.h" // the attribute text of a dish
 #include "engine/audio/kds_speech_label.h" // the spoken order label and the call-number test
+#include "engine/orders/kds_attr_utils.h" // the attribute text of a dish
 #include "records/kds_config.h"
 #include "records/sales_detail.h"
 
@@ -37,6 +37,5 @@ KDS_APP_EXPORT QString kdsRetreatReasonLabel(const KdsLocalizations &texts, cons
 // The detail object of a call to the cashier PC: the line's map form plus its add-ons (each in its
 // plain map form) and the six keys the plain form leaves out.
 KDS_APP_EXPORT Json kdsCallDetailPayloadOf(const SalesDetail &line);
-
 
 } // namespace kds

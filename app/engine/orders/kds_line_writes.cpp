@@ -75,7 +75,8 @@ QList<SalesDetail> kdsPendingLines(const QList<SalesDetail> &lines, KdsWriteStep
 
 std::optional<QString> kdsCallNumberOf(const SalesDetail &line)
 {
-    for (const std::optional<QString> *candidate : {&line.showMealNo, &line.mealNo, &line.showSerial, &line.printSerial}) {
+    for (const std::optional<QString> *candidate :
+         {&line.showMealNo, &line.mealNo, &line.showSerial, &line.printSerial}) {
         if (candidate->has_value())
             return (*candidate)->isEmpty() ? std::nullopt : *candidate;
     }

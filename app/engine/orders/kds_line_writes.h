@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/app_export.h"
+#include "link/kds_ws_message.h"
 #include "records/kds_config.h"
 #include "records/sales_detail.h"
-#include "link/kds_ws_message.h"
 
 #include <QList>
 #include <QString>
@@ -16,8 +16,8 @@ namespace kds {
 
 // What a make or serve does with a dish line.
 enum class KdsWriteStep {
-    serve,           // out of the queue: currCrossoutNum = q
-    startMaking,     // into making: productionNum = q, currCrossoutNum 0 (the engine's stand flag)
+    serve, // out of the queue: currCrossoutNum = q
+    startMaking, // into making: productionNum = q, currCrossoutNum 0 (the engine's stand flag)
     serveFromMaking, // out of making: currCrossoutNum = q, productionNum −q (0 with IS_SHOW_BY_PRODUCTION)
 };
 

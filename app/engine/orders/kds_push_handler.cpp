@@ -5,9 +5,9 @@
 #include "engine/boards/kqd_state_notifier.h"
 #include "engine/config/kds_config_notifier.h"
 #include "engine/orders/kds_shopping_service.h"
+#include "link/kds_ws_service.h"
 #include "merrow/log/console.h"
 #include "merrow/log/log_service.h"
-#include "link/kds_ws_service.h"
 
 using namespace Qt::StringLiterals;
 
@@ -140,26 +140,28 @@ void KdsPushHandler::handleSettingPush(const CashierPush &push)
     }
     if (allowed.empty())
         return;
-    merrow::runDetached([](KdsConfigNotifier &config, Json entries) -> QCoro::Task<void> {
-        co_await config.updatePartial(std::move(entries));
-    }(m_config, std::move(allowed)),
-                m_errors ? m_errors : merrow::logErrors(u"[KDS_WS] KdsPushHandler"_s));
+    merrow::runDetached(
+        [](KdsConfigNotifier &config, Json entries) -> QCoro::Task<void> {
+            co_await config.updatePartial(std::move(entries));
+        }(m_config, std::move(allowed)),
+        m_errors ? m_errors : merrow::logErrors(u"[KDS_WS] KdsPushHandler"_s));
 }
 
 void KdsPushHandler::handleUpdateQueue()
 {
     QPointer<KdsPushHandler> self(this);
-    merrow::runDetached([](QPointer<KdsPushHandler> self, KdsWsService &ws) -> QCoro::Task<void> {
-        const CashierReply<QueueBoard> reply = co_await ws.loadQueueData();
-        if (!self || !reply.body)
-            co_return;
-        try {
-            self->refreshTvQueueData(*reply.body);
-        } catch (const std::exception &e) {
-            merrow::printConsoleLine(u"[WS] UPDATEQUEUE 刷新失败: "_s + QString::fromUtf8(e.what()));
-        }
-    }(self, m_ws),
-                m_errors ? m_errors : merrow::logErrors(u"[KDS_WS] KdsPushHandler"_s));
+    merrow::runDetached(
+        [](QPointer<KdsPushHandler> self, KdsWsService &ws) -> QCoro::Task<void> {
+            const CashierReply<QueueBoard> reply = co_await ws.loadQueueData();
+            if (!self || !reply.body)
+                co_return;
+            try {
+                self->refreshTvQueueData(*reply.body);
+            } catch (const std::exception &e) {
+                merrow::printConsoleLine(u"[WS] UPDATEQUEUE 刷新失败: "_s + QString::fromUtf8(e.what()));
+            }
+        }(self, m_ws),
+        m_errors ? m_errors : merrow::logErrors(u"[KDS_WS] KdsPushHandler"_s));
 }
 
 void KdsPushHandler::refreshTvQueueData(const QueueBoard &board)

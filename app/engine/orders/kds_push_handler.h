@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/app_export.h"
-#include "merrow/core/awaitables.h"
 #include "link/cashier_messages.h"
+#include "merrow/core/awaitables.h"
 
 #include <QObject>
 #include <QStringList>

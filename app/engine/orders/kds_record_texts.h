@@ -13,12 +13,10 @@ namespace kds {
 // next: a record is never changed in place, so the same record at the same place gives the same text,
 // and a push that adds a few records to a long list formats only those. Holding the records keeps their
 // identity from being reused by new ones.
-template<typename T>
-class KdsRecordTexts
+template <typename T> class KdsRecordTexts
 {
 public:
-    template<typename Format>
-    QString join(const QList<Shared<T>> &records, Format &&format)
+    template <typename Format> QString join(const QList<Shared<T>> &records, Format &&format)
     {
         // A lazily built text (QStringBuilder) would outlive the parts it points into.
         static_assert(std::is_same_v<std::invoke_result_t<Format, const T &>, QString>, "format must return a QString");

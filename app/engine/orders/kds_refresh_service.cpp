@@ -9,8 +9,7 @@ KdsRefreshService::KdsRefreshService(KdsShoppingService &engine, merrow::Clock &
     : QObject(parent)
     , m_engine(engine)
     , m_clock(clock)
-{
-}
+{ }
 
 KdsRefreshService::~KdsRefreshService()
 {
@@ -21,8 +20,9 @@ void KdsRefreshService::startAutoRefresh()
 {
     stopAutoRefresh();
     m_timer = m_clock.createTimer();
-    connect(m_timer.get(), &merrow::ClockTimer::timeout, this,
-            [this] { m_engine.getShowData({.refresh = false, .source = QStringLiteral("TIMER"), .withOutPaging = false}); });
+    connect(m_timer.get(), &merrow::ClockTimer::timeout, this, [this] {
+        m_engine.getShowData({.refresh = false, .source = QStringLiteral("TIMER"), .withOutPaging = false});
+    });
     m_timer->start(kPeriodMs);
     Q_EMIT started();
 }

@@ -122,8 +122,7 @@ void KdsSalesMerge::refreshHeadText(const QString &headId)
     m_headTexts.insert(headId, HeadText{head.remark, head.serialNum});
 }
 
-template<typename Edit>
-void KdsSalesMerge::applyLabels(const SalesDetail &line, Edit &&edit) const
+template <typename Edit> void KdsSalesMerge::applyLabels(const SalesDetail &line, Edit &&edit) const
 {
     const QString salesId = keyOf(line.salesId);
     if (const auto label = m_labels.constFind(salesId); label != m_labels.cend() && line.showTableName != *label)
@@ -202,7 +201,7 @@ void KdsSalesMerge::begin(const SalesLists &content, const QList<KdsLine> &lines
     for (const Shared<Salesh> &head : content.heads) {
         const QString id = keyOf(head->id);
         const bool origin = head->originSalesId && !head->originSalesId->isEmpty()
-                            && (head->orderType == u"C"_s || head->orderType == u"V"_s || head->status == u"6"_s);
+            && (head->orderType == u"C"_s || head->orderType == u"V"_s || head->status == u"6"_s);
         if (origin)
             m_origins.insert(*head->originSalesId);
         const qsizetype at = lastBefore(m_headsById, id, headsBefore);

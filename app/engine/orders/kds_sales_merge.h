@@ -20,7 +20,7 @@ using KdsPositions = QHash<QString, QList<qsizetype>>;
 struct KDS_APP_EXPORT KdsLineIndex
 {
     QHash<QString, qsizetype> byId; // an absent id counts as ""
-    KdsPositions bySales;           // an absent order id counts as ""
+    KdsPositions bySales; // an absent order id counts as ""
 
     static KdsLineIndex of(const QList<KdsLine> &lines);
     void add(qsizetype position, const SalesDetail &line);
@@ -52,7 +52,8 @@ public:
     const QList<Shared<SalesTable>> &tables() const { return m_tables; }
     // After the state took the merged lists: holds the state's own lists (equal to the merged ones), so
     // that the next push finds its indexes current.
-    void adopt(const QList<KdsLine> &lines, const QList<Shared<Salesh>> &heads, const QList<Shared<SalesTable>> &tables);
+    void adopt(const QList<KdsLine> &lines, const QList<Shared<Salesh>> &heads,
+               const QList<Shared<SalesTable>> &tables);
 
     // Whether the last begin() relabelled every line (it found the lists changed by someone else).
     bool lastWasFull() const { return m_lastFull; }
@@ -72,8 +73,7 @@ private:
     void refreshHeadText(const QString &headId);
     // Gives a line its order's table label, serial number, remark and origin flag; edit() yields the
     // record to write and is called only when something differs.
-    template<typename Edit>
-    void applyLabels(const SalesDetail &line, Edit &&edit) const;
+    template <typename Edit> void applyLabels(const SalesDetail &line, Edit &&edit) const;
     KdsLine relabel(const KdsLine &line) const;
 
     QList<KdsLine> m_lines;
@@ -84,9 +84,9 @@ private:
     KdsPositions m_tablesById;
     KdsPositions m_tablesBySales;
     KdsPositions m_headsById;
-    QHash<QString, QString> m_labels;    // order id -> table label (last table of the order)
+    QHash<QString, QString> m_labels; // order id -> table label (last table of the order)
     QHash<QString, HeadText> m_headTexts; // head id -> remark and serial number (last head of the id)
-    QSet<QString> m_origins;             // origin orders of this push
+    QSet<QString> m_origins; // origin orders of this push
     bool m_indexed = false;
     bool m_lastFull = false;
 };

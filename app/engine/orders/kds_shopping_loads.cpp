@@ -1,17 +1,17 @@
 // The order engine's loads and merges: sales and base data, pushed sales, write replies, the customer
 // boards' data, the local printers and the diagnostic logs.
-#include "records/kds_database.h"
-#include "engine/orders/kds_engine_text.h"
 #include "engine/boards/kds_customer_boards.h"
-#include "engine/orders/kds_line_texts.h"
 #include "engine/boards/kqd_state_notifier.h"
 #include "engine/boards/ksm_state_notifier.h"
 #include "engine/config/kds_config_notifier.h"
+#include "engine/orders/kds_engine_text.h"
+#include "engine/orders/kds_line_texts.h"
 #include "engine/orders/kds_shopping_service.h"
 #include "engine/orders/kds_state_notifier.h"
+#include "link/kds_ws_service.h"
 #include "merrow/log/log_service.h"
 #include "merrow/utils/clock.h"
-#include "link/kds_ws_service.h"
+#include "records/kds_database.h"
 
 #include <algorithm>
 
@@ -21,8 +21,7 @@ namespace kds {
 
 namespace {
 
-template<typename T>
-void sortByCreatedTime(QList<T> &rows)
+template <typename T> void sortByCreatedTime(QList<T> &rows)
 {
     std::stable_sort(rows.begin(), rows.end(),
                      [](const T &a, const T &b) { return engineText(a->createdTime) < engineText(b->createdTime); });
@@ -43,20 +42,21 @@ QCoro::Task<bool> KdsShoppingService::loadSalesData(bool isRefresh)
     // The task is named: a task made inside the awaited expression may go before it completes.
     QCoro::Task<CashierReply<SalesLoad>> request = isRefresh ? m.ws.loadSalesDataFull() : m.ws.loadSalesData();
     const CashierReply<SalesLoad> reply = co_await std::move(request);
-    Log::info(u"[KDS] loadSalesData 返回 success="_s + (reply.envelope.success ? u"true"_s : u"false"_s)
-              + u" msg="_s + engineText(reply.envelope.msg, u"null"_s));
+    Log::info(u"[KDS] loadSalesData 返回 success="_s + (reply.envelope.success ? u"true"_s : u"false"_s) + u" msg="_s
+              + engineText(reply.envelope.msg, u"null"_s));
     if (!reply.body) {
         Log::info(u"[KDS] loadSalesData 失败，不更新销售数据"_s);
         co_return false;
     }
     const SalesLoad &load = *reply.body;
     Log::info(u"[KDS] loadSalesData 顶层 keys="_s + keysText(load.dataKeys) + u" content keys="_s
-              + keysText(load.contentKeys) + u" pos_salesh="_s + QString::number(load.sentHeads)
-              + u" pos_salesTable="_s + QString::number(load.sentTables) + u" pos_salesdetail="_s
-              + QString::number(load.sentLines) + u" pos_staff="_s + QString::number(load.sentStaff));
+              + keysText(load.contentKeys) + u" pos_salesh="_s + QString::number(load.sentHeads) + u" pos_salesTable="_s
+              + QString::number(load.sentTables) + u" pos_salesdetail="_s + QString::number(load.sentLines)
+              + u" pos_staff="_s + QString::number(load.sentStaff));
     if (load.sentLines < 0)
-        Log::info(u"[KDS] loadSalesData 响应**未包含** pos_salesdetail 字段 → 明细依赖推送；请求参数=[pos_salesh, pos_staff]"
-                  u"（如需首屏即有明细，应改为含 pos_salesdetail 的请求）"_s);
+        Log::info(
+            u"[KDS] loadSalesData 响应**未包含** pos_salesdetail 字段 → 明细依赖推送；请求参数=[pos_salesh, pos_staff]"
+            u"（如需首屏即有明细，应改为含 pos_salesdetail 的请求）"_s);
     else if (load.sentLines == 0)
         Log::info(u"[KDS] loadSalesData 响应 pos_salesdetail 为空数组（服务端当前无明细）"_s);
     assignSalesData(load);
@@ -121,8 +121,8 @@ void KdsShoppingService::updateOrAddLocalData()
     for (Shared<SalesTable> &table : tables) {
         // Here a virtual number "0" is no number.
         const QString label = !table->virtualId.isEmpty() && table->virtualId != u"0"_s
-                                  ? table->tableName + u'-' + table->virtualId
-                                  : table->tableName;
+            ? table->tableName + u'-' + table->virtualId
+            : table->tableName;
         if (table->showTableName != label) {
             SalesTable copy = *table;
             copy.showTableName = label;
@@ -288,8 +288,8 @@ void KdsShoppingService::updateLocalData(const SalesUpdate &update)
         m.kdm.updateHisKdm(menus);
         const QString configured = config().kdmCurrentId;
         const bool known = !configured.isEmpty()
-                           && std::any_of(menus.cbegin(), menus.cend(),
-                                          [&configured](const KdmMenuItem &i) { return i.id == configured; });
+            && std::any_of(menus.cbegin(), menus.cend(),
+                           [&configured](const KdmMenuItem &i) { return i.id == configured; });
         if (known)
             m.kdm.selectCurrent(configured);
         else if (!menus.isEmpty())
@@ -335,7 +335,8 @@ QCoro::Task<void> KdsShoppingService::runTracePushItems(QList<KdsLine> lines)
                 if (!self)
                     break;
                 const SalesDetail &line = *byId[id];
-                const TraceQtyDetail snapshot{line.salesQty, line.returnQty, line.productionNum > 0 ? line.productionNum : 0,
+                const TraceQtyDetail snapshot{line.salesQty, line.returnQty,
+                                              line.productionNum > 0 ? line.productionNum : 0,
                                               line.crossoutNum > 0 ? line.crossoutNum : 0};
                 auto row = [&](const QString &event) {
                     ItemTraceLog log = traceRowOf(line, ms, text, event);
@@ -466,8 +467,8 @@ void KdsShoppingService::syncKdmCurrentId(const QList<KdmMenuItem> &menus)
     if (menus.isEmpty())
         return;
     QString current = config().kdmCurrentId;
-    const bool known = !current.isEmpty() && std::any_of(menus.cbegin(), menus.cend(),
-                                                         [&current](const KdmMenuItem &i) { return i.id == current; });
+    const bool known = !current.isEmpty()
+        && std::any_of(menus.cbegin(), menus.cend(), [&current](const KdmMenuItem &i) { return i.id == current; });
     if (!known) {
         current = menus.first().id;
         Json entries = Json::object();
@@ -517,7 +518,8 @@ std::optional<qint64> KdsShoppingService::resolveLegacyPaperWidth(const Printer 
     for (const char *purpose : {"label", "kitchen", "production"}) {
         const Json *id = merrow::jsonFind(printer.templateConfig, purpose);
         if (id && id->is_string() && !id->get_ref<const std::string &>().empty())
-            if (const std::optional<qint64> width = findIn(QString::fromLatin1(purpose), merrow::qs(id->get<std::string>())))
+            if (const std::optional<qint64> width =
+                    findIn(QString::fromLatin1(purpose), merrow::qs(id->get<std::string>())))
                 return width;
     }
     if (printer.templateId && !printer.templateId->isEmpty())
@@ -531,7 +533,8 @@ std::optional<qint64> KdsShoppingService::resolveLegacyPaperWidth(const Printer 
 QCoro::Task<void> KdsShoppingService::migratePrinterPaperWidth(QList<Printer> &printers)
 {
     try {
-        const KdsTemplateCatalog templates = m.templates ? m.templates(config().printTemplateJson) : KdsTemplateCatalog();
+        const KdsTemplateCatalog templates =
+            m.templates ? m.templates(config().printTemplateJson) : KdsTemplateCatalog();
         KdsDatabase *db = m.database ? m.database() : nullptr;
         int filled = 0;
         for (qsizetype i = 0; i < printers.size(); ++i) {
@@ -563,10 +566,10 @@ void KdsShoppingService::logSalesDataDetails(const QString &source)
     if (!s.saleshList.isEmpty()) {
         const QString entries = m_headLogEntries.join(s.saleshList, [](const Salesh &h) -> QString {
             QString entry = u"订单号:"_s + engineText(h.salesNo, u"-"_s) + u" 金额:"_s + decimal(h.salesAmt)
-                            + u" 商品数量:"_s + (h.itemQty ? QString::number(*h.itemQty) : u"-"_s) + u" 创建时间:"_s
-                            + engineText(h.createdTime, u"-"_s) + u" 销售时间:"_s + engineText(h.createdTime, u"-"_s);
-            const QString name = h.showTableName && !h.showTableName->isEmpty() ? *h.showTableName
-                                                                                 : engineText(h.tableName);
+                + u" 商品数量:"_s + (h.itemQty ? QString::number(*h.itemQty) : u"-"_s) + u" 创建时间:"_s
+                + engineText(h.createdTime, u"-"_s) + u" 销售时间:"_s + engineText(h.createdTime, u"-"_s);
+            const QString name =
+                h.showTableName && !h.showTableName->isEmpty() ? *h.showTableName : engineText(h.tableName);
             if (!name.isEmpty() || !engineText(h.tableId).isEmpty())
                 entry += u" 桌台:"_s + name + u'(' + engineText(h.tableId) + u')';
             return entry;
@@ -576,8 +579,8 @@ void KdsShoppingService::logSalesDataDetails(const QString &source)
     if (!s.salesDetailList.isEmpty()) {
         const QString entries = m_lineLogEntries.join(s.salesDetailList, [](const SalesDetail &d) -> QString {
             return u'{' + engineText(d.salesNo) + u"} "_s + engineText(d.itemName) + u'('
-                   + engineText(d.itemCode, u"-"_s) + u") x"_s + decimalText(d.salesQty) + u' '
-                   + engineText(d.createdTime);
+                + engineText(d.itemCode, u"-"_s) + u") x"_s + decimalText(d.salesQty) + u' '
+                + engineText(d.createdTime);
         });
         Log::info(u"[KDS] "_s + prefix + u"商品明细: "_s + entries);
     }
@@ -608,8 +611,7 @@ void KdsShoppingService::logDeviceDisplayScope()
               + line(state().categoryList, parseJsonMap(c.dwCategoryIsshowMap),
                      [](const Category &e) { return e.cateName ? e.cateName : e.name; }));
     Log::info(u"[KDS] 该设备显示桌台: "_s
-              + line(state().tableList, parseJsonMap(c.dwTableIsshowMap),
-                     [](const StoreTable &e) { return e.name; }));
+              + line(state().tableList, parseJsonMap(c.dwTableIsshowMap), [](const StoreTable &e) { return e.name; }));
 }
 
 } // namespace kds

@@ -2,8 +2,8 @@
 #include "engine/orders/kds_shopping_service.h"
 #include "engine/orders/kds_engine_text.h"
 
-#include "engine/orders/kds_line_texts.h"
 #include "engine/config/kds_config_notifier.h"
+#include "engine/orders/kds_line_texts.h"
 #include "engine/orders/kds_state_notifier.h"
 #include "merrow/log/log_service.h"
 #include "merrow/utils/clock.h"
@@ -15,8 +15,7 @@ namespace kds {
 KdsShoppingService::KdsShoppingService(Deps deps, QObject *parent)
     : QObject(parent)
     , m(std::move(deps))
-{
-}
+{ }
 
 KdsShoppingService::~KdsShoppingService() = default;
 
@@ -108,12 +107,9 @@ void KdsShoppingService::getShowData(ShowDataOptions options)
         orders = std::move(kept);
     }
 
-    KdsEnrichInput input{lines,
-                         state().saleshList,
-                         state().kdsDeviceItems,
-                         state().searchText,
-                         state().normalHomeBarcodeValue,
-                         options.source};
+    KdsEnrichInput input{
+        lines,         state().saleshList, state().kdsDeviceItems, state().searchText, state().normalHomeBarcodeValue,
+        options.source};
     KdsEnrichResult enriched = m_enricher.enrich(input, displayScope(), config(), m.clock.nowMicros());
     m_timeoutDetails = std::move(enriched.overdue);
     m_positiveLevels = enriched.positiveLevels;
@@ -196,8 +192,8 @@ void KdsShoppingService::getShowDataByNormal(const QList<Shared<Salesh>> &orders
     if (withOutPaging)
         refreshOutPagingData();
     if (!c.dyDpbytableshow) {
-        KdsTablePages pages =
-            computeTablePages(tables, m_salesAggMap, pageSize(c.rowNum, c.columnNum, 5, 4), makeMode(), m_tablePagesMemo);
+        KdsTablePages pages = computeTablePages(tables, m_salesAggMap, pageSize(c.rowNum, c.columnNum, 5, 4),
+                                                makeMode(), m_tablePagesMemo);
         m_salesTableNameMap = std::move(pages.tableNames);
         m.state.updateShowData({.showSalesTableList = std::move(pages.waiting),
                                 .showSalesMakeTableList = std::move(pages.making),
@@ -231,7 +227,8 @@ void KdsShoppingService::getShowDataBySplit(const QList<Shared<Salesh>> &orders,
     m_outDetailList = std::move(board.served);
     m.state.updateSplitCateList(std::move(board.categories));
     if (!c.dyDpbytableshow) {
-        KdsSplitAreas areas = computeSplitAreas(tables, state().saleshList, m_salesAggMap, state().areaList, makeMode());
+        KdsSplitAreas areas =
+            computeSplitAreas(tables, state().saleshList, m_salesAggMap, state().areaList, makeMode());
         m_salesTableNameMap = std::move(areas.tableNames);
         m.state.updateSplitAreaList(std::move(areas.areas));
     }
@@ -251,15 +248,15 @@ void KdsShoppingService::logShowSummary(const QString &source, int lineCount, in
         return QString::number(n);
     };
     QString text = u"[KDS] "_s + (source.isEmpty() ? QString() : source + u" --> "_s) + u"出品模式:"_s
-                   + (config().outModelType == OutModelType::split ? u"分串出品"_s : u"普通出品"_s)
-                   + u" getShowData 聚合完成: salesDetail输入="_s + QString::number(lineCount) + u" salesTable输入="_s
-                   + QString::number(tableCount) + u" salesh输入="_s + QString::number(s.saleshList.size());
+        + (config().outModelType == OutModelType::split ? u"分串出品"_s : u"普通出品"_s)
+        + u" getShowData 聚合完成: salesDetail输入="_s + QString::number(lineCount) + u" salesTable输入="_s
+        + QString::number(tableCount) + u" salesh输入="_s + QString::number(s.saleshList.size());
     if (split) {
         text += u" showSplitCateList="_s + QString::number(s.showSplitCateList.size()) + u" showSplitAreaList="_s
-                + QString::number(s.showSplitAreaList.size()) + u" showSalesTable分页="_s
-                + QString::number(s.showSalesTableList.size()) + u" showSalesOrder分页="_s
-                + QString::number(s.showSalesOrderList.size()) + u" showSalesMakeList分页="_s
-                + QString::number(s.showSalesMakeList.size());
+            + QString::number(s.showSplitAreaList.size()) + u" showSalesTable分页="_s
+            + QString::number(s.showSalesTableList.size()) + u" showSalesOrder分页="_s
+            + QString::number(s.showSalesOrderList.size()) + u" showSalesMakeList分页="_s
+            + QString::number(s.showSalesMakeList.size());
     } else {
         QStringList entries;
         for (const KdsCategoryPages &entry : s.showPagingCateList) {
@@ -268,10 +265,10 @@ void KdsShoppingService::logShowSummary(const QString &source, int lineCount, in
                            + QString::number(entry.spuMakeList.size()));
         }
         text += u" showPagingCateList="_s + QString::number(s.showPagingCateList.size()) + u" ["_s
-                + entries.join(u" | "_s) + u"] showSalesTable分页="_s + QString::number(s.showSalesTableList.size())
-                + u"(总"_s + cardCount(s.showSalesTableList) + u") showSalesOrder分页="_s
-                + QString::number(s.showSalesOrderList.size()) + u"(总"_s + cardCount(s.showSalesOrderList)
-                + u") showOutDetail分页="_s + QString::number(s.showOutSalesDetailList.size());
+            + entries.join(u" | "_s) + u"] showSalesTable分页="_s + QString::number(s.showSalesTableList.size())
+            + u"(总"_s + cardCount(s.showSalesTableList) + u") showSalesOrder分页="_s
+            + QString::number(s.showSalesOrderList.size()) + u"(总"_s + cardCount(s.showSalesOrderList)
+            + u") showOutDetail分页="_s + QString::number(s.showOutSalesDetailList.size());
     }
     Log::info(text);
 }

@@ -1,19 +1,19 @@
 #pragma once
 
 #include "core/app_export.h"
-#include "merrow/core/awaitables.h"
 #include "engine/boards/kdm_state_notifier.h"
-#include "engine/orders/kds_board_pages.h"
 #include "engine/config/kds_display_scope.h"
+#include "engine/orders/kds_board_pages.h"
+#include "engine/orders/kds_engine_ports.h"
 #include "engine/orders/kds_enrichment.h"
 #include "engine/orders/kds_line_writes.h"
 #include "engine/orders/kds_record_texts.h"
 #include "engine/orders/kds_sales_merge.h"
-#include "engine/orders/kds_write_guard.h"
-#include "engine/orders/kds_engine_ports.h"
 #include "engine/orders/kds_state.h"
+#include "engine/orders/kds_write_guard.h"
 #include "link/cashier_messages.h"
 #include "link/kds_ws_message.h"
+#include "merrow/core/awaitables.h"
 
 #include <QObject>
 #include <functional>
@@ -188,7 +188,7 @@ public:
     // makes the copy of the line (kds_line_writes.h), stamps it with the cashier's clock and sends it with
     // the step's ticket title; print false leaves out the local tickets. An error comes back in the result.
     [[nodiscard]] QCoro::Task<KdsWriteResult> writeLine(KdsWriteStep step, SalesDetail line,
-                                                       std::optional<double> qty = std::nullopt, bool print = true);
+                                                        std::optional<double> qty = std::nullopt, bool print = true);
     // A whole card, all out or the split board's ticked lines: the current copy of each line, those the step
     // finds pending, each whole, in one write with tickets. Nothing is sent when no line is pending.
     [[nodiscard]] QCoro::Task<KdsWriteResult> writeCard(KdsWriteStep step, QList<SalesDetail> lines);
@@ -198,10 +198,10 @@ public:
     // std::invalid_argument without item and items.
     [[nodiscard]] QCoro::Task<std::optional<KdsWsMessage>> crossoutItem(bool doPrint, CrossoutArgs args);
     [[nodiscard]] QCoro::Task<std::optional<KdsWsMessage>> resumeCrossoutItems(QList<SalesDetail> lines,
-                                                                                int optProcess);
+                                                                               int optProcess);
     [[nodiscard]] QCoro::Task<std::optional<KdsWsMessage>> resumeCrossoutItem(SalesDetail line, int optProcess);
     [[nodiscard]] QCoro::Task<std::optional<KdsWsMessage>> resumeMakeToStand(SalesDetail line,
-                                                                              std::optional<double> qty);
+                                                                             std::optional<double> qty);
     [[nodiscard]] QCoro::Task<KdsWsMessage> retreatFood(SalesDetail line, QString reason, double qty);
     [[nodiscard]] QCoro::Task<RetreatBatchResult> retreatFoodBatch(QList<SalesDetail> lines, QString reason);
     [[nodiscard]] QCoro::Task<KdsWsMessage> cancelTable(QString salesId);
@@ -265,9 +265,9 @@ private:
     void logCrossoutAction(const SalesDetail &line, bool stand);
     QString cashierTime() const;
     [[nodiscard]] QCoro::Task<KdsWriteResult> sendWrite(bool stand, QList<SalesDetail> copies, bool print);
-    [[nodiscard]] QCoro::Task<void> printToSinglePrinterWithQueue(QList<SalesDetail> lines,
-                                                                  std::function<void(QString, QString, QString)> onFailure,
-                                                                  int printType, Json printer, QString title);
+    [[nodiscard]] QCoro::Task<void>
+    printToSinglePrinterWithQueue(QList<SalesDetail> lines, std::function<void(QString, QString, QString)> onFailure,
+                                  int printType, Json printer, QString title);
     [[nodiscard]] QCoro::Task<void> migratePrinterPaperWidth(QList<Printer> &printers);
     [[nodiscard]] QCoro::Task<void> runTracePushItems(QList<KdsLine> lines);
 

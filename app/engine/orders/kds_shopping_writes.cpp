@@ -1,14 +1,14 @@
 // The order engine's writes (make, serve, undo, return, clear table, pickup, calls), the local tickets
 // printed after them and their item trace.
-#include "records/kds_database.h"
+#include "engine/config/kds_config_notifier.h"
 #include "engine/orders/kds_engine_text.h"
 #include "engine/orders/kds_line_texts.h"
-#include "engine/config/kds_config_notifier.h"
 #include "engine/orders/kds_shopping_service.h"
 #include "engine/orders/kds_state_notifier.h"
+#include "link/kds_ws_service.h"
 #include "merrow/log/log_service.h"
 #include "merrow/utils/clock.h"
-#include "link/kds_ws_service.h"
+#include "records/kds_database.h"
 
 #include <QScopeGuard>
 #include <stdexcept>
@@ -88,21 +88,22 @@ void KdsShoppingService::logResponseData(const QString &action, const KdsWsMessa
 
 void KdsShoppingService::logCrossoutAction(const SalesDetail &line, bool stand)
 {
-    const QString table = line.showTableName && !line.showTableName->isEmpty() ? *line.showTableName
-                                                                                : engineText(line.tableName);
+    const QString table =
+        line.showTableName && !line.showTableName->isEmpty() ? *line.showTableName : engineText(line.tableName);
     QString text = u"[KDS] 划菜操作: 对 订单号:"_s + engineText(line.salesNo, u"-"_s);
     if (!table.isEmpty() || !engineText(line.tableId).isEmpty())
         text += u'/' + table + u'(' + engineText(line.tableId) + u')';
     text += u' ' + engineText(line.itemName) + u'(' + engineText(line.itemCode, u"-"_s) + u") x"_s
-            + decimalText(line.currCrossoutNum) + u' ' + (stand ? u"制作"_s : u"出品"_s);
-    Log::info(text, Json{{"action", stand ? "制作" : "出品"},
-              {"salesNo", toJson(line.salesNo)},
-              {"tableName", table},
-              {"tableId", toJson(line.tableId)},
-              {"itemName", toJson(line.itemName)},
-              {"itemCode", toJson(line.itemCode)},
-              {"qty", line.currCrossoutNum},
-              {"createdTime", toJson(line.createdTime)}});
+        + decimalText(line.currCrossoutNum) + u' ' + (stand ? u"制作"_s : u"出品"_s);
+    Log::info(text,
+              Json{{"action", stand ? "制作" : "出品"},
+                   {"salesNo", toJson(line.salesNo)},
+                   {"tableName", table},
+                   {"tableId", toJson(line.tableId)},
+                   {"itemName", toJson(line.itemName)},
+                   {"itemCode", toJson(line.itemCode)},
+                   {"qty", line.currCrossoutNum},
+                   {"createdTime", toJson(line.createdTime)}});
 }
 
 QCoro::Task<void> KdsShoppingService::reloadWithRetry()
@@ -226,7 +227,7 @@ QCoro::Task<std::optional<KdsWsMessage>> KdsShoppingService::crossoutItem(bool d
 }
 
 QCoro::Task<std::optional<KdsWsMessage>> KdsShoppingService::resumeCrossoutItems(QList<SalesDetail> lines,
-                                                                                  int optProcess)
+                                                                                 int optProcess)
 {
     lines = filterValidResumeItems(lines, optProcess);
     if (lines.isEmpty()) {
@@ -266,7 +267,7 @@ QCoro::Task<std::optional<KdsWsMessage>> KdsShoppingService::resumeCrossoutItem(
 }
 
 QCoro::Task<std::optional<KdsWsMessage>> KdsShoppingService::resumeMakeToStand(SalesDetail line,
-                                                                                std::optional<double> qty)
+                                                                               std::optional<double> qty)
 {
     SalesDetail copy = line;
     // 0 stands for the whole quantity in making.
@@ -297,8 +298,8 @@ QCoro::Task<KdsWsMessage> KdsShoppingService::retreatFood(SalesDetail line, QStr
     if (reply.success) {
         updateLocalSalesDetail(returnedLinesOf(reply));
         getShowData({.source = u"RETREATFOOD"_s});
-        traceItems({line}, displayModeName(state().showItemMode), itemTraceEventCode(ItemTraceEventType::retreat),
-                   qty, std::nullopt);
+        traceItems({line}, displayModeName(state().showItemMode), itemTraceEventCode(ItemTraceEventType::retreat), qty,
+                   std::nullopt);
     } else {
         co_await reloadWithRetry();
     }
@@ -365,12 +366,11 @@ QCoro::Task<KdsWsMessage> KdsShoppingService::cancelTable(QString salesId)
 QCoro::Task<KdsWsMessage> KdsShoppingService::completePickup(SalesDetail line)
 {
     // The first one present; an empty text counts as present.
-    const QString number = line.showMealNo   ? *line.showMealNo
-                           : line.mealNo     ? *line.mealNo
-                           : line.showSerial ? *line.showSerial
-                                             : engineText(line.printSerial);
-    const QString callNo =
-        line.serialNum && !line.serialNum->isEmpty() ? *line.serialNum + u'-' + number : number;
+    const QString number = line.showMealNo ? *line.showMealNo
+        : line.mealNo                      ? *line.mealNo
+        : line.showSerial                  ? *line.showSerial
+                                           : engineText(line.printSerial);
+    const QString callNo = line.serialNum && !line.serialNum->isEmpty() ? *line.serialNum + u'-' + number : number;
     Log::info(u"[KDS-完成] 取餐完成 请求: id="_s + engineText(line.id) + u" 商品="_s + engineText(line.itemName)
               + u" callNo="_s + callNo);
     Json call = Json::object();
@@ -395,16 +395,18 @@ void KdsShoppingService::sendCallNum(QString number, CallArgs args)
         return;
     }
     const KdsConfig &c = config();
-    const KdsCallBroadcastTarget target = c.playtopc ? KdsCallBroadcastTarget::cashierPc : KdsCallBroadcastTarget::local;
+    const KdsCallBroadcastTarget target =
+        c.playtopc ? KdsCallBroadcastTarget::cashierPc : KdsCallBroadcastTarget::local;
     const QString text = m.audio.buildCallText(number, args.sample, args.tableName);
-    Log::info(u"[KDS] 叫号"_s, Json{{"号码", number},
-              {"桌台", args.tableName.value_or(QString())},
-              {"队列", ""},
-              {"人数", ""},
-              {"商品", args.sample ? engineText(args.sample->itemName) : QString()},
-              {"文案", text},
-              {"本机播报", c.isCall},
-              {"播报去向", target == KdsCallBroadcastTarget::cashierPc ? "cashierPc" : "local"}});
+    Log::info(u"[KDS] 叫号"_s,
+              Json{{"号码", number},
+                   {"桌台", args.tableName.value_or(QString())},
+                   {"队列", ""},
+                   {"人数", ""},
+                   {"商品", args.sample ? engineText(args.sample->itemName) : QString()},
+                   {"文案", text},
+                   {"本机播报", c.isCall},
+                   {"播报去向", target == KdsCallBroadcastTarget::cashierPc ? "cashierPc" : "local"}});
     if (target == KdsCallBroadcastTarget::cashierPc) {
         runDetachedTask(sendCallToCashierPc(number, args.isOut, args.sample));
     } else {
@@ -535,13 +537,12 @@ QCoro::Task<void> KdsShoppingService::doPrintAfterCrossoutBatch(QList<SalesDetai
     const QString title = kdsTicketTitle(stand);
     const QList<Json> printers = filterPrintersByType(localPrinters, printType);
     if (printers.isEmpty()) {
-        Log::info(u"[KDS] 无匹配用途["_s + nameOf(printTypeFromCode(printType)) + u"]的本机打印机，跳过批量本地打印 总数:"_s
-                  + QString::number(lines.size()));
+        Log::info(u"[KDS] 无匹配用途["_s + nameOf(printTypeFromCode(printType))
+                  + u"]的本机打印机，跳过批量本地打印 总数:"_s + QString::number(lines.size()));
         co_return;
     }
-    Log::info(u"[KDS] 开始批量队列打印 总数:"_s + QString::number(lines.size()) + u" 标题:"_s + title
-              + u" 打印机数:"_s + QString::number(printers.size()) + u"(过滤前:"_s
-              + QString::number(localPrinters.size()) + u')');
+    Log::info(u"[KDS] 开始批量队列打印 总数:"_s + QString::number(lines.size()) + u" 标题:"_s + title + u" 打印机数:"_s
+              + QString::number(printers.size()) + u"(过滤前:"_s + QString::number(localPrinters.size()) + u')');
     // Shared by the printers' queues, which all run at once.
     struct Batch
     {
@@ -568,9 +569,10 @@ QCoro::Task<void> KdsShoppingService::doPrintAfterCrossoutBatch(QList<SalesDetai
         Q_EMIT printFailed(batch->failures, title);
 }
 
-QCoro::Task<void> KdsShoppingService::printToSinglePrinterWithQueue(QList<SalesDetail> lines,
-                                                                    std::function<void(QString, QString, QString)> onFailure,
-                                                                    int printType, Json printer, QString title)
+QCoro::Task<void>
+KdsShoppingService::printToSinglePrinterWithQueue(QList<SalesDetail> lines,
+                                                  std::function<void(QString, QString, QString)> onFailure,
+                                                  int printType, Json printer, QString title)
 {
     const Json *nameValue = merrow::jsonFind(printer, "name");
     const QString name = nameValue && !nameValue->is_null() ? merrow::jsonTextForm(*nameValue) : QString();
@@ -666,10 +668,11 @@ void KdsShoppingService::appendTrace(ItemTraceLog row)
     if (!db)
         return;
     // A failed insert is ignored.
-    merrow::runDetached([](KdsDatabase &database, ItemTraceLog log) -> QCoro::Task<void> {
-        co_await database.appendItemTrace(std::move(log));
-    }(*db, std::move(row)),
-                [](std::exception_ptr) {});
+    merrow::runDetached(
+        [](KdsDatabase &database, ItemTraceLog log) -> QCoro::Task<void> {
+            co_await database.appendItemTrace(std::move(log));
+        }(*db, std::move(row)),
+        [](std::exception_ptr) {});
 }
 
 void KdsShoppingService::traceItems(const QList<SalesDetail> &lines, const std::optional<QString> &displayMode,
@@ -698,9 +701,8 @@ void KdsShoppingService::traceCrossoutItems(const QList<SalesDetail> &lines, boo
         traceItems(lines, std::nullopt, itemTraceEventCode(ItemTraceEventType::make), std::nullopt, u"queue"_s);
         return;
     }
-    const bool fromMaking = makeMode() && std::any_of(lines.cbegin(), lines.cend(), [](const SalesDetail &l) {
-                                return l.productionNum != 0;
-                            });
+    const bool fromMaking = makeMode()
+        && std::any_of(lines.cbegin(), lines.cend(), [](const SalesDetail &l) { return l.productionNum != 0; });
     traceItems(lines, std::nullopt, itemTraceEventCode(ItemTraceEventType::crossout), std::nullopt,
                fromMaking ? u"make"_s : u"queue"_s);
 }
@@ -724,8 +726,7 @@ void KdsShoppingService::tracePrintItem(const SalesDetail &line, const QString &
         if (!success)
             row.error = error;
         appendTrace(std::move(row));
-    } catch (...) {
-    }
+    } catch (...) { }
 }
 
 } // namespace kds

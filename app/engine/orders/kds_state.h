@@ -3,9 +3,9 @@
 #include "core/app_export.h"
 #include "engine/orders/kds_board_records.h"
 #include "engine/orders/kds_filters.h"
-#include "records/printer.h"
 #include "records/kds_config.h"
 #include "records/kds_models.h"
+#include "records/printer.h"
 #include "records/queue_models.h"
 #include "records/sales_detail.h"
 #include "records/sales_table.h"
@@ -35,9 +35,9 @@ struct KDS_APP_EXPORT Staff
 // The parts of the display state that a screen can watch apart: the cashier's lists, the computed pages,
 // the board's own controls, the printers and the session. Each write of the holder belongs to one slice.
 enum class KdsStateSlice : unsigned {
-    orders = 1,   // the cashier's order lists and the store's master data
-    pages = 2,    // everything the board computation publishes
-    boardUi = 4,  // search, scanner, views, filters, keyboard, reload mask
+    orders = 1, // the cashier's order lists and the store's master data
+    pages = 2, // everything the board computation publishes
+    boardUi = 4, // search, scanner, views, filters, keyboard, reload mask
     printers = 8, // store and local printers
     session = 16, // login, staff, store, clock difference, cashier version, last call
 };
@@ -52,11 +52,11 @@ struct KDS_APP_EXPORT KdsState
     QList<KdsLine> salesDetailList; // raw lines as loaded and merged (never enriched)
     QList<Shared<Salesh>> saleshList;
     QList<Shared<SalesTable>> salesTableList;
-    QList<Category> categoryList;        // "pos_category"
-    QList<ItemSpu> comSpuList;           // "pos_item_spu"
-    QList<ItemSku> comSkuList;           // "pos_item_sku"
-    QList<StoreTable> tableList;         // "pos_store_table"
-    QList<StoreArea> areaList;           // "pos_store_area"
+    QList<Category> categoryList; // "pos_category"
+    QList<ItemSpu> comSpuList; // "pos_item_spu"
+    QList<ItemSku> comSkuList; // "pos_item_sku"
+    QList<StoreTable> tableList; // "pos_store_table"
+    QList<StoreArea> areaList; // "pos_store_area"
     QList<KdsDeviceItem> kdsDeviceItems; // "pos_kdsDeviceItems"
 
     // --- session ---

@@ -13,8 +13,7 @@ constexpr unsigned allSlices = 31;
 KdsStateNotifier::KdsStateNotifier(QObject *parent)
     : QObject(parent)
     , m_state(initialState())
-{
-}
+{ }
 
 KdsStateNotifier::~KdsStateNotifier() = default;
 
@@ -24,8 +23,7 @@ const std::shared_ptr<const KdsState> &KdsStateNotifier::initialState()
     return initial;
 }
 
-template<typename Change>
-void KdsStateNotifier::write(KdsStateSlice slice, Change &&change)
+template <typename Change> void KdsStateNotifier::write(KdsStateSlice slice, Change &&change)
 {
     if (m_batchDepth > 0) {
         if (!m_working)
@@ -40,8 +38,7 @@ void KdsStateNotifier::write(KdsStateSlice slice, Change &&change)
     publish(bit(slice));
 }
 
-template<typename T>
-void KdsStateNotifier::set(KdsStateSlice slice, T KdsState::*field, T value)
+template <typename T> void KdsStateNotifier::set(KdsStateSlice slice, T KdsState::*field, T value)
 {
     if (state().*field == value)
         return;

@@ -19,8 +19,7 @@ struct KdsStateSlices
 };
 
 // Connects fn to the publishes of the display state that change one of the given slices.
-template<typename Fn>
-QMetaObject::Connection connectSource(KdsStateSlices source, QObject *context, Fn fn);
+template <typename Fn> QMetaObject::Connection connectSource(KdsStateSlices source, QObject *context, Fn fn);
 
 // Holds the display state for the whole process. Every operation replaces the state by a copy with one
 // field (updateShowData: up to six) replaced; an argument of nothing keeps the old value, as with every
@@ -121,10 +120,8 @@ Q_SIGNALS:
     void changed(unsigned slices);
 
 private:
-    template<typename Change>
-    void write(KdsStateSlice slice, Change &&change);
-    template<typename T>
-    void set(KdsStateSlice slice, T KdsState::*field, T value);
+    template <typename Change> void write(KdsStateSlice slice, Change &&change);
+    template <typename T> void set(KdsStateSlice slice, T KdsState::*field, T value);
     void publish(unsigned slices);
     void endBatch();
 
@@ -143,8 +140,7 @@ constexpr unsigned operator|(unsigned a, KdsStateSlice b)
     return a | unsigned(b);
 }
 
-template<typename Fn>
-QMetaObject::Connection connectSource(KdsStateSlices source, QObject *context, Fn fn)
+template <typename Fn> QMetaObject::Connection connectSource(KdsStateSlices source, QObject *context, Fn fn)
 {
     const unsigned mask = source.mask;
     return QObject::connect(&source.state, &KdsStateNotifier::changed, context, [mask, fn](unsigned slices) {

@@ -1,8 +1,8 @@
 #include "engine/orders/kds_write_guard.h"
 #include "engine/orders/kds_engine_text.h"
 
-#include "engine/orders/kds_enrichment.h"
 #include "core/log/log.h"
+#include "engine/orders/kds_enrichment.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -30,17 +30,16 @@ QList<SalesDetail> filterValidResumeItems(const QList<SalesDetail> &lines, int o
 {
     QList<SalesDetail> kept;
     for (const SalesDetail &line : lines) {
-        const bool valid = optProcess == 2 ? line.productionNum > 0
-                                           : (line.currCrossoutNum > 0 || line.crossoutNum > 0);
+        const bool valid =
+            optProcess == 2 ? line.productionNum > 0 : (line.currCrossoutNum > 0 || line.crossoutNum > 0);
         if (valid) {
             kept.append(line);
             continue;
         }
-        Log::info(
-            u"[KDS] 丢弃无效回退明细 id="_s + engineText(line.id) + u" 商品="_s + engineText(line.itemName) + u" optProcess="_s
-            + QString::number(optProcess) + u" productionNum="_s + decimalText(line.productionNum)
-            + u" currCrossoutNum="_s + decimalText(line.currCrossoutNum) + u" crossoutNum="_s
-            + decimalText(line.crossoutNum));
+        Log::info(u"[KDS] 丢弃无效回退明细 id="_s + engineText(line.id) + u" 商品="_s + engineText(line.itemName)
+                  + u" optProcess="_s + QString::number(optProcess) + u" productionNum="_s
+                  + decimalText(line.productionNum) + u" currCrossoutNum="_s + decimalText(line.currCrossoutNum)
+                  + u" crossoutNum="_s + decimalText(line.crossoutNum));
     }
     return kept;
 }
@@ -54,7 +53,7 @@ QString writeFingerprint(const QList<SalesDetail> &lines, bool stand, std::optio
                        + decimalText(line.productionNum));
     std::sort(triples.begin(), triples.end());
     return triples.join(u',') + u"|stand="_s + engineBool(stand) + u"|opt="_s
-           + (optProcess ? QString::number(*optProcess) : u"null"_s);
+        + (optProcess ? QString::number(*optProcess) : u"null"_s);
 }
 
 std::optional<QString> KdsWriteGuard::shouldSkip(const QList<SalesDetail> &lines, bool stand,
@@ -68,8 +67,7 @@ std::optional<QString> KdsWriteGuard::shouldSkip(const QList<SalesDetail> &lines
     return std::nullopt;
 }
 
-void KdsWriteGuard::markStart(const QList<SalesDetail> &lines, bool stand, std::optional<int> optProcess,
-                              qint64 nowMs)
+void KdsWriteGuard::markStart(const QList<SalesDetail> &lines, bool stand, std::optional<int> optProcess, qint64 nowMs)
 {
     m_inFlight = true;
     m_lastFingerprint = writeFingerprint(lines, stand, optProcess);

@@ -3,9 +3,9 @@
 #include "core/log/app_logger.h"
 #include "engine/orders/kds_attr_utils.h"
 #include "engine/orders/kds_state.h"
+#include "engine/printing/print_service.h"
 #include "merrow/utils/clock.h"
 #include "merrow/utils/format_quantity.h"
-#include "engine/printing/print_service.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -141,15 +141,15 @@ QString channelOf(const QList<SalesDetail> &lines, const KdsState &state)
     return u"Vazzik智能餐厅"_s;
 }
 
-PrintTemplate resolveTemplate(
-    const PrintTemplateMap &templates, KdsPrintType purpose, const Json &printer, AppLogger *log)
+PrintTemplate resolveTemplate(const PrintTemplateMap &templates, KdsPrintType purpose, const Json &printer,
+                              AppLogger *log)
 {
     const QString name = nameOf(purpose);
     const QList<PrintTemplate> *list = PrintTemplateManager::templatesOf(templates, name);
     logInfo(log,
-        u"[打印] 解析模板 模板总数:%1 用途:%2 可用模板:%3"_s.arg(templates.size())
-            .arg(name)
-            .arg(list ? list->size() : 0));
+            u"[打印] 解析模板 模板总数:%1 用途:%2 可用模板:%3"_s.arg(templates.size())
+                .arg(name)
+                .arg(list ? list->size() : 0));
     PrintTemplate chosen;
     if (list && !list->isEmpty()) {
         chosen = list->first();
@@ -199,12 +199,8 @@ QString channelLabel(const std::optional<QString> &code)
     if (!code || code->isEmpty())
         return QString();
     static const QHash<QString, QString> labels = {
-        { u"eleme"_s, u"饿了么"_s },
-        { u"meituan"_s, u"美团"_s },
-        { u"baidu"_s, u"百度"_s },
-        { u"wechat"_s, u"小程序"_s },
-        { u"self"_s, u"堂食"_s },
-        { u"takeout"_s, u"外卖"_s },
+        {u"eleme"_s, u"饿了么"_s},  {u"meituan"_s, u"美团"_s}, {u"baidu"_s, u"百度"_s},
+        {u"wechat"_s, u"小程序"_s}, {u"self"_s, u"堂食"_s},    {u"takeout"_s, u"外卖"_s},
     };
     return labels.value(code->toLower(), *code);
 }
@@ -214,21 +210,18 @@ QString statusName(const std::optional<QString> &status)
     if (!status || status->isEmpty())
         return QString();
     static const QHash<QString, QString> names = {
-        { u"0"_s, u"待确认"_s },
-        { u"1"_s, u"已确认"_s },
-        { u"2"_s, u"制作中"_s },
-        { u"3"_s, u"待出品"_s },
-        { u"4"_s, u"已完成"_s },
-        { u"5"_s, u"已取消"_s },
+        {u"0"_s, u"待确认"_s}, {u"1"_s, u"已确认"_s}, {u"2"_s, u"制作中"_s},
+        {u"3"_s, u"待出品"_s}, {u"4"_s, u"已完成"_s}, {u"5"_s, u"已取消"_s},
     };
     return names.value(*status, *status);
 }
 
 PrintDataContext buildDataContext(const KdsConfig &config, const QList<SalesDetail> &lines, const KdsState &state,
-    KdsPrintType purpose, const QString &title, const merrow::Clock &clock, AppLogger *log)
+                                  KdsPrintType purpose, const QString &title, const merrow::Clock &clock,
+                                  AppLogger *log)
 {
-    logInfo(
-        log, u"[打印] 构建渲染上下文 用途:%1 标题:%2 商品数量:%3"_s.arg(docTypeOf(purpose), title).arg(lines.size()));
+    logInfo(log,
+            u"[打印] 构建渲染上下文 用途:%1 标题:%2 商品数量:%3"_s.arg(docTypeOf(purpose), title).arg(lines.size()));
     const SalesDetail *first = lines.isEmpty() ? nullptr : &lines.first();
     const Salesh *head = nullptr;
     const SalesTable *table = nullptr;
@@ -287,14 +280,14 @@ PrintDataContext buildDataContext(const KdsConfig &config, const QList<SalesDeta
         for (const SalesDetail &a : addOns)
             row.addOns.append(a.itemName.value_or(QString()) + u"*"_s + merrow::formatQuantity(a.salesQty));
         logInfo(log,
-            u"[打印] 商品数量: itemName=%1, qty=%2, productionNum=%3, currCrossoutNum=%4"_s.arg(row.name,
-                merrow::formatQuantity(row.qty), merrow::formatQuantity(line.productionNum),
-                merrow::formatQuantity(line.currCrossoutNum)));
+                u"[打印] 商品数量: itemName=%1, qty=%2, productionNum=%3, currCrossoutNum=%4"_s.arg(
+                    row.name, merrow::formatQuantity(row.qty), merrow::formatQuantity(line.productionNum),
+                    merrow::formatQuantity(line.currCrossoutNum)));
         logInfo(log,
-            u"[打印] 加料检查: itemName=%1, addList=%2(原始%3), tmpAddText=%4, itemAttr=%5"_s.arg(row.name)
-                .arg(addOns.size())
-                .arg(line.addList.size())
-                .arg(line.tmpAddText.value_or(u"null"_s), line.itemAttr.value_or(u"null"_s)));
+                u"[打印] 加料检查: itemName=%1, addList=%2(原始%3), tmpAddText=%4, itemAttr=%5"_s.arg(row.name)
+                    .arg(addOns.size())
+                    .arg(line.addList.size())
+                    .arg(line.tmpAddText.value_or(u"null"_s), line.itemAttr.value_or(u"null"_s)));
         totalQty += row.qty;
         totalAmt += row.price * row.qty;
         c.items.append(std::move(row));
@@ -302,8 +295,8 @@ PrintDataContext buildDataContext(const KdsConfig &config, const QList<SalesDeta
     c.salesQty = merrow::jsonTextForm(Json(totalQty));
     c.salesAmt = QString::number(totalAmt, 'f', 2);
     logInfo(log,
-        u"[打印] 渲染上下文构建完成 订单号:%1 桌台:%2 操作员:%3 总价:%4 总量:%5"_s.arg(
-            c.salesNo, c.tabNameOrMealNo, c.user, c.salesAmt, c.salesQty));
+            u"[打印] 渲染上下文构建完成 订单号:%1 桌台:%2 操作员:%3 总价:%4 总量:%5"_s.arg(
+                c.salesNo, c.tabNameOrMealNo, c.user, c.salesAmt, c.salesQty));
     return c;
 }
 
@@ -327,12 +320,12 @@ QHash<QString, int> parseCopyConfig(const Json *value)
 int printCopies(const KdsConfig &config, KdsPrintType purpose, const Json &printer, AppLogger *log)
 {
     logInfo(log,
-        u"[打印] 计算份数 用途:%1 打印机配置:true 系统配置 dySpms:%2 dySpon:%3 dySpop:%4 dySpmo:%5"_s
-            .arg(docTypeOf(purpose))
-            .arg(config.dySpms)
-            .arg(config.dySpon)
-            .arg(config.dySpop)
-            .arg(config.dySpmo));
+            u"[打印] 计算份数 用途:%1 打印机配置:true 系统配置 dySpms:%2 dySpon:%3 dySpop:%4 dySpmo:%5"_s
+                .arg(docTypeOf(purpose))
+                .arg(config.dySpms)
+                .arg(config.dySpon)
+                .arg(config.dySpop)
+                .arg(config.dySpmo));
     const QHash<QString, int> configured = parseCopyConfig(merrow::jsonFind(printer, "copyConfig"));
     if (const int n = configured.value(nameOf(purpose), 0); n > 0) {
         logInfo(log, u"[打印] 份数来源:打印机配置 份数:%1 用途:%2"_s.arg(n).arg(nameOf(purpose)));
@@ -381,12 +374,12 @@ Json lineMaps(const RenderedPrint &rendered, const Json &printer)
         maps.push_back(std::move(m));
     }
     if (const qint64 feed = mapNumber(printer, "paperFeed").value_or(0); feed > 0)
-        maps.push_back(Json { { "type", "feed" }, { "lines", feed } });
-    maps.push_back(Json { { "type", "cut" } });
+        maps.push_back(Json{{"type", "feed"}, {"lines", feed}});
+    maps.push_back(Json{{"type", "cut"}});
     const Json *beep = merrow::jsonFind(printer, "beep");
     if (beep
         && ((beep->is_boolean() && beep->get<bool>()) || (beep->is_number() && std::trunc(beep->get<double>()) != 0)))
-        maps.push_back(Json { { "type", "beep" } });
+        maps.push_back(Json{{"type", "beep"}});
     return maps;
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "core/app_export.h"
-#include "records/printer.h"
 #include "engine/printing/kds_print_type.h"
 #include "engine/printing/print_template_renderer.h"
 #include "records/kds_models.h"
+#include "records/printer.h"
 #include "records/sales_detail.h"
 
 #include <QList>
@@ -40,22 +40,22 @@ KDS_APP_EXPORT QString channelOf(const QList<SalesDetail> &lines, const KdsState
 
 // The template named by the printer's templateConfig for the purpose when that purpose has it, else the
 // purpose's first, else the built-in default named by the doc type.
-KDS_APP_EXPORT PrintTemplate resolveTemplate(
-    const PrintTemplateMap &templates, KdsPrintType purpose, const Json &printer, AppLogger *log = nullptr);
+KDS_APP_EXPORT PrintTemplate resolveTemplate(const PrintTemplateMap &templates, KdsPrintType purpose,
+                                             const Json &printer, AppLogger *log = nullptr);
 // The template at the printer's paper width (80 when it has none). Throws when the width is no number.
 KDS_APP_EXPORT PrintTemplate applyPrinterPaperWidth(PrintTemplate tpl, const Json &printer);
 
 KDS_APP_EXPORT PrintDataContext buildDataContext(const KdsConfig &config, const QList<SalesDetail> &lines,
-    const KdsState &state, KdsPrintType purpose, const QString &title, const merrow::Clock &clock,
-    AppLogger *log = nullptr);
+                                                 const KdsState &state, KdsPrintType purpose, const QString &title,
+                                                 const merrow::Clock &clock, AppLogger *log = nullptr);
 // The line's add-ons: its own list, else the state's lines related to it as add-ons ("A").
 KDS_APP_EXPORT QList<SalesDetail> resolveAddList(const SalesDetail &line, const QList<Shared<SalesDetail>> &all);
 KDS_APP_EXPORT QString channelLabel(const std::optional<QString> &code);
 KDS_APP_EXPORT QString statusName(const std::optional<QString> &status);
 
 // The printer's copies for the purpose when it configures them, else the purpose's setting; at least 1.
-KDS_APP_EXPORT int printCopies(
-    const KdsConfig &config, KdsPrintType purpose, const Json &printer, AppLogger *log = nullptr);
+KDS_APP_EXPORT int printCopies(const KdsConfig &config, KdsPrintType purpose, const Json &printer,
+                               AppLogger *log = nullptr);
 // Purpose name -> copies above 0, from a JSON object text; anything else reads as empty.
 KDS_APP_EXPORT QHash<QString, int> parseCopyConfig(const Json *value);
 

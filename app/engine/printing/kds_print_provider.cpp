@@ -1,17 +1,17 @@
 #include "engine/printing/kds_print_provider.h"
 
-#include "records/kds_database.h"
 #include "engine/config/kds_config_notifier.h"
-#include "engine/printing/kds_print_content.h"
 #include "engine/orders/kds_state_notifier.h"
+#include "engine/printing/kds_print_content.h"
 #include "engine/printing/print_failure_provider.h"
 #include "engine/printing/print_job_provider.h"
+#include "engine/printing/print_service.h"
 #include "engine/printing/printer_status_provider.h"
 #include "merrow/core/awaitables.h"
 #include "merrow/device/printer_connector_native.h"
 #include "merrow/platform/preferences_store.h"
 #include "merrow/utils/clock.h"
-#include "engine/printing/print_service.h"
+#include "records/kds_database.h"
 
 using namespace Qt::StringLiterals;
 
@@ -79,9 +79,9 @@ PrintTemplateMap KdsPrintService::templates(const KdsConfig &config)
     const QString &text = config.printTemplateJson;
     PrintTemplateManager::ReadResult read = PrintTemplateManager::read(text);
     if (!read.problems.isEmpty() && text != m_checkedTemplateText) {
-        m_log.printerLog(
-            u"[打印] 模板配置有无法读取的内容，已按默认值处理（原文已备份）: "_s + read.problems.join(u"; "_s),
-            merrow::LogLevel::warning);
+        m_log.printerLog(u"[打印] 模板配置有无法读取的内容，已按默认值处理（原文已备份）: "_s
+                             + read.problems.join(u"; "_s),
+                         merrow::LogLevel::warning);
         if (m_deps.preferences.getString(QString::fromLatin1(templateBackupKey)) != text)
             m_deps.preferences.setString(QString::fromLatin1(templateBackupKey), text);
     }
@@ -116,21 +116,21 @@ std::optional<Json> KdsPrintService::defaultPrinter(const KdsConfig &config, con
     return std::nullopt;
 }
 
-QCoro::Task<KdsPrintOutcome> KdsPrintService::printCrossItem(
-    QList<SalesDetail> lines, KdsPrintType type, Json printer, QString title)
+QCoro::Task<KdsPrintOutcome> KdsPrintService::printCrossItem(QList<SalesDetail> lines, KdsPrintType type, Json printer,
+                                                             QString title)
 {
     // The body is a named local, not a temporary inside the co_await: g++ 12 destroys such a capture twice.
-    auto body
-        = [this, lines = std::move(lines), type, printer = std::move(printer), title = std::move(title)]() mutable {
-              return printInner(std::move(lines), type, std::move(printer), std::move(title));
-          };
-    merrow::TracedTask<KdsPrintOutcome> traced
-        = merrow::TraceContext::runAsync(merrow::TraceContext::newId(m_deps.clock), std::move(body));
+    auto body = [this, lines = std::move(lines), type, printer = std::move(printer),
+                 title = std::move(title)]() mutable {
+        return printInner(std::move(lines), type, std::move(printer), std::move(title));
+    };
+    merrow::TracedTask<KdsPrintOutcome> traced =
+        merrow::TraceContext::runAsync(merrow::TraceContext::newId(m_deps.clock), std::move(body));
     co_return co_await std::move(traced);
 }
 
-merrow::TracedTask<KdsPrintOutcome> KdsPrintService::printInner(
-    QList<SalesDetail> lines, KdsPrintType type, Json printer, QString title)
+merrow::TracedTask<KdsPrintOutcome> KdsPrintService::printInner(QList<SalesDetail> lines, KdsPrintType type,
+                                                                Json printer, QString title)
 {
     const KdsConfig config = m_deps.config.state();
     const std::shared_ptr<const KdsState> stateRef = m_deps.state.stateObject();
@@ -146,9 +146,9 @@ merrow::TracedTask<KdsPrintOutcome> KdsPrintService::printInner(
         m_log.printerLog(u"[打印] 未指定打印机，使用默认打印机 outPtinter:"_s + config.outPtinter);
         const std::optional<Json> resolved = defaultPrinter(config, state);
         if (!resolved) {
-            m_log.printerLog(
-                u"[打印] 未配置打印机（服务端/本机均无可用打印机），本次不打印"_s, merrow::LogLevel::error);
-            co_return KdsPrintOutcome { false, std::nullopt };
+            m_log.printerLog(u"[打印] 未配置打印机（服务端/本机均无可用打印机），本次不打印"_s,
+                             merrow::LogLevel::error);
+            co_return KdsPrintOutcome{false, std::nullopt};
         }
         printer = *resolved;
     }
@@ -163,25 +163,25 @@ merrow::TracedTask<KdsPrintOutcome> KdsPrintService::printInner(
                          .arg(name, linkType, address, mapText(printer, "printMode")));
 
     if (const Json *enabled = merrow::jsonFind(printer, "isEnabled"); enabled && !isEnabledValue(*enabled)) {
-        m_log.printerLog(
-            u"[打印] 打印机已禁用，跳过打印 名称:%1 地址:%2"_s.arg(name, address), merrow::LogLevel::error);
-        co_return KdsPrintOutcome { false, std::nullopt };
+        m_log.printerLog(u"[打印] 打印机已禁用，跳过打印 名称:%1 地址:%2"_s.arg(name, address),
+                         merrow::LogLevel::error);
+        co_return KdsPrintOutcome{false, std::nullopt};
     }
 
     requireNumber(printer, "copies");
     m_log.printerLog(u"[打印] 模板配置 模板JSON长度:%1 用途:%2"_s.arg(config.printTemplateJson.size()).arg(docType));
     const PrintTemplate tpl = KdsTicketContent::applyPrinterPaperWidth(
         KdsTicketContent::resolveTemplate(templates(config), type, printer, &m_log), printer);
-    const PrintDataContext context
-        = KdsTicketContent::buildDataContext(config, lines, state, type, title, m_deps.clock, &m_log);
+    const PrintDataContext context =
+        KdsTicketContent::buildDataContext(config, lines, state, type, title, m_deps.clock, &m_log);
     m_log.printerLog(u"[打印] 渲染上下文 订单号:%1 商品数量:%2 桌台:%3 操作员:%4"_s.arg(context.salesNo)
                          .arg(context.items.size())
                          .arg(context.tabNameOrMealNo, context.user));
     const RenderedPrint rendered = PrintTemplateRenderer::render(tpl, context);
     if (rendered.lines.isEmpty()) {
-        m_log.printerLog(
-            u"[打印] 未添加/未匹配到打印模板（%1 渲染内容为空），本次不打印"_s.arg(docType), merrow::LogLevel::error);
-        co_return KdsPrintOutcome { false, std::nullopt };
+        m_log.printerLog(u"[打印] 未添加/未匹配到打印模板（%1 渲染内容为空），本次不打印"_s.arg(docType),
+                         merrow::LogLevel::error);
+        co_return KdsPrintOutcome{false, std::nullopt};
     }
     m_log.printerLog(u"[打印] 模板渲染成功 内容行数:%1"_s.arg(rendered.lines.size()));
 
@@ -199,8 +199,9 @@ merrow::TracedTask<KdsPrintOutcome> KdsPrintService::printInner(
     printData["detailLines"] = std::move(details);
     printData["templateId"] = tpl.id;
     printData["copies"] = KdsTicketContent::printCopies(config, type, printer, &m_log);
-    m_log.printerLog(u"[打印] 开始打印 单据:%1 订单号:%2 来源:%3 打印机:%4 连接:%5 份数:%6"_s.arg(docType, salesNo,
-        printData["channel"].get<QString>(), name, linkType, QString::number(printData["copies"].get<int>())));
+    m_log.printerLog(u"[打印] 开始打印 单据:%1 订单号:%2 来源:%3 打印机:%4 连接:%5 份数:%6"_s.arg(
+        docType, salesNo, printData["channel"].get<QString>(), name, linkType,
+        QString::number(printData["copies"].get<int>())));
     m_log.printerLog(u"[打印] 打印行 内容:"_s + merrow::jsonDump(maps) + u" "_s);
 
     PrintJob job = co_await insertPrintJob(lines, state, printData, type);
@@ -217,8 +218,8 @@ merrow::TracedTask<KdsPrintOutcome> KdsPrintService::printInner(
             co_await finishJob(job, reason, false);
             m_log.printerLog(u"[打印] 打印前状态检查未通过，已记录为失败（可重印） 名称:%1 地址:%2 原因:%3"_s.arg(
                                  name, address, reason),
-                merrow::LogLevel::error);
-            co_return KdsPrintOutcome { false, reason };
+                             merrow::LogLevel::error);
+            co_return KdsPrintOutcome{false, reason};
         }
     }
 
@@ -228,9 +229,9 @@ merrow::TracedTask<KdsPrintOutcome> KdsPrintService::printInner(
     if (thrown) {
         const QString reason = normalizePrintError(thrown);
         co_await finishJob(job, reason, false);
-        m_log.printerLog(
-            u"[打印] 打印异常 单据:%1 订单号:%2 错误:%3"_s.arg(docType, salesNo, reason), merrow::LogLevel::error);
-        co_return KdsPrintOutcome { false, reason };
+        m_log.printerLog(u"[打印] 打印异常 单据:%1 订单号:%2 错误:%3"_s.arg(docType, salesNo, reason),
+                         merrow::LogLevel::error);
+        co_return KdsPrintOutcome{false, reason};
     }
     QString reason;
     if (!sent.ok)
@@ -238,11 +239,11 @@ merrow::TracedTask<KdsPrintOutcome> KdsPrintService::printInner(
     co_await finishJob(job, reason, sent.ok);
     if (sent.ok) {
         m_log.printerLog(u"[打印] 打印成功 单据:%1 订单号:%2"_s.arg(docType, salesNo));
-        co_return KdsPrintOutcome { true, std::nullopt };
+        co_return KdsPrintOutcome{true, std::nullopt};
     }
-    m_log.printerLog(
-        u"[打印] 打印失败 单据:%1 订单号:%2 原因:%3"_s.arg(docType, salesNo, reason), merrow::LogLevel::error);
-    co_return KdsPrintOutcome { false, reason };
+    m_log.printerLog(u"[打印] 打印失败 单据:%1 订单号:%2 原因:%3"_s.arg(docType, salesNo, reason),
+                     merrow::LogLevel::error);
+    co_return KdsPrintOutcome{false, reason};
 }
 
 QCoro::Task<KdsPrintService::SendAttempt> KdsPrintService::send(Json printData)
@@ -271,11 +272,11 @@ QString KdsPrintService::newJobId(KdsPrintType type, const QString &salesNo)
     return seen == 0 ? base : base + u"_"_s + QString::number(seen + 1);
 }
 
-QCoro::Task<PrintJob> KdsPrintService::insertPrintJob(
-    const QList<SalesDetail> &lines, const KdsState &state, const Json &printData, KdsPrintType type)
+QCoro::Task<PrintJob> KdsPrintService::insertPrintJob(const QList<SalesDetail> &lines, const KdsState &state,
+                                                      const Json &printData, KdsPrintType type)
 {
-    const Json printer
-        = printData.contains("printer") && printData["printer"].is_object() ? printData["printer"] : Json::object();
+    const Json printer =
+        printData.contains("printer") && printData["printer"].is_object() ? printData["printer"] : Json::object();
     PrintJob job;
     job.time = m_deps.clock.now();
     job.id = newJobId(type, KdsTicketContent::firstSalesNo(lines));
@@ -339,10 +340,10 @@ void KdsPrintService::logPrintJob(const PrintJob &job)
     const QString word = job.status == PrintJobStatus::success ? u"成功"_s
         : job.status == PrintJobStatus::failed                 ? u"失败"_s
                                                                : u"打印中"_s;
-    QString text
-        = u"[打印] 打印任务[%1]\n  单据: %2  订单号: %3  来源: %4\n  打印机: %5  连接: %6  份数: %7\n  时间: %8\n  明细: %9\n"_s
-              .arg(word, job.docType, job.salesNo, job.channel, job.printerSummary(), job.linkType,
-                  QString::number(job.copies), job.timeText(), details.join(u" | "_s));
+    QString text =
+        u"[打印] 打印任务[%1]\n  单据: %2  订单号: %3  来源: %4\n  打印机: %5  连接: %6  份数: %7\n  时间: %8\n  明细: %9\n"_s
+            .arg(word, job.docType, job.salesNo, job.channel, job.printerSummary(), job.linkType,
+                 QString::number(job.copies), job.timeText(), details.join(u" | "_s));
     if (job.status == PrintJobStatus::failed)
         text += u"  失败原因: "_s + job.error + u"\n"_s;
     m_log.printerLog(text, job.status == PrintJobStatus::failed ? merrow::LogLevel::error : merrow::LogLevel::info);

@@ -2,12 +2,12 @@
 
 #include "core/app_export.h"
 #include "core/log/app_logger.h"
-#include "records/print_job.h"
-#include "engine/printing/print_job_record.h"
-#include "engine/printing/print_template.h"
 #include "engine/orders/kds_engine_ports.h"
-#include "merrow/trace/trace_context.h"
+#include "engine/printing/print_job_record.h"
 #include "engine/printing/print_service.h"
+#include "engine/printing/print_template.h"
+#include "merrow/trace/trace_context.h"
+#include "records/print_job.h"
 
 #include <QHash>
 #include <QList>
@@ -62,8 +62,8 @@ public:
     // True when the printer took the ticket; otherwise the reason, none when nothing was tried (no
     // printer, printer disabled, nothing to print). Throws only for a printer map whose paper width,
     // paper feed or copies is not a number (before any job exists).
-    [[nodiscard]] QCoro::Task<KdsPrintOutcome> printCrossItem(
-        QList<SalesDetail> lines, KdsPrintType type, Json printer, QString title) override;
+    [[nodiscard]] QCoro::Task<KdsPrintOutcome> printCrossItem(QList<SalesDetail> lines, KdsPrintType type, Json printer,
+                                                              QString title) override;
     bool reportFailure(const QString &error, const QString &item, const QString &printer) override;
 
     // The dish line again, as a fresh ticket, on every enabled local printer of the purpose, one after
@@ -83,11 +83,11 @@ private:
         std::exception_ptr thrown;
     };
 
-    merrow::TracedTask<KdsPrintOutcome> printInner(
-        QList<SalesDetail> lines, KdsPrintType type, Json printer, QString title);
+    merrow::TracedTask<KdsPrintOutcome> printInner(QList<SalesDetail> lines, KdsPrintType type, Json printer,
+                                                   QString title);
     std::optional<Json> defaultPrinter(const KdsConfig &config, const KdsState &state);
-    QCoro::Task<PrintJob> insertPrintJob(
-        const QList<SalesDetail> &lines, const KdsState &state, const Json &printData, KdsPrintType type);
+    QCoro::Task<PrintJob> insertPrintJob(const QList<SalesDetail> &lines, const KdsState &state, const Json &printData,
+                                         KdsPrintType type);
     QCoro::Task<SendAttempt> send(Json printData);
     QCoro::Task<void> finishJob(PrintJob job, QString reason, bool ok);
     // The job as it now stands, in memory and then in the table; a storage error is only logged.

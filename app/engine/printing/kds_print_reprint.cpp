@@ -1,14 +1,14 @@
 // Reprints of the kitchen print service: one dish line for a purpose, and a stored job.
-#include "records/kds_database.h"
 #include "engine/config/kds_config_notifier.h"
+#include "engine/orders/kds_state_notifier.h"
 #include "engine/printing/kds_print_content.h"
 #include "engine/printing/kds_print_provider.h"
-#include "engine/orders/kds_state_notifier.h"
 #include "engine/printing/print_failure_provider.h"
 #include "engine/printing/print_job_provider.h"
+#include "engine/printing/print_service.h"
 #include "merrow/core/awaitables.h"
 #include "merrow/utils/clock.h"
-#include "engine/printing/print_service.h"
+#include "records/kds_database.h"
 
 using namespace Qt::StringLiterals;
 
@@ -83,8 +83,9 @@ void KdsPrintService::traceReprint(const SalesDetail &line, const Json &printer,
         log.deviceId = config.deviceId;
         // Not waited for; a trace that cannot be stored changes nothing of the reprint.
         merrow::runDetached(
-            [](KdsDatabase &db, ItemTraceLog row) -> QCoro::Task<void> { co_await db.appendItemTrace(std::move(row)); }(
-                                                      m_deps.database, std::move(log)),
+            [](KdsDatabase &db, ItemTraceLog row) -> QCoro::Task<void> {
+                co_await db.appendItemTrace(std::move(row));
+            }(m_deps.database, std::move(log)),
             [](std::exception_ptr) {});
     } catch (const std::exception &) { }
 }
@@ -101,9 +102,9 @@ QCoro::Task<KdsReprintResult> KdsPrintService::reprintItemByType(SalesDetail lin
         printers.clear();
     }
     if (printers.isEmpty()) {
-        m_log.printerLog(
-            u"[重印] 无匹配用途[%1]的已启用本机打印机，本次不打印"_s.arg(nameOf(type)), merrow::LogLevel::error);
-        co_return KdsReprintResult { KdsReprintStatus::noPrinter };
+        m_log.printerLog(u"[重印] 无匹配用途[%1]的已启用本机打印机，本次不打印"_s.arg(nameOf(type)),
+                         merrow::LogLevel::error);
+        co_return KdsReprintResult{KdsReprintStatus::noPrinter};
     }
     KdsReprintResult result;
     for (const Json &printer : std::as_const(printers)) {
@@ -167,7 +168,7 @@ QCoro::Task<bool> KdsPrintService::reprintJob(PrintJob job)
             line = std::move(*image);
         } else {
             m_log.printerLog(u"[打印] 重印图片引用解析失败，已跳过 行:"_s + merrow::jsonDump(line));
-            line = Json { { "type", "text" }, { "content", " " }, { "align", "left" } };
+            line = Json{{"type", "text"}, {"content", " "}, {"align", "left"}};
         }
     }
 
@@ -184,13 +185,16 @@ QCoro::Task<bool> KdsPrintService::reprintJob(PrintJob job)
     }
     if (!marked)
         lines.insert(lines.begin(),
-            Json { { "type", "text" }, { "content", QString(u"[重印]"_s + job.docType) }, { "align", "center" },
-                { "bold", true }, { "size", 2 } });
+                     Json{{"type", "text"},
+                          {"content", QString(u"[重印]"_s + job.docType)},
+                          {"align", "center"},
+                          {"bold", true},
+                          {"size", 2}});
     if (job.paperFeed > 0)
-        lines.push_back(Json { { "type", "feed" }, { "lines", job.paperFeed } });
-    lines.push_back(Json { { "type", "cut" } });
+        lines.push_back(Json{{"type", "feed"}, {"lines", job.paperFeed}});
+    lines.push_back(Json{{"type", "cut"}});
     if (job.beep != 0)
-        lines.push_back(Json { { "type", "beep" } });
+        lines.push_back(Json{{"type", "beep"}});
 
     Json details = Json::array();
     for (const QString &d : std::as_const(job.detailLines))

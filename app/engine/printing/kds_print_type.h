@@ -18,7 +18,7 @@ struct KdsPrintTypeInfo
 {
     KdsPrintType type;
     int code;
-    QString name;    // "receipt", "label", "kitchen", "production"
+    QString name; // "receipt", "label", "kitchen", "production"
     QString docType; // the fixed ticket text: "出品小票", "出品标签", "制作单", "出品单"
 };
 

@@ -1,12 +1,12 @@
 #include "engine/printing/login_printer_check.h"
 
+#include "core/l10n/kds_texts.h"
 #include "core/log/log.h"
 #include "core/router/router.h"
 #include "core/theme/row_palette.h"
+#include "core/ui/dialog_service.h"
 #include "engine/config/kds_config_notifier.h"
 #include "engine/orders/kds_state_notifier.h"
-#include "core/ui/dialog_service.h"
-#include "core/l10n/kds_texts.h"
 #include "merrow/utils/clock.h"
 #include "records/kds_config.h"
 
@@ -24,7 +24,7 @@ void logInspectionFailure(const std::exception &e)
 } // namespace
 
 LoginPrinterCheck::LoginPrinterCheck(PrinterSelfCheck &check, DialogService &dialogs, KdsTexts &texts,
-    merrow::Clock &clock, std::function<bool()> screenShown)
+                                     merrow::Clock &clock, std::function<bool()> screenShown)
     : m_check(check)
     , m_dialogs(dialogs)
     , m_texts(texts)
@@ -59,14 +59,14 @@ QString LoginPrinterCheck::identification(const Printer &p)
 {
     QString link = p.linkType.value_or(QString()).toLower();
     if (link.isEmpty()
-        || !QStringList { u"drive"_s, u"usb"_s, u"bluetooth"_s, u"ble"_s, u"network"_s, u"net"_s, u"cloud"_s }.contains(
+        || !QStringList{u"drive"_s, u"usb"_s, u"bluetooth"_s, u"ble"_s, u"network"_s, u"net"_s, u"cloud"_s}.contains(
             link)) {
         link = p.connectionType == PrinterConnectionType::bluetooth ? u"bluetooth"_s
             : p.connectionType == PrinterConnectionType::network    ? u"network"_s
                                                                     : u"drive"_s;
     }
     if (link == u"drive"_s || link == u"usb"_s) {
-        for (const std::optional<QString> &n : { p.spoolerName, p.driverName, std::optional<QString>(p.name) })
+        for (const std::optional<QString> &n : {p.spoolerName, p.driverName, std::optional<QString>(p.name)})
             if (n)
                 return u"("_s + *n + u")"_s;
         return u"()"_s;
@@ -79,8 +79,8 @@ QString LoginPrinterCheck::identification(const Printer &p)
     return brandModel.isEmpty() ? QString() : u"("_s + brandModel + u")"_s;
 }
 
-QList<LoginPrinterCheck::Failure> LoginPrinterCheck::failuresOf(
-    const QList<Printer> &printers, const PrinterSelfCheckResults &results)
+QList<LoginPrinterCheck::Failure> LoginPrinterCheck::failuresOf(const QList<Printer> &printers,
+                                                                const PrinterSelfCheckResults &results)
 {
     QList<Failure> failures;
     for (const auto &[key, result] : results) {
@@ -88,7 +88,7 @@ QList<LoginPrinterCheck::Failure> LoginPrinterCheck::failuresOf(
             continue;
         for (const Printer &p : printers) {
             if (PrinterSelfCheck::keyOf(p) == key) {
-                failures.append({ p, result });
+                failures.append({p, result});
                 break;
             }
         }
@@ -117,13 +117,17 @@ QCoro::Task<void> LoginPrinterCheck::runChecked(QList<Printer> printers)
     const qsizetype bad = failures.size();
     const qsizetype good = std::max<qsizetype>(0, total - bad);
     Log::info(u"[巡检] 登录后打印机巡检完成 总数=%1 正常=%2 异常=%3"_s.arg(total).arg(good).arg(bad),
-        Json { { "总数", total }, { "正常", good }, { "异常", bad }, { "已检查", results.size() } });
+              Json{{"总数", total}, {"正常", good}, {"异常", bad}, {"已检查", results.size()}});
     for (const Failure &f : failures) {
         const QString ident = identification(f.printer);
         const QString label = f.result.label(texts);
         Log::error(u"[巡检] 异常 %1 %2 %3"_s.arg(f.printer.name, ident, label),
-            Json { { "名称", f.printer.name }, { "标识", ident }, { "连接方式", f.printer.linkType.value_or(u"-"_s) },
-                { "级别", levelName(f.result.level) }, { "分类", f.result.categoryLabel(texts) }, { "描述", label } });
+                   Json{{"名称", f.printer.name},
+                        {"标识", ident},
+                        {"连接方式", f.printer.linkType.value_or(u"-"_s)},
+                        {"级别", levelName(f.result.level)},
+                        {"分类", f.result.categoryLabel(texts)},
+                        {"描述", label}});
     }
     if (failures.isEmpty())
         co_return;
@@ -143,7 +147,7 @@ QCoro::Task<void> LoginPrinterCheck::runChecked(QList<Printer> printers)
     options.text = body;
     options.scrollable = true;
     options.dismissible = false;
-    options.buttons = { DialogButton { now.text(tk::got_it), DialogButtonStyle::text } };
+    options.buttons = {DialogButton{now.text(tk::got_it), DialogButtonStyle::text}};
     co_await m_dialogs.open(std::move(options));
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/app_export.h"
-#include "records/printer.h"
 #include "engine/printing/printer_self_check.h"
+#include "records/printer.h"
 
 #include <QList>
 #include <functional>
@@ -37,7 +37,7 @@ public:
 
     // screenShown: whether a screen is there to carry the dialog (none: the dialog is left out).
     LoginPrinterCheck(PrinterSelfCheck &check, DialogService &dialogs, KdsTexts &texts, merrow::Clock &clock,
-        std::function<bool()> screenShown = {});
+                      std::function<bool()> screenShown = {});
 
     // Kitchen mode with AUTO_INSPECT_AFTER_LOGIN on.
     static bool applies(const KdsConfig &config);
@@ -46,8 +46,8 @@ public:
     // applies() to the configuration, runs over the display state's local printers, and the dialog goes over
     // whatever screen the router shows by then (none shown: no dialog). Never throws.
     [[nodiscard]] static QCoro::Task<void> runAfterLogin(KdsConfigNotifier &config, KdsStateNotifier &state,
-                                                        PrinterSelfCheck &check, Router &router, DialogService &dialogs,
-                                                        KdsTexts &texts, merrow::Clock &clock);
+                                                         PrinterSelfCheck &check, Router &router,
+                                                         DialogService &dialogs, KdsTexts &texts, merrow::Clock &clock);
 
     // Checks the printers, logs, and after 600 ms shows the dialog when one is not ok. Never throws: an
     // error on the way is logged as "[LOGIN] 登录后巡检失败：...".

@@ -35,7 +35,7 @@ bool PrintFailHub::report(const QString &error, const QString &item, const QStri
     Q_UNUSED(error)
     const qint64 now = m_clock.nowMicros();
     PrintFailState next = m_state;
-    next.items.insert(printer, PrintFailItem { item });
+    next.items.insert(printer, PrintFailItem{item});
     next.count.insert(printer, m_state.count.value(printer, 0) + 1);
     const bool show = m_state.shouldShowDialog(now);
     if (show)

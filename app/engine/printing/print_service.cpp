@@ -80,7 +80,7 @@ PrintService::~PrintService() = default;
 QString PrintService::printerKey(const Json &printer)
 {
     QString target;
-    for (const char *key : { "address", "ip", "spoolerName", "driverName", "name", "mac" }) {
+    for (const char *key : {"address", "ip", "spoolerName", "driverName", "name", "mac"}) {
         if (const std::optional<QString> v = textMember(printer, key)) {
             target = *v;
             break;
@@ -98,7 +98,7 @@ QCoro::Task<PrintSendResult> PrintService::printReceipt(Json printData)
 {
     const Json *printer = merrow::jsonFind(printData, "printer");
     if (!printer || printer->is_null())
-        co_return PrintSendResult { false, kNoPrinter };
+        co_return PrintSendResult{false, kNoPrinter};
     if (!printer->is_object())
         throw std::invalid_argument("printer is not a map");
 
@@ -119,7 +119,7 @@ QCoro::Task<PrintSendResult> PrintService::printReceipt(Json printData)
         failure = std::current_exception();
     }
     if (failure)
-        result = PrintSendResult { false, merrow::exceptionText(failure) };
+        result = PrintSendResult{false, merrow::exceptionText(failure)};
     if (!result.ok && result.error.isEmpty())
         result.error = kGenericFailure;
 
@@ -143,7 +143,7 @@ QCoro::Task<PrintSendResult> PrintService::runJob(Json printData)
     // Fewer than one copy still prints one: nothing sent must never read as printed.
     const qint64 copies = std::max<qint64>(1, numberMember(printData, "copies").value_or(1));
     if (lines.empty())
-        co_return PrintSendResult { false, kNoContent };
+        co_return PrintSendResult{false, kNoContent};
 
     QString linkType;
     if (const std::optional<QString> given = textMember(printer, "linkType")) {
@@ -156,26 +156,26 @@ QCoro::Task<PrintSendResult> PrintService::runJob(Json printData)
         linkType = code == 0 ? u"drive"_s : code == 2 ? u"bluetooth"_s : u"network"_s;
     }
     if (linkType == u"cloud"_s)
-        co_return PrintSendResult { false, kCloud };
+        co_return PrintSendResult{false, kCloud};
 
     const merrow::TicketPrintMode mode = modeOf(printer);
     if (linkType == u"drive"_s) {
-        const QString name = firstNonEmpty(printer, { "spoolerName", "driverName", "name" });
+        const QString name = firstNonEmpty(printer, {"spoolerName", "driverName", "name"});
         if (name.isEmpty())
-            co_return PrintSendResult { false, kNoDriveName };
+            co_return PrintSendResult{false, kNoDriveName};
         for (qint64 copy = 1; copy <= copies; ++copy) {
             bool accepted = false;
             try {
                 merrow::EscPosTicket ticket = merrow::EscPosTicketBuilder::build(lines, mode, paperOf(printer));
                 accepted = co_await m_connector.printTicket(linkType, std::move(ticket), {}, std::nullopt, {}, name);
             } catch (const std::exception &e) {
-                co_return PrintSendResult { false, u"驱动打印异常："_s + QString::fromUtf8(e.what()) };
+                co_return PrintSendResult{false, u"驱动打印异常："_s + QString::fromUtf8(e.what())};
             }
             if (!accepted)
-                co_return PrintSendResult { false,
-                    u"打印机未返回成功（驱动未找到/打印机离线/缺纸或开盖），第%1份发送失败"_s.arg(copy) };
+                co_return PrintSendResult{
+                    false, u"打印机未返回成功（驱动未找到/打印机离线/缺纸或开盖），第%1份发送失败"_s.arg(copy)};
         }
-        co_return PrintSendResult { true, {} };
+        co_return PrintSendResult{true, {}};
     }
 
     const bool bluetooth = linkType == u"ble"_s || linkType == u"bluetooth"_s;
@@ -188,12 +188,12 @@ QCoro::Task<PrintSendResult> PrintService::runJob(Json printData)
                 merrow::EscPosTicket ticket = merrow::EscPosTicketBuilder::build(lines, mode, paperOf(printer));
                 if (bluetooth && attempt > 1)
                     co_await m_clock.sleep(kBluetoothRetryPauseMs);
-                const QString address
-                    = textMember(printer, "address").value_or(textMember(printer, "ip").value_or(QString()));
+                const QString address =
+                    textMember(printer, "address").value_or(textMember(printer, "ip").value_or(QString()));
                 const std::optional<qint64> port = numberMember(printer, "port");
                 done = co_await m_connector.printTicket(linkType, std::move(ticket), address,
-                    port ? std::optional<int>(int(*port)) : std::nullopt,
-                    textMember(printer, "mac").value_or(QString()));
+                                                        port ? std::optional<int>(int(*port)) : std::nullopt,
+                                                        textMember(printer, "mac").value_or(QString()));
             } catch (const std::exception &e) {
                 reason = prefix + u"打印异常："_s + QString::fromUtf8(e.what());
             }
@@ -202,10 +202,10 @@ QCoro::Task<PrintSendResult> PrintService::runJob(Json printData)
             if (reason.isEmpty())
                 reason = prefix
                     + u"打印机未返回成功（连接失败/超时/离线），第%1份重试%2次后仍失败"_s.arg(copy).arg(kAttempts);
-            co_return PrintSendResult { false, reason };
+            co_return PrintSendResult{false, reason};
         }
     }
-    co_return PrintSendResult { true, {} };
+    co_return PrintSendResult{true, {}};
 }
 
 } // namespace kds

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/app_export.h"
-#include "records/printer.h"
 #include "merrow/log/fifo_lock.h"
 #include "merrow/utils/json.h"
+#include "records/printer.h"
 
 #include <QHash>
 #include <QString>

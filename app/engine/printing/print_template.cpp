@@ -6,8 +6,8 @@ namespace kds {
 
 namespace {
 
-const char *const kLineTypeNames[] = { "field", "text", "separator", "blank", "itemRow" };
-const char *const kAlignNames[] = { "left", "center", "right" };
+const char *const kLineTypeNames[] = {"field", "text", "separator", "blank", "itemRow"};
+const char *const kAlignNames[] = {"left", "center", "right"};
 
 Json sizeJson(const std::optional<PrintFontSize> &size)
 {
@@ -201,7 +201,8 @@ private:
 };
 
 PrintTemplateLine makeLine(PrintLineType type, std::optional<QString> field, std::optional<QString> label,
-    PrintAlign align = PrintAlign::left, PrintFontSize size = PrintFontSize::normal, bool bold = false)
+                           PrintAlign align = PrintAlign::left, PrintFontSize size = PrintFontSize::normal,
+                           bool bold = false)
 {
     PrintTemplateLine l;
     l.type = type;
@@ -214,7 +215,7 @@ PrintTemplateLine makeLine(PrintLineType type, std::optional<QString> field, std
 }
 
 PrintTemplateLine fieldLine(const QString &field, const QString &label, PrintAlign align = PrintAlign::left,
-    PrintFontSize size = PrintFontSize::normal, bool bold = false)
+                            PrintFontSize size = PrintFontSize::normal, bool bold = false)
 {
     return makeLine(PrintLineType::field, field, label, align, size, bold);
 }
@@ -302,8 +303,8 @@ PrintTemplateManager::ReadResult PrintTemplateManager::read(const QString &text)
     }
     const std::optional<Json> parsed = merrow::jsonParse(text);
     if (!parsed || !parsed->is_object()) {
-        result.problems.append(
-            parsed ? u"the stored templates are not a JSON object"_s : u"the stored templates are not JSON"_s);
+        result.problems.append(parsed ? u"the stored templates are not a JSON object"_s
+                                      : u"the stored templates are not JSON"_s);
         result.templates = defaultTemplates();
         return result;
     }
@@ -324,7 +325,7 @@ PrintTemplateManager::ReadResult PrintTemplateManager::read(const QString &text)
             reader.problems.append(purpose + u": not a template list"_s);
         }
         if (!list.isEmpty())
-            result.templates.append({ purpose, std::move(list) });
+            result.templates.append({purpose, std::move(list)});
     }
     result.problems += reader.problems;
     if (result.templates.isEmpty())
@@ -387,10 +388,10 @@ PrintTemplateMap PrintTemplateManager::defaultTemplates()
         fieldLine(u"itemRemark"_s, u"备注"_s),
     };
     return {
-        { u"receipt"_s, { defaultTemplate(u"receipt"_s, u"出品小票"_s) } },
-        { u"kitchen"_s, { defaultTemplate(u"kitchen"_s, u"制作单"_s) } },
-        { u"production"_s, { defaultTemplate(u"production"_s, u"出品单"_s) } },
-        { u"label"_s, { label } },
+        {u"receipt"_s, {defaultTemplate(u"receipt"_s, u"出品小票"_s)}},
+        {u"kitchen"_s, {defaultTemplate(u"kitchen"_s, u"制作单"_s)}},
+        {u"production"_s, {defaultTemplate(u"production"_s, u"出品单"_s)}},
+        {u"label"_s, {label}},
     };
 }
 
@@ -405,28 +406,28 @@ const QList<PrintTemplate> *PrintTemplateManager::templatesOf(const PrintTemplat
 const QList<std::pair<QString, QString>> &PrintTemplateManager::fieldLabels()
 {
     static const QList<std::pair<QString, QString>> labels = {
-        { u"title"_s, u"标题"_s },
-        { u"storeName"_s, u"店名"_s },
-        { u"tabSerial"_s, u"流水号"_s },
-        { u"tabNameOrMealNo"_s, u"桌/牌"_s },
-        { u"personNum"_s, u"人数"_s },
-        { u"areaName"_s, u"桌台区域"_s },
-        { u"salesNo"_s, u"单号"_s },
-        { u"user"_s, u"操作人"_s },
-        { u"channel"_s, u"来源"_s },
-        { u"salesTime"_s, u"销售时间"_s },
-        { u"doPrintTime"_s, u"打印时间"_s },
-        { u"remark"_s, u"整单备注"_s },
-        { u"salesQty"_s, u"合计数量"_s },
-        { u"salesAmt"_s, u"合计金额"_s },
-        { u"ttlTeaAmt"_s, u"茶位费"_s },
-        { u"retailAmt"_s, u"原价金额"_s },
-        { u"totalOneCampaignPrice"_s, u"单品优惠"_s },
-        { u"allCampaignPrice"_s, u"整单优惠"_s },
-        { u"expectedAmount"_s, u"预结金额"_s },
-        { u"retailPrice"_s, u"实收金额"_s },
-        { u"payList"_s, u"支付列表"_s },
-        { u"statusName"_s, u"订单状态"_s },
+        {u"title"_s, u"标题"_s},
+        {u"storeName"_s, u"店名"_s},
+        {u"tabSerial"_s, u"流水号"_s},
+        {u"tabNameOrMealNo"_s, u"桌/牌"_s},
+        {u"personNum"_s, u"人数"_s},
+        {u"areaName"_s, u"桌台区域"_s},
+        {u"salesNo"_s, u"单号"_s},
+        {u"user"_s, u"操作人"_s},
+        {u"channel"_s, u"来源"_s},
+        {u"salesTime"_s, u"销售时间"_s},
+        {u"doPrintTime"_s, u"打印时间"_s},
+        {u"remark"_s, u"整单备注"_s},
+        {u"salesQty"_s, u"合计数量"_s},
+        {u"salesAmt"_s, u"合计金额"_s},
+        {u"ttlTeaAmt"_s, u"茶位费"_s},
+        {u"retailAmt"_s, u"原价金额"_s},
+        {u"totalOneCampaignPrice"_s, u"单品优惠"_s},
+        {u"allCampaignPrice"_s, u"整单优惠"_s},
+        {u"expectedAmount"_s, u"预结金额"_s},
+        {u"retailPrice"_s, u"实收金额"_s},
+        {u"payList"_s, u"支付列表"_s},
+        {u"statusName"_s, u"订单状态"_s},
     };
     return labels;
 }

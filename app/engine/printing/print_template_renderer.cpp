@@ -64,7 +64,7 @@ void renderArea(QList<RenderedPrintLine> &out, const PrintArea &area, bool heade
 }
 
 void renderItems(QList<RenderedPrintLine> &out, const PrintTemplateLine &row, const PrintDataContext &context,
-    int columns, int index)
+                 int columns, int index)
 {
     const int fit = columnsAtSize(columns, row.fontSize);
     for (const PrintItemRow &item : context.items) {
@@ -80,7 +80,7 @@ void renderItems(QList<RenderedPrintLine> &out, const PrintTemplateLine &row, co
             out.append(textLine(right, PrintAlign::right, row.fontSize, row.bold, index));
         } else {
             RenderedPrintLine l = textLine(item.name + QString(clampedGap(fit, nameWidth + rightWidth), u' ') + right,
-                PrintAlign::left, row.fontSize, row.bold, index);
+                                           PrintAlign::left, row.fontSize, row.bold, index);
             l.isItemRow = true;
             l.itemName = item.name;
             l.itemRight = right;
@@ -88,13 +88,13 @@ void renderItems(QList<RenderedPrintLine> &out, const PrintTemplateLine &row, co
         }
         if (!item.attrs.isEmpty())
             out.append(textLine(u"  口味: "_s + item.attrs, PrintAlign::left,
-                row.attrFontSize.value_or(PrintFontSize::normal), false, index));
+                                row.attrFontSize.value_or(PrintFontSize::normal), false, index));
         if (row.showRemark && !item.remark.isEmpty())
             out.append(textLine(u"  备注: "_s + item.remark, PrintAlign::left,
-                row.remarkFontSize.value_or(PrintFontSize::normal), false, index));
+                                row.remarkFontSize.value_or(PrintFontSize::normal), false, index));
         for (const QString &addOn : item.addOns)
-            out.append(textLine(
-                u"  + "_s + addOn, PrintAlign::left, row.addFontSize.value_or(PrintFontSize::normal), false, index));
+            out.append(textLine(u"  + "_s + addOn, PrintAlign::left, row.addFontSize.value_or(PrintFontSize::normal),
+                                false, index));
     }
 }
 
@@ -103,28 +103,28 @@ void renderItems(QList<RenderedPrintLine> &out, const PrintTemplateLine &row, co
 QString PrintDataContext::valueOf(const QString &key) const
 {
     static const QList<std::pair<QString, QString PrintDataContext::*>> fields = {
-        { u"title"_s, &PrintDataContext::title },
-        { u"storeName"_s, &PrintDataContext::storeName },
-        { u"tabSerial"_s, &PrintDataContext::tabSerial },
-        { u"tabNameOrMealNo"_s, &PrintDataContext::tabNameOrMealNo },
-        { u"personNum"_s, &PrintDataContext::personNum },
-        { u"areaName"_s, &PrintDataContext::areaName },
-        { u"salesNo"_s, &PrintDataContext::salesNo },
-        { u"user"_s, &PrintDataContext::user },
-        { u"channel"_s, &PrintDataContext::channel },
-        { u"salesTime"_s, &PrintDataContext::salesTime },
-        { u"doPrintTime"_s, &PrintDataContext::doPrintTime },
-        { u"remark"_s, &PrintDataContext::remark },
-        { u"salesQty"_s, &PrintDataContext::salesQty },
-        { u"salesAmt"_s, &PrintDataContext::salesAmt },
-        { u"ttlTeaAmt"_s, &PrintDataContext::ttlTeaAmt },
-        { u"retailAmt"_s, &PrintDataContext::retailAmt },
-        { u"totalOneCampaignPrice"_s, &PrintDataContext::totalOneCampaignPrice },
-        { u"allCampaignPrice"_s, &PrintDataContext::allCampaignPrice },
-        { u"expectedAmount"_s, &PrintDataContext::expectedAmount },
-        { u"retailPrice"_s, &PrintDataContext::retailPrice },
-        { u"payList"_s, &PrintDataContext::payList },
-        { u"statusName"_s, &PrintDataContext::statusName },
+        {u"title"_s, &PrintDataContext::title},
+        {u"storeName"_s, &PrintDataContext::storeName},
+        {u"tabSerial"_s, &PrintDataContext::tabSerial},
+        {u"tabNameOrMealNo"_s, &PrintDataContext::tabNameOrMealNo},
+        {u"personNum"_s, &PrintDataContext::personNum},
+        {u"areaName"_s, &PrintDataContext::areaName},
+        {u"salesNo"_s, &PrintDataContext::salesNo},
+        {u"user"_s, &PrintDataContext::user},
+        {u"channel"_s, &PrintDataContext::channel},
+        {u"salesTime"_s, &PrintDataContext::salesTime},
+        {u"doPrintTime"_s, &PrintDataContext::doPrintTime},
+        {u"remark"_s, &PrintDataContext::remark},
+        {u"salesQty"_s, &PrintDataContext::salesQty},
+        {u"salesAmt"_s, &PrintDataContext::salesAmt},
+        {u"ttlTeaAmt"_s, &PrintDataContext::ttlTeaAmt},
+        {u"retailAmt"_s, &PrintDataContext::retailAmt},
+        {u"totalOneCampaignPrice"_s, &PrintDataContext::totalOneCampaignPrice},
+        {u"allCampaignPrice"_s, &PrintDataContext::allCampaignPrice},
+        {u"expectedAmount"_s, &PrintDataContext::expectedAmount},
+        {u"retailPrice"_s, &PrintDataContext::retailPrice},
+        {u"payList"_s, &PrintDataContext::payList},
+        {u"statusName"_s, &PrintDataContext::statusName},
     };
     for (const auto &[name, member] : fields)
         if (name == key)

@@ -2,12 +2,12 @@
 
 #include "core/log/app_logger.h"
 #include "engine/orders/kds_state_notifier.h"
+#include "engine/printing/print_service.h"
 #include "merrow/core/awaitables.h"
 #include "merrow/device/esc_pos_ticket_builder.h"
 #include "merrow/device/peripheral_scanner.h"
 #include "merrow/device/printer_connector_native.h"
 #include "merrow/utils/clock.h"
-#include "engine/printing/print_service.h"
 
 #include <QPointer>
 
@@ -26,8 +26,10 @@ bool isWirelessEnabled(const Printer &p)
 } // namespace
 
 PrinterBluetoothStatusNotifier::PrinterBluetoothStatusNotifier(KdsStateNotifier &state,
-    merrow::UnifiedPrintConnector &connector, merrow::PeripheralScannerHub &scanner, merrow::Clock &clock,
-    AppLogQueue &logQueue, QObject *parent)
+                                                               merrow::UnifiedPrintConnector &connector,
+                                                               merrow::PeripheralScannerHub &scanner,
+                                                               merrow::Clock &clock, AppLogQueue &logQueue,
+                                                               QObject *parent)
     : QObject(parent)
     , m_log(logQueue)
     , m_stateHolder(state)
@@ -60,7 +62,7 @@ void PrinterBluetoothStatusNotifier::start()
     }
     m_timer = m_clock.createTimer();
     connect(m_timer.get(), &merrow::ClockTimer::timeout, this,
-        [this] { merrow::runDetached(poll(), merrow::logErrors(u"[bluetoothStatus] 轮询异常"_s)); });
+            [this] { merrow::runDetached(poll(), merrow::logErrors(u"[bluetoothStatus] 轮询异常"_s)); });
     m_timer->start(kPollMs);
     merrow::runDetached(poll(), merrow::logErrors(u"[bluetoothStatus] 轮询异常"_s));
 }
@@ -113,13 +115,13 @@ void PrinterBluetoothStatusNotifier::startRetry(const Printer &printer)
 {
     const QString key = keyOf(printer);
     cancelRetry(key);
-    std::shared_ptr<merrow::ClockTimer> timer(
-        m_clock.createTimer().release(), [](merrow::ClockTimer *t) { t->deleteLater(); });
+    std::shared_ptr<merrow::ClockTimer> timer(m_clock.createTimer().release(),
+                                              [](merrow::ClockTimer *t) { t->deleteLater(); });
     m_retries.insert(key, timer);
     connect(timer.get(), &merrow::ClockTimer::timeout, this, [this, printer, key, weak = std::weak_ptr(timer)] {
         merrow::runDetached(
             [](QPointer<PrinterBluetoothStatusNotifier> self, Printer p, QString k,
-                std::weak_ptr<merrow::ClockTimer> t) -> QCoro::Task<void> {
+               std::weak_ptr<merrow::ClockTimer> t) -> QCoro::Task<void> {
                 const bool online = co_await self->checkPrinter(p);
                 if (!self)
                     co_return;
@@ -152,8 +154,8 @@ QCoro::Task<bool> PrinterBluetoothStatusNotifier::checkPrinter(Printer printer)
         }
         // A BLE printer is looked for and reached over BLE; a classic scan never sees it.
         const bool ble = normalizeLinkType(printer.linkType.value_or(QString())) == u"ble"_s;
-        const QList<merrow::PeripheralDevice> devices
-            = co_await scanner.scan(ble ? merrow::PeripheralType::ble : merrow::PeripheralType::bluetooth);
+        const QList<merrow::PeripheralDevice> devices =
+            co_await scanner.scan(ble ? merrow::PeripheralType::ble : merrow::PeripheralType::bluetooth);
         const QString wanted = mac.toLower();
         bool found = false;
         for (const merrow::PeripheralDevice &d : devices) {
@@ -162,22 +164,22 @@ QCoro::Task<bool> PrinterBluetoothStatusNotifier::checkPrinter(Printer printer)
                 found = true;
         }
         if (!found) {
-            log.printerLog(
-                u"[bluetoothStatus] 蓝牙打印机[%1] 未搜索到: %2"_s.arg(name, mac), merrow::LogLevel::warning);
+            log.printerLog(u"[bluetoothStatus] 蓝牙打印机[%1] 未搜索到: %2"_s.arg(name, mac),
+                           merrow::LogLevel::warning);
             co_return false;
         }
         merrow::EscPosTicket probe = merrow::EscPosTicketBuilder::build(
-            Json::array({ Json { { "type", "raw" }, { "data", Json::array({ 29, 114, 1 }) } } }),
+            Json::array({Json{{"type", "raw"}, {"data", Json::array({29, 114, 1})}}}),
             merrow::TicketPrintMode::command);
         if (probe.bytes.isEmpty()) {
             log.printerLog(u"[bluetoothStatus] 蓝牙打印机[%1] 票据构建失败"_s.arg(name), merrow::LogLevel::warning);
             co_return false;
         }
-        const std::optional<bool> sent = co_await merrow::waitFor(
-            merrow::shotOf(
-                connector.printTicket(ble ? u"ble"_s : u"bluetooth"_s, std::move(probe), {}, std::nullopt, mac),
-                merrow::logErrors(u"[bluetoothStatus] 探测异常"_s)),
-            clock, kProbeLimitMs);
+        const std::optional<bool> sent =
+            co_await merrow::waitFor(merrow::shotOf(connector.printTicket(ble ? u"ble"_s : u"bluetooth"_s,
+                                                                          std::move(probe), {}, std::nullopt, mac),
+                                                    merrow::logErrors(u"[bluetoothStatus] 探测异常"_s)),
+                                     clock, kProbeLimitMs);
         const bool online = sent.value_or(false);
         if (online)
             log.printerLog(u"[bluetoothStatus] 蓝牙打印机[%1] 在线"_s.arg(name));
@@ -186,7 +188,7 @@ QCoro::Task<bool> PrinterBluetoothStatusNotifier::checkPrinter(Printer printer)
         co_return online;
     } catch (const std::exception &e) {
         log.printerLog(u"[bluetoothStatus] 蓝牙打印机[%1] 检查异常: %2"_s.arg(name, QString::fromUtf8(e.what())),
-            merrow::LogLevel::warning);
+                       merrow::LogLevel::warning);
     }
     co_return false;
 }

@@ -33,7 +33,8 @@ public:
     static constexpr qint64 kProbeLimitMs = 5'000;
 
     PrinterBluetoothStatusNotifier(KdsStateNotifier &state, merrow::UnifiedPrintConnector &connector,
-        merrow::PeripheralScannerHub &scanner, merrow::Clock &clock, AppLogQueue &logQueue, QObject *parent = nullptr);
+                                   merrow::PeripheralScannerHub &scanner, merrow::Clock &clock, AppLogQueue &logQueue,
+                                   QObject *parent = nullptr);
     ~PrinterBluetoothStatusNotifier() override;
 
     const QMap<QString, bool> &state() const { return m_state; }

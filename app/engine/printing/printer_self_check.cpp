@@ -1,13 +1,13 @@
 #include "engine/printing/printer_self_check.h"
 
 #include "core/l10n/kds_localizations.h"
+#include "engine/printing/print_service.h"
 #include "merrow/core/awaitables.h"
 #include "merrow/core/exception_text.h"
 #include "merrow/device/esc_pos_ticket_builder.h"
 #include "merrow/device/peripheral_scanner.h"
 #include "merrow/device/printer_connector_native.h"
 #include "merrow/utils/clock.h"
-#include "engine/printing/print_service.h"
 
 using namespace Qt::StringLiterals;
 
@@ -48,13 +48,14 @@ QString levelName(SelfCheckLevel level)
 
 QString categoryName(SelfCheckCategory category)
 {
-    static const char *const names[] = { "offline", "coverOpen", "paperOut", "overTemp", "cutterError", "driverMissing",
-        "bluetoothNotFound", "other" };
+    static const char *const names[] = {"offline",     "coverOpen",     "paperOut",          "overTemp",
+                                        "cutterError", "driverMissing", "bluetoothNotFound", "other"};
     return QString::fromLatin1(names[int(category)]);
 }
 
-PrinterSelfCheckResult PrinterSelfCheckResult::failure(
-    SelfCheckCategory category, std::optional<merrow::PrinterHardwareStatus> status, std::optional<QString> error)
+PrinterSelfCheckResult PrinterSelfCheckResult::failure(SelfCheckCategory category,
+                                                       std::optional<merrow::PrinterHardwareStatus> status,
+                                                       std::optional<QString> error)
 {
     PrinterSelfCheckResult r;
     r.level = SelfCheckLevel::error;
@@ -120,8 +121,8 @@ QString PrinterSelfCheckResult::label(const KdsLocalizations &texts) const
     return texts.text(tk::printer_selfcheck_abnormal);
 }
 
-PrinterSelfCheck::PrinterSelfCheck(
-    merrow::UnifiedPrintConnector &connector, merrow::PeripheralScannerHub &scanner, merrow::Clock &clock)
+PrinterSelfCheck::PrinterSelfCheck(merrow::UnifiedPrintConnector &connector, merrow::PeripheralScannerHub &scanner,
+                                   merrow::Clock &clock)
     : m_connector(connector)
     , m_scanner(scanner)
     , m_clock(clock)
@@ -140,15 +141,15 @@ QCoro::Task<PrinterSelfCheckResults> PrinterSelfCheck::run(QList<Printer> printe
             failure = std::current_exception();
         }
         if (failure)
-            result
-                = PrinterSelfCheckResult::failure(SelfCheckCategory::other, std::nullopt, merrow::exceptionText(failure));
+            result =
+                PrinterSelfCheckResult::failure(SelfCheckCategory::other, std::nullopt, merrow::exceptionText(failure));
         const QString key = keyOf(p);
-        auto it
-            = std::find_if(results.begin(), results.end(), [&key](const auto &entry) { return entry.first == key; });
+        auto it =
+            std::find_if(results.begin(), results.end(), [&key](const auto &entry) { return entry.first == key; });
         if (it != results.end())
             it->second = result;
         else
-            results.append({ key, result });
+            results.append({key, result});
     }
     co_return results;
 }
@@ -172,10 +173,10 @@ QCoro::Task<PrinterSelfCheckResult> PrinterSelfCheck::checkNetwork(Printer print
         co_return PrinterSelfCheckResult::ok();
     const std::optional<merrow::PrinterHardwareStatus> answer = co_await merrow::waitFor(
         merrow::shotOf(m_connector.queryNetworkPrinterStatus(address, int(printer.port.value_or(9100))),
-            merrow::logErrors(u"[printer] 自检状态查询异常"_s)),
+                       merrow::logErrors(u"[printer] 自检状态查询异常"_s)),
         m_clock, kNetworkLimitMs);
-    const merrow::PrinterHardwareStatus status
-        = answer.value_or(merrow::PrinterHardwareStatus::unsupported(u"查询超时"_s));
+    const merrow::PrinterHardwareStatus status =
+        answer.value_or(merrow::PrinterHardwareStatus::unsupported(u"查询超时"_s));
     if (!status.supported)
         co_return PrinterSelfCheckResult::ok();
     if (status.offline)
@@ -198,7 +199,7 @@ QCoro::Task<PrinterSelfCheckResult> PrinterSelfCheck::checkDriver(Printer printe
 {
     QStringList candidates;
     for (const std::optional<QString> &n :
-        { printer.spoolerName, printer.driverName, std::optional<QString>(printer.name) })
+         {printer.spoolerName, printer.driverName, std::optional<QString>(printer.name)})
         if (n && !n->isEmpty())
             candidates.append(n->toLower());
     if (!lists.drivers)
@@ -221,31 +222,32 @@ QCoro::Task<PrinterSelfCheckResult> PrinterSelfCheck::checkWireless(Printer prin
         if (!list)
             list = co_await addresses(ble ? merrow::PeripheralType::ble : merrow::PeripheralType::bluetooth);
         const QString wanted = mac.toLower();
-        const bool found = std::any_of(list->cbegin(), list->cend(),
-            [&wanted](const QString &a) { return !a.isEmpty() && (a.contains(wanted) || wanted.contains(a)); });
+        const bool found = std::any_of(list->cbegin(), list->cend(), [&wanted](const QString &a) {
+            return !a.isEmpty() && (a.contains(wanted) || wanted.contains(a));
+        });
         if (!found)
             co_return PrinterSelfCheckResult::failure(SelfCheckCategory::bluetoothNotFound);
         merrow::EscPosTicket probe = merrow::EscPosTicketBuilder::build(
-            Json::array({ Json { { "type", "raw" }, { "data", Json::array({ 29, 114, 1 }) } } }),
+            Json::array({Json{{"type", "raw"}, {"data", Json::array({29, 114, 1})}}}),
             merrow::TicketPrintMode::command);
         if (probe.bytes.isEmpty())
             co_return PrinterSelfCheckResult::failure(SelfCheckCategory::bluetoothNotFound);
-        const std::optional<bool> sent = co_await merrow::waitFor(
-            merrow::shotOf(
-                m_connector.printTicket(ble ? u"ble"_s : u"bluetooth"_s, std::move(probe), {}, std::nullopt, mac),
-                merrow::logErrors(u"[printer] 自检探测异常"_s)),
-            m_clock, kProbeLimitMs);
+        const std::optional<bool> sent =
+            co_await merrow::waitFor(merrow::shotOf(m_connector.printTicket(ble ? u"ble"_s : u"bluetooth"_s,
+                                                                            std::move(probe), {}, std::nullopt, mac),
+                                                    merrow::logErrors(u"[printer] 自检探测异常"_s)),
+                                     m_clock, kProbeLimitMs);
         if (sent.value_or(false))
             co_return PrinterSelfCheckResult::ok();
     } catch (const std::exception &) { }
     co_return PrinterSelfCheckResult::failure(SelfCheckCategory::bluetoothNotFound);
 }
 
-QCoro::Task<bool> PrinterSelfCheck::checkDriverNow(
-    std::optional<QString> driverName, std::optional<QString> name, std::optional<QString> spoolerName)
+QCoro::Task<bool> PrinterSelfCheck::checkDriverNow(std::optional<QString> driverName, std::optional<QString> name,
+                                                   std::optional<QString> spoolerName)
 {
     QStringList wanted;
-    for (const std::optional<QString> &n : { driverName, name, spoolerName })
+    for (const std::optional<QString> &n : {driverName, name, spoolerName})
         if (n && !n->isEmpty() && !wanted.contains(n->toLower()))
             wanted.append(n->toLower());
     if (wanted.isEmpty())

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/app_export.h"
-#include "records/printer.h"
 #include "merrow/device/peripheral_models.h"
 #include "merrow/device/printer_hardware_status.h"
+#include "records/printer.h"
 
 #include <QList>
 #include <QString>
@@ -47,8 +47,8 @@ struct KDS_APP_EXPORT PrinterSelfCheckResult
 
     static PrinterSelfCheckResult ok() { return {}; }
     static PrinterSelfCheckResult failure(SelfCheckCategory category = SelfCheckCategory::other,
-        std::optional<merrow::PrinterHardwareStatus> status = std::nullopt,
-        std::optional<QString> error = std::nullopt);
+                                          std::optional<merrow::PrinterHardwareStatus> status = std::nullopt,
+                                          std::optional<QString> error = std::nullopt);
     bool isOk() const { return level == SelfCheckLevel::ok; }
     // "PrinterSelfCheckResult(level: error, category: offline, status: ..., error: ...)"
     QString toString() const;
@@ -75,15 +75,15 @@ public:
     static constexpr qint64 kProbeLimitMs = 5'000;
     static constexpr qint64 kDriverCacheMs = 5'000;
 
-    PrinterSelfCheck(
-        merrow::UnifiedPrintConnector &connector, merrow::PeripheralScannerHub &scanner, merrow::Clock &clock);
+    PrinterSelfCheck(merrow::UnifiedPrintConnector &connector, merrow::PeripheralScannerHub &scanner,
+                     merrow::Clock &clock);
 
     // Never fails: a check that throws becomes that printer's error entry. Disabled printers are checked too.
     [[nodiscard]] QCoro::Task<PrinterSelfCheckResults> run(QList<Printer> printers);
     // True when none of the given names is a system printer's exact (case-insensitive) name. The system
     // list is kept 5 s. No name at all: false, nothing to check.
-    [[nodiscard]] QCoro::Task<bool> checkDriverNow(
-        std::optional<QString> driverName, std::optional<QString> name, std::optional<QString> spoolerName);
+    [[nodiscard]] QCoro::Task<bool> checkDriverNow(std::optional<QString> driverName, std::optional<QString> name,
+                                                   std::optional<QString> spoolerName);
 
     static QString keyOf(const Printer &printer) { return printer.id.value_or(printer.name); }
 

@@ -1,10 +1,10 @@
 #include "engine/printing/printer_status_provider.h"
 
 #include "engine/orders/kds_state_notifier.h"
+#include "engine/printing/print_service.h"
 #include "merrow/core/awaitables.h"
 #include "merrow/device/printer_connector_native.h"
 #include "merrow/utils/clock.h"
-#include "engine/printing/print_service.h"
 
 #include <QFile>
 #include <QPointer>
@@ -22,7 +22,8 @@ QString bundledPrinterStatusIni()
 }
 
 PrinterStatusNotifier::PrinterStatusNotifier(KdsStateNotifier &state, merrow::UnifiedPrintConnector &connector,
-    merrow::Clock &clock, AppLogQueue &logQueue, QString statusIni, QObject *parent)
+                                             merrow::Clock &clock, AppLogQueue &logQueue, QString statusIni,
+                                             QObject *parent)
     : QObject(parent)
     , m_log(logQueue)
     , m_stateHolder(state)
@@ -46,7 +47,7 @@ void PrinterStatusNotifier::start()
     stop();
     m_timer = m_clock.createTimer();
     connect(m_timer.get(), &merrow::ClockTimer::timeout, this,
-        [this] { merrow::runDetached(poll(), merrow::logErrors(u"[printerStatus] 轮询异常"_s)); });
+            [this] { merrow::runDetached(poll(), merrow::logErrors(u"[printerStatus] 轮询异常"_s)); });
     m_timer->start(kPollMs);
     merrow::runDetached(poll(), merrow::logErrors(u"[printerStatus] 轮询异常"_s));
 }
@@ -84,27 +85,28 @@ QCoro::Task<void> PrinterStatusNotifier::poll()
 }
 
 // Touches nothing of the holder, which may be gone by the time the printer answers.
-QCoro::Task<merrow::PrinterHardwareStatus> PrinterStatusNotifier::queryPrinter(
-    merrow::UnifiedPrintConnector &connector, QString statusIni, Printer printer, AppLogger log)
+QCoro::Task<merrow::PrinterHardwareStatus> PrinterStatusNotifier::queryPrinter(merrow::UnifiedPrintConnector &connector,
+                                                                               QString statusIni, Printer printer,
+                                                                               AppLogger log)
 {
     const int port = int(printer.port.value_or(9100));
     const QString address = printer.address.value_or(QString());
     if (address.isEmpty()) {
-        log.printerLog(
-            u"[printerStatus] 打印机[%1]地址为空，跳过状态查询"_s.arg(printer.name), merrow::LogLevel::warning);
+        log.printerLog(u"[printerStatus] 打印机[%1]地址为空，跳过状态查询"_s.arg(printer.name),
+                       merrow::LogLevel::warning);
         co_return merrow::PrinterHardwareStatus::unsupported(u"打印机地址为空"_s);
     }
     log.printerLog(u"[printerStatus] 轮询查询 打印机[%1] host=%2:%3 brand=%4"_s.arg(printer.name, address)
                        .arg(port)
                        .arg(printer.brand.value_or(u"null"_s)));
-    merrow::PrinterHardwareStatus status
-        = co_await connector.queryNetworkPrinterStatus(address, port, printer.brand, statusIni);
+    merrow::PrinterHardwareStatus status =
+        co_await connector.queryNetworkPrinterStatus(address, port, printer.brand, statusIni);
     if (status.supported)
-        log.printerLog(u"[printerStatus] 打印机[%1] 状态: %2 (raw=0x%3)"_s.arg(
-            printer.name, status.summary(), QString::number(status.raw, 16)));
+        log.printerLog(u"[printerStatus] 打印机[%1] 状态: %2 (raw=0x%3)"_s.arg(printer.name, status.summary(),
+                                                                               QString::number(status.raw, 16)));
     else
         log.printerLog(u"[printerStatus] 打印机[%1] 状态查询不支持: %2"_s.arg(printer.name, status.summary()),
-            merrow::LogLevel::warning);
+                       merrow::LogLevel::warning);
     co_return status;
 }
 

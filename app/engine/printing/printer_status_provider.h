@@ -2,8 +2,8 @@
 
 #include "core/app_export.h"
 #include "core/log/app_logger.h"
-#include "records/printer.h"
 #include "merrow/device/printer_hardware_status.h"
+#include "records/printer.h"
 
 #include <QMap>
 #include <QObject>
@@ -33,7 +33,8 @@ public:
     static constexpr qint64 kPollMs = 5'000;
 
     PrinterStatusNotifier(KdsStateNotifier &state, merrow::UnifiedPrintConnector &connector, merrow::Clock &clock,
-        AppLogQueue &logQueue, QString statusIni = bundledPrinterStatusIni(), QObject *parent = nullptr);
+                          AppLogQueue &logQueue, QString statusIni = bundledPrinterStatusIni(),
+                          QObject *parent = nullptr);
     ~PrinterStatusNotifier() override;
 
     const QMap<QString, merrow::PrinterHardwareStatus> &state() const { return m_state; }
@@ -53,8 +54,8 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<void> poll();
-    static QCoro::Task<merrow::PrinterHardwareStatus> queryPrinter(
-        merrow::UnifiedPrintConnector &connector, QString statusIni, Printer printer, AppLogger log);
+    static QCoro::Task<merrow::PrinterHardwareStatus> queryPrinter(merrow::UnifiedPrintConnector &connector,
+                                                                   QString statusIni, Printer printer, AppLogger log);
     void put(const QString &name, merrow::PrinterHardwareStatus status);
 
     AppLogger m_log;

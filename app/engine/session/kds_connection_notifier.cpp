@@ -41,7 +41,7 @@ KdsConnectionNotifier::KdsConnectionNotifier(KdsWsService &ws, merrow::Clock &cl
         if (m_listening == Listening::login)
             onWsError(error);
         else if (m_listening == Listening::loop)
-            setState(m_state.copyWith({ .errorMessage = error.text, .errorCode = connectionErrorOf(error.code) }));
+            setState(m_state.copyWith({.errorMessage = error.text, .errorCode = connectionErrorOf(error.code)}));
     });
 }
 
@@ -84,10 +84,9 @@ void KdsConnectionNotifier::markSalesDataUnsynced()
 
 void KdsConnectionNotifier::onWsStateChange(WsConnectionState s)
 {
-    Log::info(
-        u"[WS] 连接状态变化"_s, Json { { "state", stateName(s) }, { "serverUrl", orNull(m_state.serverUrl) } });
+    Log::info(u"[WS] 连接状态变化"_s, Json{{"state", stateName(s)}, {"serverUrl", orNull(m_state.serverUrl)}});
     const WsConnectionState previous = m_state.connectionState;
-    setState(m_state.copyWith({ .connectionState = s }));
+    setState(m_state.copyWith({.connectionState = s}));
     if (s != WsConnectionState::connected) {
         markSalesDataUnsynced();
         return;
@@ -97,13 +96,13 @@ void KdsConnectionNotifier::onWsStateChange(WsConnectionState s)
     if (m_reconnectWaiter)
         m_reconnectWaiter->complete(true);
     if (previous != WsConnectionState::connected)
-        setState(m_state.copyWith({ .reconnectNonce = m_state.reconnectNonce + 1 }));
+        setState(m_state.copyWith({.reconnectNonce = m_state.reconnectNonce + 1}));
 }
 
 void KdsConnectionNotifier::onWsError(const WsError &error)
 {
-    Log::warning(u"[WS] 连接错误"_s, Json { { "error", error.text } });
-    setState(m_state.copyWith({ .errorMessage = error.text, .errorCode = connectionErrorOf(error.code) }));
+    Log::warning(u"[WS] 连接错误"_s, Json{{"error", error.text}});
+    setState(m_state.copyWith({.errorMessage = error.text, .errorCode = connectionErrorOf(error.code)}));
     // The transport gave up: a login connect fails now instead of waiting out its 15 s.
     if (error.code == WsErrorCode::retriesExhausted && m_connectWaiter)
         m_connectWaiter->complete(false);
@@ -114,13 +113,13 @@ void KdsConnectionNotifier::onWsError(const WsError &error)
 void KdsConnectionNotifier::onLoopStateChange(WsConnectionState s)
 {
     const WsConnectionState previous = m_state.connectionState;
-    setState(m_state.copyWith({ .connectionState = s }));
+    setState(m_state.copyWith({.connectionState = s}));
     if (s != WsConnectionState::connected)
         return;
     if (m_loopWaiter)
         m_loopWaiter->complete(true);
     if (previous != WsConnectionState::connected)
-        setState(m_state.copyWith({ .reconnectNonce = m_state.reconnectNonce + 1 }));
+        setState(m_state.copyWith({.reconnectNonce = m_state.reconnectNonce + 1}));
 }
 
 QCoro::Task<bool> KdsConnectionNotifier::connect(QString ip)
@@ -129,11 +128,11 @@ QCoro::Task<bool> KdsConnectionNotifier::connect(QString ip)
     merrow::OneShot<bool> waiter;
     m_connectWaiter = waiter;
     // Ending a running pause also ends it in the published state.
-    setState(m_state.copyWith({ .connectionState = WsConnectionState::connecting,
-        .serverUrl = serverUrlOf(ip),
-        .intentionalDisconnect = false,
-        .circuitOpen = false,
-        .circuitCooldownRemaining = 0 }));
+    setState(m_state.copyWith({.connectionState = WsConnectionState::connecting,
+                               .serverUrl = serverUrlOf(ip),
+                               .intentionalDisconnect = false,
+                               .circuitOpen = false,
+                               .circuitCooldownRemaining = 0}));
     m_listening = Listening::login;
     QPointer<KdsConnectionNotifier> self(this);
     co_await m_ws.connect(ip, m_port);
@@ -144,13 +143,13 @@ QCoro::Task<bool> KdsConnectionNotifier::connect(QString ip)
         co_return false;
     if (!result) {
         waiter.complete(false);
-        setState(m_state.copyWith({ .connectionState = WsConnectionState::disconnected,
-            .errorMessage = u"连接超时，请检查服务器地址和网络"_s,
-            .errorCode = KdsConnectionError::connectTimeout }));
+        setState(m_state.copyWith({.connectionState = WsConnectionState::disconnected,
+                                   .errorMessage = u"连接超时，请检查服务器地址和网络"_s,
+                                   .errorCode = KdsConnectionError::connectTimeout}));
         co_return false;
     }
     if (*result)
-        setState(m_state.copyWith({ .connectionState = WsConnectionState::connected }));
+        setState(m_state.copyWith({.connectionState = WsConnectionState::connected}));
     co_return *result;
 }
 
@@ -158,7 +157,7 @@ void KdsConnectionNotifier::disconnect()
 {
     cleanup();
     markSalesDataUnsynced();
-    setState(m_state.copyWith({ .intentionalDisconnect = true, .circuitOpen = false, .circuitCooldownRemaining = 0 }));
+    setState(m_state.copyWith({.intentionalDisconnect = true, .circuitOpen = false, .circuitCooldownRemaining = 0}));
     m_ws.disconnect();
     setState(KdsConnectionState::disconnectedState());
 }
@@ -172,7 +171,7 @@ QCoro::Task<bool> KdsConnectionNotifier::startAutoReconnect(QString ip, int port
     merrow::OneShot<bool> waiter;
     m_reconnectWaiter = waiter;
     setState(m_state.copyWith(
-        { .connectionState = WsConnectionState::reconnecting, .circuitOpen = false, .circuitCooldownRemaining = 0 }));
+        {.connectionState = WsConnectionState::reconnecting, .circuitOpen = false, .circuitCooldownRemaining = 0}));
     scheduleRetry(ip, port, waiter, m_loop);
     co_return co_await waiter;
 }
@@ -193,7 +192,7 @@ void KdsConnectionNotifier::scheduleRetry(QString ip, int port, merrow::OneShot<
     m_retryTimer->stop();
     const int delaySeconds = calcDelaySeconds(m_attempt);
     Log::info(u"[WS] 自动重连 第"_s + QString::number(m_attempt + 1) + u"次"_s,
-        Json { { "delayMs", delaySeconds * 1000 }, { "maxAttempts", reconnectConfig.maxAttempts } });
+              Json{{"delayMs", delaySeconds * 1000}, {"maxAttempts", reconnectConfig.maxAttempts}});
     m_retryAction = [this, ip, port, waiter, loop]() {
         merrow::runDetached(runAttempt(ip, port, waiter, loop), merrow::logErrors(u"[WS] 自动重连异常"_s));
     };
@@ -222,7 +221,7 @@ QCoro::Task<void> KdsConnectionNotifier::runAttempt(QString ip, int port, merrow
         co_return;
     if (result && *result) {
         setState(m_state.copyWith(
-            { .connectionState = WsConnectionState::connected, .reconnectNonce = m_state.reconnectNonce + 1 }));
+            {.connectionState = WsConnectionState::connected, .reconnectNonce = m_state.reconnectNonce + 1}));
         co_return;
     }
     if (m_attempt < reconnectConfig.maxAttempts && !m_state.intentionalDisconnect) {
@@ -230,9 +229,9 @@ QCoro::Task<void> KdsConnectionNotifier::runAttempt(QString ip, int port, merrow
         co_return;
     }
     waiter.complete(false);
-    setState(m_state.copyWith({ .connectionState = WsConnectionState::disconnected,
-        .errorMessage = u"服务器连接失败，已重试 "_s + QString::number(m_attempt) + u" 次"_s,
-        .errorCode = KdsConnectionError::reconnectFailed }));
+    setState(m_state.copyWith({.connectionState = WsConnectionState::disconnected,
+                               .errorMessage = u"服务器连接失败，已重试 "_s + QString::number(m_attempt) + u" 次"_s,
+                               .errorCode = KdsConnectionError::reconnectFailed}));
 }
 
 void KdsConnectionNotifier::recordConnectAttempt()
@@ -250,12 +249,12 @@ bool KdsConnectionNotifier::checkCircuitBreaker()
     if (m_attemptTimes.size() < reconnectConfig.threshold)
         return false;
     m_breakerOpen = true;
-    setState(m_state.copyWith({ .errorMessage = u"网络不稳定，暂停重连 60s"_s,
-        .errorCode = KdsConnectionError::unstableNetwork,
-        .circuitOpen = true,
-        .circuitCooldownRemaining = reconnectConfig.cooldownSeconds }));
+    setState(m_state.copyWith({.errorMessage = u"网络不稳定，暂停重连 60s"_s,
+                               .errorCode = KdsConnectionError::unstableNetwork,
+                               .circuitOpen = true,
+                               .circuitCooldownRemaining = reconnectConfig.cooldownSeconds}));
     Log::warning(u"[WS] 熔断器触发"_s,
-        Json { { "attempts", m_attemptTimes.size() }, { "window", "30s" }, { "cooldown", "60s" } });
+                 Json{{"attempts", m_attemptTimes.size()}, {"window", "30s"}, {"cooldown", "60s"}});
     m_cooldownTimer->stop();
     m_cooldownRemaining = reconnectConfig.cooldownSeconds;
     m_cooldownTimer->start(1000);
@@ -267,15 +266,15 @@ void KdsConnectionNotifier::cooldownTick()
     --m_cooldownRemaining;
     if (m_cooldownRemaining > 0) {
         setState(m_state.copyWith(
-            { .errorMessage = u"网络不稳定，"_s + QString::number(m_cooldownRemaining) + u"s 后自动重试"_s,
-                .errorCode = KdsConnectionError::unstableNetwork,
-                .circuitCooldownRemaining = m_cooldownRemaining }));
+            {.errorMessage = u"网络不稳定，"_s + QString::number(m_cooldownRemaining) + u"s 后自动重试"_s,
+             .errorCode = KdsConnectionError::unstableNetwork,
+             .circuitCooldownRemaining = m_cooldownRemaining}));
         return;
     }
     m_cooldownTimer->stop();
     m_breakerOpen = false;
     m_attemptTimes.clear();
-    setState(m_state.copyWith({ .circuitOpen = false, .circuitCooldownRemaining = 0 }));
+    setState(m_state.copyWith({.circuitOpen = false, .circuitCooldownRemaining = 0}));
     Log::info(u"[WS] 熔断器冷却完成，恢复重连"_s);
 }
 
@@ -284,11 +283,11 @@ void KdsConnectionNotifier::markConnected(QString ip)
     if (m_state.connectionState == WsConnectionState::connected)
         return;
     Log::info(u"[WS] markConnected"_s,
-        Json { { "serverUrl", serverUrlOf(ip) }, { "prevState", stateName(m_state.connectionState) } });
-    setState(m_state.copyWith({ .connectionState = WsConnectionState::connected,
-        .serverUrl = serverUrlOf(ip),
-        .intentionalDisconnect = false,
-        .reconnectNonce = m_state.reconnectNonce + 1 }));
+              Json{{"serverUrl", serverUrlOf(ip)}, {"prevState", stateName(m_state.connectionState)}});
+    setState(m_state.copyWith({.connectionState = WsConnectionState::connected,
+                               .serverUrl = serverUrlOf(ip),
+                               .intentionalDisconnect = false,
+                               .reconnectNonce = m_state.reconnectNonce + 1}));
 }
 
 } // namespace kds

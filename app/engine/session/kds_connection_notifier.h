@@ -28,14 +28,14 @@ class KDS_APP_EXPORT KdsConnectionNotifier : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr ReconnectConfig reconnectConfig {};
+    static constexpr ReconnectConfig reconnectConfig{};
     static constexpr qint64 kConnectWaitMs = 15'000;
     static constexpr qint64 kAttemptWaitMs = 10'000;
 
     // port: the cashier's link port used by connect and markConnected (10002 unless overridden, see
     // cashierLinkPort()).
-    KdsConnectionNotifier(
-        KdsWsService &ws, merrow::Clock &clock, int port = cashierLinkPort(), QObject *parent = nullptr);
+    KdsConnectionNotifier(KdsWsService &ws, merrow::Clock &clock, int port = cashierLinkPort(),
+                          QObject *parent = nullptr);
     ~KdsConnectionNotifier() override;
 
     const KdsConnectionState &state() const { return m_state; }

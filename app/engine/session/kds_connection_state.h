@@ -10,15 +10,15 @@ namespace kds {
 // Why the link failed or is down, beside the error's text; screens tell the user by the code, never by
 // the text.
 enum class KdsConnectionError {
-    refused,          // the cashier PC refused the connection
-    socketFailed,     // the handshake or the open socket failed otherwise
+    refused, // the cashier PC refused the connection
+    socketFailed, // the handshake or the open socket failed otherwise
     handshakeTimeout, // the handshake did not finish in time
-    badFrame,         // an incoming frame could not be read
-    pushFailed,       // a push could not be taken in
+    badFrame, // an incoming frame could not be read
+    pushFailed, // a push could not be taken in
     retriesExhausted, // the transport gave up its retries
-    connectTimeout,   // the login's wait for the link ran out
-    reconnectFailed,  // the reconnect loop gave up
-    unstableNetwork,  // the breaker paused the reconnect loop
+    connectTimeout, // the login's wait for the link ran out
+    reconnectFailed, // the reconnect loop gave up
+    unstableNetwork, // the breaker paused the reconnect loop
 };
 
 // The code of an error of the link.

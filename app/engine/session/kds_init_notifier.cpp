@@ -1,8 +1,8 @@
 #include "engine/session/kds_init_notifier.h"
 
+#include "core/log/log.h"
 #include "engine/config/kds_config_notifier.h"
 #include "merrow/core/exception_text.h"
-#include "core/log/log.h"
 #include "merrow/utils/clock.h"
 
 #include <QPointer>
@@ -28,7 +28,8 @@ KdsInitNotifier::KdsInitNotifier(merrow::Clock &clock, std::function<KdsConfig()
 { }
 
 KdsInitNotifier::KdsInitNotifier(merrow::Clock &clock, KdsConfigNotifier &config, QObject *parent)
-    : KdsInitNotifier(clock, [&config] { return config.state(); }, parent)
+    : KdsInitNotifier(
+        clock, [&config] { return config.state(); }, parent)
 { }
 
 KdsInitNotifier::~KdsInitNotifier() = default;
@@ -92,8 +93,8 @@ QCoro::Task<void> KdsInitNotifier::initialize()
     try {
         const KdsConfig config = m_readConfig();
         Log::info(u"[INIT] 配置加载完成"_s,
-                 Json{{"savedIP", config.savedIp.isEmpty() ? u"(空)"_s : config.savedIp},
-                      {"sysModelType", toCode(config.sysModelType)}});
+                  Json{{"savedIP", config.savedIp.isEmpty() ? u"(空)"_s : config.savedIp},
+                       {"sysModelType", toCode(config.sysModelType)}});
         step(0);
         step(1);
         for (int next = 2; next < steps().size(); ++next) {

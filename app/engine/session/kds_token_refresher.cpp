@@ -11,7 +11,6 @@ namespace kds {
 
 namespace {
 
-
 // The first of the store's keys that holds a non-empty text; a value that is not text is an error.
 const std::vector<const char *> kUserNameKeys = {"userName", "staffCode"};
 const std::vector<const char *> kPasswordKeys = {"password"};
@@ -42,8 +41,7 @@ KdsTokenRefresher::KdsTokenRefresher(Sources sources, CloudSettings settings, me
     , m_settings(std::move(settings))
     , m_http(http)
     , m_clock(clock)
-{
-}
+{ }
 
 QString KdsTokenRefresher::tokenUrl() const
 {
@@ -95,11 +93,11 @@ QCoro::Task<bool> KdsTokenRefresher::refresh()
         const Json *codeValue = response.data ? merrow::jsonFind(*response.data, "code") : nullptr;
         const QString codeText = codeValue ? merrow::jsonTextForm(*codeValue) : QStringLiteral("null");
         Log::info(QStringLiteral("[TOKEN] 刷新请求：url=") + url + QStringLiteral(" | 请求参数=") + shownBody
-                      + QStringLiteral(" | 响应=HTTP ") + QString::number(response.statusCode)
-                      + QStringLiteral(" code=") + codeText);
+                  + QStringLiteral(" | 响应=HTTP ") + QString::number(response.statusCode) + QStringLiteral(" code=")
+                  + codeText);
         if (!response.success) {
             Log::warning(QStringLiteral("[TOKEN] 刷新失败：HTTP ") + QString::number(response.statusCode) + u' '
-                             + response.message);
+                         + response.message);
             co_return false;
         }
         if (!response.data || !response.data->is_object())
@@ -114,12 +112,12 @@ QCoro::Task<bool> KdsTokenRefresher::refresh()
             if (domain && domain->is_string() && !domain->get<std::string>().empty()
                 && !m_http.acceptServerApiDomain(domain->get<QString>()))
                 Log::warning(QStringLiteral("[TOKEN] 服务端下发的 API 域名不是 https 地址，已忽略: ")
-                                 + domain->get<QString>());
+                             + domain->get<QString>());
             Log::info(QStringLiteral("[TOKEN] 刷新成功，已更新 Bearer token"));
             co_return true;
         }
         Log::warning(QStringLiteral("[TOKEN] 刷新失败：响应 code=") + codeText + QStringLiteral("，无 token | url=")
-                         + url + QStringLiteral(" | 请求参数=") + shownBody);
+                     + url + QStringLiteral(" | 请求参数=") + shownBody);
         co_return false;
     } catch (const std::exception &e) {
         Log::warning(QStringLiteral("[TOKEN] 刷新异常：") + QString::fromUtf8(e.what()));

@@ -14,7 +14,6 @@ class HttpFramework;
 
 namespace kds {
 
-
 // Renews the cloud token after the cloud refused a request with 401: logs in to the user centre with the
 // store account of the current login (else the saved staff code and password), installs the new bearer
 // token in the cloud client, and takes a server-named API domain only through the client's check. The

@@ -22,8 +22,7 @@ KdsDebugView boardDebugViewOf(const KdsInspectTarget &target, const KdsConfig &c
     return KdsDebugInspector::detailRowView(*target.line, config, target.dualFlow, target.makeStatus, viewName);
 }
 
-void showBoardDebugViews(KdsNormalBoardController &board, KdsDebugInspector::Deps deps,
-                         const KdsConfigNotifier &config)
+void showBoardDebugViews(KdsNormalBoardController &board, KdsDebugInspector::Deps deps, const KdsConfigNotifier &config)
 {
     QObject::connect(&board, &KdsNormalBoardController::inspectorRequested, &board,
                      [inspector = KdsDebugInspector(deps), &config](const KdsInspectTarget &target) {

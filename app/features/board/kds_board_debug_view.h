@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/app_export.h"
-#include "features/shared/debug_view/kds_debug_view.h"
 #include "features/board/kds_normal_board_controller.h"
+#include "features/shared/debug_view/kds_debug_view.h"
 
 namespace kds {
 

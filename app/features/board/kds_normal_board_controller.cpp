@@ -1,21 +1,21 @@
 #include "features/board/kds_normal_board_controller.h"
 
+#include "core/l10n/kds_localizations.h"
 #include "core/router/route_paths.h"
 #include "core/ui/dialog_service.h"
 #include "core/ui/signal_if_changed.h"
+#include "engine/config/kds_config_notifier.h"
 #include "engine/config/kds_display_scope.h"
 #include "engine/orders/kds_engine_text.h"
-#include "records/kds_grid_adaptive.h"
-#include "engine/config/kds_config_notifier.h"
-#include "engine/session/kds_connection_notifier.h"
-#include "engine/orders/kds_shopping_service.h"
-#include "engine/orders/kds_refresh_service.h"
-#include "engine/orders/kds_state_notifier.h"
-#include "features/shared/board/kds_board_visit.h"
 #include "engine/orders/kds_line_writes.h"
-#include "core/l10n/kds_localizations.h"
+#include "engine/orders/kds_refresh_service.h"
+#include "engine/orders/kds_shopping_service.h"
+#include "engine/orders/kds_state_notifier.h"
+#include "engine/session/kds_connection_notifier.h"
+#include "features/shared/board/kds_board_visit.h"
 #include "merrow/utils/clock.h"
 #include "merrow/utils/format_quantity.h"
+#include "records/kds_grid_adaptive.h"
 
 #include <QSet>
 #include <set>
@@ -28,8 +28,7 @@ namespace {
 
 // A role shown as a QML value (a list) but compared on the row's own member, so that an unchanged row
 // costs no conversion.
-template<typename Row, typename T, typename F>
-KeyedRole<Row> boardMappedRole(QByteArray name, T Row::*member, F toQml)
+template <typename Row, typename T, typename F> KeyedRole<Row> boardMappedRole(QByteArray name, T Row::*member, F toQml)
 {
     return {std::move(name), [member, toQml](const Row &row) { return QVariant::fromValue(toQml(row.*member)); },
             [member](const Row &a, const Row &b) { return a.*member == b.*member; }};
@@ -43,8 +42,7 @@ KdsTagView boardTagOf(const std::optional<KdsTagView> &tag)
 // A tag as three plain roles, <name>Text, <name>Color and <name>TextColor (no text: not shown), rather
 // than one map: a delegate turns a map into a new script object on every change of the role, and the
 // wait badges change on every card at each minute, all of it garbage for the QML collector.
-template<typename Row, typename F>
-QList<KeyedRole<Row>> boardTagRoles(const QByteArray &name, F tagOf)
+template <typename Row, typename F> QList<KeyedRole<Row>> boardTagRoles(const QByteArray &name, F tagOf)
 {
     return {keyedRole<Row>(name + "Text", [tagOf](const Row &r) { return tagOf(r).text; }),
             keyedRole<Row>(name + "Color", [tagOf](const Row &r) { return tagOf(r).color; }),
@@ -144,15 +142,18 @@ QList<KeyedRole<KdsGroupCardView>> boardGroupRoles(std::function<QObject *(const
         keyedRole("emptyText", &V::emptyText),
         keyedRole<V>("channels", [](const V &v) { return kdsVariantList(v.channels); }),
         keyedRole<V>("footerButtons", [](const V &v) { return kdsVariantList(v.footer.buttons); }),
-        keyedRole<V>("pendingOut", [](const V &v) { return v.footer.pendingOut > 0 ? QString::number(v.footer.pendingOut) : QString(); }),
-        keyedRole<V>("pendingMake", [](const V &v) { return v.footer.pendingMake > 0 ? QString::number(v.footer.pendingMake) : QString(); }),
+        keyedRole<V>(
+            "pendingOut",
+            [](const V &v) { return v.footer.pendingOut > 0 ? QString::number(v.footer.pendingOut) : QString(); }),
+        keyedRole<V>(
+            "pendingMake",
+            [](const V &v) { return v.footer.pendingMake > 0 ? QString::number(v.footer.pendingMake) : QString(); }),
     };
     roles += boardTagRoles<V>("type", [](const V &v) { return boardTagOf(v.typeTag); });
     return roles;
 }
 
-template<typename T>
-int boardClampPage(int index, const Pages<T> &pages)
+template <typename T> int boardClampPage(int index, const Pages<T> &pages)
 {
     return index >= pages.size() ? std::max(0, int(pages.size()) - 1) : index;
 }
@@ -170,7 +171,8 @@ KdsNormalBoardController::KdsNormalBoardController(BoardSession session, AppDraw
     , m_refresh(session.refresh)
     , m_guard(new KdsConnectionGuardController(session.tools, session.connection, session.state, this))
     , m_drawer(drawer)
-    , m_actions(std::make_shared<KdsBoardActions>(KdsBoardActions::Deps{session.engine, session.state, session.config, session.tools.dialogs, session.tools.texts, session.clock}))
+    , m_actions(std::make_shared<KdsBoardActions>(KdsBoardActions::Deps{
+          session.engine, session.state, session.config, session.tools.dialogs, session.tools.texts, session.clock}))
     , m_dishCards(std::make_unique<KeyedListModel<KdsDishCardView>>(boardDishRoles(), &KdsDishCardView::key))
     , m_groupCards(std::make_unique<KeyedListModel<KdsGroupCardView>>(
           boardGroupRoles([this](const QString &key) -> QObject * { return m_rowModels.value(key); }),
@@ -184,9 +186,10 @@ KdsNormalBoardController::KdsNormalBoardController(BoardSession session, AppDraw
     // The stage is taken once, when the board opens.
     m_makeStatus = c.isStand ? 0 : c.isProduction ? 1 : 0;
     // One rebuild per publish, whatever slices it changed.
-    onPublish(this, [this] { rebuild(); },
-              KdsStateSlices{session.state, KdsStateSlice::pages | KdsStateSlice::boardUi | KdsStateSlice::orders},
-              session.config, session.tools.texts);
+    onPublish(
+        this, [this] { rebuild(); },
+        KdsStateSlices{session.state, KdsStateSlice::pages | KdsStateSlice::boardUi | KdsStateSlice::orders},
+        session.config, session.tools.texts);
     kdsRedisplayOnReconnect(this, session.connection, session.engine);
     rebuild();
 }
@@ -291,8 +294,8 @@ QString KdsNormalBoardController::allOutText() const
 void KdsNormalBoardController::rebuild()
 {
     const KdsConfig &c = m_config.state();
-    const KdsCardContext ctx{c, m_tools.texts.current(), isDualFlow(), m_makeStatus, m_clock.nowMs(),
-                             isDualFlow() && m_makeStatus == 1};
+    const KdsCardContext ctx{
+        c, m_tools.texts.current(), isDualFlow(), m_makeStatus, m_clock.nowMs(), isDualFlow() && m_makeStatus == 1};
     m_dishLines.clear();
     m_orders.clear();
     m_tables.clear();
@@ -473,8 +476,8 @@ void KdsNormalBoardController::setGroupCards(QList<KdsGroupCardView> cards)
 
 void KdsNormalBoardController::updateAspect()
 {
-    m_cellAspect = kdsBoardGridRatio(u"normal"_s, m_gridWidth, m_gridHeight, columns(), rows(), m_config.state().debugMode,
-                                     m_lastLayoutLog);
+    m_cellAspect = kdsBoardGridRatio(u"normal"_s, m_gridWidth, m_gridHeight, columns(), rows(),
+                                     m_config.state().debugMode, m_lastLayoutLog);
 }
 
 void KdsNormalBoardController::setGridSize(double width, double height)
@@ -561,7 +564,7 @@ bool KdsNormalBoardController::showDishStatusChips() const
 namespace {
 constexpr TakeoutFilter kBoardTakeouts[] = {TakeoutFilter::all, TakeoutFilter::dineIn, TakeoutFilter::takeout,
                                             TakeoutFilter::packing};
-constexpr DishStatusFilter kBoardDishStatuses[] = {DishStatusFilter::all,    DishStatusFilter::overdue,
+constexpr DishStatusFilter kBoardDishStatuses[] = {DishStatusFilter::all,     DishStatusFilter::overdue,
                                                    DishStatusFilter::waiting, DishStatusFilter::called,
                                                    DishStatusFilter::urged,   DishStatusFilter::addDish};
 } // namespace
@@ -681,8 +684,8 @@ void KdsNormalBoardController::lineLongPress(const QString &cardKey, const QStri
 void KdsNormalBoardController::showBadgeTip(const QString &kind, const QString &count)
 {
     const KdsLocalizations &t = m_tools.texts.current();
-    const QString text = kind == u"make"_s ? t.format(tk::badge_pending_make, count)
-                                           : t.format(tk::badge_pending_out, count);
+    const QString text =
+        kind == u"make"_s ? t.format(tk::badge_pending_make, count) : t.format(tk::badge_pending_out, count);
     m_tools.dialogs.showNotice(Notice{text, NoticeTone::plain, {}, 2000});
 }
 

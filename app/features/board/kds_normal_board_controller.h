@@ -1,14 +1,14 @@
 #pragma once
 
 #include "core/app_export.h"
-#include "features/shared/board/board_session.h"
 #include "core/router/screen_tools.h"
 #include "core/ui/keyed_list_model.h"
+#include "features/shared/board/board_session.h"
+#include "features/shared/board/kds_board_actions.h"
 #include "features/shared/cards/kds_card_rows.h"
 #include "features/shared/connection_guard/kds_connection_guard_controller.h"
 #include "features/shared/drawer/app_drawer_controller.h"
 #include "features/shared/topbar/kds_top_bar_controller.h"
-#include "features/shared/board/kds_board_actions.h"
 
 #include <QHash>
 #include <QObject>

@@ -3,8 +3,8 @@
 #include "core/router/screen_tools.h"
 #include "core/theme/app_theme.h"
 #include "core/ui/dialog_service.h"
-#include "engine/config/kds_display_scope.h"
 #include "engine/config/kds_config_notifier.h"
+#include "engine/config/kds_display_scope.h"
 #include "engine/orders/kds_shopping_service.h"
 #include "engine/orders/kds_state_notifier.h"
 
@@ -177,8 +177,9 @@ void KdsDashboardController::resetConfig()
 QCoro::Task<void> KdsDashboardController::confirmAndReset()
 {
     QPointer self(this);
-    const bool confirmed = co_await m_dialogs.confirm(u"重置配置"_s, u"所有设置将恢复为默认值，已保存的配置会被清除。确定重置吗？"_s,
-                                                      u"取消"_s, u"重置"_s, DialogButtonStyle::danger);
+    const bool confirmed =
+        co_await m_dialogs.confirm(u"重置配置"_s, u"所有设置将恢复为默认值，已保存的配置会被清除。确定重置吗？"_s,
+                                   u"取消"_s, u"重置"_s, DialogButtonStyle::danger);
     if (!self || !confirmed)
         co_return;
     const KdsConfigResult result = co_await m_config.resetConfig();

@@ -23,7 +23,7 @@ struct KdsState;
 struct KDS_APP_EXPORT KdsDashboardCounts
 {
     int pendingLines = 0; // not fully sent out
-    int servedLines = 0;  // fully sent out
+    int servedLines = 0; // fully sent out
     int orders = 0;
     int tables = 0;
     // Orders of which nothing is sent out or in making yet, by sale type.

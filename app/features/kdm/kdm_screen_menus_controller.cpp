@@ -2,8 +2,8 @@
 
 #include "core/log/log.h"
 #include "core/utils/media_address.h"
-#include "features/kdm/kdm_video_playback.h"
 #include "engine/config/kds_config_notifier.h"
+#include "features/kdm/kdm_video_playback.h"
 #include "features/shared/drawer/app_drawer_controller.h"
 #include "merrow/platform/window_utils.h"
 #include "merrow/utils/clock.h"
@@ -134,8 +134,14 @@ QVariantList KdmScreenMenusController::menus() const
         list.append(QVariantMap{
             {u"id"_s, menu.id},
             {u"name"_s, menu.menuName.isEmpty() ? u"套 "_s + QString::number(i + 1) : menu.menuName},
-            {u"icon"_s, video ? u"videocam"_s : carousel ? u"collections"_s : u"image"_s},
-            {u"tag"_s, video ? u"视频"_s : carousel ? u"轮播"_s : u"单图"_s},
+            {u"icon"_s,
+             video          ? u"videocam"_s
+                 : carousel ? u"collections"_s
+                            : u"image"_s},
+            {u"tag"_s,
+             video          ? u"视频"_s
+                 : carousel ? u"轮播"_s
+                            : u"单图"_s},
             {u"chosen"_s, state.currentId && *state.currentId == menu.id},
         });
     }
@@ -220,9 +226,9 @@ QCoro::Task<void> KdmScreenMenusController::runChoose(KdmMenuItem menu)
     KdsConfigNotifier &config = m_deps.config;
     KdmStateNotifier &kdm = m_deps.kdm;
     const KdsLocalizations &texts = m_deps.tools.texts.current();
-    const bool confirmed = co_await m_deps.tools.dialogs.confirm(
-        texts.text(tk::switch_number_menu), u"确认切换到「"_s + menu.menuName + u"」？"_s, texts.text(tk::cancel),
-        texts.text(tk::confirm));
+    const bool confirmed = co_await m_deps.tools.dialogs.confirm(texts.text(tk::switch_number_menu),
+                                                                 u"确认切换到「"_s + menu.menuName + u"」？"_s,
+                                                                 texts.text(tk::cancel), texts.text(tk::confirm));
     if (!confirmed)
         co_return;
     Json entries = Json::object();

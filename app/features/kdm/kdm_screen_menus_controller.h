@@ -2,8 +2,8 @@
 
 #include "core/app_export.h"
 #include "core/router/screen_tools.h"
-#include "features/kdm/kdm_video_playback.h"
 #include "engine/boards/kdm_state_notifier.h"
+#include "features/kdm/kdm_video_playback.h"
 #include "features/shared/drawer/app_drawer_controller.h"
 #include "features/shared/guest_gate/staff_password_gate.h"
 

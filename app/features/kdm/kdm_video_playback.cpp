@@ -88,7 +88,7 @@ void KdmVideoPlayback::checkStarted()
         return;
     const QMediaPlayer::MediaStatus status = m_player->mediaStatus();
     const bool loaded = status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferingMedia
-                        || status == QMediaPlayer::BufferedMedia;
+        || status == QMediaPlayer::BufferedMedia;
     if (!loaded || m_player->playbackState() == QMediaPlayer::StoppedState)
         return;
     m_started = true;

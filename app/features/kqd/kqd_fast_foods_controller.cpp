@@ -1,11 +1,11 @@
 #include "features/kqd/kqd_fast_foods_controller.h"
 
-#include "engine/orders/kds_shopping_service.h"
 #include "core/theme/app_theme.h"
-#include "engine/orders/kds_engine_text.h"
+#include "engine/boards/kqd_state_notifier.h"
 #include "engine/config/kds_config_notifier.h"
 #include "engine/orders/kds_engine_ports.h"
-#include "engine/boards/kqd_state_notifier.h"
+#include "engine/orders/kds_engine_text.h"
+#include "engine/orders/kds_shopping_service.h"
 #include "features/shared/drawer/app_drawer_controller.h"
 #include "merrow/utils/clock.h"
 
@@ -77,8 +77,7 @@ QList<Salesh> pickupStageList(const QList<QList<Salesh>> &lists, KqdFastFoodsCon
 
 KqdFastFoodsController::KqdFastFoodsController(KdsConfigNotifier &config, KqdStateNotifier &kqd,
                                                KdsAnnouncements &voice, merrow::Clock &clock,
-                                               KdsShoppingService &engine, AppDrawerController *drawer,
-                                               QObject *parent)
+                                               KdsShoppingService &engine, AppDrawerController *drawer, QObject *parent)
     : QObject(parent)
     , m_config(config)
     , m_kqd(kqd)
@@ -129,7 +128,7 @@ qreal KqdFastFoodsController::baseFontSizeOf(const KdsConfig &config)
 }
 
 QList<KqdFastFoodsController::Stage> KqdFastFoodsController::stagesFor(const KdsConfig &config, qreal width,
-                                                                      qreal height)
+                                                                       qreal height)
 {
     qint64 count = config.queueColumnsNum > 0 ? config.queueColumnsNum : (pickupBothStages(config) ? 3 : 2);
     // A portrait (or square) area holds two columns at most.

@@ -29,8 +29,8 @@ class KqdStateNotifier;
 struct KqdCardRow
 {
     QString key;
-    QString number;   // the order number shown and called ("" when none)
-    QString table;    // "" hides the second line
+    QString number; // the order number shown and called ("" when none)
+    QString table; // "" hides the second line
     QString quantity; // "" draws nothing
     bool highlighted = false;
     bool operator==(const KqdCardRow &) const = default;

@@ -1,12 +1,12 @@
 #include "features/ksm/ksm_dish_monitor_controller.h"
 
-#include "engine/orders/kds_shopping_service.h"
+#include "core/l10n/kds_texts.h"
 #include "core/router/screen_tools.h"
 #include "core/theme/row_palette.h"
-#include "engine/config/kds_config_notifier.h"
 #include "engine/boards/ksm_state_notifier.h"
+#include "engine/config/kds_config_notifier.h"
+#include "engine/orders/kds_shopping_service.h"
 #include "features/shared/drawer/app_drawer_controller.h"
-#include "core/l10n/kds_texts.h"
 
 #include <QHash>
 #include <cmath>
@@ -15,9 +15,9 @@ using namespace Qt::StringLiterals;
 
 namespace kds {
 
-KsmDishMonitorController::KsmDishMonitorController(KdsConfigNotifier &config, KsmStateNotifier &ksm,
-                                                   KdsTexts &texts, KdsShoppingService &engine,
-                                                   AppDrawerController *drawer, QObject *parent)
+KsmDishMonitorController::KsmDishMonitorController(KdsConfigNotifier &config, KsmStateNotifier &ksm, KdsTexts &texts,
+                                                   KdsShoppingService &engine, AppDrawerController *drawer,
+                                                   QObject *parent)
     : QObject(parent)
     , m_config(config)
     , m_ksm(ksm)
@@ -85,7 +85,7 @@ QString KsmDishMonitorController::title() const
 QString KsmDishMonitorController::heading() const
 {
     return m_config.state().ksmIsShowTimeTitle == u"1"_s ? u"厨房管理 · 出品监控大屏（含等待时长）"_s
-                                                          : u"厨房管理 · 出品监控大屏"_s;
+                                                         : u"厨房管理 · 出品监控大屏"_s;
 }
 
 QString KsmDishMonitorController::emptyText() const
@@ -98,9 +98,9 @@ QVariantList KsmDishMonitorController::headers()
     const auto header = [](const QString &title, int weight) {
         return QVariantMap{{u"title"_s, title}, {u"weight"_s, weight}};
     };
-    return {header(u"桌台"_s, 2), header(u"菜品"_s, 3), header(u"数量"_s, 1), header(u"单位"_s, 1),
-            header(u"出餐口"_s, 2), header(u"催菜"_s, 1), header(u"状态"_s, 1), header(u"下单时间"_s, 2),
-            header(u"等待"_s, 1)};
+    return {header(u"桌台"_s, 2), header(u"菜品"_s, 3),     header(u"数量"_s, 1),
+            header(u"单位"_s, 1), header(u"出餐口"_s, 2),   header(u"催菜"_s, 1),
+            header(u"状态"_s, 1), header(u"下单时间"_s, 2), header(u"等待"_s, 1)};
 }
 
 void KsmDishMonitorController::start()

@@ -27,12 +27,12 @@ struct KsmMonitorRow
     QString quantity;
     QString unit;
     QString device;
-    QString rush;      // "" below 1
-    QString state;     // "正常" or "超时"
+    QString rush; // "" below 1
+    QString state; // "正常" or "超时"
     QString orderTime;
     QString minutes;
     bool overdue = false; // level 1 or more: state and minutes in red
-    QColor tint;          // the row's background by level, transparent for none
+    QColor tint; // the row's background by level, transparent for none
     bool operator==(const KsmMonitorRow &) const = default;
 };
 

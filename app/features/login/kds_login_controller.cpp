@@ -1,18 +1,18 @@
 #include "features/login/kds_login_controller.h"
 
-#include "core/router/router.h"
-#include "records/kds_grid_adaptive.h"
-#include "features/login/kds_login_rules.h"
-#include "engine/config/kds_config_notifier.h"
-#include "engine/session/kds_connection_notifier.h"
-#include "engine/orders/kds_state_notifier.h"
 #include "core/l10n/kds_texts.h"
-#include "records/sys_model_type_l10n.h"
 #include "core/log/log.h"
+#include "core/router/router.h"
+#include "engine/config/kds_config_notifier.h"
+#include "engine/orders/kds_state_notifier.h"
+#include "engine/session/kds_connection_notifier.h"
+#include "features/login/kds_login_rules.h"
+#include "link/kds_ws_service.h"
 #include "merrow/platform/preferences_store.h"
 #include "merrow/platform/window_utils.h"
 #include "merrow/utils/clock.h"
-#include "link/kds_ws_service.h"
+#include "records/kds_grid_adaptive.h"
+#include "records/sys_model_type_l10n.h"
 
 #include <QPointer>
 #include <cmath>
@@ -23,7 +23,6 @@ using namespace Qt::StringLiterals;
 namespace kds {
 
 namespace {
-
 
 // A reply that cannot be read as the login expects: shown with the malformed-reply text.
 struct LoginReplyError : std::runtime_error
@@ -383,8 +382,7 @@ QCoro::Task<bool> KdsLoginController::showConnectingDialog(QString address)
                 Log::info(u"[LOGIN] 服务器连接成功"_s, Json{{"耗时(ms)", took}});
             else
                 Log::warning(u"[LOGIN] 服务器连接失败"_s,
-                                 Json{{"耗时(ms)", took},
-                                      {"error", connection.state().errorMessage.value_or(u"未知"_s)}});
+                             Json{{"耗时(ms)", took}, {"error", connection.state().errorMessage.value_or(u"未知"_s)}});
         } catch (const std::exception &e) {
             Log::error(u"[LOGIN] 服务器连接异常"_s, Json{{"error", QString::fromUtf8(e.what())}});
         }
@@ -447,7 +445,8 @@ QCoro::Task<void> KdsLoginController::handleLogin(bool autoLogin)
         const QString address = m_address.trimmed();
         const QString target = targetOf(address);
         const int port = m_deps.connection.port();
-        const bool sameSocket = ws.isConnected() && login::extractIpFromUrl(ws.currentUrl()).value_or(QString()) == target;
+        const bool sameSocket =
+            ws.isConnected() && login::extractIpFromUrl(ws.currentUrl()).value_or(QString()) == target;
         if (!sameSocket) {
             if (address.isEmpty()) {
                 m_loginError = m_deps.tools.texts.current().text(tk::enter_address_first);
@@ -486,17 +485,17 @@ QCoro::Task<void> KdsLoginController::handleLogin(bool autoLogin)
         content["staffCode"] = staffCode;
         content["password"] = password;
         content["loginNowTime"] = m_deps.clock.nowMs();
-        content["platform"] = Json{{"deviceType", toCode(m_deps.config.state().sysModelType)},
-                                   {"version", m_deps.appVersion}};
+        content["platform"] =
+            Json{{"deviceType", toCode(m_deps.config.state().sysModelType)}, {"version", m_deps.appVersion}};
         const QString bizType = u"LOGIN"_s;
         const KdsWsMessage reply = co_await ws.sendKdsMessage(bizType, std::move(content));
         if (!self)
             co_return;
         if (!reply.success || !reply.data || reply.data->is_null()) {
             Log::warning(u"[LOGIN] 登录失败"_s,
-                             Json{{"staffCode", staffCode},
-                                  {"msg", reply.msg.value_or(u"未知错误"_s)},
-                                  {"耗时(ms)", m_deps.clock.monotonicMs() - started}});
+                         Json{{"staffCode", staffCode},
+                              {"msg", reply.msg.value_or(u"未知错误"_s)},
+                              {"耗时(ms)", m_deps.clock.monotonicMs() - started}});
             m_loginError = reply.msg.value_or(m_deps.tools.texts.current().text(tk::login_failed_check));
             m_loginRunning = false;
             Q_EMIT changed();
@@ -519,7 +518,7 @@ QCoro::Task<void> KdsLoginController::handleLogin(bool autoLogin)
         const qint64 difference = m_deps.state.state().differenceTime;
         if (const std::optional<login::ClockSkew> skew = login::clockSkewOf(difference)) {
             Log::warning(u"[LOGIN] 设备时间与服务器时间偏差过大: differenceTime="_s + QString::number(difference)
-                             + u" 约"_s + skew->text);
+                         + u" 约"_s + skew->text);
             const QString cashierTime = login::cashierTimeText(m_deps.clock.nowMicros(), difference);
             co_await m_deps.dialogs->showTimeSkew(skew->text, cashierTime);
             if (!self)
@@ -529,9 +528,9 @@ QCoro::Task<void> KdsLoginController::handleLogin(bool autoLogin)
         m_deps.connection.markConnected(m_address.trimmed());
         const std::optional<Staff> &staff = m_deps.state.state().staff;
         Log::info(u"[LOGIN] 登录成功"_s,
-                      Json{{"staffCode", staffCode},
-                           {"staffName", staff ? staff->staffName.value_or(QString()) : QString()},
-                           {"耗时(ms)", m_deps.clock.monotonicMs() - started}});
+                  Json{{"staffCode", staffCode},
+                       {"staffName", staff ? staff->staffName.value_or(QString()) : QString()},
+                       {"耗时(ms)", m_deps.clock.monotonicMs() - started}});
         m_loginRunning = false;
         navigateToHome();
     } catch (const std::exception &e) {
@@ -566,8 +565,8 @@ void KdsLoginController::storeReply(const Json &content, const QString &staffCod
     state.updateStaff(Staff{textOrNone(staff, "id"), textOrNone(staff, "staffCode").value_or(staffCode),
                             textOrNone(staff, "staffName").value_or(QString())});
     if (const Json *cashier = merrow::jsonFind(content, "cashier"); cashier && cashier->is_object())
-        state.updateCashier(Staff{textOrNone(*cashier, "id"), textOrNone(*cashier, "staffCode"),
-                                  textOrNone(*cashier, "staffName")});
+        state.updateCashier(
+            Staff{textOrNone(*cashier, "id"), textOrNone(*cashier, "staffCode"), textOrNone(*cashier, "staffName")});
     if (!merrow::jsonAbsent(content, "store"))
         state.updateStore(mapOrEmpty(merrow::jsonFind(content, "store")));
     if (!merrow::jsonAbsent(content, "pos_printer")) {

@@ -2,9 +2,9 @@
 
 #include "core/app_export.h"
 #include "core/router/screen_tools.h"
-#include "merrow/core/awaitables.h"
 #include "features/login/kds_login_dialogs.h"
 #include "features/login/kds_update_gate.h"
+#include "merrow/core/awaitables.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #include "features/login/kds_login_dialogs_service.h"
 
-#include "core/ui/dialog_service.h"
 #include "core/l10n/kds_texts.h"
+#include "core/ui/dialog_service.h"
 #include "merrow/core/awaitables.h"
 
 using namespace Qt::StringLiterals;
@@ -22,7 +22,7 @@ QCoro::Task<std::optional<bool>> KdsServiceLoginDialogs::showReconnectDialog(QSt
     options.text = t.text(tk::current_connection) + current + u"\n即将连接："_s + target
         + u"\n\n确认切换后将断开当前连接并连接新地址。"_s;
     options.buttons = {{t.text(tk::cancel), DialogButtonStyle::text},
-                    {t.text(tk::confirm_switch), DialogButtonStyle::filledOrange}};
+                       {t.text(tk::confirm_switch), DialogButtonStyle::filledOrange}};
     const std::optional<int> answer = co_await m_dialogs.open(std::move(options));
     if (!answer)
         co_return std::nullopt;
@@ -36,17 +36,18 @@ QCoro::Task<bool> KdsServiceLoginDialogs::confirmSwitchIp(QString address)
     options.title = t.text(tk::switch_server);
     options.text = t.format(tk::lan_detected_switch, address);
     options.buttons = {{t.text(tk::keep_current), DialogButtonStyle::text},
-                    {t.text(tk::switch_server), DialogButtonStyle::text}};
+                       {t.text(tk::switch_server), DialogButtonStyle::text}};
     const std::optional<int> answer = co_await m_dialogs.open(std::move(options));
     co_return answer == 1;
 }
 
-QString KdsServiceLoginDialogs::troubleshootText(const KdsLocalizations &t, const QString &address, const QString &cause)
+QString KdsServiceLoginDialogs::troubleshootText(const KdsLocalizations &t, const QString &address,
+                                                 const QString &cause)
 {
     QStringList lines{u"原因："_s + cause, QString()};
     lines.append(t.format(tk::ts_item1, address));
-    for (const TextKey key : {tk::ts_item2, tk::ts_item3, tk::ts_item4, tk::ts_item5, tk::ts_item6, tk::ts_item7,
-                              tk::ts_item8})
+    for (const TextKey key :
+         {tk::ts_item2, tk::ts_item3, tk::ts_item4, tk::ts_item5, tk::ts_item6, tk::ts_item7, tk::ts_item8})
         lines.append(t.text(key));
     return lines.join(u'\n');
 }
@@ -110,7 +111,8 @@ QCoro::Task<bool> KdsServiceLoginDialogs::confirmExitApp()
     DialogOptions options;
     options.title = t.text(tk::exit_program);
     options.text = t.text(tk::exit_app_confirm);
-    options.buttons = {{t.text(tk::cancel), DialogButtonStyle::text}, {t.text(tk::exit_confirm), DialogButtonStyle::text}};
+    options.buttons = {{t.text(tk::cancel), DialogButtonStyle::text},
+                       {t.text(tk::exit_confirm), DialogButtonStyle::text}};
     const std::optional<int> answer = co_await m_dialogs.open(std::move(options));
     co_return answer == 1;
 }

@@ -1,7 +1,7 @@
 #include "features/login/kds_login_rules.h"
 
-#include "engine/session/kds_connection_state.h"
 #include "core/l10n/kds_localizations.h"
+#include "engine/session/kds_connection_state.h"
 
 #include <QDateTime>
 #include <QRegularExpression>

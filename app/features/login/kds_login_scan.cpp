@@ -1,7 +1,7 @@
 // The login screen's LAN search for the cashier PC and its guess of the local subnet.
+#include "core/log/log.h"
 #include "features/login/kds_login_controller.h"
 #include "features/login/kds_login_rules.h"
-#include "core/log/log.h"
 
 #include <QPointer>
 
@@ -9,8 +9,7 @@ using namespace Qt::StringLiterals;
 
 namespace kds {
 
-namespace {
-} // namespace
+namespace { } // namespace
 
 void KdsLoginController::startLanScan()
 {
@@ -52,7 +51,7 @@ QCoro::Task<void> KdsLoginController::startMdnsScan(bool automatic)
                 m_discovered = ip;
                 Q_EMIT changed();
                 Log::info(u"[LOGIN] mDNS 探测到服务器"_s,
-                              Json{{"ip", ip}, {"current", current}, {"filled", false}, {"available", true}});
+                          Json{{"ip", ip}, {"current", current}, {"filled", false}, {"available", true}});
             } else {
                 const bool yes = co_await m_deps.dialogs->confirmSwitchIp(ip);
                 if (!self)

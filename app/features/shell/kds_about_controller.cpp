@@ -1,10 +1,10 @@
 #include "features/shell/kds_about_controller.h"
 
+#include "core/l10n/kds_texts.h"
 #include "core/router/screen_tools.h"
 #include "core/theme/app_settings.h"
 #include "core/theme/row_palette.h"
 #include "engine/config/kds_config_notifier.h"
-#include "core/l10n/kds_texts.h"
 #include "features/shell/about_info.h"
 
 using namespace Qt::StringLiterals;

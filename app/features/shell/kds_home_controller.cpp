@@ -1,9 +1,9 @@
 #include "features/shell/kds_home_controller.h"
 
-#include "engine/orders/kds_refresh_service.h"
 #include "core/router/route_paths.h"
 #include "core/router/screen_tools.h"
 #include "engine/config/kds_config_notifier.h"
+#include "engine/orders/kds_refresh_service.h"
 #include "engine/orders/kds_state_notifier.h"
 
 using namespace Qt::StringLiterals;
@@ -20,7 +20,8 @@ KdsHomeController::KdsHomeController(Router &router, KdsTexts &texts, KdsConfigN
     , m_refresh(refresh)
 {
     connect(&m_config, &KdsConfigNotifier::changed, this, &KdsHomeController::updateBody);
-    onPublish(this, [this] { updateBadge(); }, KdsStateSlices{m_state, unsigned(KdsStateSlice::orders)});
+    onPublish(
+        this, [this] { updateBadge(); }, KdsStateSlices{m_state, unsigned(KdsStateSlice::orders)});
     updateBody();
     updateBadge();
     followChanges(this, &KdsHomeController::textsChanged, m_shownTexts, m_texts);

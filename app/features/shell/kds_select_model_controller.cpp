@@ -1,12 +1,12 @@
 #include "features/shell/kds_select_model_controller.h"
 
+#include "core/l10n/kds_texts.h"
 #include "core/router/route_paths.h"
 #include "core/theme/app_theme.h"
 #include "core/ui/dialog_service.h"
 #include "engine/config/kds_config_notifier.h"
-#include "core/l10n/kds_texts.h"
-#include "records/sys_model_type_l10n.h"
 #include "merrow/platform/window_utils.h"
+#include "records/sys_model_type_l10n.h"
 
 #include <QPointer>
 #include <stdexcept>
@@ -86,8 +86,8 @@ SelectModelLayout KdsSelectModelController::layoutFor(double width)
 QVariantMap KdsSelectModelController::layoutForWidth(double width) const
 {
     const SelectModelLayout l = layoutFor(width);
-    return {{u"columns"_s, l.columns}, {u"cardHeight"_s, l.cardHeight}, {u"iconBox"_s, l.iconBox},
-            {u"iconSize"_s, l.iconSize}, {u"titleSize"_s, l.titleSize}, {u"descSize"_s, l.descSize},
+    return {{u"columns"_s, l.columns},   {u"cardHeight"_s, l.cardHeight}, {u"iconBox"_s, l.iconBox},
+            {u"iconSize"_s, l.iconSize}, {u"titleSize"_s, l.titleSize},   {u"descSize"_s, l.descSize},
             {u"spacing"_s, l.spacing}};
 }
 
@@ -125,8 +125,9 @@ QCoro::Task<void> KdsSelectModelController::runExit()
 {
     QPointer<KdsSelectModelController> self(this);
     const KdsLocalizations &texts = m_tools.texts.current();
-    const bool confirmed = co_await m_tools.dialogs.confirm(texts.text(tk::exit_program), texts.text(tk::exit_app_confirm),
-                                                      texts.text(tk::cancel), texts.text(tk::exit_confirm));
+    const bool confirmed =
+        co_await m_tools.dialogs.confirm(texts.text(tk::exit_program), texts.text(tk::exit_app_confirm),
+                                         texts.text(tk::cancel), texts.text(tk::exit_confirm));
     // Only while the screen is still shown.
     if (!self || !confirmed)
         co_return;

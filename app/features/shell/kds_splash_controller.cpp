@@ -27,9 +27,10 @@ const QString kReminderText =
 
 } // namespace
 
-KdsSplashController::KdsSplashController(ScreenTools tools, KdsInitNotifier &init, merrow::PreferencesStore &preferences,
-                                         KdsConfigNotifier &config, merrow::WindowUtils &windowUtils,
-                                         DiskAlertNotifier &diskAlert, PolicyLoader loadPolicy, QObject *parent)
+KdsSplashController::KdsSplashController(ScreenTools tools, KdsInitNotifier &init,
+                                         merrow::PreferencesStore &preferences, KdsConfigNotifier &config,
+                                         merrow::WindowUtils &windowUtils, DiskAlertNotifier &diskAlert,
+                                         PolicyLoader loadPolicy, QObject *parent)
     : QObject(parent)
     , m_tools(std::move(tools))
     , m_init(init)

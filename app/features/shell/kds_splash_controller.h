@@ -11,7 +11,7 @@
 namespace merrow {
 class PreferencesStore;
 class WindowUtils;
-}
+} // namespace merrow
 
 namespace kds {
 

@@ -1,13 +1,13 @@
 // The cook's actions of the split board's panel: line writes with or without a typed quantity, the more
 // menu, the batch over the ticked lines, the header's clear and call, and the double tap on a dish tile.
+#include "core/l10n/kds_localizations.h"
 #include "core/ui/dialog_service.h"
+#include "engine/config/kds_config_notifier.h"
 #include "engine/orders/kds_line_texts.h"
 #include "engine/orders/kds_line_writes.h"
-#include "features/shared/notices/kds_failure_notifier.h"
-#include "engine/config/kds_config_notifier.h"
 #include "engine/orders/kds_shopping_service.h"
+#include "features/shared/notices/kds_failure_notifier.h"
 #include "features/split/kds_split_board_controller.h"
-#include "core/l10n/kds_localizations.h"
 
 #include <QPointer>
 
@@ -166,12 +166,18 @@ QCoro::Task<void> KdsSplitBoardController::runMore(QString lineKey)
     if (!self || !answer || *answer < 0 || *answer >= entries.size())
         co_return;
     switch (entries.at(*answer)) {
-    case Entry::standNoPrint: co_await noPrintWrite(line, KdsWriteStep::startMaking); break;
+    case Entry::standNoPrint:
+        co_await noPrintWrite(line, KdsWriteStep::startMaking);
+        break;
     case Entry::outNoPrint:
         co_await noPrintWrite(line, makingView() ? KdsWriteStep::serveFromMaking : KdsWriteStep::serve);
         break;
-    case Entry::retreat: co_await retreatLine(line); break;
-    case Entry::resume: co_await resumeToStand(line); break;
+    case Entry::retreat:
+        co_await retreatLine(line);
+        break;
+    case Entry::resume:
+        co_await resumeToStand(line);
+        break;
     case Entry::call:
         m_engine.callLine(line, {.tableName = line.tableName});
         break;

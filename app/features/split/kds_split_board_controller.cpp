@@ -1,18 +1,18 @@
 #include "features/split/kds_split_board_controller.h"
 
+#include "core/l10n/kds_localizations.h"
+#include "engine/config/kds_config_notifier.h"
 #include "engine/config/kds_display_scope.h"
 #include "engine/orders/kds_engine_text.h"
-#include "records/kds_grid_adaptive.h"
-#include "features/shared/board/kds_board_visit.h"
 #include "engine/orders/kds_line_writes.h"
-#include "engine/config/kds_config_notifier.h"
-#include "engine/session/kds_connection_notifier.h"
-#include "engine/orders/kds_shopping_service.h"
 #include "engine/orders/kds_refresh_service.h"
+#include "engine/orders/kds_shopping_service.h"
 #include "engine/orders/kds_state_notifier.h"
-#include "core/l10n/kds_localizations.h"
+#include "engine/session/kds_connection_notifier.h"
+#include "features/shared/board/kds_board_visit.h"
 #include "merrow/utils/clock.h"
 #include "merrow/utils/format_quantity.h"
+#include "records/kds_grid_adaptive.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -133,7 +133,8 @@ KdsSplitBoardController::KdsSplitBoardController(BoardSession session, AppDrawer
     , m_connection(session.connection)
     , m_clock(session.clock)
     , m_refresh(session.refresh)
-    , m_actions(std::make_shared<KdsBoardActions>(KdsBoardActions::Deps{session.engine, session.state, session.config, session.tools.dialogs, session.tools.texts, session.clock}))
+    , m_actions(std::make_shared<KdsBoardActions>(KdsBoardActions::Deps{
+          session.engine, session.state, session.config, session.tools.dialogs, session.tools.texts, session.clock}))
     , m_dishTiles(std::make_unique<KeyedListModel<KdsSplitDishTileView>>(splitDishRoles(), &KdsSplitDishTileView::key))
     , m_groupTiles(std::make_unique<KeyedListModel<KdsGroupCardView>>(splitGroupRoles(), &KdsGroupCardView::key))
     , m_lines(std::make_unique<KeyedListModel<KdsSplitLineView>>(splitLineRoles(), &KdsSplitLineView::key))
@@ -148,8 +149,11 @@ KdsSplitBoardController::KdsSplitBoardController(BoardSession session, AppDrawer
     m_sel.makeStatus = kdsSplitInitialMakeStatus(session.config.state());
     if (const QScreen *primary = QGuiApplication::primaryScreen())
         m_screenWidth = primary->size().width();
-    onPublish(this, [this] { onStateChanged(); }, KdsStateSlices{session.state, KdsStateSlice::pages | KdsStateSlice::orders | KdsStateSlice::boardUi});
-    onPublish(this, [this] { rebuild(); }, session.config, session.tools.texts);
+    onPublish(
+        this, [this] { onStateChanged(); },
+        KdsStateSlices{session.state, KdsStateSlice::pages | KdsStateSlice::orders | KdsStateSlice::boardUi});
+    onPublish(
+        this, [this] { rebuild(); }, session.config, session.tools.texts);
     kdsRedisplayOnReconnect(this, session.connection, session.engine);
     recheck();
     rebuild();
@@ -329,7 +333,8 @@ void KdsSplitBoardController::buildChips()
             const KdsSplitCategory &cat = s.showSplitCateList.at(i);
             const QString label =
                 cat.category.cateName.value_or(cat.category.name.value_or(t.text(tk::kds_uncategorized)));
-            m_categoryChips.append(kdsChipVariant(label, making ? cat.productionNum : cat.outNum, i == m_sel.cateIndex));
+            m_categoryChips.append(
+                kdsChipVariant(label, making ? cat.productionNum : cat.outNum, i == m_sel.cateIndex));
         }
         break;
     case DisplayItemMode::byTable: {
@@ -422,9 +427,12 @@ QString KdsSplitBoardController::panelHint() const
 QString KdsSplitBoardController::panelIcon() const
 {
     switch (mode()) {
-    case DisplayItemMode::byDish: return u"restaurant_menu"_s;
-    case DisplayItemMode::byTable: return u"event_seat"_s;
-    case DisplayItemMode::byOrder: return u"receipt"_s;
+    case DisplayItemMode::byDish:
+        return u"restaurant_menu"_s;
+    case DisplayItemMode::byTable:
+        return u"event_seat"_s;
+    case DisplayItemMode::byOrder:
+        return u"receipt"_s;
     }
     return {};
 }
@@ -432,8 +440,10 @@ QString KdsSplitBoardController::panelIcon() const
 QString KdsSplitBoardController::panelTitle() const
 {
     switch (mode()) {
-    case DisplayItemMode::byDish: return m_sel.selectedSpu ? m_sel.selectedSpu->itemName : QString();
-    case DisplayItemMode::byTable: return m_sel.selectedTable ? m_sel.selectedTable->showTableName : QString();
+    case DisplayItemMode::byDish:
+        return m_sel.selectedSpu ? m_sel.selectedSpu->itemName : QString();
+    case DisplayItemMode::byTable:
+        return m_sel.selectedTable ? m_sel.selectedTable->showTableName : QString();
     case DisplayItemMode::byOrder:
         if (!m_sel.selectedSalesh)
             return {};
@@ -512,7 +522,8 @@ QVariantList KdsSplitBoardController::panelActions() const
         button(u"callAll"_s, tk::kds_call_all, anyLine);
     }
     if (c.isOut)
-        button(u"batch"_s, stage().queueToMaking() ? tk::kds_make_selected : tk::kds_out_selected, !tickedLines().isEmpty());
+        button(u"batch"_s, stage().queueToMaking() ? tk::kds_make_selected : tk::kds_out_selected,
+               !tickedLines().isEmpty());
     return out;
 }
 
@@ -542,8 +553,8 @@ QVariantMap KdsSplitBoardController::colors() const
 
 void KdsSplitBoardController::updateAspect()
 {
-    m_cellAspect = kdsBoardGridRatio(u"split"_s, m_gridWidth, m_gridHeight, columns(), rows(), m_config.state().debugMode,
-                                     m_lastLayoutLog);
+    m_cellAspect = kdsBoardGridRatio(u"split"_s, m_gridWidth, m_gridHeight, columns(), rows(),
+                                     m_config.state().debugMode, m_lastLayoutLog);
 }
 
 void KdsSplitBoardController::setGridSize(double width, double height)
@@ -732,9 +743,8 @@ void KdsSplitBoardController::toggleSelectAll()
     const QList<SalesDetail> lines = panelLineRecords();
     if (lines.isEmpty())
         return;
-    const bool allTicked = std::all_of(lines.begin(), lines.end(), [this](const SalesDetail &l) {
-        return l.id && m_sel.checkedIds.contains(*l.id);
-    });
+    const bool allTicked = std::all_of(
+        lines.begin(), lines.end(), [this](const SalesDetail &l) { return l.id && m_sel.checkedIds.contains(*l.id); });
     selectAll(!allTicked);
 }
 

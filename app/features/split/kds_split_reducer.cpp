@@ -323,9 +323,15 @@ void splitRecheckOrder(KdsSplitSelection &s, const KdsState &state, bool making)
 void kdsSplitRecheck(KdsSplitSelection &s, const KdsState &state, bool making, const QString &allName)
 {
     switch (state.showItemMode) {
-    case DisplayItemMode::byDish: splitRecheckDish(s, state, making, allName); break;
-    case DisplayItemMode::byTable: splitRecheckTable(s, state, making); break;
-    case DisplayItemMode::byOrder: splitRecheckOrder(s, state, making); break;
+    case DisplayItemMode::byDish:
+        splitRecheckDish(s, state, making, allName);
+        break;
+    case DisplayItemMode::byTable:
+        splitRecheckTable(s, state, making);
+        break;
+    case DisplayItemMode::byOrder:
+        splitRecheckOrder(s, state, making);
+        break;
     }
 }
 
@@ -359,16 +365,24 @@ void kdsSplitReset(KdsSplitSelection &s, KdsSplitEvent event, int arg, const std
         s.areaIndex = arg;
         s.selectedTable.reset();
         break;
-    case KdsSplitEvent::channelChip: s.channelFilter = channel; break;
-    case KdsSplitEvent::takeoutChip: s.channelFilter.reset(); break;
+    case KdsSplitEvent::channelChip:
+        s.channelFilter = channel;
+        break;
+    case KdsSplitEvent::takeoutChip:
+        s.channelFilter.reset();
+        break;
     case KdsSplitEvent::dishStatusChip:
         s.page = 0;
         s.areaIndex = 0;
         s.channelFilter.reset();
         clearAll();
         break;
-    case KdsSplitEvent::pagePrev: s.page -= 1; break;
-    case KdsSplitEvent::pageNext: s.page += 1; break;
+    case KdsSplitEvent::pagePrev:
+        s.page -= 1;
+        break;
+    case KdsSplitEvent::pageNext:
+        s.page += 1;
+        break;
     }
 }
 
@@ -379,7 +393,8 @@ int KdsSplitGrid::pageSize() const
 
 KdsSplitGrid KdsSplitGrid::of(const KdsConfig &config)
 {
-    return {config.splitColumnNum >= 1 ? int(config.splitColumnNum) : 5, config.splitRowNum >= 1 ? int(config.splitRowNum) : 6};
+    return {config.splitColumnNum >= 1 ? int(config.splitColumnNum) : 5,
+            config.splitRowNum >= 1 ? int(config.splitRowNum) : 6};
 }
 
 KdsSplitPaging kdsSplitPaging(int n, int pageSize, int page)
@@ -401,7 +416,8 @@ double kdsSplitPanelWidth(double screenWidth)
 QList<SalesDetail> kdsSplitPanelLines(const KdsSplitSelection &s, DisplayItemMode mode)
 {
     switch (mode) {
-    case DisplayItemMode::byDish: return s.selectedAttr ? s.selectedAttr->details : QList<SalesDetail>();
+    case DisplayItemMode::byDish:
+        return s.selectedAttr ? s.selectedAttr->details : QList<SalesDetail>();
     case DisplayItemMode::byTable: {
         QList<SalesDetail> out;
         if (s.selectedTable) {
@@ -410,7 +426,8 @@ QList<SalesDetail> kdsSplitPanelLines(const KdsSplitSelection &s, DisplayItemMod
         }
         return out;
     }
-    case DisplayItemMode::byOrder: return s.orderDetails;
+    case DisplayItemMode::byOrder:
+        return s.orderDetails;
     }
     return {};
 }
@@ -418,9 +435,12 @@ QList<SalesDetail> kdsSplitPanelLines(const KdsSplitSelection &s, DisplayItemMod
 bool kdsSplitHasSelection(const KdsSplitSelection &s, DisplayItemMode mode)
 {
     switch (mode) {
-    case DisplayItemMode::byDish: return s.selectedSpu.has_value();
-    case DisplayItemMode::byTable: return s.selectedTable.has_value();
-    case DisplayItemMode::byOrder: return s.selectedSalesh.has_value();
+    case DisplayItemMode::byDish:
+        return s.selectedSpu.has_value();
+    case DisplayItemMode::byTable:
+        return s.selectedTable.has_value();
+    case DisplayItemMode::byOrder:
+        return s.selectedSalesh.has_value();
     }
     return false;
 }

@@ -37,7 +37,9 @@ struct KDS_APP_EXPORT KdsSplitStage
     // The write of a line's button and of the batch at this stage.
     KdsWriteStep writeStep() const
     {
-        return queueToMaking() ? KdsWriteStep::startMaking : making() ? KdsWriteStep::serveFromMaking : KdsWriteStep::serve;
+        return queueToMaking() ? KdsWriteStep::startMaking
+            : making()         ? KdsWriteStep::serveFromMaking
+                               : KdsWriteStep::serve;
     }
     static KdsSplitStage of(const KdsConfig &config, int makeStatus);
 };
@@ -74,12 +76,14 @@ KDS_APP_EXPORT double kdsSplitQty(const KdsSplitDish &dish, bool making);
 KDS_APP_EXPORT double kdsSplitQty(const SalesTable &table, bool making);
 KDS_APP_EXPORT double kdsSplitQty(const SalesDetail &line, bool making);
 
-KDS_APP_EXPORT QList<KdsSplitAttrGroup> kdsSplitAttrGroups(const KdsSplitDish &dish, bool making, const QString &allName);
+KDS_APP_EXPORT QList<KdsSplitAttrGroup> kdsSplitAttrGroups(const KdsSplitDish &dish, bool making,
+                                                           const QString &allName);
 // Given a group: that group. Given none: the first group, its lines sorted by createdTime, or none.
 KDS_APP_EXPORT void kdsSplitSelectAttr(KdsSplitSelection &s, std::optional<KdsSplitAttrGroup> group);
 
 // Taps.
-KDS_APP_EXPORT void kdsSplitTapDish(KdsSplitSelection &s, const KdsSplitDish &dish, bool making, const QString &allName);
+KDS_APP_EXPORT void kdsSplitTapDish(KdsSplitSelection &s, const KdsSplitDish &dish, bool making,
+                                    const QString &allName);
 KDS_APP_EXPORT void kdsSplitSelectTable(KdsSplitSelection &s, const SalesTable &table);
 KDS_APP_EXPORT void kdsSplitSelectOrder(KdsSplitSelection &s, const Salesh &order, const QList<SalesDetail> &lines);
 
@@ -103,11 +107,11 @@ KDS_APP_EXPORT void kdsSplitRecheck(KdsSplitSelection &s, const KdsState &state,
 // The events that reset parts of the page state.
 enum class KdsSplitEvent {
     viewChange,
-    stageTab,       // arg: the stage
-    categoryChip,   // arg: the category index
-    areaChip,       // arg: 0 all areas, else the area's position + 1
-    channelChip,    // channel: the code, none for all
-    takeoutChip,    // a new sale-type filter
+    stageTab, // arg: the stage
+    categoryChip, // arg: the category index
+    areaChip, // arg: 0 all areas, else the area's position + 1
+    channelChip, // channel: the code, none for all
+    takeoutChip, // a new sale-type filter
     dishStatusChip, // a new dish-status filter
     pagePrev,
     pageNext,

@@ -19,16 +19,16 @@ struct KDS_APP_EXPORT KdsSplitDishTileView
     int borderWidth = 1;
     QList<KdsTagView> tags; // the status marks, when shown
     double markFontSize = 0;
-    QString qtyText;        // the badge, "" when none
+    QString qtyText; // the badge, "" when none
     double qtyFontSize = 0;
-    QColor qtyColor;        // blue in the making view, orange otherwise
-    QString waitingText;    // the small waiting text of the large-number variant
-    bool delivery = false;  // every line from a delivery channel
-    QString giftPrefix;     // "赠" when a line is a gift
+    QColor qtyColor; // blue in the making view, orange otherwise
+    QString waitingText; // the small waiting text of the large-number variant
+    bool delivery = false; // every line from a delivery channel
+    QString giftPrefix; // "赠" when a line is a gift
     QString name;
     QColor nameColor;
     double nameFontSize = 0;
-    QString bigQtyText;     // the large-number variant's quantity, "" when none
+    QString bigQtyText; // the large-number variant's quantity, "" when none
     double bigQtyFontSize = 0;
     bool operator==(const KdsSplitDishTileView &) const = default;
 };
@@ -42,7 +42,7 @@ struct KDS_APP_EXPORT KdsSplitTileInput
 };
 KDS_APP_EXPORT qint64 kdsSplitDishLevel(const KdsSplitDish &dish, bool making);
 KDS_APP_EXPORT KdsSplitDishTileView kdsSplitDishTile(const KdsSplitTileInput &in, const KdsSplitDish &dish,
-                                                      const QString &key);
+                                                     const QString &key);
 
 struct KDS_APP_EXPORT KdsSplitLineView
 {
@@ -90,6 +90,6 @@ struct KDS_APP_EXPORT KdsSplitLineInput
 // "HH:mm:ss" of a "yyyy-MM-dd HH:mm:ss" text, "" for a shorter one.
 KDS_APP_EXPORT QString kdsSplitClockTime(const std::optional<QString> &text);
 KDS_APP_EXPORT KdsSplitLineView kdsSplitLine(const KdsSplitLineInput &in, const SalesDetail &line, bool ticked,
-                                              const QString &tableLabel, const QString &fieldText);
+                                             const QString &tableLabel, const QString &fieldText);
 
 } // namespace kds

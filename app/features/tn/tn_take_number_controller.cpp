@@ -4,8 +4,8 @@
 #include "core/utils/media_address.h"
 #include "engine/config/kds_config_notifier.h"
 #include "features/shared/drawer/app_drawer_controller.h"
-#include "merrow/core/exception_text.h"
 #include "link/kds_ws_service.h"
+#include "merrow/core/exception_text.h"
 
 #include <QRegularExpression>
 

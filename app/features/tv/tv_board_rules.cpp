@@ -1,8 +1,8 @@
 #include "features/tv/tv_board_rules.h"
 
+#include "core/log/log.h"
 #include "core/theme/row_palette.h"
 #include "engine/audio/voice_placeholder.h"
-#include "core/log/log.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -140,9 +140,12 @@ TvPopupBox tvPopupBox(TvCallPopupSize size)
 TvCardScheme tvCardScheme(qsizetype position)
 {
     switch (position % 3) {
-    case 0: return {RowPalette::tvAmberCard(), RowPalette::tvAmberInk()};
-    case 1: return {RowPalette::tvLimeCard(), RowPalette::tvLimeInk()};
-    default: return {RowPalette::tvCoralCard(), RowPalette::tvCoralInk()};
+    case 0:
+        return {RowPalette::tvAmberCard(), RowPalette::tvAmberInk()};
+    case 1:
+        return {RowPalette::tvLimeCard(), RowPalette::tvLimeInk()};
+    default:
+        return {RowPalette::tvCoralCard(), RowPalette::tvCoralInk()};
     }
 }
 

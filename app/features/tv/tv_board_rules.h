@@ -27,7 +27,7 @@ KDS_APP_EXPORT bool isSafeTvAssetName(const QString &name);
 struct KDS_APP_EXPORT TvAssets
 {
     QString fileRoot; // ":/qt/qml/Kds/assets/"
-    QString urlRoot;  // "qrc:/qt/qml/Kds/assets/"
+    QString urlRoot; // "qrc:/qt/qml/Kds/assets/"
     static TvAssets application();
 };
 

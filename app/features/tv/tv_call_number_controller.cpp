@@ -1,15 +1,15 @@
 #include "features/tv/tv_call_number_controller.h"
 
-#include "engine/orders/kds_shopping_service.h"
-#include "core/router/route_paths.h"
-#include "engine/orders/kds_enrichment.h"
-#include "engine/audio/kds_audio_service.h"
-#include "engine/config/kds_config_notifier.h"
-#include "engine/boards/kqd_state_notifier.h"
-#include "features/shared/drawer/app_drawer_controller.h"
-#include "engine/boards/tv_call_settings_notifier.h"
-#include "merrow/log/console.h"
 #include "core/log/log.h"
+#include "core/router/route_paths.h"
+#include "engine/audio/kds_audio_service.h"
+#include "engine/boards/kqd_state_notifier.h"
+#include "engine/boards/tv_call_settings_notifier.h"
+#include "engine/config/kds_config_notifier.h"
+#include "engine/orders/kds_enrichment.h"
+#include "engine/orders/kds_shopping_service.h"
+#include "features/shared/drawer/app_drawer_controller.h"
+#include "merrow/log/console.h"
 #include "merrow/utils/clock.h"
 #include "records/queue_models.h"
 
@@ -67,7 +67,8 @@ void TvCallNumberController::start()
         return;
     m_started = true;
     refreshNow();
-    const auto every = [this](std::unique_ptr<merrow::ClockTimer> &timer, qint64 ms, void (TvCallNumberController::*tick)()) {
+    const auto every = [this](std::unique_ptr<merrow::ClockTimer> &timer, qint64 ms,
+                              void (TvCallNumberController::*tick)()) {
         timer = m_clock.createTimer();
         connect(timer.get(), &merrow::ClockTimer::timeout, this, tick);
         timer->start(ms);
@@ -219,9 +220,10 @@ void TvCallNumberController::onSettingsChanged()
 void TvCallNumberController::onQueueStateChanged()
 {
     const KqdState &state = m_kqd.state();
-    Log::debug(u"[TV] ref.listen 回调触发"_s, Json{{"prev_callEventNonce", m_handledNonce},
-                                                   {"next_callEventNonce", state.callEventNonce},
-                                                   {"mounted", true}});
+    Log::debug(u"[TV] ref.listen 回调触发"_s,
+               Json{{"prev_callEventNonce", m_handledNonce},
+                    {"next_callEventNonce", state.callEventNonce},
+                    {"mounted", true}});
     // A reset brings the count back to 0: nothing to show, and later calls count from there.
     if (state.callEventNonce < m_handledNonce)
         m_handledNonce = state.callEventNonce;

@@ -1,12 +1,12 @@
 #include "features/tv/tv_call_settings_controller.h"
 
-#include "records/kds_voice_adaptive.h"
-#include "engine/audio/kds_audio_service.h"
-#include "features/tv/tv_board_rules.h"
-#include "engine/boards/tv_call_settings_notifier.h"
 #include "core/log/log.h"
-#include "merrow/utils/clock.h"
+#include "engine/audio/kds_audio_service.h"
+#include "engine/boards/tv_call_settings_notifier.h"
+#include "features/tv/tv_board_rules.h"
 #include "merrow/platform/system_services.h"
+#include "merrow/utils/clock.h"
+#include "records/kds_voice_adaptive.h"
 
 #include <QPointer>
 #include <cmath>
@@ -29,7 +29,8 @@ struct TagChip
     const char *tag;
     const char *tone;
 };
-const TagChip tagChips[] = {{"号码", "{queueNo}", "orange"}, {"队列", "{queueName}", "blue"}, {"人数", "{personNum}", "green"}};
+const TagChip tagChips[] = {
+    {"号码", "{queueNo}", "orange"}, {"队列", "{queueName}", "blue"}, {"人数", "{personNum}", "green"}};
 
 } // namespace
 
@@ -63,8 +64,7 @@ TvColorPickerController::TvColorPickerController(quint32 value, QString hexLabel
     , m_value(value)
     , m_hexText(hexOf(value))
     , m_hexLabel(std::move(hexLabel))
-{
-}
+{ }
 
 QVariantList TvColorPickerController::swatches() const
 {
@@ -106,8 +106,9 @@ const QString popupSizeNote = u"popupSizeNote"_s;
 // blink durations only with the effects that use them.
 bool tvRowShown(const QString &key, const TvCallSettings &s)
 {
-    static const QStringList calledRows = {calledDivider,         calledModule,          u"calledListBackgroundColor"_s,
-                                           u"calledListTextColor"_s, u"calledListFontSize"_s, u"calledEmptyText"_s};
+    static const QStringList calledRows = {
+        calledDivider,           calledModule,        u"calledListBackgroundColor"_s, u"calledListTextColor"_s,
+        u"calledListFontSize"_s, u"calledEmptyText"_s};
     if (calledRows.contains(key))
         return s.showCalledList;
     if (key == u"popupStaySeconds"_s)
@@ -142,17 +143,17 @@ const QStringList &TvCallSettingsController::queueKeys()
 const QStringList &TvCallSettingsController::popupKeys()
 {
     static const QStringList keys = {
-        u"enableVoice"_s,          u"audioCount"_s,       u"speechRate"_s,           u"popupEffect"_s,
-        u"popupStaySeconds"_s,     u"popupBlinkCount"_s,  u"popupBlinkDurationMs"_s, u"popupLayout"_s,
-        u"popupSize"_s,            popupSizeNote,         u"popupNumberFontSize"_s,  u"popupTextFontSize"_s,
-        u"popupNumberColor"_s,     u"popupTextColor"_s,   u"popupBackgroundColor"_s, u"popupIconColor"_s,
-        u"ttsEngine"_s,            u"callTemplate"_s};
+        u"enableVoice"_s,      u"audioCount"_s,      u"speechRate"_s,           u"popupEffect"_s,
+        u"popupStaySeconds"_s, u"popupBlinkCount"_s, u"popupBlinkDurationMs"_s, u"popupLayout"_s,
+        u"popupSize"_s,        popupSizeNote,        u"popupNumberFontSize"_s,  u"popupTextFontSize"_s,
+        u"popupNumberColor"_s, u"popupTextColor"_s,  u"popupBackgroundColor"_s, u"popupIconColor"_s,
+        u"ttsEngine"_s,        u"callTemplate"_s};
     return keys;
 }
 
 TvCallSettingsController::TvCallSettingsController(ScreenTools tools, TvCallSettingsNotifier &settings,
-                                                   KdsAudioService &audio, merrow::Clock &clock, merrow::ProcessStarter &links,
-                                                   QObject *parent)
+                                                   KdsAudioService &audio, merrow::Clock &clock,
+                                                   merrow::ProcessStarter &links, QObject *parent)
     : QObject(parent)
     , m_tools(tools)
     , m_settings(settings)
@@ -214,8 +215,8 @@ QList<FormRow> TvCallSettingsController::rowsOf(const QStringList &keys) const
     for (const QString &key : keys) {
         FormRow row = key == calledDivider ? FormRow::fixed(key, FormKind::divider)
             : key == calledModule          ? FormRow::fixed(key, FormKind::caption, u"已叫号模块"_s)
-            : key == popupSizeNote         ? FormRow::fixed(key, FormKind::note, u"注：顶部横幅 / 全屏排版不受弹框尺寸影响"_s)
-                                           : m_fields.row(s, key, m_tools.texts.current());
+            : key == popupSizeNote ? FormRow::fixed(key, FormKind::note, u"注：顶部横幅 / 全屏排版不受弹框尺寸影响"_s)
+                                   : m_fields.row(s, key, m_tools.texts.current());
         row.visible = tvRowShown(key, s);
         rows.append(std::move(row));
     }
@@ -248,34 +249,70 @@ QString TvCallSettingsController::fieldLabel(const char *key) const
     return m_fields.row(record(), QString::fromLatin1(key), m_tools.texts.current()).label;
 }
 
-QString TvCallSettingsController::title() const { return text(tk::tv_call_settings); }
-QString TvCallSettingsController::saveText() const { return u"保存"_s; }
-QString TvCallSettingsController::restoreText() const { return text(tk::restore_default); }
-QString TvCallSettingsController::rateTitle() const { return fieldLabel("speechRate"); }
-QString TvCallSettingsController::slowText() const { return u"慢"_s; }
-QString TvCallSettingsController::fastText() const { return u"快"_s; }
-QString TvCallSettingsController::engineLabel() const { return fieldLabel("ttsEngine"); }
+QString TvCallSettingsController::title() const
+{
+    return text(tk::tv_call_settings);
+}
+QString TvCallSettingsController::saveText() const
+{
+    return u"保存"_s;
+}
+QString TvCallSettingsController::restoreText() const
+{
+    return text(tk::restore_default);
+}
+QString TvCallSettingsController::rateTitle() const
+{
+    return fieldLabel("speechRate");
+}
+QString TvCallSettingsController::slowText() const
+{
+    return u"慢"_s;
+}
+QString TvCallSettingsController::fastText() const
+{
+    return u"快"_s;
+}
+QString TvCallSettingsController::engineLabel() const
+{
+    return fieldLabel("ttsEngine");
+}
 QString TvCallSettingsController::engineHint() const
 {
     return m_fields.row(record(), u"ttsEngine"_s, m_tools.texts.current()).hint;
 }
-QString TvCallSettingsController::refreshEnginesText() const { return u"刷新引擎列表"_s; }
+QString TvCallSettingsController::refreshEnginesText() const
+{
+    return u"刷新引擎列表"_s;
+}
 QString TvCallSettingsController::noChineseText() const
 {
     return u"当前引擎不支持中文(zh-CN)播报，请切换其他引擎或安装中文语音包"_s;
 }
-QString TvCallSettingsController::engineHeading() const { return u"语音引擎"_s; }
+QString TvCallSettingsController::engineHeading() const
+{
+    return u"语音引擎"_s;
+}
 QString TvCallSettingsController::noEngineText() const
 {
     return u"系统未检测到可用的 TTS 语音引擎，叫号播报将无法使用。"_s;
 }
-QString TvCallSettingsController::goInstallText() const { return text(tk::go_install); }
-QString TvCallSettingsController::templateLabel() const { return fieldLabel("callTemplate"); }
+QString TvCallSettingsController::goInstallText() const
+{
+    return text(tk::go_install);
+}
+QString TvCallSettingsController::templateLabel() const
+{
+    return fieldLabel("callTemplate");
+}
 QString TvCallSettingsController::templateHint() const
 {
     return m_fields.row(record(), u"callTemplate"_s, m_tools.texts.current()).hint;
 }
-QString TvCallSettingsController::previewText() const { return text(tk::preview_listen); }
+QString TvCallSettingsController::previewText() const
+{
+    return text(tk::preview_listen);
+}
 
 QString TvCallSettingsController::templateText() const
 {
@@ -346,9 +383,7 @@ QVariantList TvCallSettingsController::templateChips() const
     for (const TagChip &chip : tagChips) {
         const QString tag = QString::fromUtf8(chip.tag);
         const QString caption = QString::fromUtf8(chip.name) + u" {"_s + tag + u"}"_s;
-        list.append(QVariantMap{{u"text"_s, caption},
-                                {u"tag"_s, tag},
-                                {u"tone"_s, QString::fromLatin1(chip.tone)}});
+        list.append(QVariantMap{{u"text"_s, caption}, {u"tag"_s, tag}, {u"tone"_s, QString::fromLatin1(chip.tone)}});
     }
     return list;
 }
@@ -367,8 +402,8 @@ QCoro::Task<void> TvCallSettingsController::runPickColor(QString field)
     const FormRow *row = form ? form->row(field) : nullptr;
     if (!row)
         co_return;
-    auto picker = makeDialogController<TvColorPickerController>(row->value.value<QColor>().rgba(),
-                                                                text(tk::argb_hex_label));
+    auto picker =
+        makeDialogController<TvColorPickerController>(row->value.value<QColor>().rgba(), text(tk::argb_hex_label));
     DialogOptions options;
     options.kind = u"TvColorPicker"_s;
     // Titled with the field's label.
@@ -557,8 +592,9 @@ QCoro::Task<void> TvCallSettingsController::runPreviewNotReady()
     DialogOptions options;
     options.kind = u"TvEngineNotReady"_s;
     options.title = text(tk::engine_not_ready);
-    options.text = listed ? u"当前 TTS 引擎不支持中文播报（zh-CN 不可用）。请在「语音引擎」中切换其他引擎，或安装含中文语音包的引擎。"_s
-                          : u"当前设备未检测到 TTS 语音引擎，请先安装可用的语音引擎后再试听。"_s;
+    options.text = listed
+        ? u"当前 TTS 引擎不支持中文播报（zh-CN 不可用）。请在「语音引擎」中切换其他引擎，或安装含中文语音包的引擎。"_s
+        : u"当前设备未检测到 TTS 语音引擎，请先安装可用的语音引擎后再试听。"_s;
     options.buttons = {{text(tk::got_it), DialogButtonStyle::text}};
     if (!listed)
         options.buttons.append({text(tk::go_install), DialogButtonStyle::text});
@@ -589,8 +625,9 @@ QCoro::Task<void> TvCallSettingsController::runRestore()
 {
     QPointer<TvCallSettingsController> self(this);
     const QString title = text(tk::restore_default);
-    const bool confirmed = co_await m_tools.dialogs.confirm(title, text(tk::tv_call_settings_restore_confirm), text(tk::cancel),
-                                                            text(tk::confirm), DialogButtonStyle::danger);
+    const bool confirmed =
+        co_await m_tools.dialogs.confirm(title, text(tk::tv_call_settings_restore_confirm), text(tk::cancel),
+                                         text(tk::confirm), DialogButtonStyle::danger);
     if (!self || !confirmed)
         co_return;
     const TvCallSettingsResult result = self->m_settings.reset();

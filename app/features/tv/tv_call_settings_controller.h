@@ -18,7 +18,7 @@
 namespace merrow {
 class Clock;
 class ProcessStarter;
-}
+} // namespace merrow
 
 namespace kds {
 

@@ -218,8 +218,8 @@ void writeRecord(QByteArray &out, const DnsRecord &r)
 bool DnsRecord::sameData(const DnsRecord &o) const
 {
     return type == o.type && name.compare(o.name, Qt::CaseInsensitive) == 0
-        && target.compare(o.target, Qt::CaseInsensitive) == 0 && port == o.port && address == o.address
-        && txt == o.txt && rdata == o.rdata;
+        && target.compare(o.target, Qt::CaseInsensitive) == 0 && port == o.port && address == o.address && txt == o.txt
+        && rdata == o.rdata;
 }
 
 DnsDecodeResult decodeDnsMessage(const QByteArray &datagram)

@@ -1,10 +1,10 @@
 #include "link/discovery/mdns_scanner.h"
 
-#include "link/discovery/dns_packet.h"
-#include "merrow/device/network_collector.h"
 #include "core/log/log.h"
-#include "merrow/utils/clock.h"
+#include "link/discovery/dns_packet.h"
 #include "merrow/core/awaitables.h"
+#include "merrow/device/network_collector.h"
+#include "merrow/utils/clock.h"
 
 #include <QSet>
 
@@ -222,7 +222,7 @@ QCoro::Task<Json> resolveTxt(MdnsClient &client, QString name)
         const auto lookup = client.lookup(name, {dnstype::txt});
         while (const std::optional<DnsRecord> r = co_await MdnsLookup::next(lookup)) {
             Log::debug(u"[MDNS] 解析 TXT 记录之前: "_s,
-                           Json{{"name", name}, {"txt", txtStringsOf(r->txt).join(u'\n')}});
+                       Json{{"name", name}, {"txt", txtStringsOf(r->txt).join(u'\n')}});
             const Json parsed = parseTxtData(r->txt);
             if (parsed.empty())
                 continue;
@@ -349,14 +349,14 @@ QCoro::Task<QList<MdnsService>> MdnsScanner::scan()
                     seen.insert(address);
                     found.append(MdnsService{address, name, displayNameOf(txt, name), txt});
                     Log::debug(u"[MDNS] 发现服务器"_s,
-                                   Json{{"ip", address}, {"name", name}, {"txt", txt}, {"total", found.size()}});
+                               Json{{"ip", address}, {"name", name}, {"txt", txt}, {"total", found.size()}});
                 }
             }
         }
         Log::info(u"[MDNS] 扫描完成"_s, Json{{"count", found.size()}, {"services", jsonList(textsOf(found))}});
     } catch (const std::exception &e) {
         Log::warning(u"[MDNS] 扫描异常"_s,
-                         Json{{"error", QString::fromUtf8(e.what())}, {"已收集", jsonList(textsOf(found))}});
+                     Json{{"error", QString::fromUtf8(e.what())}, {"已收集", jsonList(textsOf(found))}});
     }
     try {
         client.stop();

@@ -11,8 +11,7 @@ namespace merrow {
 EncryptedSqliteAdapter::EncryptedSqliteAdapter(QString path, QString key)
     : SqliteAdapterBase(std::move(path))
     , m_key(std::move(key))
-{
-}
+{ }
 
 void EncryptedSqliteAdapter::openHandle()
 {
@@ -33,8 +32,8 @@ void EncryptedSqliteAdapter::openHandle()
         closeHandle();
         // Say what went wrong: a full disk or a damaged file is no wrong key. A failure the result code
         // does not explain keeps the key as its likely cause.
-        const DatabaseFailure failure = e.failure() == DatabaseFailure::other ? DatabaseFailure::wrongKeyOrNotEncrypted
-                                                                             : e.failure();
+        const DatabaseFailure failure =
+            e.failure() == DatabaseFailure::other ? DatabaseFailure::wrongKeyOrNotEncrypted : e.failure();
         throw DatabaseError(databaseFailureMessage(failure, path(), e.message()), e.code());
     }
 

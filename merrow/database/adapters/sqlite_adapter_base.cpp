@@ -30,12 +30,10 @@ class SqliteAdapterBase::Statement
 public:
     explicit Statement(sqlite3_stmt *s)
         : handle(s)
-    {
-    }
+    { }
     Statement(Statement &&other) noexcept
         : handle(std::exchange(other.handle, nullptr))
-    {
-    }
+    { }
     Statement(const Statement &) = delete;
     ~Statement() { sqlite3_finalize(handle); }
     sqlite3_stmt *handle;
@@ -43,8 +41,7 @@ public:
 
 SqliteAdapterBase::SqliteAdapterBase(QString path)
     : m_path(std::move(path))
-{
-}
+{ }
 
 SqliteAdapterBase::~SqliteAdapterBase()
 {
@@ -59,8 +56,8 @@ void SqliteAdapterBase::setStatementObserver(std::function<void(const QString &)
 sqlite3 *SqliteAdapterBase::openFile()
 {
     sqlite3 *db = nullptr;
-    const int rc = sqlite3_open_v2(m_path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                                   nullptr);
+    const int rc =
+        sqlite3_open_v2(m_path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
         const QString message = engineMessage(db);
         sqlite3_close_v2(db);
@@ -168,8 +165,7 @@ void SqliteAdapterBase::stepToEnd(Statement &stmt)
     if (m_observer)
         m_observer(QString::fromUtf8(sqlite3_sql(stmt.handle)));
     int rc;
-    while ((rc = sqlite3_step(stmt.handle)) == SQLITE_ROW) {
-    }
+    while ((rc = sqlite3_step(stmt.handle)) == SQLITE_ROW) { }
     if (rc != SQLITE_DONE)
         throwEngineError(rc);
 }
@@ -317,10 +313,12 @@ QCoro::Task<void> SqliteAdapterBase::batchInsert(SqlText table, QStringList colu
         names.append(SqlText::identifier(column));
     for (const SqlArgs &row : rows)
         if (int(row.size()) != columnCount)
-            throw DatabaseError(QStringLiteral("batchInsert row of %1 values for %2 columns").arg(row.size()).arg(columnCount));
+            throw DatabaseError(
+                QStringLiteral("batchInsert row of %1 values for %2 columns").arg(row.size()).arg(columnCount));
 
     const int rowsPerStatement = 999 / columnCount;
-    const SqlText head = SqlText("INSERT INTO ") + table + SqlText(" (") + SqlText::join(names, ", ") + SqlText(") VALUES ");
+    const SqlText head =
+        SqlText("INSERT INTO ") + table + SqlText(" (") + SqlText::join(names, ", ") + SqlText(") VALUES ");
     const SqlText group = SqlText("(") + SqlText::placeholders(columnCount) + SqlText(")");
     auto statementFor = [&](int rowCount) {
         QList<SqlText> groups(rowCount, group);

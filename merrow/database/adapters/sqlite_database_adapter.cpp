@@ -6,8 +6,7 @@ namespace merrow {
 
 SqliteDatabaseAdapter::SqliteDatabaseAdapter(QString path)
     : SqliteAdapterBase(std::move(path))
-{
-}
+{ }
 
 void SqliteDatabaseAdapter::openHandle()
 {

@@ -9,8 +9,7 @@ namespace kdstest {
 FakeTtsEngine::FakeTtsEngine(merrow::Clock &clock, QObject *parent)
     : merrow::TtsEngine(parent)
     , m_clock(clock)
-{
-}
+{ }
 
 QStringList FakeTtsEngine::spokenTexts() const
 {

@@ -24,7 +24,7 @@ public:
     {
         std::optional<qint64> startAfterMs = 0;
         std::optional<qint64> completeAfterMs = 1000;
-        bool refuse = false;           // speak throws
+        bool refuse = false; // speak throws
         bool startInsideSpeak = false; // the start is reported before speak returns
     };
     enum class Language { available, unavailable, unanswerable };
@@ -36,7 +36,7 @@ public:
     bool failVoices = false;
     bool failSettings = false; // rate, volume and pitch throw
     Language language = Language::available;
-    Script script;            // for every text without a script of its own
+    Script script; // for every text without a script of its own
     QList<Script> nextScripts; // used in turn by the next texts
 
     // What happened.
@@ -77,8 +77,7 @@ class FakeAlarmPlayer final : public merrow::AlarmPlayer
 public:
     explicit FakeAlarmPlayer(merrow::Clock &clock)
         : m_clock(clock)
-    {
-    }
+    { }
 
     bool fail = false;
     qint64 startDelayMs = 0;

@@ -14,12 +14,15 @@ public:
     {
         QString kind = {}; // "newOrder", "addItem", "urge", "calledDish", "timeout", "callNumber"
         kds::SalesDetail line = {};
-        int count = 0;          // urge count, timeout count
-        QString label = {};     // timeout label, called number
+        int count = 0; // urge count, timeout count
+        QString label = {}; // timeout label, called number
         std::optional<QString> tableName = std::nullopt;
     };
 
-    void playNewOrderDetail(const kds::SalesDetail &line) override { m_calls.append({QStringLiteral("newOrder"), line}); }
+    void playNewOrderDetail(const kds::SalesDetail &line) override
+    {
+        m_calls.append({QStringLiteral("newOrder"), line});
+    }
     void playAddItem(const kds::SalesDetail &line) override { m_calls.append({QStringLiteral("addItem"), line}); }
     void playUrge(const kds::SalesDetail &line, int urgeCount) override
     {
@@ -35,9 +38,9 @@ public:
     {
         return QStringLiteral("请") + number + QStringLiteral("号顾客取餐");
     }
-    void playCallNumber(const QString &number, const std::optional<QString> &tableName,
-                        const std::optional<QString> &, const std::optional<int> &,
-                        const std::optional<kds::SalesDetail> &sample, const std::optional<QString> &) override
+    void playCallNumber(const QString &number, const std::optional<QString> &tableName, const std::optional<QString> &,
+                        const std::optional<int> &, const std::optional<kds::SalesDetail> &sample,
+                        const std::optional<QString> &) override
     {
         m_calls.append({QStringLiteral("callNumber"), sample.value_or(kds::SalesDetail()), 0, number, tableName});
     }

@@ -30,8 +30,7 @@ public:
 
     explicit RecordingPrinting(merrow::Clock &clock)
         : m_clock(clock)
-    {
-    }
+    { }
 
     // Tickets to printers of this name fail with the reason.
     void failPrinter(const QString &name, const QString &reason) { m_failing.insert(name, reason); }

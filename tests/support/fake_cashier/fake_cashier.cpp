@@ -115,7 +115,7 @@ void FakeCashier::onWebSocketConnection()
         m_clients.append(c);
         const int number = c.number;
         connect(socket, &QWebSocket::textMessageReceived, this,
-            [this, number](const QString &text) { onText(number, text); });
+                [this, number](const QString &text) { onText(number, text); });
         connect(socket, &QWebSocket::pong, this, [this](quint64, const QByteArray &payload) {
             if (m_awaitedPongs.remove(payload) && m_syncProgress)
                 m_syncProgress();
@@ -124,8 +124,9 @@ void FakeCashier::onWebSocketConnection()
             m_clients.removeIf([number](const Client &x) { return x.number == number; });
             socket->deleteLater();
             // A connection that went answers no ping: sync() waits for it no longer.
-            const auto ofThisConnection
-                = [number](QHash<QByteArray, int>::iterator it) { return it.value() == number; };
+            const auto ofThisConnection = [number](QHash<QByteArray, int>::iterator it) {
+                return it.value() == number;
+            };
             if (m_awaitedPongs.removeIf(ofThisConnection) > 0 && m_syncProgress)
                 m_syncProgress();
         });
@@ -170,8 +171,8 @@ void FakeCashier::answer(const FakeFrame &request)
 {
     const auto it = m_script.constFind(request.bizType);
     const FakeReply reply = it != m_script.constEnd() ? (*it)(request)
-        : m_defaultResponder                         ? m_defaultResponder(request)
-                                                     : m_defaultReply;
+        : m_defaultResponder                          ? m_defaultResponder(request)
+                                                      : m_defaultReply;
     if (reply.kind == FakeReply::Kind::none)
         return;
     const Json frame = replyFrame(request, reply);
@@ -230,13 +231,13 @@ Json FakeCashier::replyFrame(const FakeFrame &request, const FakeReply &reply) c
             data = reply.message;
             break;
         case FakeReply::MessageAt::dataContent:
-            data = Json { { "content", reply.message } };
+            data = Json{{"content", reply.message}};
             break;
         case FakeReply::MessageAt::dataMsg:
-            data = Json { { "msg", reply.message } };
+            data = Json{{"msg", reply.message}};
             break;
         case FakeReply::MessageAt::dataErrMsg:
-            data = Json { { "errMsg", reply.message } };
+            data = Json{{"errMsg", reply.message}};
             break;
         case FakeReply::MessageAt::nowhere:
             break;
@@ -307,7 +308,7 @@ Json FakeCashier::pushFrame(const QString &bizType, const Json &content, const Q
     frame["msgType"] = msgType;
     frame["uniqueSwapId"] = QString(u"push-"_s + QString::number(++m_pushSeq));
     frame["success"] = true;
-    frame["data"] = Json { { "content", content } };
+    frame["data"] = Json{{"content", content}};
     frame["createTime"] = nowText();
     frame["pushTime"] = nowText();
     return frame;

@@ -16,20 +16,14 @@ struct Dish
 };
 
 const Dish dishes[] = {
-    { "S01", "RC01", "宫保鸡丁", "C1", 38 },
-    { "S02", "RC02", "鱼香肉丝", "C1", 32 },
-    { "S03", "RC03", "麻婆豆腐", "C1", 22 },
-    { "S04", "RC04", "回锅肉", "C1", 36 },
-    { "S05", "LC01", "拍黄瓜", "C2", 12 },
-    { "S06", "LC02", "凉拌木耳", "C2", 16 },
-    { "S07", "ZS01", "米饭", "C3", 2 },
-    { "S08", "ZS02", "炸酱面", "C3", 18 },
-    { "S09", "YP01", "酸梅汤", "C4", 8 },
-    { "S10", "YP02", "豆浆", "C4", 6 },
+    {"S01", "RC01", "宫保鸡丁", "C1", 38}, {"S02", "RC02", "鱼香肉丝", "C1", 32}, {"S03", "RC03", "麻婆豆腐", "C1", 22},
+    {"S04", "RC04", "回锅肉", "C1", 36},   {"S05", "LC01", "拍黄瓜", "C2", 12},   {"S06", "LC02", "凉拌木耳", "C2", 16},
+    {"S07", "ZS01", "米饭", "C3", 2},      {"S08", "ZS02", "炸酱面", "C3", 18},   {"S09", "YP01", "酸梅汤", "C4", 8},
+    {"S10", "YP02", "豆浆", "C4", 6},
 };
 constexpr int dishCount = int(sizeof dishes / sizeof dishes[0]);
 
-const char *const categories[][2] = { { "C1", "热菜" }, { "C2", "凉菜" }, { "C3", "主食" }, { "C4", "饮品" } };
+const char *const categories[][2] = {{"C1", "热菜"}, {"C2", "凉菜"}, {"C3", "主食"}, {"C4", "饮品"}};
 
 QString timeText(const QDateTime &t)
 {
@@ -39,8 +33,11 @@ QString timeText(const QDateTime &t)
 Json tableRow(int n)
 {
     const QString code = u"A%1"_s.arg(n, 2, 10, QLatin1Char('0'));
-    return Json { { "id", u"T%1"_s.arg(n) }, { "tableCode", code }, { "tableName", code },
-        { "areaId", n <= 6 ? "R1" : "R2" }, { "areaName", n <= 6 ? "大厅" : "包间" } };
+    return Json{{"id", u"T%1"_s.arg(n)},
+                {"tableCode", code},
+                {"tableName", code},
+                {"areaId", n <= 6 ? "R1" : "R2"},
+                {"areaName", n <= 6 ? "大厅" : "包间"}};
 }
 
 // One order (head, table and lines) numbered n, made at time t; lineSeq numbers its lines.
@@ -53,24 +50,58 @@ void makeOrder(int n, int lineCount, const QDateTime &t, int &lineSeq, Json &hea
     const QString tableName = table["tableName"].get<QString>();
     const QString tableId = table["id"].get<QString>();
     const QString created = timeText(t);
-    heads.push_back(Json { { "id", salesId }, { "salesNo", salesNo }, { "storeId", "11112345566" },
-        { "mealNo", QString::number(n) }, { "serialNum", QString::number(n) }, { "status", "1" }, { "orderType", "N" },
-        { "salesType", "N" }, { "createdTime", created }, { "itemQty", lineCount }, { "personNum", 2 },
-        { "tableName", tableName }, { "tableId", tableId }, { "optStatus", 0 } });
-    tables.push_back(Json { { "id", u"ST%1"_s.arg(n) }, { "salesId", salesId }, { "tableId", tableId },
-        { "tableCode", tableName }, { "tableName", tableName }, { "virtualId", "" }, { "storeId", "11112345566" },
-        { "areaId", table["areaId"] }, { "areaName", table["areaName"] }, { "status", 1 },
-        { "createdTime", created } });
+    heads.push_back(Json{{"id", salesId},
+                         {"salesNo", salesNo},
+                         {"storeId", "11112345566"},
+                         {"mealNo", QString::number(n)},
+                         {"serialNum", QString::number(n)},
+                         {"status", "1"},
+                         {"orderType", "N"},
+                         {"salesType", "N"},
+                         {"createdTime", created},
+                         {"itemQty", lineCount},
+                         {"personNum", 2},
+                         {"tableName", tableName},
+                         {"tableId", tableId},
+                         {"optStatus", 0}});
+    tables.push_back(Json{{"id", u"ST%1"_s.arg(n)},
+                          {"salesId", salesId},
+                          {"tableId", tableId},
+                          {"tableCode", tableName},
+                          {"tableName", tableName},
+                          {"virtualId", ""},
+                          {"storeId", "11112345566"},
+                          {"areaId", table["areaId"]},
+                          {"areaName", table["areaName"]},
+                          {"status", 1},
+                          {"createdTime", created}});
     for (int i = 0; i < lineCount; ++i) {
         const Dish &d = dishes[(n * 3 + i) % dishCount];
         ++lineSeq;
-        lines.push_back(Json { { "id", u"D%1"_s.arg(lineSeq) }, { "salesId", salesId }, { "spuId", d.spuId },
-            { "skuId", d.spuId }, { "cateId", d.cateId }, { "itemName", d.name }, { "itemCode", d.code },
-            { "salesQty", 1.0 + (i % 2) }, { "salesPrice", d.price }, { "returnQty", 0.0 }, { "crossoutNum", 0.0 },
-            { "productionNum", 0.0 }, { "salesNo", salesNo }, { "tableName", tableName }, { "tableId", tableId },
-            { "mealNo", QString::number(n) }, { "serialNum", QString::number(n) }, { "createdTime", created },
-            { "lastUpdateTime", created }, { "isDelete", 0 }, { "itemType", "N" }, { "status", "1" },
-            { "orderType", "N" }, { "unitName", "份" } });
+        lines.push_back(Json{{"id", u"D%1"_s.arg(lineSeq)},
+                             {"salesId", salesId},
+                             {"spuId", d.spuId},
+                             {"skuId", d.spuId},
+                             {"cateId", d.cateId},
+                             {"itemName", d.name},
+                             {"itemCode", d.code},
+                             {"salesQty", 1.0 + (i % 2)},
+                             {"salesPrice", d.price},
+                             {"returnQty", 0.0},
+                             {"crossoutNum", 0.0},
+                             {"productionNum", 0.0},
+                             {"salesNo", salesNo},
+                             {"tableName", tableName},
+                             {"tableId", tableId},
+                             {"mealNo", QString::number(n)},
+                             {"serialNum", QString::number(n)},
+                             {"createdTime", created},
+                             {"lastUpdateTime", created},
+                             {"isDelete", 0},
+                             {"itemType", "N"},
+                             {"status", "1"},
+                             {"orderType", "N"},
+                             {"unitName", "份"}});
     }
 }
 
@@ -82,7 +113,7 @@ FakeRestaurant::FakeRestaurant(merrow::Clock &clock, int openOrders)
     for (int i = 0; i < openOrders; ++i) {
         ++m_orderSeq;
         makeOrder(m_orderSeq, 1 + (m_orderSeq % 4), m_clock.now().addSecs(-600 + 120 * i), m_lineSeq, m_heads, m_tables,
-            m_lines);
+                  m_lines);
     }
 }
 
@@ -90,8 +121,8 @@ void FakeRestaurant::install(FakeCashier &cashier)
 {
     // The loads, and the cooks' writes the display sends (make, serve, undo, return, clear a table, call a
     // number, a line's display setting).
-    for (const QString &biz : { u"LOGIN"_s, u"LOADDATA"_s, u"UPDATECROSSITEM"_s, u"RESUMECROSSITEM"_s,
-             u"RETREATFOOD"_s, u"RETURNDETAIL"_s, u"CANCELTABLE"_s, u"PLAYCALLNO"_s, u"KDSITEMSET"_s })
+    for (const QString &biz : {u"LOGIN"_s, u"LOADDATA"_s, u"UPDATECROSSITEM"_s, u"RESUMECROSSITEM"_s, u"RETREATFOOD"_s,
+                               u"RETURNDETAIL"_s, u"CANCELTABLE"_s, u"PLAYCALLNO"_s, u"KDSITEMSET"_s})
         cashier.setResponder(biz, [this](const FakeFrame &f) { return reply(f); });
     guest.install(cashier, m_queues);
     // A business type the restaurant does not know is refused, so a misspelt command cannot look done.
@@ -127,7 +158,7 @@ FakeReply FakeRestaurant::reply(const FakeFrame &request)
     Json lines = Json::array();
     if (const Json *sent = merrow::jsonFind(request.content, "salesDetail"); sent && sent->is_array())
         lines = *sent;
-    return FakeReply::ok(Json { { "pos_salesdetail", lines } });
+    return FakeReply::ok(Json{{"pos_salesdetail", lines}});
 }
 
 void FakeRestaurant::addOpenOrder(const Json &head, const Json &lines, const Json &table)
@@ -142,20 +173,29 @@ void FakeRestaurant::addOpenOrder(const Json &head, const Json &lines, const Jso
 
 Json FakeRestaurant::loginContent() const
 {
-    return Json { { "version", cashierVersion }, { "differenceTime", 0 },
-        { "staff", { { "id", "E1" }, { "staffCode", staffCode }, { "staffName", "张师傅" } } },
-        { "cashier", { { "id", "E9" }, { "staffCode", "9001" }, { "staffName", "收银台" } } },
-        { "store",
-            { { "id", "11112345566" }, { "storeName", "示例小馆" }, { "storeSysCode", "DEMO001" },
-                { "userName", "demo" }, { "staffCode", staffCode } } },
-        { "pos_printer",
-            Json::array({ { { "id", "P1" }, { "name", "后厨打印机" }, { "ip", "127.0.0.1" }, { "port", 9100 },
-                { "printerType", "K" }, { "interface", "I" }, { "paperWidth", 80 } } }) },
-        { "storeParam",
-            { { "adsSetting",
-                Json::array({ { { "paramKey", "kdsQueueQueuing" }, { "paramValue", "排队中" } },
-                    { { "paramKey", "kdsQueueMaking" }, { "paramValue", "制作中" } },
-                    { { "paramKey", "kdsQueueCalling" }, { "paramValue", "请取餐" } } }) } } } };
+    return Json{{"version", cashierVersion},
+                {"differenceTime", 0},
+                {"staff", {{"id", "E1"}, {"staffCode", staffCode}, {"staffName", "张师傅"}}},
+                {"cashier", {{"id", "E9"}, {"staffCode", "9001"}, {"staffName", "收银台"}}},
+                {"store",
+                 {{"id", "11112345566"},
+                  {"storeName", "示例小馆"},
+                  {"storeSysCode", "DEMO001"},
+                  {"userName", "demo"},
+                  {"staffCode", staffCode}}},
+                {"pos_printer",
+                 Json::array({{{"id", "P1"},
+                               {"name", "后厨打印机"},
+                               {"ip", "127.0.0.1"},
+                               {"port", 9100},
+                               {"printerType", "K"},
+                               {"interface", "I"},
+                               {"paperWidth", 80}}})},
+                {"storeParam",
+                 {{"adsSetting",
+                   Json::array({{{"paramKey", "kdsQueueQueuing"}, {"paramValue", "排队中"}},
+                                {{"paramKey", "kdsQueueMaking"}, {"paramValue", "制作中"}},
+                                {{"paramKey", "kdsQueueCalling"}, {"paramValue", "请取餐"}}})}}}};
 }
 
 Json FakeRestaurant::baseData() const
@@ -163,29 +203,33 @@ Json FakeRestaurant::baseData() const
     Json spus = Json::array();
     Json skus = Json::array();
     for (const Dish &d : dishes) {
-        spus.push_back(
-            Json { { "id", d.spuId }, { "spuCode", d.code }, { "spuName", d.name }, { "cateId", d.cateId } });
-        skus.push_back(
-            Json { { "id", d.spuId }, { "spuId", d.spuId }, { "skuName", d.name }, { "retailPrice", d.price } });
+        spus.push_back(Json{{"id", d.spuId}, {"spuCode", d.code}, {"spuName", d.name}, {"cateId", d.cateId}});
+        skus.push_back(Json{{"id", d.spuId}, {"spuId", d.spuId}, {"skuName", d.name}, {"retailPrice", d.price}});
     }
     Json cats = Json::array();
     for (const auto &c : categories)
-        cats.push_back(Json { { "id", c[0] }, { "cateName", c[1] } });
+        cats.push_back(Json{{"id", c[0]}, {"cateName", c[1]}});
     Json tables = Json::array();
     for (int n = 1; n <= 8; ++n)
         tables.push_back(tableRow(n));
-    return Json { { "pos_item_spu", spus }, { "pos_item_sku", skus }, { "pos_category", cats },
-        { "pos_store_table", tables }, { "pos_salestable", m_tables },
-        { "pos_store_area",
-            Json::array({ { { "id", "R1" }, { "areaName", "大厅" } }, { { "id", "R2" }, { "areaName", "包间" } } }) },
-        { "pos_kdsDeviceItems", Json::array() }, { "pos_digital_menu", guest.digitalMenus() } };
+    return Json{
+        {"pos_item_spu", spus},
+        {"pos_item_sku", skus},
+        {"pos_category", cats},
+        {"pos_store_table", tables},
+        {"pos_salestable", m_tables},
+        {"pos_store_area", Json::array({{{"id", "R1"}, {"areaName", "大厅"}}, {{"id", "R2"}, {"areaName", "包间"}}})},
+        {"pos_kdsDeviceItems", Json::array()},
+        {"pos_digital_menu", guest.digitalMenus()}};
 }
 
 Json FakeRestaurant::salesData() const
 {
-    return Json { { "pos_salesTable", m_tables }, { "pos_salesdetail", m_lines }, { "pos_salesh", m_heads },
-        { "pos_printer", Json::array() },
-        { "pos_staff", Json::array({ { { "id", "E1" }, { "staffCode", staffCode }, { "staffName", "张师傅" } } }) } };
+    return Json{{"pos_salesTable", m_tables},
+                {"pos_salesdetail", m_lines},
+                {"pos_salesh", m_heads},
+                {"pos_printer", Json::array()},
+                {"pos_staff", Json::array({{{"id", "E1"}, {"staffCode", staffCode}, {"staffName", "张师傅"}}})}};
 }
 
 Json FakeRestaurant::queueData() const
@@ -206,7 +250,7 @@ Json FakeRestaurant::newOrder()
         m_tables.push_back(t);
     for (const Json &l : lines)
         m_lines.push_back(l);
-    return Json { { "pos_salesTable", tables }, { "pos_salesh", heads }, { "pos_salesdetail", lines } };
+    return Json{{"pos_salesTable", tables}, {"pos_salesh", heads}, {"pos_salesdetail", lines}};
 }
 
 Json FakeRestaurant::salesUpdateWithLines(int lineCount, const QDateTime &time)
@@ -217,7 +261,7 @@ Json FakeRestaurant::salesUpdateWithLines(int lineCount, const QDateTime &time)
     int lineSeq = 0;
     for (int n = 1; int(lines.size()) < lineCount; ++n)
         makeOrder(n, qMin(4, lineCount - int(lines.size())), time, lineSeq, heads, tables, lines);
-    return Json { { "pos_salesTable", tables }, { "pos_salesh", heads }, { "pos_salesdetail", lines } };
+    return Json{{"pos_salesTable", tables}, {"pos_salesh", heads}, {"pos_salesdetail", lines}};
 }
 
 } // namespace kdstest

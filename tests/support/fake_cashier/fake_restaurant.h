@@ -2,8 +2,8 @@
 
 #include "fake_cashier.h"
 #include "fake_restaurant_guest.h"
-#include "fake_restaurant_queue.h"
 #include "fake_restaurant_pickup.h"
+#include "fake_restaurant_queue.h"
 
 namespace kdstest {
 
@@ -53,7 +53,6 @@ public:
     FakeReply reply(const FakeFrame &request);
 
 private:
-
     merrow::Clock &m_clock;
     FakeQueues m_queues{m_clock};
     int m_orderSeq = 0;

@@ -36,12 +36,24 @@ Json FakeRestaurantGuest::digitalMenus() const
     if (!m_media)
         return Json::array();
     return Json::array({
-        Json{{"id", "M1"}, {"menuName", "招牌菜单"}, {"menuMode", "SP"}, {"status", 1}, {"isDelete", 0},
+        Json{{"id", "M1"},
+             {"menuName", "招牌菜单"},
+             {"menuMode", "SP"},
+             {"status", 1},
+             {"isDelete", 0},
              {"urls", Json::array({m_media->url(u"/menu.png"_s)})}},
-        Json{{"id", "M2"}, {"menuName", "今日推荐"}, {"menuMode", "MP"}, {"status", 1}, {"isDelete", 0},
+        Json{{"id", "M2"},
+             {"menuName", "今日推荐"},
+             {"menuMode", "MP"},
+             {"status", 1},
+             {"isDelete", 0},
              {"settings", "{\"time\": 4}"},
              {"urls", Json::array({m_media->url(u"/menu.png"_s), m_media->url(u"/menu2.png"_s)})}},
-        Json{{"id", "M3"}, {"menuName", "视频菜单"}, {"menuMode", "VD"}, {"status", 1}, {"isDelete", 0},
+        Json{{"id", "M3"},
+             {"menuName", "视频菜单"},
+             {"menuMode", "VD"},
+             {"status", 1},
+             {"isDelete", 0},
              {"urls", Json::array({m_media->url(u"/menu.avi"_s)})}},
     });
 }

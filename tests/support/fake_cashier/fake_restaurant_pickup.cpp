@@ -9,8 +9,8 @@ namespace kdstest {
 
 namespace {
 
-constexpr qint64 pickupLifeMs = FakeRestaurantPickup::queuingMs + FakeRestaurantPickup::makingMs
-    + FakeRestaurantPickup::readyMs;
+constexpr qint64 pickupLifeMs =
+    FakeRestaurantPickup::queuingMs + FakeRestaurantPickup::makingMs + FakeRestaurantPickup::readyMs;
 
 QString pickupTimeText(qint64 wallMs)
 {
@@ -41,18 +41,12 @@ struct MonitorDish
 };
 
 const MonitorDish monitorDishes[] = {
-    { 38, "宫保鸡丁", "份", "热菜档口", "A01", 1, 0, 2 },
-    { 33, "红烧牛肉面", "碗", "面点档口", "A02", 2, 0, 1 },
-    { 28, "麻婆豆腐", "份", "热菜档口", "A03", 1, 0, 0 },
-    { 24, "鱼香肉丝", "份", "热菜档口", "B01", 1.5, 0, 1 },
-    { 19, "拍黄瓜", "份", "凉菜档口", "A05", 1, 0, 0 },
-    { 16, "炸酱面", "碗", "面点档口", "A06", 3, 1, 0 },
-    { 12, "回锅肉", "份", "热菜档口", "B02", 1, 0, 0 },
-    { 9, "凉拌木耳", "份", "凉菜档口", "A01", 1, 0, 0 },
-    { 6, "酸梅汤", "杯", "饮品吧台", "A02", 4, 1, 0 },
-    { 4, "米饭", "碗", "面点档口", "A03", 2, 0, 0 },
-    { 2, "豆浆", "杯", "饮品吧台", "B01", 1, 0, 0 },
-    { 1, "宫保鸡丁", "份", "热菜档口", "A06", 1, 0, 0 },
+    {38, "宫保鸡丁", "份", "热菜档口", "A01", 1, 0, 2}, {33, "红烧牛肉面", "碗", "面点档口", "A02", 2, 0, 1},
+    {28, "麻婆豆腐", "份", "热菜档口", "A03", 1, 0, 0}, {24, "鱼香肉丝", "份", "热菜档口", "B01", 1.5, 0, 1},
+    {19, "拍黄瓜", "份", "凉菜档口", "A05", 1, 0, 0},   {16, "炸酱面", "碗", "面点档口", "A06", 3, 1, 0},
+    {12, "回锅肉", "份", "热菜档口", "B02", 1, 0, 0},   {9, "凉拌木耳", "份", "凉菜档口", "A01", 1, 0, 0},
+    {6, "酸梅汤", "杯", "饮品吧台", "A02", 4, 1, 0},    {4, "米饭", "碗", "面点档口", "A03", 2, 0, 0},
+    {2, "豆浆", "杯", "饮品吧台", "B01", 1, 0, 0},      {1, "宫保鸡丁", "份", "热菜档口", "A06", 1, 0, 0},
 };
 
 } // namespace
@@ -92,9 +86,13 @@ Json FakeRestaurantPickup::pickupHead(qint64 n) const
 {
     const qint64 age = ageMsOf(n);
     const int items = int(1 + n % 3);
-    Json head { { "id", u"K%1"_s.arg(n) }, { "salesNo", QString::number(1000 + n) },
-        { "serialNum", QString::number(1000 + n) }, { "createdTime", pickupTimeText(m_originMs + n * orderEveryMs) },
-        { "personNum", 1 + n % 4 }, { "outNum", double(items) }, { "orderType", "N" } };
+    Json head{{"id", u"K%1"_s.arg(n)},
+              {"salesNo", QString::number(1000 + n)},
+              {"serialNum", QString::number(1000 + n)},
+              {"createdTime", pickupTimeText(m_originMs + n * orderEveryMs)},
+              {"personNum", 1 + n % 4},
+              {"outNum", double(items)},
+              {"orderType", "N"}};
     // Every third order is eaten in; the others are taken away.
     if (n % 3 == 0)
         head["tableName"] = u"A%1"_s.arg(n % 12 + 1, 2, 10, QLatin1Char('0'));
@@ -122,7 +120,7 @@ Json FakeRestaurantPickup::pickupData() const
         if (ageMsOf(n) >= 0 && ageMsOf(n) < pickupLifeMs)
             heads.push_back(pickupHead(n));
     }
-    return Json { { "pos_salesh", heads }, { "pos_storeparam", Json::array() } };
+    return Json{{"pos_salesh", heads}, {"pos_storeparam", Json::array()}};
 }
 
 std::optional<Json> FakeRestaurantPickup::nextCall()
@@ -132,8 +130,8 @@ std::optional<Json> FakeRestaurantPickup::nextCall()
         return std::nullopt;
     m_lastCalled = ready;
     const Json head = pickupHead(ready);
-    return Json { { "pos_salesH", Json::array({ head }) },
-        { "callInfo", { { "queueNo", head["salesNo"] }, { "queueName", "取餐" } } } };
+    return Json{{"pos_salesH", Json::array({head})},
+                {"callInfo", {{"queueNo", head["salesNo"]}, {"queueName", "取餐"}}}};
 }
 
 Json FakeRestaurantPickup::monitorSalesData() const
@@ -147,20 +145,42 @@ Json FakeRestaurantPickup::monitorSalesData() const
         const QString salesId = u"M%1"_s.arg(n);
         const QString created = pickupTimeText(m_openedMs - qint64(d.minutes) * 60'000);
         const QString table = QString::fromUtf8(d.table);
-        heads.push_back(Json { { "id", salesId }, { "salesNo", u"M%1"_s.arg(n, 4, 10, QLatin1Char('0')) },
-            { "status", "1" }, { "orderType", "N" }, { "createdTime", created }, { "tableName", table },
-            { "rushNum", d.rush } });
-        tables.push_back(Json { { "id", u"MT%1"_s.arg(n) }, { "salesId", salesId }, { "tableId", table },
-            { "tableCode", table }, { "tableName", table }, { "status", 1 }, { "createdTime", created } });
-        lines.push_back(Json { { "id", u"MD%1"_s.arg(n) }, { "salesId", salesId }, { "itemId", u"MI%1"_s.arg(n) },
-            { "spuId", u"MS%1"_s.arg(n) }, { "cateId", "C1" }, { "itemName", QString::fromUtf8(d.name) },
-            { "salesQty", d.qty }, { "crossoutNum", d.served }, { "returnQty", 0.0 }, { "productionNum", 0.0 },
-            { "tableName", table }, { "createdTime", created }, { "lastUpdateTime", created }, { "isDelete", 0 },
-            { "itemType", "N" }, { "status", "1" }, { "orderType", "N" }, { "unitName", QString::fromUtf8(d.unit) },
-            { "ktPrinterName", QString::fromUtf8(d.station) } });
+        heads.push_back(Json{{"id", salesId},
+                             {"salesNo", u"M%1"_s.arg(n, 4, 10, QLatin1Char('0'))},
+                             {"status", "1"},
+                             {"orderType", "N"},
+                             {"createdTime", created},
+                             {"tableName", table},
+                             {"rushNum", d.rush}});
+        tables.push_back(Json{{"id", u"MT%1"_s.arg(n)},
+                              {"salesId", salesId},
+                              {"tableId", table},
+                              {"tableCode", table},
+                              {"tableName", table},
+                              {"status", 1},
+                              {"createdTime", created}});
+        lines.push_back(Json{{"id", u"MD%1"_s.arg(n)},
+                             {"salesId", salesId},
+                             {"itemId", u"MI%1"_s.arg(n)},
+                             {"spuId", u"MS%1"_s.arg(n)},
+                             {"cateId", "C1"},
+                             {"itemName", QString::fromUtf8(d.name)},
+                             {"salesQty", d.qty},
+                             {"crossoutNum", d.served},
+                             {"returnQty", 0.0},
+                             {"productionNum", 0.0},
+                             {"tableName", table},
+                             {"createdTime", created},
+                             {"lastUpdateTime", created},
+                             {"isDelete", 0},
+                             {"itemType", "N"},
+                             {"status", "1"},
+                             {"orderType", "N"},
+                             {"unitName", QString::fromUtf8(d.unit)},
+                             {"ktPrinterName", QString::fromUtf8(d.station)}});
     }
-    return Json { { "pos_salesTable", tables }, { "pos_salesdetail", lines }, { "pos_salesh", heads },
-        { "pos_staff", Json::array() } };
+    return Json{
+        {"pos_salesTable", tables}, {"pos_salesdetail", lines}, {"pos_salesh", heads}, {"pos_staff", Json::array()}};
 }
 
 } // namespace kdstest

@@ -23,8 +23,8 @@ FakeQueues::FakeQueues(merrow::Clock &clock)
     : m_clock(clock)
 {
     for (const QueueSpec &q : queueSpecs)
-        m_queues.push_back(Json{{"id", q.id}, {"queueName", QString::fromUtf8(q.name)}, {"queueNum", q.prefix},
-                                {"beginNo", "1"}});
+        m_queues.push_back(
+            Json{{"id", q.id}, {"queueName", QString::fromUtf8(q.name)}, {"queueNum", q.prefix}, {"beginNo", "1"}});
     // A morning's tickets: the first of each queue already called, the others waiting for a few minutes.
     const int persons[] = {2, 1, 2, 3, 4, 3, 6, 8};
     const int queueOf[] = {0, 0, 0, 1, 1, 1, 2, 2};

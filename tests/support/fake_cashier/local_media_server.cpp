@@ -267,10 +267,10 @@ void LocalMediaServer::onConnection()
             }
             QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonOf(status) + "\r\n";
             head += "Content-Type: " + type + "\r\nContent-Length: " + QByteArray::number(body.size())
-                    + "\r\nAccept-Ranges: bytes\r\nConnection: close\r\n";
+                + "\r\nAccept-Ranges: bytes\r\nConnection: close\r\n";
             if (status == 206)
                 head += "Content-Range: bytes " + QByteArray::number(first) + '-'
-                        + QByteArray::number(first + body.size() - 1) + '/' + QByteArray::number(total) + "\r\n";
+                    + QByteArray::number(first + body.size() - 1) + '/' + QByteArray::number(total) + "\r\n";
             else if (status == 416)
                 head += "Content-Range: bytes */" + QByteArray::number(total) + "\r\n";
             socket->setProperty("answered", true);

@@ -66,8 +66,8 @@ std::optional<DnsMessage> MdnsResponder::answerTo(const DnsMessage &query) const
     answer.flags = 0x8400; // a response, authoritative
     for (const DnsQuestion &q : query.questions) {
         for (const DnsRecord &r : all) {
-            const bool typeMatches = q.type == r.type || q.type == 255
-                || (q.type == dnstype::a && r.type == dnstype::aaaa);
+            const bool typeMatches =
+                q.type == r.type || q.type == 255 || (q.type == dnstype::a && r.type == dnstype::aaaa);
             if (typeMatches && r.name.compare(q.name, Qt::CaseInsensitive) == 0)
                 answer.answers.append(r);
         }
@@ -76,7 +76,8 @@ std::optional<DnsMessage> MdnsResponder::answerTo(const DnsMessage &query) const
         return std::nullopt;
     // A browse answer carries what a browser asks next.
     for (const DnsRecord &r : all)
-        if (!std::any_of(answer.answers.begin(), answer.answers.end(), [&r](const DnsRecord &x) { return x.sameData(r); }))
+        if (!std::any_of(answer.answers.begin(), answer.answers.end(),
+                         [&r](const DnsRecord &x) { return x.sameData(r); }))
             answer.additionals.append(r);
     return answer;
 }

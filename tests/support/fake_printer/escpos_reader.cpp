@@ -61,7 +61,7 @@ std::pair<int, int> inkColumns(const QImage &image)
                 last = x;
                 break;
             }
-    return { first, last };
+    return {first, last};
 }
 
 namespace {

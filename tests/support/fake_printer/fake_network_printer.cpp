@@ -53,7 +53,7 @@ void FakeNetworkPrinter::onNewConnection()
 {
     while (QTcpSocket *socket = m_server.nextPendingConnection()) {
         const int index = int(m_connections.size());
-        m_connections.append(Connection {});
+        m_connections.append(Connection{});
         m_scanned.append(0);
         m_sockets.append(socket);
         socket->setParent(this);

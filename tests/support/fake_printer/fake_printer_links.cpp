@@ -26,10 +26,10 @@ QCoro::Task<void> FakeWirelessLink::send(QString address, QByteArray bytes, qint
     if (outcome == Outcome::refuse)
         throw merrow::PrinterIoError("fake link refused");
     if (outcome == Outcome::hang)
-        co_await Forever { m_hung };
+        co_await Forever{m_hung};
     if (outcome == Outcome::hold)
-        co_await Forever { m_held };
-    sent.append({ address, bytes });
+        co_await Forever{m_held};
+    sent.append({address, bytes});
 }
 
 void FakeWirelessLink::releaseHeld()
@@ -59,7 +59,7 @@ QCoro::Task<void> FakeSpooler::printRaw(QString name, QByteArray bytes)
 {
     if (printFails || !printers.contains(name))
         throw std::runtime_error("no such printer queue");
-    jobs.append({ name, bytes });
+    jobs.append({name, bytes});
     co_return;
 }
 

@@ -188,7 +188,7 @@ QString lineDiff(const QStringList &expected, const QStringList &actual)
         for (qsizetype i = n - 1; i >= 0; --i) {
             for (qsizetype j = m - 1; j >= 0; --j) {
                 lcs[i][j] = expected.at(head + i) == actual.at(head + j) ? lcs[i + 1][j + 1] + 1
-                                                                          : std::max(lcs[i + 1][j], lcs[i][j + 1]);
+                                                                         : std::max(lcs[i + 1][j], lcs[i][j + 1]);
             }
         }
         qsizetype i = 0;

@@ -43,7 +43,7 @@ inline constexpr const char *updateGoldenVariable = "KDS_UPDATE_GOLDEN";
 
 } // namespace kdstest
 
-#define KDS_VERIFY_GOLDEN(name, actual)                                                                               \
+#define KDS_VERIFY_GOLDEN(name, actual)                                                                                \
     do {                                                                                                               \
         const ::kdstest::GoldenResult kdsGolden_ =                                                                     \
             ::kdstest::compareWithGolden(::kdstest::goldenPath(KDS_TEST_SOURCE_DIR, name), actual);                    \

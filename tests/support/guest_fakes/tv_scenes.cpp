@@ -17,7 +17,8 @@ kds::QueueDetail ticket(const QString &queueId, const QString &no, int persons, 
     t.queueId = queueId;
     t.queueNo = no;
     t.personNum = QString::number(persons);
-    t.createdTime = QDateTime(QDate(2026, 12, 15), QTime(12, 0)).addSecs(-60 * minutesAgo).toString(u"yyyy-MM-dd HH:mm:ss"_s);
+    t.createdTime =
+        QDateTime(QDate(2026, 12, 15), QTime(12, 0)).addSecs(-60 * minutesAgo).toString(u"yyyy-MM-dd HH:mm:ss"_s);
     return t;
 }
 
@@ -53,8 +54,8 @@ void showTvBoard(ShellRig &rig, int queueCount)
         queue.queueName = names[q % 7];
         const QChar prefix = QChar(u'A' + q);
         for (int n = 0; n < 3 + q % 3; ++n)
-            queue.queueDetailList.append(ticket(*queue.id, u"%1%2"_s.arg(prefix).arg(20 + n, 3, 10, QChar(u'0')),
-                                                1 + (n + q) % 6, 14 - 3 * n));
+            queue.queueDetailList.append(
+                ticket(*queue.id, u"%1%2"_s.arg(prefix).arg(20 + n, 3, 10, QChar(u'0')), 1 + (n + q) % 6, 14 - 3 * n));
         if (pages.isEmpty() || pages.last().size() == 6)
             pages.append(QList<kds::QueueOrder>());
         pages.last().append(queue);

@@ -10,16 +10,14 @@
 namespace kdstest {
 
 // The result of a task, waiting in an event loop when it has not finished.
-template<typename T>
-T run(QCoro::Task<T> task)
+template <typename T> T run(QCoro::Task<T> task)
 {
     return QCoro::waitFor(std::move(task));
 }
 
 // The message of a task's failure, empty when it succeeded. The task is awaited inside a catching
 // coroutine: QCoro::waitFor never returns for a task that throws.
-template<typename T>
-QString failureOf(QCoro::Task<T> task)
+template <typename T> QString failureOf(QCoro::Task<T> task)
 {
     QString message;
     auto probe = [&]() -> QCoro::Task<void> {
@@ -42,8 +40,7 @@ public:
         , m_path(std::move(path))
         , m_delayMs(delayMs)
         , m_fail(fail)
-    {
-    }
+    { }
     QCoro::Task<QString> logDirPath() override { return answer(); }
     QCoro::Task<QString> basePath() override { return answer(); }
     int calls = 0;

@@ -36,7 +36,8 @@ const QList<ShellScene> &diskAlertScenes()
          [](ShellRig &rig, ShellStage &) { showAlertOverLogin(rig, {diskOf(u"C:"_s, 237.9, 3.2, true, true)}); }},
         {u"disk_alert_many"_s,
          [](ShellRig &rig, ShellStage &) {
-             QList<merrow::DiskInfo> disks{diskOf(u"C:"_s, 237.9, 3.2, true), diskOf(u"D:"_s, 931.5, 12.4, false, true)};
+             QList<merrow::DiskInfo> disks{diskOf(u"C:"_s, 237.9, 3.2, true),
+                                           diskOf(u"D:"_s, 931.5, 12.4, false, true)};
              for (const QChar letter : u"EFGHIJ"_s)
                  disks.append(diskOf(QString(letter) + u":"_s, 465.8, 9.6 + letter.unicode() % 7));
              showAlertOverLogin(rig, disks);

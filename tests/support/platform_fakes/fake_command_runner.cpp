@@ -7,8 +7,7 @@ namespace kdstest {
 
 FakeCommandRunner::FakeCommandRunner(merrow::Clock &clock)
     : m_clock(clock)
-{
-}
+{ }
 
 void FakeCommandRunner::answer(const QString &program, const QString &fragment, const QString &output, int exitCode)
 {

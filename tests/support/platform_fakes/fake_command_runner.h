@@ -26,8 +26,8 @@ public:
         QString argumentFragment;
         int exitCode = 0;
         QString output;
-        qint64 delayMs = 0;    // answers after this much clock time
-        bool never = false;    // never answers
+        qint64 delayMs = 0; // answers after this much clock time
+        bool never = false; // never answers
         bool notStarted = false;
     };
 

@@ -13,7 +13,8 @@ namespace kdstest {
 class FakeDeviceEnvironment final : public merrow::DeviceEnvironment
 {
 public:
-    explicit FakeDeviceEnvironment(ManualClock &clock, merrow::DevicePlatform platform = merrow::DevicePlatform::windows);
+    explicit FakeDeviceEnvironment(ManualClock &clock,
+                                   merrow::DevicePlatform platform = merrow::DevicePlatform::windows);
 
     merrow::DevicePlatform platformKind;
     FakeCommandRunner commands;

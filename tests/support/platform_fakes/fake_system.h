@@ -9,16 +9,15 @@
 #include <QHash>
 #include <QList>
 #include <QSet>
-#include <QTest>
 #include <QStringList>
+#include <QTest>
 #include <stdexcept>
 
 namespace kdstest {
 
 // Runs the event loop until the task has finished (virtual time stands still); an exception of the
 // task reaches the caller.
-template<typename T>
-T awaitTask(QCoro::Task<T> task)
+template <typename T> T awaitTask(QCoro::Task<T> task)
 {
     std::optional<T> value;
     std::exception_ptr error;
@@ -37,8 +36,7 @@ T awaitTask(QCoro::Task<T> task)
 
 // Runs a task to its end, moving the manual clock forward in steps while it waits; between steps real
 // time passes too, so that sockets and processes can answer.
-template<typename T>
-T finishTask(ManualClock &clock, QCoro::Task<T> task, qint64 maxMs = 120000, qint64 stepMs = 250)
+template <typename T> T finishTask(ManualClock &clock, QCoro::Task<T> task, qint64 maxMs = 120000, qint64 stepMs = 250)
 {
     for (qint64 spent = 0; !task.isReady() && spent < maxMs; spent += stepMs) {
         QTest::qWait(2);

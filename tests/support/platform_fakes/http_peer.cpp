@@ -64,9 +64,9 @@ QList<HttpPeer::Request> HttpPeer::requestsTo(const QString &path) const
 bool HttpPeer::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
 {
     static const QHash<QHttpServerRequest::Method, QByteArray> verbs = {
-        {QHttpServerRequest::Method::Get, "GET"},       {QHttpServerRequest::Method::Post, "POST"},
-        {QHttpServerRequest::Method::Put, "PUT"},       {QHttpServerRequest::Method::Delete, "DELETE"},
-        {QHttpServerRequest::Method::Patch, "PATCH"},   {QHttpServerRequest::Method::Head, "HEAD"},
+        {QHttpServerRequest::Method::Get, "GET"},        {QHttpServerRequest::Method::Post, "POST"},
+        {QHttpServerRequest::Method::Put, "PUT"},        {QHttpServerRequest::Method::Delete, "DELETE"},
+        {QHttpServerRequest::Method::Patch, "PATCH"},    {QHttpServerRequest::Method::Head, "HEAD"},
         {QHttpServerRequest::Method::Options, "OPTIONS"}};
     Request recorded;
     recorded.method = verbs.value(request.method(), "OTHER");
@@ -111,8 +111,6 @@ bool HttpPeer::handleRequest(const QHttpServerRequest &request, QTcpSocket *sock
     return true;
 }
 
-void HttpPeer::missingHandler(const QHttpServerRequest &, QTcpSocket *)
-{
-}
+void HttpPeer::missingHandler(const QHttpServerRequest &, QTcpSocket *) { }
 
 } // namespace kdstest

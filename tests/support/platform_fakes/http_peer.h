@@ -38,8 +38,8 @@ public:
         int status = 200;
         QByteArray body;
         QByteArray contentType = "application/json";
-        bool hang = false;            // keep the connection open without answering
-        bool withoutLength = false;   // no Content-Length: the body ends when the connection closes
+        bool hang = false; // keep the connection open without answering
+        bool withoutLength = false; // no Content-Length: the body ends when the connection closes
         QList<QPair<QByteArray, QByteArray>> extraHeaders;
     };
     using Handler = std::function<Reply(const Request &)>;

@@ -1,7 +1,7 @@
-#include "fake_cashier/fake_restaurant.h"
 #include "engine/orders/kds_line_writes.h"
-#include "features/board/kds_normal_board_controller.h"
 #include "engine/orders/kds_shopping_service.h"
+#include "fake_cashier/fake_restaurant.h"
+#include "features/board/kds_normal_board_controller.h"
 #include "shell_fakes/shell_stage.h"
 
 #include <QTest>

@@ -62,8 +62,7 @@ const QList<ShellScene> &loginScenes()
              login->setAddress(u"192.168.1.10"_s);
              login->connectToServer();
          }},
-        {u"login_exit_confirm"_s,
-         [](ShellRig &rig, ShellStage &) { openLogin(rig, S::disconnected)->exitProgram(); }},
+        {u"login_exit_confirm"_s, [](ShellRig &rig, ShellStage &) { openLogin(rig, S::disconnected)->exitProgram(); }},
     };
     return scenes;
 }

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "records/kds_database.h"
-#include "records/kds_schema_provider.h"
 #include "manual_clock.h"
 #include "merrow/core/toolkit_bridge.h"
 #include "merrow/database/multi_database_manager.h"
 #include "merrow_core/coro_test_helpers.h"
 #include "merrow_core/toolkit_sandbox.h"
+#include "records/kds_database.h"
+#include "records/kds_schema_provider.h"
 
 #include <QStringList>
 #include <memory>
@@ -41,8 +41,7 @@ class CountingAdapter final : public merrow::DatabaseAdapter
 public:
     explicit CountingAdapter(std::shared_ptr<merrow::DatabaseAdapter> inner)
         : m_inner(std::move(inner))
-    {
-    }
+    { }
     QCoro::Task<void> open() override { return m_inner->open(); }
     QCoro::Task<merrow::SqlRows> query(merrow::SqlText table, merrow::QueryOptions options = {}) override
     {
@@ -122,11 +121,11 @@ inline QStringList namesOf(merrow::DatabaseAdapter &adapter, merrow::SqlText typ
 
 } // namespace kdstest
 
-#include "records/kds_config_codec.h"
 #include "engine/config/kds_config_notifier.h"
 #include "merrow/device/device_info_service.h"
 #include "merrow/platform/preferences_store.h"
 #include "platform_fakes/fake_system.h"
+#include "records/kds_config_codec.h"
 
 namespace kdstest {
 
@@ -148,8 +147,7 @@ struct ShellConfig
 {
     explicit ShellConfig(merrow::Clock &clock)
         : clock(clock)
-    {
-    }
+    { }
 
     std::unique_ptr<kds::KdsConfigNotifier> start(kds::KdsConfigNotifier::DisplayScopeLoad load = {})
     {

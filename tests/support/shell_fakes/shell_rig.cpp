@@ -52,8 +52,7 @@ ShellRig::ShellRig(std::function<void(kds::ScreenRegistry &)> registerFirst)
     , dialogs(assembly.dialogs())
     , router(&assembly.router())
     , theme(assembly.theme())
-{
-}
+{ }
 
 ShellRig::~ShellRig()
 {

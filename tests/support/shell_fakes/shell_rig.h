@@ -1,24 +1,24 @@
 #pragma once
 
+#include "audio_fakes/fake_tts_engine.h"
 #include "composition/app_container.h"
-#include "core/router/router.h"
 #include "composition/shell_assembly.h"
+#include "core/l10n/kds_texts.h"
+#include "core/router/router.h"
 #include "core/theme/app_theme.h"
 #include "core/ui/dialog_service.h"
 #include "engine/config/kds_config_notifier.h"
-#include "engine/session/kds_connection_notifier.h"
 #include "engine/orders/kds_state_notifier.h"
-#include "features/shared/drawer/app_drawer_controller.h"
+#include "engine/session/kds_connection_notifier.h"
 #include "engine/session/kds_init_notifier.h"
-#include "core/l10n/kds_texts.h"
-#include "audio_fakes/fake_tts_engine.h"
+#include "features/shared/drawer/app_drawer_controller.h"
+#include "link/web_socket_manager.h"
 #include "log_capture.h"
 #include "manual_clock.h"
 #include "mdns_fakes/fake_mdns_transport.h"
 #include "merrow/platform/preferences_store.h"
 #include "platform_fakes/fake_device_environment.h"
 #include "platform_fakes/fake_system.h"
-#include "link/web_socket_manager.h"
 
 #include <QStringList>
 #include <memory>

@@ -51,8 +51,7 @@ ShellStage::ShellStage(ShellRig &rig, QSize size)
 {
     rig.assembly.prepare(m_engine);
     QQmlComponent component(&m_engine, QUrl(u"qrc:/qt/qml/Kds/Main.qml"_s));
-    m_main.reset(
-        component.createWithInitialProperties({{u"shell"_s, QVariant::fromValue(&rig.assembly.root())}}));
+    m_main.reset(component.createWithInitialProperties({{u"shell"_s, QVariant::fromValue(&rig.assembly.root())}}));
     m_window = qobject_cast<QQuickWindow *>(m_main.get());
     if (!m_window) {
         m_error = component.errorString();
@@ -152,7 +151,8 @@ void addSceneRows(const QList<ShellScene> &scenes, const QList<QSize> &sizes)
     QTest::addColumn<QSize>("size");
     for (int i = 0; i < scenes.size(); ++i) {
         for (const QSize size : sizes)
-            QTest::newRow(qPrintable(QStringLiteral("%1@%2x%3").arg(scenes.at(i).name).arg(size.width()).arg(size.height())))
+            QTest::newRow(
+                qPrintable(QStringLiteral("%1@%2x%3").arg(scenes.at(i).name).arg(size.width()).arg(size.height())))
                 << i << size;
     }
 }

@@ -1,15 +1,15 @@
 #include "features/shared/board/kds_board_actions.h"
 
-#include "core/router/screen_tools.h"
-#include "core/ui/dialog_service.h"
-#include "engine/orders/kds_engine_text.h"
-#include "engine/orders/kds_line_texts.h"
-#include "features/shared/notices/kds_failure_notifier.h"
-#include "engine/config/kds_config_notifier.h"
-#include "engine/orders/kds_shopping_service.h"
-#include "features/shared/board/kds_board_dialogs.h"
 #include "core/l10n/kds_localizations.h"
 #include "core/l10n/kds_texts.h"
+#include "core/router/screen_tools.h"
+#include "core/ui/dialog_service.h"
+#include "engine/config/kds_config_notifier.h"
+#include "engine/orders/kds_engine_text.h"
+#include "engine/orders/kds_line_texts.h"
+#include "engine/orders/kds_shopping_service.h"
+#include "features/shared/board/kds_board_dialogs.h"
+#include "features/shared/notices/kds_failure_notifier.h"
 #include "merrow/utils/format_quantity.h"
 
 using namespace Qt::StringLiterals;
@@ -27,9 +27,12 @@ QString boardQtyLog(double v)
 QString boardStepLabel(KdsWriteStep step)
 {
     switch (step) {
-    case KdsWriteStep::serveFromMaking: return u"制作→出品"_s;
-    case KdsWriteStep::startMaking: return u"排队→制作"_s;
-    case KdsWriteStep::serve: break;
+    case KdsWriteStep::serveFromMaking:
+        return u"制作→出品"_s;
+    case KdsWriteStep::startMaking:
+        return u"排队→制作"_s;
+    case KdsWriteStep::serve:
+        break;
     }
     return u"普通出品"_s;
 }
@@ -41,13 +44,11 @@ const QUrl KdsBoardActions::retreatDialog = qmlModuleSource(u"features/shared/bo
 
 KdsBoardActions::KdsBoardActions(Deps deps)
     : m(deps)
-{
-}
+{ }
 
 void KdsBoardActions::notifyFailure(const std::optional<KdsWsMessage> &reply, const std::optional<QString> &error,
                                     const QString &action, const std::optional<SalesDetail> &item,
-                                    const std::optional<QString> &scope, std::optional<double> qty,
-                                    const QString &unit)
+                                    const std::optional<QString> &scope, std::optional<double> qty, const QString &unit)
 {
     // A dropped request (no reply) and a success show nothing.
     if (!error && (!reply || reply->success))
@@ -155,10 +156,9 @@ QCoro::Task<void> KdsBoardActions::allOut(QList<SalesDetail> lines, int makeStat
     const KdsLocalizations &t = m.texts.current();
     const KdsWriteStep step = kdsCardStep(m.config.state(), makeStatus);
     const QString word = t.text(kdsWriteStands(step) ? tk::kds_action_make : tk::kds_action_out);
-    const bool yes = co_await m.dialogs.confirm(t.text(tk::confirm_batch_all_out),
-                                                t.format(tk::kds_confirm_all_dishes, word, qint64(lines.size())),
-                                                t.text(tk::cancel), t.text(tk::confirm), DialogButtonStyle::text,
-                                                u"批量全出确认弹窗"_s);
+    const bool yes = co_await m.dialogs.confirm(
+        t.text(tk::confirm_batch_all_out), t.format(tk::kds_confirm_all_dishes, word, qint64(lines.size())),
+        t.text(tk::cancel), t.text(tk::confirm), DialogButtonStyle::text, u"批量全出确认弹窗"_s);
     if (!yes)
         co_return;
     const QString scope = kdsSubjectOf(lines.first());
@@ -171,9 +171,9 @@ QCoro::Task<void> KdsBoardActions::cancelTable(SalesTable table)
     const KdsLocalizations &t = m.texts.current();
     const QString name = table.salesDetailList.isEmpty() ? table.salesId.value_or(QString())
                                                          : m.engine.getTableName(*table.salesDetailList.first(), t);
-    const bool yes = co_await m.dialogs.confirm(t.text(tk::confirm_clear_table), t.format(tk::clear_table_content, name),
-                                                t.text(tk::cancel), t.text(tk::kds_confirm_clear_table),
-                                                DialogButtonStyle::danger, u"撤台确认弹窗"_s);
+    const bool yes = co_await m.dialogs.confirm(
+        t.text(tk::confirm_clear_table), t.format(tk::clear_table_content, name), t.text(tk::cancel),
+        t.text(tk::kds_confirm_clear_table), DialogButtonStyle::danger, u"撤台确认弹窗"_s);
     if (!yes)
         co_return;
     const KdsWsMessage reply = co_await m.engine.cancelTable(table.salesId.value_or(QString()));
@@ -193,7 +193,8 @@ bool KdsBoardActions::hasRetreatPermission()
 QCoro::Task<std::optional<std::pair<double, QString>>> KdsBoardActions::askRetreat(SalesDetail line, bool showQuantity,
                                                                                    QString kind)
 {
-    auto controller = makeDialogController<KdsRetreatDialogController>(m.texts.current(), m.dialogs, line, showQuantity);
+    auto controller =
+        makeDialogController<KdsRetreatDialogController>(m.texts.current(), m.dialogs, line, showQuantity);
     DialogOptions options;
     options.kind = kind;
     options.title = m.texts.current().text(tk::retreat_title);
@@ -227,8 +228,8 @@ QCoro::Task<void> KdsBoardActions::itemRetreat(SalesDetail line, QString kind)
         reportFailure(kdsActionLabel(u"退菜(明细)"_s, line, qty), t.text(tk::operation_failed), reply);
         co_return;
     }
-    m.dialogs.showNotice(Notice{t.format(tk::retreat_item_summary, line.itemName.value_or(QString()),
-                                         merrow::formatQuantity(qty))});
+    m.dialogs.showNotice(
+        Notice{t.format(tk::retreat_item_summary, line.itemName.value_or(QString()), merrow::formatQuantity(qty))});
 }
 
 QCoro::Task<void> KdsBoardActions::orderRetreat(Salesh order, QList<SalesDetail> lines)
@@ -315,10 +316,9 @@ QCoro::Task<bool> KdsBoardActions::resumeStand(SalesDetail line, std::optional<d
     if (m.config.state().isProducts)
         co_return false;
     const KdsLocalizations &t = m.texts.current();
-    const bool yes = co_await m.dialogs.confirm(t.text(tk::kds_resume_stand),
-                                                t.format(tk::kds_resume_stand_confirm, line.itemName.value_or(QString())),
-                                                t.text(tk::cancel), t.text(tk::confirm), DialogButtonStyle::text,
-                                                u"制作转排队确认弹窗"_s);
+    const bool yes = co_await m.dialogs.confirm(
+        t.text(tk::kds_resume_stand), t.format(tk::kds_resume_stand_confirm, line.itemName.value_or(QString())),
+        t.text(tk::cancel), t.text(tk::confirm), DialogButtonStyle::text, u"制作转排队确认弹窗"_s);
     if (!yes)
         co_return false;
     std::optional<KdsWsMessage> reply;

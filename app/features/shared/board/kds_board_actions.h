@@ -2,10 +2,10 @@
 
 #include "core/app_export.h"
 #include "engine/orders/kds_line_writes.h"
+#include "link/kds_ws_message.h"
 #include "records/sales_detail.h"
 #include "records/sales_table.h"
 #include "records/salesh.h"
-#include "link/kds_ws_message.h"
 
 #include <QList>
 #include <QUrl>
@@ -80,7 +80,7 @@ private:
     [[nodiscard]] QCoro::Task<void> retreatBatch(QList<SalesDetail> lines, QString scope, QString reason);
     // Opens the return dialog; the reason and quantity when confirmed.
     [[nodiscard]] QCoro::Task<std::optional<std::pair<double, QString>>> askRetreat(SalesDetail line, bool showQuantity,
-                                                                                   QString kind);
+                                                                                    QString kind);
     bool hasRetreatPermission();
     void notifyFailure(const std::optional<KdsWsMessage> &reply, const std::optional<QString> &error,
                        const QString &action, const std::optional<SalesDetail> &item,

@@ -1,8 +1,8 @@
 #include "features/shared/board/kds_board_dialogs.h"
 
+#include "core/l10n/kds_localizations.h"
 #include "core/log/log.h"
 #include "engine/orders/kds_line_texts.h"
-#include "core/l10n/kds_localizations.h"
 #include "merrow/utils/format_quantity.h"
 
 #include <cmath>
@@ -30,8 +30,7 @@ KdsQuantityDialogController::KdsQuantityDialogController(const KdsLocalizations 
     , m_confirm(texts.text(tk::confirm))
     , m_max(maximum)
     , m_value(maximum)
-{
-}
+{ }
 
 QString KdsQuantityDialogController::valueText() const
 {
@@ -72,8 +71,8 @@ KdsRetreatDialogController::KdsRetreatDialogController(const KdsLocalizations &t
     , m_dialogs(dialogs)
     , m_line(line)
     , m_showQuantity(showQuantity)
-    , m_labels{texts.text(tk::retreat_title),   texts.text(tk::retreat_quantity), texts.text(tk::retreat_reason),
-               texts.text(tk::retreat_reason_hint), texts.text(tk::cancel),     texts.text(tk::retreat_confirm)}
+    , m_labels{texts.text(tk::retreat_title),       texts.text(tk::retreat_quantity), texts.text(tk::retreat_reason),
+               texts.text(tk::retreat_reason_hint), texts.text(tk::cancel),           texts.text(tk::retreat_confirm)}
 {
     // A weighed line may be partly returned: it starts at what is returnable when that is below 1.
     if (dialogIsWeighed(line) && returnable() > 0 && returnable() < 1)
@@ -95,8 +94,8 @@ double KdsRetreatDialogController::returnable() const
 QString KdsRetreatDialogController::availableText() const
 {
     const double r = returnable();
-    return m_texts.format(tk::retreat_available, dialogIsWeighed(m_line) ? merrow::formatQuantity(r)
-                                                                   : QString::number(qint64(r)));
+    return m_texts.format(tk::retreat_available,
+                          dialogIsWeighed(m_line) ? merrow::formatQuantity(r) : QString::number(qint64(r)));
 }
 
 QString KdsRetreatDialogController::valueText() const
@@ -110,7 +109,8 @@ QVariantList KdsRetreatDialogController::reasons() const
     const bool other = otherChosen();
     for (const QString &r : kdsRetreatReasons()) {
         const bool chosen = r == kOtherReason ? other : (!other && r == m_reason);
-        out.append(QVariantMap{{u"reason"_s, r}, {u"label"_s, kdsRetreatReasonLabel(m_texts, r)}, {u"chosen"_s, chosen}});
+        out.append(
+            QVariantMap{{u"reason"_s, r}, {u"label"_s, kdsRetreatReasonLabel(m_texts, r)}, {u"chosen"_s, chosen}});
     }
     return out;
 }

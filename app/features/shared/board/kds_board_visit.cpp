@@ -1,9 +1,9 @@
 #include "features/shared/board/kds_board_visit.h"
 
 #include "core/log/log.h"
-#include "features/shared/cards/kds_grid_shape.h"
-#include "engine/session/kds_connection_notifier.h"
 #include "engine/orders/kds_shopping_service.h"
+#include "engine/session/kds_connection_notifier.h"
+#include "features/shared/cards/kds_grid_shape.h"
 
 #include <QGuiApplication>
 #include <QScreen>

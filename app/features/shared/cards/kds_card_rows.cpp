@@ -1,7 +1,7 @@
 #include "features/shared/cards/kds_card_rows.h"
 
-#include "engine/orders/kds_line_texts.h"
 #include "core/l10n/kds_localizations.h"
+#include "engine/orders/kds_line_texts.h"
 #include "merrow/utils/format_quantity.h"
 
 #include <algorithm>
@@ -33,7 +33,6 @@ QString cardQtyText(double qty)
 {
     return u"x"_s + merrow::formatQuantity(qty);
 }
-
 
 // The lines' own status, gathered for a card header.
 struct CardStatusSummary
@@ -105,9 +104,9 @@ KdsDetailRowView cardDetailRow(const KdsCardContext &ctx, const SalesDetail &lin
             row.buttons.append({u"itemRetreat"_s, ctx.texts.text(tk::retreat_short), kRed});
     }
 
-    row.qty = q.fullyOut      ? KdsTagView{cardQtyText(line.salesQty), RowPalette::green100(), RowPalette::green800()}
-        : q.fullyMaking ? KdsTagView{cardQtyText(line.salesQty), RowPalette::blue100(), RowPalette::blue800()}
-                        : KdsTagView{cardQtyText(line.salesQty), RowPalette::orange100(), RowPalette::orange800()};
+    row.qty = q.fullyOut ? KdsTagView{cardQtyText(line.salesQty), RowPalette::green100(), RowPalette::green800()}
+        : q.fullyMaking  ? KdsTagView{cardQtyText(line.salesQty), RowPalette::blue100(), RowPalette::blue800()}
+                         : KdsTagView{cardQtyText(line.salesQty), RowPalette::orange100(), RowPalette::orange800()};
     row.qtyFontSize = double(c.effectiveQtyFz());
     if (withRemark && !c.noRemark && line.remark && !line.remark->isEmpty())
         row.remarkText = ctx.texts.format(tk::remark_prefix, *line.remark);
@@ -141,8 +140,8 @@ qint64 cardMaxLineLevel(const QList<KdsLine> &lines)
 
 // What order and table cards share: header time, count badge, rows and footer.
 void cardFillGroup(KdsGroupCardView &v, const KdsCardContext &ctx, const QList<KdsLine> &lines,
-               const std::optional<QString> &createdTime, double outNum, double productionNum,
-               const KdsGroupCardOptions &options, bool withRemark)
+                   const std::optional<QString> &createdTime, double outNum, double productionNum,
+                   const KdsGroupCardOptions &options, bool withRemark)
 {
     const KdsConfig &c = ctx.config;
     v.selected = options.selected;
@@ -328,7 +327,8 @@ QString kdsOrderDisplayTitle(const KdsConfig &config, const KdsLocalizations &te
         const QString &value;
         MessageKey<1> suffix;
     };
-    const Candidate t{table, tk::title_suffix_table}, m{meal, tk::title_suffix_meal}, s{serial, tk::title_suffix_serial};
+    const Candidate t{table, tk::title_suffix_table}, m{meal, tk::title_suffix_meal},
+        s{serial, tk::title_suffix_serial};
     const std::array<Candidate, 3> order3 = config.priority == PriorityMode::mealNo ? std::array{m, t, s}
         : config.priority == PriorityMode::serial                                   ? std::array{s, t, m}
                                                                                     : std::array{t, m, s};

@@ -16,7 +16,7 @@ struct KDS_APP_EXPORT KdsCardContext
     const KdsConfig &config;
     const KdsLocalizations &texts;
     bool makeMode = false; // the board's dual flow
-    int stage = 0;         // 0 queue, 1 making
+    int stage = 0; // 0 queue, 1 making
     qint64 nowMs = 0;
     bool canResumeStand = false; // the board offers "back to queue" (dual flow, making tab)
 };
@@ -48,15 +48,15 @@ struct KDS_APP_EXPORT KdsDishCardView
     std::optional<KdsTagView> channel;
     QString qtyText;
     double qtyFontSize = 0;
-    QString attrText;   // "口味: …" or ""
+    QString attrText; // "口味: …" or ""
     QString remarkText; // "备注: …" or ""
-    QString addText;    // "加料: …" or ""
+    QString addText; // "加料: …" or ""
     double extraFontSize = 0;
     QString timeText; // "" when there is none
     bool hasTime = false;
     QColor timeColor;
     QList<KdsButtonView> buttons; // crossout, crossoutStend, crossoutMake, retreat, resumeStand
-    QString tapAction;            // crossout, crossoutStend or crossoutMake
+    QString tapAction; // crossout, crossoutStend or crossoutMake
     bool operator==(const KdsDishCardView &) const = default;
 };
 
@@ -107,9 +107,9 @@ struct KDS_APP_EXPORT KdsGroupCardView
     QColor timeColor;
     double timeFontSize = 0;
     std::optional<KdsTagView> countBadge; // compact mode
-    std::optional<KdsTagView> areaChip;   // compact table cards with an area
-    QList<KdsDetailRowView> rows;         // full mode
-    QString emptyText;                    // "暂无菜品" when full mode has no rows
+    std::optional<KdsTagView> areaChip; // compact table cards with an area
+    QList<KdsDetailRowView> rows; // full mode
+    QString emptyText; // "暂无菜品" when full mode has no rows
     QList<KdsTagView> channels;
     KdsFooterView footer;
     bool operator==(const KdsGroupCardView &) const = default;
@@ -125,7 +125,8 @@ struct KDS_APP_EXPORT KdsGroupCardOptions
 KDS_APP_EXPORT qint64 kdsOrderCardLevel(const KdsCardContext &ctx, const Salesh &order, const QList<KdsLine> &lines);
 KDS_APP_EXPORT qint64 kdsTableCardLevel(const KdsCardContext &ctx, const SalesTable &table);
 // The order card's title by PRIORITY: table, meal number or serial number with its suffix.
-KDS_APP_EXPORT QString kdsOrderDisplayTitle(const KdsConfig &config, const KdsLocalizations &texts, const Salesh &order);
+KDS_APP_EXPORT QString kdsOrderDisplayTitle(const KdsConfig &config, const KdsLocalizations &texts,
+                                            const Salesh &order);
 KDS_APP_EXPORT KdsGroupCardView kdsOrderCard(const KdsCardContext &ctx, const Salesh &order,
                                              const QList<KdsLine> &lines, const KdsGroupCardOptions &options = {});
 KDS_APP_EXPORT KdsGroupCardView kdsTableCard(const KdsCardContext &ctx, const SalesTable &table,

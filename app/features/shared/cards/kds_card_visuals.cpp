@@ -1,7 +1,7 @@
 #include "features/shared/cards/kds_card_visuals.h"
 
-#include "engine/orders/kds_enrichment.h"
 #include "core/l10n/kds_localizations.h"
+#include "engine/orders/kds_enrichment.h"
 #include "merrow/utils/format_quantity.h"
 
 #include <QDateTime>
@@ -15,7 +15,9 @@ QColor kdsTimeoutColor(const KdsConfig &config, qint64 level)
 {
     if (level <= 0)
         return RowPalette::grey500();
-    const qint64 value = level == 1 ? config.timeoutColorL1 : level == 2 ? config.timeoutColorL2 : config.timeoutColorL3;
+    const qint64 value = level == 1 ? config.timeoutColorL1
+        : level == 2                ? config.timeoutColorL2
+                                    : config.timeoutColorL3;
     return argbColor(value);
 }
 
@@ -87,8 +89,8 @@ KdsWaitBadgeView kdsWaitBadge(const KdsConfig &config, const KdsLocalizations &t
     v.visible = !config.noDetailTime && minutes > 0;
     if (v.visible)
         v.text = texts.format(tk::kds_wait_minutes, minutes);
-    v.color = line.outTimeFlag >= 1 ? kdsTimeoutColor(config, line.outTimeFlag)
-                                    : RowPalette{config.bgBlack}.secondaryText();
+    v.color =
+        line.outTimeFlag >= 1 ? kdsTimeoutColor(config, line.outTimeFlag) : RowPalette{config.bgBlack}.secondaryText();
     return v;
 }
 
@@ -162,16 +164,33 @@ std::optional<KdsTagView> kdsChannelBadge(const std::optional<QString> &code)
         return std::nullopt;
     QColor bg = RowPalette::grey600();
     switch (*channel) {
-    case Channel::CS: bg = RowPalette::grey500(); break;
+    case Channel::CS:
+        bg = RowPalette::grey500();
+        break;
     case Channel::WX:
-    case Channel::XCX: bg = RowPalette::channelWx(); break;
-    case Channel::EL: bg = RowPalette::channelEl(); break;
-    case Channel::MT: bg = RowPalette::channelMt(); break;
-    case Channel::JD: bg = RowPalette::channelJd(); break;
-    case Channel::MB: bg = RowPalette::channelMb(); break;
-    case Channel::ALI: bg = RowPalette::channelAli(); break;
-    case Channel::SCAN: bg = RowPalette::channelScan(); break;
-    default: break;
+    case Channel::XCX:
+        bg = RowPalette::channelWx();
+        break;
+    case Channel::EL:
+        bg = RowPalette::channelEl();
+        break;
+    case Channel::MT:
+        bg = RowPalette::channelMt();
+        break;
+    case Channel::JD:
+        bg = RowPalette::channelJd();
+        break;
+    case Channel::MB:
+        bg = RowPalette::channelMb();
+        break;
+    case Channel::ALI:
+        bg = RowPalette::channelAli();
+        break;
+    case Channel::SCAN:
+        bg = RowPalette::channelScan();
+        break;
+    default:
+        break;
     }
     const QColor text = *channel == Channel::MT ? RowPalette::blackText() : RowPalette::white();
     return KdsTagView{channelInfo(*channel).badge, bg, text};

@@ -65,9 +65,9 @@ KDS_APP_EXPORT double kdsWaitBadgeDetailFontSize(qint64 base);
 // The quantity rules of a dish line.
 struct KDS_APP_EXPORT KdsLineQty
 {
-    bool fullyOut = false;    // crossoutNum >= salesQty - returnQty
+    bool fullyOut = false; // crossoutNum >= salesQty - returnQty
     bool fullyMaking = false; // productionNum >= salesQty - returnQty - crossoutNum
-    double remaining = 0;     // salesQty - returnQty - crossoutNum - productionNum
+    double remaining = 0; // salesQty - returnQty - crossoutNum - productionNum
     static KdsLineQty of(const SalesDetail &line);
 };
 
@@ -114,7 +114,7 @@ struct KDS_APP_EXPORT KdsFooterInput
 struct KDS_APP_EXPORT KdsFooterView
 {
     QList<KdsButtonView> buttons; // "primary", "retreat", "cancelTable"
-    qint64 pendingOut = 0;        // shown when above 0
+    qint64 pendingOut = 0; // shown when above 0
     qint64 pendingMake = 0;
     bool operator==(const KdsFooterView &) const = default;
 };

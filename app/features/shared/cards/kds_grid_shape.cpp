@@ -21,8 +21,8 @@ KdsGridShape kdsGridShape(double gridWidth, double gridHeight, int columns, int 
         const double h = (screen.height() - 200 - (rowCount + 1) * 8.0) / rowCount;
         out.ratio = w > 0 && h > 0 ? w / h : 1;
     }
-    const QString size = usable ? QString::number(qint64(gridWidth)) + u"x"_s + QString::number(qint64(gridHeight))
-                                : u"nullxnull"_s;
+    const QString size =
+        usable ? QString::number(qint64(gridWidth)) + u"x"_s + QString::number(qint64(gridHeight)) : u"nullxnull"_s;
     out.line = u"网格区="_s + size + u" 屏幕="_s + QString::number(screen.width()) + u"x"_s
         + QString::number(screen.height()) + u" 列×行="_s + QString::number(cols) + u"×"_s + QString::number(rowCount)
         + u" ratio="_s + QString::number(out.ratio, 'f', 3) + u" 实测可用="_s + (usable ? u"true"_s : u"false"_s);

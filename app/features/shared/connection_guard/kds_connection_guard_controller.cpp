@@ -1,12 +1,12 @@
 #include "features/shared/connection_guard/kds_connection_guard_controller.h"
 
+#include "core/l10n/kds_texts.h"
+#include "core/log/log.h"
 #include "core/router/route_paths.h"
 #include "core/router/router.h"
 #include "core/ui/dialog_service.h"
-#include "engine/session/kds_connection_notifier.h"
 #include "engine/orders/kds_state_notifier.h"
-#include "core/l10n/kds_texts.h"
-#include "core/log/log.h"
+#include "engine/session/kds_connection_notifier.h"
 
 #include <QPointer>
 
@@ -93,7 +93,8 @@ QCoro::Task<void> KdsConnectionGuardController::confirmBackToLogin()
     DialogOptions options;
     options.title = t.text(tk::conn_back_to_login);
     options.text = t.text(tk::conn_back_to_login_confirm);
-    options.buttons = {{t.text(tk::cancel), DialogButtonStyle::text}, {t.text(tk::confirm), DialogButtonStyle::filledOrange}};
+    options.buttons = {{t.text(tk::cancel), DialogButtonStyle::text},
+                       {t.text(tk::confirm), DialogButtonStyle::filledOrange}};
     const std::optional<int> answer = co_await m_tools.dialogs.open(options);
     // Only a confirmed answer, and only while the board is still shown: a cancel changes nothing.
     if (!self || answer != 1)

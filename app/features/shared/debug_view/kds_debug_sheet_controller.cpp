@@ -15,8 +15,7 @@ KdsDebugSheetController::KdsDebugSheetController(DialogService &dialogs, QString
     , m_savedNotice(std::move(savedNotice))
     , m_title(std::move(title))
     , m_sections(std::move(sections))
-{
-}
+{ }
 
 QUrl KdsDebugSheetController::component()
 {

@@ -1,9 +1,9 @@
 #include "features/shared/debug_view/kds_debug_view.h"
 
+#include "core/l10n/kds_texts.h"
 #include "core/log/app_log_queue.h"
 #include "core/ui/dialog_service.h"
 #include "features/shared/debug_view/kds_debug_sheet_controller.h"
-#include "core/l10n/kds_texts.h"
 
 #include <QLocale>
 
@@ -79,8 +79,7 @@ namespace {
 
 using Fields = QList<KdsDebugField>;
 
-template<typename T>
-void addDebugField(Fields &fields, const QString &label, const T &value)
+template <typename T> void addDebugField(Fields &fields, const QString &label, const T &value)
 {
     fields.append({label, debug_value::of(value)});
 }
@@ -152,8 +151,7 @@ QString debugCardStage(bool makeMode, int stage)
 
 KdsDebugInspector::KdsDebugInspector(Deps deps)
     : m_deps(std::move(deps))
-{
-}
+{ }
 
 void KdsDebugInspector::show(QList<KdsDebugSection> sections, const QString &title) const
 {
@@ -309,8 +307,7 @@ QString KdsDebugInspector::takeoutLabelOf(const SalesDetail &line)
     return u"堂食"_s;
 }
 
-KdsDebugView KdsDebugInspector::dishCardView(const SalesDetail &line, const KdsConfig &config, bool makeMode,
-                                             int stage)
+KdsDebugView KdsDebugInspector::dishCardView(const SalesDetail &line, const KdsConfig &config, bool makeMode, int stage)
 {
     KdsDebugSection branch{u"将执行的分支 (点卡片)"_s, {}};
     if (!makeMode)
@@ -320,7 +317,8 @@ KdsDebugView KdsDebugInspector::dishCardView(const SalesDetail &line, const KdsC
     else
         branch.add(u"阶段"_s, u"出品(制作中)"_s).add(u"方法"_s, u"onCrossoutMake"_s);
     return {debugItemTitle(line),
-            {debugSection(u"原始字段 (SalesDetail)"_s, detailFields(line)), debugSection(u"派生值"_s, detailDerived(line)),
+            {debugSection(u"原始字段 (SalesDetail)"_s, detailFields(line)),
+             debugSection(u"派生值"_s, detailDerived(line)),
              debugSection(u"上下文"_s, contextFields(config, stage, u"按菜"_s)), branch}};
 }
 
@@ -337,12 +335,13 @@ KdsDebugView KdsDebugInspector::detailRowView(const SalesDetail &line, const Kds
     KdsDebugSection branch{u"将执行的分支 (点明细行)"_s, {}};
     branch.add(u"isCrossed(全出品)"_s, crossed).add(u"isProduced(全制作)"_s, produced).add(u"分支"_s, path);
     return {debugItemTitle(line),
-            {debugSection(u"原始字段 (SalesDetail)"_s, detailFields(line)), debugSection(u"派生值"_s, detailDerived(line)),
+            {debugSection(u"原始字段 (SalesDetail)"_s, detailFields(line)),
+             debugSection(u"派生值"_s, detailDerived(line)),
              debugSection(u"上下文"_s, contextFields(config, stage, viewName)), branch}};
 }
 
-KdsDebugView KdsDebugInspector::orderCardView(const Salesh &order, const QList<KdsLine> &lines,
-                                              const KdsConfig &config, bool makeMode, int stage)
+KdsDebugView KdsDebugInspector::orderCardView(const Salesh &order, const QList<KdsLine> &lines, const KdsConfig &config,
+                                              bool makeMode, int stage)
 {
     KdsDebugSection actions{u"整单卡片操作"_s, {}};
     actions.add(u"阶段"_s, debugCardStage(makeMode, stage))

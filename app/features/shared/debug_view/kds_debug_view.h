@@ -44,8 +44,7 @@ struct KDS_APP_EXPORT KdsDebugSection
     QList<KdsDebugField> fields;
 
     // Adds a field at the end, or replaces the value of a label already present where it stands.
-    template<typename T>
-    KdsDebugSection &add(const QString &label, const T &value)
+    template <typename T> KdsDebugSection &add(const QString &label, const T &value)
     {
         return put(label, debug_value::of(value));
     }
@@ -99,8 +98,8 @@ public:
     static KdsDebugView orderCardView(const Salesh &order, const QList<KdsLine> &lines, const KdsConfig &config,
                                       bool makeMode, int stage);
     // A table card's long press (view "按桌").
-    static KdsDebugView tableCardView(const SalesTable &table, const QList<KdsLine> &lines,
-                                      const KdsConfig &config, bool makeMode, int stage);
+    static KdsDebugView tableCardView(const SalesTable &table, const QList<KdsLine> &lines, const KdsConfig &config,
+                                      bool makeMode, int stage);
     void show(const KdsDebugView &view) const { show(view.sections, view.title); }
 
     // --- texts ---

@@ -52,8 +52,7 @@ QVariantList DiskSpaceAlertController::rowList() const
 DiskSpaceAlertDialog::DiskSpaceAlertDialog(DialogService &dialogs, KdsTexts &texts)
     : m_dialogs(dialogs)
     , m_texts(texts)
-{
-}
+{ }
 
 DialogOptions DiskSpaceAlertDialog::options(const QList<merrow::DiskInfo> &disks, const KdsLocalizations &texts)
 {

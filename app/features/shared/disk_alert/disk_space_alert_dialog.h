@@ -14,7 +14,7 @@ class KdsTexts;
 // One row of the disk alert: the disk with its tags, and how full it is.
 struct KDS_APP_EXPORT DiskAlertItem
 {
-    QString title;  // "D:\ (系统盘/软件盘)"
+    QString title; // "D:\ (系统盘/软件盘)"
     QString detail; // "已用 96.0%　可用 4.0 GB / 共 100.0 GB"
 
     static DiskAlertItem of(const merrow::DiskInfo &disk);

@@ -1,11 +1,11 @@
 #include "features/shared/drawer/app_drawer_controller.h"
 
-#include "merrow/device/network_collector.h"
 #include "core/router/route_paths.h"
 #include "core/ui/dialog_service.h"
 #include "engine/config/kds_config_notifier.h"
-#include "engine/session/kds_connection_notifier.h"
 #include "engine/orders/kds_state_notifier.h"
+#include "engine/session/kds_connection_notifier.h"
+#include "merrow/device/network_collector.h"
 #include "merrow/platform/window_utils.h"
 
 #include <QPointer>
@@ -58,7 +58,8 @@ QList<AppDrawerController::Entry> AppDrawerController::entriesFor(SysModelType m
 
 AppDrawerController::AppDrawerController(ScreenTools tools, KdsConfigNotifier &config, KdsStateNotifier &state,
                                          CustomerDisplayStates displays, KdsConnectionNotifier &connection,
-                                         merrow::WindowUtils &windowUtils, merrow::NetworkCollector &network, QObject *parent)
+                                         merrow::WindowUtils &windowUtils, merrow::NetworkCollector &network,
+                                         QObject *parent)
     : QObject(parent)
     , m_tools(std::move(tools))
     , m_config(config)
@@ -249,9 +250,9 @@ QCoro::Task<void> AppDrawerController::runExit()
 {
     const KdsLocalizations &texts = m_tools.texts.current();
     merrow::WindowUtils &windowUtils = m_windowUtils;
-    const bool confirmed = co_await m_tools.dialogs.confirm(texts.text(tk::drawer_exit_app),
-                                                            texts.text(tk::exit_app_confirm), texts.text(tk::cancel),
-                                                            texts.text(tk::exit_confirm));
+    const bool confirmed =
+        co_await m_tools.dialogs.confirm(texts.text(tk::drawer_exit_app), texts.text(tk::exit_app_confirm),
+                                         texts.text(tk::cancel), texts.text(tk::exit_confirm));
     if (confirmed)
         co_await windowUtils.exitApp();
 }

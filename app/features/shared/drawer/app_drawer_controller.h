@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/app_export.h"
-#include "features/shared/guest_gate/staff_password_gate.h"
 #include "core/router/screen_tools.h"
 #include "engine/boards/customer_display_states.h"
+#include "features/shared/guest_gate/staff_password_gate.h"
 #include "records/kds_config.h"
 
 #include <QObject>
@@ -15,7 +15,7 @@
 namespace merrow {
 class NetworkCollector;
 class WindowUtils;
-}
+} // namespace merrow
 
 namespace kds {
 

@@ -1,9 +1,9 @@
 #include "features/shared/guest_gate/staff_password_gate.h"
 
+#include "core/l10n/kds_texts.h"
 #include "core/log/log.h"
 #include "core/router/screen_tools.h"
 #include "engine/config/kds_config_notifier.h"
-#include "core/l10n/kds_texts.h"
 
 #include <QUrl>
 
@@ -14,8 +14,7 @@ namespace kds {
 StaffPasswordController::StaffPasswordController(QString label, QObject *parent)
     : DialogContentController(parent)
     , m_label(std::move(label))
-{
-}
+{ }
 
 void StaffPasswordController::setPassword(const QString &password)
 {
@@ -36,14 +35,12 @@ bool StaffPasswordGate::matches(const QString &typed, const QString &stored)
     return diff == 0;
 }
 
-StaffPasswordGate::StaffPasswordGate(DialogService &dialogs, KdsTexts &texts, KdsConfigNotifier &config,
-                                     QString action)
+StaffPasswordGate::StaffPasswordGate(DialogService &dialogs, KdsTexts &texts, KdsConfigNotifier &config, QString action)
     : m_dialogs(&dialogs)
     , m_texts(&texts)
     , m_config(&config)
     , m_action(std::move(action))
-{
-}
+{ }
 
 QCoro::Task<bool> StaffPasswordGate::ask() const
 {

@@ -111,7 +111,8 @@ void KdsKeyboardLogic::setMaxValue(const QVariant &value)
 {
     bool ok = false;
     const double v = value.toDouble(&ok);
-    const std::optional<double> next = value.isValid() && !value.isNull() && ok ? std::optional<double>(v) : std::nullopt;
+    const std::optional<double> next =
+        value.isValid() && !value.isNull() && ok ? std::optional<double>(v) : std::nullopt;
     if (next == m_rules.maxValue)
         return;
     m_rules.maxValue = next;
@@ -141,7 +142,8 @@ QString KdsKeyboardLogic::placement() const
 
 void KdsKeyboardLogic::setPlacement(const QString &placement)
 {
-    const KdsKeyboardPlacement next = placement == u"auto" ? KdsKeyboardPlacement::automatic : KdsKeyboardPlacement::right;
+    const KdsKeyboardPlacement next =
+        placement == u"auto" ? KdsKeyboardPlacement::automatic : KdsKeyboardPlacement::right;
     if (next == m_placement)
         return;
     m_placement = next;

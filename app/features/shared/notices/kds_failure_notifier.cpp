@@ -1,8 +1,8 @@
 #include "features/shared/notices/kds_failure_notifier.h"
 
-#include "core/ui/dialog_service.h"
-#include "core/log/log.h"
 #include "core/l10n/kds_localizations.h"
+#include "core/log/log.h"
+#include "core/ui/dialog_service.h"
 
 using namespace Qt::StringLiterals;
 
@@ -19,7 +19,7 @@ std::optional<QString> failureNonBlank(const std::optional<QString> &text)
 }
 
 std::optional<QString> failureReasonOf(const std::optional<KdsWsMessage> &ret, const std::optional<QString> &error,
-                                const std::optional<QString> &localReason)
+                                       const std::optional<QString> &localReason)
 {
     if (auto r = failureNonBlank(localReason))
         return r;
@@ -56,8 +56,8 @@ QString brief(const std::optional<Json> &data)
 {
     if (!data || data->is_null())
         return u"(null)"_s;
-    const QString text = data->is_string() ? QString::fromStdString(data->get<std::string>())
-                                           : QString::fromStdString(data->dump());
+    const QString text =
+        data->is_string() ? QString::fromStdString(data->get<std::string>()) : QString::fromStdString(data->dump());
     if (text.size() <= 300)
         return text;
     return text.left(300) + u"…(共"_s + QString::number(text.size()) + u"字)"_s;

@@ -11,8 +11,7 @@ namespace kds {
 KdsTimeoutColorSheetController::KdsTimeoutColorSheetController(qint64 value, qint64 defaultValue)
     : m_selection(value)
     , m_default(defaultValue)
-{
-}
+{ }
 
 QUrl KdsTimeoutColorSheetController::component()
 {
@@ -64,8 +63,7 @@ KdsTimeoutColorPickerController::KdsTimeoutColorPickerController(DialogService &
     , m_value(value)
     , m_default(defaultValue)
     , m_errors(std::move(errors))
-{
-}
+{ }
 
 void KdsTimeoutColorPickerController::setValue(qint64 value)
 {

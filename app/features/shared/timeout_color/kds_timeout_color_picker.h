@@ -58,8 +58,8 @@ class KDS_APP_EXPORT KdsTimeoutColorPickerController : public QObject
     Q_PROPERTY(QColor color READ color NOTIFY valueChanged)
 
 public:
-    KdsTimeoutColorPickerController(DialogService &dialogs, qint64 value, qint64 defaultValue,
-                                    merrow::ErrorSink errors, QObject *parent = nullptr);
+    KdsTimeoutColorPickerController(DialogService &dialogs, qint64 value, qint64 defaultValue, merrow::ErrorSink errors,
+                                    QObject *parent = nullptr);
 
     qint64 value() const { return m_value; }
     qint64 defaultValue() const { return m_default; }

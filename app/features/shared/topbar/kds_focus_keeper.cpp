@@ -9,8 +9,7 @@ namespace kds {
 
 KdsFocusKeeper::KdsFocusKeeper(QObject *parent)
     : QObject(parent)
-{
-}
+{ }
 
 KdsFocusKeeper::~KdsFocusKeeper()
 {

@@ -7,8 +7,7 @@ namespace kds {
 
 KdsInputPanel::KdsInputPanel(QObject *parent)
     : QObject(parent)
-{
-}
+{ }
 
 void KdsInputPanel::show()
 {

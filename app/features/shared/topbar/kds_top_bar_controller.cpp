@@ -1,17 +1,17 @@
 #include "features/shared/topbar/kds_top_bar_controller.h"
 
+#include "core/l10n/kds_localizations.h"
 #include "core/router/route_paths.h"
 #include "core/theme/app_theme.h"
 #include "core/ui/signal_if_changed.h"
-#include "engine/config/kds_display_scope.h"
-#include "engine/audio/kds_speech_label.h"
 #include "engine/audio/kds_audio_service.h"
+#include "engine/audio/kds_speech_label.h"
 #include "engine/config/kds_config_notifier.h"
-#include "engine/session/kds_connection_notifier.h"
+#include "engine/config/kds_display_scope.h"
 #include "engine/orders/kds_shopping_service.h"
 #include "engine/orders/kds_state_notifier.h"
 #include "engine/printing/print_failure_provider.h"
-#include "core/l10n/kds_localizations.h"
+#include "engine/session/kds_connection_notifier.h"
 
 using namespace Qt::StringLiterals;
 
@@ -21,9 +21,9 @@ namespace {
 
 constexpr TakeoutFilter topBarTakeoutOrder[] = {TakeoutFilter::all, TakeoutFilter::dineIn, TakeoutFilter::takeout,
                                                 TakeoutFilter::packing};
-constexpr DishStatusFilter topBarDishStatusOrder[] = {DishStatusFilter::all,    DishStatusFilter::overdue,
+constexpr DishStatusFilter topBarDishStatusOrder[] = {DishStatusFilter::all,     DishStatusFilter::overdue,
                                                       DishStatusFilter::waiting, DishStatusFilter::called,
-                                                      DishStatusFilter::urged,  DishStatusFilter::addDish};
+                                                      DishStatusFilter::urged,   DishStatusFilter::addDish};
 // The tabs show the views in this order whatever the enumeration's order.
 constexpr DisplayItemMode topBarViewOrder[] = {DisplayItemMode::byDish, DisplayItemMode::byTable,
                                                DisplayItemMode::byOrder};
@@ -47,8 +47,7 @@ QString topBarActionName(KdsTopBarAction action)
 
 KdsTopBarController::KdsTopBarController(ScreenTools tools, KdsConfigNotifier &config, KdsStateNotifier &state,
                                          KdsShoppingService &engine, KdsAudioService &audio, PrintFailHub &printFail,
-                                         KdsConnectionNotifier &connection, KdsInputPanel *inputPanel,
-                                         QObject *parent)
+                                         KdsConnectionNotifier &connection, KdsInputPanel *inputPanel, QObject *parent)
     : QObject(parent)
     , m_tools(tools)
     , m_config(config)
@@ -63,12 +62,13 @@ KdsTopBarController::KdsTopBarController(ScreenTools tools, KdsConfigNotifier &c
     // The bar follows the board's UI slice (search, keyboard, filters, view), the session (the current
     // call) and the pages, never the orders themselves. Of the pages it shows only the dish-status
     // counts, in a list: a push or refresh changes the rest of the bar in nothing.
-    onPublish(this, [this] { publishLists(); }, KdsStateSlices{state, unsigned(KdsStateSlice::pages)});
+    onPublish(
+        this, [this] { publishLists(); }, KdsStateSlices{state, unsigned(KdsStateSlice::pages)});
     connect(this, &KdsTopBarController::changed, this, &KdsTopBarController::publishLists);
     publishLists();
     followChanges(this, &KdsTopBarController::changed, m_shown,
-                  KdsStateSlices{state, KdsStateSlice::boardUi | KdsStateSlice::session}, config, printFail,
-                  connection, tools.texts);
+                  KdsStateSlices{state, KdsStateSlice::boardUi | KdsStateSlice::session}, config, printFail, connection,
+                  tools.texts);
 }
 
 void KdsTopBarController::publishLists()
@@ -106,11 +106,11 @@ QVariantList KdsTopBarController::makeModeTabsFor(bool isStand, bool isProductio
 {
     QVariantList out;
     if (isStand)
-        out.append(QVariantMap{{u"label"_s, texts.text(tk::kds_queueing)}, {u"stage"_s, 0},
-                               {u"fill"_s, AppTheme::stageQueue()}});
+        out.append(QVariantMap{
+            {u"label"_s, texts.text(tk::kds_queueing)}, {u"stage"_s, 0}, {u"fill"_s, AppTheme::stageQueue()}});
     if (isProduction)
-        out.append(QVariantMap{{u"label"_s, texts.text(tk::status_preparing)}, {u"stage"_s, 1},
-                               {u"fill"_s, AppTheme::stageMaking()}});
+        out.append(QVariantMap{
+            {u"label"_s, texts.text(tk::status_preparing)}, {u"stage"_s, 1}, {u"fill"_s, AppTheme::stageMaking()}});
     return out;
 }
 

@@ -189,7 +189,7 @@ private:
     int m_makeStatus = 0;
     bool m_hasAllOut = false;
     QVariantList m_shownLists; // every list of listsChanged, as last told
-    QVariantList m_shown;      // what changed() last told (followChanges)
+    QVariantList m_shown; // what changed() last told (followChanges)
 };
 
 } // namespace kds

@@ -1,9 +1,9 @@
 #include "features/shared/voice/kds_voice_panel_controller.h"
 
-#include "records/kds_voice_adaptive.h"
+#include "core/l10n/kds_texts.h"
 #include "engine/audio/kds_audio_service.h"
 #include "engine/config/kds_config_notifier.h"
-#include "core/l10n/kds_texts.h"
+#include "records/kds_voice_adaptive.h"
 
 #include <QVariantMap>
 #include <cmath>
@@ -167,11 +167,11 @@ KdsVoicePanelController::KdsVoicePanelController(KdsConfigNotifier &config, KdsA
     m_newOrder = block("KDS_NEW_ORDER_TEMPLATE", u"voice_template_new_order"_s,
                        u"例如：${tableName} 来单了，${channelName} 来单了"_s, c.kdsNewOrderTemplate, everyPlaceholder(),
                        [this](const QString &) { m_audio.previewKdsVoice(true); });
-    m_addItem = block("KDS_ADD_ITEM_TEMPLATE", u"voice_template_add_item"_s, u"例如：${tableName} 加菜了，${itemName}"_s,
-                      c.kdsAddItemTemplate, everyPlaceholder(), [this](const QString &) {
-                          m_audio.previewKdsVoice(false, m_config.state().kdsAddItemTemplate,
-                                                  {{u"itemName"_s, u"宫保鸡丁"_s}});
-                      });
+    m_addItem =
+        block("KDS_ADD_ITEM_TEMPLATE", u"voice_template_add_item"_s, u"例如：${tableName} 加菜了，${itemName}"_s,
+              c.kdsAddItemTemplate, everyPlaceholder(), [this](const QString &) {
+                  m_audio.previewKdsVoice(false, m_config.state().kdsAddItemTemplate, {{u"itemName"_s, u"宫保鸡丁"_s}});
+              });
     m_urge = block("KDS_URGE_TEMPLATE", u"voice_template_urge"_s,
                    u"留空则播默认报警语；例如：${orderLabel} 的 ${itemName} 催菜了"_s, c.kdsUrgeTemplate,
                    {P::orderLabel, P::tableName, P::mealNo, P::serial, P::itemName, P::urgeCount, P::channelName,
@@ -182,18 +182,16 @@ KdsVoicePanelController::KdsVoicePanelController(KdsConfigNotifier &config, KdsA
                      {P::orderLabel, P::tableName, P::mealNo, P::serial, P::itemName, P::channelName, P::orderNo,
                       P::personNum, P::deskArea, P::remark, P::time, P::staffName},
                      [this](const QString &text) { m_audio.previewCalledDish(text); });
-    m_call = block("KDS_CALL_TEMPLATE", u"voice_template_call"_s,
-                   u"例如：${tableName} 请取餐，${queueNo} 号请就餐；也可用 ${itemName}、${staffName}"_s,
-                   c.kdsCallTemplate,
-                   {P::callTarget, P::queueNo, P::queueName, P::orderLabel, P::tableName, P::mealNo, P::serial,
-                    P::itemName, P::staffName, P::channelName, P::orderNo, P::personNum, P::deskArea, P::remark,
-                    P::time},
-                   [this](const QString &) { m_audio.previewKdsVoice(false); });
+    m_call =
+        block("KDS_CALL_TEMPLATE", u"voice_template_call"_s,
+              u"例如：${tableName} 请取餐，${queueNo} 号请就餐；也可用 ${itemName}、${staffName}"_s, c.kdsCallTemplate,
+              {P::callTarget, P::queueNo, P::queueName, P::orderLabel, P::tableName, P::mealNo, P::serial, P::itemName,
+               P::staffName, P::channelName, P::orderNo, P::personNum, P::deskArea, P::remark, P::time},
+              [this](const QString &) { m_audio.previewKdsVoice(false); });
     m_timeout = block("KDS_TIMEOUT_TEMPLATE", u"voice_template_timeout"_s,
                       u"留空则播报默认报警语；例如：${timeoutSubject}超时了，请尽快出品"_s, c.kdsTimeoutTemplate,
                       {P::orderLabel, P::tableName, P::mealNo, P::serial, P::itemName, P::channelName, P::orderNo,
-                       P::personNum, P::deskArea, P::remark, P::time, P::staffName, P::timeoutCount,
-                       P::timeoutSubject},
+                       P::personNum, P::deskArea, P::remark, P::time, P::staffName, P::timeoutCount, P::timeoutSubject},
                       [this](const QString &text) { m_audio.previewTimeout(text); });
 
     connect(&m_config, &KdsConfigNotifier::changed, this, &KdsVoicePanelController::changed);
