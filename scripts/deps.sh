@@ -4,7 +4,7 @@
 set -euo pipefail
 
 KDS_PACKAGES=(
-  build-essential cmake ninja-build ccache pkg-config git lld
+  build-essential cmake ninja-build ccache pkg-config git lld clang-format
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-declarative-dev qt6-declarative-dev-tools
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts qml6-module-qtquick-window
   qml6-module-qtquick-templates qml6-module-qtquick-dialogs qml6-module-qtqml-workerscript
