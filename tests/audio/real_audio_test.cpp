@@ -1,3 +1,4 @@
+#include "await.h"
 #include "engine/audio/kds_audio_service.h"
 #include "log_capture.h"
 #include "merrow/audio/alarm_player.h"
@@ -121,7 +122,7 @@ private Q_SLOTS:
 
         merrow::TtsService tts(std::make_unique<merrow::QtTtsEngine>(), merrow::createTtsDelegate(),
                                merrow::TtsConfig{});
-        kdstest::run(tts.init());
+        kdstest::awaitTask(tts.init());
         if (!tts.isReady())
             QSKIP("real speech engine not available: no voice speaks Chinese");
         QVERIFY2(tts.selectedEngine()->contains(u"Mandarin"_s), qPrintable(*tts.selectedEngine()));
@@ -130,7 +131,7 @@ private Q_SLOTS:
                                         [](const QString &, std::optional<Json>) {});
         QSignalSpy started(&tts, &merrow::TtsService::speechStarted);
         QSignalSpy completed(&tts, &merrow::TtsService::speechCompleted);
-        kdstest::run(queue.speak(u"你好，一号桌来单了"_s));
+        kdstest::awaitTask(queue.speak(u"你好，一号桌来单了"_s));
         QTRY_COMPARE_WITH_TIMEOUT(started.count(), 1, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(completed.count(), 1, 15000);
         QTRY_VERIFY_WITH_TIMEOUT(!queue.isDraining(), 5000);

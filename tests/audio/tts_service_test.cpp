@@ -1,4 +1,5 @@
 #include "audio_fakes/fake_tts_engine.h"
+#include "await.h"
 #include "log_capture.h"
 #include "manual_clock.h"
 #include "merrow/audio/qt_tts_engine.h"
@@ -10,8 +11,8 @@
 #include <QTest>
 
 using namespace Qt::StringLiterals;
+using kdstest::awaitTask;
 using kdstest::FakeTtsEngine;
-using kdstest::run;
 
 class TtsServiceTest : public QObject
 {
@@ -89,7 +90,7 @@ private Q_SLOTS:
     {
         make();
         QVERIFY(!tts->isReady());
-        run(tts->init());
+        awaitTask(tts->init());
         QVERIFY(tts->isInitialized());
         QVERIFY(tts->isReady());
         QCOMPARE(tts->selectedEngine(), std::optional(u"zh-CN - Voice A"_s));
@@ -137,7 +138,7 @@ private Q_SLOTS:
             e.language = FakeTtsEngine::Language(language);
             e.failVoices = failVoices;
         });
-        run(tts->init());
+        awaitTask(tts->init());
         QCOMPARE(tts->isInitialized(), initialized);
         QCOMPARE(tts->isReady(), ready);
         QVERIFY(!tts->engines().contains(QString())); // empty voice texts are left out
@@ -147,21 +148,21 @@ private Q_SLOTS:
     void selectEngineFallsBackAndKeepsTheFlag()
     {
         make();
-        run(tts->init());
-        run(tts->selectEngine(u"zh-CN - Voice B"_s));
+        awaitTask(tts->init());
+        awaitTask(tts->selectEngine(u"zh-CN - Voice B"_s));
         QCOMPARE(tts->selectedEngine(), std::optional(u"zh-CN - Voice B"_s));
         QCOMPARE(engine->voiceName, u"Voice B"_s);
-        run(tts->selectEngine(u"gone"_s));
+        awaitTask(tts->selectEngine(u"gone"_s));
         QCOMPARE(tts->selectedEngine(), std::optional(u"zh-CN - Voice A"_s));
 
         engine->voiceList.clear();
-        run(tts->refresh());
+        awaitTask(tts->refresh());
         QCOMPARE(tts->selectedEngine(), std::nullopt);
         QVERIFY(tts->isInitialized());
         QVERIFY(!tts->isReady());
 
         engine->failVoices = true;
-        run(tts->selectEngine(u"zh-CN - Voice A"_s));
+        awaitTask(tts->selectEngine(u"zh-CN - Voice A"_s));
         QVERIFY(logs->contains(u"[TtsService] 切换引擎失败"_s));
         QVERIFY(tts->isInitialized());
     }
@@ -169,26 +170,26 @@ private Q_SLOTS:
     void speaksOnlyWhenReady()
     {
         make();
-        QVERIFY(!run(tts->speak(u"你好"_s)));
-        run(tts->init());
-        QVERIFY(!run(tts->speak(QString())));
-        QVERIFY(run(tts->speak(u"你好"_s)));
-        QVERIFY(run(tts->speak(QString(4001, u'菜'))));
+        QVERIFY(!awaitTask(tts->speak(u"你好"_s)));
+        awaitTask(tts->init());
+        QVERIFY(!awaitTask(tts->speak(QString())));
+        QVERIFY(awaitTask(tts->speak(u"你好"_s)));
+        QVERIFY(awaitTask(tts->speak(QString(4001, u'菜'))));
         QCOMPARE(engine->spoken.last().text.size(), 4000);
         engine->nextScripts = {FakeTtsEngine::Script{.refuse = true}};
-        QVERIFY(!run(tts->speak(u"拒绝"_s)));
+        QVERIFY(!awaitTask(tts->speak(u"拒绝"_s)));
         QVERIFY(logs->contains(u"[TtsService] 播报失败"_s));
     }
 
     void updateConfigKeepsTheRecord()
     {
         make();
-        run(tts->init());
-        run(tts->updateConfig(tts->config().copyWith(1.2, 0.4)));
+        awaitTask(tts->init());
+        awaitTask(tts->updateConfig(tts->config().copyWith(1.2, 0.4)));
         QCOMPARE(engine->rate, 1.2);
         QCOMPARE(engine->volume, 0.4);
         engine->failSettings = true;
-        run(tts->updateConfig(tts->config().copyWith(0.8)));
+        awaitTask(tts->updateConfig(tts->config().copyWith(0.8)));
         QCOMPARE(tts->config().speechRate, 0.8);
         QCOMPARE(tts->config().volume, 0.4);
         QCOMPARE(tts->config().language, u"zh-CN"_s);
@@ -204,7 +205,7 @@ private Q_SLOTS:
         QSignalSpy errors(tts.get(), &merrow::TtsService::speechError);
         Q_EMIT engine->started();
         QCOMPARE(started.count(), 0);
-        run(tts->init());
+        awaitTask(tts->init());
         Q_EMIT engine->started();
         Q_EMIT engine->completed();
         Q_EMIT engine->errorOccurred(u"boom"_s);

@@ -2,6 +2,7 @@
 // the quantity dialog, whole-card writes, all out, returns with their notices, table clearing, back to
 // the queue and calls; and the board controller's pages, clamp, area bar and redisplay on reconnect.
 #include "../engine/engine_rig.h"
+#include "await.h"
 #include "core/l10n/kds_texts.h"
 #include "core/router/router.h"
 #include "core/ui/dialog_service.h"
@@ -39,35 +40,15 @@ struct BoardRig
     // Runs a task while answering nothing, moving virtual time on so reloads after a refusal finish.
     void run(QCoro::Task<void> task)
     {
-        merrow::OneShot<bool> done;
-        [](QCoro::Task<void> t, merrow::OneShot<bool> d) -> QCoro::Task<void> {
-            co_await std::move(t);
-            d.complete(true);
-        }(std::move(task), done);
-        for (int i = 0; i < 200 && !done.isCompleted(); ++i) {
-            QTest::qWait(5);
-            engine.runFor(500);
-        }
-        QVERIFY2(done.isCompleted(), "task did not finish");
+        kdstest::driveTask(
+            std::move(task), [this] { engine.runFor(500); }, 200, 5);
     }
 
     // Starts a task that opens a dialog; the dialog on top once it is open.
-    merrow::OneShot<bool> start(QCoro::Task<void> task)
-    {
-        merrow::OneShot<bool> done;
-        [](QCoro::Task<void> t, merrow::OneShot<bool> d) -> QCoro::Task<void> {
-            co_await std::move(t);
-            d.complete(true);
-        }(std::move(task), done);
-        return done;
-    }
+    merrow::OneShot<bool> start(QCoro::Task<void> task) { return kdstest::shot(std::move(task)); }
     void finish(merrow::OneShot<bool> &done)
     {
-        for (int i = 0; i < 200 && !done.isCompleted(); ++i) {
-            QTest::qWait(5);
-            engine.runFor(500);
-        }
-        QVERIFY2(done.isCompleted(), "task did not finish");
+        kdstest::driveUntil([&done] { return done.isCompleted(); }, [this] { engine.runFor(500); }, 200, 5);
     }
 
     QList<Json> sent(const QString &bizType = u"UPDATECROSSITEM"_s) const

@@ -1,3 +1,4 @@
+#include "await.h"
 #include "composition/app_bootstrap.h"
 #include "composition/app_container.h"
 #include "core/l10n/kds_texts.h"
@@ -419,7 +420,7 @@ private Q_SLOTS:
         QVERIFY(run.start());
         KdsTexts &texts = run.container->texts();
         QCOMPARE(texts.localeCode(), u"en"_s); // the device's language while none is configured
-        QVERIFY(kdstest::run(run.container->config().updatePartial(Json{{"LANGSET", "ja-JP"}})).ok());
+        QVERIFY(kdstest::awaitTask(run.container->config().updatePartial(Json{{"LANGSET", "ja-JP"}})).ok());
         QCOMPARE(texts.localeCode(), u"ja"_s);
     }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "await.h"
 #include "engine/boards/kdm_state_notifier.h"
 #include "engine/boards/kqd_state_notifier.h"
 #include "engine/boards/ksm_state_notifier.h"
@@ -29,10 +30,6 @@ using merrow::OneShot;
 inline void engineTaskFailed(std::exception_ptr error)
 {
     QFAIL(qPrintable(merrow::exceptionText(error)));
-}
-template <typename T> merrow::OneShot<T> shotOf(QCoro::Task<T> task)
-{
-    return merrow::shotOf(std::move(task), &engineTaskFailed);
 }
 
 // The order engine over the whole cashier link against a fake cashier on loopback, on one manual
@@ -119,12 +116,8 @@ struct EngineRig
 
     bool connectLink()
     {
-        merrow::OneShot<bool> done;
-        [](kds::KdsWsService &ws, QString ip, int port, merrow::OneShot<bool> d) -> QCoro::Task<void> {
-            co_await ws.connect(ip, port);
-            d.complete(true);
-        }(ws, cashier.host(), cashier.port(), done);
-        return QTest::qWaitFor([&] { return done.isCompleted(); }, 5000) && ws.isConnected();
+        kdstest::awaitTask(ws.connect(cashier.host(), cashier.port()), 5000);
+        return ws.isConnected();
     }
 
     // Lets loopback traffic and zero-length timers run.
@@ -149,42 +142,6 @@ struct EngineRig
         }
         clock.advance(target - clock.monotonicMs());
         settle();
-    }
-
-    // Runs a task to its end (real time for the network, virtual time frozen).
-    template <typename T> T await(QCoro::Task<T> task, int ms = 5000)
-    {
-        merrow::OneShot<T> shot = shotOf(std::move(task));
-        if (!QTest::qWaitFor([&] { return shot.isCompleted(); }, ms))
-            qFatal("task did not finish");
-        return shot.value();
-    }
-    void await(QCoro::Task<void> task, int ms = 5000)
-    {
-        merrow::OneShot<bool> done;
-        [](QCoro::Task<void> t, merrow::OneShot<bool> d) -> QCoro::Task<void> {
-            co_await std::move(t);
-            d.complete(true);
-        }(std::move(task), done);
-        if (!QTest::qWaitFor([&] { return done.isCompleted(); }, ms))
-            qFatal("task did not finish");
-    }
-
-    // The error a task ends with, nothing when it ends normally.
-    template <typename T> std::optional<QString> failureOf(QCoro::Task<T> task, int ms = 5000)
-    {
-        merrow::OneShot<std::optional<QString>> shot;
-        [](QCoro::Task<T> t, merrow::OneShot<std::optional<QString>> s) -> QCoro::Task<void> {
-            try {
-                co_await std::move(t);
-                s.complete(std::nullopt);
-            } catch (const std::exception &e) {
-                s.complete(QString::fromUtf8(e.what()));
-            }
-        }(std::move(task), shot);
-        if (!QTest::qWaitFor([&] { return shot.isCompleted(); }, ms))
-            qFatal("task did not finish");
-        return shot.value();
     }
 
     // A push handled as the link hands it over (no socket in between).

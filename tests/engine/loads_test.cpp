@@ -40,7 +40,7 @@ private Q_SLOTS:
         EngineRig rig(4);
         QVERIFY(rig.connectLink());
         const auto logs = LogCapture::attach();
-        QVERIFY(rig.await(rig.engine->loadSalesData()));
+        QVERIFY(kdstest::awaitTask(rig.engine->loadSalesData()));
         const KdsState &s = rig.s();
         QCOMPARE(s.saleshList.size(), 4);
         QCOMPARE(s.salesTableList.size(), 4);
@@ -67,7 +67,7 @@ private Q_SLOTS:
         rig.cashier.setReply(u"LOADDATA"_s, FakeReply::refuse(u"忙"_s));
         const auto logs = LogCapture::attach();
         QSignalSpy changed(&rig.state, &KdsStateNotifier::changed);
-        QVERIFY(!rig.await(rig.engine->loadSalesData(true)));
+        QVERIFY(!kdstest::awaitTask(rig.engine->loadSalesData(true)));
         QCOMPARE(changed.count(), 0);
         QCOMPARE(rig.s().salesDetailList.size(), 1);
         QVERIFY(rig.maintenanceRuns.isEmpty());
@@ -83,7 +83,7 @@ private Q_SLOTS:
         rig.state.updateSalesDetailList({KdsLine(dish(u"old"_s))});
         rig.cashier.setReply(u"LOADDATA"_s, FakeReply::ok(salesReply(Json::array())));
         const auto logs = LogCapture::attach();
-        QVERIFY(rig.await(rig.engine->loadSalesData()));
+        QVERIFY(kdstest::awaitTask(rig.engine->loadSalesData()));
         QVERIFY(rig.s().salesDetailList.isEmpty());
         QCOMPARE(logs->starting(u"[KDS] loadSalesData 响应 pos_salesdetail 为空数组"_s).size(), 1);
     }
@@ -96,7 +96,7 @@ private Q_SLOTS:
         rig.state.updateSalesDetailList({KdsLine(dish(u"L1"_s, u"O1"_s))});
         rig.cashier.setReply(u"LOADDATA"_s, FakeReply::ok(Json{{"pos_salesh", Json::array({headMap(u"O1"_s)})}}));
         const auto logs = LogCapture::attach();
-        QVERIFY(rig.await(rig.engine->loadSalesData()));
+        QVERIFY(kdstest::awaitTask(rig.engine->loadSalesData()));
         QCOMPARE(rig.s().salesDetailList.size(), 1);
         QCOMPARE(
             logs->starting(
@@ -113,7 +113,7 @@ private Q_SLOTS:
         EngineRig rig;
         QVERIFY(rig.connectLink());
         rig.cashier.setReply(u"LOADDATA"_s, FakeReply::ok(Json{{"pos_salesdetail", Json::array({1})}}));
-        QVERIFY(rig.failureOf(rig.engine->refreshSalesData()));
+        QVERIFY(!kdstest::failureOf(rig.engine->refreshSalesData()).isEmpty());
         QVERIFY(!rig.s().isRefreshing); // cleared before the error went on
     }
 
@@ -124,11 +124,11 @@ private Q_SLOTS:
         FakeReply slow = FakeReply::ok(salesReply(Json::array()));
         slow.delayMs = 1000;
         rig.cashier.setReply(u"LOADDATA"_s, slow);
-        OneShot<bool> first = shotOf(rig.engine->refreshSalesData());
+        OneShot<bool> first = kdstest::shot(rig.engine->refreshSalesData());
         QVERIFY(QTest::qWaitFor([&] { return rig.cashier.requests(u"LOADDATA"_s).size() == 1; }, 3000));
         QVERIFY(rig.s().isRefreshing);
         const auto logs = LogCapture::attach();
-        QVERIFY(!rig.await(rig.engine->refreshSalesData()));
+        QVERIFY(!kdstest::awaitTask(rig.engine->refreshSalesData()));
         QCOMPARE(logs->starting(u"[KDS] refreshSalesData 跳过：已有刷新在进行中"_s).size(), 1);
         rig.runFor(1000);
         QVERIFY(QTest::qWaitFor([&] { return first.isCompleted(); }, 3000));
@@ -156,7 +156,7 @@ private Q_SLOTS:
             FakeReply::ok(salesReply(Json::array({dishMap(u"L1"_s, u"O1"_s, u"2026-12-14 09:00:00"_s),
                                                   dishMap(u"L2"_s, u"O2"_s, u"2026-12-14 09:00:00"_s)}),
                                      Json::array({remarked, headMap(u"O2"_s)}), Json::array({first, earlier, virt}))));
-        QVERIFY(rig.await(rig.engine->loadSalesData()));
+        QVERIFY(kdstest::awaitTask(rig.engine->loadSalesData()));
         const KdsState &s = rig.s();
         QCOMPARE(s.salesDetailList[0]->showTableName, u"A12"_s);
         QCOMPARE(s.salesDetailList[0]->allRemark, u"少辣"_s);
@@ -173,7 +173,7 @@ private Q_SLOTS:
         EngineRig rig;
         QVERIFY(rig.connectLink());
         const auto logs = LogCapture::attach();
-        rig.await(rig.engine->loginLoadData());
+        kdstest::awaitTask(rig.engine->loginLoadData());
         const KdsState &s = rig.s();
         QCOMPARE(s.categoryList.size(), 4);
         QCOMPARE(s.comSpuList.size(), 10);
@@ -184,7 +184,7 @@ private Q_SLOTS:
         QCOMPARE(logs->starting(u"[KDS] 该设备显示分类: 不限制(全部显示)"_s).size(), 1);
         QCOMPARE(logs->starting(u"[KDS] 加载本机打印机到内存失败: "_s).size(), 1); // no database here
         QCOMPARE(logs->starting(u"assignData: pos_item_spu:10条"_s).size(), 1);
-        rig.await(rig.engine->loginLoadData());
+        kdstest::awaitTask(rig.engine->loginLoadData());
         QCOMPARE(logs->starting(u"[KDS] 该设备显示分类"_s).size(), 1); // once per process
     }
 
@@ -305,14 +305,14 @@ private Q_SLOTS:
         Printer fixed = old;
         fixed.id = u"P2"_s;
         fixed.paperWidth = 80;
-        rig.await(rig.database->insertPrinter(old));
-        rig.await(rig.database->insertPrinter(fixed));
+        kdstest::awaitTask(rig.database->insertPrinter(old));
+        kdstest::awaitTask(rig.database->insertPrinter(fixed));
         const auto logs = LogCapture::attach();
-        rig.await(rig.engine->loginLoadData());
+        kdstest::awaitTask(rig.engine->loginLoadData());
         QCOMPARE(rig.s().localPrinterList.size(), 2);
         QCOMPARE(rig.s().localPrinterList[0].paperWidth, 58);
         QCOMPARE(rig.s().localPrinterList[1].paperWidth, 80);
-        QCOMPARE(rig.await(rig.database->getPrinters())[0].paperWidth, 58);
+        QCOMPARE(kdstest::awaitTask(rig.database->getPrinters())[0].paperWidth, 58);
         QCOMPARE(logs->starting(u"[KDS] 纸张宽度迁移完成 回填台数:1"_s).size(), 1);
         QCOMPARE(logs->starting(u"[KDS] 本机打印机加载到内存 2 台"_s).size(), 1);
     }

@@ -1,3 +1,4 @@
+#include "await.h"
 #include "engine/config/kds_config_notifier.h"
 #include "log_capture.h"
 #include "manual_clock.h"
@@ -221,7 +222,7 @@ private Q_SLOTS:
         c.metricSampler.enabled = true;
         c.metricSampler.peakIntervalMin = 3;
         c.metricSampler.peakPeriods = {PeakTimeRange{u"11:00"_s, u"13:00"_s}, PeakTimeRange{u"17:00"_s, u"20:30"_s}};
-        QVERIFY(QCoro::waitFor(holder->updateConfig(c)).ok());
+        QVERIFY(kdstest::awaitTask(holder->updateConfig(c)).ok());
         holder.reset();
 
         auto again = makeHolder();
@@ -231,7 +232,7 @@ private Q_SLOTS:
     void updatePartial_readsLenientGridAndRefusesWrongTypes()
     {
         auto holder = makeHolder();
-        QVERIFY(QCoro::waitFor(holder->updatePartial(Json{{"ROW_NUM", "8"}})).ok());
+        QVERIFY(kdstest::awaitTask(holder->updatePartial(Json{{"ROW_NUM", "8"}})).ok());
         QCOMPARE(holder->state().rowNum, 8);
         QCOMPARE(storedMap()["ROW_NUM"], Json(8));
 
@@ -239,7 +240,7 @@ private Q_SLOTS:
         const QString textBefore = storedText();
         const int writesBefore = prefs->writeCount();
         QSignalSpy changed(holder.get(), &KdsConfigNotifier::changed);
-        const KdsConfigResult r = QCoro::waitFor(holder->updatePartial(Json{{"ROW_NUM", 2}, {"IS_STAND", "Y"}}));
+        const KdsConfigResult r = kdstest::awaitTask(holder->updatePartial(Json{{"ROW_NUM", 2}, {"IS_STAND", "Y"}}));
         QCOMPARE(r.failure, KdsConfigResult::Failure::invalidValue);
         QVERIFY(r.error.contains(u"IS_STAND"_s));
         QVERIFY(holder->state() == before);
@@ -254,10 +255,10 @@ private Q_SLOTS:
         prefs->setFailWrites(true);
         KdsConfig c = holder->state();
         c.isStand = false;
-        const KdsConfigResult r = QCoro::waitFor(holder->updateConfig(c));
+        const KdsConfigResult r = kdstest::awaitTask(holder->updateConfig(c));
         QCOMPARE(r.failure, KdsConfigResult::Failure::storage);
         QCOMPARE(holder->state().isStand, false);
-        QCOMPARE(QCoro::waitFor(holder->resetConfig()).failure, KdsConfigResult::Failure::storage);
+        QCOMPARE(kdstest::awaitTask(holder->resetConfig()).failure, KdsConfigResult::Failure::storage);
     }
 
     void resetConfig_returnsToDefaultsWithScreenGridAndSettlesTheIdAgain()
@@ -271,7 +272,7 @@ private Q_SLOTS:
         auto holder = makeHolder();
         QCOMPARE(holder->state().kdsNewOrderTemplate, u"自定义模板"_s);
 
-        QVERIFY(QCoro::waitFor(holder->resetConfig()).ok());
+        QVERIFY(kdstest::awaitTask(holder->resetConfig()).ok());
         const KdsGridLayout layout = KdsGridAdaptive::forSize(fullHd);
         const KdsConfig &s = holder->state();
         QCOMPARE(s.kdsNewOrderTemplate, KdsConfig::initial().kdsNewOrderTemplate);
@@ -315,7 +316,7 @@ private Q_SLOTS:
         QVERIFY(logs->contains(u"kds_config 无法读取"_s));
 
         // The next save replaces the file, but the unreadable text stays kept.
-        QVERIFY(QCoro::waitFor(holder->updatePartial(Json{{"ROW_NUM", 6}})).ok());
+        QVERIFY(kdstest::awaitTask(holder->updatePartial(Json{{"ROW_NUM", 6}})).ok());
         QCOMPARE(prefs->getString(u"kds_config_unreadable"_s), std::optional<QString>(text));
         QCOMPARE(storedMap()["ROW_NUM"], Json(6));
     }
@@ -381,7 +382,7 @@ private Q_SLOTS:
         auto holder = makeHolder();
         KdsConfig c = holder->state();
         c.savedPassword = secret;
-        QVERIFY(QCoro::waitFor(holder->updateConfig(c)).ok());
+        QVERIFY(kdstest::awaitTask(holder->updateConfig(c)).ok());
         const QString text = storedText();
         QVERIFY(!text.contains(u"p@ss"_s));
         const QString stored = storedMap()["SAVED_PASSWORD"].get<QString>();
@@ -402,7 +403,7 @@ private Q_SLOTS:
         auto holder = makeHolder();
         QCOMPARE(holder->state().savedPassword, u"plain-old"_s);
         // Saved again, it is protected from now on.
-        QVERIFY(QCoro::waitFor(holder->updatePartial(Json{{"ROW_NUM", 4}})).ok());
+        QVERIFY(kdstest::awaitTask(holder->updatePartial(Json{{"ROW_NUM", 4}})).ok());
         QVERIFY(!storedText().contains(u"plain-old"_s));
     }
 
@@ -410,7 +411,7 @@ private Q_SLOTS:
     {
         protection->failProtect = true;
         auto holder = makeHolder();
-        QVERIFY(QCoro::waitFor(holder->updatePartial(Json{{"SAVED_PASSWORD", "hunter2"}})).ok());
+        QVERIFY(kdstest::awaitTask(holder->updatePartial(Json{{"SAVED_PASSWORD", "hunter2"}})).ok());
         QCOMPARE(holder->state().savedPassword, u"hunter2"_s);
         QCOMPARE(storedMap()["SAVED_PASSWORD"], Json(""));
         QVERIFY(!logs->anywhere(u"hunter2"_s));
@@ -419,7 +420,7 @@ private Q_SLOTS:
     void protectedPasswordThatNoLongerOpens_readsAsEmpty()
     {
         auto holder = makeHolder();
-        QVERIFY(QCoro::waitFor(holder->updatePartial(Json{{"SAVED_PASSWORD", "hunter2"}})).ok());
+        QVERIFY(kdstest::awaitTask(holder->updatePartial(Json{{"SAVED_PASSWORD", "hunter2"}})).ok());
         holder.reset();
         protection->failUnprotect = true;
         auto again = makeHolder();

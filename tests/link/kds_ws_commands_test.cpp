@@ -130,7 +130,7 @@ private Q_SLOTS:
         };
         for (const Case &c : cases) {
             rig.cashier.clearRecords();
-            auto result = start(c.send(rig.service));
+            auto result = shot(c.send(rig.service));
             QVERIFY2(LinkRig::finished(result), c.name);
             QVERIFY2(result.value().success, c.name);
             const auto sent = rig.cashier.lastRequest();
@@ -141,7 +141,7 @@ private Q_SLOTS:
         }
         // The return quantity is a real even when whole.
         rig.cashier.clearRecords();
-        auto whole = start(rig.service.retreatFood(d1, u""_s, u"1001"_s, 1));
+        auto whole = shot(rig.service.retreatFood(d1, u""_s, u"1001"_s, 1));
         QVERIFY(LinkRig::finished(whole));
         QVERIFY(rig.cashier.lastRequest()->text.contains(u"\"returnQty\":1.0"_s));
     }
@@ -151,7 +151,7 @@ private Q_SLOTS:
         auto logs = kdstest::LogCapture::attach();
         LinkRig rig;
         QVERIFY(rig.connectService());
-        auto result = start(rig.service.retreatFood(line("D9"), u"下错单"_s, u"1001"_s, 2));
+        auto result = shot(rig.service.retreatFood(line("D9"), u"下错单"_s, u"1001"_s, 2));
         QVERIFY(LinkRig::finished(result));
         const auto lines = logs->starting(u"[KDS] 退菜请求 RETURNDETAIL"_s);
         QCOMPARE(lines.size(), 1);
