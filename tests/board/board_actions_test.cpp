@@ -269,9 +269,9 @@ private Q_SLOTS:
         QCOMPARE(logs->starting(u"[KDS-操作失败] "_s).size(), 1);
     }
 
-    // A failure of the link ends an order's lines there, with one notice in the display's own words that says
-    // how many lines were not sent (the transport's English only in the log); nothing more goes out when the
-    // link answers again.
+    // A failure of the link (here a write the cashier never answers) ends an order's lines there, with one
+    // notice in the display's own words that says how many lines were not sent (the transport's English only
+    // in the log); nothing more goes out afterwards.
     void orderOut_stopsAtTheFirstLinkFailure()
     {
         BoardRig &rig = *m_rig;
@@ -280,18 +280,15 @@ private Q_SLOTS:
             c.isProduction = false;
         });
         int n = 0;
-        // The first write is answered, the cashier says nothing from then on.
-        rig.engine.cashier.setResponder(u"UPDATECROSSITEM"_s, [&n, &rig](const FakeFrame &) {
-            if (++n == 1)
-                rig.engine.cashier.setStalled(true);
-            return FakeReply::ok(Json{{"pos_salesdetail", Json::array()}});
+        // The first write is answered, the second never.
+        rig.engine.cashier.setResponder(u"UPDATECROSSITEM"_s, [&n](const FakeFrame &) {
+            return ++n == 2 ? FakeReply::silent() : FakeReply::ok(Json{{"pos_salesdetail", Json::array()}});
         });
         const auto logs = LogCapture::attach();
         rig.run(rig.actions.orderCrossout({lineOf(u"L1"_s, 1), lineOf(u"L2"_s, 2), lineOf(u"L3"_s, 1)}, 0));
-        rig.engine.cashier.setStalled(false);
+        const QString notice = rig.dialogs.noticeText();
         rig.engine.runFor(30'000);
         QCOMPARE(n, 2);
-        const QString notice = rig.dialogs.noticeText();
         QVERIFY2(notice.startsWith(u"操作失败："_s) && notice.endsWith(u"，2 条菜品未发送"_s), qPrintable(notice));
         QVERIFY2(notice.contains(u"连接超时"_s) || notice.contains(u"服务器连接断开"_s), qPrintable(notice));
         const auto failures = logs->starting(u"[KDS-操作失败] "_s);
@@ -585,7 +582,7 @@ private Q_SLOTS:
         QVERIFY(board.groupCardModel().rowCount() > 0);
         const QString orderKey = board.groupCardModel().rows().first().key;
         const qsizetype writesBefore = rig.engine.cashier.requests(u"UPDATECROSSITEM"_s).size();
-        rig.engine.cashier.setStalled(true);
+        rig.engine.cashier.setResponder(u"UPDATECROSSITEM"_s, [](const FakeFrame &) { return FakeReply::silent(); });
         QSignalSpy busyChanges(&board, &KdsNormalBoardController::busyChanged);
         board.cardAction(orderKey, u"primary"_s);
         QCOMPARE(board.busyKeys(), QStringList{orderKey});
@@ -595,7 +592,6 @@ private Q_SLOTS:
         QCOMPARE(rig.engine.cashier.requests(u"UPDATECROSSITEM"_s).size(), writesBefore + 1);
         for (int i = 0; i < 60 && !board.busyKeys().isEmpty(); ++i)
             rig.engine.runFor(2'000);
-        rig.engine.cashier.setStalled(false);
         QVERIFY(board.busyKeys().isEmpty());
         QCOMPARE(busyChanges.count(), 2);
 
