@@ -224,9 +224,12 @@ QCoro::Task<void> TtsService::setUp(std::optional<QString> requested)
 {
     TtsPlatformDelegate *delegate = m_delegate.get();
     const TtsConfig config = m_config;
-    const Setup setup = co_await onEngine<Setup>(
-        u"setup"_s, m_engineThread ? m_engineThread->setupLimitMs : 0,
-        [delegate, config, requested](TtsEngine &engine) { return runSetup(engine, *delegate, config, requested); });
+    // The calls are named before the co_await: GCC 12 destroys a lambda temporary of a co_await expression
+    // twice, which freed the captured strings under the caller.
+    const auto call = [delegate, config, requested](TtsEngine &engine) {
+        return runSetup(engine, *delegate, config, requested);
+    };
+    const Setup setup = co_await onEngine<Setup>(u"setup"_s, m_engineThread ? m_engineThread->setupLimitMs : 0, call);
 
     if (setup.engines)
         m_engines = *setup.engines;
@@ -311,7 +314,8 @@ QCoro::Task<bool> TtsService::speak(QString text)
         text.truncate(maxTextLength);
     QPointer self(this);
     try {
-        co_await onEngine<void>(u"speak"_s, callLimitMs(), [text](TtsEngine &engine) { engine.speak(text); });
+        const auto call = [text](TtsEngine &engine) { engine.speak(text); };
+        co_await onEngine<void>(u"speak"_s, callLimitMs(), call);
     } catch (const std::exception &e) {
         if (self)
             LogService::instance().warning(u"[TtsService] 播报失败"_s,
@@ -324,7 +328,8 @@ QCoro::Task<bool> TtsService::speak(QString text)
 QCoro::Task<void> TtsService::stop()
 {
     try {
-        co_await onEngine<void>(u"stop"_s, callLimitMs(), [](TtsEngine &engine) { engine.stop(); });
+        const auto call = [](TtsEngine &engine) { engine.stop(); };
+        co_await onEngine<void>(u"stop"_s, callLimitMs(), call);
     } catch (const std::exception &) {
         // A stop that fails leaves nothing to undo.
     }
@@ -336,11 +341,12 @@ QCoro::Task<void> TtsService::updateConfig(TtsConfig config)
     const TtsConfig sent = m_config;
     QPointer self(this);
     try {
-        co_await onEngine<void>(u"updateConfig"_s, callLimitMs(), [sent](TtsEngine &engine) {
+        const auto call = [sent](TtsEngine &engine) {
             engine.setSpeechRate(sent.speechRate);
             engine.setVolume(sent.volume);
             engine.setPitch(1.0);
-        });
+        };
+        co_await onEngine<void>(u"updateConfig"_s, callLimitMs(), call);
     } catch (const std::exception &e) {
         if (self)
             LogService::instance().warning(u"[TtsService] 更新配置失败"_s,
