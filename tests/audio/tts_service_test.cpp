@@ -4,15 +4,51 @@
 #include "manual_clock.h"
 #include "merrow/audio/qt_tts_engine.h"
 #include "merrow/audio/tts_service.h"
+#include "merrow/core/awaitables.h"
 #include "merrow_core/coro_test_helpers.h"
 #include "test_registry.h"
 
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
+#include <atomic>
 
 using namespace Qt::StringLiterals;
 using kdstest::awaitTask;
 using kdstest::FakeTtsEngine;
+
+namespace {
+
+// An engine whose speak may never return, as a speech server does that takes the connection and then says
+// nothing; it notes the thread each call ran on.
+class StuckTtsEngine final : public merrow::TtsEngine
+{
+public:
+    std::atomic<bool> hang = false;
+    std::atomic<bool> inSpeak = false;
+    std::atomic<QThread *> speakThread = nullptr;
+    QSemaphore release;
+
+    QStringList voices() override { return {u"zh-CN - Voice A"_s}; }
+    void setVoice(const QString &, const QString &) override { }
+    void setLanguage(const QString &) override { }
+    void setSpeechRate(double) override { }
+    void setVolume(double) override { }
+    void setPitch(double) override { }
+    bool isLanguageAvailable(const QString &) override { return true; }
+    void speak(const QString &) override
+    {
+        speakThread = QThread::currentThread();
+        inSpeak = true;
+        if (hang)
+            release.acquire();
+        Q_EMIT started();
+    }
+    void stop() override { }
+};
+
+} // namespace
 
 class TtsServiceTest : public QObject
 {
@@ -194,6 +230,47 @@ private Q_SLOTS:
         QCOMPARE(tts->config().volume, 0.4);
         QCOMPARE(tts->config().language, u"zh-CN"_s);
         QVERIFY(logs->contains(u"[TtsService] 更新配置失败"_s));
+    }
+
+    // On a thread of its own the engine speaks and reports as on the caller's; an engine stuck inside speak
+    // leaves the caller's thread running, is dropped at the limit with a log line, and later calls return at
+    // once.
+    void engineOnItsOwnThread_stuckEngineIsDroppedWithoutBlocking()
+    {
+        auto stuck = std::make_unique<StuckTtsEngine>();
+        StuckTtsEngine *engine = stuck.get();
+        tts = std::make_unique<merrow::TtsService>(std::move(stuck),
+                                                   std::make_unique<merrow::VoiceListDelegate>(u"linux"_s),
+                                                   merrow::TtsConfig{}, merrow::TtsService::EngineThread{clock.get()});
+        run(tts->init());
+        QVERIFY(tts->isReady());
+        QCOMPARE(tts->engines(), QStringList{u"zh-CN - Voice A"_s});
+
+        QSignalSpy started(tts.get(), &merrow::TtsService::speechStarted);
+        QVERIFY(run(tts->speak(u"一号桌来单了"_s)));
+        QVERIFY(engine->speakThread.load() != QThread::currentThread());
+        QTRY_COMPARE(started.count(), 1);
+
+        engine->hang = true;
+        engine->inSpeak = false;
+        std::optional<bool> spoke;
+        merrow::runDetached(
+            [](merrow::TtsService &s, std::optional<bool> &out) -> QCoro::Task<void> {
+                out = co_await s.speak(u"二号桌来单了"_s);
+            }(*tts, spoke),
+            merrow::logErrors(u"test"_s));
+        QTRY_VERIFY(engine->inSpeak.load());
+        QTest::qWait(50);
+        QVERIFY(!spoke); // still inside the engine, and this thread runs on
+        clock->advance(merrow::TtsService::EngineThread{}.callLimitMs);
+        QTRY_VERIFY(spoke.has_value());
+        QCOMPARE(*spoke, false);
+        QVERIFY(tts->isEngineLost());
+        QVERIFY(!tts->isReady());
+        QCOMPARE(logs->matching(u"[TtsService] 语音引擎无响应，已停用"_s).size(), 1);
+        QCOMPARE(run(tts->speak(u"三号桌来单了"_s)), false);
+        run(tts->updateConfig(tts->config().copyWith(0.8))); // returns at once as well
+        engine->release.release(); // the engine comes back, so that the test's end can end its thread
     }
 
     // Events are passed on once set up, and end with dispose.

@@ -200,6 +200,38 @@ private Q_SLOTS:
         QCOMPARE(logs->starting(u"[WS] markConnected"_s).size(), 1);
     }
 
+    // After a login the link is kept up, also over a socket the notifier did not open (the saved login's at
+    // start): a drop shows in the state and the log at once, and the notifier reconnects by itself, on past
+    // the loop's ten attempts at the longest delay, until the cashier is back.
+    void keptUpLink_dropShowsAtOnce_andReconnectsPastTenAttempts()
+    {
+        auto logs = LogCapture::attach();
+        NotifierRig rig;
+        QVERIFY(rig.connectService());
+        rig.notifier.markConnected(rig.ip());
+        QVERIFY(rig.notifier.keepsLinkUp());
+        const int nonce = rig.state().reconnectNonce;
+        QVERIFY(rig.dropAndRefuse());
+        QVERIFY(rig.state().connectionState != WsConnectionState::connected);
+        QVERIFY(!logs->starting(u"[WS] 连接状态变化"_s).isEmpty());
+        QCOMPARE(logs->starting(u"[WS] 连接断开，自动重连"_s).size(), 1);
+        rig.runFor(600'000);
+        QVERIFY(rig.state().connectionState != WsConnectionState::connected);
+        QVERIFY(!logs->starting(u"[WS] 自动重连 第12次"_s).isEmpty());
+        QCOMPARE((*logs->starting(u"[WS] 自动重连 第12次"_s).first().data)["delayMs"].get<int>(), 16000);
+        QVERIFY(!rig.state().circuitOpen);
+        rig.cashier.refuseHandshakes(0);
+        rig.runFor(30'000);
+        QCOMPARE(rig.state().connectionState, WsConnectionState::connected);
+        QVERIFY(rig.state().reconnectNonce > nonce);
+        // A requested disconnect ends keeping it up: nothing reconnects.
+        rig.notifier.disconnect();
+        QVERIFY(!rig.notifier.keepsLinkUp());
+        const auto attempts = logs->starting(u"[WS] 自动重连 第"_s).size();
+        rig.runFor(60'000);
+        QCOMPARE(logs->starting(u"[WS] 自动重连 第"_s).size(), attempts);
+    }
+
     void autoReconnect_comesBackOnTheFirstAttempt()
     {
         NotifierRig rig;
