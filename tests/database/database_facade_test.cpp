@@ -1,5 +1,6 @@
 #include "await.h"
 #include "merrow/database/database_error.h"
+#include "print_records.h"
 #include "shell_fakes/shell_fixture.h"
 #include "test_registry.h"
 
@@ -11,6 +12,7 @@ using namespace Qt::StringLiterals;
 using kdstest::awaitTask;
 using kdstest::CountingAdapter;
 using kdstest::failureOf;
+using kdstest::printJobAt;
 
 namespace {
 
@@ -30,15 +32,6 @@ Printer networkPrinter(const QString &id)
     p.paperWidth = 80;
     p.createdTime = QDateTime(QDate(2026, 3, 5), QTime(7, 8, 9));
     return p;
-}
-
-PrintJob jobAt(qint64 ms, const QString &id)
-{
-    PrintJob job;
-    job.id = id;
-    job.time = QDateTime::fromMSecsSinceEpoch(ms);
-    job.docType = u"出品单"_s;
-    return job;
 }
 
 ItemTraceLog trace(qint64 ms, const QString &itemId, const QString &event)
@@ -91,7 +84,7 @@ private Q_SLOTS:
     {
         const qint64 now = m_clock.nowMs();
         for (int i = 0; i < 250; ++i)
-            awaitTask(m_facade->insertPrintJob(jobAt(now - qint64(i) * 1000, u"job%1"_s.arg(i))));
+            awaitTask(m_facade->insertPrintJob(printJobAt(now - qint64(i) * 1000, u"job%1"_s.arg(i))));
         const QList<PrintJob> recent = awaitTask(m_facade->getRecentPrintJobs());
         QCOMPARE(recent.size(), 200);
         QCOMPARE(recent.first().id, u"job0"_s);
@@ -102,16 +95,16 @@ private Q_SLOTS:
     {
         const qint64 now = m_clock.nowMs();
         const qint64 day = KdsDatabase::kDayMs;
-        awaitTask(m_facade->insertPrintJob(jobAt(now - 1, u"a moment ago"_s)));
-        awaitTask(m_facade->insertPrintJob(jobAt(now, u"now"_s)));
-        awaitTask(m_facade->insertPrintJob(jobAt(now + 5, u"later"_s)));
+        awaitTask(m_facade->insertPrintJob(printJobAt(now - 1, u"a moment ago"_s)));
+        awaitTask(m_facade->insertPrintJob(printJobAt(now, u"now"_s)));
+        awaitTask(m_facade->insertPrintJob(printJobAt(now + 5, u"later"_s)));
         QCOMPARE(awaitTask(m_facade->deletePrintJobsOlderThanDays(0)), 1);
         QCOMPARE(awaitTask(m_db->adapter(DatabaseCategory::base)->rawQuery("SELECT id FROM print_jobs ORDER BY time"))
                      .size(),
                  size_t(2));
 
-        awaitTask(m_facade->insertPrintJob(jobAt(now - 30 * day - 60000, u"30 days and a minute"_s)));
-        awaitTask(m_facade->insertPrintJob(jobAt(now - 30 * day + 3600000, u"29 days 23 hours"_s)));
+        awaitTask(m_facade->insertPrintJob(printJobAt(now - 30 * day - 60000, u"30 days and a minute"_s)));
+        awaitTask(m_facade->insertPrintJob(printJobAt(now - 30 * day + 3600000, u"29 days 23 hours"_s)));
         QCOMPARE(awaitTask(m_facade->deletePrintJobsOlderThanDays(30)), 1);
 
         awaitTask(m_facade->appendItemTrace(trace(now - 30 * day - 1, u"L1"_s, u"push"_s)));

@@ -26,6 +26,14 @@ class DisplayScopeSyncTest : public QObject
 
     QList<DisplayScope> rowsOf(const QString &type) { return awaitTask(m_database->displayScopeDao().getByType(type)); }
 
+    // One start of the program: the configuration holder, then its display-scope load as the container runs it.
+    std::unique_ptr<KdsConfigNotifier> startLoaded()
+    {
+        auto holder = m_config->start();
+        awaitTask(m_sync->load(*holder));
+        return holder;
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -47,7 +55,7 @@ private Q_SLOTS:
     void firstStart_movesOlderMirrorsIntoTheTable_andTheNextReadsThemBack()
     {
         m_config->store(withMirrors(u"{\"12\":1,\"15\":\"1\",\"20\":0}"_s));
-        auto first = m_config->start(m_sync->loadHook());
+        auto first = startLoaded();
         QTRY_COMPARE(rowsOf(u"C"_s).size(), 2);
         const QList<DisplayScope> rows = rowsOf(u"C"_s);
         QCOMPARE(rows.at(0).targetId, u"12"_s);
@@ -58,7 +66,7 @@ private Q_SLOTS:
         QVERIFY(rows.at(0).targetName == std::nullopt);
         first.reset();
 
-        auto next = m_config->start(m_sync->loadHook());
+        auto next = startLoaded();
         QTRY_COMPARE(next->state().dwCategoryIsshowMap, u"{\"12\":1,\"15\":1}"_s);
         QCOMPARE(rowsOf(u"C"_s).size(), 2); // nothing moved twice
     }
@@ -67,7 +75,7 @@ private Q_SLOTS:
     {
         awaitTask(m_database->saveDisplayScopes({DisplayScope{std::nullopt, u"C"_s, u"12"_s, {}, {}, true, {}, {}}}));
         m_config->store(withMirrors(u"{\"12\":1}"_s, u"{\"7\":1}"_s));
-        auto holder = m_config->start(m_sync->loadHook());
+        auto holder = startLoaded();
         QTRY_COMPARE(holder->state().dwCategoryIsshowMap, u"{}"_s);
         QCOMPARE(holder->state().dwTableIsshowMap, u"{\"7\":1}"_s);
         QVERIFY(rowsOf(u"T"_s).isEmpty());
@@ -79,8 +87,7 @@ private Q_SLOTS:
     {
         awaitTask(m_db->adapter(DatabaseCategory::base)->execute("DROP TABLE display_scope"));
         m_config->store(withMirrors(u"{\"12\":1}"_s));
-        auto holder = m_config->start(m_sync->loadHook());
-        m_clock.runDue(); // the load has ended by now: the database answers at once
+        auto holder = startLoaded();
         QCOMPARE(holder->state().dwCategoryIsshowMap, u"{\"12\":1}"_s);
     }
 

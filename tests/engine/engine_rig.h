@@ -5,6 +5,7 @@
 #include "engine/boards/kqd_state_notifier.h"
 #include "engine/boards/ksm_state_notifier.h"
 #include "engine/config/kds_config_notifier.h"
+#include "engine/ops/daily_maintenance_service.h"
 #include "engine/orders/kds_push_handler.h"
 #include "engine/orders/kds_shopping_service.h"
 #include "engine/orders/kds_state_notifier.h"
@@ -34,7 +35,8 @@ inline void engineTaskFailed(std::exception_ptr error)
 
 // The order engine over the whole cashier link against a fake cashier on loopback, on one manual
 // clock: real sockets, virtual time, recording voice and printing services, and (on request) a real
-// base database in a temporary folder for the item trace and the local printers.
+// base database in a temporary folder, attached as the running program attaches it, for the item trace,
+// the local printers and the daily clean-up (its last date kept in the configuration's preferences).
 struct EngineRig
 {
     ManualClock clock;
@@ -53,10 +55,8 @@ struct EngineRig
     RecordingPrinting printing{clock};
     std::unique_ptr<ShellDatabases> databases;
     std::unique_ptr<kds::KdsDatabase> database;
+    std::unique_ptr<kds::DailyMaintenanceService> maintenance;
     QStringList detachedErrors;
-    QList<int> maintenanceRuns;
-    // The printing engine's template catalogue as the engine sees it (none unless a test gives one).
-    std::function<kds::KdsTemplateCatalog(const QString &)> templates;
     std::unique_ptr<kds::KdsShoppingService> engine;
     std::unique_ptr<kds::KdsPushHandler> pushes;
 
@@ -64,19 +64,7 @@ struct EngineRig
         : restaurant(clock, openOrders)
     {
         config = configStore.start();
-        if (withDatabase) {
-            databases = std::make_unique<ShellDatabases>();
-            database = std::make_unique<kds::KdsDatabase>(databases->adapter(merrow::DatabaseCategory::base), clock);
-        }
         kds::KdsShoppingService::Deps deps{state, *config, ws, audio, printing, kqd, ksm, kdm, clock};
-        deps.database = [this] { return database.get(); };
-        deps.dailyMaintenance = [this](int days) -> QCoro::Task<void> {
-            maintenanceRuns.append(days);
-            co_return;
-        };
-        deps.templates = [this](const QString &json) {
-            return templates ? templates(json) : kds::KdsTemplateCatalog();
-        };
         deps.errors = [this](std::exception_ptr e) {
             try {
                 std::rethrow_exception(e);
@@ -87,6 +75,12 @@ struct EngineRig
             }
         };
         engine = std::make_unique<kds::KdsShoppingService>(std::move(deps));
+        if (withDatabase) {
+            databases = std::make_unique<ShellDatabases>();
+            database = std::make_unique<kds::KdsDatabase>(databases->adapter(merrow::DatabaseCategory::base), clock);
+            maintenance = std::make_unique<kds::DailyMaintenanceService>(*database, configStore.preferences, clock);
+            engine->attachDatabase(kds::KdsDatabaseServices{*database, *maintenance});
+        }
         pushes = std::make_unique<kds::KdsPushHandler>(*engine, *config, ws, kqd, &engineTaskFailed);
         listening = cashier.listen();
         restaurant.install(cashier);

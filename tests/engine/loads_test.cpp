@@ -5,6 +5,8 @@
 #include "engine/orders/kds_line_texts.h"
 #include "engine_rig.h"
 #include "log_capture.h"
+#include "print_records.h"
+#include "records/kds_database.h"
 #include "test_registry.h"
 
 #include <QSignalSpy>
@@ -53,15 +55,32 @@ private Q_SLOTS:
         // The fixed "none" printer closes the store printers.
         QCOMPARE(s.posPrinterList.last().id, u"000"_s);
         QCOMPARE(s.posPrinterList.last().name, u"无"_s);
-        QCOMPARE(rig.maintenanceRuns, QList<int>{30});
         QVERIFY(rig.audio.calls().isEmpty()); // the first batch is the baseline
         QVERIFY(!logs->starting(u"[KDS] loadSalesData 返回 success=true"_s).isEmpty());
         QCOMPARE(rig.cashier.lastRequest(u"LOADDATA"_s)->content, Json::array({"pos_salesh", "pos_staff"}));
     }
 
+    // Once the base database is attached, an applied sales load starts the daily clean-up with the
+    // configured retention (the clean-up itself is the maintenance service's, tested there).
+    void salesLoad_startsTheDailyCleanUpWithTheConfiguredRetention()
+    {
+        EngineRig rig(3, true);
+        QVERIFY(rig.connectLink());
+        rig.configure([](KdsConfig &c) { c.printJobRetentionDays = 7; });
+        const qint64 now = rig.clock.nowMs();
+        kdstest::awaitTask(rig.database->insertPrintJob(printJobAt(now - 8 * KdsDatabase::kDayMs, u"eight days"_s)));
+        kdstest::awaitTask(rig.database->insertPrintJob(printJobAt(now - 6 * KdsDatabase::kDayMs, u"six days"_s)));
+        QVERIFY(kdstest::awaitTask(rig.engine->loadSalesData()));
+        QTRY_COMPARE(rig.configStore.preferences.getString(DailyMaintenanceService::lastDateKey), u"2026-12-14"_s);
+        const QList<PrintJob> kept = kdstest::awaitTask(rig.database->getRecentPrintJobs());
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(kept.first().id, u"six days"_s);
+        QVERIFY(rig.detachedErrors.isEmpty());
+    }
+
     void refusedLoad_changesNothing()
     {
-        EngineRig rig;
+        EngineRig rig(3, true);
         QVERIFY(rig.connectLink());
         rig.state.updateSalesDetailList({KdsLine(dish(u"keep"_s))});
         rig.cashier.setReply(u"LOADDATA"_s, FakeReply::refuse(u"忙"_s));
@@ -70,7 +89,8 @@ private Q_SLOTS:
         QVERIFY(!kdstest::awaitTask(rig.engine->loadSalesData(true)));
         QCOMPARE(changed.count(), 0);
         QCOMPARE(rig.s().salesDetailList.size(), 1);
-        QVERIFY(rig.maintenanceRuns.isEmpty());
+        rig.settle();
+        QVERIFY(!rig.configStore.preferences.contains(DailyMaintenanceService::lastDateKey)); // no clean-up
         QCOMPARE(logs->starting(u"[KDS] loadSalesData 失败，不更新销售数据"_s).size(), 1);
         QCOMPARE(rig.cashier.lastRequest(u"LOADDATA"_s)->content,
                  Json::array({"pos_salesh", "pos_staff", "pos_salestable"}));
@@ -297,11 +317,8 @@ private Q_SLOTS:
     {
         EngineRig rig(3, true);
         QVERIFY(rig.connectLink());
-        rig.templates = [](const QString &) { return KdsTemplateCatalog{{u"kitchen"_s, {{u"K58"_s, 58}}}}; };
-        Printer old;
-        old.id = u"P1"_s;
-        old.name = u"旧打印机"_s;
-        old.templateConfig = Json{{"kitchen", "K58"}};
+        rig.printing.setTemplates(KdsTemplateCatalog{{u"kitchen"_s, {{u"K58"_s, 58}}}});
+        const Printer old = printerWithoutPaperWidth(u"P1"_s, u"K58"_s);
         Printer fixed = old;
         fixed.id = u"P2"_s;
         fixed.paperWidth = 80;

@@ -70,10 +70,9 @@ class KdsConfigNotifierTest : public QObject
     std::shared_ptr<kdstest::LogCapture> logs;
     std::optional<QSizeF> screen = fullHd;
 
-    std::unique_ptr<KdsConfigNotifier> makeHolder(KdsConfigNotifier::DisplayScopeLoad load = {})
+    std::unique_ptr<KdsConfigNotifier> makeHolder()
     {
         KdsConfigNotifier::Hooks hooks;
-        hooks.displayScopeLoad = std::move(load);
         hooks.screenSize = [this] { return screen; };
         return std::make_unique<KdsConfigNotifier>(*prefs, *protection, *clock, *device, hooks);
     }
@@ -426,27 +425,6 @@ private Q_SLOTS:
         auto again = makeHolder();
         QCOMPARE(again->state().savedPassword, QString());
         QVERIFY(!logs->anywhere(u"hunter2"_s));
-    }
-
-    void displayScopeLoad_startsAtConstructionAndItsFailureIsSwallowed()
-    {
-        KdsConfigNotifier *seen = nullptr;
-        auto holder = makeHolder([&seen](KdsConfigNotifier &h) -> QCoro::Task<void> {
-            seen = &h;
-            Json mirror = Json::object();
-            mirror["DW_CATEGORY_ISSHOW_MAP"] = "{\"12\":1}";
-            co_await h.updatePartial(std::move(mirror));
-        });
-        QCOMPARE(seen, holder.get());
-        QCOMPARE(holder->state().dwCategoryIsshowMap, std::optional<QString>(u"{\"12\":1}"_s));
-        QCOMPARE(storedMap()["DW_CATEGORY_ISSHOW_MAP"], Json("{\"12\":1}"));
-
-        auto failing = makeHolder([clock = clock.get()](KdsConfigNotifier &) -> QCoro::Task<void> {
-            co_await clock->sleep(10);
-            throw std::runtime_error("database not open");
-        });
-        clock->advance(10);
-        QVERIFY(failing->state().dwCategoryIsshowMap.has_value());
     }
 
     void setState_emitsOnlyForARealChange()

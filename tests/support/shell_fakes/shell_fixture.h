@@ -151,10 +151,9 @@ struct ShellConfig
         : clock(clock)
     { }
 
-    std::unique_ptr<kds::KdsConfigNotifier> start(kds::KdsConfigNotifier::DisplayScopeLoad load = {})
+    std::unique_ptr<kds::KdsConfigNotifier> start()
     {
         kds::KdsConfigNotifier::Hooks hooks;
-        hooks.displayScopeLoad = std::move(load);
         hooks.screenSize = [] { return std::optional<QSizeF>(QSizeF(1920, 1080)); };
         return std::make_unique<kds::KdsConfigNotifier>(preferences, protection, clock, device, hooks);
     }
