@@ -242,12 +242,12 @@ private Q_SLOTS:
         tts = std::make_unique<merrow::TtsService>(std::move(stuck),
                                                    std::make_unique<merrow::VoiceListDelegate>(u"linux"_s),
                                                    merrow::TtsConfig{}, merrow::TtsService::EngineThread{clock.get()});
-        run(tts->init());
+        awaitTask(tts->init());
         QVERIFY(tts->isReady());
         QCOMPARE(tts->engines(), QStringList{u"zh-CN - Voice A"_s});
 
         QSignalSpy started(tts.get(), &merrow::TtsService::speechStarted);
-        QVERIFY(run(tts->speak(u"一号桌来单了"_s)));
+        QVERIFY(awaitTask(tts->speak(u"一号桌来单了"_s)));
         QVERIFY(engine->speakThread.load() != QThread::currentThread());
         QTRY_COMPARE(started.count(), 1);
 
@@ -268,8 +268,8 @@ private Q_SLOTS:
         QVERIFY(tts->isEngineLost());
         QVERIFY(!tts->isReady());
         QCOMPARE(logs->matching(u"[TtsService] 语音引擎无响应，已停用"_s).size(), 1);
-        QCOMPARE(run(tts->speak(u"三号桌来单了"_s)), false);
-        run(tts->updateConfig(tts->config().copyWith(0.8))); // returns at once as well
+        QCOMPARE(awaitTask(tts->speak(u"三号桌来单了"_s)), false);
+        awaitTask(tts->updateConfig(tts->config().copyWith(0.8))); // returns at once as well
         engine->release.release(); // the engine comes back, so that the test's end can end its thread
     }
 
