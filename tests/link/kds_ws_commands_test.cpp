@@ -174,7 +174,7 @@ private Q_SLOTS:
         FakeReply sent = data ? FakeReply::ok() : FakeReply::refuse(u"密码错误"_s);
         sent.data = data;
         rig.cashier.setReply(u"LOGIN"_s, sent);
-        auto reply = start(rig.service.login(u"1001"_s, u"pw"_s, 0, SysModelType::kds, u"1.0.3"_s));
+        auto reply = shot(rig.service.login(u"1001"_s, u"pw"_s, 0, SysModelType::kds, u"1.0.3"_s));
         QVERIFY(LinkRig::finished(reply));
         const CashierReply<LoginReply> &got = reply.value();
         QCOMPARE(got.body ? got.body->version.value_or(u"-"_s) : u"none"_s, body);
