@@ -11,6 +11,8 @@ Page {
     id: root
     required property RoutePage route
     required property KdsNormalBoardController controller
+    // The keys of the cards and lines whose write is on its way, as a script array for includes().
+    readonly property var busyKeys: root.controller.busyKeys
 
     background: Rectangle { color: root.controller.dark ? Theme.cardBackgroundDark : Theme.pageBackground }
 
@@ -370,7 +372,7 @@ Page {
                             delegate: CardButton {
                                 required property var modelData
                                 button: modelData
-                                busy: root.controller.busyKeys.includes(dishCell.key)
+                                busy: root.busyKeys.includes(dishCell.key)
                                 onTapped: root.controller.dishAction(dishCell.key, modelData.action)
                             }
                         }
@@ -541,7 +543,7 @@ Page {
                                     delegate: CardButton {
                                         required property var modelData
                                         button: modelData
-                                        busy: root.controller.busyKeys.includes(lineRow.key)
+                                        busy: root.busyKeys.includes(lineRow.key)
                                         onTapped: root.controller.lineAction(groupCell.key, lineRow.key, modelData.action)
                                     }
                                 }
@@ -571,7 +573,7 @@ Page {
                                 required property var modelData
                                 Layout.fillWidth: true
                                 button: modelData
-                                busy: root.controller.busyKeys.includes(groupCell.key)
+                                busy: root.busyKeys.includes(groupCell.key)
                                 onTapped: root.controller.cardAction(groupCell.key, modelData.action)
                             }
                         }
