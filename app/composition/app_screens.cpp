@@ -19,6 +19,7 @@ void registerAppScreens(ScreenRegistry &screens)
     registerKsmScreens(screens);
     registerTnScreens(screens);
     registerKdmScreens(screens);
+    registerPrinterScreens(screens);
 }
 
 } // namespace kds

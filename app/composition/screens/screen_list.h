@@ -31,6 +31,8 @@ KDS_APP_EXPORT void registerKsmScreens(ScreenRegistry &screens);
 KDS_APP_EXPORT void registerTnScreens(ScreenRegistry &screens);
 // The digital menu board.
 KDS_APP_EXPORT void registerKdmScreens(ScreenRegistry &screens);
+// The printer management and edit pages, and the cashier PC's printer forms.
+KDS_APP_EXPORT void registerPrinterScreens(ScreenRegistry &screens);
 
 // Parts several screens show, over the application's services.
 // The side drawer of a board or guest screen; owned by parent.
