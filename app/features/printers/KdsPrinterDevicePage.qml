@@ -255,14 +255,14 @@ Page {
 
     component CardButton: ToolButton {
         id: cardButton
-        property string icon
+        property string iconName
         property color tint: Theme.primary
         property string label
         background: Item {}
         contentItem: Row {
             spacing: 4
             opacity: cardButton.enabled ? 1 : 0.4
-            KdsIcon { name: cardButton.icon; size: 18; color: cardButton.tint; anchors.verticalCenter: parent.verticalCenter }
+            KdsIcon { name: cardButton.iconName; size: 18; color: cardButton.tint; anchors.verticalCenter: parent.verticalCenter }
             Label { text: cardButton.label; color: cardButton.tint; font.pixelSize: 13; anchors.verticalCenter: parent.verticalCenter }
         }
     }
@@ -375,7 +375,7 @@ Page {
                 CardButton {
                     visible: printerCard.local
                     objectName: "deleteButton"
-                    icon: "delete"
+                    iconName: "delete"
                     tint: Theme.red
                     label: root.controller.deleteText
                     onClicked: root.controller.deletePrinter(printerCard.cardIndex)
@@ -383,20 +383,20 @@ Page {
                 CardButton {
                     visible: printerCard.local && printerCard.card.showConsole === true
                     objectName: "consoleButton"
-                    icon: "terminal"
+                    iconName: "terminal"
                     label: root.controller.consoleText
                     onClicked: root.controller.openConsole(printerCard.cardIndex)
                 }
                 CardButton {
                     visible: printerCard.local
                     objectName: "editButton"
-                    icon: "edit"
+                    iconName: "edit"
                     label: root.controller.editText
                     onClicked: root.controller.editPrinter(printerCard.cardIndex)
                 }
                 CardButton {
                     objectName: "testPrintButton"
-                    icon: "print"
+                    iconName: "print"
                     label: root.controller.testPrintText
                     enabled: printerCard.card.testEnabled
                     onClicked: printerCard.local ? root.controller.testPrintLocal(printerCard.cardIndex)
@@ -405,7 +405,7 @@ Page {
                 CardButton {
                     visible: printerCard.local
                     objectName: "toggleButton"
-                    icon: printerCard.card.toggleIcon ?? ""
+                    iconName: printerCard.card.toggleIcon ?? ""
                     tint: printerCard.card.toggleColour ?? Theme.grey
                     label: printerCard.card.toggleText ?? ""
                     onClicked: root.controller.toggleEnabled(printerCard.cardIndex)
