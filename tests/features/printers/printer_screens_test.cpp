@@ -1,6 +1,7 @@
 // The printer screens over the production assembly: a network printer added through the edit page on a
 // loopback printer, seen on the management page with its polled status, test printed; the console behind
 // the staff password; the cashier forms that keep the form when the cashier PC's answer is not a success.
+#include "await.h"
 #include "core/router/route_paths.h"
 #include "engine/orders/kds_state_notifier.h"
 #include "engine/printing/print_failure_provider.h"
@@ -127,7 +128,7 @@ private Q_SLOTS:
         existing.name = u"Bar"_s;
         existing.linkType = u"drive"_s;
         existing.printerTypes = {u"kitchen"_s};
-        (void)QCoro::waitFor(rig.container.database().insertPrinter(existing));
+        (void)kdstest::awaitTask(rig.container.database().insertPrinter(existing));
 
         page->addPrinter();
         rig.settle();
@@ -143,7 +144,7 @@ private Q_SLOTS:
         edit->infoForm()->edit(u"name"_s, u"   "_s);
         edit->save();
         QTRY_COMPARE(edit->infoForm()->row(u"name"_s)->error, u"请输入打印机名称"_s);
-        QCOMPARE(QCoro::waitFor(rig.container.database().getPrinters()).size(), 1);
+        QCOMPARE(kdstest::awaitTask(rig.container.database().getPrinters()).size(), 1);
     }
 
     void console_asksForThePassword_andLogsEachCommand()
@@ -160,7 +161,7 @@ private Q_SLOTS:
         p.port = printer.port();
         p.isEnabled = true;
         p.printerTypes = {u"kitchen"_s};
-        (void)QCoro::waitFor(rig.container.database().insertPrinter(p));
+        (void)kdstest::awaitTask(rig.container.database().insertPrinter(p));
         rig.router->go(routes::kdsPrinterDevice);
         rig.settle();
         auto *page = currentController<PrinterDeviceController>(rig);

@@ -1,4 +1,5 @@
 #include "printer_fakes/printer_scenes.h"
+#include "await.h"
 
 #include "core/router/route_paths.h"
 #include "core/router/router.h"
@@ -53,7 +54,7 @@ void storePrinters(ShellRig &rig)
     kds::Printer office = scenePrinter(u"p3"_s, u"前台"_s, u"drive"_s, {u"receipt"_s});
     office.driverName = u"XP-80C"_s;
     for (const kds::Printer &p : {kitchen, bar, office})
-        (void)QCoro::waitFor(rig.container.database().insertPrinter(p));
+        (void)kdstest::awaitTask(rig.container.database().insertPrinter(p));
     kds::StorePrinter server = kds::StorePrinter::fromMap(Json{{"id", "s1"},
                                                                {"name", "出品口"},
                                                                {"ip", "192.168.1.200"},
