@@ -43,7 +43,8 @@ if [ -z "$CASHIER" ]; then
     echo "The fake cashier did not start (is port ${KDS_CASHIER_PORT:-10002} or ${PRINTER_PORT} taken? set KDS_CASHIER_PORT or KDS_PRINTER_PORT)." >&2
     FAKE_PID=""
   else
-    # The demo's kitchen printer as one of the display's own printers (its printer pages come later).
+    # The demo's kitchen printer preseeded as one of the display's own printers (the printer management
+    # page adds the same from the screen).
     # The board layout only when asked for: otherwise the display keeps its own settings.
     OUT_MODEL=()
     case "${KDS_OUT_MODEL:-}" in

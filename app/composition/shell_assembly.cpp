@@ -4,6 +4,7 @@
 #include "composition/app_container.h"
 #include "composition/app_screens.h"
 #include "composition/guarded_zone.h"
+#include "composition/print_failure_feedback.h"
 #include "composition/screens/screen_list.h"
 #include "core/l10n/kds_texts.h"
 #include "core/router/router.h"
@@ -52,6 +53,7 @@ ShellAssembly::ShellAssembly(AppContainer &container, Options options, QObject *
         *m_router, ScreenContext{std::move(tools), container, *m_diskAlert, *m_settings});
     (options.registerScreens ? options.registerScreens : registerAppScreens)(*m_registry);
     m_root = std::make_unique<ShellRoot>(*m_router, *m_dialogs);
+    m_printFailure = std::make_unique<PrintFailureFeedback>(m_registry->context().tools, container);
 }
 
 ShellAssembly::~ShellAssembly() = default;

@@ -18,6 +18,7 @@ class AppTheme;
 class DialogService;
 class DiskAlertNotifier;
 class DiskSpaceAlertDialog;
+class PrintFailureFeedback;
 class Router;
 class SettingsNotifier;
 class ShellRoot;
@@ -69,6 +70,7 @@ private:
     std::unique_ptr<DiskAlertNotifier> m_diskAlert;
     std::unique_ptr<ScreenRegistry> m_registry;
     std::unique_ptr<ShellRoot> m_root;
+    std::unique_ptr<PrintFailureFeedback> m_printFailure;
 };
 
 } // namespace kds

@@ -7,6 +7,7 @@ list(APPEND APP_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/guarded_zone.h ${CMAKE_CURRENT_LIST_DIR}/guarded_zone.cpp
     ${CMAKE_CURRENT_LIST_DIR}/lazy.h
     ${CMAKE_CURRENT_LIST_DIR}/log_service_toolkit_logger.h ${CMAKE_CURRENT_LIST_DIR}/log_service_toolkit_logger.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/print_failure_feedback.h ${CMAKE_CURRENT_LIST_DIR}/print_failure_feedback.cpp
     ${CMAKE_CURRENT_LIST_DIR}/screen_context.h
     ${CMAKE_CURRENT_LIST_DIR}/screen_registry.cpp
     ${CMAKE_CURRENT_LIST_DIR}/service_locator.h

@@ -33,6 +33,8 @@ KDS_APP_EXPORT void registerTnScreens(ScreenRegistry &screens);
 KDS_APP_EXPORT void registerKdmScreens(ScreenRegistry &screens);
 // The settings screens: the full settings page, the display-scope pages and the quick settings.
 KDS_APP_EXPORT void registerSettingsScreens(ScreenRegistry &screens);
+// The printer management and edit pages, and the cashier PC's printer forms.
+KDS_APP_EXPORT void registerPrinterScreens(ScreenRegistry &screens);
 
 // Parts several screens show, over the application's services.
 // The side drawer of a board or guest screen; owned by parent.

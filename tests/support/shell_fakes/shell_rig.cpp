@@ -5,6 +5,7 @@
 #include "engine/orders/kds_refresh_service.h"
 #include "merrow/core/exception_text.h"
 #include "merrow/crash/crash_handler.h"
+#include "records/kds_database.h"
 
 #include <QCoreApplication>
 
@@ -52,7 +53,14 @@ ShellRig::ShellRig(std::function<void(kds::ScreenRegistry &)> registerFirst)
     , dialogs(assembly.dialogs())
     , router(&assembly.router())
     , theme(assembly.theme())
-{ }
+{
+    // Opened once the configuration has loaded, so the start-up is the one the screens always saw.
+    m_databases = std::make_unique<ShellDatabases>();
+    container.locator().registerSingleton<kds::KdsDatabase>(
+        std::make_shared<kds::KdsDatabase>(m_databases->adapter(merrow::DatabaseCategory::base), clock));
+    // The toolkit's start-up above routed the log elsewhere: the rig's capture takes it again.
+    logs = LogCapture::install();
+}
 
 ShellRig::~ShellRig()
 {

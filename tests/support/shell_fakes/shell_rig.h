@@ -19,6 +19,7 @@
 #include "merrow/platform/preferences_store.h"
 #include "platform_fakes/fake_device_environment.h"
 #include "platform_fakes/fake_system.h"
+#include "shell_fakes/shell_fixture.h"
 
 #include <QStringList>
 #include <memory>
@@ -50,6 +51,8 @@ private:
     std::unique_ptr<FakeWindowControl> m_control;
     std::unique_ptr<FakeProcessStarter> m_starter;
     kds::WebSocketManager m_transport{clock};
+    // The base database of the screens that keep records (the printer pages), in a temporary folder.
+    std::unique_ptr<ShellDatabases> m_databases;
 
 public:
     merrow::MemoryPreferencesStore &prefs;

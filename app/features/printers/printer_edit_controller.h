@@ -1,0 +1,185 @@
+#pragma once
+
+#include "core/app_export.h"
+#include "core/log/app_logger.h"
+#include "core/ui/form_model.h"
+#include "features/printers/printer_device_controller.h"
+#include "link/kds_ws_message.h"
+#include "merrow/device/peripheral_models.h"
+
+#include <QMap>
+#include <QObject>
+#include <QQmlEngine>
+#include <QVariantList>
+#include <optional>
+
+namespace merrow {
+class PeripheralScannerHub;
+}
+
+namespace kds {
+
+class KdsWsService;
+
+// The pick dialog of a search: one row per device found (icon, title, subtitle); a tap answers that row.
+class KDS_APP_EXPORT PrinterPickController : public DialogContentController
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the printer edit page")
+    // [{title, subtitle, icon, iconColour}]
+    Q_PROPERTY(QVariantList rows READ rows CONSTANT)
+
+public:
+    explicit PrinterPickController(QVariantList rows, QObject *parent = nullptr)
+        : DialogContentController(parent)
+        , m_rows(std::move(rows))
+    { }
+    QVariantList rows() const { return m_rows; }
+    std::optional<int> picked() const { return m_picked; }
+    Q_INVOKABLE void pick(int index)
+    {
+        m_picked = index;
+        Q_EMIT closeRequested(1);
+    }
+
+private:
+    QVariantList m_rows;
+    std::optional<int> m_picked;
+};
+
+// The form of one local printer, added (no map given) or edited (its map): the printer record's fields as
+// form rows (name, link fields, print mode, paper feed, beep, enabled) plus the page's own choices (paper
+// width, purposes with their copies, link type, template per purpose), the searches that fill the link
+// fields, a test print of the values as they stand, and the save, which writes the row, reloads the display
+// state's printers (the next ticket uses them) and closes the page. Field checks run only on save.
+class KDS_APP_EXPORT PrinterEditController : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("created by the router")
+    Q_PROPERTY(kds::FormModel *infoForm READ infoForm CONSTANT)
+    Q_PROPERTY(kds::FormModel *linkForm READ linkForm CONSTANT)
+    Q_PROPERTY(kds::FormModel *optionsForm READ optionsForm CONSTANT)
+    Q_PROPERTY(QString title READ title CONSTANT)
+    Q_PROPERTY(QString saveText READ saveText CONSTANT)
+    Q_PROPERTY(QString infoSection READ infoSection CONSTANT)
+    Q_PROPERTY(QString paperSection READ paperSection CONSTANT)
+    Q_PROPERTY(QString purposeSection READ purposeSection CONSTANT)
+    Q_PROPERTY(QString linkSection READ linkSection CONSTANT)
+    Q_PROPERTY(QString templateSection READ templateSection CONSTANT)
+    Q_PROPERTY(QString manageTemplatesText READ manageTemplatesText CONSTANT)
+    Q_PROPERTY(QString testPrintText READ testPrintText CONSTANT)
+    // [{label, selected}]: 58, 76, 80 mm, and "follow template" while no width is chosen.
+    Q_PROPERTY(QVariantList paperOptions READ paperOptions NOTIFY changed)
+    // [{purpose, label, selected, colour, copiesText, canDecrease}]
+    Q_PROPERTY(QVariantList purposes READ purposes NOTIFY changed)
+    // [{code, label, icon, selected}]
+    Q_PROPERTY(QVariantList linkTypes READ linkTypes NOTIFY changed)
+    // The search button under the link fields: its text, empty when the link type has none.
+    Q_PROPERTY(QString scanText READ scanText NOTIFY changed)
+    // [{purpose, caption, emptyText, names, index}] one per selected purpose that has templates to choose.
+    Q_PROPERTY(QVariantList templateSelectors READ templateSelectors NOTIFY changed)
+    Q_PROPERTY(bool saving READ saving NOTIFY changed)
+    Q_PROPERTY(bool testing READ testing NOTIFY changed)
+
+public:
+    // The edited printer's map (Printer::toMap keys), none to add one.
+    PrinterEditController(PrinterSession session, merrow::PeripheralScannerHub &scanner, KdsWsService &ws,
+                          std::optional<Json> printer, QObject *parent = nullptr);
+
+    FormModel *infoForm() { return &m_infoForm; }
+    FormModel *linkForm() { return &m_linkForm; }
+    FormModel *optionsForm() { return &m_optionsForm; }
+    QString title() const;
+    QString saveText() const;
+    QString infoSection() const;
+    QString paperSection() const;
+    QString purposeSection() const;
+    QString linkSection() const;
+    QString templateSection() const;
+    QString manageTemplatesText() const;
+    QString testPrintText() const;
+    QVariantList paperOptions() const;
+    QVariantList purposes() const;
+    QVariantList linkTypes() const;
+    QString scanText() const;
+    QVariantList templateSelectors() const;
+    bool saving() const { return m_saving; }
+    bool testing() const { return m_testing; }
+
+    // The values as they stand, for tests.
+    bool isEdit() const { return m_edit; }
+    const QString &linkType() const { return m_linkType; }
+    const QStringList &printerTypes() const { return m_printerTypes; }
+    std::optional<qint64> paperWidth() const { return m_paperWidth; }
+    QString fieldText(const QString &key) const;
+    // The printer map a test print hands to the print service.
+    Json testPrinterMap() const;
+    // The record a save writes (id, operator and times given).
+    Printer record(const QString &id, const QString &operatorCode) const;
+
+    Q_INVOKABLE void choosePaper(int index);
+    Q_INVOKABLE void togglePurpose(const QString &purpose);
+    Q_INVOKABLE void stepCopies(const QString &purpose, int delta);
+    Q_INVOKABLE void chooseLinkType(const QString &code);
+    Q_INVOKABLE void chooseTemplate(const QString &purpose, int index);
+    Q_INVOKABLE void manageTemplates();
+    Q_INVOKABLE void scan();
+    Q_INVOKABLE void testPrint();
+    Q_INVOKABLE void save();
+
+    [[nodiscard]] QCoro::Task<void> runSave();
+    [[nodiscard]] QCoro::Task<void> runTestPrint();
+    [[nodiscard]] QCoro::Task<void> runScanDrivers();
+    [[nodiscard]] QCoro::Task<void> runScanBluetooth();
+    [[nodiscard]] QCoro::Task<void> runScanBle();
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    void onEdited(const QString &key, const QVariant &value);
+    void refreshForms(bool reset);
+    QList<FormRow> infoRows() const;
+    QList<FormRow> linkRows() const;
+    QList<FormRow> optionRows() const;
+    bool validate();
+    QCoro::Task<bool> nameTaken(QString name, std::optional<QString> id);
+    QCoro::Task<void> syncToMemory();
+    // Runs work under the modal progress dialog with its cancel button: its value, or none when cancelled.
+    template <typename T> QCoro::Task<std::optional<T>> withProgress(QString message, QCoro::Task<T> work);
+    QCoro::Task<std::optional<int>> pick(QString title, QVariantList rows);
+    void notice(const QString &text, bool error);
+    QString text(TextKey key) const;
+
+    PrinterSession m_s;
+    merrow::PeripheralScannerHub &m_scanner;
+    KdsWsService &m_ws;
+    AppLogger m_log;
+    std::optional<Json> m_given;
+    bool m_edit = false;
+    FormModel m_infoForm;
+    FormModel m_linkForm;
+    FormModel m_optionsForm;
+
+    // The form state.
+    QMap<QString, QString> m_texts; // name, address, port, driverName, mac, brand, model, deviceNo
+    QString m_spooler;
+    QStringList m_printerTypes;
+    QString m_linkType;
+    QString m_printMode;
+    qint64 m_paperFeed = 2;
+    bool m_beep = true;
+    bool m_enabled = true;
+    qint64 m_copies = 1;
+    QMap<QString, qint64> m_copiesByType;
+    QString m_templateId;
+    QMap<QString, QString> m_templateConfig;
+    std::optional<qint64> m_paperWidth;
+    bool m_followOffered = false;
+    bool m_saving = false;
+    bool m_testing = false;
+};
+
+} // namespace kds

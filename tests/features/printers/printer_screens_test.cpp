@@ -1,0 +1,268 @@
+// The printer screens over the production assembly: a network printer added through the edit page on a
+// loopback printer, seen on the management page with its polled status, test printed; the console behind
+// the staff password; the cashier forms that keep the form when the cashier PC's answer is not a success.
+#include "await.h"
+#include "core/router/route_paths.h"
+#include "engine/orders/kds_state_notifier.h"
+#include "engine/printing/print_failure_provider.h"
+#include "engine/printing/print_job_provider.h"
+#include "fake_printer/fake_network_printer.h"
+#include "features/printers/cashier_printer_form_controller.h"
+#include "features/printers/printer_console_controller.h"
+#include "features/printers/printer_device_controller.h"
+#include "features/printers/printer_edit_controller.h"
+#include "features/shared/guest_gate/staff_password_gate.h"
+#include "shell_fakes/shell_rig.h"
+#include "test_registry.h"
+
+#include <QTest>
+
+using namespace kds;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+template <typename C> C *currentController(kdstest::ShellRig &rig)
+{
+    RoutePage *page = rig.router->current();
+    return page ? qobject_cast<C *>(page->controller()) : nullptr;
+}
+
+// A logged-in kitchen display whose configuration can make printer ids.
+void prepare(kdstest::ShellRig &rig)
+{
+    rig.setMode(SysModelType::kds, u"KDS"_s);
+    rig.setAuthenticated(true);
+    rig.setStaff(u"S01"_s, u"张三"_s);
+    KdsConfig config = rig.config->state();
+    config.deviceId = u"DEV1"_s;
+    config.savedPassword = u"123456"_s;
+    rig.config->setState(config);
+    rig.state.updateStore(Json{{"storeSysCode", "ST9"}});
+}
+
+QString statusOf(PrinterDeviceController &page, int index)
+{
+    return page.localPrinters().value(index).toMap().value(u"status"_s).toMap().value(u"text"_s).toString();
+}
+
+} // namespace
+
+class PrinterScreensTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void networkPrinter_addedOnTheEditPage_isPolledAndTestPrinted()
+    {
+        kdstest::ShellRig rig;
+        prepare(rig);
+        kdstest::FakeNetworkPrinter printer;
+        QVERIFY(printer.listen());
+        rig.router->go(routes::kdsPrinterDevice);
+        rig.settle();
+        auto *page = currentController<PrinterDeviceController>(rig);
+        QVERIFY(page);
+        QTRY_VERIFY(!page->loading());
+        QVERIFY(page->showEmptyHint());
+        QVERIFY(rig.container.printerStatus().isPolling());
+
+        page->addPrinter();
+        rig.settle();
+        auto *edit = currentController<PrinterEditController>(rig);
+        QVERIFY(edit);
+        QCOMPARE(edit->linkType(), u"network"_s);
+        QCOMPARE(edit->fieldText(u"port"_s), u"9100"_s);
+        // Saving without a purpose is refused with its notice; nothing is written.
+        edit->infoForm()->edit(u"name"_s, u"后厨"_s);
+        edit->linkForm()->edit(u"address"_s, printer.host());
+        edit->linkForm()->edit(u"port"_s, QString::number(printer.port()));
+        edit->save();
+        QTRY_COMPARE(rig.dialogs.noticeText(), u"请至少选择一个打印机用途"_s);
+        edit->togglePurpose(u"kitchen"_s);
+        edit->save();
+        QTRY_VERIFY(currentController<PrinterDeviceController>(rig) == page);
+        QTRY_COMPARE(page->local().size(), 1);
+        const Printer saved = page->local().first();
+        QCOMPARE(saved.name, u"后厨"_s);
+        QVERIFY(saved.id->startsWith(u"ST9KDSDEV1@"_s));
+        QCOMPARE(saved.port, std::optional<qint64>(printer.port()));
+        QCOMPARE(saved.createdBy, std::optional<QString>(u"S01"_s));
+        // The next ticket uses it at once.
+        QCOMPARE(rig.state.state().localPrinterList.size(), 1);
+
+        // The poller asks it at once, then every 5 s: online, then offline once it stops listening.
+        rig.clock.advance(PrinterStatusNotifier::kPollMs);
+        QTRY_COMPARE(statusOf(*page, 0), u"正常"_s);
+        printer.refuse();
+        rig.clock.advance(PrinterStatusNotifier::kPollMs);
+        QTRY_COMPARE(statusOf(*page, 0), u"离线"_s);
+
+        QVERIFY(printer.listen(QHostAddress::LocalHost, printer.port()));
+        const qsizetype before = printer.tickets().size();
+        page->testPrintLocal(0);
+        QTRY_VERIFY(printer.tickets().size() > before);
+        QTRY_COMPARE(rig.dialogs.noticeText(), u"测试打印已发送"_s);
+        const kdstest::EscPosDocument ticket = printer.tickets().constLast();
+        QVERIFY(ticket.resets >= 1);
+        QVERIFY(printer.connections().constLast().bytes.startsWith("\x1b\x40"));
+        QVERIFY(ticket.texts().join(u'\n').contains(u"测试菜品"_s));
+        QVERIFY(ticket.cuts >= 1);
+        QVERIFY(ticket.problems.isEmpty());
+
+        // Leaving the page stops the pollers.
+        rig.router->go(routes::kdsAbout);
+        rig.settle();
+        QVERIFY(!rig.container.printerStatus().isPolling());
+    }
+
+    void editPage_refusesDuplicateAndBlankNames()
+    {
+        kdstest::ShellRig rig;
+        prepare(rig);
+        rig.router->go(routes::kdsPrinterDevice);
+        rig.settle();
+        auto *page = currentController<PrinterDeviceController>(rig);
+        QTRY_VERIFY(!page->loading());
+        Printer existing;
+        existing.id = u"p1"_s;
+        existing.name = u"Bar"_s;
+        existing.linkType = u"drive"_s;
+        existing.printerTypes = {u"kitchen"_s};
+        (void)kdstest::awaitTask(rig.container.database().insertPrinter(existing));
+
+        page->addPrinter();
+        rig.settle();
+        auto *edit = currentController<PrinterEditController>(rig);
+        QVERIFY(edit);
+        edit->chooseLinkType(u"drive"_s);
+        edit->togglePurpose(u"label"_s);
+        edit->infoForm()->edit(u"name"_s, u"  bar "_s);
+        edit->save();
+        QTRY_COMPARE(rig.dialogs.noticeText(), u"打印机名称已存在，请使用其他名称"_s);
+        QCOMPARE(currentController<PrinterEditController>(rig), edit);
+        // Blanks only: no key for the failure counts and the status map.
+        edit->infoForm()->edit(u"name"_s, u"   "_s);
+        edit->save();
+        QTRY_COMPARE(edit->infoForm()->row(u"name"_s)->error, u"请输入打印机名称"_s);
+        QCOMPARE(kdstest::awaitTask(rig.container.database().getPrinters()).size(), 1);
+    }
+
+    void console_asksForThePassword_andLogsEachCommand()
+    {
+        kdstest::ShellRig rig;
+        prepare(rig);
+        kdstest::FakeNetworkPrinter printer;
+        QVERIFY(printer.listen());
+        Printer p;
+        p.id = u"p1"_s;
+        p.name = u"后厨"_s;
+        p.linkType = u"network"_s;
+        p.address = printer.host();
+        p.port = printer.port();
+        p.isEnabled = true;
+        p.printerTypes = {u"kitchen"_s};
+        (void)kdstest::awaitTask(rig.container.database().insertPrinter(p));
+        rig.router->go(routes::kdsPrinterDevice);
+        rig.settle();
+        auto *page = currentController<PrinterDeviceController>(rig);
+        QTRY_COMPARE(page->local().size(), 1);
+
+        // A wrong password opens nothing.
+        page->openConsole(0);
+        rig.settle();
+        auto *gate = qobject_cast<StaffPasswordController *>(rig.dialogs.current()->controller());
+        QVERIFY(gate);
+        gate->setPassword(u"000000"_s);
+        gate->submit();
+        rig.settle();
+        QCOMPARE(rig.dialogs.openCount(), 0);
+
+        page->openConsole(0);
+        rig.settle();
+        gate = qobject_cast<StaffPasswordController *>(rig.dialogs.current()->controller());
+        gate->setPassword(u"123456"_s);
+        gate->submit();
+        rig.settle();
+        auto *console = qobject_cast<PrinterConsoleController *>(rig.dialogs.current()->controller());
+        QVERIFY(console);
+        console->setCommand(u"10 04 0G"_s);
+        console->send();
+        QCOMPARE(console->records().size(), 1);
+        QVERIFY(console->records().first().startsWith(u"⚠"_s));
+        console->choosePreset(0);
+        console->send();
+        QVERIFY(console->busy());
+        QTRY_VERIFY(!console->busy());
+        QCOMPARE(console->records().at(1), u"→ 发送: 0x10 0x04 0x02"_s);
+        QVERIFY(console->records().first().startsWith(u"← 收到: 0x"_s));
+        QVERIFY(rig.logs->contains(u"指令:0x10 0x04 0x02 员工:S01"_s));
+        QVERIFY(printer.connections().constLast().bytes.endsWith("\x10\x04\x02"));
+    }
+
+    void cashierForm_keepsTheFormWhenTheReplyIsNotASuccess()
+    {
+        kdstest::ShellRig rig;
+        prepare(rig);
+        rig.router->go(routes::kdsPrinterDevice);
+        rig.settle();
+        rig.router->push(routes::kdsPrinterWifi);
+        rig.settle();
+        auto *form = currentController<CashierPrinterFormController>(rig);
+        QVERIFY(form);
+        QCOMPARE(form->fieldText(u"port"_s), u"9100"_s);
+        form->infoForm()->edit(u"name"_s, u" 吧台 "_s);
+        form->detailForm()->edit(u"ip"_s, u"192.168.1"_s);
+        form->save();
+        rig.settle();
+        QCOMPARE(form->detailForm()->row(u"ip"_s)->error, u"请输入正确的IP地址格式"_s);
+        form->detailForm()->edit(u"ip"_s, u"300.1.1.1"_s);
+        QCOMPARE(form->request().value("name", ""), "吧台");
+        // The link is down: the request comes back as a failure, which keeps the page and its fields.
+        form->save();
+        QTRY_VERIFY(!form->busy());
+        QCOMPARE(currentController<CashierPrinterFormController>(rig), form);
+        QVERIFY(rig.dialogs.noticeText().startsWith(u"保存失败"_s));
+        QCOMPARE(form->fieldText(u"ip"_s), u"300.1.1.1"_s);
+    }
+
+    void printFailure_showsNoticeAndDialog_andLongPressRequestsReprint()
+    {
+        kdstest::ShellRig rig;
+        prepare(rig);
+        rig.router->go(routes::kdsPrinterDevice);
+        rig.settle();
+        Q_EMIT rig.container.shopping().printFailed({KdsPrintFailure{u"后厨"_s, u"红烧肉"_s, u"打印连接失败"_s}},
+                                                    u"出品单"_s);
+        rig.settle();
+        QVERIFY(rig.dialogs.noticeText().startsWith(u"打印失败（出品单）：后厨：打印连接失败"_s));
+        QCOMPARE(rig.dialogs.current()->kind(), u"打印失败弹窗"_s);
+        QVERIFY(rig.answer(u"重印"_s));
+        rig.settle();
+        QCOMPARE(rig.router->currentLocation(), routes::kdsPrintJobList);
+
+        // The badge's long press prints the failed jobs of the failing printers again.
+        kdstest::FakeNetworkPrinter printer;
+        QVERIFY(printer.listen());
+        PrintJob job;
+        job.id = u"J1"_s;
+        job.status = PrintJobStatus::failed;
+        job.printerName = u"后厨"_s;
+        job.linkType = u"network"_s;
+        job.ip = printer.host();
+        job.port = printer.port();
+        job.docType = u"出品单"_s;
+        job.detailLines = {QString::fromStdString(Json{{"type", "text"}, {"content", "红烧肉"}}.dump())};
+        PrintJob other = job;
+        other.id = u"J2"_s;
+        other.printerName = u"吧台"_s;
+        rig.container.printJobs().setAll({job, other});
+        (void)rig.container.printFailHub().report(u"x"_s, u"红烧肉"_s, u"后厨"_s);
+        rig.container.printFailHub().requestReprintAll();
+        QTRY_COMPARE(printer.tickets().size(), 1);
+        QTRY_COMPARE(rig.dialogs.noticeText(), u"重印已发送"_s);
+        QVERIFY(printer.tickets().first().texts().join(u'\n').contains(u"红烧肉"_s));
+    }
+};
+
+KDS_TEST_CLASS(PrinterScreensTest)
+#include "printer_screens_test.moc"
