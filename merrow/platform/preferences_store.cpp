@@ -142,13 +142,13 @@ FilePreferencesStore::FilePreferencesStore(QString filePath, Clock &clock)
     }
     const QByteArray bytes = file.readAll();
     file.close();
-    Json parsed = Json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_object()) {
+    std::optional<Json> parsed = jsonParse(std::string_view(bytes.constData(), size_t(bytes.size())));
+    if (!parsed || !parsed->is_object()) {
         m_loadError = QStringLiteral("not a JSON object");
         keepUnreadableCopy(clock);
         return;
     }
-    m_values = std::move(parsed);
+    m_values = std::move(*parsed);
 }
 
 void FilePreferencesStore::keepUnreadableCopy(Clock &clock)
