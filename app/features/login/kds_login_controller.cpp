@@ -12,6 +12,7 @@
 #include "merrow/platform/window_utils.h"
 #include "merrow/utils/clock.h"
 #include "records/kds_grid_adaptive.h"
+#include "records/map_read.h"
 #include "records/sys_model_type_l10n.h"
 
 #include <QPointer>
@@ -559,7 +560,9 @@ void KdsLoginController::storeReply(const Json &content, const QString &staffCod
         const Json &d = *merrow::jsonFind(content, "differenceTime");
         if (!d.is_number())
             throw LoginReplyError("FormatException: differenceTime is not a number");
-        state.updateDifferenceTime(d.is_number_float() ? qint64(std::trunc(d.get<double>())) : d.get<qint64>());
+        // Saturated to a century either way: the difference is added to the clock's milliseconds.
+        constexpr qint64 century = 100LL * 366 * 24 * 3600 * 1000;
+        state.updateDifferenceTime(qBound(-century, saturatedNumber(d).value_or(0), century));
     }
     const Json &staff = mapOrEmpty(merrow::jsonFind(content, "staff"));
     state.updateStaff(Staff{textOrNone(staff, "id"), textOrNone(staff, "staffCode").value_or(staffCode),
