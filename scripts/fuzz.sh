@@ -15,10 +15,12 @@ SECONDS_EACH=${1:-60}
 shift || true
 BUILD_DIR=${FUZZ_BUILD_DIR:-build-fuzz}
 JOBS=${JOBS:-$(nproc)}
-# Unity builds and lld as in CI; the whole library is instrumented for coverage and the sanitizers.
+# Unity builds and lld as in CI; the whole library is instrumented for coverage and the sanitizers. Without
+# UBSan's vptr and function checks: with them and the coverage, clang 14 cannot lay out coroutines
+# ("Cannot represent a difference across sections").
 CC=clang CXX=clang++ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKDS_UNITY_BUILD=ON \
     -DKDS_BUILD_TESTS=OFF -DKDS_BUILD_BENCH=OFF -DKDS_FUZZ=ON \
-    -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer" \
+    -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=vptr,function -fno-sanitize-recover=undefined -fno-omit-frame-pointer -Wno-unknown-warning-option" \
     -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined" \
     -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1"
 targets=("$@")
