@@ -3,6 +3,7 @@
 #include "app_entry.h"
 #include "kds_version.h"
 #include "merrow/crash/crash_guarded_application.h"
+#include "merrow/platform/preferences_store.h"
 #include "merrow/platform/single_instance.h"
 #include "merrow/platform/system_services.h"
 #include "merrow/platform/window_channel.h"
@@ -10,6 +11,7 @@
 #include "merrow/utils/clock.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QQmlApplicationEngine>
@@ -50,6 +52,17 @@ QWindow *windowToShow(QWindow *main)
     return nullptr;
 }
 
+// The folder of the preferences, which instances would share. The guard is taken before the application
+// object exists, so the name Qt gives it then (the program's file name) is lent for the look-up.
+QString stateFolder(const char *argv0)
+{
+    const QString program = QString::fromLocal8Bit(argv0);
+    QCoreApplication::setApplicationName(program.mid(program.lastIndexOf(u'/') + 1));
+    const QString folder = QFileInfo(merrow::FilePreferencesStore::defaultFilePath()).absolutePath();
+    QCoreApplication::setApplicationName(QString());
+    return folder;
+}
+
 } // namespace
 
 int run(int argc, char *argv[])
@@ -65,7 +78,7 @@ int run(int argc, char *argv[])
             say("the instance being restarted has not ended; going on");
     }
 
-    const merrow::InstanceNames names = merrow::InstanceNames::forCurrentUser();
+    const merrow::InstanceNames names = merrow::InstanceNames::forCurrentUser(stateFolder(argc > 0 ? argv[0] : ""));
     const std::unique_ptr<merrow::InstanceGuard> guard = merrow::createSystemInstanceGuard(names);
     if (!guard->tryAcquire()) {
         // A second start: the running instance comes forward, this one makes no window and ends.

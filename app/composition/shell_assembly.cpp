@@ -16,6 +16,7 @@
 #include "engine/ops/disk_alert.h"
 #include "engine/orders/kds_state_notifier.h"
 #include "features/shared/disk_alert/disk_space_alert_dialog.h"
+#include "merrow/core/awaitables.h"
 
 #include <QQmlApplicationEngine>
 #include <QUrl>
@@ -54,9 +55,29 @@ ShellAssembly::ShellAssembly(AppContainer &container, Options options, QObject *
     (options.registerScreens ? options.registerScreens : registerAppScreens)(*m_registry);
     m_root = std::make_unique<ShellRoot>(*m_router, *m_dialogs);
     m_printFailure = std::make_unique<PrintFailureFeedback>(m_registry->context().tools, container);
+
+    // A setting that cannot be written would be asked again at the next start: said once (the store logs
+    // every failure).
+    container.preferences().setFirstWriteFailureHandler([this](const QString &error) {
+        const KdsLocalizations &texts = m_container.texts().current();
+        DialogOptions notice;
+        notice.kind = QStringLiteral("PreferencesSaveFailedDialog");
+        notice.title = texts.text(tk::operation_failed);
+        notice.text =
+            texts.format(tk::save_failed, QStringLiteral("设置无法写入磁盘，下次启动时可能需要重新设置: ") + error);
+        notice.buttons = {{texts.text(tk::i_know), DialogButtonStyle::text}};
+        merrow::runDetached(
+            [](DialogService &dialogs, DialogOptions options) -> QCoro::Task<void> {
+                co_await dialogs.open(std::move(options));
+            }(*m_dialogs, std::move(notice)),
+            crashHandlerSink());
+    });
 }
 
-ShellAssembly::~ShellAssembly() = default;
+ShellAssembly::~ShellAssembly()
+{
+    m_container.preferences().setFirstWriteFailureHandler({});
+}
 
 AppDrawerController *ShellAssembly::createDrawer(QObject *parent)
 {

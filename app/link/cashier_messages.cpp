@@ -246,7 +246,9 @@ qint64 loginDifferenceTime(const Json &value)
 {
     if (!value.is_number())
         loginFormatError("differenceTime is not a number");
-    return value.is_number_float() ? qint64(std::trunc(value.get<double>())) : value.get<qint64>();
+    // Saturated to a century either way: the difference is added to the clock's milliseconds.
+    constexpr qint64 century = 100LL * 366 * 24 * 3600 * 1000;
+    return qBound(-century, saturatedNumber(value).value_or(0), century);
 }
 
 QList<StorePrinter> loginPrinters(const Json &list)

@@ -245,6 +245,8 @@ void KdsWsService::preprocessMessage(WsMessage &message) const
         return;
     if (std::optional<Json> parsed = merrow::jsonParse(inflated))
         message.data["data"] = std::move(*parsed);
+    else if (!merrow::jsonDepthWithin(inflated.toStdString()))
+        throw WsDecodeError(u"compressed data nests deeper than %1 levels"_s.arg(merrow::kJsonMaxDepth));
 }
 
 } // namespace kds

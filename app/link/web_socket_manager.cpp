@@ -169,9 +169,9 @@ void WebSocketManager::adopt(QWebSocket *socket)
         if (socket == m_channel)
             receiveText(text);
     });
-    QObject::connect(socket, &QWebSocket::binaryMessageReceived, &m_context, [this, socket](const QByteArray &) {
+    QObject::connect(socket, &QWebSocket::binaryMessageReceived, &m_context, [this, socket](const QByteArray &bytes) {
         if (socket == m_channel)
-            notifyError(WsErrorCode::badFrame, u"消息解析错误: "_s + u"frame is not text"_s);
+            refuseFrame(u"frame is not text"_s, bytes.size());
     });
     QObject::connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), &m_context,
                      [this, socket](QAbstractSocket::SocketError error) {
@@ -332,7 +332,12 @@ void WebSocketManager::registerHandler(const QString &key, Handler handler)
 void WebSocketManager::receiveText(const QString &text)
 {
     try {
-        std::optional<Json> frame = merrow::jsonParse(text);
+        const QByteArray utf8 = text.toUtf8();
+        const std::string_view bytes(utf8.constData(), size_t(utf8.size()));
+        // Refused before it is read: a value nested without limit would exhaust the stack later.
+        if (!merrow::jsonDepthWithin(bytes))
+            throw WsDecodeError(u"frame nests deeper than %1 levels"_s.arg(merrow::kJsonMaxDepth));
+        std::optional<Json> frame = merrow::jsonParse(bytes);
         if (!frame || !frame->is_object())
             throw WsDecodeError(u"frame is not a JSON object"_s);
         WsMessage message = WsMessage::fromJson(std::move(*frame));
@@ -345,8 +350,15 @@ void WebSocketManager::receiveText(const QString &text)
         else
             dispatch(std::move(message));
     } catch (const std::exception &e) {
-        notifyError(WsErrorCode::badFrame, u"消息解析错误: "_s + QString::fromUtf8(e.what()));
+        refuseFrame(QString::fromUtf8(e.what()), text.size());
     }
+}
+
+void WebSocketManager::refuseFrame(const QString &why, qsizetype size)
+{
+    // The frame is dropped; the link stays up.
+    Log::warning(u"[WS] 收到无法读取的消息，已丢弃"_s, Json{{"error", why}, {"size", size}});
+    notifyError(WsErrorCode::badFrame, u"消息解析错误: "_s + why);
 }
 
 void WebSocketManager::matchReply(const WsMessage &message)

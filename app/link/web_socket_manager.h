@@ -97,6 +97,7 @@ private:
     void dispatch(WsMessage message);
     void failAllPending(WsFailure failure);
     void notifyError(WsErrorCode code, const QString &text);
+    void refuseFrame(const QString &why, qsizetype size);
 
     merrow::Clock &m_clock;
     Preprocessor m_preprocessor;

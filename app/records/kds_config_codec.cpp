@@ -90,7 +90,11 @@ QString JsonDecoder::unquote(const QString &text)
     return t;
 }
 
-Json JsonDecoder::parseValue(const QString &text)
+namespace {
+
+std::optional<Json> configParseNested(const QString &text, int depth);
+
+Json configParseValue(const QString &text, int depth)
 {
     const QString t = text.trimmed();
     if (t == u"null")
@@ -100,9 +104,9 @@ Json JsonDecoder::parseValue(const QString &text)
     if (t == u"false")
         return false;
     if (t.startsWith(u'"'))
-        return unquote(t);
+        return JsonDecoder::unquote(t);
     if (t.startsWith(u'{') || t.startsWith(u'['))
-        return parse(t).value_or(Json(nullptr));
+        return configParseNested(t, depth + 1).value_or(Json(nullptr));
     if (const std::optional<qint64> n = lenient::parseInt(t))
         return *n;
     if (t == u"NaN")
@@ -114,6 +118,44 @@ Json JsonDecoder::parseValue(const QString &text)
     if (const std::optional<double> d = lenient::parseReal(t))
         return *d;
     return t;
+}
+
+// A list or map nested deeper than the limit reads as nothing: the stack must outlast any stored text.
+std::optional<Json> configParseNested(const QString &text, int depth)
+{
+    if (depth > merrow::kJsonMaxDepth)
+        return std::nullopt;
+    const QString t = text.trimmed();
+    if (t.startsWith(u'{')) {
+        Json map = Json::object();
+        const QString body = t.mid(1, t.size() - 2).trimmed();
+        if (body.isEmpty())
+            return map;
+        for (const QString &part : JsonDecoder::splitTopLevel(body)) {
+            const qsizetype colon = part.indexOf(u':');
+            if (colon < 0)
+                continue;
+            map[JsonDecoder::unquote(part.left(colon)).toStdString()] = configParseValue(part.mid(colon + 1), depth);
+        }
+        return map;
+    }
+    if (t.startsWith(u'[')) {
+        Json list = Json::array();
+        const QString body = t.mid(1, t.size() - 2).trimmed();
+        if (body.isEmpty())
+            return list;
+        for (const QString &part : JsonDecoder::splitTopLevel(body))
+            list.push_back(configParseValue(part, depth));
+        return list;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+Json JsonDecoder::parseValue(const QString &text)
+{
+    return configParseValue(text, 0);
 }
 
 namespace {
@@ -156,7 +198,7 @@ bool isBalanced(const QString &t)
     return !inText && open.isEmpty();
 }
 
-bool isWholeValue(const QString &text)
+bool isWholeValue(const QString &text, int depth)
 {
     const QString t = text.trimmed();
     if (t == u"null" || t == u"true" || t == u"false" || t == u"NaN" || t == u"Infinity" || t == u"-Infinity")
@@ -165,7 +207,7 @@ bool isWholeValue(const QString &text)
         return isClosedText(t);
     const bool object = t.startsWith(u'{');
     if (object || t.startsWith(u'[')) {
-        if (!t.endsWith(object ? u'}' : u']') || !isBalanced(t))
+        if (depth > merrow::kJsonMaxDepth || !t.endsWith(object ? u'}' : u']') || !isBalanced(t))
             return false;
         const QString body = t.mid(1, t.size() - 2).trimmed();
         if (body.isEmpty())
@@ -176,12 +218,12 @@ bool isWholeValue(const QString &text)
             return false;
         for (const QString &part : parts) {
             if (!object) {
-                if (!isWholeValue(part))
+                if (!isWholeValue(part, depth + 1))
                     return false;
                 continue;
             }
             const qsizetype colon = part.indexOf(u':');
-            if (colon < 0 || !isClosedText(part.left(colon).trimmed()) || !isWholeValue(part.mid(colon + 1)))
+            if (colon < 0 || !isClosedText(part.left(colon).trimmed()) || !isWholeValue(part.mid(colon + 1), depth + 1))
                 return false;
         }
         return true;
@@ -193,35 +235,12 @@ bool isWholeValue(const QString &text)
 
 bool JsonDecoder::isWhole(const QString &text)
 {
-    return text.trimmed().startsWith(u'{') && isWholeValue(text);
+    return text.trimmed().startsWith(u'{') && isWholeValue(text, 1);
 }
 
 std::optional<Json> JsonDecoder::parse(const QString &text)
 {
-    const QString t = text.trimmed();
-    if (t.startsWith(u'{')) {
-        Json map = Json::object();
-        const QString body = t.mid(1, t.size() - 2).trimmed();
-        if (body.isEmpty())
-            return map;
-        for (const QString &part : splitTopLevel(body)) {
-            const qsizetype colon = part.indexOf(u':');
-            if (colon < 0)
-                continue;
-            map[unquote(part.left(colon)).toStdString()] = parseValue(part.mid(colon + 1));
-        }
-        return map;
-    }
-    if (t.startsWith(u'[')) {
-        Json list = Json::array();
-        const QString body = t.mid(1, t.size() - 2).trimmed();
-        if (body.isEmpty())
-            return list;
-        for (const QString &part : splitTopLevel(body))
-            list.push_back(parseValue(part));
-        return list;
-    }
-    return std::nullopt;
+    return configParseNested(text, 1);
 }
 
 } // namespace kds

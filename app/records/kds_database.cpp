@@ -1,5 +1,6 @@
 #include "records/kds_database.h"
 
+#include "core/log/log.h"
 #include "merrow/utils/clock.h"
 
 namespace kds {
@@ -61,7 +62,16 @@ QCoro::Task<qint64> KdsDatabase::deletePrintJobsOlderThanDays(int days)
 
 QCoro::Task<qint64> KdsDatabase::appendItemTrace(ItemTraceLog log)
 {
-    co_return co_await m_itemTraceLogDao.insert(log);
+    // The callers go on without the row (a trace never stops a write); the log says what was lost.
+    const QString event = log.eventType;
+    const std::optional<QString> item = log.itemId;
+    try {
+        co_return co_await m_itemTraceLogDao.insert(log);
+    } catch (const std::exception &e) {
+        Log::warning(QStringLiteral("[TRACE] 商品操作流水写入失败"),
+                     Json{{"event", event}, {"itemId", item.value_or(QString())}, {"error", e.what()}});
+        throw;
+    }
 }
 
 QCoro::Task<QList<ItemTraceLog>> KdsDatabase::searchItemTraces(QString item, std::optional<qint64> fromMs,

@@ -108,13 +108,9 @@ double real(const Json &map, std::string_view key, double fallback)
     return realOpt(map, key).value_or(fallback);
 }
 
-std::optional<qint64> integer(const Json &map, std::string_view key)
-{
-    // The lenient integer and minute rules read alike: numbers truncated, texts trimmed and parsed.
-    return minutes(merrow::jsonFind(map, key));
-}
-
-std::optional<qint64> minutes(const Json *v)
+namespace {
+// The lenient integer rule: numbers truncated and saturated, texts trimmed and parsed.
+std::optional<qint64> lenientWhole(const Json *v)
 {
     if (!v || v->is_null())
         return std::nullopt;
@@ -128,6 +124,18 @@ std::optional<qint64> minutes(const Json *v)
     if (auto d = parseReal(t))
         return truncated(*d);
     return std::nullopt;
+}
+} // namespace
+
+std::optional<qint64> integer(const Json &map, std::string_view key)
+{
+    return lenientWhole(merrow::jsonFind(map, key));
+}
+
+std::optional<qint64> minutes(const Json *v)
+{
+    const std::optional<qint64> whole = lenientWhole(v);
+    return whole ? std::optional<qint64>(qBound(-kMaxMinutes, *whole, kMaxMinutes)) : std::nullopt;
 }
 
 std::optional<qint64> decimalInteger(const Json &map, std::string_view key)

@@ -46,8 +46,11 @@ KDS_APP_EXPORT std::optional<double> realOpt(const Json &map, std::string_view k
 KDS_APP_EXPORT double real(const Json &map, std::string_view key, double fallback = 0);
 // Integers as they are, reals truncated, texts parsed as an integer or else a real truncated.
 KDS_APP_EXPORT std::optional<qint64> integer(const Json &map, std::string_view key);
+// The most minutes a reader gives, either way (about 190 years): timeouts are added together and turned
+// into microseconds, which a saturated 64-bit value would overflow.
+inline constexpr qint64 kMaxMinutes = 100'000'000;
 // Whole minutes: integers as they are, other numbers truncated, texts trimmed then parsed as an
-// integer or a truncated decimal; empty or unparsable texts give nothing.
+// integer or a truncated decimal, all saturated to ±kMaxMinutes; empty or unparsable texts give nothing.
 KDS_APP_EXPORT std::optional<qint64> minutes(const Json *value);
 inline std::optional<qint64> minutes(const Json &map, std::string_view key)
 {

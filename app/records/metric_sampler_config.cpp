@@ -87,10 +87,10 @@ MetricSamplerConfig MetricSamplerConfig::fromMap(const Json &map)
 {
     const Json *text = merrow::jsonFind(map, jsonKey);
     if (text && text->is_string() && !text->get_ref<const std::string &>().empty()) {
-        const Json decoded = Json::parse(text->get_ref<const std::string &>(), nullptr, false);
-        if (!decoded.is_discarded() && decoded.is_object()) {
+        const std::optional<Json> decoded = merrow::jsonParse(text->get_ref<const std::string &>());
+        if (decoded && decoded->is_object()) {
             try {
-                return readFields(decoded, SamplerSource::server);
+                return readFields(*decoded, SamplerSource::server);
             } catch (const TypeError &) {
                 // A stored text that does not read falls back to the flat keys.
             }

@@ -353,8 +353,8 @@ void CrashHandler::showStartupPage(const QString &title, const QString &error, c
     if (s.pageShowing || !qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         return;
     auto *controller = new StartupErrorController(
-        strings(nullptr), s.crashCount > 2, title, error, stack, [] { afterStartupButton(st().retryStart); },
-        [] { afterStartupButton(st().clearData); });
+        strings(nullptr), s.crashCount > 2, title, error, stack, [] { afterStartupButton(st().retryStart, false); },
+        [] { afterStartupButton(st().clearData, true); });
     QQuickWindow *window = s.pageWindow;
     if (window && qmlEngine(window->contentItem())) {
         s.page = createView(qmlEngine(window->contentItem()), QStringLiteral("StartupErrorPage.qml"), controller,
@@ -383,9 +383,12 @@ void CrashHandler::closeStartupPage()
     s.ownPageView = nullptr;
 }
 
-void CrashHandler::afterStartupButton(const std::function<void()> &handler)
+void CrashHandler::afterStartupButton(const std::function<void()> &handler, bool freshStart)
 {
-    resetCrashCount();
+    // A retry keeps the count of failed starts, so that repeated failures still reach the safe mode and its
+    // "清除数据后重试"; clearing the data is a fresh start.
+    if (freshStart)
+        resetCrashCount();
     st().started = false;
     st().pageShowing = false;
     if (handler) {

@@ -87,7 +87,7 @@ private:
     static void showDetails(QQuickItem *context, const QString &detailText);
     static void showStartupPage(const QString &title, const QString &error, const QString &stack);
     static void closeStartupPage();
-    static void afterStartupButton(const std::function<void()> &handler);
+    static void afterStartupButton(const std::function<void()> &handler, bool freshStart);
     static bool navigateBack();
 };
 

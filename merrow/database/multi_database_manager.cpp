@@ -7,6 +7,7 @@
 #include "merrow/database/schema_migrator.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 
 namespace merrow {
 
@@ -20,6 +21,33 @@ std::unique_ptr<MultiDatabaseManager> &slot()
 QString categoryLabel(DatabaseCategory category)
 {
     return QStringLiteral("DatabaseCategory.") + categoryWord(category);
+}
+
+// Reads every page once (no index cross-check): a damaged page is found at the start, where the start-up
+// error page offers to clear the data, not by some later write in the middle of service. It costs about
+// 50 ms on the 30 days of traces kept by default and 0.6 s on a year of them (bench/quick_check_bench).
+void checkDatabasePages(SqliteAdapterBase &adapter, const QString &path)
+{
+    constexpr int corrupt = 11; // SQLITE_CORRUPT
+    QElapsedTimer timer;
+    timer.start();
+    SqlRows rows;
+    try {
+        rows = adapter.select("PRAGMA quick_check");
+    } catch (const DatabaseError &e) {
+        const DatabaseFailure failure =
+            e.failure() == DatabaseFailure::other ? DatabaseFailure::malformed : e.failure();
+        throw DatabaseError(databaseFailureMessage(failure, path, e.message()), e.code() ? e.code() : corrupt);
+    }
+    QStringList problems;
+    for (const Json &row : rows)
+        for (const auto &[column, value] : row.items())
+            if (value.is_string() && value.get_ref<const std::string &>() != "ok")
+                problems.append(QString::fromStdString(value.get<std::string>()));
+    if (!problems.isEmpty())
+        throw DatabaseError(databaseFailureMessage(DatabaseFailure::malformed, path, problems.mid(0, 5).join(u"; ")),
+                            corrupt);
+    ToolkitBridge::logger()->debug(QStringLiteral("数据库页检查通过: ") + path, Json{{"ms", timer.elapsed()}});
 }
 } // namespace
 
@@ -64,6 +92,7 @@ QCoro::Task<std::shared_ptr<DatabaseAdapter>> MultiDatabaseManager::openCategory
             adapter = std::make_shared<SqliteDatabaseAdapter>(path);
         }
         co_await adapter->open();
+        checkDatabasePages(*adapter, path);
         SchemaMigrator(*adapter, category).createTables(ToolkitBridge::schemaProvider().get());
         m_adapters.emplace(category, adapter);
         m_opening.erase(category);

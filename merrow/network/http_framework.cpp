@@ -393,7 +393,10 @@ QCoro::Task<HttpResponse> HttpFramework::doSend(HttpRequestConfig config)
             std::optional<Json> data;
             const QString text = decodeBody(reply.body, reply.contentType);
             if (!text.isEmpty()) {
-                Json parsed = Json::parse(text.toStdString());
+                const std::string bytes = text.toStdString();
+                if (!jsonDepthWithin(bytes))
+                    throw std::runtime_error("响应嵌套过深");
+                Json parsed = Json::parse(bytes);
                 if (!parsed.is_object())
                     throw std::runtime_error("响应不是 JSON 对象: " + std::string(parsed.type_name()));
                 data = std::move(parsed);

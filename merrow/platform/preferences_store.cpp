@@ -57,10 +57,20 @@ std::optional<QStringList> JsonPreferencesStore::getStringList(const QString &ke
     return list;
 }
 
-bool JsonPreferencesStore::change(Json values)
+void PreferencesStore::reportWriteFailure(const QString &key, const QString &error)
 {
-    if (!persist(values))
+    LogService::instance().warning(QStringLiteral("[Preferences] 偏好设置保存失败: ") + key + QStringLiteral(" (")
+                                   + error + u')');
+    if (!std::exchange(m_writeFailed, true) && m_onFirstWriteFailure)
+        m_onFirstWriteFailure(error);
+}
+
+bool JsonPreferencesStore::change(Json values, const QString &key)
+{
+    if (!persist(values)) {
+        reportWriteFailure(key, m_lastError);
         return false;
+    }
     m_values = std::move(values);
     m_lastError.clear();
     return true;
@@ -70,21 +80,21 @@ bool JsonPreferencesStore::setString(const QString &key, const QString &value)
 {
     Json next = m_values;
     next[keyOf(key)] = value;
-    return change(std::move(next));
+    return change(std::move(next), key);
 }
 
 bool JsonPreferencesStore::setBool(const QString &key, bool value)
 {
     Json next = m_values;
     next[keyOf(key)] = value;
-    return change(std::move(next));
+    return change(std::move(next), key);
 }
 
 bool JsonPreferencesStore::setInt(const QString &key, qint64 value)
 {
     Json next = m_values;
     next[keyOf(key)] = value;
-    return change(std::move(next));
+    return change(std::move(next), key);
 }
 
 bool JsonPreferencesStore::setStringList(const QString &key, const QStringList &value)
@@ -94,7 +104,7 @@ bool JsonPreferencesStore::setStringList(const QString &key, const QStringList &
         list.push_back(s);
     Json next = m_values;
     next[keyOf(key)] = std::move(list);
-    return change(std::move(next));
+    return change(std::move(next), key);
 }
 
 bool JsonPreferencesStore::remove(const QString &key)
@@ -103,12 +113,12 @@ bool JsonPreferencesStore::remove(const QString &key)
         return true;
     Json next = m_values;
     next.erase(keyOf(key));
-    return change(std::move(next));
+    return change(std::move(next), key);
 }
 
 bool JsonPreferencesStore::clear()
 {
-    return change(Json::object());
+    return change(Json::object(), QStringLiteral("(全部)"));
 }
 
 bool JsonPreferencesStore::contains(const QString &key) const
@@ -142,13 +152,13 @@ FilePreferencesStore::FilePreferencesStore(QString filePath, Clock &clock)
     }
     const QByteArray bytes = file.readAll();
     file.close();
-    Json parsed = Json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_object()) {
+    std::optional<Json> parsed = jsonParse(std::string_view(bytes.constData(), size_t(bytes.size())));
+    if (!parsed || !parsed->is_object()) {
         m_loadError = QStringLiteral("not a JSON object");
         keepUnreadableCopy(clock);
         return;
     }
-    m_values = std::move(parsed);
+    m_values = std::move(*parsed);
 }
 
 void FilePreferencesStore::keepUnreadableCopy(Clock &clock)

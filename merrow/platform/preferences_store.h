@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 namespace merrow {
@@ -37,6 +38,21 @@ public:
     virtual std::optional<QString> valueText(const QString &key) const { return getString(key); }
 
     virtual QString lastError() const = 0;
+
+    // Called at the first write of the process that fails (a full disk, say): what was chosen would be asked
+    // again at the next start, so the application tells the person, once. Every failure is logged.
+    void setFirstWriteFailureHandler(std::function<void(const QString &error)> handler)
+    {
+        m_onFirstWriteFailure = std::move(handler);
+    }
+
+protected:
+    // Logs a write that failed (the key, never the value) and calls the handler the first time.
+    void reportWriteFailure(const QString &key, const QString &error);
+
+private:
+    std::function<void(const QString &)> m_onFirstWriteFailure;
+    bool m_writeFailed = false;
 };
 
 // Shared by the file-backed store and the in-memory fake: the values as one ordered JSON object.
@@ -63,7 +79,8 @@ public:
 protected:
     // Makes the new values durable; on false the old values are restored.
     virtual bool persist(const Json &values) = 0;
-    bool change(Json values);
+    // key names the change for the log line of a failure.
+    bool change(Json values, const QString &key);
 
     Json m_values = Json::object();
     QString m_lastError;

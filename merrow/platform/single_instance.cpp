@@ -75,17 +75,18 @@ QCoro::Task<QByteArray> readInstanceLine(QLocalSocket &socket, int limitMs)
 
 } // namespace
 
-InstanceNames InstanceNames::forCurrentUser()
+InstanceNames InstanceNames::forCurrentUser(const QString &stateFolder)
 {
     InstanceNames names;
 #if defined(Q_OS_WIN)
+    Q_UNUSED(stateFolder);
     // A pipe name of the user's own (the server is also limited to the user).
     names.socketName = QStringLiteral("vazzik_brolt-") + qEnvironmentVariable("USERNAME");
 #else
     QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (folder.isEmpty())
         folder = QDir::tempPath() + QStringLiteral("/vazzik_brolt-") + qEnvironmentVariable("USER");
-    names.lockFile = folder + QStringLiteral("/vazzik_brolt.lock");
+    names.lockFile = stateFolder + QStringLiteral("/vazzik_brolt.lock");
     names.socketName = folder + QStringLiteral("/vazzik_brolt.sock");
 #endif
     return names;

@@ -13,8 +13,8 @@ namespace merrow {
 class Clock;
 
 // The guard that lets one instance run per user: on Windows the named mutex
-// "VazzikBrolt_SingleInstance_Mutex"; elsewhere a lock file in the user's runtime folder (released by
-// the system when the process ends, however it ends).
+// "VazzikBrolt_SingleInstance_Mutex"; elsewhere a lock file in the folder of the state the instances would
+// share (released by the system when the process ends, however it ends).
 class InstanceGuard
 {
 public:
@@ -33,8 +33,10 @@ struct InstanceNames
     QString lockFile;
     QString socketName;
 
-    // In the user's runtime folder (XDG_RUNTIME_DIR); on Windows a per-user pipe name.
-    static InstanceNames forCurrentUser();
+    // The lock file in stateFolder, the folder of the preferences: two starts that would share them meet
+    // there whatever their runtime folders. The socket in the user's runtime folder (XDG_RUNTIME_DIR); on
+    // Windows a per-user pipe name.
+    static InstanceNames forCurrentUser(const QString &stateFolder);
 };
 
 std::unique_ptr<InstanceGuard> createSystemInstanceGuard(const InstanceNames &names);

@@ -56,12 +56,45 @@ QString jsonDump(const Json &value)
     return qs(value.dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
-std::optional<Json> jsonParse(const QString &text)
+bool jsonDepthWithin(std::string_view utf8, int maxDepth)
 {
-    Json parsed = Json::parse(text.toStdString(), nullptr, false);
+    int depth = 0;
+    bool inText = false;
+    bool escaped = false;
+    for (const char c : utf8) {
+        if (inText) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inText = false;
+        } else if (c == '"') {
+            inText = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > maxDepth)
+                return false;
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return true;
+}
+
+std::optional<Json> jsonParse(std::string_view utf8)
+{
+    if (!jsonDepthWithin(utf8))
+        return std::nullopt;
+    Json parsed = Json::parse(utf8.begin(), utf8.end(), nullptr, false);
     if (parsed.is_discarded())
         return std::nullopt;
     return parsed;
+}
+
+std::optional<Json> jsonParse(const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    return jsonParse(std::string_view(utf8.constData(), size_t(utf8.size())));
 }
 
 } // namespace merrow

@@ -38,7 +38,17 @@ QString jsonTextForm(const Json &value);
 // Compact JSON text (UTF-8 kept, no escaping of non-ASCII).
 QString jsonDump(const Json &value);
 
-// Parses JSON text; nullopt when it is not JSON.
+// The deepest nesting of lists and maps taken from outside. Copying, comparing and writing a value recurse
+// once per level, so a deeper text could exhaust the stack (a Windows main thread has 1 MB); real frames,
+// settings and templates nest fewer than ten levels.
+inline constexpr int kJsonMaxDepth = 64;
+
+// True when the lists and maps of the text nest at most maxDepth deep (brackets inside texts do not
+// count). One pass; it says nothing of whether the text is JSON.
+bool jsonDepthWithin(std::string_view utf8, int maxDepth = kJsonMaxDepth);
+
+// Parses JSON text; nullopt when it is not JSON or nests deeper than kJsonMaxDepth.
 std::optional<Json> jsonParse(const QString &text);
+std::optional<Json> jsonParse(std::string_view utf8);
 
 } // namespace merrow

@@ -48,8 +48,11 @@ void fillFromRestaurant(ShellRig &rig)
     rig.state.updateSaleshList(sharedOf<Salesh>(sales["pos_salesh"]));
     rig.state.updateSalesTableList(sharedOf<SalesTable>(sales["pos_salesTable"]));
     QList<StorePrinter> printers;
-    for (const Json &row : restaurant.baseData()["pos_printer"])
-        printers.append(StorePrinter::fromMap(row));
+    // The data is kept: a loop over a member of a temporary reads freed memory.
+    const Json base = restaurant.baseData();
+    if (const Json *rows = merrow::jsonFind(base, "pos_printer"))
+        for (const Json &row : *rows)
+            printers.append(StorePrinter::fromMap(row));
     rig.state.updatePosPrinterList(printers);
     rig.state.updateStaff(Staff{u"E1"_s, FakeRestaurant::staffCode, u"张师傅"_s});
     rig.state.updateCashier(Staff{u"E9"_s, u"9001"_s, u"李收银"_s});

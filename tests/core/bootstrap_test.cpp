@@ -286,8 +286,9 @@ private Q_SLOTS:
         QObject *controller = merrow::CrashHandler::currentStartupPage()->property("controller").value<QObject *>();
         QVERIFY(controller);
         QVERIFY(QMetaObject::invokeMethod(controller, "retryStart"));
-        QCOMPARE(merrow::CrashHandler::crashCount(), 0);
-        QVERIFY(!QFile::exists(base() + u"/crash_count.txt"_s));
+        // The failed start still counts: failures through retries reach "清除数据后重试".
+        QCOMPARE(merrow::CrashHandler::crashCount(), 1);
+        QVERIFY(QFile::exists(base() + u"/crash_count.txt"_s));
         QVERIFY(run.processes);
         QCOMPARE(run.processes->directStarts.size(), 1);
         QCOMPARE(run.processes->directStarts.first().program, run.processes->appPath);

@@ -97,8 +97,9 @@ private Q_SLOTS:
         m_config.savedPassword = u"pa55word"_s;
         replyToken("{\"code\":0,\"data\":{\"access_token\":\"tok-1\"}}");
         QVERIFY(refresh());
-        QCOMPARE(tokenRequests().size(), 1);
-        const HttpPeer::Request &sent = tokenRequests().first();
+        const QList<HttpPeer::Request> requests = tokenRequests();
+        QCOMPARE(requests.size(), 1);
+        const HttpPeer::Request &sent = requests.first(); // of the list kept above, not of a temporary
         QCOMPARE(sent.method, QByteArray("POST"));
         QCOMPARE(sent.header("Authorization"), QByteArray("Basic a2RzY2xpZW50MDE="));
         QCOMPARE(Json::parse(sent.body.toStdString()),

@@ -1,4 +1,5 @@
 #include "await.h"
+#include "log_capture.h"
 #include "merrow/database/database_error.h"
 #include "print_records.h"
 #include "shell_fakes/shell_fixture.h"
@@ -186,6 +187,18 @@ private Q_SLOTS:
         QCOMPARE(found.first().traceTime, t);
         const QList<ItemTraceLog> late = awaitTask(m_facade->searchItemTraces(u"红烧"_s, t + 300, {}, {}));
         QCOMPARE(late.size(), 20);
+    }
+
+    // A trace row that cannot be stored (a full disk; here its table is gone) is logged, not lost unsaid.
+    void failedTraceWrite_isLogged()
+    {
+        auto logs = kdstest::LogCapture::attach();
+        awaitTask(m_db->adapter(DatabaseCategory::base)->execute("DROP TABLE item_trace_log"));
+        QVERIFY(!failureOf(m_facade->appendItemTrace(trace(m_clock.nowMs(), u"L1"_s, u"push"_s))).isEmpty());
+        const auto lines = logs->starting(u"[TRACE] 商品操作流水写入失败"_s);
+        QCOMPARE(lines.size(), 1);
+        QCOMPARE(lines[0].data->at("itemId"), Json("L1"));
+        QCOMPARE(lines[0].data->at("event"), Json("push"));
     }
 
     void hasEvent_answersWithoutAskingForAnEmptyId()

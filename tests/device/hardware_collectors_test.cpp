@@ -48,7 +48,9 @@ private Q_SLOTS:
             u"wmic.exe"_s, u"cpu get"_s,
             u"\r\r\nNode,LoadPercentage,MaxClockSpeed,Name,NumberOfCores,NumberOfLogicalProcessors\r\r\n"
             "PC,20,3000,Ryzen,4,8\r\r\nPC,40,3000,Ryzen,4,8\r\r\n"_s);
-        auto task = CpuCollector(*env).collect();
+        // The collector outlives its task: the task runs on after this line and reads the collector.
+        CpuCollector collector(*env);
+        auto task = collector.collect();
         clock->advance(7999);
         QVERIFY(!task.isReady());
         clock->advance(1);
@@ -63,7 +65,9 @@ private Q_SLOTS:
     {
         env->commands.neverAnswer(u"powershell"_s);
         env->commands.neverAnswer(u"wmic.exe"_s);
-        auto task = CpuCollector(*env).collect();
+        // The collector outlives its task: the task runs on after this line and reads the collector.
+        CpuCollector collector(*env);
+        auto task = collector.collect();
         clock->advance(16000);
         QVERIFY(task.isReady());
         const CpuInfo cpu = kdstest::awaitTask(std::move(task));
@@ -118,7 +122,8 @@ private Q_SLOTS:
         env = std::make_unique<FakeDeviceEnvironment>(*clock);
         env->commands.neverAnswer(u"powershell"_s);
         env->commands.neverAnswer(u"wmic"_s);
-        auto task = MemoryCollector(*env).collect();
+        MemoryCollector collector(*env);
+        auto task = collector.collect();
         clock->advance(8000 + 10000);
         QVERIFY(task.isReady());
     }
@@ -151,7 +156,8 @@ private Q_SLOTS:
 
         env->commands.neverAnswer(u"powershell"_s, u"Get-Display"_s);
         env->views = {ScreenInfo{true, 2560, 1440, 1.25}};
-        auto task = ScreenCollector(*env).collect();
+        ScreenCollector collector(*env);
+        auto task = collector.collect();
         clock->advance(8000);
         QCOMPARE(kdstest::awaitTask(std::move(task)), env->views);
         QVERIFY(logs->contains(u"[ScreenCollector] 系统 API 采集失败，回退 Qt QScreen: "_s));

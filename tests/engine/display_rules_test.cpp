@@ -4,6 +4,8 @@
 #include "engine/config/kds_display_scope.h"
 #include "engine/orders/kds_enrichment.h"
 #include "engine_rig.h"
+#include "records/kds_grid_adaptive.h"
+#include "records/map_read.h"
 #include "test_registry.h"
 
 #include <QTest>
@@ -222,6 +224,9 @@ private Q_SLOTS:
         QTest::newRow("future") << u"2026-12-14 09:45:00"_s << qint64(0);
         QTest::newRow("empty") << u""_s << qint64(0);
         QTest::newRow("unreadable") << u"yesterday"_s << qint64(0);
+        // Beyond what microseconds can hold: unreadable, not billions of minutes.
+        QTest::newRow("year 300000") << u"300000-01-01 00:00:00"_s << qint64(0);
+        QTest::newRow("year -300000") << u"-300000-01-01T00:00:00Z"_s << qint64(0);
     }
     void minutesWaited()
     {
@@ -280,6 +285,23 @@ private Q_SLOTS:
         line.productionNum = 3;
         r = enrichOne(line, config, clock.nowMicros());
         QCOMPARE(r.shown.first()->outNum, 0.0);
+        QCOMPARE(r.shown.first()->outTimeFlag, 0);
+        QVERIFY(r.overdue.isEmpty());
+    }
+
+    // The largest numbers the cashier can send, bounded where they are read: a fresh dish is not overdue.
+    void enrichment_hugeTimeoutsKeepAFreshDishFresh()
+    {
+        ManualClock clock;
+        const KdsConfig config =
+            KdsConfig::fromMap(Json::parse(R"({"SECONDARY_TIMEOUT": 9223372036854775807, "THIRD_TIMEOUT": 1e300})"),
+                               KdsGridAdaptive::unknownScreenLayout());
+        SalesDetail line = dish(u"1"_s);
+        line.timeout = SalesDetail::fromMap(Json::parse(R"({"timeout": 9223372036854775807})")).timeout;
+        QCOMPARE(line.timeout, lenient::kMaxMinutes);
+        line.createdTime = minutesAgo(clock, 1);
+        const KdsEnrichResult r = enrichOne(line, config, clock.nowMicros());
+        QCOMPARE(r.shown.first()->outMinutes, 1);
         QCOMPARE(r.shown.first()->outTimeFlag, 0);
         QVERIFY(r.overdue.isEmpty());
     }

@@ -51,10 +51,10 @@ class HostProgramTest : public QObject
     }
 
     // Started with its output read as it comes: a program whose console pipe fills up stops.
-    std::shared_ptr<QProcess> launch(const QStringList &arguments = {})
+    std::shared_ptr<QProcess> launch(const QStringList &arguments = {}, const QProcessEnvironment &env = {})
     {
         auto process = std::make_shared<QProcess>();
-        process->setProcessEnvironment(environment());
+        process->setProcessEnvironment(env.isEmpty() ? environment() : env);
         process->setProcessChannelMode(QProcess::MergedChannels);
         QProcess *p = process.get();
         connect(p, &QProcess::readyReadStandardOutput, p, [p] {
@@ -146,6 +146,24 @@ private Q_SLOTS:
         QCOMPARE(second->exitStatus(), QProcess::NormalExit);
         QCOMPARE(second->exitCode(), 0);
         QVERIFY2(outputOf(*second).contains(u"its window was brought to the front"_s), "no activation");
+        QCOMPARE(first->state(), QProcess::Running);
+
+        // The lock sits with the preferences and databases: a start with another runtime folder, or none,
+        // would share them, and is turned away all the same.
+        QVERIFY(QFile::exists(m_home.filePath(u"data/vazzik_brolt/vazzik_brolt.lock"_s)));
+        for (const QString &runtime : {m_home.filePath(u"other-run"_s), QString()}) {
+            QProcessEnvironment env = environment();
+            if (runtime.isEmpty())
+                env.remove(u"XDG_RUNTIME_DIR"_s);
+            else
+                env.insert(u"XDG_RUNTIME_DIR"_s, runtime);
+            auto other = launch({}, env);
+            QVERIFY2(waitForEnd(*other, 45000),
+                     qPrintable(u"a start with runtime folder '%1' still runs; it said:\n%2"_s.arg(runtime,
+                                                                                                   outputOf(*other))));
+            QCOMPARE(other->exitCode(), 0);
+            QVERIFY2(outputOf(*other).contains(u"another instance is running"_s), qPrintable(outputOf(*other)));
+        }
         QCOMPARE(first->state(), QProcess::Running);
     }
 

@@ -94,6 +94,28 @@ private Q_SLOTS:
         QVERIFY(!JsonDecoder::parse(QString()));
     }
 
+    void parse_nestingIsCapped()
+    {
+        auto nested = [](int levels) -> QString {
+            return u"{\"A\":1,\"B\":"_s + QString(levels, u'[') + QString(levels, u']') + u",\"C\":2}"_s;
+        };
+        // The object and 63 lists below it: as deep as it goes, read whole.
+        const QString deepest = nested(merrow::kJsonMaxDepth - 1);
+        QVERIFY(JsonDecoder::isWhole(deepest));
+        QCOMPARE(merrow::jsonDump(JsonDecoder::parse(deepest).value()["B"]).count(u'['), merrow::kJsonMaxDepth - 1);
+        // One level more, or 100,000 more: the rest reads, the part below the limit is dropped, and the text
+        // is not whole (so the settings holder keeps it aside).
+        for (const int levels : {merrow::kJsonMaxDepth, 100'000}) {
+            const QString text = nested(levels);
+            QVERIFY(!JsonDecoder::isWhole(text));
+            const std::optional<Json> map = JsonDecoder::parse(text);
+            QVERIFY(map);
+            QCOMPARE((*map)["A"], Json(1));
+            QCOMPARE((*map)["C"], Json(2));
+            QCOMPARE(merrow::jsonDump((*map)["B"]).count(u'['), merrow::kJsonMaxDepth - 1);
+        }
+    }
+
     void parse_skipsPartsWithoutColonAndLetsLaterKeysWin()
     {
         const auto obj = JsonDecoder::parse(u"{\"a\":1,junk,\"a\":2,\"b\":\"t\"}"_s);

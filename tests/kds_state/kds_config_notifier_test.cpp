@@ -302,6 +302,9 @@ private Q_SLOTS:
         QTest::newRow("bare word for a value") << u"{\"ROW_NUM\":9,\"LANGSET\":en}"_s;
         QTest::newRow("unquoted key") << u"{ROW_NUM:9}"_s;
         QTest::newRow("brackets out of order") << u"{\"A\":[1,2},\"ROW_NUM\":9]"_s;
+        // Reading or copying a list nested this deep once overflowed the stack at every start.
+        QTest::newRow("nested without limit")
+            << u"{\"ROW_NUM\":9,\"A\":"_s + QString(100'000, u'[') + QString(100'000, u']') + u'}';
     }
     void unreadableSettings_areKeptAsideAndLogged()
     {

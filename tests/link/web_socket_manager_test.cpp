@@ -229,11 +229,18 @@ private Q_SLOTS:
         QTest::newRow("text success") << R"({"success":"true"})" << false;
         QTest::newRow("empty createTime") << R"({"createTime":""})" << false;
         QTest::newRow("binary frame") << "{}" << true;
+        // Deep enough to overflow the stack when copied or written (200 KB).
+        const int levels = 100'000;
+        QTest::newRow("nested without limit")
+            << u"{\"data\":"_s + QString(levels, u'[') + QString(levels, u']') + u'}' << false;
+        QTest::newRow("nested one level too deep")
+            << u"{\"data\":"_s + QString(64, u'[') + QString(64, u']') + u'}' << false;
     }
     void unreadableFrames_reportedAndTheLinkStays()
     {
         QFETCH(QString, frame);
         QFETCH(bool, binary);
+        auto logs = kdstest::LogCapture::attach();
         LinkRig rig;
         Events events(rig.transport);
         QVERIFY(connectTransport(rig));
@@ -245,6 +252,7 @@ private Q_SLOTS:
         else
             rig.cashier.pushText(frame);
         QTRY_COMPARE(events.count(u"error:消息解析错误: "_s), 1);
+        QCOMPARE(logs->starting(u"[WS] 收到无法读取的消息，已丢弃"_s).size(), 1);
         QCOMPARE(rig.transport.state(), WsConnectionState::connected);
         QVERIFY(!waiting.isCompleted());
         QCOMPARE(rig.transport.pendingRequestCount(), 1);

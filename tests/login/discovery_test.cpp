@@ -11,6 +11,7 @@
 #include "test_json.h"
 #include "test_registry.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 #include <QtEndian>
 
@@ -273,6 +274,8 @@ private Q_SLOTS:
                                                << R"({"txt0":"first","txt1":"=second","k":"v","txt2":"third"})"_json_o;
         QTest::newRow("value keeps later equals") << QByteArray("url=a=b") << R"({"url":"a=b"})"_json_o;
         QTest::newRow("empty key dropped") << QByteArray(" =x") << R"({"txt0":"=x"})"_json_o;
+        QTest::newRow("a named txt key is skipped by later bare entries")
+            << QByteArray("first\ntxt1=x\nsecond\ntxt0=y") << R"({"txt0":"y","txt1":"x","txt2":"second"})"_json_o;
         QTest::newRow("wire form") << txtDataOf({u"deviceDisplayName=厨房一号"_s, u"description=x"_s})
                                    << R"({"deviceDisplayName":"厨房一号","description":"x"})"_json_o;
         QTest::newRow("wire form, zero lengths skipped")
@@ -288,6 +291,19 @@ private Q_SLOTS:
         QFETCH(QByteArray, text);
         QFETCH(Json, expected);
         QCOMPARE(parseTxtData(text), expected);
+    }
+
+    // The largest TXT record the codec takes, all entries without a key: once 8.7 s of cubic work.
+    void txt_largestRecordReadsInLinearTime()
+    {
+        const QByteArray data = txtDataOf(QStringList(dnslimits::maxTxtBytes / 2, u"x"_s));
+        QElapsedTimer timer;
+        timer.start();
+        const Json map = parseTxtData(data);
+        QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+        QCOMPARE(map.size(), size_t(dnslimits::maxTxtBytes / 2));
+        QCOMPARE(map.back(), Json("x"));
+        QVERIFY(map.contains("txt1023"));
     }
 
     void displayName_fallsBackToDescriptionThenName()
@@ -453,6 +469,29 @@ private Q_SLOTS:
         QVERIFY(warnings[1].data->at("error").get<std::string>().find("pointer") != std::string::npos);
     }
 
+    // One datagram naming a hundred instances, none of which answers: once each cost two 5 s lookups (42
+    // minutes for a full datagram). Now one lookup takes at most its cap, and the scan ends at its time.
+    void scan_floodOfInstances_isCappedAndEndsInTime()
+    {
+        ScanRig rig;
+        QList<DnsRecord> instances;
+        for (int i = 0; i < 100; ++i)
+            instances.append(ptrRecord(u"i%1._zint-ws._tcp.local"_s.arg(i)));
+        rig.net.answer = [instances](const DnsMessage &q) {
+            return q.questions.value(0).type == dnstype::ptr ? QList<QByteArray>{response(instances)}
+                                                             : QList<QByteArray>{};
+        };
+        qint64 took = 0;
+        QVERIFY(rig.run(&took).isEmpty());
+        QCOMPARE(took, MdnsScanner::kScanMs);
+        // The browse question, then TXT and SRV for as many instances as fit in the time, all of them capped.
+        const qsizetype asked = rig.net.questions().size();
+        QVERIFY2(asked <= 1 + 2 * MdnsScanner::kMaxRecordsPerLookup, qPrintable(QString::number(asked)));
+        QCOMPARE(rig.logs->matching(u"[MDNS] 同一查询的记录过多"_s).size(), 1);
+        QCOMPARE(rig.logs->matching(u"[MDNS] 扫描时间已到"_s).size(), 1);
+        QCOMPARE(rig.net.closed, 1);
+    }
+
     void scan_nothingAnswers_emptyAfterFiveSeconds()
     {
         ScanRig rig;
@@ -474,7 +513,7 @@ private Q_SLOTS:
             rig.clock, [&rig] { return std::make_unique<kdstest::FakeMdnsTransport>(rig.net); },
             [&rig] { return rig.interfaces; });
         auto done = kdstest::shot(gone->scan());
-        QCOMPARE(rig.clock.activeTimerCount(), timersBefore + 1);
+        QCOMPARE(rig.clock.activeTimerCount(), timersBefore + 2); // the browse lookup's window, the scan's time
         gone.reset();
         QCOMPARE(rig.net.closed, 1);
         QCOMPARE(rig.clock.activeTimerCount(), timersBefore);

@@ -292,6 +292,21 @@ private Q_SLOTS:
         QVERIFY(rig.state.state().isAuthenticated);
     }
 
+    // A difference beyond any clock (it is added to the clock's milliseconds) is held to a century.
+    void login_hugeClockDifference_isBounded()
+    {
+        LoginRig rig;
+        rig.cashier.setReply(u"LOGIN"_s, FakeReply::ok(Json{{"differenceTime", 1e19}}));
+        QVERIFY(rig.connectLink());
+        KdsLoginController &c = rig.open();
+        c.setAddress(u"127.0.0.1"_s);
+        c.setStaffCode(u"1001"_s);
+        QVERIFY(rig.finish(c.handleLogin()));
+        QCOMPARE(rig.state.state().differenceTime, 100LL * 366 * 24 * 3600 * 1000);
+        QCOMPARE(rig.dialogs.timeSkews.size(), 1);
+        QVERIFY(rig.state.state().isAuthenticated);
+    }
+
     void login_leadsToTheModesScreen_selfCheckOnlyForKitchenDisplays_data()
     {
         QTest::addColumn<QString>("mode");

@@ -282,6 +282,9 @@ private Q_SLOTS:
         QTest::newRow("plain, unencrypted file") << u"plainFile"_s << int(DatabaseFailure::wrongKeyOrNotEncrypted)
                                                  << u"SQLCipher 打开数据库失败，密钥可能不正确或文件非加密格式: "_s;
         QTest::newRow("damaged pages") << u"damaged"_s << int(DatabaseFailure::malformed) << u"数据库文件已损坏"_s;
+        // Found by the page check at the opening, though nothing at the start reads the damaged table.
+        QTest::newRow("damaged pages nothing reads")
+            << u"damagedUnread"_s << int(DatabaseFailure::malformed) << u"数据库文件已损坏"_s;
         QTest::newRow("disk full while creating") << u"diskFull"_s << int(DatabaseFailure::diskFullOrIo)
                                                   << u"磁盘已满或读写出错，无法使用数据库，无法建立数据表(base): "_s;
         QTest::newRow("write error while creating") << u"ioError"_s << int(DatabaseFailure::diskFullOrIo)
@@ -306,7 +309,7 @@ private Q_SLOTS:
         } else if (situation == u"plainFile") {
             SqliteDatabaseAdapter plain(path);
             awaitTask(plain.execute("CREATE TABLE x (id INTEGER)"));
-        } else if (situation == u"damaged") {
+        } else if (situation == u"damaged" || situation == u"damagedUnread") {
             {
                 EncryptedSqliteAdapter prepared(path, DbEncryptionConfig::defaultKey());
                 awaitTask(prepared.execute("CREATE TABLE dish (id INTEGER PRIMARY KEY, name TEXT)"));
@@ -323,7 +326,8 @@ private Q_SLOTS:
             file.write(QByteArray(64, char(0xA5)));
             file.close();
             // Reading the damaged table is what finds the damage.
-            m_schema->indexes[DatabaseCategory::base] = {"CREATE INDEX IF NOT EXISTS idx_dish_name ON dish (name)"};
+            if (situation == u"damaged")
+                m_schema->indexes[DatabaseCategory::base] = {"CREATE INDEX IF NOT EXISTS idx_dish_name ON dish (name)"};
         } else if (situation == u"diskFull") {
             vfs.emplace();
             vfs->failWrites(13); // SQLITE_FULL

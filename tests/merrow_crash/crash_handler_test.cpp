@@ -158,11 +158,14 @@ private Q_SLOTS:
         QMetaObject::invokeMethod(controllerOf(page), "copyDetails");
         QCOMPARE(QGuiApplication::clipboard()->text(), u"启动阶段异常 (platformAsync)\n\nboom\n\n"_s + stackOf(50));
 
-        // Without a retry action the page stays, the counter and flags are reset.
+        // Without a retry action the page stays and its flags are reset; the count of failed starts stays, so
+        // that failures through retries still reach the safe mode.
+        const int failures = CrashHandler::crashCount();
+        QVERIFY(failures > 0);
         QMetaObject::invokeMethod(controllerOf(page), "retryStart");
-        QCOMPARE(CrashHandler::crashCount(), 0);
+        QCOMPARE(CrashHandler::crashCount(), failures);
+        QCOMPARE(QString::fromUtf8(readCountFile()), QString::number(failures));
         QVERIFY(!CrashHandler::isStartupPageShowing());
-        QVERIFY(!QFile::exists(m_sandbox->path() + u"/crash_count.txt"_s));
 
         // With one, the page closes and the application starts again.
         CrashHandler::setRetryStartHandler([&] { ++retries; });
@@ -173,6 +176,20 @@ private Q_SLOTS:
         QCOMPARE(retries, 1);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!second);
+
+        // The third failure through retries is the safe mode; clearing the data starts the count afresh.
+        CrashHandler::handle(u"third"_s, QString(), CrashCategory::zoneUncaught);
+        QQuickItem *third = CrashHandler::currentStartupPage();
+        QVERIFY(third);
+        QVERIFY(CrashHandler::crashCount() >= 3);
+        QVERIFY(controllerOf(third)->property("safeMode").toBool());
+        QVERIFY(visibleOf(third, "clearDataButton"));
+        int clears = 0;
+        CrashHandler::setClearDataHandler([&] { ++clears; });
+        QMetaObject::invokeMethod(controllerOf(third), "clearDataRetry");
+        QCOMPARE(clears, 1);
+        QCOMPARE(CrashHandler::crashCount(), 0);
+        QVERIFY(!QFile::exists(m_sandbox->path() + u"/crash_count.txt"_s));
     }
 
     void startupPage_withoutAWindowOpensItsOwn()

@@ -36,7 +36,8 @@ private Q_SLOTS:
         QFETCH(qint64, expected);
         const Json value = Json::parse(json.toStdString());
         QCOMPARE(saturatedNumber(value), expected);
-        QCOMPARE(lenient::minutes(&value), expected);
+        // Minutes are bounded tighter: timeouts are added together and turned into microseconds.
+        QCOMPARE(lenient::minutes(&value), qBound(-lenient::kMaxMinutes, expected, lenient::kMaxMinutes));
     }
 
     // A called ticket stays called, a count clamps to its top, a grid size to its largest.
@@ -53,7 +54,7 @@ private Q_SLOTS:
                  12);
         QCOMPARE(KdsConfig::fromMap(Json::parse(R"({"AUDIO_COUNT": 18446744073709551615})"), layout).audioCount,
                  std::numeric_limits<qint64>::max());
-        QCOMPARE(SalesDetail::fromMap(Json::parse(R"({"timeout": 1e19})")).timeout, std::numeric_limits<qint64>::max());
+        QCOMPARE(SalesDetail::fromMap(Json::parse(R"({"timeout": 1e19})")).timeout, lenient::kMaxMinutes);
         QCOMPARE(SalesTable::fromMap(Json::parse(R"({"virtualId": 18446744073709551615})")).virtualId,
                  u"9223372036854775807"_s);
     }

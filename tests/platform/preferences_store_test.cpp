@@ -129,9 +129,21 @@ private Q_SLOTS:
         QVERIFY(store.setString(u"a"_s, u"1"_s));
         QVERIFY(QFile::remove(path));
         QVERIFY(QDir().mkpath(path));
-        QVERIFY(!store.setString(u"a"_s, u"2"_s));
+        auto logs = kdstest::LogCapture::attach();
+        QStringList told;
+        store.setFirstWriteFailureHandler([&told](const QString &error) { told.append(error); });
+        QVERIFY(!store.setString(u"a"_s, u"secret-2"_s));
         QVERIFY(!store.lastError().isEmpty());
         QCOMPARE(store.getString(u"a"_s), std::optional<QString>(u"1"_s));
+        QVERIFY(!store.setBool(u"consent"_s, true));
+        // Every failure is logged by key (never by value); the person is told once.
+        const auto lines = logs->starting(u"[Preferences] 偏好设置保存失败: "_s);
+        QCOMPARE(lines.size(), 2);
+        QVERIFY(lines[0].message.contains(u": a ("_s));
+        QVERIFY(lines[1].message.contains(u": consent ("_s));
+        QVERIFY(!logs->anywhere(u"secret-2"_s));
+        QCOMPARE(told.size(), 1);
+        QVERIFY(!told.first().isEmpty());
     }
 
     void memoryStore_keepsTheContractAndCanRefuseWrites()

@@ -30,10 +30,14 @@ class SingleInstanceTest : public QObject
 private Q_SLOTS:
     void names_arePerUserAndShared()
     {
-        const InstanceNames a = InstanceNames::forCurrentUser();
-        const InstanceNames b = InstanceNames::forCurrentUser();
+        const InstanceNames a = InstanceNames::forCurrentUser(u"/state"_s);
+        const InstanceNames b = InstanceNames::forCurrentUser(u"/state"_s);
         QCOMPARE(a.socketName, b.socketName);
         QCOMPARE(a.lockFile, b.lockFile);
+#if !defined(Q_OS_WIN)
+        // The lock sits with the state two starts would share, whatever their runtime folders.
+        QCOMPARE(a.lockFile, u"/state/vazzik_brolt.lock"_s);
+#endif
         QVERIFY(!a.socketName.isEmpty());
         QCOMPARE(QString::fromLatin1(InstanceNames::mutexName), u"VazzikBrolt_SingleInstance_Mutex"_s);
     }

@@ -8,6 +8,7 @@
 #include "test_registry.h"
 
 #include <QTest>
+#include <limits>
 
 using namespace kds;
 using namespace Qt::StringLiterals;
@@ -206,6 +207,11 @@ private Q_SLOTS:
         QCOMPARE(KdsTicketContent::applyPrinterPaperWidth(t, Json{{"paperWidth", 58}}).paperWidth, 58);
         QCOMPARE(KdsTicketContent::applyPrinterPaperWidth(t, Json::object()).paperWidth, 80);
         QCOMPARE(KdsTicketContent::applyPrinterPaperWidth(t, Json{{"paperWidth", 57.9}}).paperWidth, 57);
+        // Beyond 64 bits: saturated, not cast (which is undefined and gives the smallest integer here).
+        QCOMPARE(KdsTicketContent::applyPrinterPaperWidth(t, Json{{"paperWidth", 1e19}}).paperWidth,
+                 std::numeric_limits<qint64>::max());
+        QCOMPARE(KdsTicketContent::applyPrinterPaperWidth(t, Json{{"paperWidth", -1e19}}).paperWidth,
+                 std::numeric_limits<qint64>::min());
         QVERIFY_THROWS_EXCEPTION(std::invalid_argument,
                                  KdsTicketContent::applyPrinterPaperWidth(t, Json{{"paperWidth", "58"}}));
     }
@@ -221,6 +227,8 @@ private Q_SLOTS:
         QTest::newRow("setting 0") << Json(nullptr) << 0 << 1;
         QTest::newRow("setting negative") << Json("") << -2 << 1;
         QTest::newRow("fraction truncated") << Json(uR"({"kitchen":2.7})"_s) << 0 << 2;
+        QTest::newRow("beyond the range saturated")
+            << Json(uR"({"kitchen":1e19})"_s) << 0 << std::numeric_limits<int>::max();
     }
     void copies()
     {

@@ -4,6 +4,7 @@
 #include "test_registry.h"
 
 #include <QTest>
+#include <limits>
 
 using namespace kds;
 using namespace Qt::StringLiterals;
@@ -100,6 +101,20 @@ private Q_SLOTS:
         QCOMPARE(t.name, QString());
         QCOMPARE(t.paperWidth, 80);
         QVERIFY(t.lines.isEmpty() && t.header.elements.isEmpty() && t.footer.elements.isEmpty());
+    }
+
+    // A width beyond 64 bits (a settings push can set the text) saturates instead of wrapping to a negative
+    // one, and the layout reads it without overflow.
+    void hugePaperWidth_saturates()
+    {
+        const PrintTemplateMap m =
+            PrintTemplateManager::templatesFromJson(uR"({"kitchen":{"id":"k1","paperWidth":18446744073709551615}})"_s);
+        const PrintTemplate &t = m[0].second[0];
+        QCOMPARE(t.paperWidth, std::numeric_limits<qint64>::max());
+        QCOMPARE(PrintTemplateRenderer::columnsForWidth(t.paperWidth), 48);
+        QCOMPARE(PrintTemplateRenderer::maxImageWidthMm(t.paperWidth), 72.0);
+        QCOMPARE(PrintTemplateRenderer::maxImageWidthMm(std::numeric_limits<qint64>::min()),
+                 double(std::numeric_limits<qint64>::min()) - 4);
     }
 
     // A value of the wrong kind falls back for that value only: the other templates and members stay.

@@ -39,8 +39,13 @@ std::optional<qint64> parseIsoDateTimeMs(const QString &text)
     if (!time.isValid())
         return std::nullopt;
     const QString zone = m.captured(8).trimmed();
-    if (zone.isEmpty())
-        return QDateTime(date, time, Qt::LocalTime).toMSecsSinceEpoch();
+    // The widest span a time may have (100 million days either side of 1970, as the cashier's own clock
+    // reads): beyond it the milliseconds, turned into microseconds, would overflow.
+    constexpr qint64 maxMs = 8'640'000'000'000'000;
+    if (zone.isEmpty()) {
+        const qint64 epochMs = QDateTime(date, time, Qt::LocalTime).toMSecsSinceEpoch();
+        return std::abs(epochMs) <= maxMs ? std::optional<qint64>(epochMs) : std::nullopt;
+    }
     qint64 offsetSeconds = 0;
     if (zone != u"Z"_s && zone != u"z"_s) {
         const QString digits = zone.mid(1).remove(u':');
@@ -48,7 +53,8 @@ std::optional<qint64> parseIsoDateTimeMs(const QString &text)
         if (zone.startsWith(u'-'))
             offsetSeconds = -offsetSeconds;
     }
-    return QDateTime(date, time, Qt::UTC).toMSecsSinceEpoch() - offsetSeconds * 1000;
+    const qint64 epochMs = QDateTime(date, time, Qt::UTC).toMSecsSinceEpoch() - offsetSeconds * 1000;
+    return std::abs(epochMs) <= maxMs ? std::optional<qint64>(epochMs) : std::nullopt;
 }
 
 qint64 minutesBetween(std::optional<qint64> createdMs, qint64 nowMicros)

@@ -383,8 +383,11 @@ QCoro::Task<void> KdsShoppingService::runTracePushItems(QList<KdsLine> lines)
                 co_await db.itemTraceStateDao().upsertState(id, snapshot, ms);
             }
         }
+    } catch (const std::exception &e) {
+        // The rows already written stay; the rest of this trace is lost, and said so.
+        Log::warning(u"[TRACE] 商品操作流水同步中断"_s, Json{{"error", e.what()}});
     } catch (...) {
-        // A failed trace ends silently; the rows already written stay.
+        Log::warning(u"[TRACE] 商品操作流水同步中断"_s);
     }
     done.complete(true);
 }

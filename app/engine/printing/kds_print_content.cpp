@@ -6,8 +6,11 @@
 #include "engine/printing/print_service.h"
 #include "merrow/utils/clock.h"
 #include "merrow/utils/format_quantity.h"
+#include "records/map_read.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -29,7 +32,7 @@ std::optional<qint64> mapNumber(const Json &map, const char *key)
         return std::nullopt;
     if (!v->is_number())
         throw std::invalid_argument(std::string("printer ") + key + " is not a number");
-    return qint64(std::trunc(v->get<double>()));
+    return saturatedNumber(*v);
 }
 
 void logInfo(AppLogger *log, const QString &message)
@@ -313,7 +316,8 @@ QHash<QString, int> parseCopyConfig(const Json *value)
         return copies;
     for (auto it = parsed->begin(); it != parsed->end(); ++it)
         if (it->is_number() && it->get<double>() > 0)
-            copies.insert(QString::fromStdString(it.key()), int(std::trunc(it->get<double>())));
+            copies.insert(QString::fromStdString(it.key()),
+                          int(std::min<qint64>(saturatedNumber(*it).value_or(1), std::numeric_limits<int>::max())));
     return copies;
 }
 
@@ -346,7 +350,7 @@ int printCopies(const KdsConfig &config, KdsPrintType purpose, const Json &print
         setting = config.dySpmo;
         break;
     }
-    const int copies = setting < 1 ? 1 : int(setting);
+    const int copies = setting < 1 ? 1 : int(std::min<qint64>(setting, std::numeric_limits<int>::max()));
     logInfo(log, u"[打印] 份数来源:系统配置 份数:%1 用途:%2"_s.arg(copies).arg(docTypeOf(purpose)));
     return copies;
 }

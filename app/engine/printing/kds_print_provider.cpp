@@ -12,6 +12,7 @@
 #include "merrow/platform/preferences_store.h"
 #include "merrow/utils/clock.h"
 #include "records/kds_database.h"
+#include "records/map_read.h"
 
 using namespace Qt::StringLiterals;
 
@@ -27,7 +28,7 @@ const QString kSeeLog = u"请查看日志获取详细原因"_s;
 qint64 mapTrunc(const Json &map, const char *key, qint64 fallback)
 {
     const Json *v = merrow::jsonFind(map, key);
-    return v && v->is_number() ? qint64(std::trunc(v->get<double>())) : fallback;
+    return v && v->is_number() ? saturatedNumber(*v).value_or(fallback) : fallback;
 }
 
 bool isEnabledValue(const Json &value)

@@ -4,6 +4,7 @@
 #include "merrow/device/esc_pos_ticket_builder.h"
 #include "merrow/device/printer_connector_native.h"
 #include "merrow/utils/clock.h"
+#include "records/map_read.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -37,7 +38,7 @@ std::optional<qint64> numberMember(const Json &map, const char *key)
         return std::nullopt;
     if (!v->is_number())
         throw std::invalid_argument(std::string(key) + " is not a number");
-    return qint64(std::trunc(v->get<double>()));
+    return saturatedNumber(*v);
 }
 
 QString firstNonEmpty(const Json &map, std::initializer_list<const char *> keys)

@@ -1,5 +1,7 @@
 #include "engine/printing/print_template.h"
 
+#include "records/map_read.h"
+
 using namespace Qt::StringLiterals;
 
 namespace kds {
@@ -78,7 +80,7 @@ private:
             note(at, key, "an integer");
             return std::nullopt;
         }
-        return v->get<qint64>();
+        return saturatedInteger(*v);
     }
 
     std::optional<double> number(const Json &o, const char *key, const QString &at)

@@ -140,7 +140,7 @@ int PrintTemplateRenderer::columnsForWidth(qint64 paperWidthMm)
 double PrintTemplateRenderer::maxImageWidthMm(qint64 paperWidthMm)
 {
     const double printable = paperWidthMm == 58 ? 48 : (paperWidthMm == 72 || paperWidthMm == 76) ? 64 : 72;
-    return std::min(double(paperWidthMm - 4), printable);
+    return std::min(double(paperWidthMm) - 4, printable);
 }
 
 int PrintTemplateRenderer::displayWidth(const QString &text)

@@ -12,6 +12,7 @@
 #include "merrow/platform/window_utils.h"
 #include "merrow/utils/clock.h"
 #include "records/kds_grid_adaptive.h"
+#include "records/map_read.h"
 #include "records/sys_model_type_l10n.h"
 
 #include <QPointer>

@@ -7,6 +7,7 @@
 #include "merrow/utils/clock.h"
 
 #include <QSet>
+#include <unordered_map>
 
 using namespace Qt::StringLiterals;
 
@@ -37,6 +38,13 @@ public:
         for (const DnsRecord &seen : std::as_const(m_seen))
             if (seen.sameData(r))
                 return;
+        // A flood of answers to one question is cut: every record taken costs the scan another lookup.
+        if (m_seen.size() >= MdnsScanner::kMaxRecordsPerLookup) {
+            if (!std::exchange(m_full, true))
+                Log::warning(u"[MDNS] 同一查询的记录过多，其余已忽略"_s,
+                             Json{{"name", m_name}, {"limit", MdnsScanner::kMaxRecordsPerLookup}});
+            return;
+        }
         m_seen.append(r);
         m_queue.append(r);
         wake();
@@ -89,6 +97,7 @@ private:
     QList<DnsRecord> m_queue;
     QList<DnsRecord> m_seen;
     bool m_ended = false;
+    bool m_full = false;
     std::optional<merrow::OneShot<bool>> m_wake;
     std::unique_ptr<merrow::ClockTimer> m_timer;
 };
@@ -112,14 +121,33 @@ public:
     void stop() { closeWith(&MdnsLookup::end); }
 
     // Stops the transport and every lookup without resuming the scan that waits on them.
-    void abandon() { closeWith(&MdnsLookup::abandon); }
+    void abandon()
+    {
+        m_deadline.reset();
+        closeWith(&MdnsLookup::abandon);
+    }
+
+    // After ms every lookup ends and later ones are answered from what came so far, without a question.
+    void startDeadline(qint64 ms)
+    {
+        m_deadline = m_clock.createTimer();
+        m_deadline->setSingleShot(true);
+        QObject::connect(m_deadline.get(), &merrow::ClockTimer::timeout, m_deadline.get(), [this, ms] {
+            Log::warning(u"[MDNS] 扫描时间已到，不再等待新的应答"_s, Json{{"limit(ms)", ms}});
+            m_expired = true;
+            for (const std::weak_ptr<MdnsLookup> &weak : std::exchange(m_lookups, {}))
+                if (const auto lookup = weak.lock())
+                    lookup->end();
+        });
+        m_deadline->start(ms);
+    }
 
     std::shared_ptr<MdnsLookup> lookup(const QString &name, QList<quint16> types)
     {
         auto lookup = std::make_shared<MdnsLookup>(name, types);
         for (const DnsRecord &r : std::as_const(m_cache))
             lookup->offer(r);
-        if (lookup->hasQueued()) {
+        if (lookup->hasQueued() || m_expired) {
             lookup->end();
             return lookup;
         }
@@ -176,6 +204,8 @@ private:
     merrow::Clock &m_clock;
     QList<DnsRecord> m_cache;
     QList<std::weak_ptr<MdnsLookup>> m_lookups;
+    std::unique_ptr<merrow::ClockTimer> m_deadline;
+    bool m_expired = false;
 };
 
 namespace {
@@ -238,38 +268,64 @@ QCoro::Task<Json> resolveTxt(MdnsClient &client, QString name)
 
 } // namespace
 
-void putTxtEntry(Json &map, const QString &entry)
+namespace {
+
+// Builds a TXT map in one pass: the keys so far are indexed, and the first free "txtN" never goes down
+// (keys are only added), so a record of many entries reads in linear time.
+class TxtMapBuilder
 {
-    const QString e = entry.trimmed();
-    if (e.isEmpty())
-        return;
-    const qsizetype eq = e.indexOf(u'=');
-    if (eq <= 0) {
-        int n = 0;
-        while (map.contains("txt" + std::to_string(n)))
-            ++n;
-        map["txt" + std::to_string(n)] = e;
-        return;
+public:
+    void put(const QString &entry)
+    {
+        const QString e = entry.trimmed();
+        if (e.isEmpty())
+            return;
+        const qsizetype eq = e.indexOf(u'=');
+        if (eq <= 0) {
+            while (m_index.contains("txt" + std::to_string(m_nextBare)))
+                ++m_nextBare;
+            set("txt" + std::to_string(m_nextBare), e);
+            return;
+        }
+        const QString key = e.left(eq).trimmed();
+        if (!key.isEmpty())
+            set(key.toStdString(), e.mid(eq + 1).trimmed());
     }
-    const QString key = e.left(eq).trimmed();
-    if (!key.isEmpty())
-        map[key.toStdString()] = e.mid(eq + 1).trimmed();
-}
+    Json take() { return Json(std::move(m_entries)); }
+
+private:
+    // A repeated key takes the later value in the first one's place.
+    void set(std::string key, const QString &value)
+    {
+        if (const auto it = m_index.find(key); it != m_index.end()) {
+            (m_entries.begin() + qsizetype(it->second))->second = value;
+            return;
+        }
+        m_index.emplace(key, m_entries.size());
+        m_entries.emplace_back(std::move(key), value);
+    }
+
+    Json::object_t m_entries;
+    std::unordered_map<std::string, size_t> m_index;
+    int m_nextBare = 0;
+};
+
+} // namespace
 
 Json parseTxtData(const QByteArray &data)
 {
-    Json map = Json::object();
+    TxtMapBuilder map;
     if (data.isEmpty())
-        return map;
+        return map.take();
     const std::optional<QStringList> wire = splitLengthPrefixed(data);
     if (wire && !wire->isEmpty()) {
         for (const QString &entry : *wire)
-            putTxtEntry(map, entry);
-        return map;
+            map.put(entry);
+        return map.take();
     }
     for (const QString &line : QString::fromUtf8(data).split(u'\n'))
-        putTxtEntry(map, line.trimmed());
-    return map;
+        map.put(line);
+    return map.take();
 }
 
 Json parseTxtText(const QString &text)
@@ -324,6 +380,7 @@ QCoro::Task<QList<MdnsService>> MdnsScanner::scan()
     MdnsClient client(m_transports(), m_clock);
     m_running.append(&client);
     try {
+        client.startDeadline(kScanMs);
         if (!client.start(filteredInterfaces(m_interfaces ? m_interfaces() : QList<merrow::NetInterface>())))
             throw std::runtime_error("无法打开多播套接字");
         const auto ptr = client.lookup(serviceType, {dnstype::ptr});

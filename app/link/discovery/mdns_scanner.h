@@ -38,6 +38,11 @@ class KDS_APP_EXPORT MdnsScanner
 public:
     static inline const QString serviceType = QStringLiteral("_zint-ws._tcp.local");
     static constexpr qint64 kLookupMs = 5000;
+    // A whole scan: one server asked record by record takes two lookups' time; after this, what came is kept
+    // and no further question waits (a host that answers with many instances cannot hold the search).
+    static constexpr qint64 kScanMs = 30'000;
+    // Distinct records one lookup takes: enough for every cashier of a shop, each one costing lookups.
+    static constexpr qsizetype kMaxRecordsPerLookup = 32;
 
     using TransportFactory = std::function<std::unique_ptr<MdnsTransport>()>;
     using InterfaceSource = std::function<QList<merrow::NetInterface>()>;
@@ -67,8 +72,6 @@ private:
 KDS_APP_EXPORT Json parseTxtText(const QString &text);
 // The same for a record's data as received.
 KDS_APP_EXPORT Json parseTxtData(const QByteArray &data);
-// Adds one entry to a TXT map (see parseTxtText).
-KDS_APP_EXPORT void putTxtEntry(Json &map, const QString &entry);
 // The display name of a server: TXT "deviceDisplayName", else "description", else the instance name.
 KDS_APP_EXPORT QString displayNameOf(const Json &txt, const QString &name);
 
