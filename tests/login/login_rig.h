@@ -252,6 +252,11 @@ struct LoginRig : LinkRig
             if (clock.monotonicMs() >= until)
                 return false;
             const qint64 due = clock.nextDueMs();
+            // A loopback answer is real I/O: before jumping to a far timer (a request's time limit) give it
+            // real time to arrive, so that a loaded machine does not read as a cashier that never answered.
+            if ((due < 0 || due - clock.monotonicMs() > 1000)
+                && QTest::qWaitFor([&] { return cond() || clock.nextDueMs() != due; }, 300))
+                continue;
             const qint64 step = due < 0 ? 100 : qMax<qint64>(0, due - clock.monotonicMs());
             clock.advance(qMin(step, until - clock.monotonicMs()));
         }
