@@ -68,6 +68,8 @@ struct KDS_APP_EXPORT RowPalette
     static QColor blue800() { return argbColor(0xFF1565C0); }
     static QColor lightBlue() { return argbColor(0xFF03A9F4); }
     static QColor blueGrey() { return argbColor(0xFF607D8B); }
+    static QColor teal() { return argbColor(0xFF009688); }
+    static QColor purple() { return argbColor(0xFF9C27B0); }
     // Text on a light ground (87 % black), and a muted text on a dark one (54 % white).
     static QColor blackText() { return QColor::fromRgbF(0, 0, 0, 0.87f); }
     static QColor whiteMuted() { return QColor::fromRgbF(1, 1, 1, 0.54f); }

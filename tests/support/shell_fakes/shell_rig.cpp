@@ -59,6 +59,17 @@ ShellRig::~ShellRig()
     merrow::CrashHandler::resetForTests();
 }
 
+kds::KdsDatabase &ShellRig::openDatabase()
+{
+    if (!m_database) {
+        m_databases = std::make_unique<ShellDatabases>();
+        m_database = std::make_unique<kds::KdsDatabase>(m_databases->adapter(merrow::DatabaseCategory::base), clock);
+        container.locator().registerExisting<kds::KdsDatabase>(*m_database);
+        container.databaseOpened(*m_database);
+    }
+    return *m_database;
+}
+
 kds::AppContainer::Platform ShellRig::platform()
 {
     kds::AppContainer::Platform p;

@@ -19,6 +19,7 @@
 #include "merrow/platform/preferences_store.h"
 #include "platform_fakes/fake_device_environment.h"
 #include "platform_fakes/fake_system.h"
+#include "shell_fakes/shell_fixture.h"
 
 #include <QStringList>
 #include <memory>
@@ -50,6 +51,9 @@ private:
     std::unique_ptr<FakeWindowControl> m_control;
     std::unique_ptr<FakeProcessStarter> m_starter;
     kds::WebSocketManager m_transport{clock};
+    // The base database, once a test opens it; it outlives the container that holds references to it.
+    std::unique_ptr<ShellDatabases> m_databases;
+    std::unique_ptr<kds::KdsDatabase> m_database;
 
 public:
     merrow::MemoryPreferencesStore &prefs;
@@ -97,6 +101,9 @@ public:
     QString currentDialogTitle() const;
     // Log lines of the router and observer ("[UI] ...", "[SECURITY] ...", "[PERFORMANCE] ...").
     QStringList routeLog() const;
+    // Opens the base database in a temporary folder and hands it to the container as the start-up does
+    // (the screens over the item trace, printers and scopes need it); the same database on a second call.
+    kds::KdsDatabase &openDatabase();
     // Fires what is due now and lets queued events (deleteLater) run.
     void settle();
 
