@@ -65,6 +65,7 @@ class ItemTraceBench : public QObject
     Q_OBJECT
     std::unique_ptr<kdstest::ShellRig> m_rig;
     KdsItemTraceController *m_c = nullptr;
+    KdsDatabase *m_db = nullptr;
 
     double searchMs(const QString &item, const QString &order, int &rows)
     {
@@ -90,6 +91,7 @@ private Q_SLOTS:
         m_rig = std::make_unique<kdstest::ShellRig>();
         m_rig->setAuthenticated(true);
         KdsDatabase &db = m_rig->openDatabase();
+        m_db = &db;
         const qint64 nine = QDateTime(QDate(2026, 12, 14), QTime(9, 0)).toMSecsSinceEpoch();
         const QStringList events = {u"push"_s, u"make"_s, u"crossout"_s, u"print"_s, u"state"_s};
         std::vector<merrow::SqlArgs> rows;
@@ -130,13 +132,23 @@ private Q_SLOTS:
                                    {"order prefix, capped at 500", {}, u"20261214-01"_s},
                                    {"dish name, capped at 500", u"宫保"_s, {}},
                                    {"dish code and order", u"C003"_s, u"20261214-02"_s}};
+        // What one frame must hold: the query with the reading of its rows, and the redraw of the list.
+        QStringList over;
         for (const Case &c : cases) {
+            std::vector<qint64> queries;
+            for (int round = 0; round < 9; ++round) {
+                QElapsedTimer timer;
+                timer.start();
+                (void)kdstest::awaitTask(m_db->searchItemTraces(c.item, std::nullopt, c.order, {}));
+                queries.push_back(timer.nsecsElapsed());
+            }
             int rows = 0;
             const double ms = searchMs(c.item, c.order, rows);
-            std::printf("search %-30s %4d rows: median %6.2f ms\n", c.what, rows, ms);
-            QVERIFY2(ms < kFrameMs, c.what);
+            std::printf("search %-30s %4d rows: query %6.2f ms, to the redrawn list %6.2f ms\n", c.what, rows,
+                        medianMs(queries), ms);
+            if (ms >= kFrameMs)
+                over.append(QString::fromLatin1(c.what));
         }
-
         m_c->setItemText(u"宫保"_s);
         m_c->search();
         while (m_c->loading())
@@ -154,7 +166,8 @@ private Q_SLOTS:
             const double ms = medianMs(times);
             std::printf("regroup 500 rows into %-14s %4d timelines: median %6.2f ms\n",
                         byOrder ? "orders" : "dish lines", int(m_c->timelineRows().size()), ms);
-            QVERIFY(ms < kFrameMs);
+            if (ms >= kFrameMs)
+                over.append(byOrder ? u"regroup by order"_s : u"regroup by dish line"_s);
         }
         std::vector<qint64> redraws;
         for (int round = 0; round < 21; ++round) {
@@ -164,6 +177,7 @@ private Q_SLOTS:
             redraws.push_back(timer.nsecsElapsed());
         }
         std::printf("redraw of unchanged timelines (clock rule re-run): median %6.2f ms\n", medianMs(redraws));
+        QVERIFY2(over.isEmpty(), qPrintable(u"over one frame: "_s + over.join(u", "_s)));
     }
 };
 

@@ -85,13 +85,22 @@ void openDetail(ShellRig &rig, bool english, bool ask)
     kds::KdsNormalBoardController *board = openBoard(rig, kds::DisplayItemMode::byDish, 6, 0, false, false);
     if (!board || board->dishCardModel().rowCount() == 0)
         return;
-    board->dishLongPress(board->dishCardModel().rows().first().key);
-    rig.settle();
-    auto *detail = rig.dialogs.current()
-        ? qobject_cast<kds::KdsSalesDetailController *>(rig.dialogs.current()->controller())
-        : nullptr;
-    if (ask && detail && kds::kdsRemaining(detail->line()) > 1)
-        detail->serve();
+    // With ask, the first dish with more than one left.
+    for (const auto &card : board->dishCardModel().rows()) {
+        board->dishLongPress(card.key);
+        rig.settle();
+        auto *detail = rig.dialogs.current()
+            ? qobject_cast<kds::KdsSalesDetailController *>(rig.dialogs.current()->controller())
+            : nullptr;
+        if (!detail || !ask)
+            break;
+        if (kds::kdsRemaining(detail->line()) > 1) {
+            detail->serve();
+            break;
+        }
+        detail->close();
+        rig.settle();
+    }
     rig.settle();
 }
 

@@ -18,7 +18,8 @@ kds::ItemTraceLog sceneRow(ShellRig &rig, const QString &time, const QString &ev
                            const QString &name, const QString &salesNo, const QString &table)
 {
     kds::ItemTraceLog r;
-    const QDateTime at(QDateTime::fromMSecsSinceEpoch(rig.clock.nowMs()).date(), QTime::fromString(time, u"HH:mm:ss"_s));
+    const QDateTime at(QDateTime::fromMSecsSinceEpoch(rig.clock.nowMs()).date(),
+                       QTime::fromString(time, u"HH:mm:ss"_s));
     r.traceTime = at.toMSecsSinceEpoch();
     r.traceTimeText = at.toString(u"yyyy-MM-dd HH:mm:ss"_s);
     r.eventType = event;
@@ -93,7 +94,8 @@ void searchFor(ShellRig &rig, kds::KdsItemTraceController &c, const QString &ord
     rig.settle();
 }
 
-ShellScene traceScene(const QString &name, bool english, std::function<void(ShellRig &, kds::KdsItemTraceController &)> act)
+ShellScene traceScene(const QString &name, bool english,
+                      std::function<void(ShellRig &, kds::KdsItemTraceController &)> act)
 {
     return {name + (english ? u"_en"_s : u"_zh"_s), [english, act](ShellRig &rig, ShellStage &) {
                 fillTrace(rig);
@@ -113,21 +115,22 @@ const QList<ShellScene> &itemTraceScenes()
             list.append(traceScene(u"item_trace_by_dish"_s, english, [](ShellRig &rig, kds::KdsItemTraceController &c) {
                 searchFor(rig, c, u"20261214"_s);
             }));
-            list.append(traceScene(u"item_trace_by_order"_s, english, [](ShellRig &rig, kds::KdsItemTraceController &c) {
-                c.setByOrder(true);
-                searchFor(rig, c, u"20261214"_s);
-            }));
-            list.append(traceScene(u"item_trace_only_anomalies"_s, english,
-                                   [](ShellRig &rig, kds::KdsItemTraceController &c) {
-                                       c.setOnlyAnomalies(true);
-                                       c.setTimeRange(int(kds::ItemTraceRange::days7));
-                                       searchFor(rig, c, u"20261214-0044"_s);
-                                   }));
-            list.append(traceScene(u"item_trace_nothing_found"_s, english,
-                                   [](ShellRig &rig, kds::KdsItemTraceController &c) {
-                                       c.setTableText(u"露台"_s);
-                                       searchFor(rig, c, u"2026"_s);
-                                   }));
+            list.append(
+                traceScene(u"item_trace_by_order"_s, english, [](ShellRig &rig, kds::KdsItemTraceController &c) {
+                    c.setByOrder(true);
+                    searchFor(rig, c, u"20261214"_s);
+                }));
+            list.append(
+                traceScene(u"item_trace_only_anomalies"_s, english, [](ShellRig &rig, kds::KdsItemTraceController &c) {
+                    c.setOnlyAnomalies(true);
+                    c.setTimeRange(int(kds::ItemTraceRange::days7));
+                    searchFor(rig, c, u"20261214-0044"_s);
+                }));
+            list.append(
+                traceScene(u"item_trace_nothing_found"_s, english, [](ShellRig &rig, kds::KdsItemTraceController &c) {
+                    c.setTableText(u"露台"_s);
+                    searchFor(rig, c, u"2026"_s);
+                }));
         }
         return list;
     }();
