@@ -21,6 +21,7 @@ void registerAppScreens(ScreenRegistry &screens)
     registerKdmScreens(screens);
     registerSettingsScreens(screens);
     registerPrinterScreens(screens);
+    registerItemTraceScreens(screens);
 }
 
 } // namespace kds

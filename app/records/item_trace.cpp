@@ -1,5 +1,6 @@
 #include "records/item_trace.h"
 
+#include "merrow/utils/format_quantity.h"
 #include "records/field_codecs.h"
 #include "records/map_read.h"
 
@@ -74,6 +75,13 @@ QString TraceQtyDetail::toJsonText() const
     m["made"] = made;
     m["out"] = out;
     return merrow::jsonDump(m);
+}
+
+QString TraceQtyDetail::displayText() const
+{
+    using merrow::formatQuantity;
+    return QStringLiteral("总数量x") + formatQuantity(total) + QStringLiteral(" · 退品x") + formatQuantity(returned)
+        + QStringLiteral(" · 已制作x") + formatQuantity(made) + QStringLiteral(" · 已出品x") + formatQuantity(out);
 }
 
 // ---- ItemTraceLog ----------------------------------------------------------------------------------------

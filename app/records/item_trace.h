@@ -32,6 +32,8 @@ struct KDS_APP_EXPORT TraceQtyDetail
     static std::optional<TraceQtyDetail> decode(const std::optional<QString> &text);
     // {"total":2.0,"returned":0.0,"made":1.0,"out":0.0}
     QString toJsonText() const;
+    // "总数量x2 · 退品x0 · 已制作x1 · 已出品x0": whole numbers without a fraction, others in their shortest form.
+    QString displayText() const;
 
     bool operator==(const TraceQtyDetail &) const = default;
 };

@@ -12,6 +12,7 @@
 #include "features/board/kds_normal_board_controller.h"
 #include "features/shared/board/kds_board_actions.h"
 #include "features/shared/board/kds_board_dialogs.h"
+#include "features/shared/board/kds_sales_detail.h"
 #include "features/shared/notices/kds_failure_notifier.h"
 #include "golden/golden.h"
 #include "log_capture.h"
@@ -675,6 +676,11 @@ private Q_SLOTS:
         QSignalSpy inspected(&board, &KdsNormalBoardController::inspectorRequested);
         board.dishLongPress(u"L9"_s);
         QCOMPARE(inspected.size(), 0);
+        // Outside debug mode: the dish detail dialog of that line.
+        QCOMPARE(rig.dialogs.current()->kind(), u"明细详情弹窗"_s);
+        QCOMPARE(qobject_cast<KdsSalesDetailController *>(rig.dialogs.current()->controller())->line().id,
+                 std::optional<QString>(u"L9"_s));
+        rig.dialogs.current()->dismiss();
         rig.engine.configure([](KdsConfig &c) { c.debugMode = true; });
         board.dishLongPress(u"L9"_s);
         QCOMPARE(inspected.size(), 1);
@@ -685,6 +691,132 @@ private Q_SLOTS:
         QCOMPARE(target.viewMode, int(DisplayItemMode::byDish));
         board.dishLongPress(u"unknown"_s);
         QCOMPARE(inspected.size(), 1);
+    }
+
+    // The dish detail's serve: at once when one or less remains or the line is weighed, else through the
+    // quantity dialog, which shows and serves the very value it holds (2.5 of 2.5, not 2).
+    void detailServe_data()
+    {
+        QTest::addColumn<double>("sold");
+        QTest::addColumn<QString>("measureFlag");
+        QTest::addColumn<int>("minusPresses");
+        QTest::addColumn<QString>("shown"); // the quantity dialog's value and maximum, "" without the dialog
+        QTest::addColumn<double>("served");
+        QTest::newRow("1 remaining") << 1.0 << u""_s << 0 << u""_s << 1.0;
+        QTest::newRow("3 remaining") << 3.0 << u""_s << 0 << u"3 最大: 3"_s << 3.0;
+        QTest::newRow("3 remaining, one minus") << 3.0 << u""_s << 1 << u"3 最大: 3"_s << 2.0;
+        QTest::newRow("3 remaining, minus stops at 1") << 3.0 << u""_s << 4 << u"3 最大: 3"_s << 1.0;
+        QTest::newRow("weighed 2.5") << 2.5 << u"Z"_s << 0 << u""_s << 2.5;
+        QTest::newRow("2.5 by the piece") << 2.5 << u""_s << 0 << u"2.5 最大: 2.5"_s << 2.5;
+    }
+    void detailServe()
+    {
+        QFETCH(double, sold);
+        QFETCH(QString, measureFlag);
+        QFETCH(int, minusPresses);
+        QFETCH(QString, shown);
+        QFETCH(double, served);
+        BoardRig &rig = *m_rig;
+        rig.engine.configure([](KdsConfig &c) {
+            c.isStand = false;
+            c.isProduction = false;
+        });
+        SalesDetail line = lineOf(u"L1"_s, sold);
+        if (!measureFlag.isEmpty())
+            line.measureFlag = measureFlag;
+        auto done = rig.start(rig.actions.showDetail(line));
+        QCOMPARE(rig.dialogs.current()->kind(), u"明细详情弹窗"_s);
+        auto *detail = qobject_cast<KdsSalesDetailController *>(rig.dialogs.current()->controller());
+        QVERIFY(detail && detail->showServe());
+        detail->serve();
+        if (!shown.isEmpty()) {
+            QCOMPARE(rig.dialogs.openCount(), 2); // over the detail
+            QCOMPARE(rig.dialogs.current()->title(), u"出品数量"_s);
+            auto *qty = qobject_cast<KdsQuantityDialogController *>(rig.dialogs.current()->controller());
+            QCOMPARE(qty->valueText() + u' ' + qty->maxText(), shown);
+            qty->increase(); // already at the maximum
+            for (int i = 0; i < minusPresses; ++i)
+                qty->decrease();
+            qty->confirm();
+        }
+        QCOMPARE(rig.dialogs.openCount(), 0); // closed before the reply
+        rig.finish(done);
+        const QList<Json> sent = rig.sent();
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.first()["salesDetail"][0]["currCrossoutNum"], Json(served));
+        QVERIFY(!rig.dialogs.noticeIsError());
+    }
+
+    void detailServe_cancelledQuantityKeepsTheDetail_refusalNoticedAfterwards()
+    {
+        BoardRig &rig = *m_rig;
+        rig.engine.configure([](KdsConfig &c) {
+            c.isStand = false;
+            c.isProduction = false;
+        });
+        auto done = rig.start(rig.actions.showDetail(lineOf(u"L1"_s, 3)));
+        auto *detail = qobject_cast<KdsSalesDetailController *>(rig.dialogs.current()->controller());
+        detail->serve();
+        qobject_cast<KdsQuantityDialogController *>(rig.dialogs.current()->controller())->cancel();
+        QCOMPARE(rig.dialogs.openCount(), 1);
+        QCOMPARE(rig.dialogs.current()->kind(), u"明细详情弹窗"_s);
+        QVERIFY(rig.sent().isEmpty());
+
+        rig.engine.cashier.setReply(u"UPDATECROSSITEM"_s, FakeReply::refuse(u"已结账"_s));
+        detail->serve();
+        qobject_cast<KdsQuantityDialogController *>(rig.dialogs.current()->controller())->confirm();
+        QCOMPARE(rig.dialogs.openCount(), 0);
+        rig.finish(done);
+        QVERIFY(rig.dialogs.noticeIsError());
+        QCOMPARE(rig.dialogs.noticeText(), u"操作失败：已结账"_s);
+
+        // Closed without serving: nothing is sent.
+        done = rig.start(rig.actions.showDetail(lineOf(u"L2"_s, 1)));
+        qobject_cast<KdsSalesDetailController *>(rig.dialogs.current()->controller())->close();
+        rig.finish(done);
+        QCOMPARE(rig.sent().size(), 1);
+    }
+
+    void detailView_followsTheSwitches()
+    {
+        BoardRig &rig = *m_rig;
+        rig.engine.configure([](KdsConfig &c) {
+            c.isStand = true;
+            c.noRemark = true;
+        });
+        SalesDetail line = lineOf(u"L1"_s, 4, 1, 2);
+        line.outNum = 1;
+        line.remark = u"少辣"_s;
+        line.allRemark = u"快点上"_s;
+        line.itemAttr = u"{\"辣度\":\"微辣\"}"_s;
+        SalesDetail add = dish(u"A1"_s, u"O1"_s, 2);
+        add.itemName = u"加蛋"_s;
+        line.addList = {add};
+        KdsSalesDetailController c(rig.texts, *rig.engine.config, *rig.engine.engine, rig.dialogs, line);
+        QCOMPARE(c.itemName(), u"菜L1"_s);
+        QCOMPARE(c.soldText(), u"x4"_s);
+        QStringList chips;
+        for (const QVariant &chip : c.chips())
+            chips.append(chip.toMap().value(u"label"_s).toString() + u": "_s
+                         + chip.toMap().value(u"value"_s).toString());
+        QCOMPARE(chips, (QStringList{u"已出品: 1"_s, u"待出品: 1"_s, u"制作中: 2"_s}));
+        QVERIFY(!c.showServe()); // make mode
+        QCOMPARE(c.remarkText(), QString()); // hidden by the remark switch
+        QCOMPARE(c.orderRemarkText(), u"整单备注: 快点上"_s);
+        QVERIFY(!c.attrText().isEmpty());
+        QCOMPARE(c.addOns(), QStringList{u"加蛋 x2"_s});
+
+        // The switches redraw it; the make mode stays as it was at opening.
+        QSignalSpy changed(&c, &KdsSalesDetailController::changed);
+        rig.engine.configure([](KdsConfig &cfg) {
+            cfg.noRemark = false;
+            cfg.isStand = false;
+            cfg.isProduction = false;
+        });
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(c.remarkText(), u"备注: 少辣"_s);
+        QVERIFY(!c.showServe());
+        QCOMPARE(c.chips().size(), 3);
     }
 
     void areaBar()

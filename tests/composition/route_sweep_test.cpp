@@ -45,7 +45,6 @@ const QStringList kPlaceholderRoutes = {
     u"/kds/sales-detail"_s,
     u"/kds/print-template"_s,
     u"/kds/category-set"_s,
-    u"/kds/item-trace"_s,
     u"/kds/commodity-stock"_s,
     u"/kds/retreat-food"_s,
     u"/kds/ops"_s,
@@ -75,6 +74,9 @@ QList<SysModelType> modesOf(const QString &pattern)
 // Screens that today lay items outside a 1280x720 window (rows "<route>:<mode>"), with the reason; another
 // change mends them. A row listed here that fits fails as an unexpected pass.
 const QHash<QString, const char *> kOutsideTheWindow = {};
+
+// Screens over the base database: the sweep opens it before it goes there, as the start-up has by then.
+const QStringList kWithDatabase = {u"/kds/item-trace"_s};
 
 // Path parameters of the sweep's locations.
 QString locationOf(const QString &pattern)
@@ -172,6 +174,10 @@ const QList<SceneList> &sceneLists()
          &kdstest::tvScenes,
          {QSize(1920, 1080), QSize(1280, 720), QSize(1080, 1920)},
          [](kdstest::ShellStage &, const QImage &frame) { QVERIFY(kdstest::drawnPixels(frame) > 500); }},
+        {"itemTrace",
+         &kdstest::itemTraceScenes,
+         {QSize(1280, 720), QSize(1920, 1080)},
+         [](kdstest::ShellStage &, const QImage &frame) { QVERIFY(kdstest::drawnPixels(frame) > 500); }},
         {"voice",
          &kdstest::voiceScenes,
          {QSize(1280, 720), QSize(1920, 1080)},
@@ -237,6 +243,8 @@ private Q_SLOTS:
         rig.setMode(sysMode, toCode(sysMode));
         rig.setAuthenticated(true);
         rig.setConnected(true);
+        if (kWithDatabase.contains(pattern))
+            rig.openDatabase();
         kdstest::ShellStage stage(rig, size);
         QVERIFY2(stage.error().isEmpty(), qPrintable(stage.error()));
         const QString location = locationOf(pattern);

@@ -206,6 +206,13 @@ private Q_SLOTS:
         QCOMPARE(TraceQtyDetail::decode(text), (TraceQtyDetail{2, 0, 1, 0}));
     }
 
+    void traceQtyDetail_displayTextWritesWholeNumbersPlain()
+    {
+        QCOMPARE((TraceQtyDetail{2, 0, 1, 0}.displayText()), u"总数量x2 · 退品x0 · 已制作x1 · 已出品x0"_s);
+        QCOMPARE((TraceQtyDetail{2.5, 0.1, 0, 1.25}.displayText()),
+                 u"总数量x2.5 · 退品x0.1 · 已制作x0 · 已出品x1.25"_s);
+    }
+
     void displayScope_readsAndWritesItsRow()
     {
         const DisplayScope s = DisplayScope::fromMap(row(

@@ -29,7 +29,8 @@ int main(int argc, char *argv[])
         return 1;
     }
     const QList<kdstest::ShellScene> scenes = kdstest::shellScenes() + kdstest::voiceScenes() + kdstest::tvScenes()
-        + kdstest::boardScenes() + kdstest::diskAlertScenes() + kdstest::settingsScenes() + kdstest::printerScenes();
+        + kdstest::boardScenes() + kdstest::diskAlertScenes() + kdstest::settingsScenes() + kdstest::printerScenes()
+        + kdstest::itemTraceScenes();
     int failures = 0;
     // Every screen at both sizes; the login screen also in a narrow window.
     QList<std::pair<QSize, kdstest::ShellScene>> shots;

@@ -35,6 +35,8 @@ KDS_APP_EXPORT void registerKdmScreens(ScreenRegistry &screens);
 KDS_APP_EXPORT void registerSettingsScreens(ScreenRegistry &screens);
 // The printer management and edit pages, and the cashier PC's printer forms.
 KDS_APP_EXPORT void registerPrinterScreens(ScreenRegistry &screens);
+// The item trace ("/kds/item-trace"), the search over the local trace of every dish line.
+KDS_APP_EXPORT void registerItemTraceScreens(ScreenRegistry &screens);
 
 // Parts several screens show, over the application's services.
 // The side drawer of a board or guest screen; owned by parent.

@@ -1,6 +1,7 @@
 # The screen list: every route's QML page and the factory of its controller, per feature.
 list(APPEND APP_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/board_screens.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/item_trace_screens.cpp
     ${CMAKE_CURRENT_LIST_DIR}/kdm_screens.cpp
     ${CMAKE_CURRENT_LIST_DIR}/kqd_screens.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ksm_screens.cpp

@@ -639,8 +639,12 @@ void KdsNormalBoardController::dishLongPress(const QString &key)
         openInspector({.kind = u"dish"_s, .line = line});
         return;
     }
-    m_tools.router.push(routes::kdsSalesDetail,
-                        QVariantMap{{u"detail"_s, QVariant::fromValue(line)}, {u"source"_s, u"ct"_s}});
+    // The actions outlive this board while the dialog and its write run.
+    merrow::runDetached(
+        [](std::shared_ptr<KdsBoardActions> actions, SalesDetail line) -> QCoro::Task<void> {
+            co_await actions->showDetail(std::move(line));
+        }(m_actions, line),
+        m_tools.errors);
 }
 
 void KdsNormalBoardController::cardLongPress(const QString &key)

@@ -157,7 +157,7 @@ public:
     Q_INVOKABLE void selectDishStatus(int index);
     // The top bar's drawer button.
     Q_INVOKABLE void openDrawer();
-    // Long presses: in debug mode the inspector (inspectorRequested), else a dish card's detail page.
+    // Long presses: in debug mode the inspector (inspectorRequested), else a dish card's detail dialog.
     Q_INVOKABLE void dishLongPress(const QString &key);
     Q_INVOKABLE void cardLongPress(const QString &key);
     Q_INVOKABLE void lineLongPress(const QString &cardKey, const QString &lineKey);

@@ -2,6 +2,7 @@
 #include "engine/orders/kds_shopping_service.h"
 #include "fake_cashier/fake_restaurant.h"
 #include "features/board/kds_normal_board_controller.h"
+#include "features/shared/board/kds_sales_detail.h"
 #include "shell_fakes/shell_stage.h"
 
 #include <QTest>
@@ -72,6 +73,37 @@ kds::KdsNormalBoardController *openBoard(ShellRig &rig, kds::DisplayItemMode vie
     return board;
 }
 
+// The dish detail dialog of the first dish card (its long press), in Chinese or English; with ask, its
+// serve's quantity dialog over it when more than one remains.
+void openDetail(ShellRig &rig, bool english, bool ask)
+{
+    if (english) {
+        kds::KdsConfig c = rig.config->state();
+        c.langset = u"en-GB"_s;
+        rig.config->setState(c);
+    }
+    kds::KdsNormalBoardController *board = openBoard(rig, kds::DisplayItemMode::byDish, 6, 0, false, false);
+    if (!board || board->dishCardModel().rowCount() == 0)
+        return;
+    // With ask, the first dish with more than one left.
+    for (const auto &card : board->dishCardModel().rows()) {
+        board->dishLongPress(card.key);
+        rig.settle();
+        auto *detail = rig.dialogs.current()
+            ? qobject_cast<kds::KdsSalesDetailController *>(rig.dialogs.current()->controller())
+            : nullptr;
+        if (!detail || !ask)
+            break;
+        if (kds::kdsRemaining(detail->line()) > 1) {
+            detail->serve();
+            break;
+        }
+        detail->close();
+        rig.settle();
+    }
+    rig.settle();
+}
+
 // Five dish cards of the first category, one per overdue level 0 to 4.
 void showLevels(ShellRig &rig)
 {
@@ -122,6 +154,9 @@ const QList<ShellScene> &boardScenes()
         {u"board_full_page_orders"_s,
          [](ShellRig &rig, ShellStage &) { openBoard(rig, V::byOrder, 40, 0, false, false); }},
         {u"board_empty"_s, [](ShellRig &rig, ShellStage &) { openBoard(rig, V::byOrder, 0); }},
+        {u"board_dish_detail_zh"_s, [](ShellRig &rig, ShellStage &) { openDetail(rig, false, false); }},
+        {u"board_dish_detail_en"_s, [](ShellRig &rig, ShellStage &) { openDetail(rig, true, false); }},
+        {u"board_dish_detail_quantity"_s, [](ShellRig &rig, ShellStage &) { openDetail(rig, false, true); }},
         {u"board_return_dialog"_s,
          [](ShellRig &rig, ShellStage &) {
              kds::KdsNormalBoardController *board = openBoard(rig, V::byDish, 6, 0, false, false);

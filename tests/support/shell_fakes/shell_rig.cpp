@@ -67,6 +67,16 @@ ShellRig::~ShellRig()
     merrow::CrashHandler::resetForTests();
 }
 
+kds::KdsDatabase &ShellRig::openDatabase()
+{
+    kds::KdsDatabase &database = container.locator().get<kds::KdsDatabase>();
+    if (!m_databaseOpened) {
+        m_databaseOpened = true;
+        container.databaseOpened(database);
+    }
+    return database;
+}
+
 kds::AppContainer::Platform ShellRig::platform()
 {
     kds::AppContainer::Platform p;

@@ -51,8 +51,10 @@ private:
     std::unique_ptr<FakeWindowControl> m_control;
     std::unique_ptr<FakeProcessStarter> m_starter;
     kds::WebSocketManager m_transport{clock};
-    // The base database of the screens that keep records (the printer pages), in a temporary folder.
+    // The base database of the screens that keep records (the printer pages, the item trace), in a
+    // temporary folder; it outlives the container that holds references to it.
     std::unique_ptr<ShellDatabases> m_databases;
+    bool m_databaseOpened = false;
 
 public:
     merrow::MemoryPreferencesStore &prefs;
@@ -100,6 +102,9 @@ public:
     QString currentDialogTitle() const;
     // Log lines of the router and observer ("[UI] ...", "[SECURITY] ...", "[PERFORMANCE] ...").
     QStringList routeLog() const;
+    // Opens the base database in a temporary folder and hands it to the container as the start-up does
+    // (the screens over the item trace, printers and scopes need it); the same database on a second call.
+    kds::KdsDatabase &openDatabase();
     // Fires what is due now and lets queued events (deleteLater) run.
     void settle();
 

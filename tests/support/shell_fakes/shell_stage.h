@@ -74,5 +74,8 @@ const QList<ShellScene> &loginScenes();
 // The normal kitchen board over the fake restaurant's orders: each view in both stages, the overdue
 // levels, full pages, an empty board and the return dialog.
 const QList<ShellScene> &boardScenes();
+// The item trace over a morning's trace of three orders, in Chinese and English: the start, timelines by
+// dish and by order, only anomalies, nothing found.
+const QList<ShellScene> &itemTraceScenes();
 
 } // namespace kdstest

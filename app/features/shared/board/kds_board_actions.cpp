@@ -9,6 +9,7 @@
 #include "engine/orders/kds_line_texts.h"
 #include "engine/orders/kds_shopping_service.h"
 #include "features/shared/board/kds_board_dialogs.h"
+#include "features/shared/board/kds_sales_detail.h"
 #include "features/shared/notices/kds_failure_notifier.h"
 #include "merrow/utils/format_quantity.h"
 
@@ -68,12 +69,28 @@ void KdsBoardActions::reportFailure(const QString &operation, const QString &fal
     KdsFailureNotifier::show(m.dialogs, m.texts.current(), operation, fallback, reply, error, localReason);
 }
 
-QCoro::Task<bool> KdsBoardActions::write(KdsWriteStep step, SalesDetail line, std::optional<double> qty, bool print)
+QCoro::Task<bool> KdsBoardActions::write(KdsWriteStep step, SalesDetail line, std::optional<double> qty, bool print,
+                                         QString action)
 {
     const KdsWriteResult result = co_await m.engine.writeLine(step, std::move(line), qty, print);
     // The notice names the copy that was written.
-    notifyFailure(result.reply, result.error, u"出品/制作"_s, result.lines.value(0), std::nullopt, std::nullopt);
+    notifyFailure(result.reply, result.error, action, result.lines.value(0), std::nullopt, std::nullopt);
     co_return result.succeeded();
+}
+
+QCoro::Task<void> KdsBoardActions::showDetail(SalesDetail line)
+{
+    auto detail = makeDialogController<KdsSalesDetailController>(m.texts, m.config, m.engine, m.dialogs, line);
+    DialogOptions options;
+    options.kind = u"明细详情弹窗"_s;
+    options.component = KdsSalesDetailController::component;
+    options.controller = detail;
+    const std::optional<int> answer = co_await m.dialogs.open(options);
+    if (answer != KdsSalesDetailController::serveAnswer)
+        co_return;
+    const bool written =
+        co_await write(KdsWriteStep::serve, std::move(line), detail->serveQuantity(), true, u"出品/制作(明细详情)"_s);
+    Q_UNUSED(written);
 }
 
 QCoro::Task<void> KdsBoardActions::askQuantity(SalesDetail line, KdsWriteStep step)

@@ -48,8 +48,12 @@ public:
     [[nodiscard]] QCoro::Task<void> crossout(SalesDetail line, KdsWriteStep step);
     // One write of qty of the line (without qty, all that the step takes), a refusal or error shown; true
     // when the cashier took it. print false leaves out the local tickets.
+    // action: the operation a failure notice names.
     [[nodiscard]] QCoro::Task<bool> write(KdsWriteStep step, SalesDetail line, std::optional<double> qty = std::nullopt,
-                                          bool print = true);
+                                          bool print = true, QString action = QStringLiteral("出品/制作"));
+    // The dish detail dialog of a line (a dish's long press). Its serve closes it and then writes, with
+    // tickets, the quantity it chose; a refusal shows its notice after the dialog has gone.
+    [[nodiscard]] QCoro::Task<void> showDetail(SalesDetail line);
     // The line button of an order or table card.
     [[nodiscard]] QCoro::Task<void> itemCrossout(SalesDetail line, int makeStatus);
     // Whole cards: one request per line, one after the other (order) or one request for all (table).

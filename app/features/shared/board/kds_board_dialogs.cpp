@@ -23,9 +23,10 @@ bool dialogIsWeighed(const SalesDetail &line)
 } // namespace
 
 KdsQuantityDialogController::KdsQuantityDialogController(const KdsLocalizations &texts, const SalesDetail &line,
-                                                         double maximum)
+                                                         double maximum, bool exactMax)
     : m_itemName(line.itemName.value_or(QString()))
-    , m_maxText(texts.format(tk::kds_max_value, qint64(maximum)))
+    , m_maxText(exactMax ? texts.format(tk::kds_max_value, merrow::formatQuantity(maximum))
+                         : texts.format(tk::kds_max_value, qint64(maximum)))
     , m_cancel(texts.text(tk::cancel))
     , m_confirm(texts.text(tk::confirm))
     , m_max(maximum)

@@ -24,7 +24,9 @@ class KDS_APP_EXPORT KdsQuantityDialogController : public DialogContentControlle
     Q_PROPERTY(QString confirmText READ confirmText CONSTANT)
 
 public:
-    KdsQuantityDialogController(const KdsLocalizations &texts, const SalesDetail &line, double maximum);
+    // exactMax: the maximum is written as the very value allowed (2.5), else cut to a whole number.
+    KdsQuantityDialogController(const KdsLocalizations &texts, const SalesDetail &line, double maximum,
+                                bool exactMax = false);
 
     QString itemName() const { return m_itemName; }
     double value() const { return m_value; }
