@@ -20,6 +20,7 @@ void registerAppScreens(ScreenRegistry &screens)
     registerTnScreens(screens);
     registerKdmScreens(screens);
     registerSettingsScreens(screens);
+    registerOpsScreens(screens);
 }
 
 } // namespace kds

@@ -33,6 +33,8 @@ KDS_APP_EXPORT void registerTnScreens(ScreenRegistry &screens);
 KDS_APP_EXPORT void registerKdmScreens(ScreenRegistry &screens);
 // The settings screens: the full settings page, the display-scope pages and the quick settings.
 KDS_APP_EXPORT void registerSettingsScreens(ScreenRegistry &screens);
+// The operations assistant ("/kds/ops") and remote assistance ("/kds/remote-assist").
+KDS_APP_EXPORT void registerOpsScreens(ScreenRegistry &screens);
 
 // Parts several screens show, over the application's services.
 // The side drawer of a board or guest screen; owned by parent.
