@@ -143,11 +143,6 @@ QCoro::Task<void> AppBootstrap::bootstrap()
     if (!self || !m_engine)
         co_return;
 
-    if (const AppContainer::UploadLogsAction &action = m_container.uploadLogsAction()) {
-        AppContainer *container = &m_container;
-        merrow::CrashHandler::setUploadLogsHandler(
-            [container, action](QQuickItem *context) { action(*container, context); });
-    }
     try {
         m_options.buildApp(m_container, *m_engine);
     } catch (...) {
@@ -156,6 +151,12 @@ QCoro::Task<void> AppBootstrap::bootstrap()
         if (self)
             finish(false);
         co_return;
+    }
+    // The screen tree installs the upload action (its dialogs live there).
+    if (const AppContainer::UploadLogsAction &action = m_container.uploadLogsAction()) {
+        AppContainer *container = &m_container;
+        merrow::CrashHandler::setUploadLogsHandler(
+            [container, action](QQuickItem *context) { action(*container, context); });
     }
     merrow::CrashHandler::setStarted(true);
     if (self)

@@ -1,7 +1,10 @@
 #include "composition/app_container.h"
 
+#include "merrow/database/multi_database_manager.h"
 #include "merrow/network/http_framework.h"
 #include "records/kds_database.h"
+
+#include <QPointer>
 
 namespace kds {
 
@@ -158,8 +161,17 @@ void AppContainer::readMetricSamplerRunner()
     if (m_metricSamplerRead)
         return;
     m_metricSamplerRead = true;
-    if (m_metricSamplerFactory)
-        m_metricSampler = m_metricSamplerFactory(*this);
+    MetricSamplerController &sampler = metricSampler();
+    sampler.reschedule();
+    QPointer<MetricSamplerController> guard(&sampler);
+    auto openTable = [](QPointer<MetricSamplerController> guard) -> QCoro::Task<void> {
+        std::shared_ptr<merrow::DatabaseAdapter> adapter =
+            co_await merrow::MultiDatabaseManager::instance().getAdapter(merrow::DatabaseCategory::log);
+        if (guard)
+            guard->setDao(std::make_shared<MetricSampleDao>(std::move(adapter)));
+    };
+    // Without its table the sampler takes no sample; nothing else depends on it.
+    merrow::runDetached(openTable(guard), merrow::logErrors(QStringLiteral("[采样] 样本表打开失败")));
 }
 
 } // namespace kds

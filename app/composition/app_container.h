@@ -16,6 +16,10 @@
 #include "engine/config/display_scope_sync.h"
 #include "engine/config/kds_config_notifier.h"
 #include "engine/ops/daily_maintenance_service.h"
+#include "engine/ops/diagnostics_upload_service.h"
+#include "engine/ops/metric_sampler.h"
+#include "engine/ops/ops_status.h"
+#include "engine/ops/remote_assist_service.h"
 #include "engine/orders/kds_push_handler.h"
 #include "engine/orders/kds_refresh_service.h"
 #include "engine/orders/kds_shopping_service.h"
@@ -54,6 +58,7 @@
 #include <QLocale>
 #include <QObject>
 #include <QSizeF>
+#include <QStandardPaths>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -116,8 +121,6 @@ public:
         KdsAudioService::Platform audio;
     };
 
-    // The object the container's metric-sampler entry makes at its first read (operations assistant).
-    using MetricSamplerFactory = std::function<std::unique_ptr<QObject>(AppContainer &)>;
     // The crash details dialog's upload action (operations assistant).
     using UploadLogsAction = std::function<void(AppContainer &, QQuickItem *context)>;
 
@@ -207,11 +210,17 @@ public:
     KdsTicketPrinting &ticketPrinting() { return m_kdsPrint.get(); }
     PrinterSelfCheck &printerSelfCheck() { return m_printerSelfCheck.get(); }
 
-    // metricSamplerRunnerProvider: the first read makes the sampler with the installed factory; without
-    // one there is nothing to start.
+    // metricSamplerProvider: the health sampler, following the configuration's sampler settings.
+    MetricSamplerController &metricSampler() { return m_metricSampler.get(); }
+    // metricSamplerRunnerProvider: the first read starts the sampler's schedule and opens its samples table
+    // in the log database (the first sample is taken once the table is there).
     void readMetricSamplerRunner();
-    QObject *metricSamplerRunner() const { return m_metricSampler.get(); }
-    void setMetricSamplerFactory(MetricSamplerFactory factory) { m_metricSamplerFactory = std::move(factory); }
+    // opsAssistantProvider: the operations snapshot, kept for the life of the process.
+    OpsAssistantNotifier &opsAssistant() { return m_opsAssistant.get(); }
+    // diagnosticsUploadServiceProvider: the three diagnostics upload jobs, to the deployment's bucket.
+    DiagnosticsUploadService &diagnosticsUpload() { return m_diagnosticsUpload.get(); }
+    // RemoteAssistService::instance: the remote-desktop tool and the touch keyboard.
+    RemoteAssistService &remoteAssist() { return m_remoteAssist.get(); }
 
     void setUploadLogsAction(UploadLogsAction action) { m_uploadLogsAction = std::move(action); }
     const UploadLogsAction &uploadLogsAction() const { return m_uploadLogsAction; }
@@ -378,10 +387,22 @@ private:
     Lazy<KdsConnectionNotifier> m_connection{[this] { return makeConnection(); }};
     Lazy<KdsTokenRefresher> m_tokenRefresher{[this] { return makeTokenRefresher(); }};
 
-    // The operations assistant's entries.
-    MetricSamplerFactory m_metricSamplerFactory;
-    std::unique_ptr<QObject> m_metricSampler;
+    // The operations assistant.
+    Lazy<MetricSamplerController> m_metricSampler{
+        [this] { return std::make_unique<MetricSamplerController>(config(), deviceInfo(), m_clock); }};
     bool m_metricSamplerRead = false;
+    Lazy<OpsAssistantNotifier> m_opsAssistant{
+        [this] { return std::make_unique<OpsAssistantNotifier>(deviceInfo(), m_logQueue, m_clock); }};
+    Lazy<DiagnosticsUploadService> m_diagnosticsUpload{[this] {
+        return std::make_unique<DiagnosticsUploadService>(
+            state(), m_clock, DiagnosticsUploadService::Settings{cloudSettings().ossUploadUrl, nullptr, QString()});
+    }};
+    Lazy<RemoteAssistService> m_remoteAssist{[this] {
+        return std::make_unique<RemoteAssistService>(RemoteAssistService::Deps{
+            m_downloads.get(), m_exeLauncher.get(), m_windowChannel.get(), m_processStarter.get(), m_clock,
+            QStandardPaths::writableLocation(QStandardPaths::AppDataLocation), RemoteAssistService::currentPlatform(),
+            RemoteAssistSources::builtIn()});
+    }};
     UploadLogsAction m_uploadLogsAction;
 };
 

@@ -22,6 +22,7 @@ void registerAppScreens(ScreenRegistry &screens)
     registerSettingsScreens(screens);
     registerPrinterScreens(screens);
     registerItemTraceScreens(screens);
+    registerOpsScreens(screens);
 }
 
 } // namespace kds

@@ -13,6 +13,7 @@
 namespace kds {
 
 class AppContainer;
+class DiagnosticsDialogs;
 class DialogService;
 class DiskAlertNotifier;
 class SettingsNotifier;
@@ -27,6 +28,8 @@ struct ScreenContext
     DiskAlertNotifier &diskAlert;
     // The application's own settings (the theme colour).
     SettingsNotifier &appSettings;
+    // The diagnostics upload and clear-cache dialogs.
+    DiagnosticsDialogs &diagnostics;
 
     Router &router() const { return tools.router; }
     DialogService &dialogs() const { return tools.dialogs; }

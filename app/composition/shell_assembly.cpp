@@ -15,10 +15,13 @@
 #include "core/utils/media_address.h"
 #include "engine/ops/disk_alert.h"
 #include "engine/orders/kds_state_notifier.h"
+#include "features/shared/diagnostics/diagnostics_dialogs.h"
 #include "features/shared/disk_alert/disk_space_alert_dialog.h"
 #include "merrow/core/awaitables.h"
 
+#include <QPointer>
 #include <QQmlApplicationEngine>
+#include <QQuickItem>
 #include <QUrl>
 #include <stdexcept>
 
@@ -48,10 +51,18 @@ ShellAssembly::ShellAssembly(AppContainer &container, Options options, QObject *
     m_diskAlert =
         std::make_unique<DiskAlertNotifier>(container.deviceInfo(), *m_router, *m_diskAlertDialog, container.clock());
 
+    m_diagnostics = std::make_unique<DiagnosticsDialogs>(*m_dialogs, container.texts(), container.diagnosticsUpload(),
+                                                         container.preferences(), container.windowUtils());
+    // The crash details' upload action opens the same dialogs over the screen that showed the crash.
+    container.setUploadLogsAction([diagnostics = m_diagnostics.get()](AppContainer &, QQuickItem *context) {
+        merrow::runDetached(diagnostics->handleUploadLogWithDialog(QPointer<QObject>(context)),
+                            merrow::logErrors(QStringLiteral("[DiagnosticsUpload] 崩溃详情上传")));
+    });
+
     ScreenTools tools{*m_router, *m_dialogs, container.texts(),
                       options.errors ? std::move(options.errors) : crashHandlerSink()};
     m_registry = std::make_unique<ScreenRegistry>(
-        *m_router, ScreenContext{std::move(tools), container, *m_diskAlert, *m_settings});
+        *m_router, ScreenContext{std::move(tools), container, *m_diskAlert, *m_settings, *m_diagnostics});
     (options.registerScreens ? options.registerScreens : registerAppScreens)(*m_registry);
     m_root = std::make_unique<ShellRoot>(*m_router, *m_dialogs);
     m_printFailure = std::make_unique<PrintFailureFeedback>(m_registry->context().tools, container);

@@ -15,6 +15,7 @@ namespace kds {
 class AppContainer;
 class AppDrawerController;
 class AppTheme;
+class DiagnosticsDialogs;
 class DialogService;
 class DiskAlertNotifier;
 class DiskSpaceAlertDialog;
@@ -54,6 +55,7 @@ public:
     AppTheme &theme() { return *m_theme; }
     ShellRoot &root() { return *m_root; }
     DiskAlertNotifier &diskAlert() { return *m_diskAlert; }
+    DiagnosticsDialogs &diagnostics() { return *m_diagnostics; }
     const ScreenContext &context() const { return m_registry->context(); }
     // The side drawer of a board; owned by parent.
     AppDrawerController *createDrawer(QObject *parent);
@@ -68,6 +70,7 @@ private:
     std::unique_ptr<AppTheme> m_theme;
     std::unique_ptr<DiskSpaceAlertDialog> m_diskAlertDialog;
     std::unique_ptr<DiskAlertNotifier> m_diskAlert;
+    std::unique_ptr<DiagnosticsDialogs> m_diagnostics;
     std::unique_ptr<ScreenRegistry> m_registry;
     std::unique_ptr<ShellRoot> m_root;
     std::unique_ptr<PrintFailureFeedback> m_printFailure;

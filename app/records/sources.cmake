@@ -17,6 +17,7 @@ list(APPEND APP_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/kds_voice_adaptive.h
     ${CMAKE_CURRENT_LIST_DIR}/log_dao.h ${CMAKE_CURRENT_LIST_DIR}/log_dao.cpp
     ${CMAKE_CURRENT_LIST_DIR}/map_read.h ${CMAKE_CURRENT_LIST_DIR}/map_read.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/metric_sample.h ${CMAKE_CURRENT_LIST_DIR}/metric_sample.cpp
     ${CMAKE_CURRENT_LIST_DIR}/metric_sampler_config.h ${CMAKE_CURRENT_LIST_DIR}/metric_sampler_config.cpp
     ${CMAKE_CURRENT_LIST_DIR}/print_job.h ${CMAKE_CURRENT_LIST_DIR}/print_job.cpp
     ${CMAKE_CURRENT_LIST_DIR}/printer.h ${CMAKE_CURRENT_LIST_DIR}/printer.cpp

@@ -9,6 +9,7 @@
 #include "core/router/router.h"
 #include "golden/golden.h"
 #include "guest_fakes/tv_scenes.h"
+#include "ops_fakes/ops_scenes.h"
 #include "records/kds_config.h"
 #include "shell_fakes/shell_stage.h"
 #include "test_registry.h"
@@ -47,10 +48,8 @@ const QStringList kPlaceholderRoutes = {
     u"/kds/category-set"_s,
     u"/kds/commodity-stock"_s,
     u"/kds/retreat-food"_s,
-    u"/kds/ops"_s,
     u"/kds/sku-item-set"_s,
     u"/kds/table-slab-set"_s,
-    u"/kds/remote-assist"_s,
 };
 
 // The modes in which a registered screen is shown; a route not named here belongs to the kitchen mode.
@@ -184,6 +183,10 @@ const QList<SceneList> &sceneLists()
          [](kdstest::ShellStage &stage, const QImage &) {
              QCOMPARE(stage.visibleTexts(u"voiceEnabledSwitch"_s).size(), 1);
          }},
+        {"ops",
+         &kdstest::opsScenes,
+         {QSize(1280, 720), QSize(1920, 1080)},
+         [](kdstest::ShellStage &, const QImage &frame) { QVERIFY(kdstest::drawnPixels(frame) > 500); }},
     };
     return lists;
 }

@@ -1,10 +1,11 @@
 // Renders every shell screen, the voice settings panel, the kitchen board and the disk alert offscreen to PNG at
 // 1280x720 and 1920x1080 (the login screen also at 480x800), for review.
-//   kds_screenshots [output folder]      (default: ./screenshots)
+//   kds_screenshots [output folder] [name prefix]      (default: ./screenshots, every scene)
 #include "audio_fakes/voice_scenes.h"
 #include "guest_fakes/tv_scenes.h"
 #include "ops_fakes/disk_alert_scenes.h"
 #include "printer_fakes/printer_scenes.h"
+#include "ops_fakes/ops_scenes.h"
 #include "settings_fakes/settings_scenes.h"
 #include "shell_fakes/shell_stage.h"
 
@@ -30,7 +31,7 @@ int main(int argc, char *argv[])
     }
     const QList<kdstest::ShellScene> scenes = kdstest::shellScenes() + kdstest::voiceScenes() + kdstest::tvScenes()
         + kdstest::boardScenes() + kdstest::diskAlertScenes() + kdstest::settingsScenes() + kdstest::printerScenes()
-        + kdstest::itemTraceScenes();
+        + kdstest::itemTraceScenes() + kdstest::opsScenes();
     int failures = 0;
     // Every screen at both sizes; the login screen also in a narrow window.
     QList<std::pair<QSize, kdstest::ShellScene>> shots;
@@ -43,7 +44,10 @@ int main(int argc, char *argv[])
     // A television may stand upright.
     for (const kdstest::ShellScene &scene : kdstest::tvScenes())
         shots.append({QSize(1080, 1920), scene});
+    const QString prefix = app.arguments().size() > 2 ? app.arguments().at(2) : QString();
     for (const auto &[size, scene] : shots) {
+        if (!scene.name.startsWith(prefix))
+            continue;
         kdstest::ShellRig rig;
         kdstest::ShellStage stage(rig, size);
         if (stage.error().isEmpty())

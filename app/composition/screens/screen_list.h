@@ -37,6 +37,8 @@ KDS_APP_EXPORT void registerSettingsScreens(ScreenRegistry &screens);
 KDS_APP_EXPORT void registerPrinterScreens(ScreenRegistry &screens);
 // The item trace ("/kds/item-trace"), the search over the local trace of every dish line.
 KDS_APP_EXPORT void registerItemTraceScreens(ScreenRegistry &screens);
+// The operations assistant ("/kds/ops") and remote assistance ("/kds/remote-assist").
+KDS_APP_EXPORT void registerOpsScreens(ScreenRegistry &screens);
 
 // Parts several screens show, over the application's services.
 // The side drawer of a board or guest screen; owned by parent.

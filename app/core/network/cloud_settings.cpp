@@ -28,6 +28,7 @@ CloudSettings CloudSettings::load(const QString &filePath)
     settings.apiBaseUrl = text("apiBaseUrl");
     settings.userCenterUrl = text("userCenterUrl");
     settings.clientCredential = text("clientCredential");
+    settings.ossUploadUrl = text("ossUploadUrl");
     return settings;
 }
 

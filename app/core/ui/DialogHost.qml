@@ -121,6 +121,7 @@ Item {
         width: Math.min(implicitWidth, host.width - 48, 720)
         text: host.service ? host.service.noticeText : ""
         error: host.service ? host.service.noticeIsError : false
+        tone: host.service ? host.service.noticeColor : Theme.noticeBackground
         icon: host.service ? host.service.noticeIcon : ""
     }
 }

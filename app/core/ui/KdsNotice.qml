@@ -3,18 +3,20 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Kds
 
-// A notice at the foot of the screen: a dark bar, or a red one for a failure, with an optional icon and at
-// most two lines of text. Its host decides when it shows.
+// A notice at the foot of the screen: a dark bar, or a coloured one (failure, success, warning), with an
+// optional icon and at most two lines of text. Its host decides when it shows.
 Rectangle {
     id: notice
     property string text
     property bool error: false
+    // The host's colour for the notice's tone; the plain or failure bar's when not given.
+    property color tone: notice.error ? Theme.red : Theme.noticeBackground
     property string icon
 
     implicitWidth: content.implicitWidth + 32
     implicitHeight: content.implicitHeight + 24
     radius: 6
-    color: notice.error ? Theme.red : Theme.noticeBackground
+    color: notice.tone
 
     RowLayout {
         id: content

@@ -1,5 +1,6 @@
 #include "core/ui/dialog_service.h"
 
+#include "core/theme/app_theme.h"
 #include "merrow/utils/clock.h"
 
 using namespace Qt::StringLiterals;
@@ -166,6 +167,25 @@ DialogRequest *DialogService::current() const
             return it->data();
     }
     return nullptr;
+}
+
+} // namespace kds
+
+namespace kds {
+
+QColor DialogService::noticeColor() const
+{
+    switch (noticeTone()) {
+    case NoticeTone::error:
+        return AppTheme::red();
+    case NoticeTone::success:
+        return AppTheme::green();
+    case NoticeTone::warning:
+        return AppTheme::orange();
+    case NoticeTone::plain:
+        break;
+    }
+    return AppTheme::noticeBackground();
 }
 
 } // namespace kds

@@ -163,8 +163,8 @@ private:
     QList<Waiter> m_waiters;
 };
 
-// How a notice looks: the plain dark bar, or red for a failure.
-enum class NoticeTone { plain, error };
+// How a notice looks: the plain dark bar, red for a failure, green for a success, orange for a warning.
+enum class NoticeTone { plain, error, success, warning };
 
 // A short message at the foot of the screen that goes by itself.
 struct Notice
@@ -189,6 +189,8 @@ class KDS_APP_EXPORT DialogService : public QObject
     Q_PROPERTY(bool noticeShown READ isNoticeShown NOTIFY noticeChanged)
     Q_PROPERTY(QString noticeText READ noticeText NOTIFY noticeChanged)
     Q_PROPERTY(bool noticeIsError READ noticeIsError NOTIFY noticeChanged)
+    // The notice's colour: the theme's red, green or orange, or the plain bar's.
+    Q_PROPERTY(QColor noticeColor READ noticeColor NOTIFY noticeChanged)
     Q_PROPERTY(QString noticeIcon READ noticeIcon NOTIFY noticeChanged)
 
 public:
@@ -217,6 +219,8 @@ public:
     bool isNoticeShown() const { return m_notice.has_value(); }
     QString noticeText() const { return m_notice ? m_notice->text : QString(); }
     bool noticeIsError() const { return m_notice && m_notice->tone == NoticeTone::error; }
+    QColor noticeColor() const;
+    NoticeTone noticeTone() const { return m_notice ? m_notice->tone : NoticeTone::plain; }
     QString noticeIcon() const { return m_notice ? m_notice->icon : QString(); }
 
 Q_SIGNALS:

@@ -8,6 +8,7 @@
 #include "engine/orders/kds_shopping_service.h"
 #include "engine/orders/kds_state_notifier.h"
 #include "features/settings/theme_color_picker_controller.h"
+#include "features/shared/diagnostics/diagnostics_dialogs.h"
 #include "features/shared/timeout_color/kds_timeout_color_picker.h"
 #include "features/shared/voice/kds_voice_panel_controller.h"
 #include "records/sys_model_type_l10n.h"
@@ -28,6 +29,7 @@ KdsSettingsController::KdsSettingsController(Deps deps, QObject *parent)
     , m_resetCustomerDisplays(std::move(deps.resetCustomerDisplays))
     , m_themePicker(deps.themePicker)
     , m_voicePanel(deps.voicePanel)
+    , m_diagnostics(deps.diagnostics)
 {
     m_themePicker->setParent(this);
     m_voicePanel->setParent(this);
@@ -102,7 +104,14 @@ QList<SettingGroup> KdsSettingsController::buildGroups()
     actions.onSwitchOutModel = [this](OutModelType mode) {
         merrow::runDetached(onOutModelChanged(mode), m_tools.errors);
     };
-    // The diagnostics upload and clear-cache dialogs are not part of this build: their buttons show disabled.
+    if (DiagnosticsDialogs *diagnostics = m_diagnostics) {
+        actions.onUploadLog = [this, diagnostics] {
+            merrow::runDetached(diagnostics->handleUploadLogWithDialog(QPointer<QObject>(this)), m_tools.errors);
+        };
+        actions.onClearCache = [this, diagnostics] {
+            merrow::runDetached(diagnostics->handleClearCacheWithDialog(QPointer<QObject>(this)), m_tools.errors);
+        };
+    }
     QList<SettingGroup> groups = buildKdsSettingGroups(actions);
 
     SettingItem theme;

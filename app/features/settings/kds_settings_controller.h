@@ -15,6 +15,7 @@
 
 namespace kds {
 
+class DiagnosticsDialogs;
 class KdsConfigNotifier;
 class KdsShoppingService;
 class KdsStateNotifier;
@@ -55,6 +56,8 @@ public:
         std::function<void()> resetCustomerDisplays;
         ThemeColorPickerController *themePicker; // taken over
         KdsVoicePanelController *voicePanel; // taken over
+        // The upload and clear-cache dialogs of the diagnostics group; their buttons show disabled without.
+        DiagnosticsDialogs *diagnostics = nullptr;
     };
 
     explicit KdsSettingsController(Deps deps, QObject *parent = nullptr);
@@ -106,6 +109,7 @@ private:
     std::function<void()> m_resetCustomerDisplays;
     ThemeColorPickerController *m_themePicker;
     KdsVoicePanelController *m_voicePanel;
+    DiagnosticsDialogs *m_diagnostics;
     QList<SettingGroup> m_groups; // as last drawn
     int m_selected = -1;
     QList<FormModel *> m_forms;
