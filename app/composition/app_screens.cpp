@@ -19,6 +19,8 @@ void registerAppScreens(ScreenRegistry &screens)
     registerKsmScreens(screens);
     registerTnScreens(screens);
     registerKdmScreens(screens);
+    registerPrintJobScreens(screens);
+    registerTemplateScreens(screens);
 }
 
 } // namespace kds

@@ -31,6 +31,10 @@ KDS_APP_EXPORT void registerKsmScreens(ScreenRegistry &screens);
 KDS_APP_EXPORT void registerTnScreens(ScreenRegistry &screens);
 // The digital menu board.
 KDS_APP_EXPORT void registerKdmScreens(ScreenRegistry &screens);
+// The print-job list ("/kds/print-job-list").
+KDS_APP_EXPORT void registerPrintJobScreens(ScreenRegistry &screens);
+// The ticket template list ("/kds/print-template") with its editor.
+KDS_APP_EXPORT void registerTemplateScreens(ScreenRegistry &screens);
 
 // Parts several screens show, over the application's services.
 // The side drawer of a board or guest screen; owned by parent.

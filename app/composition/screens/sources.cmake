@@ -5,7 +5,9 @@ list(APPEND APP_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/kqd_screens.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ksm_screens.cpp
     ${CMAKE_CURRENT_LIST_DIR}/login_screens.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/print_job_screens.cpp
     ${CMAKE_CURRENT_LIST_DIR}/screen_list.h
     ${CMAKE_CURRENT_LIST_DIR}/shell_screens.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/template_screens.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tn_screens.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tv_screens.cpp)
