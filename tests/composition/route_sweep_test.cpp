@@ -9,6 +9,7 @@
 #include "core/router/router.h"
 #include "golden/golden.h"
 #include "guest_fakes/tv_scenes.h"
+#include "printing_fakes/printing_scenes.h"
 #include "records/kds_config.h"
 #include "shell_fakes/shell_stage.h"
 #include "test_registry.h"
@@ -174,6 +175,10 @@ const QList<SceneList> &sceneLists()
         {"tv",
          &kdstest::tvScenes,
          {QSize(1920, 1080), QSize(1280, 720), QSize(1080, 1920)},
+         [](kdstest::ShellStage &, const QImage &frame) { QVERIFY(kdstest::drawnPixels(frame) > 500); }},
+        {"printing",
+         &kdstest::printingScenes,
+         {QSize(1280, 720), QSize(1920, 1080), QSize(900, 700), QSize(480, 800)},
          [](kdstest::ShellStage &, const QImage &frame) { QVERIFY(kdstest::drawnPixels(frame) > 500); }},
         {"voice",
          &kdstest::voiceScenes,
