@@ -26,6 +26,8 @@ public:
         return m_target().reportFailure(error, item, printer);
     }
 
+    KdsTemplateCatalog ticketTemplates(const KdsConfig &config) override { return m_target().ticketTemplates(config); }
+
 private:
     std::function<KdsTicketPrinting &()> m_target;
 };
@@ -45,20 +47,45 @@ AppContainer::AppContainer(Platform platform, QObject *parent)
 
 AppContainer::~AppContainer() = default;
 
+void AppContainer::databaseOpened(KdsDatabase &database)
+{
+    if (m_databaseServices)
+        return;
+    m_databaseServices = std::make_unique<DatabaseServices>(database, preferences(), m_clock);
+    if (KdsShoppingService *engine = m_shopping.ifMade())
+        attachDatabase(*engine);
+    if (KdsConfigNotifier *config = m_config.ifMade())
+        loadDisplayScopes(*config);
+}
+
+AppContainer::DatabaseServices &AppContainer::databaseServices()
+{
+    if (!m_databaseServices)
+        throw std::logic_error("the base database is not open");
+    return *m_databaseServices;
+}
+
+void AppContainer::attachDatabase(KdsShoppingService &engine)
+{
+    engine.attachDatabase(KdsDatabaseServices{m_databaseServices->database, m_databaseServices->maintenance});
+}
+
+void AppContainer::loadDisplayScopes(KdsConfigNotifier &config)
+{
+    // Started without waiting; a failure leaves the configuration as it is.
+    merrow::runDetached(m_databaseServices->displayScopes.load(config),
+                        merrow::logErrors(QStringLiteral("[配置] 显示范围加载异常")));
+}
+
 std::unique_ptr<KdsShoppingService> AppContainer::makeShopping()
 {
     KdsShoppingService::Deps deps{state(),    config(),   m_ws.get(), audio(), m_ticketPrinting.get(),
                                   kqdState(), ksmState(), kdmState(), m_clock};
-    deps.database = [this]() -> KdsDatabase * {
-        return m_locator.isRegistered<KdsDatabase>() ? &m_locator.get<KdsDatabase>() : nullptr;
-    };
-    // Without an open base database there is nothing to clean up.
-    deps.dailyMaintenance = [this](int days) -> QCoro::Task<void> {
-        if (m_locator.isRegistered<KdsDatabase>())
-            co_await dailyMaintenance().runIfNeeded(days);
-    };
     deps.errors = crashHandlerSink();
-    return std::make_unique<KdsShoppingService>(std::move(deps));
+    auto engine = std::make_unique<KdsShoppingService>(std::move(deps));
+    if (m_databaseServices)
+        attachDatabase(*engine);
+    return engine;
 }
 
 std::unique_ptr<KdsTicketPrinting> AppContainer::makeTicketPrinting()
@@ -84,11 +111,6 @@ KdsDatabase &AppContainer::database()
 std::unique_ptr<KdsConfigNotifier> AppContainer::makeConfig()
 {
     KdsConfigNotifier::Hooks hooks;
-    // Looked up when the load runs: without an open base database (no facade registered) the load fails
-    // inside and ends silently, as any failure of it does.
-    hooks.displayScopeLoad = [this](KdsConfigNotifier &config) -> QCoro::Task<void> {
-        co_await displayScopes().load(config);
-    };
     hooks.screenSize = m_platform.screenSize;
     auto config =
         std::make_unique<KdsConfigNotifier>(preferences(), protectedStore(), m_clock, deviceInfo(), std::move(hooks));
@@ -104,6 +126,9 @@ std::unique_ptr<KdsConfigNotifier> AppContainer::makeConfig()
                 mode = holder->state().sysModelType;
                 CustomerDisplayStates{kqdState(), ksmState(), kdmState()}.reset();
             });
+    // The display scopes come from the base database: now when it is open, else when it opens.
+    if (m_databaseServices)
+        loadDisplayScopes(*config);
     return config;
 }
 

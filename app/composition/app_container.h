@@ -151,14 +151,20 @@ public:
     // The cashier link's facade over the transport.
     WsApiService &wsApi() { return m_wsApi.get(); }
 
+    // The second phase of the start-up, once the base database is open (configureDependencies): makes the
+    // services over it and hands them to the order engine and the configuration, at once when they exist
+    // already, else as they are made. Only the first call counts.
+    void databaseOpened(KdsDatabase &database);
     // The database facade of the service locator; the base database must be open (configureDependencies).
     KdsDatabase &database();
-    DisplayScopeSync &displayScopes() { return m_displayScopes.get(); }
+    // The services over the open base database; they throw std::logic_error before databaseOpened.
+    DisplayScopeSync &displayScopes() { return databaseServices().displayScopes; }
+    DailyMaintenanceService &dailyMaintenance() { return databaseServices().maintenance; }
 
     // kdsStateProvider.
     KdsStateNotifier &state() { return m_state.get(); }
-    // kdsConfigProvider: the first read makes the holder, which loads the configuration and starts the
-    // display-scope load. The texts follow its language from then on.
+    // kdsConfigProvider: the first read makes the holder, which loads the configuration; the display-scope
+    // load starts then when the base database is open, else when it opens. The texts follow its language.
     KdsConfigNotifier &config() { return m_config.get(); }
     // kdsInitProvider: the splash screen's paced progress.
     KdsInitNotifier &init() { return m_init.get(); }
@@ -179,7 +185,6 @@ public:
     KdsPushHandler &pushes() { return m_pushes.get(); }
     // kdsRefreshServiceProvider: the 10 s board refresh (started by the home screen and the boards).
     KdsRefreshService &refresh() { return m_refresh.get(); }
-    DailyMaintenanceService &dailyMaintenance() { return m_dailyMaintenance.get(); }
     // tvCallSettingsProvider: the queue-calling board's settings.
     TvCallSettingsNotifier &tvCallSettings() { return m_tvCallSettings.get(); }
     // kdsAudioServiceProvider: the one voice and sound service of every mode.
@@ -221,6 +226,22 @@ private:
             return given(args...);
         return orElse();
     }
+    // What is made over the base database once it is open.
+    struct DatabaseServices
+    {
+        DatabaseServices(KdsDatabase &database, merrow::PreferencesStore &preferences, merrow::Clock &clock)
+            : database(database)
+            , displayScopes(database, clock)
+            , maintenance(database, preferences, clock)
+        { }
+
+        KdsDatabase &database;
+        DisplayScopeSync displayScopes;
+        DailyMaintenanceService maintenance;
+    };
+    DatabaseServices &databaseServices();
+    void attachDatabase(KdsShoppingService &engine);
+    void loadDisplayScopes(KdsConfigNotifier &config);
     std::unique_ptr<KdsConfigNotifier> makeConfig();
     std::unique_ptr<KdsWsService> makeWs();
     std::unique_ptr<KdsTokenRefresher> makeTokenRefresher();
@@ -291,14 +312,14 @@ private:
         return std::make_unique<WsApiService>(m_platform.transport ? *m_platform.transport : m_wsTransport.get());
     }};
 
+    // The second phase (databaseOpened): nothing while the base database is not open.
+    std::unique_ptr<DatabaseServices> m_databaseServices;
+
     // The application's holders and services.
-    Lazy<DisplayScopeSync> m_displayScopes{[this] { return std::make_unique<DisplayScopeSync>(database(), m_clock); }};
     Lazy<KdsStateNotifier> m_state{[] { return std::make_unique<KdsStateNotifier>(); }};
     Lazy<KdsConfigNotifier> m_config{[this] { return makeConfig(); }};
     Lazy<KdsInitNotifier> m_init{[this] { return std::make_unique<KdsInitNotifier>(m_clock, config()); }};
     Lazy<KdsWsService> m_ws{[this] { return makeWs(); }};
-    Lazy<DailyMaintenanceService> m_dailyMaintenance{
-        [this] { return std::make_unique<DailyMaintenanceService>(database(), preferences(), m_clock); }};
     Lazy<KqdStateNotifier> m_kqd{[] { return std::make_unique<KqdStateNotifier>(); }};
     Lazy<KsmStateNotifier> m_ksm{[] { return std::make_unique<KsmStateNotifier>(); }};
     Lazy<KdmStateNotifier> m_kdm{[] { return std::make_unique<KdmStateNotifier>(); }};

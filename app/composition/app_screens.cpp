@@ -19,6 +19,7 @@ void registerAppScreens(ScreenRegistry &screens)
     registerKsmScreens(screens);
     registerTnScreens(screens);
     registerKdmScreens(screens);
+    registerSettingsScreens(screens);
     registerPrintJobScreens(screens);
     registerTemplateScreens(screens);
 }

@@ -31,6 +31,8 @@ QCoro::Task<void> configureDependencies(AppContainer &container)
 
     merrow::Clock &clock = container.clock();
     locator.registerLazySingleton<KdsDatabase>([base, &clock] { return std::make_shared<KdsDatabase>(base, clock); });
+    // The second phase: what works over the open base database is made now.
+    container.databaseOpened(locator.get<KdsDatabase>());
     locator.registerExisting<WsApiService>(container.wsApi());
     // Made at its first lookup: nothing of the printers is touched before a print.
     locator.registerLazySingleton<PrintService>(

@@ -15,6 +15,7 @@ namespace kds {
 class AppContainer;
 class DialogService;
 class DiskAlertNotifier;
+class SettingsNotifier;
 
 // What a screen factory gets: the tools and the container, from which it hands the controller exactly
 // what the controller uses.
@@ -24,6 +25,8 @@ struct ScreenContext
     AppContainer &container;
     // The start-up disk check, which the splash starts once it hands over.
     DiskAlertNotifier &diskAlert;
+    // The application's own settings (the theme colour).
+    SettingsNotifier &appSettings;
 
     Router &router() const { return tools.router; }
     DialogService &dialogs() const { return tools.dialogs; }

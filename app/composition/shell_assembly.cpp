@@ -39,7 +39,8 @@ ShellAssembly::ShellAssembly(AppContainer &container, Options options, QObject *
     onPublish(
         m_router.get(), [router = m_router.get()] { router->refreshAuth(); },
         KdsStateSlices{state, unsigned(KdsStateSlice::session)});
-    m_settings = std::make_unique<SettingsNotifier>();
+    m_settings =
+        std::make_unique<SettingsNotifier>(std::make_unique<PreferencesSettingsRepository>(container.preferences()));
     m_theme = std::make_unique<AppTheme>(m_settings.get());
     m_diskAlertDialog = std::make_unique<DiskSpaceAlertDialog>(*m_dialogs, container.texts());
     m_diskAlert =
@@ -47,7 +48,8 @@ ShellAssembly::ShellAssembly(AppContainer &container, Options options, QObject *
 
     ScreenTools tools{*m_router, *m_dialogs, container.texts(),
                       options.errors ? std::move(options.errors) : crashHandlerSink()};
-    m_registry = std::make_unique<ScreenRegistry>(*m_router, ScreenContext{std::move(tools), container, *m_diskAlert});
+    m_registry = std::make_unique<ScreenRegistry>(
+        *m_router, ScreenContext{std::move(tools), container, *m_diskAlert, *m_settings});
     (options.registerScreens ? options.registerScreens : registerAppScreens)(*m_registry);
     m_root = std::make_unique<ShellRoot>(*m_router, *m_dialogs);
 }

@@ -1,5 +1,7 @@
 #include "link/cashier_messages.h"
 
+#include <cmath>
+
 using namespace Qt::StringLiterals;
 
 namespace kds {
@@ -234,6 +236,63 @@ StoreMasterLists wireMasterLists(const Json &map)
     return lists;
 }
 
+// A part of a login reply that does not read: the login's own texts.
+[[noreturn]] void loginFormatError(const std::string &what)
+{
+    throw CashierDecodeError("FormatException: " + what);
+}
+
+qint64 loginDifferenceTime(const Json &value)
+{
+    if (!value.is_number())
+        loginFormatError("differenceTime is not a number");
+    return value.is_number_float() ? qint64(std::trunc(value.get<double>())) : value.get<qint64>();
+}
+
+QList<StorePrinter> loginPrinters(const Json &list)
+{
+    if (!list.is_array())
+        loginFormatError("pos_printer is not a list");
+    QList<StorePrinter> printers;
+    for (const Json &p : list) {
+        if (!p.is_object())
+            loginFormatError("pos_printer holds a value that is not a map");
+        printers.append(StorePrinter::fromMap(p));
+    }
+    return printers;
+}
+
+PickupCaptions loginCaptions(const Json &storeParam)
+{
+    PickupCaptions captions;
+    const Json *ads = merrow::jsonPresent(storeParam, "adsSetting");
+    if (!ads)
+        return captions;
+    if (!ads->is_array())
+        loginFormatError("adsSetting is not a list");
+    const std::pair<const char *, std::optional<QString> PickupCaptions::*> named[] = {
+        {"kdsQueueQueuing", &PickupCaptions::queuing},
+        {"kdsQueueMaking", &PickupCaptions::making},
+        {"kdsQueueCalling", &PickupCaptions::calling},
+        {"kdsQueueNotityContent", &PickupCaptions::notice},
+    };
+    for (const Json &entry : *ads) {
+        if (!entry.is_object())
+            continue;
+        for (const char *key : {"paramKey", "paramValue"})
+            if (const Json *v = merrow::jsonPresent(entry, key); v && !v->is_string())
+                loginFormatError(std::string(key) + " is not a text");
+        const std::optional<QString> key = lenient::text(entry, "paramKey");
+        const std::optional<QString> value = lenient::text(entry, "paramValue");
+        if (!key || !value)
+            continue;
+        for (const auto &[name, field] : named)
+            if (*key == QLatin1String(name))
+                captions.*field = *value;
+    }
+    return captions;
+}
+
 } // namespace
 
 SalesUpdate decodeSalesUpdate(const Json &content)
@@ -330,6 +389,32 @@ PickupLoad decodePickupLoad(const Json &data)
 QueueBoard decodeQueueBoard(const Json &data)
 {
     return wireQueueBoard(wireContentOrData(data));
+}
+
+LoginReply decodeLoginReply(const Json &data)
+{
+    const Json *found = merrow::jsonFind(data, "content");
+    const Json &content = found && found->is_object() ? *found : wireEmptyMap();
+    LoginReply reply;
+    reply.version = lenient::text(content, "version");
+    if (const Json *difference = merrow::jsonPresent(content, "differenceTime"))
+        reply.differenceTime = Decoded<std::optional<qint64>>::read(
+            [difference] { return std::optional<qint64>(loginDifferenceTime(*difference)); });
+    const Json *staff = merrow::jsonFind(content, "staff");
+    reply.staff = Staff::fromMap(staff ? *staff : wireEmptyMap());
+    if (const Json *cashier = merrow::jsonFind(content, "cashier"); cashier && cashier->is_object())
+        reply.cashier = Staff::fromMap(*cashier);
+    if (const Json *store = merrow::jsonPresent(content, "store"))
+        reply.store = store->is_object() ? *store : wireEmptyMap();
+    if (const Json *printers = merrow::jsonPresent(content, "pos_printer"))
+        reply.printers = Decoded<QList<StorePrinter>>::read([printers] { return loginPrinters(*printers); });
+    if (const Json *params = merrow::jsonPresent(content, "storeParam"))
+        reply.storeParams = Decoded<LoginStoreParams>::read([params] {
+            if (!params->is_object())
+                loginFormatError("storeParam is not a map");
+            return LoginStoreParams{Decoded<PickupCaptions>::read([params] { return loginCaptions(*params); })};
+        });
+    return reply;
 }
 
 QList<SalesDetail> returnedLinesOf(const KdsWsMessage &reply)

@@ -7,6 +7,7 @@
 #include "records/sales_detail.h"
 #include "records/sales_table.h"
 #include "records/salesh.h"
+#include "records/staff.h"
 #include "records/store_master.h"
 
 #include <QStringList>
@@ -202,6 +203,43 @@ struct PickupLoad
     bool operator==(const PickupLoad &) const = default;
 };
 
+// The pickup board's captions named by a login reply's "adsSetting" entries (paramKey kdsQueueQueuing,
+// kdsQueueMaking, kdsQueueCalling, kdsQueueNotityContent with its paramValue); nothing for those not sent.
+struct PickupCaptions
+{
+    std::optional<QString> queuing;
+    std::optional<QString> making;
+    std::optional<QString> calling;
+    std::optional<QString> notice;
+    bool operator==(const PickupCaptions &) const = default;
+};
+
+// A login reply's "storeParam". Its captions fail when "adsSetting" is not a list or an entry's paramKey or
+// paramValue is not a text; entries that are not maps, or lack one of the two, are left out (a later
+// entry of the same key wins).
+struct LoginStoreParams
+{
+    Decoded<PickupCaptions> captions;
+    bool operator==(const LoginStoreParams &) const = default;
+};
+
+// The cashier's reply to LOGIN, read from data's "content" (a content that is not a map reads as {}). The
+// parts that can fail do so with the "FormatException: " texts the login shows in its log line; the
+// login applies them in this order, so a failure leaves what came before it stored.
+struct LoginReply
+{
+    std::optional<QString> version; // "version" in its text form
+    Decoded<std::optional<qint64>> differenceTime; // "differenceTime", truncated; fails when not a number
+    Staff staff; // "staff" as sent; an empty one when it is not a map
+    std::optional<Staff> cashier; // "cashier" when a map
+    // "store" when present: the map, {} for anything else. It stays a map: the display state keeps it as
+    // sent, and the token refresh and the tickets read their keys each by its own rule.
+    std::optional<Json> store;
+    DecodedRows<StorePrinter> printers; // "pos_printer"; fails when not a list of maps
+    std::optional<Decoded<LoginStoreParams>> storeParams; // "storeParam"; fails when not a map
+    bool operator==(const LoginReply &) const = default;
+};
+
 // A reply with its data read into a typed body.
 template <typename T> struct CashierReply
 {
@@ -227,6 +265,7 @@ KDS_APP_EXPORT StoreData decodeStoreData(const Json &data);
 KDS_APP_EXPORT PickupLoad decodePickupLoad(const Json &data);
 // The queues of a queue load: data's "content" when a map, else data.
 KDS_APP_EXPORT QueueBoard decodeQueueBoard(const Json &data);
+KDS_APP_EXPORT LoginReply decodeLoginReply(const Json &data);
 
 // The dish lines a write's reply returns ("pos_salesdetail", else "salesDetail" as a list or a single map,
 // under data's "content" when a map, else in data; or data itself when a list). Throws

@@ -54,6 +54,20 @@ QCoro::Task<CashierReply<PickupLoad>> KdsWsService::loadKqdSalesData()
     co_return CashierReply<PickupLoad>::of(std::move(reply), decodePickupLoad);
 }
 
+QCoro::Task<CashierReply<LoginReply>> KdsWsService::login(QString staffCode, QString password, qint64 loginNowTime,
+                                                          SysModelType mode, QString version)
+{
+    Json content = Json::object();
+    content["staffCode"] = staffCode;
+    content["password"] = password;
+    content["loginNowTime"] = loginNowTime;
+    content["platform"] = Json{{"deviceType", toCode(mode)}, {"version", version}};
+    KdsWsMessage reply = co_await sendKdsMessage(u"LOGIN"_s, std::move(content));
+    if (reply.data && reply.data->is_null())
+        reply.data.reset();
+    co_return CashierReply<LoginReply>::of(std::move(reply), decodeLoginReply);
+}
+
 QCoro::Task<KdsWsMessage> KdsWsService::crossoutItem(std::optional<CallInfo> callInfo, QList<SalesDetail> details,
                                                      QString title, int printType, std::optional<Json> printer)
 {

@@ -4,6 +4,9 @@
 
 namespace kds {
 
+// Why a command got no answer from the cashier: the link, not the cashier, failed it.
+enum class KdsLinkFailure { timeout, notConnected, connectionClosed };
+
 // A decoded reply or push of the cashier link, and the result of every command (a failure is a result
 // with success false and a msg, never an exception).
 struct KDS_APP_EXPORT KdsWsMessage
@@ -20,6 +23,8 @@ struct KDS_APP_EXPORT KdsWsMessage
     bool success = true;
     std::optional<QString> msg;
     std::optional<QString> event; // "EVENT"
+    // Set on a failure the display made because the link failed the command (msg keeps the transport's words).
+    std::optional<KdsLinkFailure> linkFailure;
 
     // Reads a frame; throws WsDecodeError when "bizType" is not text, "swapType" not an integer or
     // "success" not a boolean. msg is the first text found in "msg", "message", "errorMessage", "content",

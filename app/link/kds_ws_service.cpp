@@ -191,11 +191,14 @@ QCoro::Task<KdsWsMessage> KdsWsService::sendKdsMessage(QString bizType, Json con
 
 KdsWsMessage KdsWsService::finish(const QString &bizType, const std::optional<WsRequestResult> &result)
 {
-    auto failed = [&bizType](const QString &kind, const QString &text) {
-        return KdsWsMessage::failure(bizType, u"连接异常("_s + kind + u"): "_s + text);
+    auto failed = [&bizType](const QString &kind, const QString &text,
+                             std::optional<KdsLinkFailure> link = std::nullopt) {
+        KdsWsMessage message = KdsWsMessage::failure(bizType, u"连接异常("_s + kind + u"): "_s + text);
+        message.linkFailure = link;
+        return message;
     };
     if (!result)
-        return failed(u"Timeout"_s, failureText(WsFailure::timeout));
+        return failed(u"Timeout"_s, failureText(WsFailure::timeout), KdsLinkFailure::timeout);
     switch (result->failure) {
     case WsFailure::none:
     case WsFailure::response:
@@ -210,11 +213,11 @@ KdsWsMessage KdsWsService::finish(const QString &bizType, const std::optional<Ws
             return failed(u"ParseError"_s, e.text());
         }
     case WsFailure::notConnected:
-        return failed(u"NotConnected"_s, result->errorText);
+        return failed(u"NotConnected"_s, result->errorText, KdsLinkFailure::notConnected);
     case WsFailure::timeout:
-        return failed(u"Timeout"_s, result->errorText);
+        return failed(u"Timeout"_s, result->errorText, KdsLinkFailure::timeout);
     case WsFailure::connectionClosed:
-        return failed(u"ConnectionClosed"_s, result->errorText);
+        return failed(u"ConnectionClosed"_s, result->errorText, KdsLinkFailure::connectionClosed);
     }
     return failed(u"Unknown"_s, result->errorText);
 }

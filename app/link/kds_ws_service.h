@@ -76,6 +76,10 @@ public:
     [[nodiscard]] QCoro::Task<CashierReply<SalesLoad>> loadSalesDataFull();
     [[nodiscard]] QCoro::Task<CashierReply<QueueBoard>> loadQueueData();
     [[nodiscard]] QCoro::Task<CashierReply<PickupLoad>> loadKqdSalesData();
+    // LOGIN with the staff member's code and password, this device's time (ms since the epoch), its working
+    // mode and the application's version. A reply whose data is null carries no body, like one without data.
+    [[nodiscard]] QCoro::Task<CashierReply<LoginReply>> login(QString staffCode, QString password, qint64 loginNowTime,
+                                                              SysModelType mode, QString version);
     // printer: the out printer's map, left out when nothing; callInfo left out when nothing.
     [[nodiscard]] QCoro::Task<KdsWsMessage> crossoutItem(std::optional<CallInfo> callInfo, QList<SalesDetail> details,
                                                          QString title, int printType = 3,

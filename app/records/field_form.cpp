@@ -121,9 +121,11 @@ FormRow fieldFormRow(const char *key, const FieldForm &form, const Json &stored,
     case FormKind::custom:
         row.value = variantOfJson(stored);
         break;
+    case FormKind::segmented:
     case FormKind::caption:
     case FormKind::note:
     case FormKind::divider:
+    case FormKind::action:
         break;
     }
     return row;
@@ -208,9 +210,11 @@ FieldInput fieldInput(const FieldForm &form, const QVariant &edited, bool nullab
         break;
     }
     case FormKind::custom:
+    case FormKind::segmented:
     case FormKind::caption:
     case FormKind::note:
     case FormKind::divider:
+    case FormKind::action:
         break;
     }
     return input;

@@ -27,6 +27,7 @@ list(APPEND APP_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/sales_table.h ${CMAKE_CURRENT_LIST_DIR}/sales_table.cpp
     ${CMAKE_CURRENT_LIST_DIR}/salesh.h ${CMAKE_CURRENT_LIST_DIR}/salesh.cpp
     ${CMAKE_CURRENT_LIST_DIR}/shared_value.h
+    ${CMAKE_CURRENT_LIST_DIR}/staff.h ${CMAKE_CURRENT_LIST_DIR}/staff.cpp
     ${CMAKE_CURRENT_LIST_DIR}/store_master.h ${CMAKE_CURRENT_LIST_DIR}/store_master.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sys_model_type_l10n.h ${CMAKE_CURRENT_LIST_DIR}/sys_model_type_l10n.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tv_call_settings.h ${CMAKE_CURRENT_LIST_DIR}/tv_call_settings.cpp)

@@ -1,5 +1,8 @@
 #include "merrow/audio/qt_tts_engine.h"
 
+#include <QDir>
+#include <QLocalSocket>
+#include <QTcpSocket>
 #include <QTextToSpeech>
 #include <algorithm>
 #include <stdexcept>
@@ -32,6 +35,32 @@ QString preferredNameWord(const QLocale &language)
     return QString();
 }
 
+// Whether speech-dispatcher still takes connections at the address its client library uses
+// (SPEECHD_ADDRESS, else the socket under the runtime folder). An address of another form is not checked.
+bool speechServerAnswers()
+{
+    constexpr int limitMs = 1000;
+    const QString address = qEnvironmentVariable("SPEECHD_ADDRESS");
+    const QStringList parts = address.split(u':');
+    if (address.isEmpty() || (parts.first() == u"unix_socket"_s)) {
+        QString path = parts.size() > 1 ? parts.mid(1).join(u':') : QString();
+        if (path.isEmpty()) {
+            const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+            path = runtime.isEmpty() ? QDir::homePath() + u"/.cache/speech-dispatcher/speechd.sock"_s
+                                     : runtime + u"/speech-dispatcher/speechd.sock"_s;
+        }
+        QLocalSocket socket;
+        socket.connectToServer(path);
+        return socket.waitForConnected(limitMs);
+    }
+    if (parts.first() == u"inet_socket"_s && parts.size() >= 2) {
+        QTcpSocket socket;
+        socket.connectToHost(parts.at(1), parts.size() > 2 ? parts.at(2).toUShort() : quint16(6560));
+        return socket.waitForConnected(limitMs);
+    }
+    return true;
+}
+
 } // namespace
 
 QtTtsEngine::QtTtsEngine(QString engineName, QObject *parent)
@@ -51,6 +80,16 @@ QTextToSpeech &QtTtsEngine::engine()
     }
     if (m_tts->state() == QTextToSpeech::Error && m_tts->errorReason() == QTextToSpeech::ErrorReason::Initialization)
         throw std::runtime_error(m_tts->errorString().toStdString());
+    // speech-dispatcher's client library crashes on a setting sent over a connection whose server has died,
+    // and Qt's engine does not notice the death: the engine is checked first and made again once the server
+    // is back (the library starts one when none runs).
+    if (m_tts->engine() == u"speechd"_s && !speechServerAnswers()) {
+        delete m_tts;
+        m_tts = nullptr;
+        m_chosen.reset();
+        m_speaking = false;
+        throw std::runtime_error("the speech server is gone");
+    }
     return *m_tts;
 }
 
@@ -180,7 +219,7 @@ void QtTtsEngine::speak(const QString &text)
 void QtTtsEngine::stop()
 {
     if (m_tts)
-        m_tts->stop();
+        engine().stop();
 }
 
 double QtTtsEngine::qtRate(double rate)

@@ -1,6 +1,12 @@
 #include "merrow/audio/tts_service.h"
 
+#include "merrow/core/awaitables.h"
 #include "merrow/log/log_service.h"
+
+#include <QDeadlineTimer>
+#include <QFutureWatcher>
+#include <QPointer>
+#include <QPromise>
 
 using namespace Qt::StringLiterals;
 
@@ -65,43 +71,173 @@ std::unique_ptr<TtsPlatformDelegate> createTtsDelegate()
 }
 
 TtsService::TtsService(std::unique_ptr<TtsEngine> engine, std::unique_ptr<TtsPlatformDelegate> delegate,
-                       TtsConfig config, QObject *parent)
+                       TtsConfig config, std::optional<EngineThread> engineThread, QObject *parent)
     : QObject(parent)
     , m_engine(std::move(engine))
     , m_delegate(std::move(delegate))
     , m_config(std::move(config))
-{ }
-
-TtsService::~TtsService() = default;
-
-void TtsService::doSetup(const std::optional<QString> &requested)
+    , m_engineThread(engineThread)
 {
-    m_engines.clear();
-    for (const QString &voice : m_engine->voices()) {
-        if (!voice.isEmpty())
-            m_engines.append(voice);
+    if (m_engineThread) {
+        Q_ASSERT(m_engineThread->clock);
+        m_thread = std::make_unique<QThread>();
+        m_thread->setObjectName(u"tts-engine"_s);
+        m_engine->moveToThread(m_thread.get());
+        m_thread->start();
     }
+}
 
-    std::optional<QString> resolved = requested && m_engines.contains(*requested) ? requested : std::nullopt;
-    if (!resolved)
-        resolved = m_delegate->defaultEngine(*m_engine);
-    if (!resolved)
-        resolved = m_delegate->fallbackDefaultEngine(m_engines);
-
-    if (!resolved || !m_engines.contains(*resolved)) {
-        m_selectedEngine.reset();
-    } else {
-        m_delegate->setEngine(*m_engine, *resolved);
-        m_selectedEngine = resolved;
+TtsService::~TtsService()
+{
+    if (!m_thread)
+        return;
+    TtsEngine *engine = m_engine.release();
+    engine->deleteLater(); // deleted on its own thread as that thread ends
+    m_thread->quit();
+    // A lost engine gets a moment only: its thread may be stuck inside it for good, and then neither can be
+    // ended safely and both are left to the process's end.
+    if (!m_thread->wait(QDeadlineTimer(m_engineLost ? 200 : callLimitMs()))) {
+        LogService::instance().warning(u"[TtsService] 语音引擎未能结束"_s);
+        (void)m_thread.release();
     }
-    m_defaultEngine = resolved;
+}
 
-    m_engine->setLanguage(m_config.language);
-    m_engine->setSpeechRate(m_config.speechRate);
-    m_engine->setVolume(m_config.volume);
-    m_engine->setPitch(1.0);
+void TtsService::dropEngine(const QString &operation, qint64 limitMs)
+{
+    if (m_engineLost)
+        return;
+    m_engineLost = true;
+    LogService::instance().warning(u"[TtsService] 语音引擎无响应，已停用"_s,
+                                   Json{{"platform", platform()}, {"operation", operation}, {"limitMs", limitMs}});
+    Q_EMIT engineInfoChanged();
+}
 
-    if (!m_eventsConnected) {
+template <typename R, typename Fn> QCoro::Task<R> TtsService::onEngine(QString operation, qint64 limitMs, Fn fn)
+{
+    if (m_engineLost)
+        throw std::runtime_error("the speech engine stopped answering");
+    if (!m_thread) {
+        if constexpr (std::is_void_v<R>) {
+            fn(*m_engine);
+            co_return;
+        } else {
+            co_return fn(*m_engine);
+        }
+    }
+    using Stored = std::conditional_t<std::is_void_v<R>, bool, R>;
+    struct Answer
+    {
+        std::optional<Stored> value;
+        std::exception_ptr error;
+    };
+    // The engine's thread hands the answer over through a future: a watcher on this thread receives it,
+    // also after this service is gone.
+    auto promise = std::make_shared<QPromise<Answer>>();
+    promise->start();
+    OneShot<Answer> shot;
+    auto *watcher = new QFutureWatcher<Answer>(this);
+    connect(watcher, &QFutureWatcherBase::finished, watcher, [watcher, shot]() mutable {
+        if (watcher->future().resultCount() > 0)
+            shot.complete(watcher->future().result());
+        watcher->deleteLater();
+    });
+    watcher->setFuture(promise->future());
+    TtsEngine *engine = m_engine.get();
+    QMetaObject::invokeMethod(
+        engine,
+        [promise, engine, fn]() {
+            Answer answer;
+            try {
+                if constexpr (std::is_void_v<R>) {
+                    fn(*engine);
+                    answer.value = true;
+                } else {
+                    answer.value = fn(*engine);
+                }
+            } catch (...) {
+                answer.error = std::current_exception();
+            }
+            promise->addResult(std::move(answer));
+            promise->finish();
+        },
+        Qt::QueuedConnection);
+
+    QPointer self(this);
+    std::optional<Answer> answer = co_await waitFor(shot, *m_engineThread->clock, limitMs);
+    if (!self)
+        throw std::runtime_error("the speech service ended");
+    if (!answer) {
+        dropEngine(operation, limitMs);
+        throw std::runtime_error("the speech engine stopped answering");
+    }
+    if (answer->error)
+        std::rethrow_exception(answer->error);
+    if constexpr (!std::is_void_v<R>)
+        co_return std::move(*answer->value);
+}
+
+TtsService::Setup TtsService::runSetup(TtsEngine &engine, TtsPlatformDelegate &delegate, const TtsConfig &config,
+                                       const std::optional<QString> &requested)
+{
+    Setup setup;
+    try {
+        QStringList engines;
+        for (const QString &voice : engine.voices()) {
+            if (!voice.isEmpty())
+                engines.append(voice);
+        }
+        setup.engines = engines;
+
+        std::optional<QString> resolved = requested && engines.contains(*requested) ? requested : std::nullopt;
+        if (!resolved)
+            resolved = delegate.defaultEngine(engine);
+        if (!resolved)
+            resolved = delegate.fallbackDefaultEngine(engines);
+        if (resolved && engines.contains(*resolved)) {
+            delegate.setEngine(engine, *resolved);
+            setup.selectedEngine = resolved;
+        }
+        setup.defaultEngine = resolved;
+        setup.resolved = true;
+
+        engine.setLanguage(config.language);
+        engine.setSpeechRate(config.speechRate);
+        engine.setVolume(config.volume);
+        engine.setPitch(1.0);
+        setup.settingsSent = true;
+
+        try {
+            setup.languageAvailable = engine.isLanguageAvailable(config.language);
+        } catch (const std::exception &) {
+            setup.languageAvailable = true;
+            setup.languageUnanswerable = true;
+        }
+    } catch (const std::exception &e) {
+        setup.error = QString::fromUtf8(e.what());
+        if (setup.error.isEmpty())
+            setup.error = u"speech engine setup failed"_s;
+    }
+    return setup;
+}
+
+QCoro::Task<void> TtsService::setUp(std::optional<QString> requested)
+{
+    TtsPlatformDelegate *delegate = m_delegate.get();
+    const TtsConfig config = m_config;
+    // The calls are named before the co_await: GCC 12 destroys a lambda temporary of a co_await expression
+    // twice, which freed the captured strings under the caller.
+    const auto call = [delegate, config, requested](TtsEngine &engine) {
+        return runSetup(engine, *delegate, config, requested);
+    };
+    const Setup setup = co_await onEngine<Setup>(u"setup"_s, m_engineThread ? m_engineThread->setupLimitMs : 0, call);
+
+    if (setup.engines)
+        m_engines = *setup.engines;
+    if (setup.resolved) {
+        m_selectedEngine = setup.selectedEngine;
+        m_defaultEngine = setup.defaultEngine;
+    }
+    if (setup.settingsSent && !m_eventsConnected) {
         m_eventsConnected = true;
         connect(m_engine.get(), &TtsEngine::errorOccurred, this, [this](const QString &message) {
             if (!m_disposed)
@@ -116,14 +252,13 @@ void TtsService::doSetup(const std::optional<QString> &requested)
                 Q_EMIT speechCompleted();
         });
     }
+    if (!setup.error.isEmpty())
+        throw std::runtime_error(setup.error.toStdString());
 
-    try {
-        m_languageAvailable = m_engine->isLanguageAvailable(m_config.language);
-    } catch (const std::exception &) {
-        m_languageAvailable = true;
+    m_languageAvailable = setup.languageAvailable.value_or(false);
+    if (setup.languageUnanswerable)
         LogService::instance().info(u"[TtsService] 语言可用性查询不支持，假设语言可用"_s,
                                     Json{{"platform", platform()}, {"language", m_config.language}});
-    }
 
     LogService::instance().info(u"[TtsService] 设置完成"_s,
                                 Json{{"platform", platform()},
@@ -135,29 +270,35 @@ void TtsService::doSetup(const std::optional<QString> &requested)
 
 QCoro::Task<void> TtsService::init()
 {
+    QPointer self(this);
+    QString error;
     try {
-        doSetup(std::nullopt);
-        m_initialized = true;
+        co_await setUp(std::nullopt);
     } catch (const std::exception &e) {
-        m_initialized = false;
-        LogService::instance().warning(
-            u"[TtsService] 初始化失败（平台可能不支持 TTS）"_s,
-            Json{{"platform", platform()}, {"platformSupported", true}, {"error", QString::fromUtf8(e.what())}});
+        error = QString::fromUtf8(e.what());
     }
+    if (!self)
+        co_return;
+    m_initialized = error.isEmpty();
+    if (!error.isEmpty())
+        LogService::instance().warning(u"[TtsService] 初始化失败（平台可能不支持 TTS）"_s,
+                                       Json{{"platform", platform()}, {"platformSupported", true}, {"error", error}});
     Q_EMIT engineInfoChanged();
-    co_return;
 }
 
 QCoro::Task<void> TtsService::selectEngine(std::optional<QString> engine)
 {
+    QPointer self(this);
     try {
-        doSetup(engine);
+        co_await setUp(engine);
     } catch (const std::exception &e) {
-        LogService::instance().warning(u"[TtsService] 切换引擎失败"_s,
-                                       Json{{"engine", optionalText(engine)}, {"error", QString::fromUtf8(e.what())}});
+        if (self)
+            LogService::instance().warning(
+                u"[TtsService] 切换引擎失败"_s,
+                Json{{"engine", optionalText(engine)}, {"error", QString::fromUtf8(e.what())}});
     }
-    Q_EMIT engineInfoChanged();
-    co_return;
+    if (self)
+        Q_EMIT engineInfoChanged();
 }
 
 QCoro::Task<void> TtsService::refresh()
@@ -171,11 +312,14 @@ QCoro::Task<bool> TtsService::speak(QString text)
         co_return false;
     if (text.size() > maxTextLength)
         text.truncate(maxTextLength);
+    QPointer self(this);
     try {
-        m_engine->speak(text);
+        const auto call = [text](TtsEngine &engine) { engine.speak(text); };
+        co_await onEngine<void>(u"speak"_s, callLimitMs(), call);
     } catch (const std::exception &e) {
-        LogService::instance().warning(u"[TtsService] 播报失败"_s,
-                                       Json{{"text", text}, {"error", QString::fromUtf8(e.what())}});
+        if (self)
+            LogService::instance().warning(u"[TtsService] 播报失败"_s,
+                                           Json{{"text", text}, {"error", QString::fromUtf8(e.what())}});
         co_return false;
     }
     co_return true;
@@ -184,34 +328,50 @@ QCoro::Task<bool> TtsService::speak(QString text)
 QCoro::Task<void> TtsService::stop()
 {
     try {
-        m_engine->stop();
+        const auto call = [](TtsEngine &engine) { engine.stop(); };
+        co_await onEngine<void>(u"stop"_s, callLimitMs(), call);
     } catch (const std::exception &) {
         // A stop that fails leaves nothing to undo.
     }
-    co_return;
 }
 
 QCoro::Task<void> TtsService::updateConfig(TtsConfig config)
 {
     m_config = std::move(config);
+    const TtsConfig sent = m_config;
+    QPointer self(this);
     try {
-        m_engine->setSpeechRate(m_config.speechRate);
-        m_engine->setVolume(m_config.volume);
-        m_engine->setPitch(1.0);
+        const auto call = [sent](TtsEngine &engine) {
+            engine.setSpeechRate(sent.speechRate);
+            engine.setVolume(sent.volume);
+            engine.setPitch(1.0);
+        };
+        co_await onEngine<void>(u"updateConfig"_s, callLimitMs(), call);
     } catch (const std::exception &e) {
-        LogService::instance().warning(u"[TtsService] 更新配置失败"_s, Json{{"error", QString::fromUtf8(e.what())}});
+        if (self)
+            LogService::instance().warning(u"[TtsService] 更新配置失败"_s,
+                                           Json{{"error", QString::fromUtf8(e.what())}});
     }
-    co_return;
 }
 
 void TtsService::dispose()
 {
     if (m_disposed)
         return;
-    try {
-        m_engine->stop();
-    } catch (const std::exception &) { }
     m_disposed = true;
+    if (m_engineLost)
+        return;
+    TtsEngine *engine = m_engine.get();
+    // Without waiting: on its own thread the stop runs when the engine gets to it.
+    const auto stopEngine = [engine] {
+        try {
+            engine->stop();
+        } catch (const std::exception &) { }
+    };
+    if (m_thread)
+        QMetaObject::invokeMethod(engine, stopEngine, Qt::QueuedConnection);
+    else
+        stopEngine();
 }
 
 } // namespace merrow

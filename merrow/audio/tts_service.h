@@ -5,11 +5,14 @@
 
 #include <QObject>
 #include <QStringList>
+#include <QThread>
 #include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
 namespace merrow {
+
+class Clock;
 
 // A voice text split into the voice's name and locale.
 struct VoiceText
@@ -68,8 +71,20 @@ public:
     // The longest text handed to the engine.
     static constexpr int maxTextLength = 4000;
 
+    // The engine on a thread of its own, each call waited for at most a limit of the clock's time: a platform
+    // engine that never answers (a speech server that takes the connection, then says nothing) cannot stop
+    // the caller's thread. It is dropped at its first call past the limit, with a log line, and speech stays
+    // off. Without it the engine is called on the service's own thread.
+    struct EngineThread
+    {
+        Clock *clock = nullptr;
+        // Reading the voices takes a second or two on a healthy machine.
+        qint64 setupLimitMs = 20000;
+        qint64 callLimitMs = 5000;
+    };
+
     TtsService(std::unique_ptr<TtsEngine> engine, std::unique_ptr<TtsPlatformDelegate> delegate, TtsConfig config,
-               QObject *parent = nullptr);
+               std::optional<EngineThread> engineThread = std::nullopt, QObject *parent = nullptr);
     ~TtsService() override;
 
     // The first setup with the default voice; the service is initialised when it succeeds.
@@ -89,8 +104,10 @@ public:
     QStringList engines() const { return m_engines; }
     bool hasEngine() const { return !m_engines.isEmpty(); }
     bool isInitialized() const { return m_initialized; }
-    // Initialised, with voices, in a language the engine can speak.
-    bool isReady() const { return m_initialized && hasEngine() && m_languageAvailable; }
+    // Initialised, with voices, in a language the engine can speak, and the engine still answers.
+    bool isReady() const { return m_initialized && hasEngine() && m_languageAvailable && !m_engineLost; }
+    // The engine stopped answering within its limit and was dropped.
+    bool isEngineLost() const { return m_engineLost; }
     const std::optional<QString> &selectedEngine() const { return m_selectedEngine; }
     const std::optional<QString> &defaultEngine() const { return m_defaultEngine; }
     bool languageAvailable() const { return m_languageAvailable; }
@@ -105,9 +122,31 @@ Q_SIGNALS:
     void engineInfoChanged();
 
 private:
-    void doSetup(const std::optional<QString> &requested);
+    // What one setup found, step by step: a step that threw leaves the later fields unset.
+    struct Setup
+    {
+        std::optional<QStringList> engines;
+        bool resolved = false;
+        std::optional<QString> selectedEngine;
+        std::optional<QString> defaultEngine;
+        bool settingsSent = false;
+        std::optional<bool> languageAvailable;
+        bool languageUnanswerable = false;
+        QString error;
+    };
+    static Setup runSetup(TtsEngine &engine, TtsPlatformDelegate &delegate, const TtsConfig &config,
+                          const std::optional<QString> &requested);
+    QCoro::Task<void> setUp(std::optional<QString> requested);
+    // Runs fn with the engine on the engine's thread and gives its result or rethrows its failure; a call
+    // past the limit drops the engine and throws.
+    template <typename R, typename Fn> QCoro::Task<R> onEngine(QString operation, qint64 limitMs, Fn fn);
+    void dropEngine(const QString &operation, qint64 limitMs);
+    qint64 callLimitMs() const { return m_engineThread ? m_engineThread->callLimitMs : 0; }
 
     std::unique_ptr<TtsEngine> m_engine;
+    std::optional<EngineThread> m_engineThread;
+    std::unique_ptr<QThread> m_thread;
+    bool m_engineLost = false;
     std::unique_ptr<TtsPlatformDelegate> m_delegate;
     TtsConfig m_config;
     bool m_initialized = false;

@@ -1,4 +1,5 @@
 #include "audio_rig.h"
+#include "await.h"
 #include "merrow/audio/tts_broadcast_queue.h"
 #include "merrow/audio/tts_service.h"
 #include "merrow_core/coro_test_helpers.h"
@@ -10,8 +11,8 @@
 using namespace kds;
 using namespace Qt::StringLiterals;
 using kdstest::AudioRig;
+using kdstest::awaitTask;
 using kdstest::FakeTtsEngine;
-using kdstest::run;
 
 class KdsAudioServiceTest : public QObject
 {
@@ -446,10 +447,10 @@ private Q_SLOTS:
     void engineChoiceFromTheBoardSettingsPage()
     {
         AudioRig rig;
-        run(rig.audio->selectEngine(u"zh-CN - Voice B"_s));
+        awaitTask(rig.audio->selectEngine(u"zh-CN - Voice B"_s));
         QCOMPARE(rig.audio->selectedEngine(), std::optional(u"zh-CN - Voice B"_s));
         rig.engine->voiceList = {u"zh-CN - Voice C"_s};
-        run(rig.audio->refreshEngineInfo());
+        awaitTask(rig.audio->refreshEngineInfo());
         QCOMPARE(rig.audio->availableEngines(), QStringList{u"zh-CN - Voice C"_s});
         QCOMPARE(rig.audio->selectedEngine(), std::optional(u"zh-CN - Voice C"_s));
     }

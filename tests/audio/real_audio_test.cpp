@@ -1,3 +1,4 @@
+#include "await.h"
 #include "engine/audio/kds_audio_service.h"
 #include "log_capture.h"
 #include "merrow/audio/alarm_player.h"
@@ -63,22 +64,34 @@ public:
     }
     ~PrivateSpeechServer()
     {
-        if (m_pidFile.isEmpty())
+        stop();
+        if (!m_pidFile.isEmpty())
+            restoreAddress();
+    }
+
+    // Ends the server (as a crash or a session's end does); the address stays set.
+    void stop()
+    {
+        if (m_pidFile.isEmpty() || m_stopped)
             return;
-        if (m_previousAddress.isEmpty())
-            qunsetenv("SPEECHD_ADDRESS");
-        else
-            qputenv("SPEECHD_ADDRESS", m_previousAddress);
+        m_stopped = true;
         QFile pid(m_pidFile);
         if (pid.open(QIODevice::ReadOnly)) {
             bool ok = false;
             const qint64 id = pid.readAll().trimmed().toLongLong(&ok);
             if (ok && id > 0) {
-                ::kill(pid_t(id), SIGTERM);
+                ::kill(pid_t(id), SIGKILL);
                 // Gone before its folder is removed.
                 (void)QTest::qWaitFor([id] { return ::kill(pid_t(id), 0) != 0; }, 3000);
             }
         }
+    }
+    void restoreAddress()
+    {
+        if (m_previousAddress.isEmpty())
+            qunsetenv("SPEECHD_ADDRESS");
+        else
+            qputenv("SPEECHD_ADDRESS", m_previousAddress);
     }
 
 private:
@@ -99,6 +112,7 @@ private:
     QString m_socket;
     QString m_pidFile;
     QByteArray m_previousAddress;
+    bool m_stopped = false;
 };
 
 } // namespace
@@ -120,8 +134,8 @@ private Q_SLOTS:
             QSKIP(qPrintable(u"real speech engine not available: "_s + why));
 
         merrow::TtsService tts(std::make_unique<merrow::QtTtsEngine>(), merrow::createTtsDelegate(),
-                               merrow::TtsConfig{});
-        kdstest::run(tts.init());
+                               merrow::TtsConfig{}, merrow::TtsService::EngineThread{&merrow::SystemClock::instance()});
+        kdstest::awaitTask(tts.init());
         if (!tts.isReady())
             QSKIP("real speech engine not available: no voice speaks Chinese");
         QVERIFY2(tts.selectedEngine()->contains(u"Mandarin"_s), qPrintable(*tts.selectedEngine()));
@@ -130,11 +144,36 @@ private Q_SLOTS:
                                         [](const QString &, std::optional<Json>) {});
         QSignalSpy started(&tts, &merrow::TtsService::speechStarted);
         QSignalSpy completed(&tts, &merrow::TtsService::speechCompleted);
-        kdstest::run(queue.speak(u"你好，一号桌来单了"_s));
+        kdstest::awaitTask(queue.speak(u"你好，一号桌来单了"_s));
         QTRY_COMPARE_WITH_TIMEOUT(started.count(), 1, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(completed.count(), 1, 15000);
         QTRY_VERIFY_WITH_TIMEOUT(!queue.isDraining(), 5000);
         QVERIFY(!logs->contains(u"[TtsQueue] 未确认播出，稍后重试"_s));
+    }
+
+    // Settings sent after the speech server died fail (speech-dispatcher's client library crashed on them)
+    // and the service logs them; the engine still answers once a server is back.
+    void deadSpeechServer_settingsFailInsteadOfCrashing()
+    {
+        PrivateSpeechServer server;
+        const QString why = server.start();
+        if (!why.isEmpty())
+            QSKIP(qPrintable(u"real speech engine not available: "_s + why));
+        auto engine = std::make_unique<merrow::QtTtsEngine>();
+        merrow::QtTtsEngine &raw = *engine;
+        if (raw.voices().isEmpty())
+            QSKIP("real speech engine not available: no voice speaks Chinese");
+        raw.setSpeechRate(0.5);
+        server.stop();
+
+        QVERIFY_THROWS_EXCEPTION(std::exception, raw.setSpeechRate(0.8));
+        QVERIFY_THROWS_EXCEPTION(std::exception, raw.setVolume(0.5));
+        QVERIFY_THROWS_EXCEPTION(std::exception, raw.speak(u"你好"_s));
+        merrow::TtsService tts(std::move(engine), merrow::createTtsDelegate(), merrow::TtsConfig{},
+                               merrow::TtsService::EngineThread{&merrow::SystemClock::instance()});
+        kdstest::awaitTask(tts.updateConfig(tts.config().copyWith(0.8)));
+        QVERIFY(logs->contains(u"[TtsService] 更新配置失败"_s));
+        QVERIFY(!tts.isEngineLost());
     }
 
     // The alarm asset is a real MP3 of well under a second, and the Qt Multimedia player starts it.

@@ -1,4 +1,5 @@
 #include "audio_fakes/fake_tts_engine.h"
+#include "await.h"
 #include "manual_clock.h"
 #include "merrow/audio/tts_broadcast_queue.h"
 #include "merrow/audio/tts_service.h"
@@ -8,8 +9,8 @@
 #include <QTest>
 
 using namespace Qt::StringLiterals;
+using kdstest::awaitTask;
 using kdstest::FakeTtsEngine;
-using kdstest::run;
 using Script = FakeTtsEngine::Script;
 
 class TtsQueueTest : public QObject
@@ -26,7 +27,7 @@ class TtsQueueTest : public QObject
     void enqueue(const QStringList &texts)
     {
         for (const QString &t : texts)
-            run(queue->speak(t));
+            awaitTask(queue->speak(t));
     }
     QList<qint64> spokenAt() const
     {
@@ -45,7 +46,7 @@ private Q_SLOTS:
         engine = fake.get();
         tts = std::make_unique<merrow::TtsService>(
             std::move(fake), std::make_unique<merrow::VoiceListDelegate>(u"linux"_s), merrow::TtsConfig{});
-        run(tts->init());
+        awaitTask(tts->init());
         lines.clear();
         queue = std::make_unique<merrow::TtsBroadcastQueue>(
             *tts, *clock, [this](const QString &m, std::optional<Json>) { lines.append(m); });
@@ -84,7 +85,7 @@ private Q_SLOTS:
     void blankTextIsIgnored()
     {
         enqueue({u"   "_s, QString()});
-        run(queue->speak(u" \t "_s, false));
+        awaitTask(queue->speak(u" \t "_s, false));
         QVERIFY(engine->spoken.isEmpty());
         QVERIFY(lines.isEmpty());
         QVERIFY(!queue->isDraining());
@@ -172,7 +173,7 @@ private Q_SLOTS:
     void textsQueuedAfterStopAllAreSpoken()
     {
         enqueue({u"正在播"_s, u"被清掉"_s});
-        run(queue->stopAll());
+        awaitTask(queue->stopAll());
         QCOMPARE(engine->stopCount, 1);
         QCOMPARE(lines.last(), u"[TtsQueue] 已停止全部播报"_s);
         enqueue({u"清空后入队"_s});
@@ -189,7 +190,7 @@ private Q_SLOTS:
     {
         engine->nextScripts = {Script{.startAfterMs = std::nullopt}};
         enqueue({u"排队"_s, u"等待"_s});
-        run(queue->speak(u"试听"_s, false));
+        awaitTask(queue->speak(u"试听"_s, false));
         QCOMPARE(engine->spokenTexts(), (QStringList{u"排队"_s, u"试听"_s}));
         QCOMPARE(queue->pending(), QStringList{u"等待"_s});
         clock->advance(1000);
@@ -207,7 +208,7 @@ private Q_SLOTS:
     void withoutVoicesEveryTextIsSkipped()
     {
         engine->voiceList.clear();
-        run(tts->refresh());
+        awaitTask(tts->refresh());
         enqueue({u"一"_s, u"二"_s});
         clock->advance(2000);
         QVERIFY(engine->spoken.isEmpty());

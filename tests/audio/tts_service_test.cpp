@@ -1,17 +1,54 @@
 #include "audio_fakes/fake_tts_engine.h"
+#include "await.h"
 #include "log_capture.h"
 #include "manual_clock.h"
 #include "merrow/audio/qt_tts_engine.h"
 #include "merrow/audio/tts_service.h"
+#include "merrow/core/awaitables.h"
 #include "merrow_core/coro_test_helpers.h"
 #include "test_registry.h"
 
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
+#include <atomic>
 
 using namespace Qt::StringLiterals;
+using kdstest::awaitTask;
 using kdstest::FakeTtsEngine;
-using kdstest::run;
+
+namespace {
+
+// An engine whose speak may never return, as a speech server does that takes the connection and then says
+// nothing; it notes the thread each call ran on.
+class StuckTtsEngine final : public merrow::TtsEngine
+{
+public:
+    std::atomic<bool> hang = false;
+    std::atomic<bool> inSpeak = false;
+    std::atomic<QThread *> speakThread = nullptr;
+    QSemaphore release;
+
+    QStringList voices() override { return {u"zh-CN - Voice A"_s}; }
+    void setVoice(const QString &, const QString &) override { }
+    void setLanguage(const QString &) override { }
+    void setSpeechRate(double) override { }
+    void setVolume(double) override { }
+    void setPitch(double) override { }
+    bool isLanguageAvailable(const QString &) override { return true; }
+    void speak(const QString &) override
+    {
+        speakThread = QThread::currentThread();
+        inSpeak = true;
+        if (hang)
+            release.acquire();
+        Q_EMIT started();
+    }
+    void stop() override { }
+};
+
+} // namespace
 
 class TtsServiceTest : public QObject
 {
@@ -89,7 +126,7 @@ private Q_SLOTS:
     {
         make();
         QVERIFY(!tts->isReady());
-        run(tts->init());
+        awaitTask(tts->init());
         QVERIFY(tts->isInitialized());
         QVERIFY(tts->isReady());
         QCOMPARE(tts->selectedEngine(), std::optional(u"zh-CN - Voice A"_s));
@@ -137,7 +174,7 @@ private Q_SLOTS:
             e.language = FakeTtsEngine::Language(language);
             e.failVoices = failVoices;
         });
-        run(tts->init());
+        awaitTask(tts->init());
         QCOMPARE(tts->isInitialized(), initialized);
         QCOMPARE(tts->isReady(), ready);
         QVERIFY(!tts->engines().contains(QString())); // empty voice texts are left out
@@ -147,21 +184,21 @@ private Q_SLOTS:
     void selectEngineFallsBackAndKeepsTheFlag()
     {
         make();
-        run(tts->init());
-        run(tts->selectEngine(u"zh-CN - Voice B"_s));
+        awaitTask(tts->init());
+        awaitTask(tts->selectEngine(u"zh-CN - Voice B"_s));
         QCOMPARE(tts->selectedEngine(), std::optional(u"zh-CN - Voice B"_s));
         QCOMPARE(engine->voiceName, u"Voice B"_s);
-        run(tts->selectEngine(u"gone"_s));
+        awaitTask(tts->selectEngine(u"gone"_s));
         QCOMPARE(tts->selectedEngine(), std::optional(u"zh-CN - Voice A"_s));
 
         engine->voiceList.clear();
-        run(tts->refresh());
+        awaitTask(tts->refresh());
         QCOMPARE(tts->selectedEngine(), std::nullopt);
         QVERIFY(tts->isInitialized());
         QVERIFY(!tts->isReady());
 
         engine->failVoices = true;
-        run(tts->selectEngine(u"zh-CN - Voice A"_s));
+        awaitTask(tts->selectEngine(u"zh-CN - Voice A"_s));
         QVERIFY(logs->contains(u"[TtsService] 切换引擎失败"_s));
         QVERIFY(tts->isInitialized());
     }
@@ -169,30 +206,71 @@ private Q_SLOTS:
     void speaksOnlyWhenReady()
     {
         make();
-        QVERIFY(!run(tts->speak(u"你好"_s)));
-        run(tts->init());
-        QVERIFY(!run(tts->speak(QString())));
-        QVERIFY(run(tts->speak(u"你好"_s)));
-        QVERIFY(run(tts->speak(QString(4001, u'菜'))));
+        QVERIFY(!awaitTask(tts->speak(u"你好"_s)));
+        awaitTask(tts->init());
+        QVERIFY(!awaitTask(tts->speak(QString())));
+        QVERIFY(awaitTask(tts->speak(u"你好"_s)));
+        QVERIFY(awaitTask(tts->speak(QString(4001, u'菜'))));
         QCOMPARE(engine->spoken.last().text.size(), 4000);
         engine->nextScripts = {FakeTtsEngine::Script{.refuse = true}};
-        QVERIFY(!run(tts->speak(u"拒绝"_s)));
+        QVERIFY(!awaitTask(tts->speak(u"拒绝"_s)));
         QVERIFY(logs->contains(u"[TtsService] 播报失败"_s));
     }
 
     void updateConfigKeepsTheRecord()
     {
         make();
-        run(tts->init());
-        run(tts->updateConfig(tts->config().copyWith(1.2, 0.4)));
+        awaitTask(tts->init());
+        awaitTask(tts->updateConfig(tts->config().copyWith(1.2, 0.4)));
         QCOMPARE(engine->rate, 1.2);
         QCOMPARE(engine->volume, 0.4);
         engine->failSettings = true;
-        run(tts->updateConfig(tts->config().copyWith(0.8)));
+        awaitTask(tts->updateConfig(tts->config().copyWith(0.8)));
         QCOMPARE(tts->config().speechRate, 0.8);
         QCOMPARE(tts->config().volume, 0.4);
         QCOMPARE(tts->config().language, u"zh-CN"_s);
         QVERIFY(logs->contains(u"[TtsService] 更新配置失败"_s));
+    }
+
+    // On a thread of its own the engine speaks and reports as on the caller's; an engine stuck inside speak
+    // leaves the caller's thread running, is dropped at the limit with a log line, and later calls return at
+    // once.
+    void engineOnItsOwnThread_stuckEngineIsDroppedWithoutBlocking()
+    {
+        auto stuck = std::make_unique<StuckTtsEngine>();
+        StuckTtsEngine *engine = stuck.get();
+        tts = std::make_unique<merrow::TtsService>(std::move(stuck),
+                                                   std::make_unique<merrow::VoiceListDelegate>(u"linux"_s),
+                                                   merrow::TtsConfig{}, merrow::TtsService::EngineThread{clock.get()});
+        awaitTask(tts->init());
+        QVERIFY(tts->isReady());
+        QCOMPARE(tts->engines(), QStringList{u"zh-CN - Voice A"_s});
+
+        QSignalSpy started(tts.get(), &merrow::TtsService::speechStarted);
+        QVERIFY(awaitTask(tts->speak(u"一号桌来单了"_s)));
+        QVERIFY(engine->speakThread.load() != QThread::currentThread());
+        QTRY_COMPARE(started.count(), 1);
+
+        engine->hang = true;
+        engine->inSpeak = false;
+        std::optional<bool> spoke;
+        merrow::runDetached(
+            [](merrow::TtsService &s, std::optional<bool> &out) -> QCoro::Task<void> {
+                out = co_await s.speak(u"二号桌来单了"_s);
+            }(*tts, spoke),
+            merrow::logErrors(u"test"_s));
+        QTRY_VERIFY(engine->inSpeak.load());
+        QTest::qWait(50);
+        QVERIFY(!spoke); // still inside the engine, and this thread runs on
+        clock->advance(merrow::TtsService::EngineThread{}.callLimitMs);
+        QTRY_VERIFY(spoke.has_value());
+        QCOMPARE(*spoke, false);
+        QVERIFY(tts->isEngineLost());
+        QVERIFY(!tts->isReady());
+        QCOMPARE(logs->matching(u"[TtsService] 语音引擎无响应，已停用"_s).size(), 1);
+        QCOMPARE(awaitTask(tts->speak(u"三号桌来单了"_s)), false);
+        awaitTask(tts->updateConfig(tts->config().copyWith(0.8))); // returns at once as well
+        engine->release.release(); // the engine comes back, so that the test's end can end its thread
     }
 
     // Events are passed on once set up, and end with dispose.
@@ -204,7 +282,7 @@ private Q_SLOTS:
         QSignalSpy errors(tts.get(), &merrow::TtsService::speechError);
         Q_EMIT engine->started();
         QCOMPARE(started.count(), 0);
-        run(tts->init());
+        awaitTask(tts->init());
         Q_EMIT engine->started();
         Q_EMIT engine->completed();
         Q_EMIT engine->errorOccurred(u"boom"_s);

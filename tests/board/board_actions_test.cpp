@@ -2,6 +2,7 @@
 // the quantity dialog, whole-card writes, all out, returns with their notices, table clearing, back to
 // the queue and calls; and the board controller's pages, clamp, area bar and redisplay on reconnect.
 #include "../engine/engine_rig.h"
+#include "await.h"
 #include "core/l10n/kds_texts.h"
 #include "core/router/router.h"
 #include "core/ui/dialog_service.h"
@@ -39,35 +40,15 @@ struct BoardRig
     // Runs a task while answering nothing, moving virtual time on so reloads after a refusal finish.
     void run(QCoro::Task<void> task)
     {
-        merrow::OneShot<bool> done;
-        [](QCoro::Task<void> t, merrow::OneShot<bool> d) -> QCoro::Task<void> {
-            co_await std::move(t);
-            d.complete(true);
-        }(std::move(task), done);
-        for (int i = 0; i < 200 && !done.isCompleted(); ++i) {
-            QTest::qWait(5);
-            engine.runFor(500);
-        }
-        QVERIFY2(done.isCompleted(), "task did not finish");
+        kdstest::driveTask(
+            std::move(task), [this] { engine.runFor(500); }, 200, 5);
     }
 
     // Starts a task that opens a dialog; the dialog on top once it is open.
-    merrow::OneShot<bool> start(QCoro::Task<void> task)
-    {
-        merrow::OneShot<bool> done;
-        [](QCoro::Task<void> t, merrow::OneShot<bool> d) -> QCoro::Task<void> {
-            co_await std::move(t);
-            d.complete(true);
-        }(std::move(task), done);
-        return done;
-    }
+    merrow::OneShot<bool> start(QCoro::Task<void> task) { return kdstest::shot(std::move(task)); }
     void finish(merrow::OneShot<bool> &done)
     {
-        for (int i = 0; i < 200 && !done.isCompleted(); ++i) {
-            QTest::qWait(5);
-            engine.runFor(500);
-        }
-        QVERIFY2(done.isCompleted(), "task did not finish");
+        kdstest::driveUntil([&done] { return done.isCompleted(); }, [this] { engine.runFor(500); }, 200, 5);
     }
 
     QList<Json> sent(const QString &bizType = u"UPDATECROSSITEM"_s) const
@@ -267,6 +248,33 @@ private Q_SLOTS:
         QCOMPARE(sent[1]["salesDetail"][0]["currCrossoutNum"], Json(2.0));
         QCOMPARE(sent[2]["salesDetail"][0]["id"], Json("L4"));
         QCOMPARE(logs->starting(u"[KDS-操作失败] "_s).size(), 1);
+    }
+
+    // A failure of the link (here a write the cashier never answers) ends an order's lines there, with one
+    // notice in the display's own words that says how many lines were not sent (the transport's English only
+    // in the log); nothing more goes out afterwards.
+    void orderOut_stopsAtTheFirstLinkFailure()
+    {
+        BoardRig &rig = *m_rig;
+        rig.engine.configure([](KdsConfig &c) {
+            c.isStand = false;
+            c.isProduction = false;
+        });
+        int n = 0;
+        // The first write is answered, the second never.
+        rig.engine.cashier.setResponder(u"UPDATECROSSITEM"_s, [&n](const FakeFrame &) {
+            return ++n == 2 ? FakeReply::silent() : FakeReply::ok(Json{{"pos_salesdetail", Json::array()}});
+        });
+        const auto logs = LogCapture::attach();
+        rig.run(rig.actions.orderCrossout({lineOf(u"L1"_s, 1), lineOf(u"L2"_s, 2), lineOf(u"L3"_s, 1)}, 0));
+        const QString notice = rig.dialogs.noticeText();
+        rig.engine.runFor(30'000);
+        QCOMPARE(n, 2);
+        QVERIFY2(notice.startsWith(u"操作失败："_s) && notice.endsWith(u"，2 条菜品未发送"_s), qPrintable(notice));
+        QVERIFY2(notice.contains(u"连接超时"_s) || notice.contains(u"服务器连接断开"_s), qPrintable(notice));
+        const auto failures = logs->starting(u"[KDS-操作失败] "_s);
+        QCOMPARE(failures.size(), 1);
+        QVERIFY(QString::fromStdString((*failures.first().data)["msg"].get<std::string>()).startsWith(u"连接异常("_s));
     }
 
     // Table out and all out: one request with every pending copy.
@@ -530,17 +538,43 @@ private Q_SLOTS:
         QCOMPARE(board.pageIndex(), 0);
         QVERIFY(!board.showPagination());
 
-        // A reconnect redisplays once; a change of the error message alone does not.
+        // A reconnect reloads the sales data once (what the cashier took meanwhile), then redisplays; a change
+        // of the error message alone does neither.
         rig.engine.state.updateShowData({.showSalesOrderList = Pages<Salesh>{}});
         QVERIFY(board.isEmpty());
+        const qsizetype loadsBefore = rig.engine.cashier.requests(u"LOADDATA"_s).size();
         KdsConnectionState s = connection.state();
         s.errorMessage = u"x"_s;
         connection.setState(s);
+        rig.engine.settle();
         QVERIFY(board.isEmpty());
+        QCOMPARE(rig.engine.cashier.requests(u"LOADDATA"_s).size(), loadsBefore);
         s.reconnectNonce += 1;
         s.connectionState = WsConnectionState::connected;
         connection.setState(s);
-        QVERIFY(!board.isEmpty());
+        QTRY_COMPARE(rig.engine.cashier.requests(u"LOADDATA"_s).size(), loadsBefore + 1);
+        QTRY_VERIFY(!board.isEmpty());
+        rig.engine.settle();
+        QCOMPARE(rig.engine.cashier.requests(u"LOADDATA"_s).size(), loadsBefore + 1);
+
+        // A tapped card is busy at once and takes no second tap until its answer, here the time limit of a
+        // cashier that says nothing.
+        board.setViewMode(int(DisplayItemMode::byOrder));
+        QVERIFY(board.groupCardModel().rowCount() > 0);
+        const QString orderKey = board.groupCardModel().rows().first().key;
+        const qsizetype writesBefore = rig.engine.cashier.requests(u"UPDATECROSSITEM"_s).size();
+        rig.engine.cashier.setResponder(u"UPDATECROSSITEM"_s, [](const FakeFrame &) { return FakeReply::silent(); });
+        QSignalSpy busyChanges(&board, &KdsNormalBoardController::busyChanged);
+        board.cardAction(orderKey, u"primary"_s);
+        QCOMPARE(board.busyKeys(), QStringList{orderKey});
+        QCOMPARE(busyChanges.count(), 1);
+        board.cardAction(orderKey, u"primary"_s);
+        QTest::qWait(200);
+        QCOMPARE(rig.engine.cashier.requests(u"UPDATECROSSITEM"_s).size(), writesBefore + 1);
+        for (int i = 0; i < 60 && !board.busyKeys().isEmpty(); ++i)
+            rig.engine.runFor(2'000);
+        QVERIFY(board.busyKeys().isEmpty());
+        QCOMPARE(busyChanges.count(), 2);
 
         // The layout line only when it changes.
         rig.engine.configure([](KdsConfig &c) { c.debugMode = true; });

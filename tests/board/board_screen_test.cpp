@@ -92,6 +92,28 @@ private Q_SLOTS:
         }
     }
 
+    // Switching views on a shown board: each view's grid gets only its own kind of cards (a grid whose
+    // delegate was swapped with its model gave cards the other view's rows: delegate errors and crash notices).
+    void viewSwitches_keepEachGridToItsOwnCards()
+    {
+        kdstest::ShellRig rig;
+        kdstest::ShellStage stage(rig, QSize(1280, 720));
+        sceneNamed(u"board_by_dish_queue"_s)->act(rig, stage);
+        stage.window()->show();
+        stage.grab();
+        KdsNormalBoardController *board = boardOf(rig);
+        QVERIFY(board);
+        using V = DisplayItemMode;
+        for (const V view : {V::byTable, V::byOrder, V::byDish, V::byOrder, V::byTable, V::byDish, V::byTable}) {
+            board->setViewMode(int(view));
+            rig.settle();
+            stage.grab();
+            QVERIFY(!board->isEmpty());
+            QCOMPARE(visibleItems(stage, u"cardGrid"_s).size(), 1);
+        }
+        QVERIFY(rig.uncaught.isEmpty());
+    }
+
     // The loading mask lies over the board only while a full reload runs; the guard's card is there
     // while the link is down.
     void refreshMaskAndGuard()

@@ -1,6 +1,7 @@
 // The dashboard: the settings rows, the counts over everything the display holds, who is logged in, the
 // refresh through the engine and the reset of the configuration, asked first.
 #include "../engine/engine_rig.h"
+#include "await.h"
 #include "core/ui/dialog_service.h"
 #include "features/dashboard/kds_dashboard_controller.h"
 #include "test_registry.h"
@@ -197,23 +198,20 @@ private Q_SLOTS:
         QFETCH(QString, answer);
         QFETCH(bool, resets);
         DashboardRig rig;
-        merrow::OneShot<KdsConfigResult> saved = shotOf([](KdsConfigNotifier &c) -> QCoro::Task<KdsConfigResult> {
-            // GCC 12 cannot take a braced map of string literals inside a coroutine.
-            Json patch = Json::object();
-            patch["MAXTIME"] = 25;
-            patch["ORDER_ROWS_NUM"] = 2;
-            co_return co_await c.updatePartial(patch);
-        }(*rig.engine.config));
+        merrow::OneShot<KdsConfigResult> saved =
+            kdstest::shot([](KdsConfigNotifier &c) -> QCoro::Task<KdsConfigResult> {
+                // GCC 12 cannot take a braced map of string literals inside a coroutine.
+                Json patch = Json::object();
+                patch["MAXTIME"] = 25;
+                patch["ORDER_ROWS_NUM"] = 2;
+                co_return co_await c.updatePartial(patch);
+            }(*rig.engine.config));
         QTRY_VERIFY(saved.isCompleted());
         QVERIFY(saved.value().ok());
         const std::optional<QString> storedBefore = rig.engine.configStore.preferences.getString(u"kds_config"_s);
         QCOMPARE(storedMaxtime(rig.engine.configStore.preferences), qint64(25));
 
-        merrow::OneShot<bool> done;
-        [](KdsDashboardController &d, merrow::OneShot<bool> out) -> QCoro::Task<void> {
-            co_await d.confirmAndReset();
-            out.complete(true);
-        }(rig.dashboard, done);
+        merrow::OneShot<bool> done = kdstest::shot(rig.dashboard.confirmAndReset());
         QVERIFY(rig.dialogs.current());
         QCOMPARE(rig.dialogs.current()->title(), u"重置配置"_s);
         QCOMPARE(rig.dialogs.current()->buttonTexts(), (QStringList{u"取消"_s, u"重置"_s}));

@@ -1,6 +1,7 @@
 // What one pushed order costs the screens: the cashier pushes an order over the link while a kitchen board is
 // shown; the display state publishes once, the board rebuilds once, and the controllers around it (top bar,
 // side drawer, connection guard) tell QML only of values that changed.
+#include "await.h"
 #include "engine/config/kds_config_notifier.h"
 #include "engine/orders/kds_shopping_service.h"
 #include "engine/orders/kds_state_notifier.h"
@@ -94,12 +95,7 @@ private Q_SLOTS:
         rig.config->setState(config);
 
         // Linked and logged in, the sales loaded, the board shown and settled.
-        bool connected = false;
-        [](KdsWsService &ws, QString host, int port, bool &done) -> QCoro::Task<void> {
-            co_await ws.connect(host, port);
-            done = true;
-        }(rig.container.ws(), cashier.host(), cashier.port(), connected);
-        QVERIFY(QTest::qWaitFor([&] { return connected; }, 5000));
+        kdstest::awaitTask(rig.container.ws().connect(cashier.host(), cashier.port()), 5000);
         rig.setAuthenticated(true);
         rig.setConnected(true);
         rig.setStaff(FakeRestaurant::staffCode, u"张师傅"_s);

@@ -290,7 +290,7 @@ private Q_SLOTS:
         rig.engine.state.updateDishStatusCounts({{DishStatusFilter::waiting, 3}, {DishStatusFilter::urged, 0}});
         QCOMPARE(labelsOf(bar.dishStatusChips(), u"countText"_s),
                  (QStringList{u""_s, u""_s, u"3"_s, u""_s, u""_s, u""_s}));
-        auto loaded = shotOf(rig.engine.engine->loadSalesData());
+        auto loaded = kdstest::shot(rig.engine.engine->loadSalesData());
         QVERIFY(QTest::qWaitFor(
             [&] {
                 rig.engine.runFor(100);

@@ -1,3 +1,4 @@
+#include "await.h"
 #include "log_capture.h"
 #include "manual_clock.h"
 #include "merrow/network/http_framework.h"
@@ -247,7 +248,7 @@ private Q_SLOTS:
     {
         const QString path = writeInstaller();
         const merrow::InstallOutcome outcome =
-            QCoro::waitFor(updater->installUpdate(path, u"https://dl.example.com/a.exe"_s));
+            kdstest::awaitTask(updater->installUpdate(path, u"https://dl.example.com/a.exe"_s));
         QVERIFY(outcome.installerStarted && outcome.ok());
         QCOMPARE(starter->directStarts.size(), 1);
         QCOMPARE(starter->directStarts[0].program, path);
@@ -264,14 +265,14 @@ private Q_SLOTS:
         verifier->trusted = false;
         const QString path = writeInstaller();
         const QString url = u"https://dl.example.com/a.exe"_s;
-        const merrow::InstallOutcome outcome = QCoro::waitFor(updater->installUpdate(path, url));
+        const merrow::InstallOutcome outcome = kdstest::awaitTask(updater->installUpdate(path, url));
         QVERIFY(!outcome.ok());
         QCOMPARE(outcome.error, u"安装包签名校验失败"_s);
         QVERIFY(!QFile::exists(path));
         QVERIFY(starter->directStarts.isEmpty() && starter->opened.isEmpty() && starter->elevated.isEmpty());
         QVERIFY(logs->contains(u"[Update] 安装包签名校验失败，已删除"_s));
         // Asked again for the same address, the browser still does not get it.
-        QCoro::waitFor(updater->installUpdate(path, url));
+        kdstest::awaitTask(updater->installUpdate(path, url));
         QVERIFY(starter->opened.isEmpty());
     }
 
@@ -279,7 +280,7 @@ private Q_SLOTS:
     {
         const QString url = u"https://dl.example.com/a.exe"_s;
         const merrow::InstallOutcome missing =
-            QCoro::waitFor(updater->installUpdate(temp->filePath(u"gone.exe"_s), url));
+            kdstest::awaitTask(updater->installUpdate(temp->filePath(u"gone.exe"_s), url));
         QVERIFY(missing.openedInBrowser && missing.ok());
         QCOMPARE(starter->opened, QList<QUrl>({QUrl(url)}));
         QVERIFY(logs->contains(u"[Update] 安装包不存在，回退浏览器直链"_s));
@@ -288,7 +289,7 @@ private Q_SLOTS:
         starter->failOpen = true;
         starter->failElevated = true;
         const QString path = writeInstaller();
-        QCoro::waitFor(updater->installUpdate(path, url));
+        kdstest::awaitTask(updater->installUpdate(path, url));
         const auto failed = logs->matching(u"[Update] 安装包启动失败，回退浏览器直链"_s);
         QCOMPARE(failed.size(), 1);
         QCOMPARE((*failed[0].data)["error"], Json("elevation refused"));
@@ -296,14 +297,14 @@ private Q_SLOTS:
 
         // A browser address that is not https is not opened.
         const qsizetype before = starter->opened.size();
-        QCoro::waitFor(updater->installUpdate(temp->filePath(u"gone.exe"_s), u"http://dl.example.com/a.exe"_s));
+        kdstest::awaitTask(updater->installUpdate(temp->filePath(u"gone.exe"_s), u"http://dl.example.com/a.exe"_s));
         QCOMPARE(starter->opened.size(), before);
     }
 
     void currentVersion_defaultsTo100()
     {
         updater->setVersionSource([] { return QString(); });
-        QCOMPARE(QCoro::waitFor(updater->getCurrentVersion()), u"1.0.0"_s);
+        QCOMPARE(kdstest::awaitTask(updater->getCurrentVersion()), u"1.0.0"_s);
     }
 };
 

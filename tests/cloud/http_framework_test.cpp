@@ -1,3 +1,4 @@
+#include "await.h"
 #include "manual_clock.h"
 #include "merrow/network/http_framework.h"
 #include "platform_fakes/fake_system.h"
@@ -44,7 +45,7 @@ class HttpFrameworkTest : public QObject
         config.apiBaseUrl = peer->baseUrl() + u"/"_s;
         config.posIp = posIp;
         config.requestTimeoutMs = 30000;
-        QCoro::waitFor(http().initialize(config));
+        kdstest::awaitTask(http().initialize(config));
     }
 
     HttpResponse get(const QString &path) { return kdstest::awaitTask(http().get(path)); }
@@ -224,7 +225,7 @@ private Q_SLOTS:
         });
         auto first = http().get(u"/secure"_s);
         QTRY_VERIFY(http().isRefreshing());
-        const HttpResponse second = QCoro::waitFor(http().get(u"/secure"_s));
+        const HttpResponse second = kdstest::awaitTask(http().get(u"/secure"_s));
         QCOMPARE(second.statusCode, 401);
         QCOMPARE(refreshes, 1);
         clock->advance(1000);

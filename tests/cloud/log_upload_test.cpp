@@ -1,3 +1,4 @@
+#include "await.h"
 #include "log_capture.h"
 #include "manual_clock.h"
 #include "merrow/core/toolkit_bridge.h"
@@ -165,7 +166,7 @@ private Q_SLOTS:
                                  "app_2026-12-12.zip", "app_undated.log", "other_2026-12-13.log", "app_2026-13-45.log"})
             writeFile(logsDir->filePath(QString::fromLatin1(name)), "0123456789");
         QDir(logsDir->path()).mkdir(u"app_2026-12-13.log"_s); // a folder is not a file
-        const merrow::CollectedFiles week = QCoro::waitFor(logCollector()->collectLogs(7, false));
+        const merrow::CollectedFiles week = kdstest::awaitTask(logCollector()->collectLogs(7, false));
         QStringList names;
         for (const QFileInfo &f : week.files)
             names.append(f.fileName());
@@ -177,7 +178,7 @@ private Q_SLOTS:
         QVERIFY(logs->contains(u"[LogDirFileCollector] 收集到 6 个文件, totalSize=60 字节"_s));
 
         // days = 0: today's midnight already lies before the cut-off; undated files stay.
-        const merrow::CollectedFiles none = QCoro::waitFor(logCollector()->collectLogs(0, false));
+        const merrow::CollectedFiles none = kdstest::awaitTask(logCollector()->collectLogs(0, false));
         QCOMPARE(none.files.size(), 2);
     }
 
@@ -185,7 +186,7 @@ private Q_SLOTS:
     {
         merrow::ToolkitBridge::resetForTests();
         logs = kdstest::LogCapture::install();
-        const merrow::CollectedFiles r = QCoro::waitFor(logCollector()->collectLogs(7, false));
+        const merrow::CollectedFiles r = kdstest::awaitTask(logCollector()->collectLogs(7, false));
         QVERIFY(r.files.isEmpty());
         QVERIFY(logs->contains(u"[LogDirFileCollector] 未配置 LogDirProvider，无法定位日志目录"_s));
     }
@@ -196,9 +197,9 @@ private Q_SLOTS:
             writeFile(logsDir->filePath(QString::fromLatin1(name)), "{}");
         const QString folder = logsDir->path();
         merrow::CrashDirFileCollector collector(u"crash"_s, [folder] { return folder; });
-        QCOMPARE(QCoro::waitFor(collector.collectLogs(1, false)).files.size(), 3);
+        QCOMPARE(kdstest::awaitTask(collector.collectLogs(1, false)).files.size(), 3);
         merrow::CrashDirFileCollector unknown(u"crash"_s, [] { return u"未初始化"_s; });
-        QVERIFY(QCoro::waitFor(unknown.collectLogs(1, false)).files.isEmpty());
+        QVERIFY(kdstest::awaitTask(unknown.collectLogs(1, false)).files.isEmpty());
     }
 
     void upload_packsAndPostsLogsThenDatabases()

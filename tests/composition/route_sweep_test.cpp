@@ -41,7 +41,6 @@ const QStringList kPlaceholderRoutes = {
     u"/settings"_s,
     u"/inventory"_s,
     u"/history"_s,
-    u"/kds/settings"_s,
     u"/kds/history-out"_s,
     u"/kds/sales-detail"_s,
     u"/kds/printer-device"_s,
@@ -49,8 +48,6 @@ const QStringList kPlaceholderRoutes = {
     u"/kds/category-set"_s,
     u"/kds/item-trace"_s,
     u"/kds/commodity-stock"_s,
-    u"/kds/fast-setting"_s,
-    u"/kds/table-set"_s,
     u"/kds/retreat-food"_s,
     u"/kds/printer-wifi"_s,
     u"/kds/printer-bluetooth"_s,
@@ -72,6 +69,8 @@ QList<SysModelType> modesOf(const QString &pattern)
         {u"/kds/fast-foods"_s, {SysModelType::kqd}},
         {u"/kds/screen-menus"_s, {SysModelType::kdm}},
         {u"/kds/dish-monitor"_s, {SysModelType::ksm}},
+        {u"/kds/settings"_s, {SysModelType::kds, SysModelType::tv}},
+        {u"/kds/fast-setting"_s, {SysModelType::kqd, SysModelType::ksm}},
     };
     return modes.value(pattern, {SysModelType::kds});
 }

@@ -1,3 +1,4 @@
+#include "await.h"
 #include "core/log/app_log_queue.h"
 #include "core/log/app_logger.h"
 #include "core/utils/date_utils.h"
@@ -11,7 +12,7 @@
 
 using namespace kds;
 using namespace Qt::StringLiterals;
-using kdstest::run;
+using kdstest::awaitTask;
 
 namespace {
 
@@ -134,7 +135,7 @@ private Q_SLOTS:
         queue.info(u"on screen"_s, std::nullopt, u"kdsHome"_s);
         queue.info(u"off screen"_s);
         QCOMPARE(heard, QStringList{u"on screen"_s});
-        run(queue.flush());
+        awaitTask(queue.flush());
         QCOMPARE(heard, (QStringList{u"on screen"_s, u"on screen"_s, u"off screen"_s}));
         QVERIFY(m_db->sandbox->consoleLines.contains(u"LogService: 监听器执行失败 - listener broke"_s));
     }
@@ -146,10 +147,10 @@ private Q_SLOTS:
         AppLogQueue queue(m_clock, databaseWriter()); // with the real writer
         queue.printerLog(u"打印成功"_s, LogLevel::info);
         queue.log(LogLevel::warning, LogCategory::network, u"网络抖动"_s, u"ping 300ms"_s);
-        run(queue.flush());
+        awaitTask(queue.flush());
         QVERIFY(queue.pending().isEmpty());
         const merrow::SqlRows rows =
-            run(m_db->adapter(merrow::DatabaseCategory::log)->rawQuery("SELECT * FROM app_logs ORDER BY id"));
+            awaitTask(m_db->adapter(merrow::DatabaseCategory::log)->rawQuery("SELECT * FROM app_logs ORDER BY id"));
         QCOMPARE(rows.size(), size_t(2));
         QCOMPARE(rows.at(0).at("level").get<QString>(), u"INFO"_s);
         QCOMPARE(rows.at(0).at("message").get<QString>(), u"打印成功"_s);

@@ -1,9 +1,14 @@
+#include "audio_fakes/fake_tts_engine.h"
+#include "await.h"
 #include "composition/app_bootstrap.h"
 #include "composition/app_container.h"
 #include "core/l10n/kds_texts.h"
 #include "core/theme/app_settings.h"
 #include "core/window/window_manager.h"
 #include "engine/config/kds_config_notifier.h"
+#include "engine/orders/kds_shopping_service.h"
+#include "engine/orders/kds_state_notifier.h"
+#include "engine/printing/print_template.h"
 #include "kds_version.h"
 #include "link/kds_ws_service.h"
 #include "manual_clock.h"
@@ -16,6 +21,8 @@
 #include "merrow_core/toolkit_sandbox.h"
 #include "platform_fakes/fake_device_environment.h"
 #include "platform_fakes/fake_system.h"
+#include "print_records.h"
+#include "records/kds_config_codec.h"
 #include "records/kds_database.h"
 #include "test_registry.h"
 
@@ -100,6 +107,9 @@ struct StartupRun
             return channel;
         };
         platform.windowControl = [] { return std::make_unique<kdstest::FakeWindowControl>(); };
+        // The order engine's voice service, when a test makes it, speaks nowhere.
+        platform.audio.ttsEngine = [this] { return std::make_unique<kdstest::FakeTtsEngine>(clock); };
+        platform.audio.alarmPlayer = [this] { return std::make_unique<kdstest::FakeAlarmPlayer>(clock); };
         container = std::make_unique<AppContainer>(platform);
         AppBootstrap::Options options;
         options.windowManager = windowManager;
@@ -419,7 +429,7 @@ private Q_SLOTS:
         QVERIFY(run.start());
         KdsTexts &texts = run.container->texts();
         QCOMPARE(texts.localeCode(), u"en"_s); // the device's language while none is configured
-        QVERIFY(kdstest::run(run.container->config().updatePartial(Json{{"LANGSET", "ja-JP"}})).ok());
+        QVERIFY(kdstest::awaitTask(run.container->config().updatePartial(Json{{"LANGSET", "ja-JP"}})).ok());
         QCOMPARE(texts.localeCode(), u"ja"_s);
     }
 
@@ -432,6 +442,56 @@ private Q_SLOTS:
         QCOMPARE(config.state().printJobRetentionDays, 30);
         QCOMPARE(&run.container->config(), &config);
         QVERIFY_THROWS_EXCEPTION(ServiceLocatorError, run.container->database());
+        QVERIFY_THROWS_EXCEPTION(std::logic_error, run.container->dailyMaintenance());
+    }
+
+    void databaseServices_reachTheEngineAndTheConfiguration_data()
+    {
+        QTest::addColumn<bool>("madeBeforeTheDatabase");
+        QTest::newRow("made after it opens, as the screens make them") << false;
+        QTest::newRow("made before it opens") << true;
+    }
+
+    // The start-up's second phase hands the services over the open base database to the order engine and
+    // the configuration, whether they were made before it opened or after: the older display-scope mirror
+    // moves into its table, and the local printers load with the printing engine's template catalogue, so
+    // that an old printer without a paper width gets its template's, in memory and in its row, while one
+    // that has a width keeps it.
+    void databaseServices_reachTheEngineAndTheConfiguration()
+    {
+        QFETCH(bool, madeBeforeTheDatabase);
+        StartupRun run(base(), nullptr, [](AppContainer &, QQmlApplicationEngine &) {});
+        AppContainer &c = *run.container;
+        KdsConfig stored = KdsConfig::initial();
+        stored.dwCategoryIsshowMap = u"{\"12\":1}"_s;
+        stored.printTemplateJson = PrintTemplateManager::templatesToJson(
+            {{u"kitchen"_s, {PrintTemplateManager::defaultTemplate(u"K58"_s, u"窄票"_s, 58)}}});
+        QVERIFY(c.preferences().setString(u"kds_config"_s, JsonEncoder::convert(stored.toMap())));
+        if (madeBeforeTheDatabase) {
+            c.config();
+            c.shopping();
+        }
+        QVERIFY(run.start());
+        QVERIFY(run.bootstrap->hasSucceeded());
+        KdsDatabase &database = c.database();
+        QTRY_COMPARE(kdstest::awaitTask(database.displayScopeDao().getByType(u"C"_s)).size(), 1);
+
+        const Printer old = kdstest::printerWithoutPaperWidth(u"P1"_s, u"K58"_s);
+        Printer fixed = old;
+        fixed.id = u"P2"_s;
+        fixed.paperWidth = 80;
+        kdstest::awaitTask(database.insertPrinter(old));
+        kdstest::awaitTask(database.insertPrinter(fixed));
+        kdstest::awaitTask(c.shopping().loadLocalPrintersToMemory());
+        const QList<Printer> &inMemory = c.state().state().localPrinterList;
+        QCOMPARE(inMemory.size(), 2);
+        QCOMPARE(inMemory[0].paperWidth, 58);
+        QCOMPARE(inMemory[1].paperWidth, 80);
+        const QList<Printer> rows = kdstest::awaitTask(database.getPrinters());
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows[0].paperWidth, 58);
+        QCOMPARE(rows[1].paperWidth, 80);
+        QVERIFY(lineOf(u"[KDS] 纸张宽度迁移完成 回填台数:1"_s) >= 0);
     }
 
     // Services are destroyed in the reverse order of their declaration, whatever order they were made in:

@@ -1,3 +1,4 @@
+#include "await.h"
 #include "composition/log_service_toolkit_logger.h"
 #include "composition/service_locator.h"
 #include "engine/ops/daily_maintenance_service.h"
@@ -9,7 +10,7 @@
 using namespace kds;
 using namespace merrow;
 using namespace Qt::StringLiterals;
-using kdstest::run;
+using kdstest::awaitTask;
 
 namespace {
 struct Counter
@@ -79,28 +80,28 @@ private Q_SLOTS:
         PrintJob recent = old;
         recent.id = u"recent"_s;
         recent.time = QDateTime::fromMSecsSinceEpoch(m_clock.nowMs() - 29 * KdsDatabase::kDayMs - 23 * 3600000LL);
-        run(db.insertPrintJob(old));
-        run(db.insertPrintJob(recent));
+        awaitTask(db.insertPrintJob(old));
+        awaitTask(db.insertPrintJob(recent));
 
         DailyMaintenanceService maintenance(db, m_preferences, m_clock);
-        run(maintenance.runIfNeeded(30));
+        awaitTask(maintenance.runIfNeeded(30));
         QCOMPARE(maintenanceLines(),
                  (QStringList{u"[维护] 打印任务历史 清理 1 条"_s, u"[维护] 商品操作流水 清理 0 条"_s,
                               u"[维护] 每日清理完成（2 个任务，日期 2026-12-14）"_s}));
         QCOMPARE(m_preferences.getString(u"daily_maintenance_last_date"_s), u"2026-12-14"_s);
-        QCOMPARE(run(db.getRecentPrintJobs()).first().id, u"recent"_s);
+        QCOMPARE(awaitTask(db.getRecentPrintJobs()).first().id, u"recent"_s);
 
         m_db->sandbox->logCapture->clear();
-        run(maintenance.runIfNeeded(30));
+        awaitTask(maintenance.runIfNeeded(30));
         QVERIFY(maintenanceLines().isEmpty());
     }
 
     void failingTask_storesNoDate_andTheNextCallTriesAgain()
     {
         registerServices();
-        run(m_db->adapter(DatabaseCategory::base)->execute("DROP TABLE print_jobs"));
+        awaitTask(m_db->adapter(DatabaseCategory::base)->execute("DROP TABLE print_jobs"));
         DailyMaintenanceService maintenance(m_locator.get<KdsDatabase>(), m_preferences, m_clock);
-        run(maintenance.runIfNeeded(30));
+        awaitTask(maintenance.runIfNeeded(30));
         const QStringList lines = maintenanceLines();
         QCOMPARE(lines.size(), 3);
         QVERIFY(lines.at(0).startsWith(u"[维护] 打印任务历史 清理失败: "_s));
@@ -108,7 +109,7 @@ private Q_SLOTS:
         QCOMPARE(lines.at(2), u"[维护] 存在失败任务，本次不记录日期，下次重试"_s);
         QVERIFY(!m_preferences.contains(u"daily_maintenance_last_date"_s));
         m_db->sandbox->logCapture->clear();
-        run(maintenance.runIfNeeded(30));
+        awaitTask(maintenance.runIfNeeded(30));
         QCOMPARE(maintenanceLines().size(), 3);
     }
 
@@ -118,13 +119,13 @@ private Q_SLOTS:
         registerServices();
         m_preferences.setFailWrites(true);
         DailyMaintenanceService maintenance(m_locator.get<KdsDatabase>(), m_preferences, m_clock);
-        run(maintenance.runIfNeeded(30));
+        awaitTask(maintenance.runIfNeeded(30));
         QStringList lines = maintenanceLines();
         QCOMPARE(lines.size(), 3);
         QVERIFY(lines.last().startsWith(u"[维护] 每日清理异常: "_s));
         QVERIFY(!m_preferences.contains(u"daily_maintenance_last_date"_s));
         m_preferences.setFailWrites(false);
-        run(maintenance.runIfNeeded(30));
+        awaitTask(maintenance.runIfNeeded(30));
         QCOMPARE(maintenanceLines().last(), u"[维护] 每日清理完成（2 个任务，日期 2026-12-14）"_s);
         QCOMPARE(m_preferences.getString(u"daily_maintenance_last_date"_s), u"2026-12-14"_s);
     }

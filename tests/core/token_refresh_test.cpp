@@ -1,3 +1,4 @@
+#include "await.h"
 #include "engine/ops/app_oss_token_provider.h"
 #include "engine/session/kds_token_refresher.h"
 #include "manual_clock.h"
@@ -71,7 +72,7 @@ private Q_SLOTS:
         merrow::HttpFrameworkConfig config;
         config.apiBaseUrl = m_peer->baseUrl();
         config.posIp = u"10.0.0.8"_s;
-        QCoro::waitFor(http().initialize(config));
+        kdstest::awaitTask(http().initialize(config));
         m_state = KdsState();
         m_config = KdsConfig::initial();
     }

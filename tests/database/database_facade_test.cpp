@@ -1,4 +1,6 @@
+#include "await.h"
 #include "merrow/database/database_error.h"
+#include "print_records.h"
 #include "shell_fakes/shell_fixture.h"
 #include "test_registry.h"
 
@@ -7,9 +9,10 @@
 using namespace kds;
 using namespace merrow;
 using namespace Qt::StringLiterals;
+using kdstest::awaitTask;
 using kdstest::CountingAdapter;
 using kdstest::failureOf;
-using kdstest::run;
+using kdstest::printJobAt;
 
 namespace {
 
@@ -29,15 +32,6 @@ Printer networkPrinter(const QString &id)
     p.paperWidth = 80;
     p.createdTime = QDateTime(QDate(2026, 3, 5), QTime(7, 8, 9));
     return p;
-}
-
-PrintJob jobAt(qint64 ms, const QString &id)
-{
-    PrintJob job;
-    job.id = id;
-    job.time = QDateTime::fromMSecsSinceEpoch(ms);
-    job.docType = u"出品单"_s;
-    return job;
 }
 
 ItemTraceLog trace(qint64 ms, const QString &itemId, const QString &event)
@@ -71,27 +65,27 @@ private Q_SLOTS:
     void printers_roundTripThroughTheTable()
     {
         const Printer printer = networkPrinter(u"S9KDSD1@2026030507080900042"_s);
-        QVERIFY(run(m_facade->insertPrinter(printer)) > 0);
-        QCOMPARE(run(m_facade->getPrinters()), QList<Printer>{printer});
+        QVERIFY(awaitTask(m_facade->insertPrinter(printer)) > 0);
+        QCOMPARE(awaitTask(m_facade->getPrinters()), QList<Printer>{printer});
 
         Printer changed = printer;
         changed.isEnabled = false;
         changed.paperWidth = 58;
-        QCOMPARE(run(m_facade->updatePrinter(changed)), 1);
-        QCOMPARE(run(m_facade->getPrinters()).first(), changed);
-        QCOMPARE(run(m_facade->updatePrinter(networkPrinter(u"missing"_s))), 0);
+        QCOMPARE(awaitTask(m_facade->updatePrinter(changed)), 1);
+        QCOMPARE(awaitTask(m_facade->getPrinters()).first(), changed);
+        QCOMPARE(awaitTask(m_facade->updatePrinter(networkPrinter(u"missing"_s))), 0);
 
         QVERIFY(failureOf(m_facade->insertPrinter(printer)).contains(u"UNIQUE"_s, Qt::CaseInsensitive));
-        QCOMPARE(run(m_facade->deletePrinter(*printer.id)), 1);
-        QVERIFY(run(m_facade->getPrinters()).isEmpty());
+        QCOMPARE(awaitTask(m_facade->deletePrinter(*printer.id)), 1);
+        QVERIFY(awaitTask(m_facade->getPrinters()).isEmpty());
     }
 
     void recentPrintJobs_areThe200Newest_newestFirst()
     {
         const qint64 now = m_clock.nowMs();
         for (int i = 0; i < 250; ++i)
-            run(m_facade->insertPrintJob(jobAt(now - qint64(i) * 1000, u"job%1"_s.arg(i))));
-        const QList<PrintJob> recent = run(m_facade->getRecentPrintJobs());
+            awaitTask(m_facade->insertPrintJob(printJobAt(now - qint64(i) * 1000, u"job%1"_s.arg(i))));
+        const QList<PrintJob> recent = awaitTask(m_facade->getRecentPrintJobs());
         QCOMPARE(recent.size(), 200);
         QCOMPARE(recent.first().id, u"job0"_s);
         QCOMPARE(recent.last().id, u"job199"_s);
@@ -101,23 +95,24 @@ private Q_SLOTS:
     {
         const qint64 now = m_clock.nowMs();
         const qint64 day = KdsDatabase::kDayMs;
-        run(m_facade->insertPrintJob(jobAt(now - 1, u"a moment ago"_s)));
-        run(m_facade->insertPrintJob(jobAt(now, u"now"_s)));
-        run(m_facade->insertPrintJob(jobAt(now + 5, u"later"_s)));
-        QCOMPARE(run(m_facade->deletePrintJobsOlderThanDays(0)), 1);
-        QCOMPARE(run(m_db->adapter(DatabaseCategory::base)->rawQuery("SELECT id FROM print_jobs ORDER BY time")).size(),
+        awaitTask(m_facade->insertPrintJob(printJobAt(now - 1, u"a moment ago"_s)));
+        awaitTask(m_facade->insertPrintJob(printJobAt(now, u"now"_s)));
+        awaitTask(m_facade->insertPrintJob(printJobAt(now + 5, u"later"_s)));
+        QCOMPARE(awaitTask(m_facade->deletePrintJobsOlderThanDays(0)), 1);
+        QCOMPARE(awaitTask(m_db->adapter(DatabaseCategory::base)->rawQuery("SELECT id FROM print_jobs ORDER BY time"))
+                     .size(),
                  size_t(2));
 
-        run(m_facade->insertPrintJob(jobAt(now - 30 * day - 60000, u"30 days and a minute"_s)));
-        run(m_facade->insertPrintJob(jobAt(now - 30 * day + 3600000, u"29 days 23 hours"_s)));
-        QCOMPARE(run(m_facade->deletePrintJobsOlderThanDays(30)), 1);
+        awaitTask(m_facade->insertPrintJob(printJobAt(now - 30 * day - 60000, u"30 days and a minute"_s)));
+        awaitTask(m_facade->insertPrintJob(printJobAt(now - 30 * day + 3600000, u"29 days 23 hours"_s)));
+        QCOMPARE(awaitTask(m_facade->deletePrintJobsOlderThanDays(30)), 1);
 
-        run(m_facade->appendItemTrace(trace(now - 30 * day - 1, u"L1"_s, u"push"_s)));
-        run(m_facade->appendItemTrace(trace(now - 29 * day, u"L2"_s, u"push"_s)));
-        run(m_facade->itemTraceStateDao().upsertState(u"L1"_s, TraceQtyDetail{3, 0, 1, 0}, now - 31 * day));
-        QCOMPARE(run(m_facade->deleteItemTracesOlderThanDays(30)), 1);
-        QVERIFY(run(m_facade->itemTraceLogDao().hasEvent(u"L2"_s, u"push"_s)));
-        QCOMPARE(run(m_facade->getItemTraceStates({u"L1"_s})).size(), 1); // the states are never purged
+        awaitTask(m_facade->appendItemTrace(trace(now - 30 * day - 1, u"L1"_s, u"push"_s)));
+        awaitTask(m_facade->appendItemTrace(trace(now - 29 * day, u"L2"_s, u"push"_s)));
+        awaitTask(m_facade->itemTraceStateDao().upsertState(u"L1"_s, TraceQtyDetail{3, 0, 1, 0}, now - 31 * day));
+        QCOMPARE(awaitTask(m_facade->deleteItemTracesOlderThanDays(30)), 1);
+        QVERIFY(awaitTask(m_facade->itemTraceLogDao().hasEvent(u"L2"_s, u"push"_s)));
+        QCOMPARE(awaitTask(m_facade->getItemTraceStates({u"L1"_s})).size(), 1); // the states are never purged
     }
 
     void itemTraceSearch_matchesItemTableAndOrder_data()
@@ -154,16 +149,16 @@ private Q_SLOTS:
         ItemTraceLog other = trace(t + 4, u"other"_s, u"push"_s);
         other.itemCode = u"A2"_s;
         for (const ItemTraceLog &log : {byId, bySpu, byCode, byName, other})
-            run(m_facade->appendItemTrace(log));
+            awaitTask(m_facade->appendItemTrace(log));
 
         m_counting->statements.clear();
         QStringList found;
-        for (const ItemTraceLog &log : run(m_facade->searchItemTraces(item, std::nullopt, salesNo, table)))
+        for (const ItemTraceLog &log : awaitTask(m_facade->searchItemTraces(item, std::nullopt, salesNo, table)))
             found.append(*log.itemId);
         QCOMPARE(found, expected);
         if (item.trimmed().isEmpty() && salesNo.isEmpty() && table.isEmpty())
             QVERIFY(m_counting->statements.isEmpty());
-        QCOMPARE(run(m_facade->itemTraceLogDao().count()), 5);
+        QCOMPARE(awaitTask(m_facade->itemTraceLogDao().count()), 5);
     }
 
     void itemTraceSearch_givesTheEarliest500_fromATimeOn()
@@ -178,10 +173,10 @@ private Q_SLOTS:
             row.push_back(u"红烧肉"_s);
             rows.push_back(row);
         }
-        run(m_db->adapter(DatabaseCategory::base)
-                ->batchInsert("item_trace_log", {u"trace_time"_s, u"event_type"_s, u"item_id"_s, u"item_name"_s},
-                              rows));
-        const QList<ItemTraceLog> found = run(m_facade->searchItemTraces(u"红烧"_s, std::nullopt, {}, {}));
+        awaitTask(m_db->adapter(DatabaseCategory::base)
+                      ->batchInsert("item_trace_log", {u"trace_time"_s, u"event_type"_s, u"item_id"_s, u"item_name"_s},
+                                    rows));
+        const QList<ItemTraceLog> found = awaitTask(m_facade->searchItemTraces(u"红烧"_s, std::nullopt, {}, {}));
         QCOMPARE(found.size(), 500);
         for (qsizetype i = 1; i < found.size(); ++i) {
             const auto &a = found.at(i - 1);
@@ -189,17 +184,17 @@ private Q_SLOTS:
             QVERIFY(a.traceTime < b.traceTime || (a.traceTime == b.traceTime && *a.id < *b.id));
         }
         QCOMPARE(found.first().traceTime, t);
-        const QList<ItemTraceLog> late = run(m_facade->searchItemTraces(u"红烧"_s, t + 300, {}, {}));
+        const QList<ItemTraceLog> late = awaitTask(m_facade->searchItemTraces(u"红烧"_s, t + 300, {}, {}));
         QCOMPARE(late.size(), 20);
     }
 
     void hasEvent_answersWithoutAskingForAnEmptyId()
     {
-        run(m_facade->appendItemTrace(trace(m_clock.nowMs(), u"L1"_s, u"push"_s)));
-        QVERIFY(run(m_facade->itemTraceLogDao().hasEvent(u"L1"_s, u"push"_s)));
-        QVERIFY(!run(m_facade->itemTraceLogDao().hasEvent(u"L1"_s, u"make"_s)));
+        awaitTask(m_facade->appendItemTrace(trace(m_clock.nowMs(), u"L1"_s, u"push"_s)));
+        QVERIFY(awaitTask(m_facade->itemTraceLogDao().hasEvent(u"L1"_s, u"push"_s)));
+        QVERIFY(!awaitTask(m_facade->itemTraceLogDao().hasEvent(u"L1"_s, u"make"_s)));
         m_counting->statements.clear();
-        QVERIFY(!run(m_facade->itemTraceLogDao().hasEvent(QString(), u"push"_s)));
+        QVERIFY(!awaitTask(m_facade->itemTraceLogDao().hasEvent(QString(), u"push"_s)));
         QVERIFY(m_counting->statements.isEmpty());
     }
 
@@ -210,13 +205,13 @@ private Q_SLOTS:
         for (int i = 0; i < 2500; ++i)
             ids.append(u"L%1"_s.arg(i));
         for (int i : {0, 998, 999, 2499})
-            run(m_facade->itemTraceStateDao().upsertState(ids.at(i), TraceQtyDetail{double(i), 1, 0.5, 0}, 7));
-        run(m_db->adapter(DatabaseCategory::base)
-                ->execute("INSERT INTO item_trace_state (item_id, total) VALUES ('L5', NULL), ('', 3)"));
+            awaitTask(m_facade->itemTraceStateDao().upsertState(ids.at(i), TraceQtyDetail{double(i), 1, 0.5, 0}, 7));
+        awaitTask(m_db->adapter(DatabaseCategory::base)
+                      ->execute("INSERT INTO item_trace_state (item_id, total) VALUES ('L5', NULL), ('', 3)"));
 
         m_counting->statements.clear();
         m_counting->argCounts.clear();
-        const QHash<QString, TraceQtyDetail> states = run(m_facade->getItemTraceStates(ids));
+        const QHash<QString, TraceQtyDetail> states = awaitTask(m_facade->getItemTraceStates(ids));
         QCOMPARE(m_counting->argCounts, (QList<int>{999, 999, 502}));
         QCOMPARE(states.size(), 5);
         QCOMPARE(states.value(u"L2499"_s), (TraceQtyDetail{2499, 1, 0.5, 0}));
@@ -224,12 +219,12 @@ private Q_SLOTS:
         QCOMPARE(states.value(u"L5"_s), TraceQtyDetail{});
 
         m_counting->statements.clear();
-        QVERIFY(run(m_facade->getItemTraceStates({})).isEmpty());
+        QVERIFY(awaitTask(m_facade->getItemTraceStates({})).isEmpty());
         QVERIFY(m_counting->statements.isEmpty());
-        QVERIFY(run(m_facade->getItemTraceStates({u"nobody"_s})).isEmpty());
+        QVERIFY(awaitTask(m_facade->getItemTraceStates({u"nobody"_s})).isEmpty());
 
-        run(m_facade->itemTraceStateDao().upsertState(u"L0"_s, TraceQtyDetail{4, 1, 0, 2}, 9));
-        QCOMPARE(run(m_facade->getItemTraceStates({u"L0"_s})).value(u"L0"_s), (TraceQtyDetail{4, 1, 0, 2}));
+        awaitTask(m_facade->itemTraceStateDao().upsertState(u"L0"_s, TraceQtyDetail{4, 1, 0, 2}, 9));
+        QCOMPARE(awaitTask(m_facade->getItemTraceStates({u"L0"_s})).value(u"L0"_s), (TraceQtyDetail{4, 1, 0, 2}));
     }
 
     void saveDisplayScopes_updatesAnExistingRowAndKeepsItsIdAndCreatedTime()
@@ -241,8 +236,8 @@ private Q_SLOTS:
         first.isShow = false;
         first.createdTime = u"2026-03-01 08:00:00"_s;
         first.lastUpdateTime = u"2026-03-01 08:00:00"_s;
-        run(m_facade->saveDisplayScopes({first}));
-        const DisplayScope stored = run(m_facade->displayScopeDao().getByType(u"C"_s)).first();
+        awaitTask(m_facade->saveDisplayScopes({first}));
+        const DisplayScope stored = awaitTask(m_facade->displayScopeDao().getByType(u"C"_s)).first();
 
         DisplayScope again = first;
         again.targetName = u"冷菜"_s;
@@ -253,9 +248,9 @@ private Q_SLOTS:
         DisplayScope table;
         table.type = u"T"_s;
         table.targetId = u"12"_s;
-        run(m_facade->saveDisplayScopes({again, table}));
+        awaitTask(m_facade->saveDisplayScopes({again, table}));
 
-        const QList<DisplayScope> categories = run(m_facade->displayScopeDao().getByType(u"C"_s));
+        const QList<DisplayScope> categories = awaitTask(m_facade->displayScopeDao().getByType(u"C"_s));
         QCOMPARE(categories.size(), 1);
         QCOMPARE(categories.first().id, stored.id);
         QCOMPARE(categories.first().createdTime, u"2026-03-01 08:00:00"_s);
@@ -263,7 +258,7 @@ private Q_SLOTS:
         QCOMPARE(categories.first().targetName, u"冷菜"_s);
         QCOMPARE(categories.first().targetCode, u"LC"_s);
         QVERIFY(categories.first().isShow);
-        QCOMPARE(run(m_facade->displayScopeDao().getByType(u"T"_s)).size(), 1);
+        QCOMPARE(awaitTask(m_facade->displayScopeDao().getByType(u"T"_s)).size(), 1);
     }
 
 private:

@@ -1,3 +1,4 @@
+#include "await.h"
 #include "engine/config/display_scope_sync.h"
 #include "merrow/database/database_error.h"
 #include "shell_fakes/shell_fixture.h"
@@ -8,8 +9,8 @@
 using namespace kds;
 using namespace merrow;
 using namespace Qt::StringLiterals;
+using kdstest::awaitTask;
 using kdstest::failureOf;
-using kdstest::run;
 
 class DisplayScopeSyncTest : public QObject
 {
@@ -23,7 +24,15 @@ class DisplayScopeSyncTest : public QObject
         return c;
     }
 
-    QList<DisplayScope> rowsOf(const QString &type) { return run(m_database->displayScopeDao().getByType(type)); }
+    QList<DisplayScope> rowsOf(const QString &type) { return awaitTask(m_database->displayScopeDao().getByType(type)); }
+
+    // One start of the program: the configuration holder, then its display-scope load as the container runs it.
+    std::unique_ptr<KdsConfigNotifier> startLoaded()
+    {
+        auto holder = m_config->start();
+        awaitTask(m_sync->load(*holder));
+        return holder;
+    }
 
 private Q_SLOTS:
     void init()
@@ -46,7 +55,7 @@ private Q_SLOTS:
     void firstStart_movesOlderMirrorsIntoTheTable_andTheNextReadsThemBack()
     {
         m_config->store(withMirrors(u"{\"12\":1,\"15\":\"1\",\"20\":0}"_s));
-        auto first = m_config->start(m_sync->loadHook());
+        auto first = startLoaded();
         QTRY_COMPARE(rowsOf(u"C"_s).size(), 2);
         const QList<DisplayScope> rows = rowsOf(u"C"_s);
         QCOMPARE(rows.at(0).targetId, u"12"_s);
@@ -57,16 +66,16 @@ private Q_SLOTS:
         QVERIFY(rows.at(0).targetName == std::nullopt);
         first.reset();
 
-        auto next = m_config->start(m_sync->loadHook());
+        auto next = startLoaded();
         QTRY_COMPARE(next->state().dwCategoryIsshowMap, u"{\"12\":1,\"15\":1}"_s);
         QCOMPARE(rowsOf(u"C"_s).size(), 2); // nothing moved twice
     }
 
     void typeWithOnlyShownRows_mirrorsNothing_andOtherTypesKeepTheirText()
     {
-        run(m_database->saveDisplayScopes({DisplayScope{std::nullopt, u"C"_s, u"12"_s, {}, {}, true, {}, {}}}));
+        awaitTask(m_database->saveDisplayScopes({DisplayScope{std::nullopt, u"C"_s, u"12"_s, {}, {}, true, {}, {}}}));
         m_config->store(withMirrors(u"{\"12\":1}"_s, u"{\"7\":1}"_s));
-        auto holder = m_config->start(m_sync->loadHook());
+        auto holder = startLoaded();
         QTRY_COMPARE(holder->state().dwCategoryIsshowMap, u"{}"_s);
         QCOMPARE(holder->state().dwTableIsshowMap, u"{\"7\":1}"_s);
         QVERIFY(rowsOf(u"T"_s).isEmpty());
@@ -76,24 +85,24 @@ private Q_SLOTS:
 
     void loadThatFails_leavesTheConfigurationAsTheFileHadIt()
     {
-        run(m_db->adapter(DatabaseCategory::base)->execute("DROP TABLE display_scope"));
+        awaitTask(m_db->adapter(DatabaseCategory::base)->execute("DROP TABLE display_scope"));
         m_config->store(withMirrors(u"{\"12\":1}"_s));
-        auto holder = m_config->start(m_sync->loadHook());
-        m_clock.runDue(); // the load has ended by now: the database answers at once
+        auto holder = startLoaded();
         QCOMPARE(holder->state().dwCategoryIsshowMap, u"{\"12\":1}"_s);
     }
 
     void save_stampsRowsWritesThemAndThenTheMirror()
     {
         auto holder = m_config->start();
-        run(m_database->saveDisplayScopes(
+        awaitTask(m_database->saveDisplayScopes(
             {DisplayScope{std::nullopt, u"I"_s, u"spu-1"_s, u"红烧肉"_s, {}, true, u"2026-03-01 08:00:00"_s, {}}}));
         DisplayScope stored = rowsOf(u"I"_s).first();
         stored.isShow = false;
         DisplayScope fresh{std::nullopt, u"I"_s, u"spu-2"_s, u"鱼香肉丝"_s, {}, false, {}, {}};
         m_clock.advance(60000);
 
-        const KdsConfigResult result = run(m_sync->saveDisplayScopes(*holder, {stored, fresh}, u"DW_SKU_ISSHOW_MAP"_s));
+        const KdsConfigResult result =
+            awaitTask(m_sync->saveDisplayScopes(*holder, {stored, fresh}, u"DW_SKU_ISSHOW_MAP"_s));
         QVERIFY(result.ok());
         const QList<DisplayScope> rows = rowsOf(u"I"_s);
         QCOMPARE(rows.at(0).createdTime, u"2026-03-01 08:00:00"_s);
@@ -107,7 +116,7 @@ private Q_SLOTS:
     {
         m_config->store(withMirrors(u"{\"3\":1}"_s));
         auto holder = m_config->start();
-        run(m_db->adapter(DatabaseCategory::base)->execute("DROP TABLE display_scope"));
+        awaitTask(m_db->adapter(DatabaseCategory::base)->execute("DROP TABLE display_scope"));
         const QString error = failureOf(m_sync->saveDisplayScopes(
             *holder, {DisplayScope{std::nullopt, u"C"_s, u"9"_s, {}, {}, false, {}, {}}}, u"DW_CATEGORY_ISSHOW_MAP"_s));
         QVERIFY(error.contains(u"display_scope"_s));

@@ -1,3 +1,4 @@
+#include "await.h"
 #include "merrow/database/adapters/encrypted_sqlite_adapter.h"
 #include "records/print_job.h"
 #include "shell_fakes/shell_fixture.h"
@@ -8,9 +9,9 @@
 using namespace kds;
 using namespace merrow;
 using namespace Qt::StringLiterals;
+using kdstest::awaitTask;
 using kdstest::columnsOf;
 using kdstest::namesOf;
-using kdstest::run;
 using kdstest::userVersion;
 
 namespace {
@@ -80,14 +81,16 @@ private Q_SLOTS:
     {
         {
             EncryptedSqliteAdapter old(m_db->sandbox->dbDir() + u"/pos_base.db"_s, DbEncryptionConfig::defaultKey());
-            run(old.execute("CREATE TABLE print_jobs (id TEXT PRIMARY KEY, time INTEGER NOT NULL, docType TEXT NOT "
+            awaitTask(
+                old.execute("CREATE TABLE print_jobs (id TEXT PRIMARY KEY, time INTEGER NOT NULL, docType TEXT NOT "
                             "NULL, salesNo TEXT NOT NULL DEFAULT '', channel TEXT NOT NULL DEFAULT '', status INTEGER "
                             "NOT NULL DEFAULT 0, copies INTEGER NOT NULL DEFAULT 1, printerName TEXT NOT NULL DEFAULT "
                             "'', driverName TEXT NOT NULL DEFAULT '', ip TEXT NOT NULL DEFAULT '', port INTEGER NOT "
                             "NULL DEFAULT 0, mac TEXT NOT NULL DEFAULT '', bleMac TEXT NOT NULL DEFAULT '', cloudId "
                             "TEXT NOT NULL DEFAULT '', linkType TEXT NOT NULL DEFAULT '', detailLines TEXT NOT NULL "
                             "DEFAULT '[]', error TEXT NOT NULL DEFAULT '')"));
-            run(old.execute("CREATE TABLE printers (id TEXT PRIMARY KEY, name TEXT NOT NULL, connectionType INTEGER "
+            awaitTask(
+                old.execute("CREATE TABLE printers (id TEXT PRIMARY KEY, name TEXT NOT NULL, connectionType INTEGER "
                             "NOT NULL, usageType INTEGER NOT NULL DEFAULT 0, address TEXT, port INTEGER DEFAULT 9100, "
                             "isDefault INTEGER DEFAULT 0, isEnabled INTEGER DEFAULT 1, linkType TEXT, printerTypes "
                             "TEXT DEFAULT '', copies INTEGER DEFAULT 1, templateId TEXT, driverName TEXT, mac TEXT, "
@@ -95,9 +98,10 @@ private Q_SLOTS:
                             "DEFAULT '', spoolerName TEXT, printMode TEXT DEFAULT 'command', createdTime TEXT, "
                             "createdBy TEXT, lastUpdateBy TEXT, lastUpdateTime TEXT, paperFeed INTEGER DEFAULT 0, "
                             "beep INTEGER DEFAULT 1)"));
-            run(old.execute("INSERT INTO print_jobs (id, time, docType) VALUES ('1765700000000_2_A1', 1765700000000, "
+            awaitTask(
+                old.execute("INSERT INTO print_jobs (id, time, docType) VALUES ('1765700000000_2_A1', 1765700000000, "
                             "'制作单')"));
-            run(old.execute("PRAGMA user_version = 9"));
+            awaitTask(old.execute("PRAGMA user_version = 9"));
         }
         auto base = m_db->adapter(DatabaseCategory::base);
         QCOMPARE(userVersion(*base), 20);
@@ -108,7 +112,7 @@ private Q_SLOTS:
         QVERIFY(namesOf(*base, "table").contains(u"item_trace_state"_s));
 
         PrintJobDao jobs(base);
-        const QList<PrintJob> kept = run(jobs.getAll());
+        const QList<PrintJob> kept = awaitTask(jobs.getAll());
         QCOMPARE(kept.size(), 1);
         QCOMPARE(kept.first().docType, u"制作单"_s);
         QCOMPARE(kept.first().reprintCount, 0);
@@ -122,12 +126,12 @@ private Q_SLOTS:
     {
         {
             EncryptedSqliteAdapter old(m_db->sandbox->dbDir() + u"/pos_log.db"_s, DbEncryptionConfig::defaultKey());
-            run(old.execute(
+            awaitTask(old.execute(
                 "CREATE TABLE metric_samples (id INTEGER PRIMARY KEY AUTOINCREMENT, sample_time INTEGER NOT "
                 "NULL, period TEXT NOT NULL, cpu_percent REAL, mem_used_mb REAL, mem_total_mb REAL, "
                 "mem_percent REAL, disk_total_gb REAL, disk_free_gb REAL, disk_percent REAL, "
                 "net_latency_ms REAL, raw_json TEXT)"));
-            run(old.execute("PRAGMA user_version = 12"));
+            awaitTask(old.execute("PRAGMA user_version = 12"));
         }
         auto log = m_db->adapter(DatabaseCategory::log);
         QCOMPARE(userVersion(*log), 20);

@@ -1,3 +1,4 @@
+#include "await.h"
 #include "log_capture.h"
 #include "merrow/device/device_info_service.h"
 #include "merrow/platform/preferences_store.h"
@@ -205,7 +206,7 @@ private Q_SLOTS:
             silent.commands.neverAnswer(QString::fromLatin1(program));
         DeviceInfoService service(silent, *prefs);
         const qint64 started = clock->monotonicMs();
-        const DeviceInfo info = kdstest::finishTask(*clock, service.collectAll(), 120000);
+        const DeviceInfo info = kdstest::finishTask(*clock, service.collectAll());
         // Every query waits out its limit: about 68 s of virtual time in all.
         QVERIFY(clock->monotonicMs() - started <= 90000);
         QCOMPARE(info.deviceId.size(), 16);

@@ -1,3 +1,4 @@
+#include "await.h"
 #include "log_capture.h"
 #include "merrow/device/hardware_collectors.h"
 #include "platform_fakes/fake_device_environment.h"
@@ -190,7 +191,7 @@ private Q_SLOTS:
         env->commands.neverAnswer(u"whoami"_s);
         env->commands.neverAnswer(u"powershell"_s);
         env->commands.neverAnswer(u"wmic"_s);
-        const SystemInfo s = kdstest::finishTask(*clock, SystemCollector(*env).collect(), 60000);
+        const SystemInfo s = kdstest::finishTask(*clock, SystemCollector(*env).collect(), {.limitMs = 60000});
         QCOMPARE(s.hostname, u"KITCHEN-PC"_s);
         QCOMPARE(s.currentUser, u"unknown"_s);
         QCOMPARE(s.deviceVendor, std::nullopt);

@@ -1,3 +1,4 @@
+#include "await.h"
 #include "log_capture.h"
 #include "merrow/device/network_collector.h"
 #include "platform_fakes/fake_device_environment.h"

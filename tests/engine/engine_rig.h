@@ -1,9 +1,11 @@
 #pragma once
 
+#include "await.h"
 #include "engine/boards/kdm_state_notifier.h"
 #include "engine/boards/kqd_state_notifier.h"
 #include "engine/boards/ksm_state_notifier.h"
 #include "engine/config/kds_config_notifier.h"
+#include "engine/ops/daily_maintenance_service.h"
 #include "engine/orders/kds_push_handler.h"
 #include "engine/orders/kds_shopping_service.h"
 #include "engine/orders/kds_state_notifier.h"
@@ -30,14 +32,11 @@ inline void engineTaskFailed(std::exception_ptr error)
 {
     QFAIL(qPrintable(merrow::exceptionText(error)));
 }
-template <typename T> merrow::OneShot<T> shotOf(QCoro::Task<T> task)
-{
-    return merrow::shotOf(std::move(task), &engineTaskFailed);
-}
 
 // The order engine over the whole cashier link against a fake cashier on loopback, on one manual
 // clock: real sockets, virtual time, recording voice and printing services, and (on request) a real
-// base database in a temporary folder for the item trace and the local printers.
+// base database in a temporary folder, attached as the running program attaches it, for the item trace,
+// the local printers and the daily clean-up (its last date kept in the configuration's preferences).
 struct EngineRig
 {
     ManualClock clock;
@@ -56,10 +55,8 @@ struct EngineRig
     RecordingPrinting printing{clock};
     std::unique_ptr<ShellDatabases> databases;
     std::unique_ptr<kds::KdsDatabase> database;
+    std::unique_ptr<kds::DailyMaintenanceService> maintenance;
     QStringList detachedErrors;
-    QList<int> maintenanceRuns;
-    // The printing engine's template catalogue as the engine sees it (none unless a test gives one).
-    std::function<kds::KdsTemplateCatalog(const QString &)> templates;
     std::unique_ptr<kds::KdsShoppingService> engine;
     std::unique_ptr<kds::KdsPushHandler> pushes;
 
@@ -67,19 +64,7 @@ struct EngineRig
         : restaurant(clock, openOrders)
     {
         config = configStore.start();
-        if (withDatabase) {
-            databases = std::make_unique<ShellDatabases>();
-            database = std::make_unique<kds::KdsDatabase>(databases->adapter(merrow::DatabaseCategory::base), clock);
-        }
         kds::KdsShoppingService::Deps deps{state, *config, ws, audio, printing, kqd, ksm, kdm, clock};
-        deps.database = [this] { return database.get(); };
-        deps.dailyMaintenance = [this](int days) -> QCoro::Task<void> {
-            maintenanceRuns.append(days);
-            co_return;
-        };
-        deps.templates = [this](const QString &json) {
-            return templates ? templates(json) : kds::KdsTemplateCatalog();
-        };
         deps.errors = [this](std::exception_ptr e) {
             try {
                 std::rethrow_exception(e);
@@ -90,6 +75,12 @@ struct EngineRig
             }
         };
         engine = std::make_unique<kds::KdsShoppingService>(std::move(deps));
+        if (withDatabase) {
+            databases = std::make_unique<ShellDatabases>();
+            database = std::make_unique<kds::KdsDatabase>(databases->adapter(merrow::DatabaseCategory::base), clock);
+            maintenance = std::make_unique<kds::DailyMaintenanceService>(*database, configStore.preferences, clock);
+            engine->attachDatabase(kds::KdsDatabaseServices{*database, *maintenance});
+        }
         pushes = std::make_unique<kds::KdsPushHandler>(*engine, *config, ws, kqd, &engineTaskFailed);
         listening = cashier.listen();
         restaurant.install(cashier);
@@ -119,12 +110,8 @@ struct EngineRig
 
     bool connectLink()
     {
-        merrow::OneShot<bool> done;
-        [](kds::KdsWsService &ws, QString ip, int port, merrow::OneShot<bool> d) -> QCoro::Task<void> {
-            co_await ws.connect(ip, port);
-            d.complete(true);
-        }(ws, cashier.host(), cashier.port(), done);
-        return QTest::qWaitFor([&] { return done.isCompleted(); }, 5000) && ws.isConnected();
+        kdstest::awaitTask(ws.connect(cashier.host(), cashier.port()), 5000);
+        return ws.isConnected();
     }
 
     // Lets loopback traffic and zero-length timers run.
@@ -149,42 +136,6 @@ struct EngineRig
         }
         clock.advance(target - clock.monotonicMs());
         settle();
-    }
-
-    // Runs a task to its end (real time for the network, virtual time frozen).
-    template <typename T> T await(QCoro::Task<T> task, int ms = 5000)
-    {
-        merrow::OneShot<T> shot = shotOf(std::move(task));
-        if (!QTest::qWaitFor([&] { return shot.isCompleted(); }, ms))
-            qFatal("task did not finish");
-        return shot.value();
-    }
-    void await(QCoro::Task<void> task, int ms = 5000)
-    {
-        merrow::OneShot<bool> done;
-        [](QCoro::Task<void> t, merrow::OneShot<bool> d) -> QCoro::Task<void> {
-            co_await std::move(t);
-            d.complete(true);
-        }(std::move(task), done);
-        if (!QTest::qWaitFor([&] { return done.isCompleted(); }, ms))
-            qFatal("task did not finish");
-    }
-
-    // The error a task ends with, nothing when it ends normally.
-    template <typename T> std::optional<QString> failureOf(QCoro::Task<T> task, int ms = 5000)
-    {
-        merrow::OneShot<std::optional<QString>> shot;
-        [](QCoro::Task<T> t, merrow::OneShot<std::optional<QString>> s) -> QCoro::Task<void> {
-            try {
-                co_await std::move(t);
-                s.complete(std::nullopt);
-            } catch (const std::exception &e) {
-                s.complete(QString::fromUtf8(e.what()));
-            }
-        }(std::move(task), shot);
-        if (!QTest::qWaitFor([&] { return shot.isCompleted(); }, ms))
-            qFatal("task did not finish");
-        return shot.value();
     }
 
     // A push handled as the link hands it over (no socket in between).

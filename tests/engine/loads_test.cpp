@@ -5,6 +5,8 @@
 #include "engine/orders/kds_line_texts.h"
 #include "engine_rig.h"
 #include "log_capture.h"
+#include "print_records.h"
+#include "records/kds_database.h"
 #include "test_registry.h"
 
 #include <QSignalSpy>
@@ -40,7 +42,7 @@ private Q_SLOTS:
         EngineRig rig(4);
         QVERIFY(rig.connectLink());
         const auto logs = LogCapture::attach();
-        QVERIFY(rig.await(rig.engine->loadSalesData()));
+        QVERIFY(kdstest::awaitTask(rig.engine->loadSalesData()));
         const KdsState &s = rig.s();
         QCOMPARE(s.saleshList.size(), 4);
         QCOMPARE(s.salesTableList.size(), 4);
@@ -53,24 +55,42 @@ private Q_SLOTS:
         // The fixed "none" printer closes the store printers.
         QCOMPARE(s.posPrinterList.last().id, u"000"_s);
         QCOMPARE(s.posPrinterList.last().name, u"无"_s);
-        QCOMPARE(rig.maintenanceRuns, QList<int>{30});
         QVERIFY(rig.audio.calls().isEmpty()); // the first batch is the baseline
         QVERIFY(!logs->starting(u"[KDS] loadSalesData 返回 success=true"_s).isEmpty());
         QCOMPARE(rig.cashier.lastRequest(u"LOADDATA"_s)->content, Json::array({"pos_salesh", "pos_staff"}));
     }
 
+    // Once the base database is attached, an applied sales load starts the daily clean-up with the
+    // configured retention (the clean-up itself is the maintenance service's, tested there).
+    void salesLoad_startsTheDailyCleanUpWithTheConfiguredRetention()
+    {
+        EngineRig rig(3, true);
+        QVERIFY(rig.connectLink());
+        rig.configure([](KdsConfig &c) { c.printJobRetentionDays = 7; });
+        const qint64 now = rig.clock.nowMs();
+        kdstest::awaitTask(rig.database->insertPrintJob(printJobAt(now - 8 * KdsDatabase::kDayMs, u"eight days"_s)));
+        kdstest::awaitTask(rig.database->insertPrintJob(printJobAt(now - 6 * KdsDatabase::kDayMs, u"six days"_s)));
+        QVERIFY(kdstest::awaitTask(rig.engine->loadSalesData()));
+        QTRY_COMPARE(rig.configStore.preferences.getString(DailyMaintenanceService::lastDateKey), u"2026-12-14"_s);
+        const QList<PrintJob> kept = kdstest::awaitTask(rig.database->getRecentPrintJobs());
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(kept.first().id, u"six days"_s);
+        QVERIFY(rig.detachedErrors.isEmpty());
+    }
+
     void refusedLoad_changesNothing()
     {
-        EngineRig rig;
+        EngineRig rig(3, true);
         QVERIFY(rig.connectLink());
         rig.state.updateSalesDetailList({KdsLine(dish(u"keep"_s))});
         rig.cashier.setReply(u"LOADDATA"_s, FakeReply::refuse(u"忙"_s));
         const auto logs = LogCapture::attach();
         QSignalSpy changed(&rig.state, &KdsStateNotifier::changed);
-        QVERIFY(!rig.await(rig.engine->loadSalesData(true)));
+        QVERIFY(!kdstest::awaitTask(rig.engine->loadSalesData(true)));
         QCOMPARE(changed.count(), 0);
         QCOMPARE(rig.s().salesDetailList.size(), 1);
-        QVERIFY(rig.maintenanceRuns.isEmpty());
+        rig.settle();
+        QVERIFY(!rig.configStore.preferences.contains(DailyMaintenanceService::lastDateKey)); // no clean-up
         QCOMPARE(logs->starting(u"[KDS] loadSalesData 失败，不更新销售数据"_s).size(), 1);
         QCOMPARE(rig.cashier.lastRequest(u"LOADDATA"_s)->content,
                  Json::array({"pos_salesh", "pos_staff", "pos_salestable"}));
@@ -83,7 +103,7 @@ private Q_SLOTS:
         rig.state.updateSalesDetailList({KdsLine(dish(u"old"_s))});
         rig.cashier.setReply(u"LOADDATA"_s, FakeReply::ok(salesReply(Json::array())));
         const auto logs = LogCapture::attach();
-        QVERIFY(rig.await(rig.engine->loadSalesData()));
+        QVERIFY(kdstest::awaitTask(rig.engine->loadSalesData()));
         QVERIFY(rig.s().salesDetailList.isEmpty());
         QCOMPARE(logs->starting(u"[KDS] loadSalesData 响应 pos_salesdetail 为空数组"_s).size(), 1);
     }
@@ -96,7 +116,7 @@ private Q_SLOTS:
         rig.state.updateSalesDetailList({KdsLine(dish(u"L1"_s, u"O1"_s))});
         rig.cashier.setReply(u"LOADDATA"_s, FakeReply::ok(Json{{"pos_salesh", Json::array({headMap(u"O1"_s)})}}));
         const auto logs = LogCapture::attach();
-        QVERIFY(rig.await(rig.engine->loadSalesData()));
+        QVERIFY(kdstest::awaitTask(rig.engine->loadSalesData()));
         QCOMPARE(rig.s().salesDetailList.size(), 1);
         QCOMPARE(
             logs->starting(
@@ -113,7 +133,7 @@ private Q_SLOTS:
         EngineRig rig;
         QVERIFY(rig.connectLink());
         rig.cashier.setReply(u"LOADDATA"_s, FakeReply::ok(Json{{"pos_salesdetail", Json::array({1})}}));
-        QVERIFY(rig.failureOf(rig.engine->refreshSalesData()));
+        QVERIFY(!kdstest::failureOf(rig.engine->refreshSalesData()).isEmpty());
         QVERIFY(!rig.s().isRefreshing); // cleared before the error went on
     }
 
@@ -124,11 +144,11 @@ private Q_SLOTS:
         FakeReply slow = FakeReply::ok(salesReply(Json::array()));
         slow.delayMs = 1000;
         rig.cashier.setReply(u"LOADDATA"_s, slow);
-        OneShot<bool> first = shotOf(rig.engine->refreshSalesData());
+        OneShot<bool> first = kdstest::shot(rig.engine->refreshSalesData());
         QVERIFY(QTest::qWaitFor([&] { return rig.cashier.requests(u"LOADDATA"_s).size() == 1; }, 3000));
         QVERIFY(rig.s().isRefreshing);
         const auto logs = LogCapture::attach();
-        QVERIFY(!rig.await(rig.engine->refreshSalesData()));
+        QVERIFY(!kdstest::awaitTask(rig.engine->refreshSalesData()));
         QCOMPARE(logs->starting(u"[KDS] refreshSalesData 跳过：已有刷新在进行中"_s).size(), 1);
         rig.runFor(1000);
         QVERIFY(QTest::qWaitFor([&] { return first.isCompleted(); }, 3000));
@@ -156,7 +176,7 @@ private Q_SLOTS:
             FakeReply::ok(salesReply(Json::array({dishMap(u"L1"_s, u"O1"_s, u"2026-12-14 09:00:00"_s),
                                                   dishMap(u"L2"_s, u"O2"_s, u"2026-12-14 09:00:00"_s)}),
                                      Json::array({remarked, headMap(u"O2"_s)}), Json::array({first, earlier, virt}))));
-        QVERIFY(rig.await(rig.engine->loadSalesData()));
+        QVERIFY(kdstest::awaitTask(rig.engine->loadSalesData()));
         const KdsState &s = rig.s();
         QCOMPARE(s.salesDetailList[0]->showTableName, u"A12"_s);
         QCOMPARE(s.salesDetailList[0]->allRemark, u"少辣"_s);
@@ -173,7 +193,7 @@ private Q_SLOTS:
         EngineRig rig;
         QVERIFY(rig.connectLink());
         const auto logs = LogCapture::attach();
-        rig.await(rig.engine->loginLoadData());
+        kdstest::awaitTask(rig.engine->loginLoadData());
         const KdsState &s = rig.s();
         QCOMPARE(s.categoryList.size(), 4);
         QCOMPARE(s.comSpuList.size(), 10);
@@ -184,7 +204,7 @@ private Q_SLOTS:
         QCOMPARE(logs->starting(u"[KDS] 该设备显示分类: 不限制(全部显示)"_s).size(), 1);
         QCOMPARE(logs->starting(u"[KDS] 加载本机打印机到内存失败: "_s).size(), 1); // no database here
         QCOMPARE(logs->starting(u"assignData: pos_item_spu:10条"_s).size(), 1);
-        rig.await(rig.engine->loginLoadData());
+        kdstest::awaitTask(rig.engine->loginLoadData());
         QCOMPARE(logs->starting(u"[KDS] 该设备显示分类"_s).size(), 1); // once per process
     }
 
@@ -297,22 +317,19 @@ private Q_SLOTS:
     {
         EngineRig rig(3, true);
         QVERIFY(rig.connectLink());
-        rig.templates = [](const QString &) { return KdsTemplateCatalog{{u"kitchen"_s, {{u"K58"_s, 58}}}}; };
-        Printer old;
-        old.id = u"P1"_s;
-        old.name = u"旧打印机"_s;
-        old.templateConfig = Json{{"kitchen", "K58"}};
+        rig.printing.setTemplates(KdsTemplateCatalog{{u"kitchen"_s, {{u"K58"_s, 58}}}});
+        const Printer old = printerWithoutPaperWidth(u"P1"_s, u"K58"_s);
         Printer fixed = old;
         fixed.id = u"P2"_s;
         fixed.paperWidth = 80;
-        rig.await(rig.database->insertPrinter(old));
-        rig.await(rig.database->insertPrinter(fixed));
+        kdstest::awaitTask(rig.database->insertPrinter(old));
+        kdstest::awaitTask(rig.database->insertPrinter(fixed));
         const auto logs = LogCapture::attach();
-        rig.await(rig.engine->loginLoadData());
+        kdstest::awaitTask(rig.engine->loginLoadData());
         QCOMPARE(rig.s().localPrinterList.size(), 2);
         QCOMPARE(rig.s().localPrinterList[0].paperWidth, 58);
         QCOMPARE(rig.s().localPrinterList[1].paperWidth, 80);
-        QCOMPARE(rig.await(rig.database->getPrinters())[0].paperWidth, 58);
+        QCOMPARE(kdstest::awaitTask(rig.database->getPrinters())[0].paperWidth, 58);
         QCOMPARE(logs->starting(u"[KDS] 纸张宽度迁移完成 回填台数:1"_s).size(), 1);
         QCOMPARE(logs->starting(u"[KDS] 本机打印机加载到内存 2 台"_s).size(), 1);
     }

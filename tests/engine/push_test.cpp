@@ -602,7 +602,7 @@ private Q_SLOTS:
         push(0);
         push(1);
         const QList<ItemTraceLog> rows =
-            rig.await(rig.database->searchItemTraces(u"L1"_s, std::nullopt, QString(), QString()));
+            kdstest::awaitTask(rig.database->searchItemTraces(u"L1"_s, std::nullopt, QString(), QString()));
         QStringList events;
         for (const ItemTraceLog &r : rows)
             events.append(r.eventType + u':' + r.stage.value_or(QString()));

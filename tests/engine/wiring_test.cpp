@@ -2,6 +2,7 @@
 // the base data and the sales are loaded, pushes reach the board, the 10 s refresh recomputes, a lost
 // link makes the next batch a baseline again.
 #include "audio_fakes/fake_tts_engine.h"
+#include "await.h"
 #include "composition/app_container.h"
 #include "engine/orders/kds_refresh_service.h"
 #include "engine/session/kds_connection_notifier.h"
@@ -47,13 +48,8 @@ private Q_SLOTS:
 
         // The login flow: connect, LOGIN, fill the session, then the base-data load.
         KdsWsService &ws = container.ws();
-        OneShot<bool> connected;
-        [](KdsWsService &ws, QString host, int port, OneShot<bool> done) -> QCoro::Task<void> {
-            co_await ws.connect(host, port);
-            done.complete(true);
-        }(ws, cashier.host(), cashier.port(), connected);
-        QVERIFY(QTest::qWaitFor([&] { return connected.isCompleted(); }, 5000));
-        OneShot<KdsWsMessage> login = shotOf(ws.sendKdsMessage(
+        kdstest::awaitTask(ws.connect(cashier.host(), cashier.port()), 5000);
+        OneShot<KdsWsMessage> login = kdstest::shot(ws.sendKdsMessage(
             u"LOGIN"_s, Json{{"staffCode", FakeRestaurant::staffCode}, {"password", FakeRestaurant::password}}));
         QVERIFY(QTest::qWaitFor([&] { return login.isCompleted(); }, 5000));
         QVERIFY(login.value().success);
@@ -63,16 +59,11 @@ private Q_SLOTS:
         state.updatePcDeviceVersion(merrow::jsonTextForm(reply["version"]));
         state.setAuthenticated();
         KdsShoppingService &engine = container.shopping();
-        OneShot<bool> base;
-        [](KdsShoppingService &engine, OneShot<bool> done) -> QCoro::Task<void> {
-            co_await engine.loginLoadData();
-            done.complete(true);
-        }(engine, base);
-        QVERIFY(QTest::qWaitFor([&] { return base.isCompleted(); }, 5000));
+        kdstest::awaitTask(engine.loginLoadData(), 5000);
         QCOMPARE(state.state().categoryList.size(), 4);
 
         // The board opens: one sales load and the periodic refresh.
-        OneShot<bool> sales = shotOf(engine.loadSalesData());
+        OneShot<bool> sales = kdstest::shot(engine.loadSalesData());
         QVERIFY(QTest::qWaitFor([&] { return sales.isCompleted(); }, 5000));
         QVERIFY(sales.value());
         container.refresh().startAutoRefresh();

@@ -45,7 +45,7 @@ Printer printer(const QString &name, const QStringList &purposes, bool enabled =
 // Starts a write and waits (real time) for its reply; the virtual clock does not move.
 std::optional<KdsWsMessage> serve(EngineRig &rig, QList<SalesDetail> lines, bool stand = false, bool doPrint = true)
 {
-    return rig.await(rig.engine->crossoutItem(doPrint, {.items = std::move(lines), .stand = stand}));
+    return kdstest::awaitTask(rig.engine->crossoutItem(doPrint, {.items = std::move(lines), .stand = stand}));
 }
 
 } // namespace
@@ -147,7 +147,7 @@ private Q_SLOTS:
         SalesDetail line = dish(u"L1"_s, u"O1"_s, 6);
         line.crossoutNum = 1;
         line.productionNum = 3;
-        const KdsWriteResult result = rig.await(
+        const KdsWriteResult result = kdstest::awaitTask(
             rig.engine->writeLine(KdsWriteStep(step), line, qty < 0 ? std::nullopt : std::optional<double>(qty)));
         QVERIFY(result.succeeded());
         QVERIFY(!result.failed());
@@ -181,7 +181,7 @@ private Q_SLOTS:
         making.productionNum = 1;
         rig.state.updateSalesDetailList({KdsLine(current), KdsLine(waiting), KdsLine(making)});
         const KdsWriteResult result =
-            rig.await(rig.engine->writeCard(KdsWriteStep::serveFromMaking, {shown, waiting, making}));
+            kdstest::awaitTask(rig.engine->writeCard(KdsWriteStep::serveFromMaking, {shown, waiting, making}));
         QVERIFY(result.succeeded());
         QCOMPARE(rig.cashier.requests(u"UPDATECROSSITEM"_s).size(), 1);
         const Json sent = rig.cashier.lastRequest(u"UPDATECROSSITEM"_s)->content;
@@ -199,7 +199,8 @@ private Q_SLOTS:
         rig.clock.advance(1000);
         SalesDetail done = dish(u"L4"_s, u"O1"_s, 1);
         done.crossoutNum = 1;
-        const KdsWriteResult made = rig.await(rig.engine->writeCard(KdsWriteStep::startMaking, {waiting, done}));
+        const KdsWriteResult made =
+            kdstest::awaitTask(rig.engine->writeCard(KdsWriteStep::startMaking, {waiting, done}));
         QVERIFY(made.succeeded());
         const Json madeSent = rig.cashier.lastRequest(u"UPDATECROSSITEM"_s)->content;
         QCOMPARE(madeSent["title"], Json("制作单"));
@@ -208,7 +209,7 @@ private Q_SLOTS:
         QCOMPARE(madeSent["salesDetail"][0]["productionNum"], Json(2.0));
 
         // Nothing pending: no request, no reply, no lines.
-        const KdsWriteResult none = rig.await(rig.engine->writeCard(KdsWriteStep::serve, {done}));
+        const KdsWriteResult none = kdstest::awaitTask(rig.engine->writeCard(KdsWriteStep::serve, {done}));
         QVERIFY(none.lines.isEmpty());
         QVERIFY(!none.reply && !none.failed());
         QCOMPARE(rig.cashier.requests(u"UPDATECROSSITEM"_s).size(), 2);
@@ -221,13 +222,13 @@ private Q_SLOTS:
         EngineRig &rig = *m_rig;
         rig.cashier.setReply(u"UPDATECROSSITEM"_s, FakeReply::refuse(u"已出品"_s));
         const KdsWriteResult refused =
-            rig.await(rig.engine->writeLine(KdsWriteStep::serve, dish(u"L1"_s, u"O1"_s, 3), 2));
+            kdstest::awaitTask(rig.engine->writeLine(KdsWriteStep::serve, dish(u"L1"_s, u"O1"_s, 3), 2));
         QVERIFY(refused.failed());
         QCOMPARE(refused.reply->msg, u"已出品"_s);
         QCOMPARE(refused.lines.first().currCrossoutNum, 2.0);
         rig.settle();
         const KdsWriteResult nothing =
-            rig.await(rig.engine->writeLine(KdsWriteStep::serve, dish(u"L2"_s, u"O1"_s, 3), 0));
+            kdstest::awaitTask(rig.engine->writeLine(KdsWriteStep::serve, dish(u"L2"_s, u"O1"_s, 3), 0));
         QVERIFY(!nothing.succeeded() && !nothing.failed());
     }
 
@@ -254,15 +255,13 @@ private Q_SLOTS:
         const auto logs = LogCapture::attach();
         QVERIFY(!serve(rig, {serving(u"L1"_s, 0)}));
         QVERIFY(!serve(rig, {making(u"L2"_s, 0)}, true));
-        QVERIFY(!rig.await(rig.engine->resumeCrossoutItems({making(u"L3"_s, 0)}, 2)));
+        QVERIFY(!kdstest::awaitTask(rig.engine->resumeCrossoutItems({making(u"L3"_s, 0)}, 2)));
         QVERIFY(rig.cashier.requests().isEmpty());
         QCOMPARE(logs->starting(u"[KDS] 划菜请求已丢弃：无有效数量明细 stand=false"_s).size(), 1);
         QCOMPARE(logs->starting(u"[KDS] 丢弃无效写明细 id=L2"_s).size(), 1);
-        QVERIFY(rig.failureOf(rig.engine->crossoutItem(true, {}))
-                    .value_or(QString())
-                    .contains(u"必须提供 item 或 items 参数"_s));
+        QVERIFY(kdstest::failureOf(rig.engine->crossoutItem(true, {})).contains(u"必须提供 item 或 items 参数"_s));
         // An empty items list falls back to the single item.
-        QVERIFY(rig.await(rig.engine->crossoutItem(true, {.item = serving(u"L4"_s, 1), .items = {}})));
+        QVERIFY(kdstest::awaitTask(rig.engine->crossoutItem(true, {.item = serving(u"L4"_s, 1), .items = {}})));
         QCOMPARE(rig.cashier.lastRequest()->content["salesDetail"][0]["id"], Json("L4"));
     }
 
@@ -281,7 +280,7 @@ private Q_SLOTS:
         // An undo of the dish just served is another write.
         SalesDetail undo = serving(u"L1"_s, 1);
         undo.crossoutNum = 1;
-        QVERIFY(rig.await(rig.engine->resumeCrossoutItems({undo}, 1)));
+        QVERIFY(kdstest::awaitTask(rig.engine->resumeCrossoutItems({undo}, 1)));
     }
 
     // The same ids and the same quantities given to other lines make another write (the guard compares
@@ -307,15 +306,15 @@ private Q_SLOTS:
         slow.delayMs = 1000;
         rig.cashier.setReply(u"UPDATECROSSITEM"_s, slow);
         OneShot<std::optional<KdsWsMessage>> first =
-            shotOf(rig.engine->crossoutItem(true, {.items = {serving(u"L1"_s, 1)}}));
+            kdstest::shot(rig.engine->crossoutItem(true, {.items = {serving(u"L1"_s, 1)}}));
         QVERIFY(QTest::qWaitFor([&] { return rig.cashier.requests(u"UPDATECROSSITEM"_s).size() == 1; }, 3000));
         const auto logs = LogCapture::attach();
         QVERIFY(!serve(rig, {serving(u"L2"_s, 1)}));
-        QVERIFY(!rig.await(rig.engine->resumeCrossoutItems({serving(u"L3"_s, 1)}, 1)));
+        QVERIFY(!kdstest::awaitTask(rig.engine->resumeCrossoutItems({serving(u"L3"_s, 1)}, 1)));
         QCOMPARE(logs->starting(u"[KDS] 划菜请求已丢弃：已有写请求在途"_s).size(), 1);
         QCOMPARE(logs->starting(u"[KDS] 回退请求已丢弃：已有写请求在途"_s).size(), 1);
         // Returns and table clearing do not take part in the guard.
-        QVERIFY(rig.await(rig.engine->cancelTable(u"O1"_s)).success);
+        QVERIFY(kdstest::awaitTask(rig.engine->cancelTable(u"O1"_s)).success);
         rig.runFor(1000);
         QVERIFY(QTest::qWaitFor([&] { return first.isCompleted(); }, 3000));
         QVERIFY(!rig.engine->writeInFlight());
@@ -331,7 +330,7 @@ private Q_SLOTS:
         rig.cashier.setReply(u"UPDATECROSSITEM"_s, FakeReply::refuse(u"已出品"_s));
         rig.cashier.setReply(u"LOADDATA"_s, FakeReply::refuse(u"忙"_s));
         OneShot<std::optional<KdsWsMessage>> write =
-            shotOf(rig.engine->crossoutItem(true, {.items = {serving(u"L1"_s, 1)}}));
+            kdstest::shot(rig.engine->crossoutItem(true, {.items = {serving(u"L1"_s, 1)}}));
         QVERIFY(QTest::qWaitFor([&] { return rig.cashier.requests(u"LOADDATA"_s).size() == 1; }, 3000));
         QVERIFY(rig.s().searchText.isEmpty());
         QVERIFY(rig.engine->writeInFlight());
@@ -370,12 +369,14 @@ private Q_SLOTS:
         line.crossoutNum = 1;
         if (optProcess == 2)
             line.productionNum = 2;
-        const std::optional<KdsWsMessage> reply = rig.await(rig.engine->resumeCrossoutItems({line}, optProcess));
+        const std::optional<KdsWsMessage> reply =
+            kdstest::awaitTask(rig.engine->resumeCrossoutItems({line}, optProcess));
         QVERIFY(reply && reply->success);
         const FakeFrame frame = *rig.cashier.lastRequest(u"RESUMECROSSITEM"_s);
         QCOMPARE(frame.content, (Json{{"salesDetail", Json::array({line.toMap()})}, {"optProcess", optProcess}}));
         rig.settle();
-        const QList<ItemTraceLog> rows = rig.await(rig.database->searchItemTraces(u"L1"_s, std::nullopt, {}, {}));
+        const QList<ItemTraceLog> rows =
+            kdstest::awaitTask(rig.database->searchItemTraces(u"L1"_s, std::nullopt, {}, {}));
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows[0].eventType, u"resume"_s);
         QCOMPARE(rows[0].stage, stage);
@@ -384,10 +385,10 @@ private Q_SLOTS:
     void makingBackToTheQueue_quantity()
     {
         EngineRig &rig = *m_rig;
-        QVERIFY(rig.await(rig.engine->resumeMakeToStand(making(u"L1"_s, 3), 5)));
+        QVERIFY(kdstest::awaitTask(rig.engine->resumeMakeToStand(making(u"L1"_s, 3), 5)));
         QCOMPARE(rig.cashier.lastRequest()->content["salesDetail"][0]["currCrossoutNum"], Json(0.0));
         rig.clock.advance(1000);
-        QVERIFY(rig.await(rig.engine->resumeMakeToStand(making(u"L1"_s, 3), 2)));
+        QVERIFY(kdstest::awaitTask(rig.engine->resumeMakeToStand(making(u"L1"_s, 3), 2)));
         QCOMPARE(rig.cashier.lastRequest()->content["salesDetail"][0]["currCrossoutNum"], Json(2.0));
         QCOMPARE(rig.cashier.lastRequest()->content["optProcess"], Json(2));
     }
@@ -430,7 +431,8 @@ private Q_SLOTS:
         QCOMPARE(rig.printing.failures().size(), 4);
 
         rig.settle();
-        const QList<ItemTraceLog> rows = rig.await(rig.database->searchItemTraces(u"A"_s, std::nullopt, {}, {}));
+        const QList<ItemTraceLog> rows =
+            kdstest::awaitTask(rig.database->searchItemTraces(u"A"_s, std::nullopt, {}, {}));
         QStringList events;
         for (const ItemTraceLog &r : rows)
             events.append(r.eventType + u'/' + r.result.value_or(QString()) + u'/' + r.printerName.value_or(QString()));
@@ -476,7 +478,7 @@ private Q_SLOTS:
         QVERIFY(serve(rig, {serving(u"F1"_s, 1, -1), serving(u"F2"_s, 2, -2)}));
         rig.settle();
         auto rowsOf = [&rig](const QString &id) {
-            return rig.await(rig.database->searchItemTraces(id, std::nullopt, {}, {}));
+            return kdstest::awaitTask(rig.database->searchItemTraces(id, std::nullopt, {}, {}));
         };
         const ItemTraceLog made = rowsOf(u"M"_s).first();
         QCOMPARE(made.eventType, u"make"_s);
@@ -498,7 +500,7 @@ private Q_SLOTS:
         EngineRig rig(3, true);
         QVERIFY(rig.connectLink());
         rig.state.updateStaff(Staff{u"E1"_s, u"1001"_s, u"张师傅"_s});
-        const KdsWsMessage reply = rig.await(rig.engine->retreatFood(dish(u"L1"_s), u"客人退菜"_s, 1.5));
+        const KdsWsMessage reply = kdstest::awaitTask(rig.engine->retreatFood(dish(u"L1"_s), u"客人退菜"_s, 1.5));
         QVERIFY(reply.success);
         const FakeFrame frame = *rig.cashier.lastRequest(u"RETURNDETAIL"_s);
         QCOMPARE(frame.content["salesId"], Json("O1"));
@@ -507,7 +509,8 @@ private Q_SLOTS:
         QCOMPARE(frame.content["returnQty"], Json(1.5));
         QCOMPARE(frame.content["retreatReason"], Json("客人退菜"));
         rig.settle();
-        const ItemTraceLog row = rig.await(rig.database->searchItemTraces(u"L1"_s, std::nullopt, {}, {})).first();
+        const ItemTraceLog row =
+            kdstest::awaitTask(rig.database->searchItemTraces(u"L1"_s, std::nullopt, {}, {})).first();
         QCOMPARE(row.eventType, u"retreat"_s);
         QCOMPARE(row.qty, 1.5);
         QVERIFY(!row.stage);
@@ -518,7 +521,7 @@ private Q_SLOTS:
         EngineRig rig;
         QVERIFY(rig.connectLink());
         const auto logs = LogCapture::attach();
-        const KdsWsMessage reply = rig.await(rig.engine->retreatFood(dish(u"L1"_s), u"其他"_s, 1));
+        const KdsWsMessage reply = kdstest::awaitTask(rig.engine->retreatFood(dish(u"L1"_s), u"其他"_s, 1));
         QVERIFY(!reply.success);
         QCOMPARE(reply.bizType, u"RETURNDETAIL"_s);
         QCOMPARE(reply.msg, u"员工信息未加载，无法退菜"_s);
@@ -536,7 +539,7 @@ private Q_SLOTS:
         SalesDetail servedOut = dish(u"S"_s, u"O1"_s, 2);
         servedOut.crossoutNum = 2;
         servedOut.itemName.reset();
-        const RetreatBatchResult r = rig.await(rig.engine->retreatFoodBatch(
+        const RetreatBatchResult r = kdstest::awaitTask(rig.engine->retreatFoodBatch(
             {dish(u"L1"_s, u"O1"_s, 2), servedOut, dish(u"L2"_s, u"O1"_s, 1), dish(u"L3"_s, u"O1"_s, 1)}, u"下错单"_s));
         QCOMPARE(rig.cashier.requests(u"RETURNDETAIL"_s).size(), 3);
         QCOMPARE(rig.cashier.requests(u"RETURNDETAIL"_s)[0].content["returnQty"], Json(2.0));
@@ -578,18 +581,18 @@ private Q_SLOTS:
         CallInfo call;
         call.queueNo = u"A12"_s;
         rig.state.updateCallInfo(call);
-        QVERIFY(rig.await(rig.engine->cancelTable(u"O1"_s)).success);
+        QVERIFY(kdstest::awaitTask(rig.engine->cancelTable(u"O1"_s)).success);
         QCOMPARE(rig.cashier.lastRequest()->content, (Json{{"salesId", "O1"}}));
         QVERIFY(!rig.s().callInfo);
 
         SalesDetail line = dish(u"L1"_s);
         line.serialNum = u"A"_s;
         line.mealNo = u"12"_s;
-        QVERIFY(rig.await(rig.engine->completePickup(line)).success);
+        QVERIFY(kdstest::awaitTask(rig.engine->completePickup(line)).success);
         QCOMPARE(rig.cashier.lastRequest()->content,
                  (Json{{"salesDetail", Json::array()}, {"optStatus", 3}, {"callInfo", {{"callNo", "A-12"}}}}));
         line.serialNum.reset();
-        rig.await(rig.engine->completePickup(line));
+        kdstest::awaitTask(rig.engine->completePickup(line));
         QCOMPARE(rig.cashier.lastRequest()->content["callInfo"]["callNo"], Json("12"));
     }
 

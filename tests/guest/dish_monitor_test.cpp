@@ -180,7 +180,7 @@ private Q_SLOTS:
             c.sysModelKey = u"KSM"_s;
         });
         QVERIFY(rig.engine.connectLink());
-        QVERIFY(rig.engine.await(rig.engine.engine->loadSalesData()));
+        QVERIFY(kdstest::awaitTask(rig.engine.engine->loadSalesData()));
         rig.open();
         rig.monitor->start();
         const QList<KsmMonitorRow> first = rig.monitor->rows();

@@ -1,3 +1,4 @@
+#include "await.h"
 #include "engine/config/kds_config_notifier.h"
 #include "log_capture.h"
 #include "manual_clock.h"
@@ -69,10 +70,9 @@ class KdsConfigNotifierTest : public QObject
     std::shared_ptr<kdstest::LogCapture> logs;
     std::optional<QSizeF> screen = fullHd;
 
-    std::unique_ptr<KdsConfigNotifier> makeHolder(KdsConfigNotifier::DisplayScopeLoad load = {})
+    std::unique_ptr<KdsConfigNotifier> makeHolder()
     {
         KdsConfigNotifier::Hooks hooks;
-        hooks.displayScopeLoad = std::move(load);
         hooks.screenSize = [this] { return screen; };
         return std::make_unique<KdsConfigNotifier>(*prefs, *protection, *clock, *device, hooks);
     }
@@ -221,7 +221,7 @@ private Q_SLOTS:
         c.metricSampler.enabled = true;
         c.metricSampler.peakIntervalMin = 3;
         c.metricSampler.peakPeriods = {PeakTimeRange{u"11:00"_s, u"13:00"_s}, PeakTimeRange{u"17:00"_s, u"20:30"_s}};
-        QVERIFY(QCoro::waitFor(holder->updateConfig(c)).ok());
+        QVERIFY(kdstest::awaitTask(holder->updateConfig(c)).ok());
         holder.reset();
 
         auto again = makeHolder();
@@ -231,7 +231,7 @@ private Q_SLOTS:
     void updatePartial_readsLenientGridAndRefusesWrongTypes()
     {
         auto holder = makeHolder();
-        QVERIFY(QCoro::waitFor(holder->updatePartial(Json{{"ROW_NUM", "8"}})).ok());
+        QVERIFY(kdstest::awaitTask(holder->updatePartial(Json{{"ROW_NUM", "8"}})).ok());
         QCOMPARE(holder->state().rowNum, 8);
         QCOMPARE(storedMap()["ROW_NUM"], Json(8));
 
@@ -239,7 +239,7 @@ private Q_SLOTS:
         const QString textBefore = storedText();
         const int writesBefore = prefs->writeCount();
         QSignalSpy changed(holder.get(), &KdsConfigNotifier::changed);
-        const KdsConfigResult r = QCoro::waitFor(holder->updatePartial(Json{{"ROW_NUM", 2}, {"IS_STAND", "Y"}}));
+        const KdsConfigResult r = kdstest::awaitTask(holder->updatePartial(Json{{"ROW_NUM", 2}, {"IS_STAND", "Y"}}));
         QCOMPARE(r.failure, KdsConfigResult::Failure::invalidValue);
         QVERIFY(r.error.contains(u"IS_STAND"_s));
         QVERIFY(holder->state() == before);
@@ -254,10 +254,10 @@ private Q_SLOTS:
         prefs->setFailWrites(true);
         KdsConfig c = holder->state();
         c.isStand = false;
-        const KdsConfigResult r = QCoro::waitFor(holder->updateConfig(c));
+        const KdsConfigResult r = kdstest::awaitTask(holder->updateConfig(c));
         QCOMPARE(r.failure, KdsConfigResult::Failure::storage);
         QCOMPARE(holder->state().isStand, false);
-        QCOMPARE(QCoro::waitFor(holder->resetConfig()).failure, KdsConfigResult::Failure::storage);
+        QCOMPARE(kdstest::awaitTask(holder->resetConfig()).failure, KdsConfigResult::Failure::storage);
     }
 
     void resetConfig_returnsToDefaultsWithScreenGridAndSettlesTheIdAgain()
@@ -271,7 +271,7 @@ private Q_SLOTS:
         auto holder = makeHolder();
         QCOMPARE(holder->state().kdsNewOrderTemplate, u"自定义模板"_s);
 
-        QVERIFY(QCoro::waitFor(holder->resetConfig()).ok());
+        QVERIFY(kdstest::awaitTask(holder->resetConfig()).ok());
         const KdsGridLayout layout = KdsGridAdaptive::forSize(fullHd);
         const KdsConfig &s = holder->state();
         QCOMPARE(s.kdsNewOrderTemplate, KdsConfig::initial().kdsNewOrderTemplate);
@@ -315,7 +315,7 @@ private Q_SLOTS:
         QVERIFY(logs->contains(u"kds_config 无法读取"_s));
 
         // The next save replaces the file, but the unreadable text stays kept.
-        QVERIFY(QCoro::waitFor(holder->updatePartial(Json{{"ROW_NUM", 6}})).ok());
+        QVERIFY(kdstest::awaitTask(holder->updatePartial(Json{{"ROW_NUM", 6}})).ok());
         QCOMPARE(prefs->getString(u"kds_config_unreadable"_s), std::optional<QString>(text));
         QCOMPARE(storedMap()["ROW_NUM"], Json(6));
     }
@@ -381,7 +381,7 @@ private Q_SLOTS:
         auto holder = makeHolder();
         KdsConfig c = holder->state();
         c.savedPassword = secret;
-        QVERIFY(QCoro::waitFor(holder->updateConfig(c)).ok());
+        QVERIFY(kdstest::awaitTask(holder->updateConfig(c)).ok());
         const QString text = storedText();
         QVERIFY(!text.contains(u"p@ss"_s));
         const QString stored = storedMap()["SAVED_PASSWORD"].get<QString>();
@@ -402,7 +402,7 @@ private Q_SLOTS:
         auto holder = makeHolder();
         QCOMPARE(holder->state().savedPassword, u"plain-old"_s);
         // Saved again, it is protected from now on.
-        QVERIFY(QCoro::waitFor(holder->updatePartial(Json{{"ROW_NUM", 4}})).ok());
+        QVERIFY(kdstest::awaitTask(holder->updatePartial(Json{{"ROW_NUM", 4}})).ok());
         QVERIFY(!storedText().contains(u"plain-old"_s));
     }
 
@@ -410,7 +410,7 @@ private Q_SLOTS:
     {
         protection->failProtect = true;
         auto holder = makeHolder();
-        QVERIFY(QCoro::waitFor(holder->updatePartial(Json{{"SAVED_PASSWORD", "hunter2"}})).ok());
+        QVERIFY(kdstest::awaitTask(holder->updatePartial(Json{{"SAVED_PASSWORD", "hunter2"}})).ok());
         QCOMPARE(holder->state().savedPassword, u"hunter2"_s);
         QCOMPARE(storedMap()["SAVED_PASSWORD"], Json(""));
         QVERIFY(!logs->anywhere(u"hunter2"_s));
@@ -419,33 +419,12 @@ private Q_SLOTS:
     void protectedPasswordThatNoLongerOpens_readsAsEmpty()
     {
         auto holder = makeHolder();
-        QVERIFY(QCoro::waitFor(holder->updatePartial(Json{{"SAVED_PASSWORD", "hunter2"}})).ok());
+        QVERIFY(kdstest::awaitTask(holder->updatePartial(Json{{"SAVED_PASSWORD", "hunter2"}})).ok());
         holder.reset();
         protection->failUnprotect = true;
         auto again = makeHolder();
         QCOMPARE(again->state().savedPassword, QString());
         QVERIFY(!logs->anywhere(u"hunter2"_s));
-    }
-
-    void displayScopeLoad_startsAtConstructionAndItsFailureIsSwallowed()
-    {
-        KdsConfigNotifier *seen = nullptr;
-        auto holder = makeHolder([&seen](KdsConfigNotifier &h) -> QCoro::Task<void> {
-            seen = &h;
-            Json mirror = Json::object();
-            mirror["DW_CATEGORY_ISSHOW_MAP"] = "{\"12\":1}";
-            co_await h.updatePartial(std::move(mirror));
-        });
-        QCOMPARE(seen, holder.get());
-        QCOMPARE(holder->state().dwCategoryIsshowMap, std::optional<QString>(u"{\"12\":1}"_s));
-        QCOMPARE(storedMap()["DW_CATEGORY_ISSHOW_MAP"], Json("{\"12\":1}"));
-
-        auto failing = makeHolder([clock = clock.get()](KdsConfigNotifier &) -> QCoro::Task<void> {
-            co_await clock->sleep(10);
-            throw std::runtime_error("database not open");
-        });
-        clock->advance(10);
-        QVERIFY(failing->state().dwCategoryIsshowMap.has_value());
     }
 
     void setState_emitsOnlyForARealChange()

@@ -61,6 +61,63 @@ CashierPush pushOf(const QString &bizType, const Json &data)
         KdsWsMessage::fromJson(Json{{"bizType", bizType}, {"swapType", 2}, {"msgType", "MobileKds"}, {"data", data}}));
 }
 
+// One part of a login reply: its error, or the value as show writes it.
+// (Each show returns a QString: a string builder would outlive its parts.)
+template <typename T, typename Show> QString loginPartText(const Decoded<T> &part, Show show)
+{
+    if (!part.ok())
+        return u"error "_s + QString::fromStdString(*part.error());
+    return show(part.get());
+}
+
+QString loginStaffText(const Staff &s)
+{
+    return s.id.value_or(u"-"_s) + u'/' + s.staffCode.value_or(u"-"_s) + u'/' + s.staffName.value_or(u"-"_s);
+}
+
+// A login reply in one line: every part, "-" for what was not sent, a failed part's text.
+QString loginText(const LoginReply &r)
+{
+    QStringList parts{u"version "_s + r.version.value_or(u"-"_s)};
+    parts.append(u"diff "_s + loginPartText(r.differenceTime, [](const std::optional<qint64> &d) -> QString {
+                     return d ? QString::number(*d) : u"-"_s;
+                 }));
+    parts.append(u"staff "_s + loginStaffText(r.staff));
+    if (r.cashier)
+        parts.append(u"cashier "_s + loginStaffText(*r.cashier));
+    if (r.store)
+        parts.append(u"store "_s + merrow::jsonDump(*r.store));
+    if (r.printers)
+        parts.append(u"printers "_s + loginPartText(*r.printers, [](const QList<StorePrinter> &list) -> QString {
+                         QStringList ids;
+                         for (const StorePrinter &p : list)
+                             ids.append(p.id.value_or(u"-"_s));
+                         return u'[' + ids.join(u',') + u']';
+                     }));
+    if (r.storeParams)
+        parts.append(u"params "_s + loginPartText(*r.storeParams, [](const LoginStoreParams &p) -> QString {
+                         return u"captions "_s + loginPartText(p.captions, [](const PickupCaptions &c) -> QString {
+                                    return QStringList{c.queuing.value_or(u"-"_s), c.making.value_or(u"-"_s),
+                                                       c.calling.value_or(u"-"_s), c.notice.value_or(u"-"_s)}
+                                        .join(u'/');
+                                });
+                     }));
+    return parts.join(u" | "_s);
+}
+
+// A part that did not read throws its own text where it is used.
+template <typename T> void verifyThrowsItsText(const Decoded<T> &part)
+{
+    if (part.ok())
+        return;
+    try {
+        (void)part.get();
+        QFAIL("no error");
+    } catch (const CashierDecodeError &e) {
+        QCOMPARE(QString::fromUtf8(e.what()), QString::fromStdString(*part.error()));
+    }
+}
+
 } // namespace
 
 class CashierMessagesTest : public QObject
@@ -311,6 +368,86 @@ private Q_SLOTS:
             QCOMPARE(got.join(u','), ids);
         } catch (const CashierDecodeError &e) {
             QCOMPARE(u'!' + QString::fromUtf8(e.what()), ids);
+        }
+    }
+
+    // The login reply, read from data's "content": a part of the wrong form fails alone, with the text the
+    // login logs, and the parts beside it still read.
+    void loginReply_data()
+    {
+        QTest::addColumn<Json>("data");
+        QTest::addColumn<QString>("read");
+        QTest::newRow("well formed") << R"({"content": {
+                "version": "V0.01.100", "differenceTime": 1500.7,
+                "staff": {"id": 7, "staffCode": "1001", "staffName": "王厨"},
+                "cashier": {"id": "c1", "staffCode": "9001", "staffName": "收银一"},
+                "store": {"storeName": "一号店"},
+                "pos_printer": [{"id": "p1", "printerName": "后厨"}, {"id": "p2"}],
+                "storeParam": {"adsSetting": [
+                    {"paramKey": "kdsQueueQueuing", "paramValue": "排队中"},
+                    {"paramKey": "kdsQueueQueuing", "paramValue": "排队中2"},
+                    {"paramKey": "kdsQueueMaking"}, {"paramValue": "孤值"}, "not a map",
+                    {"paramKey": "other", "paramValue": "x"},
+                    {"paramKey": "kdsQueueCalling", "paramValue": "取"},
+                    {"paramKey": "kdsQueueNotityContent", "paramValue": "请留意"}]}}})"_json_o
+                                     << "version V0.01.100 | diff 1500 | staff 7/1001/王厨 | cashier c1/9001/收银一 | "
+                                        "store {\"storeName\":\"一号店\"} | printers [p1,p2] | "
+                                        "params captions 排队中2/-/取/请留意";
+        QTest::newRow("parts outside content are not read")
+            << R"({"version": "V1", "differenceTime": "abc", "content": 3})"_json_o
+            << "version - | diff - | staff -/-/-";
+        QTest::newRow("data not a map") << Json("x") << "version - | diff - | staff -/-/-";
+        QTest::newRow("nulls are absent")
+            << R"({"content": {"version": null, "differenceTime": null, "cashier": null, "store": null,
+                   "pos_printer": null, "storeParam": null}})"_json_o
+            << "version - | diff - | staff -/-/-";
+        QTest::newRow("parts of another kind")
+            << R"({"content": {"version": 12, "staff": "x", "cashier": [1], "store": [1], "storeParam": {}}})"_json_o
+            << "version 12 | diff - | staff -/-/- | store {} | params captions -/-/-/-";
+        QTest::newRow("a negative real difference truncates toward zero")
+            << R"({"content": {"differenceTime": -210000.9}})"_json_o
+            << "version - | diff -210000 | staff -/-/-";
+        QTest::newRow("differenceTime a text")
+            << R"({"content": {"version": "V1", "differenceTime": "abc", "pos_printer": []}})"_json_o
+            << "version V1 | diff error FormatException: differenceTime is not a number | staff -/-/- | printers []";
+        QTest::newRow("differenceTime a flag") << R"({"content": {"differenceTime": true}})"_json_o
+                                               << "version - | diff error FormatException: differenceTime is not a "
+                                                  "number | staff -/-/-";
+        QTest::newRow("pos_printer not a list")
+            << R"({"content": {"differenceTime": 5, "pos_printer": {"id": 1}}})"_json_o
+            << "version - | diff 5 | staff -/-/- | printers error FormatException: pos_printer is not a list";
+        QTest::newRow("pos_printer of texts")
+            << R"({"content": {"pos_printer": [{"id": "p1"}, "a"]}})"_json_o
+            << "version - | diff - | staff -/-/- | printers error FormatException: pos_printer holds a value that is "
+               "not a map";
+        QTest::newRow("storeParam a list")
+            << R"({"content": {"pos_printer": [{"id": "p1"}], "storeParam": []}})"_json_o
+            << "version - | diff - | staff -/-/- | printers [p1] | params error FormatException: storeParam is not a "
+               "map";
+        QTest::newRow("adsSetting a map") << R"({"content": {"storeParam": {"adsSetting": {}}}})"_json_o
+                                          << "version - | diff - | staff -/-/- | params captions error "
+                                             "FormatException: adsSetting is not a list";
+        QTest::newRow("paramValue a number")
+            << R"({"content": {"storeParam": {"adsSetting": [{"paramKey": "k", "paramValue": 3}]}}})"_json_o
+            << "version - | diff - | staff -/-/- | params captions error FormatException: paramValue is not a text";
+        QTest::newRow("paramKey a number after a good entry")
+            << R"({"content": {"storeParam": {"adsSetting": [{"paramKey": "kdsQueueMaking", "paramValue": "m"},
+                   {"paramKey": 1, "paramValue": "x"}]}}})"_json_o
+            << "version - | diff - | staff -/-/- | params captions error FormatException: paramKey is not a text";
+    }
+    void loginReply()
+    {
+        QFETCH(Json, data);
+        QFETCH(QString, read);
+        const LoginReply reply = decodeLoginReply(data);
+        QCOMPARE(loginText(reply), read);
+        verifyThrowsItsText(reply.differenceTime);
+        if (reply.printers)
+            verifyThrowsItsText(*reply.printers);
+        if (reply.storeParams) {
+            verifyThrowsItsText(*reply.storeParams);
+            if (reply.storeParams->ok())
+                verifyThrowsItsText(reply.storeParams->get().captions);
         }
     }
 

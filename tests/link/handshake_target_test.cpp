@@ -29,7 +29,7 @@ private Q_SLOTS:
         const WsQuery query{{u"sysModel"_s, u"KDS"_s}, {u"sysModelKey"_s, u"KDS"_s}};
         const QString url = WsApiService::buildUrl(u"127.0.0.1"_s, server.serverPort(), query);
         QCOMPARE(url, u"ws://127.0.0.1:%1?sysModel=KDS&sysModelKey=KDS"_s.arg(server.serverPort()));
-        kdstest::start(transport.connect(url));
+        kdstest::shot(transport.connect(url));
         QTRY_VERIFY(received.contains("\r\n\r\n"));
         const QByteArray requestLine = received.left(received.indexOf("\r\n"));
         QCOMPARE(requestLine, QByteArray("GET /?sysModel=KDS&sysModelKey=KDS HTTP/1.1"));

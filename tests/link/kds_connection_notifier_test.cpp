@@ -33,7 +33,7 @@ struct NotifierRig : LinkRig
 
     bool connectNotifier()
     {
-        auto r = start(notifier.connect(ip()));
+        auto r = shot(notifier.connect(ip()));
         return finished(r) && r.value();
     }
     // Takes the link down with the cashier refusing every further handshake.
@@ -105,7 +105,7 @@ private Q_SLOTS:
     {
         NotifierRig rig;
         rig.cashier.setStalled(true);
-        auto result = start(rig.notifier.connect(rig.ip()));
+        auto result = shot(rig.notifier.connect(rig.ip()));
         QTRY_COMPARE(rig.cashier.tcpConnectionCount(), 1);
         rig.clock.advance(8'000); // the handshake's own limit: error, then the transport's retry
         QVERIFY(rig.cashier.sync());
@@ -131,7 +131,7 @@ private Q_SLOTS:
     {
         NotifierRig rig;
         rig.cashier.refuseHandshakes(-1);
-        auto result = start(rig.notifier.connect(rig.ip()));
+        auto result = shot(rig.notifier.connect(rig.ip()));
         QTRY_COMPARE(rig.transport.state(), WsConnectionState::reconnecting);
         rig.runFor(4'000);
         QVERIFY(!result.isCompleted());
@@ -173,7 +173,7 @@ private Q_SLOTS:
         QCOMPARE(rig.state().connectionState, WsConnectionState::disconnected);
         QVERIFY(rig.state().intentionalDisconnect);
         const KdsConnectionState before = rig.state();
-        auto again = start(rig.notifier.startAutoReconnect(rig.ip(), rig.port()));
+        auto again = shot(rig.notifier.startAutoReconnect(rig.ip(), rig.port()));
         QVERIFY(again.isCompleted());
         QVERIFY(!again.value());
         QCOMPARE(rig.state(), before);
@@ -200,6 +200,38 @@ private Q_SLOTS:
         QCOMPARE(logs->starting(u"[WS] markConnected"_s).size(), 1);
     }
 
+    // After a login the link is kept up, also over a socket the notifier did not open (the saved login's at
+    // start): a drop shows in the state and the log at once, and the notifier reconnects by itself, on past
+    // the loop's ten attempts at the longest delay, until the cashier is back.
+    void keptUpLink_dropShowsAtOnce_andReconnectsPastTenAttempts()
+    {
+        auto logs = LogCapture::attach();
+        NotifierRig rig;
+        QVERIFY(rig.connectService());
+        rig.notifier.markConnected(rig.ip());
+        QVERIFY(rig.notifier.keepsLinkUp());
+        const int nonce = rig.state().reconnectNonce;
+        QVERIFY(rig.dropAndRefuse());
+        QVERIFY(rig.state().connectionState != WsConnectionState::connected);
+        QVERIFY(!logs->starting(u"[WS] 连接状态变化"_s).isEmpty());
+        QCOMPARE(logs->starting(u"[WS] 连接断开，自动重连"_s).size(), 1);
+        rig.runFor(600'000);
+        QVERIFY(rig.state().connectionState != WsConnectionState::connected);
+        QVERIFY(!logs->starting(u"[WS] 自动重连 第12次"_s).isEmpty());
+        QCOMPARE((*logs->starting(u"[WS] 自动重连 第12次"_s).first().data)["delayMs"].get<int>(), 16000);
+        QVERIFY(!rig.state().circuitOpen);
+        rig.cashier.refuseHandshakes(0);
+        rig.runFor(30'000);
+        QCOMPARE(rig.state().connectionState, WsConnectionState::connected);
+        QVERIFY(rig.state().reconnectNonce > nonce);
+        // A requested disconnect ends keeping it up: nothing reconnects.
+        rig.notifier.disconnect();
+        QVERIFY(!rig.notifier.keepsLinkUp());
+        const auto attempts = logs->starting(u"[WS] 自动重连 第"_s).size();
+        rig.runFor(60'000);
+        QCOMPARE(logs->starting(u"[WS] 自动重连 第"_s).size(), attempts);
+    }
+
     void autoReconnect_comesBackOnTheFirstAttempt()
     {
         NotifierRig rig;
@@ -207,7 +239,7 @@ private Q_SLOTS:
         rig.cashier.closeConnections();
         QTRY_COMPARE(rig.state().connectionState, WsConnectionState::reconnecting);
         const int unsyncedAfterDrop = rig.unsynced;
-        auto result = start(rig.notifier.startAutoReconnect(rig.ip(), rig.port()));
+        auto result = shot(rig.notifier.startAutoReconnect(rig.ip(), rig.port()));
         rig.clock.advance(999);
         QVERIFY(rig.cashier.sync());
         QVERIFY(!result.isCompleted());
@@ -232,7 +264,7 @@ private Q_SLOTS:
         QVERIFY(rig.connectNotifier());
         QVERIFY(rig.dropAndRefuse());
         const qint64 t0 = rig.clock.nowMs();
-        auto result = start(rig.notifier.startAutoReconnect(rig.ip(), rig.port()));
+        auto result = shot(rig.notifier.startAutoReconnect(rig.ip(), rig.port()));
         QCOMPARE(rig.state().connectionState, WsConnectionState::reconnecting);
         rig.runFor(300'000);
         QVERIFY(result.isCompleted());
@@ -277,13 +309,13 @@ private Q_SLOTS:
         NotifierRig rig;
         QVERIFY(rig.connectNotifier());
         QVERIFY(rig.dropAndRefuse());
-        auto loop = start(rig.notifier.startAutoReconnect(rig.ip(), rig.port()));
+        auto loop = shot(rig.notifier.startAutoReconnect(rig.ip(), rig.port()));
         rig.runFor(2'000); // the first attempt is waiting for the link
         QCOMPARE(logs->starting(u"[WS] 自动重连 第"_s).size(), 1);
         if (action == u"connect"_s)
-            start(rig.notifier.connect(rig.ip()));
+            shot(rig.notifier.connect(rig.ip()));
         else if (action == u"loop"_s)
-            start(rig.notifier.startAutoReconnect(rig.ip(), rig.port()));
+            shot(rig.notifier.startAutoReconnect(rig.ip(), rig.port()));
         else
             rig.notifier.disconnect();
         rig.settle();
@@ -315,7 +347,7 @@ private Q_SLOTS:
         QVERIFY(rig.connectNotifier());
         QVERIFY(rig.dropAndRefuse());
         const qint64 t0 = rig.clock.nowMs();
-        auto loop = start(rig.notifier.startAutoReconnect(rig.ip(), rig.port()));
+        auto loop = shot(rig.notifier.startAutoReconnect(rig.ip(), rig.port()));
         // Attempts are scheduled at 0, 1.1, 3.2 and 7.3 s; the fifth, at 15.4 s, trips the breaker.
         rig.runFor(15'399);
         QVERIFY(!rig.state().circuitOpen);
@@ -371,16 +403,16 @@ private Q_SLOTS:
         rig.notifier.setAttemptWaitMs(100);
         QVERIFY(rig.connectNotifier());
         QVERIFY(rig.dropAndRefuse());
-        start(rig.notifier.startAutoReconnect(rig.ip(), rig.port()));
+        shot(rig.notifier.startAutoReconnect(rig.ip(), rig.port()));
         rig.runFor(15'400);
         QVERIFY(rig.state().circuitOpen);
         rig.runFor(5'000);
         QCOMPARE(rig.state().circuitCooldownRemaining, 55);
         rig.history.clear();
         if (action == u"loop"_s)
-            start(rig.notifier.startAutoReconnect(rig.ip(), rig.port()));
+            shot(rig.notifier.startAutoReconnect(rig.ip(), rig.port()));
         else if (action == u"connect"_s)
-            start(rig.notifier.connect(rig.ip()));
+            shot(rig.notifier.connect(rig.ip()));
         else
             rig.notifier.disconnect();
         QVERIFY(!rig.history.isEmpty());

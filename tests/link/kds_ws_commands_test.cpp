@@ -63,6 +63,15 @@ private Q_SLOTS:
              Json::array({"pos_queueOrder"})},
             {"loadKqdSalesData", [](KdsWsService &s) { return envelopeOf(s.loadKqdSalesData()); }, u"LOADDATA"_s,
              Json::array({"pos_salesh", "pos_storeparam"})},
+            {"login",
+             [](KdsWsService &s) {
+                 return envelopeOf(s.login(u"1001"_s, u"pw"_s, 1700000000123, SysModelType::ksm, u"1.0.3"_s));
+             },
+             u"LOGIN"_s,
+             Json{{"staffCode", "1001"},
+                  {"password", "pw"},
+                  {"loginNowTime", 1700000000123},
+                  {"platform", {{"deviceType", "KSM"}, {"version", "1.0.3"}}}}},
             {"crossoutItem plain",
              [&](KdsWsService &s) {
                  return s.crossoutItem(std::nullopt, {d1, d2}, u"出品单"_s);
@@ -130,7 +139,7 @@ private Q_SLOTS:
         };
         for (const Case &c : cases) {
             rig.cashier.clearRecords();
-            auto result = start(c.send(rig.service));
+            auto result = shot(c.send(rig.service));
             QVERIFY2(LinkRig::finished(result), c.name);
             QVERIFY2(result.value().success, c.name);
             const auto sent = rig.cashier.lastRequest();
@@ -141,9 +150,36 @@ private Q_SLOTS:
         }
         // The return quantity is a real even when whole.
         rig.cashier.clearRecords();
-        auto whole = start(rig.service.retreatFood(d1, u""_s, u"1001"_s, 1));
+        auto whole = shot(rig.service.retreatFood(d1, u""_s, u"1001"_s, 1));
         QVERIFY(LinkRig::finished(whole));
         QVERIFY(rig.cashier.lastRequest()->text.contains(u"\"returnQty\":1.0"_s));
+    }
+
+    // A login reply carries a body only when it succeeded with data that is not null.
+    void login_bodyOnlyForASuccessWithData_data()
+    {
+        QTest::addColumn<std::optional<Json>>("data"); // the reply's whole data; nothing for a refusal
+        QTest::addColumn<QString>("body"); // the version read, "none" for no body
+        QTest::newRow("content") << std::optional(Json{{"content", {{"version", "V1"}}}}) << "V1";
+        QTest::newRow("data not a map") << std::optional(Json("x")) << "-";
+        QTest::newRow("null data") << std::optional(Json(nullptr)) << "none";
+        QTest::newRow("refused") << std::optional<Json>() << "none";
+    }
+    void login_bodyOnlyForASuccessWithData()
+    {
+        QFETCH(std::optional<Json>, data);
+        QFETCH(QString, body);
+        LinkRig rig;
+        QVERIFY(rig.connectService());
+        FakeReply sent = data ? FakeReply::ok() : FakeReply::refuse(u"密码错误"_s);
+        sent.data = data;
+        rig.cashier.setReply(u"LOGIN"_s, sent);
+        auto reply = shot(rig.service.login(u"1001"_s, u"pw"_s, 0, SysModelType::kds, u"1.0.3"_s));
+        QVERIFY(LinkRig::finished(reply));
+        const CashierReply<LoginReply> &got = reply.value();
+        QCOMPARE(got.body ? got.body->version.value_or(u"-"_s) : u"none"_s, body);
+        QCOMPARE(got.envelope.data, std::nullopt);
+        QCOMPARE(got.envelope.success, data.has_value());
     }
 
     void retreatFood_logsTheRequest()
@@ -151,7 +187,7 @@ private Q_SLOTS:
         auto logs = kdstest::LogCapture::attach();
         LinkRig rig;
         QVERIFY(rig.connectService());
-        auto result = start(rig.service.retreatFood(line("D9"), u"下错单"_s, u"1001"_s, 2));
+        auto result = shot(rig.service.retreatFood(line("D9"), u"下错单"_s, u"1001"_s, 2));
         QVERIFY(LinkRig::finished(result));
         const auto lines = logs->starting(u"[KDS] 退菜请求 RETURNDETAIL"_s);
         QCOMPARE(lines.size(), 1);

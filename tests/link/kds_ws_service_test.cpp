@@ -16,7 +16,7 @@ class KdsWsServiceTest : public QObject
 
     static KdsWsMessage send(LinkRig &rig, const QString &bizType, const Json &content)
     {
-        auto result = start(rig.service.sendKdsMessage(bizType, content));
+        auto result = shot(rig.service.sendKdsMessage(bizType, content));
         if (!LinkRig::finished(result))
             return KdsWsMessage::failure(bizType, u"test: no result"_s);
         return result.value();
@@ -112,9 +112,9 @@ private Q_SLOTS:
         QVERIFY(rig.connectService());
         rig.cashier.setResponder(u"LOADDATA"_s, [](const FakeFrame &f) { return FakeReply::ok(f.content); });
         // Three commands in the same millisecond of the clock.
-        auto a = start(rig.service.sendKdsMessage(u"LOADDATA"_s, "a"));
-        auto b = start(rig.service.sendKdsMessage(u"LOADDATA"_s, "b"));
-        auto c = start(rig.service.sendKdsMessage(u"LOADDATA"_s, "c"));
+        auto a = shot(rig.service.sendKdsMessage(u"LOADDATA"_s, "a"));
+        auto b = shot(rig.service.sendKdsMessage(u"LOADDATA"_s, "b"));
+        auto c = shot(rig.service.sendKdsMessage(u"LOADDATA"_s, "c"));
         QVERIFY(LinkRig::finished(a) && LinkRig::finished(b) && LinkRig::finished(c));
         QCOMPARE(a.value().content(), Json("a"));
         QCOMPARE(b.value().content(), Json("b"));
@@ -318,11 +318,11 @@ private Q_SLOTS:
         rig.cashier.setDefaultReply(FakeReply::silent());
         merrow::OneShot<KdsWsMessage> result;
         if (bizType == u"PLAYCALLNO"_s)
-            result = start(rig.service.playCallNo(u"A12"_s));
+            result = shot(rig.service.playCallNo(u"A12"_s));
         else if (bizType == u"SCANBLUETOOTH"_s)
-            result = start(rig.service.scanBluetoothDevices());
+            result = shot(rig.service.scanBluetoothDevices());
         else
-            result = start(envelopeOf(rig.service.loadData()));
+            result = shot(envelopeOf(rig.service.loadData()));
         QTRY_COMPARE(rig.cashier.requests(bizType).size(), 1);
         rig.clock.advance(failsAfterMs - 1);
         QVERIFY(!result.isCompleted());
@@ -340,14 +340,14 @@ private Q_SLOTS:
     void notConnectedOrClosed_failAtOnce()
     {
         LinkRig rig;
-        auto early = start(envelopeOf(rig.service.loadData()));
+        auto early = shot(envelopeOf(rig.service.loadData()));
         QVERIFY(early.isCompleted());
         QVERIFY(!early.value().success);
         QVERIFY(early.value().msg->contains(u"Not connected to server"_s));
 
         QVERIFY(rig.connectService());
         rig.cashier.setDefaultReply(FakeReply::silent());
-        auto waiting = start(envelopeOf(rig.service.loadSalesData()));
+        auto waiting = shot(envelopeOf(rig.service.loadSalesData()));
         QTRY_COMPARE(rig.cashier.requests().size(), 1);
         rig.service.disconnect();
         QVERIFY(waiting.isCompleted());
@@ -362,9 +362,9 @@ private Q_SLOTS:
         QVERIFY(rig.connectService());
         rig.cashier.setDefaultReply(FakeReply::silent());
         auto *gone = new KdsWsService(rig.api, rig.clock, rig.context());
-        auto orphan = start(envelopeOf(gone->loadSalesData()));
+        auto orphan = shot(envelopeOf(gone->loadSalesData()));
         rig.clock.advance(1); // the two services' ids must differ
-        auto kept = start(envelopeOf(rig.service.loadData()));
+        auto kept = shot(envelopeOf(rig.service.loadData()));
         QTRY_COMPARE(rig.cashier.requests().size(), 2);
         delete gone;
         rig.clock.advance(8'000);
@@ -410,7 +410,7 @@ private Q_SLOTS:
         FakeReply reply = FakeReply::ok(Json("stray"));
         reply.correlation = FakeReply::Correlation(correlation);
         rig.cashier.setReply(u"LOADDATA"_s, reply);
-        auto result = start(envelopeOf(rig.service.loadData()));
+        auto result = shot(envelopeOf(rig.service.loadData()));
         QTRY_COMPARE(rig.cashier.requests().size(), 1);
         QVERIFY(rig.cashier.sync());
         QVERIFY(!result.isCompleted());
@@ -441,7 +441,7 @@ private Q_SLOTS:
         rig.cashier.setReply(u"LOGIN"_s, FakeReply::ok(Json{{"version", "V0.01.100"}}));
         QVERIFY(send(rig, u"LOGIN"_s, content).success);
         rig.cashier.setReply(u"LOGIN"_s, FakeReply::silent());
-        auto late = start(rig.service.sendKdsMessage(u"LOGIN"_s, content));
+        auto late = shot(rig.service.sendKdsMessage(u"LOGIN"_s, content));
         QTRY_COMPARE(rig.cashier.requests(u"LOGIN"_s).size(), 3);
         rig.clock.advance(8'000);
         QVERIFY(late.isCompleted());

@@ -1,4 +1,5 @@
 // Reading frames, picking message texts, payload compression, version order and the link address.
+#include "await.h"
 #include "link/kds_ws_message.h"
 #include "link/message_handlers.h"
 #include "link/ws_api_service.h"
@@ -12,13 +13,6 @@
 
 using namespace kds;
 using namespace Qt::StringLiterals;
-
-namespace {
-template <typename T> T runSync(QCoro::Task<T> task)
-{
-    return QCoro::waitFor(std::move(task));
-}
-} // namespace
 
 class LinkCodecTest : public QObject
 {
@@ -254,17 +248,17 @@ private Q_SLOTS:
         m.type = MessageType::order;
         m.event = u"getAll"_s;
         m.data = Json{{"x", 1}};
-        const std::optional<WsMessage> answered = runSync(order.handle(m));
+        const std::optional<WsMessage> answered = kdstest::awaitTask(order.handle(m));
         QVERIFY(answered);
         QCOMPARE(answered->data, m.data);
 
         m.event = u"delete"_s;
-        QVERIFY(!runSync(order.handle(m)));
+        QVERIFY(!kdstest::awaitTask(order.handle(m)));
         // A cashier push is of type system with its business type as event: no action runs.
         SystemHandler system;
         m.type = MessageType::system;
         m.event = u"PUSHSALESUPDATE"_s;
-        QVERIFY(!runSync(system.handle(m)));
+        QVERIFY(!kdstest::awaitTask(system.handle(m)));
 
         // A later registration under the same key replaces the earlier one.
         int calls = 0;
@@ -277,7 +271,7 @@ private Q_SLOTS:
             calls += 10;
             co_return std::nullopt;
         });
-        runSync((*bare.getHandler(u"order"_s, u"x"_s))(m));
+        kdstest::awaitTask((*bare.getHandler(u"order"_s, u"x"_s))(m));
         QCOMPARE(calls, 10);
     }
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "await.h"
 #include "fake_cashier/fake_cashier.h"
 #include "link/kds_ws_service.h"
 #include "link/web_socket_manager.h"
@@ -11,32 +12,11 @@
 
 namespace kdstest {
 
-// Starts a coroutine and hands its end to a OneShot that tests can poll; an error of it fails the test.
-inline void failOnError(std::exception_ptr error)
-{
-    QFAIL(qPrintable(merrow::exceptionText(error)));
-}
 // A load's envelope (its success, msg, ...), for tests of what every command does.
 template <typename T> QCoro::Task<kds::KdsWsMessage> envelopeOf(QCoro::Task<kds::CashierReply<T>> load)
 {
     kds::CashierReply<T> reply = co_await std::move(load);
     co_return reply.envelope;
-}
-
-template <typename T> merrow::OneShot<T> start(QCoro::Task<T> task)
-{
-    return merrow::shotOf(std::move(task), &failOnError);
-}
-inline merrow::OneShot<bool> start(QCoro::Task<void> task)
-{
-    merrow::OneShot<bool> done;
-    merrow::runDetached(
-        [](QCoro::Task<void> t, merrow::OneShot<bool> d) -> QCoro::Task<void> {
-            co_await std::move(t);
-            d.complete(true);
-        }(std::move(task), done),
-        &failOnError);
-    return done;
 }
 
 // The whole link on one manual clock against a fake cashier on loopback: real sockets, virtual timers.
@@ -77,7 +57,7 @@ struct LinkRig
     // Connects the service and waits (real time) until the first attempt has ended.
     bool connectService()
     {
-        auto done = start(service.connect(ip(), port()));
+        auto done = shot(service.connect(ip(), port()));
         return QTest::qWaitFor([&]() { return done.isCompleted(); }, 5000) && service.isConnected();
     }
 

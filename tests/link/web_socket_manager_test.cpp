@@ -56,7 +56,7 @@ class WebSocketManagerTest : public QObject
 
     static bool connectTransport(LinkRig &rig)
     {
-        auto done = start(rig.transport.connect(rig.url()));
+        auto done = shot(rig.transport.connect(rig.url()));
         return LinkRig::finished(done) && rig.transport.state() == WsConnectionState::connected;
     }
 
@@ -67,7 +67,7 @@ private Q_SLOTS:
         QVERIFY(rig.listening);
         Events events(rig.transport);
         QCOMPARE(rig.transport.state(), WsConnectionState::disconnected);
-        auto done = start(rig.transport.connect(rig.url() + u"?sysModel=KDS"_s));
+        auto done = shot(rig.transport.connect(rig.url() + u"?sysModel=KDS"_s));
         QCOMPARE(rig.transport.state(), WsConnectionState::connecting);
         QVERIFY(LinkRig::finished(done));
         QCOMPARE(rig.transport.state(), WsConnectionState::connected);
@@ -105,8 +105,8 @@ private Q_SLOTS:
         QVERIFY(connectTransport(rig));
         rig.cashier.setResponder(u"LOADDATA"_s, [](const FakeFrame &f) { return FakeReply::ok(f.content); });
         // Two requests at once: each gets the reply that carries its own id.
-        auto first = start(rig.transport.sendRequest(request(u"LOADDATA"_s, u"100"_s, "one"), 8000));
-        auto second = start(rig.transport.sendRequest(request(u"LOADDATA"_s, u"101"_s, "two"), 8000));
+        auto first = shot(rig.transport.sendRequest(request(u"LOADDATA"_s, u"100"_s, "one"), 8000));
+        auto second = shot(rig.transport.sendRequest(request(u"LOADDATA"_s, u"101"_s, "two"), 8000));
         QVERIFY(LinkRig::finished(first) && LinkRig::finished(second));
         QVERIFY(first.value().ok());
         QCOMPARE(first.value().reply->data["data"]["content"], Json("one"));
@@ -126,7 +126,7 @@ private Q_SLOTS:
         FakeReply late = FakeReply::ok(Json("late"));
         late.delayMs = 9'000;
         rig.cashier.setReply(u"LOADDATA"_s, late);
-        auto result = start(rig.transport.sendRequest(request(u"LOADDATA"_s, u"7"_s), 8'000));
+        auto result = shot(rig.transport.sendRequest(request(u"LOADDATA"_s, u"7"_s), 8'000));
         QTRY_COMPARE(rig.cashier.requests().size(), 1);
         rig.clock.advance(7'999);
         QVERIFY(!result.isCompleted());
@@ -162,7 +162,7 @@ private Q_SLOTS:
         LinkRig rig;
         QVERIFY(connectTransport(rig));
         rig.cashier.setReply(u"RETURNDETAIL"_s, FakeReply::refuse(u"库存不足"_s, FakeReply::MessageAt(at)));
-        auto result = start(rig.transport.sendRequest(request(u"RETURNDETAIL"_s, u"5"_s), 8'000));
+        auto result = shot(rig.transport.sendRequest(request(u"RETURNDETAIL"_s, u"5"_s), 8'000));
         QVERIFY(LinkRig::finished(result));
         QCOMPARE(result.value().failure, WsFailure::response);
         QCOMPARE(result.value().errorText, text);
@@ -208,7 +208,7 @@ private Q_SLOTS:
         int broadcasts = 0;
         rig.transport.registerHandler(u"BROADCAST"_s, [&broadcasts](const WsMessage &) { ++broadcasts; });
         rig.cashier.setReply(u"LOADDATA"_s, FakeReply::silent());
-        auto result = start(rig.transport.sendRequest(request(u"LOADDATA"_s, u"42"_s), 8'000));
+        auto result = shot(rig.transport.sendRequest(request(u"LOADDATA"_s, u"42"_s), 8'000));
         QTRY_COMPARE(rig.cashier.requests().size(), 1);
         Json push = rig.cashier.pushFrame(u"PUSHSALESUPDATE"_s, Json("as reply"));
         push["uniqueSwapId"] = "42";
@@ -238,7 +238,7 @@ private Q_SLOTS:
         Events events(rig.transport);
         QVERIFY(connectTransport(rig));
         rig.cashier.setReply(u"LOADDATA"_s, FakeReply::silent());
-        auto waiting = start(rig.transport.sendRequest(request(u"LOADDATA"_s, u"5"_s), 8'000));
+        auto waiting = shot(rig.transport.sendRequest(request(u"LOADDATA"_s, u"5"_s), 8'000));
         QTRY_COMPARE(rig.cashier.requests().size(), 1);
         if (binary)
             rig.cashier.pushBinary(frame.toUtf8());
@@ -250,7 +250,7 @@ private Q_SLOTS:
         QCOMPARE(rig.transport.pendingRequestCount(), 1);
         // The link still works.
         rig.cashier.setReply(u"LOADDATA"_s, FakeReply::ok());
-        auto next = start(rig.transport.sendRequest(request(u"LOADDATA"_s, u"6"_s), 8'000));
+        auto next = shot(rig.transport.sendRequest(request(u"LOADDATA"_s, u"6"_s), 8'000));
         QVERIFY(LinkRig::finished(next));
         QVERIFY(next.value().ok());
     }
@@ -272,7 +272,7 @@ private Q_SLOTS:
         LinkRig rig;
         QVERIFY(connectTransport(rig));
         rig.transport.setPreprocessor([](WsMessage &m) { m.data["data"] = "rewritten"; });
-        auto result = start(rig.transport.sendRequest(request(u"LOADDATA"_s, u"9"_s), 8'000));
+        auto result = shot(rig.transport.sendRequest(request(u"LOADDATA"_s, u"9"_s), 8'000));
         QVERIFY(LinkRig::finished(result));
         QCOMPARE(result.value().reply->data["data"], Json("rewritten"));
     }
@@ -336,7 +336,7 @@ private Q_SLOTS:
         QVERIFY(probe.listen(QHostAddress::LocalHost));
         const quint16 closedPort = probe.serverPort();
         probe.close();
-        auto refused = start(rig.transport.connect(u"ws://127.0.0.1:%1"_s.arg(closedPort)));
+        auto refused = shot(rig.transport.connect(u"ws://127.0.0.1:%1"_s.arg(closedPort)));
         QVERIFY(LinkRig::finished(refused));
         QCOMPARE(events.codes.size(), 1);
         const bool namedRefusal = events.codes.first() == WsErrorCode::connectionRefused;
@@ -348,7 +348,7 @@ private Q_SLOTS:
         rig.transport.disconnect();
         events.codes.clear();
         rig.cashier.refuseHandshakes(1);
-        auto rejected = start(rig.transport.connect(rig.url()));
+        auto rejected = shot(rig.transport.connect(rig.url()));
         QVERIFY(LinkRig::finished(rejected));
         QCOMPARE(events.codes, QList<WsErrorCode>{WsErrorCode::connectionFailed});
     }
@@ -358,7 +358,7 @@ private Q_SLOTS:
         LinkRig rig;
         Events events(rig.transport);
         rig.cashier.setStalled(true);
-        auto done = start(rig.transport.connect(rig.url()));
+        auto done = shot(rig.transport.connect(rig.url()));
         QTRY_COMPARE(rig.cashier.tcpConnectionCount(), 1);
         rig.clock.advance(7'999);
         QVERIFY(rig.cashier.sync());
@@ -378,9 +378,9 @@ private Q_SLOTS:
         FakeCashier other(rig.clock);
         QVERIFY(other.listen());
         rig.cashier.setStalled(true);
-        auto first = start(rig.transport.connect(rig.url()));
+        auto first = shot(rig.transport.connect(rig.url()));
         QTRY_COMPARE(rig.cashier.tcpConnectionCount(), 1);
-        auto second = start(rig.transport.connect(WsApiService::buildUrl(other.host(), other.port(), {})));
+        auto second = shot(rig.transport.connect(WsApiService::buildUrl(other.host(), other.port(), {})));
         // No virtual time passes: the first wait ends because its handshake was replaced.
         QVERIFY(LinkRig::finished(first));
         QVERIFY(LinkRig::finished(second));
@@ -397,7 +397,7 @@ private Q_SLOTS:
         Events events(rig.transport);
         QVERIFY(connectTransport(rig));
         rig.cashier.setReply(u"LOADDATA"_s, FakeReply::silent());
-        auto waiting = start(rig.transport.sendRequest(request(u"LOADDATA"_s, u"1"_s), 8'000));
+        auto waiting = shot(rig.transport.sendRequest(request(u"LOADDATA"_s, u"1"_s), 8'000));
         QTRY_COMPARE(rig.cashier.requests().size(), 1);
         events.list.clear();
         rig.transport.disconnect();
@@ -416,7 +416,7 @@ private Q_SLOTS:
         QCOMPARE(rig.cashier.tcpConnectionCount(), tcp);
         QCOMPARE(rig.transport.state(), WsConnectionState::disconnected);
         // Sending now fails at once.
-        auto refused = start(rig.transport.sendRequest(request(u"LOADDATA"_s, u"2"_s), 8'000));
+        auto refused = shot(rig.transport.sendRequest(request(u"LOADDATA"_s, u"2"_s), 8'000));
         QVERIFY(refused.isCompleted());
         QCOMPARE(refused.value().errorText, u"Not connected to server"_s);
     }

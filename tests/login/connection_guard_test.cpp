@@ -1,5 +1,6 @@
 // The connection guard around the boards, over the real connection state machine and link against the
 // fake cashier, on the manual clock.
+#include "await.h"
 #include "core/l10n/kds_texts.h"
 #include "core/router/router.h"
 #include "core/ui/dialog_service.h"
@@ -35,7 +36,7 @@ struct GuardRig : LinkRig
 
     bool connectLink()
     {
-        auto r = start(connection.connect(ip()));
+        auto r = shot(connection.connect(ip()));
         return finished(r) && r.value();
     }
     int reconnectStarts() const { return int(logs->matching(u"[GUARD] 自动重连启动"_s).size()); }
@@ -102,7 +103,7 @@ private Q_SLOTS:
     {
         GuardRig rig;
         rig.cashier.setStalled(true);
-        start(rig.connection.connect(rig.ip()));
+        shot(rig.connection.connect(rig.ip()));
         QCOMPARE(rig.connection.state().connectionState, WsConnectionState::connecting);
         QVERIFY(!rig.guard.overlayVisible());
     }

@@ -1,5 +1,6 @@
 // Discovery of the cashier PC: the DNS message codec on hostile input, the TXT reading rules, the scanner's
 // lookups on a manual clock over a datagram transport without a network, and one live multicast round.
+#include "await.h"
 #include "fake_cashier/mdns_responder.h"
 #include "link/discovery/dns_packet.h"
 #include "link/discovery/mdns_scanner.h"
@@ -20,11 +21,6 @@ namespace {
 
 const QString kInstance = u"Front desk._zint-ws._tcp.local"_s;
 
-// The scan never fails towards its caller.
-void failed(std::exception_ptr)
-{
-    QFAIL("the scan threw");
-}
 const QString kHost = u"front-desk.local"_s;
 
 DnsRecord ptrRecord(const QString &instance = kInstance)
@@ -112,7 +108,7 @@ struct ScanRig
     MdnsScanner scanner{clock, [this] { return std::make_unique<kdstest::FakeMdnsTransport>(net); },
                         [this] { return interfaces; }};
 
-    merrow::OneShot<QList<MdnsService>> start() { return merrow::shotOf(scanner.scan(), failed); }
+    merrow::OneShot<QList<MdnsService>> start() { return kdstest::shot(scanner.scan()); }
 
     // Runs a whole scan, moving virtual time on in 100 ms steps until it ends (at most a minute).
     QList<MdnsService> run(qint64 *tookMs = nullptr)
@@ -477,7 +473,7 @@ private Q_SLOTS:
         auto gone = std::make_unique<MdnsScanner>(
             rig.clock, [&rig] { return std::make_unique<kdstest::FakeMdnsTransport>(rig.net); },
             [&rig] { return rig.interfaces; });
-        auto done = merrow::shotOf(gone->scan(), failed);
+        auto done = kdstest::shot(gone->scan());
         QCOMPARE(rig.clock.activeTimerCount(), timersBefore + 1);
         gone.reset();
         QCOMPARE(rig.net.closed, 1);
@@ -538,7 +534,7 @@ private Q_SLOTS:
         kdstest::ManualClock clock;
         MdnsScanner scanner(
             clock, [] { return std::make_unique<UdpMdnsTransport>(); }, [] { return QList<merrow::NetInterface>{}; });
-        auto done = merrow::shotOf(scanner.scan(), failed);
+        auto done = kdstest::shot(scanner.scan());
         QTRY_VERIFY_WITH_TIMEOUT(responder.answered() > 0, 2000);
         QTest::qWait(100); // the answer's way back
         clock.advance(MdnsScanner::kLookupMs);

@@ -1,5 +1,6 @@
 // The login flow against the fake cashier on loopback, with the manual clock: logging in, storing what the
 // reply carries, the Connect button, the automatic login and the screen's view of the link.
+#include "await.h"
 #include "features/login/kds_login_rules.h"
 #include "login_rig.h"
 #include "test_json.h"
@@ -141,7 +142,7 @@ private Q_SLOTS:
         LoginRig rig;
         FakeCashier other(rig.clock);
         QVERIFY(other.listen());
-        auto opened = start(rig.service.connect(u"127.0.0.1"_s, other.port()));
+        auto opened = shot(rig.service.connect(u"127.0.0.1"_s, other.port()));
         QVERIFY(LinkRig::finished(opened));
         rig.cashier.setReply(u"LOGIN"_s, FakeReply::ok(fullReply()));
         KdsLoginController &c = rig.open();
@@ -403,7 +404,7 @@ private Q_SLOTS:
         rig.cashier.setStalled(true);
         KdsLoginController &c = rig.open();
         c.setAddress(u"127.0.0.1"_s);
-        auto done = start(c.runConnectToServer());
+        auto done = shot(c.runConnectToServer());
         QTRY_VERIFY(rig.dialogs.connectingOpen);
         QVERIFY(!done.isCompleted());
         rig.dialogs.cancelConnecting();

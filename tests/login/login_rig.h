@@ -1,5 +1,6 @@
 #pragma once
 
+#include "await.h"
 #include "core/l10n/kds_texts.h"
 #include "core/router/router.h"
 #include "core/ui/dialog_service.h"
@@ -237,7 +238,7 @@ struct LoginRig : LinkRig
     }
 
     // Saves settings as a previous login would have.
-    void saveSettings(const Json &entries) { QVERIFY(QCoro::waitFor(configHolder->updatePartial(entries)).ok()); }
+    void saveSettings(const Json &entries) { QVERIFY(kdstest::awaitTask(configHolder->updatePartial(entries)).ok()); }
 
     // Moves virtual time on (at most maxMs) until cond holds, letting the network answer in real time
     // before each step.
@@ -259,7 +260,7 @@ struct LoginRig : LinkRig
     // Runs a task of the controller to its end, moving virtual time while it waits on the clock.
     template <typename T> bool finish(QCoro::Task<T> task, qint64 maxMs = 60'000)
     {
-        auto done = start(std::move(task));
+        auto done = shot(std::move(task));
         const bool ended = runUntil([&done] { return done.isCompleted(); }, maxMs);
         settle();
         return ended;
@@ -267,7 +268,7 @@ struct LoginRig : LinkRig
 
     bool connectLink(const QString &host = QStringLiteral("127.0.0.1"))
     {
-        auto r = start(connection.connect(host));
+        auto r = shot(connection.connect(host));
         return finished(r) && r.value();
     }
 

@@ -1,4 +1,5 @@
 // The login screen's LAN search: what one, several or no cashier PCs found do to the address field.
+#include "await.h"
 #include "link/discovery/dns_packet.h"
 #include "login_rig.h"
 #include "test_json.h"
@@ -84,7 +85,7 @@ private Q_SLOTS:
         c.setAddress(field);
         if (switchAnswer >= 0)
             rig.dialogs.switchAnswers.push_back(switchAnswer == 1);
-        auto done = start(c.startMdnsScan(false));
+        auto done = shot(c.startMdnsScan(false));
         QVERIFY(c.scanning());
         QVERIFY(c.subnetHintText().isEmpty());
         rig.clock.advance(MdnsScanner::kLookupMs);
@@ -110,7 +111,7 @@ private Q_SLOTS:
         rig.lan.answer = cashiersAt({u"192.168.1.50"_s, u"192.168.1.51"_s});
         KdsLoginController &c = rig.open();
         rig.dialogs.pickAnswers.push_back(1);
-        auto done = start(c.startMdnsScan(true));
+        auto done = shot(c.startMdnsScan(true));
         rig.clock.advance(MdnsScanner::kLookupMs);
         QVERIFY(done.isCompleted());
         QCOMPARE(rig.dialogs.picks.size(), 1);
@@ -120,7 +121,7 @@ private Q_SLOTS:
 
         // Cancelled: nothing changes.
         c.setAddress(u"x"_s);
-        auto again = start(c.startMdnsScan(false));
+        auto again = shot(c.startMdnsScan(false));
         rig.clock.advance(MdnsScanner::kLookupMs);
         QVERIFY(again.isCompleted());
         QCOMPARE(c.address(), u"x"_s);
@@ -132,7 +133,7 @@ private Q_SLOTS:
         rig.mainIp.reset();
         KdsLoginController &c = rig.open();
         c.setAddress(u"10.1.1.1"_s);
-        auto done = start(c.startMdnsScan(true));
+        auto done = shot(c.startMdnsScan(true));
         rig.clock.advance(MdnsScanner::kLookupMs);
         QVERIFY(done.isCompleted());
         QCOMPARE(c.address(), u"10.1.1.1"_s);
@@ -150,7 +151,7 @@ private Q_SLOTS:
         rig.lan.answer = cashiersAt({u"192.168.1.50"_s, u"192.168.1.51"_s});
         KdsLoginController &c = rig.open();
         QTRY_VERIFY(c.updateGate()->dialogOpen());
-        auto done = start(c.startMdnsScan(true));
+        auto done = shot(c.startMdnsScan(true));
         rig.clock.advance(MdnsScanner::kLookupMs);
         QVERIFY(done.isCompleted());
         QVERIFY(rig.dialogs.calls.isEmpty());
@@ -170,8 +171,8 @@ private Q_SLOTS:
         rig.mainIp.reset();
         rig.lan.answer = cashiersAt({u"192.168.1.50"_s});
         rig.open();
-        auto first = start(rig.controller->startMdnsScan(false));
-        auto second = start(rig.controller->startMdnsScan(false));
+        auto first = shot(rig.controller->startMdnsScan(false));
+        auto second = shot(rig.controller->startMdnsScan(false));
         QVERIFY(second.isCompleted());
         QCOMPARE(rig.lan.sent.size(), 1);
         rig.controller.reset();

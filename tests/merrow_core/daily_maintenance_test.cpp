@@ -1,3 +1,4 @@
+#include "await.h"
 #include "manual_clock.h"
 #include "merrow/maintenance/daily_maintenance.h"
 #include "merrow_core/toolkit_sandbox.h"
@@ -61,7 +62,7 @@ private Q_SLOTS:
         DailyMaintenanceScheduler scheduler(store.reader(), store.writer(), clock);
         scheduler.addTask(task(u"打印任务历史"_s, 3, &printRuns));
         scheduler.addTask(task(u"商品操作流水"_s, 0, &traceRuns));
-        QCoro::waitFor(scheduler.runIfNeeded());
+        kdstest::awaitTask(scheduler.runIfNeeded());
         QCOMPARE(printRuns, 1);
         QCOMPARE(traceRuns, 1);
         QCOMPARE(store.stored, std::optional<QString>(u"2026-12-14"_s));
@@ -70,7 +71,7 @@ private Q_SLOTS:
                               u"[维护] 每日清理完成（2 个任务，日期 2026-12-14）"_s}));
 
         // Same day again: nothing runs, nothing is written.
-        QCoro::waitFor(scheduler.runIfNeeded());
+        kdstest::awaitTask(scheduler.runIfNeeded());
         QCOMPARE(printRuns, 1);
         QCOMPARE(store.writes, 1);
     }
@@ -84,13 +85,13 @@ private Q_SLOTS:
         DailyMaintenanceScheduler scheduler(store.reader(), store.writer(), clock);
         scheduler.addTask(task(u"打印任务历史"_s, 0, &firstRuns, true));
         scheduler.addTask(task(u"商品操作流水"_s, 5, &secondRuns));
-        QCoro::waitFor(scheduler.runIfNeeded());
+        kdstest::awaitTask(scheduler.runIfNeeded());
         QCOMPARE(store.writes, 0);
         QCOMPARE(sandbox.logCapture->messages(),
                  (QStringList{u"[维护] 打印任务历史 清理失败: 数据库已锁定"_s, u"[维护] 商品操作流水 清理 5 条"_s,
                               u"[维护] 存在失败任务，本次不记录日期，下次重试"_s}));
         QCOMPARE(sandbox.logCapture->records().first().level, LogLevel::warning);
-        QCoro::waitFor(scheduler.runIfNeeded());
+        kdstest::awaitTask(scheduler.runIfNeeded());
         QCOMPARE(firstRuns, 2);
         QCOMPARE(secondRuns, 2);
     }
@@ -100,7 +101,7 @@ private Q_SLOTS:
         kdstest::ManualClock clock;
         DateStore store;
         DailyMaintenanceScheduler scheduler(store.reader(), store.writer(), clock);
-        QCoro::waitFor(scheduler.runIfNeeded());
+        kdstest::awaitTask(scheduler.runIfNeeded());
         QCOMPARE(store.reads, 0);
         QCOMPARE(store.writes, 0);
     }
@@ -139,7 +140,7 @@ private Q_SLOTS:
             },
             [](QString) -> QCoro::Task<void> { co_return; }, clock);
         scheduler.addTask(task(u"打印任务历史"_s, 1, &runs));
-        QCoro::waitFor(scheduler.runIfNeeded());
+        kdstest::awaitTask(scheduler.runIfNeeded());
         QCOMPARE(runs, 0);
         QCOMPARE(sandbox.logCapture->messages(), QStringList{u"[维护] 每日清理异常: 偏好存储不可读"_s});
         QVERIFY(!scheduler.isRunning());

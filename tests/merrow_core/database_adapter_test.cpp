@@ -1,3 +1,4 @@
+#include "await.h"
 #include "merrow/core/toolkit_bridge.h"
 #include "merrow/database/adapters/encrypted_sqlite_adapter.h"
 #include "merrow/database/adapters/sqlite_database_adapter.h"
@@ -15,8 +16,8 @@
 
 using namespace merrow;
 using namespace Qt::StringLiterals;
+using kdstest::awaitTask;
 using kdstest::failureOf;
-using kdstest::run;
 
 // SQL text comes from the program only: runtime strings do not convert.
 static_assert(std::is_convertible_v<const char (&)[8], SqlText>);
@@ -52,8 +53,8 @@ private Q_SLOTS:
         const QString path = m_sandbox->dbDir() + u"/pos_base.db"_s;
         {
             EncryptedSqliteAdapter adapter(path, key);
-            run(adapter.execute("CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT)"));
-            run(adapter.insert("t", Json{{"name", "秘密"}}));
+            awaitTask(adapter.execute("CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT)"));
+            awaitTask(adapter.insert("t", Json{{"name", "秘密"}}));
         }
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -82,7 +83,7 @@ private Q_SLOTS:
         QVERIFY(!failure.contains(key));
 
         EncryptedSqliteAdapter right(path, key);
-        const SqlRows rows = run(right.query("t"));
+        const SqlRows rows = awaitTask(right.query("t"));
         QCOMPARE(rows.size(), size_t(1));
         QCOMPARE(rows.front().at("name").get<QString>(), u"秘密"_s);
     }
@@ -93,7 +94,7 @@ private Q_SLOTS:
         EncryptedSqliteAdapter encrypted(path, key);
         {
             SqliteDatabaseAdapter plain(path);
-            run(plain.execute("CREATE TABLE t (id INTEGER)"));
+            awaitTask(plain.execute("CREATE TABLE t (id INTEGER)"));
         }
         QVERIFY(failureOf(encrypted.open()).startsWith(u"SQLCipher 打开数据库失败"_s));
     }
@@ -106,7 +107,7 @@ private Q_SLOTS:
         EncryptedSqliteAdapter adapter(path, key);
         StatementLog log;
         log.attach(adapter);
-        run(adapter.open());
+        awaitTask(adapter.open());
         QVERIFY(!log.texts.isEmpty());
         QVERIFY(log.texts.contains(u"PRAGMA cipher_page_size = 4096;"_s));
         for (const QString &text : log.texts)
@@ -134,7 +135,7 @@ private Q_SLOTS:
         else
             adapter = std::make_unique<SqliteDatabaseAdapter>(path);
         auto value = [&](SqlText pragma) {
-            const SqlRows rows = run(adapter->rawQuery(pragma));
+            const SqlRows rows = awaitTask(adapter->rawQuery(pragma));
             return jsonTextForm(rows.front().begin().value());
         };
         QCOMPARE(value("PRAGMA journal_mode"), u"wal"_s);
@@ -147,14 +148,14 @@ private Q_SLOTS:
     void query_buildsOnlyTheClausesGiven()
     {
         EncryptedSqliteAdapter adapter(m_sandbox->dbDir() + u"/q.db"_s, key);
-        run(adapter.execute("CREATE TABLE dish (id INTEGER PRIMARY KEY, name TEXT, qty INTEGER)"));
+        awaitTask(adapter.execute("CREATE TABLE dish (id INTEGER PRIMARY KEY, name TEXT, qty INTEGER)"));
         for (int i = 1; i <= 5; ++i)
-            run(adapter.insert("dish", Json{{"name", "菜" + std::to_string(i)}, {"qty", i}}));
+            awaitTask(adapter.insert("dish", Json{{"name", "菜" + std::to_string(i)}, {"qty", i}}));
         StatementLog log;
         log.attach(adapter);
-        QCOMPARE(run(adapter.query("dish", {.where = ""})).size(), size_t(5));
-        const SqlRows rows =
-            run(adapter.query("dish", {.where = "qty >= ?", .whereArgs = {2}, .orderBy = "qty DESC", .limit = 2}));
+        QCOMPARE(awaitTask(adapter.query("dish", {.where = ""})).size(), size_t(5));
+        const SqlRows rows = awaitTask(
+            adapter.query("dish", {.where = "qty >= ?", .whereArgs = {2}, .orderBy = "qty DESC", .limit = 2}));
         QCOMPARE(
             log.texts,
             (QStringList{u"SELECT * FROM dish"_s, u"SELECT * FROM dish WHERE qty >= ? ORDER BY qty DESC LIMIT 2"_s}));
@@ -166,38 +167,40 @@ private Q_SLOTS:
     void insertUpdateDelete_giveIdsAndCounts()
     {
         EncryptedSqliteAdapter adapter(m_sandbox->dbDir() + u"/w.db"_s, key);
-        run(adapter.execute("CREATE TABLE p (id INTEGER PRIMARY KEY, name TEXT, ip TEXT, port INTEGER)"));
+        awaitTask(adapter.execute("CREATE TABLE p (id INTEGER PRIMARY KEY, name TEXT, ip TEXT, port INTEGER)"));
         StatementLog log;
         log.attach(adapter);
-        const qint64 first = run(adapter.insert("p", Json{{"name", "后厨"}, {"ip", "10.0.0.9"}, {"port", 9100}}));
+        const qint64 first = awaitTask(adapter.insert("p", Json{{"name", "后厨"}, {"ip", "10.0.0.9"}, {"port", 9100}}));
         QCOMPARE(log.texts.last(), u"INSERT INTO p (name, ip, port) VALUES (?, ?, ?)"_s);
-        const qint64 second = run(adapter.insert("p", Json{{"name", "凉菜"}, {"ip", "10.0.0.8"}, {"port", 9100}}));
+        const qint64 second =
+            awaitTask(adapter.insert("p", Json{{"name", "凉菜"}, {"ip", "10.0.0.8"}, {"port", 9100}}));
         QCOMPARE(first, 1);
         QCOMPARE(second, 2);
-        QCOMPARE(run(adapter.update("p", Json{{"port", 9101}}, "id = ?", {second})), 1);
+        QCOMPARE(awaitTask(adapter.update("p", Json{{"port", 9101}}, "id = ?", {second})), 1);
         QCOMPARE(log.texts.last(), u"UPDATE p SET port = ? WHERE id = ?"_s);
-        QCOMPARE(run(adapter.rawQuery("SELECT port FROM p WHERE id = ?", {first})).front().at("port").get<int>(), 9100);
-        QCOMPARE(run(adapter.rawUpdate("UPDATE p SET ip = ?", {"0.0.0.0"})), 2);
-        QCOMPARE(run(adapter.remove("p", "name = ?", {"凉菜"})), 1);
-        QCOMPARE(run(adapter.remove("p", "", {})), 1);
+        QCOMPARE(awaitTask(adapter.rawQuery("SELECT port FROM p WHERE id = ?", {first})).front().at("port").get<int>(),
+                 9100);
+        QCOMPARE(awaitTask(adapter.rawUpdate("UPDATE p SET ip = ?", {"0.0.0.0"})), 2);
+        QCOMPARE(awaitTask(adapter.remove("p", "name = ?", {"凉菜"})), 1);
+        QCOMPARE(awaitTask(adapter.remove("p", "", {})), 1);
         QCOMPARE(log.texts.last(), u"DELETE FROM p"_s);
     }
 
     void values_roundTripByType()
     {
         EncryptedSqliteAdapter adapter(m_sandbox->dbDir() + u"/v.db"_s, key);
-        run(adapter.execute("CREATE TABLE v (a, b, c, d, e, f, g)"));
+        awaitTask(adapter.execute("CREATE TABLE v (a, b, c, d, e, f, g)"));
         const std::vector<std::uint8_t> bytes = {0, 1, 254, 255};
         const QString tricky = u"O'Brien\"); DROP TABLE v; --"_s;
-        run(adapter.insert("v",
-                           Json{{"a", nullptr},
-                                {"b", qint64(9007199254740993)},
-                                {"c", 2.5},
-                                {"d", tricky},
-                                {"e", Json::binary(bytes)},
-                                {"f", true},
-                                {"g", "中文"}}));
-        const Json row = run(adapter.query("v")).front();
+        awaitTask(adapter.insert("v",
+                                 Json{{"a", nullptr},
+                                      {"b", qint64(9007199254740993)},
+                                      {"c", 2.5},
+                                      {"d", tricky},
+                                      {"e", Json::binary(bytes)},
+                                      {"f", true},
+                                      {"g", "中文"}}));
+        const Json row = awaitTask(adapter.query("v")).front();
         QVERIFY(row.at("a").is_null());
         QCOMPARE(row.at("b").get<qint64>(), qint64(9007199254740993));
         QCOMPARE(row.at("c").get<double>(), 2.5);
@@ -212,7 +215,7 @@ private Q_SLOTS:
     void columnNames_mustBePlainIdentifiers()
     {
         EncryptedSqliteAdapter adapter(m_sandbox->dbDir() + u"/i.db"_s, key);
-        run(adapter.execute("CREATE TABLE t (a TEXT)"));
+        awaitTask(adapter.execute("CREATE TABLE t (a TEXT)"));
         StatementLog log;
         log.attach(adapter);
         const QStringList bad = {u"a) VALUES ('x'); DROP TABLE t; --"_s, u"a b"_s, u"1a"_s, u""_s, u"列"_s};
@@ -224,7 +227,7 @@ private Q_SLOTS:
             QVERIFY(failureOf(adapter.batchInsert("t", {column}, {{1}})).startsWith(u"not a plain SQL name"_s));
         }
         QVERIFY(log.texts.isEmpty());
-        QCOMPARE(run(adapter.rawQuery("SELECT count(*) AS n FROM sqlite_master WHERE name = 't'"))
+        QCOMPARE(awaitTask(adapter.rawQuery("SELECT count(*) AS n FROM sqlite_master WHERE name = 't'"))
                      .front()
                      .at("n")
                      .get<int>(),
@@ -236,14 +239,14 @@ private Q_SLOTS:
         EncryptedSqliteAdapter adapter(m_sandbox->dbDir() + u"/s.db"_s, key);
         QVERIFY(failureOf(adapter.execute("CREATE TABLE a (x); CREATE TABLE b (y)"))
                     .startsWith(u"more than one statement"_s));
-        QCOMPARE(run(adapter.rawQuery("SELECT count(*) AS n FROM sqlite_master")).front().at("n").get<int>(), 0);
+        QCOMPARE(awaitTask(adapter.rawQuery("SELECT count(*) AS n FROM sqlite_master")).front().at("n").get<int>(), 0);
     }
 
     // 500 rows of 8 columns: floor(999 / 8) = 124 rows per statement, in one transaction.
     void batchInsert_chunksByTheVariableLimit()
     {
         EncryptedSqliteAdapter adapter(m_sandbox->dbDir() + u"/b.db"_s, key);
-        run(adapter.execute("CREATE TABLE log (c1, c2, c3, c4, c5, c6, c7, c8)"));
+        awaitTask(adapter.execute("CREATE TABLE log (c1, c2, c3, c4, c5, c6, c7, c8)"));
         std::vector<SqlArgs> rows;
         for (int r = 0; r < 500; ++r) {
             SqlArgs row;
@@ -253,7 +256,8 @@ private Q_SLOTS:
         }
         StatementLog log;
         log.attach(adapter);
-        run(adapter.batchInsert("log", {u"c1"_s, u"c2"_s, u"c3"_s, u"c4"_s, u"c5"_s, u"c6"_s, u"c7"_s, u"c8"_s}, rows));
+        awaitTask(
+            adapter.batchInsert("log", {u"c1"_s, u"c2"_s, u"c3"_s, u"c4"_s, u"c5"_s, u"c6"_s, u"c7"_s, u"c8"_s}, rows));
         QCOMPARE(log.texts.size(), 7);
         QCOMPARE(log.texts.first(), u"BEGIN"_s);
         QCOMPARE(log.texts.last(), u"COMMIT"_s);
@@ -264,14 +268,14 @@ private Q_SLOTS:
                 text.startsWith(u"INSERT INTO log (c1, c2, c3, c4, c5, c6, c7, c8) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"_s));
             QCOMPARE(int(text.count(u"(?"_s)), expected[i]);
         }
-        QCOMPARE(run(adapter.rawQuery("SELECT count(*) AS n, sum(c8) AS s FROM log")).front(),
+        QCOMPARE(awaitTask(adapter.rawQuery("SELECT count(*) AS n, sum(c8) AS s FROM log")).front(),
                  Json::parse(R"({"n":500,"s":1001500})")); // sum of r * 8 + 7
     }
 
     void batchInsert_failedChunkLeavesNoRow()
     {
         EncryptedSqliteAdapter adapter(m_sandbox->dbDir() + u"/r.db"_s, key);
-        run(adapter.execute("CREATE TABLE t (id INTEGER PRIMARY KEY, c2, c3, c4, c5, c6, c7, c8)"));
+        awaitTask(adapter.execute("CREATE TABLE t (id INTEGER PRIMARY KEY, c2, c3, c4, c5, c6, c7, c8)"));
         std::vector<SqlArgs> rows;
         for (int r = 0; r < 500; ++r)
             rows.push_back({r, 2, 3, 4, 5, 6, 7, 8});
@@ -279,20 +283,20 @@ private Q_SLOTS:
         const QString failure = failureOf(
             adapter.batchInsert("t", {u"id"_s, u"c2"_s, u"c3"_s, u"c4"_s, u"c5"_s, u"c6"_s, u"c7"_s, u"c8"_s}, rows));
         QVERIFY2(failure.contains(u"UNIQUE"_s), qPrintable(failure));
-        QCOMPARE(run(adapter.rawQuery("SELECT count(*) AS n FROM t")).front().at("n").get<int>(), 0);
+        QCOMPARE(awaitTask(adapter.rawQuery("SELECT count(*) AS n FROM t")).front().at("n").get<int>(), 0);
         // The connection is usable again: the transaction was rolled back, not left open.
-        run(adapter.insert("t", Json{{"id", 1}}));
+        awaitTask(adapter.insert("t", Json{{"id", 1}}));
         QCOMPARE(failureOf(adapter.execute("COMMIT")).contains(u"no transaction"_s), true);
     }
 
     void batchInsert_edgeCases()
     {
         EncryptedSqliteAdapter adapter(m_sandbox->dbDir() + u"/e.db"_s, key);
-        run(adapter.batchInsert("t", {u"a"_s}, {}));
+        awaitTask(adapter.batchInsert("t", {u"a"_s}, {}));
         QVERIFY(!adapter.isOpen()); // no rows: returns at once, without opening
-        run(adapter.execute("CREATE TABLE t (a, b)"));
+        awaitTask(adapter.execute("CREATE TABLE t (a, b)"));
         QVERIFY(failureOf(adapter.batchInsert("t", {u"a"_s, u"b"_s}, {{1, 2}, {3}})).contains(u"row of 1 values"_s));
-        QCOMPARE(run(adapter.rawQuery("SELECT count(*) AS n FROM t")).front().at("n").get<int>(), 0);
+        QCOMPARE(awaitTask(adapter.rawQuery("SELECT count(*) AS n FROM t")).front().at("n").get<int>(), 0);
     }
 
 private:

@@ -1,3 +1,4 @@
+#include "await.h"
 #include "manual_clock.h"
 #include "merrow/core/toolkit_bridge.h"
 #include "merrow/database/adapters/encrypted_sqlite_adapter.h"
@@ -21,25 +22,25 @@
 
 using namespace merrow;
 using namespace Qt::StringLiterals;
+using kdstest::awaitTask;
 using kdstest::failureOf;
-using kdstest::run;
 
 namespace {
 
 std::shared_ptr<DatabaseAdapter> adapterOf(DatabaseCategory category)
 {
-    return run(MultiDatabaseManager::instance().getAdapter(category));
+    return awaitTask(MultiDatabaseManager::instance().getAdapter(category));
 }
 
 qint64 userVersion(DatabaseAdapter &adapter)
 {
-    return run(adapter.rawQuery("PRAGMA user_version")).front().at("user_version").get<qint64>();
+    return awaitTask(adapter.rawQuery("PRAGMA user_version")).front().at("user_version").get<qint64>();
 }
 
 QList<int> appliedVersions(DatabaseAdapter &adapter)
 {
     QList<int> out;
-    for (const Json &row : run(adapter.rawQuery("SELECT v FROM applied ORDER BY rowid")))
+    for (const Json &row : awaitTask(adapter.rawQuery("SELECT v FROM applied ORDER BY rowid")))
         out.append(row.at("v").get<int>());
     return out;
 }
@@ -47,7 +48,7 @@ QList<int> appliedVersions(DatabaseAdapter &adapter)
 QStringList columnsOf(DatabaseAdapter &adapter, SqlText table)
 {
     QStringList out;
-    for (const Json &row : run(adapter.rawQuery(SqlText("PRAGMA table_info(") + table + SqlText(")"))))
+    for (const Json &row : awaitTask(adapter.rawQuery(SqlText("PRAGMA table_info(") + table + SqlText(")"))))
         out.append(row.at("name").get<QString>());
     return out;
 }
@@ -64,16 +65,12 @@ std::map<int, QList<SqlText>> recordingMigrations(int last)
 // The error a category's opening fails with; nothing when it opens.
 std::optional<DatabaseError> openingError(DatabaseCategory category)
 {
-    std::optional<DatabaseError> error;
-    auto probe = [&]() -> QCoro::Task<void> {
-        try {
-            co_await MultiDatabaseManager::instance().getAdapter(category);
-        } catch (const DatabaseError &e) {
-            error = e;
-        }
-    };
-    QCoro::waitFor(probe());
-    return error;
+    try {
+        kdstest::awaitTask(MultiDatabaseManager::instance().getAdapter(category));
+    } catch (const DatabaseError &e) {
+        return e;
+    }
+    return std::nullopt;
 }
 
 struct Dish
@@ -131,7 +128,7 @@ private Q_SLOTS:
         QCOMPARE(base->path(), path);
         QCOMPARE(userVersion(*base), 20);
         QCOMPARE(appliedVersions(*base).size(), 20);
-        QCOMPARE(run(base->rawQuery("SELECT count(*) AS n FROM sqlite_master WHERE name = 'idx_printer'"))
+        QCOMPARE(awaitTask(base->rawQuery("SELECT count(*) AS n FROM sqlite_master WHERE name = 'idx_printer'"))
                      .front()
                      .at("n")
                      .get<int>(),
@@ -158,8 +155,8 @@ private Q_SLOTS:
     {
         {
             EncryptedSqliteAdapter prepared(m_sandbox->dbDir() + u"/pos_base.db"_s, DbEncryptionConfig::defaultKey());
-            run(prepared.execute("CREATE TABLE applied (v INTEGER)"));
-            run(prepared.execute("PRAGMA user_version = 12"));
+            awaitTask(prepared.execute("CREATE TABLE applied (v INTEGER)"));
+            awaitTask(prepared.execute("PRAGMA user_version = 12"));
         }
         m_schema->version = 20;
         m_schema->migrationMap = recordingMigrations(20);
@@ -174,15 +171,15 @@ private Q_SLOTS:
     {
         {
             EncryptedSqliteAdapter prepared(m_sandbox->dbDir() + u"/pos_base.db"_s, DbEncryptionConfig::defaultKey());
-            run(prepared.execute("CREATE TABLE applied (v INTEGER)"));
-            run(prepared.execute("CREATE TABLE schema_version (version INTEGER)"));
-            run(prepared.execute("INSERT INTO schema_version VALUES (3), (7), (5)"));
+            awaitTask(prepared.execute("CREATE TABLE applied (v INTEGER)"));
+            awaitTask(prepared.execute("CREATE TABLE schema_version (version INTEGER)"));
+            awaitTask(prepared.execute("INSERT INTO schema_version VALUES (3), (7), (5)"));
         }
         m_schema->version = 10;
         m_schema->migrationMap = recordingMigrations(10);
         auto base = adapterOf(DatabaseCategory::base);
         QCOMPARE(appliedVersions(*base), (QList<int>{8, 9, 10}));
-        QCOMPARE(run(base->rawQuery("SELECT count(*) AS n FROM sqlite_master WHERE name = 'schema_version'"))
+        QCOMPARE(awaitTask(base->rawQuery("SELECT count(*) AS n FROM sqlite_master WHERE name = 'schema_version'"))
                      .front()
                      .at("n")
                      .get<int>(),
@@ -197,12 +194,12 @@ private Q_SLOTS:
         m_sandbox->useDbDir();
         {
             EncryptedSqliteAdapter prepared(m_sandbox->dbDir() + u"/pos_log.db"_s, DbEncryptionConfig::defaultKey());
-            run(prepared.execute("CREATE TABLE schema_version (version INTEGER)"));
-            run(prepared.execute("INSERT INTO schema_version VALUES (4)"));
+            awaitTask(prepared.execute("CREATE TABLE schema_version (version INTEGER)"));
+            awaitTask(prepared.execute("INSERT INTO schema_version VALUES (4)"));
         }
         auto log = adapterOf(DatabaseCategory::log);
         QCOMPARE(userVersion(*log), 4);
-        QCOMPARE(run(log->rawQuery("SELECT count(*) AS n FROM sqlite_master")).front().at("n").get<int>(), 0);
+        QCOMPARE(awaitTask(log->rawQuery("SELECT count(*) AS n FROM sqlite_master")).front().at("n").get<int>(), 0);
     }
 
     void existingColumn_countsAsApplied()
@@ -305,19 +302,19 @@ private Q_SLOTS:
             ToolkitBridge::setDbPathProvider(std::make_shared<FixedDirProvider>(blocker.fileName()));
         } else if (situation == u"wrongKey") {
             EncryptedSqliteAdapter other(path, u"another-key"_s);
-            run(other.execute("CREATE TABLE x (id INTEGER)"));
+            awaitTask(other.execute("CREATE TABLE x (id INTEGER)"));
         } else if (situation == u"plainFile") {
             SqliteDatabaseAdapter plain(path);
-            run(plain.execute("CREATE TABLE x (id INTEGER)"));
+            awaitTask(plain.execute("CREATE TABLE x (id INTEGER)"));
         } else if (situation == u"damaged") {
             {
                 EncryptedSqliteAdapter prepared(path, DbEncryptionConfig::defaultKey());
-                run(prepared.execute("CREATE TABLE dish (id INTEGER PRIMARY KEY, name TEXT)"));
-                run(prepared.execute("PRAGMA journal_mode = DELETE"));
-                run(prepared.execute("BEGIN"));
+                awaitTask(prepared.execute("CREATE TABLE dish (id INTEGER PRIMARY KEY, name TEXT)"));
+                awaitTask(prepared.execute("PRAGMA journal_mode = DELETE"));
+                awaitTask(prepared.execute("BEGIN"));
                 for (int i = 0; i < 400; ++i)
-                    run(prepared.execute("INSERT INTO dish (name) VALUES (?)", {QString(200, u'菜')}));
-                run(prepared.execute("COMMIT"));
+                    awaitTask(prepared.execute("INSERT INTO dish (name) VALUES (?)", {QString(200, u'菜')}));
+                awaitTask(prepared.execute("COMMIT"));
             }
             QFile file(path);
             QVERIFY(file.open(QIODevice::ReadWrite));
@@ -394,8 +391,8 @@ private Q_SLOTS:
         clock.advance(20);
         QVERIFY(first.isReady() && second.isReady());
         QCOMPARE(folder->calls, 1);
-        auto a = run(std::move(first));
-        auto b = run(std::move(second));
+        auto a = awaitTask(std::move(first));
+        auto b = awaitTask(std::move(second));
         QVERIFY(a && a == b);
     }
 
@@ -403,7 +400,7 @@ private Q_SLOTS:
     {
         adapterOf(DatabaseCategory::base);
         adapterOf(DatabaseCategory::log);
-        run(MultiDatabaseManager::instance().checkpointAll());
+        awaitTask(MultiDatabaseManager::instance().checkpointAll());
         QStringList done;
         for (const auto &e : m_sandbox->logger->find(u"debug"_s, u"WAL checkpoint"_s))
             done.append(e.message);
@@ -439,27 +436,27 @@ private Q_SLOTS:
         m_schema->tables[DatabaseCategory::base] = {
             "CREATE TABLE IF NOT EXISTS dish (id INTEGER PRIMARY KEY, name TEXT, price REAL)"};
         DishDao dao(adapterOf(DatabaseCategory::base));
-        QCOMPARE(run(dao.count()), 0);
-        QCOMPARE(run(dao.insert(Dish{0, u"宫保鸡丁"_s, 28})), 1);
-        QCOMPARE(run(dao.insert(Dish{0, u"麻婆豆腐"_s, 18})), 2);
-        QCOMPARE(run(dao.insert(Dish{0, u"米饭"_s, 2})), 3);
-        QCOMPARE(run(dao.count("price > ?", {10})), 2);
+        QCOMPARE(awaitTask(dao.count()), 0);
+        QCOMPARE(awaitTask(dao.insert(Dish{0, u"宫保鸡丁"_s, 28})), 1);
+        QCOMPARE(awaitTask(dao.insert(Dish{0, u"麻婆豆腐"_s, 18})), 2);
+        QCOMPARE(awaitTask(dao.insert(Dish{0, u"米饭"_s, 2})), 3);
+        QCOMPARE(awaitTask(dao.count("price > ?", {10})), 2);
 
-        QCOMPARE(run(dao.update(Dish{2, u"麻婆豆腐（大）"_s, 22})), 1);
-        const QList<Dish> all = run(dao.getAll());
+        QCOMPARE(awaitTask(dao.update(Dish{2, u"麻婆豆腐（大）"_s, 22})), 1);
+        const QList<Dish> all = awaitTask(dao.getAll());
         QCOMPARE(all.size(), 3);
         QCOMPARE(all[0].name, u"宫保鸡丁"_s); // untouched
         QCOMPARE(all[1].name, u"麻婆豆腐（大）"_s);
         QCOMPARE(all[1].price, 22.0);
 
-        const QList<Dish> cheap = run(dao.query({.where = "price < ?", .whereArgs = {25}, .orderBy = "price"}));
+        const QList<Dish> cheap = awaitTask(dao.query({.where = "price < ?", .whereArgs = {25}, .orderBy = "price"}));
         QCOMPARE(cheap.size(), 2);
         QCOMPARE(cheap[0].name, u"米饭"_s);
-        QCOMPARE(run(dao.rawQuery("SELECT * FROM dish WHERE name LIKE ?", {"%豆腐%"})).size(), 1);
-        QCOMPARE(run(dao.rawUpdate("UPDATE dish SET price = price + 1")), 3);
-        QCOMPARE(run(dao.deleteById(1)), 1);
-        QCOMPARE(run(dao.remove("price < ?", {5})), 1);
-        QCOMPARE(run(dao.count()), 1);
+        QCOMPARE(awaitTask(dao.rawQuery("SELECT * FROM dish WHERE name LIKE ?", {"%豆腐%"})).size(), 1);
+        QCOMPARE(awaitTask(dao.rawUpdate("UPDATE dish SET price = price + 1")), 3);
+        QCOMPARE(awaitTask(dao.deleteById(1)), 1);
+        QCOMPARE(awaitTask(dao.remove("price < ?", {5})), 1);
+        QCOMPARE(awaitTask(dao.count()), 1);
         QCOMPARE(failureOf(dao.rawQuery("SELECT * FROM nowhere")), u"no such table: nowhere"_s);
     }
 

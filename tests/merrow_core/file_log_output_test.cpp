@@ -1,3 +1,4 @@
+#include "await.h"
 #include "manual_clock.h"
 #include "merrow/log/file_log_output.h"
 #include "merrow/log/gzip.h"
@@ -72,12 +73,12 @@ private Q_SLOTS:
     void records_areAppendedAsLinesOfTheDayFile()
     {
         FileLogOutput out({}, *m_clock);
-        QCoro::waitFor(out.init());
+        kdstest::awaitTask(out.init());
         QVERIFY(m_sandbox->consoleLines.contains(u"[FileLogOutput] 日志目录: "_s + m_sandbox->logDir()));
         LogRecord r = record(*m_clock, u"[DB] 数据库已打开"_s);
         r.data = Json{{"path", "C:/数据"}};
-        QCoro::waitFor(out.output(r));
-        QCoro::waitFor(out.output(record(*m_clock, u"[T] 二"_s)));
+        kdstest::awaitTask(out.output(r));
+        kdstest::awaitTask(out.output(record(*m_clock, u"[T] 二"_s)));
         const QString path = m_sandbox->logDir() + u"/app_2026-12-14.log"_s;
         QCOMPARE(out.currentFilePath(), path);
         const QByteArray content = readFile(path);
@@ -89,10 +90,10 @@ private Q_SLOTS:
     void newDay_goesToTheNewDaysFile()
     {
         FileLogOutput out({}, *m_clock);
-        QCoro::waitFor(out.init());
-        QCoro::waitFor(out.output(record(*m_clock, u"[T] 昨天"_s)));
+        kdstest::awaitTask(out.init());
+        kdstest::awaitTask(out.output(record(*m_clock, u"[T] 昨天"_s)));
         m_clock->setWallTime(QDateTime(dayD.addDays(1), QTime(0, 0, 1)));
-        QCoro::waitFor(out.output(record(*m_clock, u"[T] 今天"_s)));
+        kdstest::awaitTask(out.output(record(*m_clock, u"[T] 今天"_s)));
         QCOMPARE(out.currentFilePath(), m_sandbox->logDir() + u"/app_2026-12-15.log"_s);
         QVERIFY(readFile(m_sandbox->logDir() + u"/app_2026-12-15.log"_s).contains("[T] 今天"));
         QVERIFY(!readFile(m_sandbox->logDir() + u"/app_2026-12-14.log"_s).contains("[T] 今天"));
@@ -106,8 +107,8 @@ private Q_SLOTS:
         writeFile(m_sandbox->logDir() + u"/app_2026-12-14_2.log"_s, "c\n");
         writeFile(m_sandbox->logDir() + u"/app_2026-12-13_9.log"_s, "other day\n");
         FileLogOutput out({}, *m_clock);
-        QCoro::waitFor(out.init());
-        QCoro::waitFor(out.output(record(*m_clock, u"[T] 续写"_s)));
+        kdstest::awaitTask(out.init());
+        kdstest::awaitTask(out.output(record(*m_clock, u"[T] 续写"_s)));
         QCOMPARE(out.currentFilePath(), m_sandbox->logDir() + u"/app_2026-12-14_2.log"_s);
         QVERIFY(readFile(out.currentFilePath()).startsWith("c\n["));
     }
@@ -119,7 +120,7 @@ private Q_SLOTS:
         QDir().mkpath(m_sandbox->logDir());
         writeFile(m_sandbox->logDir() + u"/app_2026-12-14.log.gz"_s, *gzipCompress("a\n"));
         FileLogOutput out({}, *m_clock);
-        QCoro::waitFor(out.init());
+        kdstest::awaitTask(out.init());
         QCOMPARE(out.currentFilePath(), m_sandbox->logDir() + u"/app_2026-12-14_1.log"_s);
     }
 
@@ -128,12 +129,12 @@ private Q_SLOTS:
         const LogRecord r = record(*m_clock, u"[T] 0123456789"_s);
         const qint64 lineSize = r.toLine().toUtf8().size() + 1;
         FileLogOutput out({.maxFileSize = 2 * lineSize, .retentionDays = 15}, *m_clock);
-        QCoro::waitFor(out.init());
-        QCoro::waitFor(out.output(r));
-        QCoro::waitFor(out.output(r));
+        kdstest::awaitTask(out.init());
+        kdstest::awaitTask(out.output(r));
+        kdstest::awaitTask(out.output(r));
         QCOMPARE(QFileInfo(out.currentFilePath()).size(), 2 * lineSize); // exactly the limit: not yet
         QCOMPARE(out.currentFilePath(), m_sandbox->logDir() + u"/app_2026-12-14.log"_s);
-        QCoro::waitFor(out.output(r));
+        kdstest::awaitTask(out.output(r));
         QCOMPARE(out.currentFilePath(), m_sandbox->logDir() + u"/app_2026-12-14_1.log"_s);
         QCOMPARE(QFileInfo(out.currentFilePath()).size(), lineSize);
         QCOMPARE(*gzipDecompress(readFile(m_sandbox->logDir() + u"/app_2026-12-14.log.gz"_s)),
@@ -145,9 +146,9 @@ private Q_SLOTS:
     void threeRotations_keepEveryArchive()
     {
         FileLogOutput out({.maxFileSize = 1, .retentionDays = 15}, *m_clock);
-        QCoro::waitFor(out.init());
+        kdstest::awaitTask(out.init());
         for (int i = 0; i < 4; ++i)
-            QCoro::waitFor(out.output(record(*m_clock, u"[T] 第"_s + QString::number(i))));
+            kdstest::awaitTask(out.output(record(*m_clock, u"[T] 第"_s + QString::number(i))));
         QCOMPARE(filesIn(m_sandbox->logDir()),
                  (QStringList{u"app_2026-12-14.log.gz"_s, u"app_2026-12-14_1.log.gz"_s, u"app_2026-12-14_2.log.gz"_s,
                               u"app_2026-12-14_3.log"_s}));
@@ -178,9 +179,9 @@ private Q_SLOTS:
         // A folder in the archive's place makes the compression fail.
         QVERIFY(QDir().mkpath(m_sandbox->logDir() + u"/app_2026-12-14.log.gz"_s));
         FileLogOutput out({.maxFileSize = 1, .retentionDays = 15}, *m_clock);
-        QCoro::waitFor(out.init());
-        QCoro::waitFor(out.output(record(*m_clock, u"[T] 一"_s)));
-        QCoro::waitFor(out.output(record(*m_clock, u"[T] 二"_s)));
+        kdstest::awaitTask(out.init());
+        kdstest::awaitTask(out.output(record(*m_clock, u"[T] 一"_s)));
+        kdstest::awaitTask(out.output(record(*m_clock, u"[T] 二"_s)));
         QCOMPARE(filesIn(m_sandbox->logDir()),
                  (QStringList{u"app_2026-12-14_1.log"_s, u"app_2026-12-14_compressed.log"_s}));
         QVERIFY(readFile(m_sandbox->logDir() + u"/app_2026-12-14_compressed.log"_s).contains("[T] 一"));
@@ -198,7 +199,7 @@ private Q_SLOTS:
             writeFile(dir + u'/' + n, "x\n");
         QVERIFY(QDir().mkpath(dir + u"/app_2020-01-02.log"_s)); // a folder named like a log file
         FileLogOutput out({}, *m_clock);
-        QCoro::waitFor(out.init());
+        kdstest::awaitTask(out.init());
         for (const QString &n : old)
             QVERIFY2(!QFileInfo::exists(dir + u'/' + n), qPrintable(n));
         for (const QString &n : kept)
@@ -212,9 +213,9 @@ private Q_SLOTS:
         const QByteArray previous = qgetenv("USERPROFILE");
         qputenv("USERPROFILE", sandbox.path().toUtf8());
         FileLogOutput first({}, *m_clock);
-        QCoro::waitFor(first.init());
+        kdstest::awaitTask(first.init());
         FileLogOutput second({}, *m_clock);
-        QCoro::waitFor(second.init());
+        kdstest::awaitTask(second.init());
         if (previous.isNull())
             qunsetenv("USERPROFILE");
         else
@@ -232,12 +233,12 @@ private Q_SLOTS:
         QDir().mkpath(m_sandbox->path());
         writeFile(m_sandbox->logDir(), "a file where the folder should be");
         FileLogOutput out({}, *m_clock);
-        QCoro::waitFor(out.init());
+        kdstest::awaitTask(out.init());
         QVERIFY(!m_sandbox->consoleLines.filter(u"[FileLogOutput] 初始化失败: "_s).isEmpty());
-        QCoro::waitFor(out.output(record(*m_clock, u"[T] 丢失"_s)));
+        kdstest::awaitTask(out.output(record(*m_clock, u"[T] 丢失"_s)));
         QVERIFY(out.currentFilePath().isEmpty());
         QVERIFY(QFile::remove(m_sandbox->logDir()));
-        QCoro::waitFor(out.output(record(*m_clock, u"[T] 写入"_s)));
+        kdstest::awaitTask(out.output(record(*m_clock, u"[T] 写入"_s)));
         const QByteArray content = readFile(m_sandbox->logDir() + u"/app_2026-12-14.log"_s);
         QVERIFY(content.contains("[T] 写入"));
         QVERIFY(!content.contains("[T] 丢失"));
@@ -265,10 +266,10 @@ private Q_SLOTS:
     {
         LogService &log = LogService::instance();
         log.setClock(m_clock.get());
-        QCoro::waitFor(log.initialize(LogInitOptions{.enableFileLog = true, .enableConsole = false}));
+        kdstest::awaitTask(log.initialize(LogInitOptions{.enableFileLog = true, .enableConsole = false}));
         for (int i = 0; i < 5; ++i)
             log.info(u"[T] 行"_s + QString::number(i), Json{{"i", i}});
-        QCoro::waitFor(log.flush());
+        kdstest::awaitTask(log.flush());
         const QList<QByteArray> lines = readFile(m_sandbox->logDir() + u"/app_2026-12-14.log"_s).split('\n');
         QCOMPARE(lines.size(), 7);
         QVERIFY(lines[4].endsWith("[T] 行4 - {\"i\":4}"));

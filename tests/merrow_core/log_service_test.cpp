@@ -1,3 +1,4 @@
+#include "await.h"
 #include "manual_clock.h"
 #include "merrow/log/file_log_output.h"
 #include "merrow/log/log_outputs.h"
@@ -168,7 +169,7 @@ private Q_SLOTS:
         QCOMPARE(sandbox.consoleLines.size(), 3);
         QVERIFY(sandbox.consoleLines.at(0).startsWith(u"\033[33m"_s));
 
-        QCoro::waitFor(log.initialize(false));
+        kdstest::awaitTask(log.initialize(false));
         QCOMPARE(log.outputs().size(), 2);
         QCOMPARE(countOf<MemoryOutput>(log.outputs()), 1);
         QVERIFY(dynamic_cast<MemoryOutput *>(log.outputs().at(1).get())->records().empty());
@@ -181,7 +182,7 @@ private Q_SLOTS:
         kdstest::ToolkitSandbox sandbox;
         sandbox.useLogDir();
         LogService &log = LogService::instance();
-        QCoro::waitFor(log.initialize(true));
+        kdstest::awaitTask(log.initialize(true));
         QCOMPARE(log.outputs().size(), 3);
         QVERIFY(dynamic_cast<ConsoleOutput *>(log.outputs().at(0).get()));
         QVERIFY(dynamic_cast<MemoryOutput *>(log.outputs().at(1).get()));
@@ -198,7 +199,7 @@ private Q_SLOTS:
         for (int i = 1; i <= 1001; ++i) {
             LogRecord r;
             r.message = QString::number(i);
-            QCoro::waitFor(memory.output(r));
+            kdstest::awaitTask(memory.output(r));
         }
         QCOMPARE(memory.records().size(), size_t(1000));
         QCOMPARE(memory.records().front().message, u"2"_s);

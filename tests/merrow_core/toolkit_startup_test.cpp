@@ -1,3 +1,4 @@
+#include "await.h"
 #include "manual_clock.h"
 #include "merrow/core/disk_utils.h"
 #include "merrow/core/merrow.h"
@@ -79,7 +80,7 @@ private Q_SLOTS:
         QVERIFY(ToolkitBridge::dbEncryption().enabled);
         // The database folder provider goes back to the default on every init.
         QVERIFY(ToolkitBridge::dbPathProvider() != std::shared_ptr<DatabasePathProvider>(custom));
-        QCOMPARE(QCoro::waitFor(ToolkitBridge::dbPathProvider()->basePath()),
+        QCOMPARE(kdstest::awaitTask(ToolkitBridge::dbPathProvider()->basePath()),
                  QCoreApplication::applicationDirPath() + u"/databases"_s);
     }
 
@@ -97,7 +98,7 @@ private Q_SLOTS:
     {
         kdstest::ToolkitSandbox sandbox;
         auto schema = std::make_shared<EmptySchema>();
-        QCoro::waitFor(ToolkitBridge::initWithDefaults(schema));
+        kdstest::awaitTask(ToolkitBridge::initWithDefaults(schema));
         QCOMPARE(ToolkitBridge::schemaProvider(), std::shared_ptr<SchemaProvider>(schema));
         QCOMPARE(sandbox.consoleLines,
                  (QStringList{u"[MERROW] 数据库存放目录: "_s + QCoreApplication::applicationDirPath() + u"/databases"_s,
@@ -141,7 +142,7 @@ private Q_SLOTS:
         config.enableFileLog = true;
         config.dbEncryption = DbEncryptionConfig::enabledWithDefaultKey();
         config.enableConsoleLog = false;
-        QCoro::waitFor(Merrow::init(config));
+        kdstest::awaitTask(Merrow::init(config));
         QVERIFY(Merrow::isInitialized());
         QCOMPARE(summaries, 1);
         QVERIFY(ToolkitBridge::dbEncryption().enabled);
@@ -151,7 +152,7 @@ private Q_SLOTS:
         auto *file = dynamic_cast<FileLogOutput *>(outputs.last().get());
         QVERIFY(file);
         QCOMPARE(file->options().maxFileSize, qint64(104857600));
-        QCoro::waitFor(Merrow::init(config)); // already initialised: nothing runs again
+        kdstest::awaitTask(Merrow::init(config)); // already initialised: nothing runs again
         QCOMPARE(summaries, 1);
     }
 
@@ -199,7 +200,7 @@ private Q_SLOTS:
         QVERIFY(!Merrow::isInitialized());
 
         LogService::setFileOutputFactory({});
-        QCoro::waitFor(Merrow::init(config));
+        kdstest::awaitTask(Merrow::init(config));
         QVERIFY(Merrow::isInitialized());
     }
 
@@ -215,7 +216,7 @@ private Q_SLOTS:
         QVERIFY(!Merrow::isInitialized());
         config.maxFileSizeMB = 100;
         config.enableConsoleLog = false;
-        QCoro::waitFor(Merrow::init(config));
+        kdstest::awaitTask(Merrow::init(config));
         QVERIFY(Merrow::isInitialized());
     }
 };

@@ -1,5 +1,6 @@
 // The start-up disk check: which disks it watches, the threshold, its log lines, the once-per-process rule
 // and when its dialog opens.
+#include "await.h"
 #include "core/l10n/kds_texts.h"
 #include "core/router/router.h"
 #include "core/ui/dialog_service.h"
@@ -83,14 +84,7 @@ struct DiskRig
     int diskQueries() const { return env.commands.callCount(u"powershell"_s, u"Win32_LogicalDisk"_s); }
 
     // Runs the check to its end without moving the clock.
-    void check()
-    {
-        auto task = notifier.checkOnce();
-        for (int i = 0; i < 200 && !task.isReady(); ++i)
-            QCoreApplication::processEvents();
-        QVERIFY(task.isReady());
-        QCoro::waitFor(std::move(task));
-    }
+    void check() { kdstest::awaitTask(notifier.checkOnce(), 2000); }
     // The next turn of the event loop (the frame when no window is drawn), then the settling time.
     void settle(qint64 ms = DiskAlertNotifier::settleMs)
     {

@@ -1,3 +1,4 @@
+#include "await.h"
 #include "manual_clock.h"
 #include "merrow/platform/command_runner.h"
 #include "test_registry.h"
@@ -21,7 +22,7 @@ private Q_SLOTS:
         kdstest::ManualClock clock;
         merrow::ProcessCommandRunner runner(clock);
         const merrow::CommandResult r =
-            QCoro::waitFor(runner.run({u"sh"_s, {u"-c"_s, u"printf '默认网关 : 192.168.1.1'; exit 3"_s}, 0}));
+            kdstest::awaitTask(runner.run({u"sh"_s, {u"-c"_s, u"printf '默认网关 : 192.168.1.1'; exit 3"_s}, 0}));
         QVERIFY(r.started);
         QVERIFY(!r.timedOut);
         QCOMPARE(r.exitCode, 3);
@@ -33,7 +34,7 @@ private Q_SLOTS:
     {
         kdstest::ManualClock clock;
         merrow::ProcessCommandRunner runner(clock);
-        const merrow::CommandResult r = QCoro::waitFor(runner.run({u"echo"_s, {u"a; touch /tmp/x $(id)"_s}, 0}));
+        const merrow::CommandResult r = kdstest::awaitTask(runner.run({u"echo"_s, {u"a; touch /tmp/x $(id)"_s}, 0}));
         QVERIFY(r.succeeded());
         QCOMPARE(r.output.trimmed(), u"a; touch /tmp/x $(id)"_s);
     }
@@ -42,7 +43,7 @@ private Q_SLOTS:
     {
         kdstest::ManualClock clock;
         merrow::ProcessCommandRunner runner(clock);
-        const merrow::CommandResult r = QCoro::waitFor(runner.run({u"no-such-program-kds"_s, {}, 1000}));
+        const merrow::CommandResult r = kdstest::awaitTask(runner.run({u"no-such-program-kds"_s, {}, 1000}));
         QVERIFY(!r.started);
         QVERIFY(!r.error.isEmpty());
     }
@@ -61,7 +62,7 @@ private Q_SLOTS:
         QVERIFY(!task.isReady());
         clock.advance(1);
         QVERIFY(task.isReady());
-        const merrow::CommandResult r = QCoro::waitFor(std::move(task));
+        const merrow::CommandResult r = kdstest::awaitTask(std::move(task));
         QVERIFY(r.started);
         QVERIFY(r.timedOut);
         QVERIFY(!r.succeeded());

@@ -1,3 +1,4 @@
+#include "await.h"
 #include "log_capture.h"
 #include "merrow/platform/exe_launcher.h"
 #include "platform_fakes/fake_system.h"
@@ -35,7 +36,7 @@ private Q_SLOTS:
         kdstest::FakeProcessStarter starter;
         kdstest::FakeSignatureVerifier verifier;
         merrow::ExeLauncher launcher(starter, verifier);
-        const ExeLaunchResult r = QCoro::waitFor(launcher.launch(dir.filePath(u"gone.exe"_s), u"RemoteAssist"_s));
+        const ExeLaunchResult r = kdstest::awaitTask(launcher.launch(dir.filePath(u"gone.exe"_s), u"RemoteAssist"_s));
         QCOMPARE(r.success, false);
         QCOMPARE(r.method, ExeLaunchMethod::failed);
         QCOMPARE(r.error, std::optional<QString>(u"file not found"_s));
@@ -48,7 +49,7 @@ private Q_SLOTS:
         kdstest::FakeProcessStarter starter;
         kdstest::FakeSignatureVerifier verifier;
         merrow::ExeLauncher launcher(starter, verifier);
-        const ExeLaunchResult r = QCoro::waitFor(launcher.launch(program, u"UpdateInstaller"_s));
+        const ExeLaunchResult r = kdstest::awaitTask(launcher.launch(program, u"UpdateInstaller"_s));
         QCOMPARE(r.method, ExeLaunchMethod::createProcess);
         QVERIFY(r.success);
         QCOMPARE(starter.directStarts.size(), 1);
@@ -66,7 +67,7 @@ private Q_SLOTS:
         starter.failDirect = true;
         kdstest::FakeSignatureVerifier verifier;
         merrow::ExeLauncher launcher(starter, verifier);
-        const ExeLaunchResult r = QCoro::waitFor(launcher.launch(program, u"T"_s));
+        const ExeLaunchResult r = kdstest::awaitTask(launcher.launch(program, u"T"_s));
         QCOMPARE(r.method, ExeLaunchMethod::shellExecute);
         QCOMPARE(starter.opened, QList<QUrl>({QUrl::fromLocalFile(program)}));
         QVERIFY(starter.elevated.isEmpty());
@@ -96,7 +97,7 @@ private Q_SLOTS:
         kdstest::FakeSignatureVerifier verifier;
         verifier.trusted = trusted;
         merrow::ExeLauncher launcher(starter, verifier);
-        const ExeLaunchResult r = QCoro::waitFor(launcher.launch(program, u"T"_s));
+        const ExeLaunchResult r = kdstest::awaitTask(launcher.launch(program, u"T"_s));
         QCOMPARE(int(r.method), method);
         QCOMPARE(r.success, method != int(ExeLaunchMethod::failed));
         QCOMPARE(int(starter.elevated.size()), elevationAttempts);

@@ -1,10 +1,10 @@
 // One instance per user: the guard, and a later start asking the running instance to come forward.
+#include "await.h"
 #include "manual_clock.h"
 #include "merrow/platform/single_instance.h"
 #include "platform_fakes/fake_system.h"
 #include "test_registry.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -16,21 +16,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Runs a later start's request to its end: real time for the sockets, virtual time for the waits
-// between tries.
-bool finishActivation(kdstest::ManualClock &clock, QCoro::Task<bool> task)
-{
-    QElapsedTimer real;
-    real.start();
-    while (!task.isReady() && real.elapsed() < 20000) {
-        QTest::qWait(5);
-        if (!task.isReady())
-            clock.advance(100);
-    }
-    if (!task.isReady())
-        qFatal("the request to the running instance never ended");
-    return kdstest::awaitTask(std::move(task));
-}
+// A later start's request: real time for the sockets, virtual time for the waits between tries.
+constexpr kdstest::Pace kActivationPace{.stepMs = 100, .limitMs = 400000, .pauseMs = 5};
 
 } // namespace
 
@@ -62,7 +49,7 @@ private Q_SLOTS:
         });
         QVERIFY(server.listen());
         kdstest::ManualClock clock;
-        QVERIFY(finishActivation(clock, activateRunningInstance(socketIn(dir), clock)));
+        QVERIFY(kdstest::finishTask(clock, activateRunningInstance(socketIn(dir), clock), kActivationPace));
         QCOMPARE(shown, 1);
     }
 
@@ -76,7 +63,7 @@ private Q_SLOTS:
         QVERIFY(server.listen());
         kdstest::ManualClock clock;
         const qint64 before = clock.monotonicMs();
-        QVERIFY(finishActivation(clock, activateRunningInstance(socketIn(dir), clock)));
+        QVERIFY(kdstest::finishTask(clock, activateRunningInstance(socketIn(dir), clock), kActivationPace));
         QCOMPARE(asked, 5);
         QVERIFY(clock.monotonicMs() - before >= 400); // four waits of 100 ms between the five tries
     }
@@ -93,10 +80,11 @@ private Q_SLOTS:
         });
         QVERIFY(server.listen());
         kdstest::ManualClock clock;
-        QVERIFY(!finishActivation(clock, activateRunningInstance(socketIn(dir), clock)));
+        QVERIFY(!kdstest::finishTask(clock, activateRunningInstance(socketIn(dir), clock), kActivationPace));
         QCOMPARE(asked, 20);
 
-        QVERIFY(!finishActivation(clock, activateRunningInstance(dir.filePath(u"nobody.sock"_s), clock, 3)));
+        QVERIFY(!kdstest::finishTask(clock, activateRunningInstance(dir.filePath(u"nobody.sock"_s), clock, 3),
+                                     kActivationPace));
     }
 
     // A socket left behind by an instance that ended without closing it does not stop the next one

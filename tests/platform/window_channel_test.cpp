@@ -1,5 +1,6 @@
 // The host's window method channel: its five methods over the Qt window, and the search for another
 // program's window that "activateProcess" runs over the desktop's windows.
+#include "await.h"
 #include "merrow/platform/desktop_windows.h"
 #include "merrow/platform/window_channel.h"
 #include "test_registry.h"
@@ -81,7 +82,7 @@ QVariantMap activation(const QVariant &names, const QVariant &dir = QVariant())
 
 ChannelReply call(WindowChannel &channel, const QString &method, const QVariant &argument = QVariant())
 {
-    return QCoro::waitFor(channel.invokeMethod(method, argument));
+    return kdstest::awaitTask(channel.invokeMethod(method, argument));
 }
 
 } // namespace

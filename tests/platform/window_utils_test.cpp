@@ -1,3 +1,4 @@
+#include "await.h"
 #include "log_capture.h"
 #include "merrow/platform/window_channel.h"
 #include "merrow/platform/window_utils.h"
@@ -84,7 +85,7 @@ private Q_SLOTS:
     {
         channel->replies.insert(u"minimizeWindow"_s, ChannelReply::success(true));
         auto utils = makeUtils();
-        QCoro::waitFor(utils->minimizeToDesktop());
+        kdstest::awaitTask(utils->minimizeToDesktop());
         QCOMPARE(control->minimizeCalls, 0);
         QVERIFY(logs->contains(u"[WindowUtils] 返回桌面: platform="_s));
         QVERIFY(logs->contains(u"[WindowUtils] 原生 minimizeWindow 结果=true"_s));
@@ -221,21 +222,21 @@ private Q_SLOTS:
         QList<int> ended;
         merrow::QtWindowChannel noWindow([] { return static_cast<QWindow *>(nullptr); },
                                          [&ended](int code) { ended.append(code); });
-        const ChannelReply missing = QCoro::waitFor(noWindow.invokeMethod(u"minimizeWindow"_s));
+        const ChannelReply missing = kdstest::awaitTask(noWindow.invokeMethod(u"minimizeWindow"_s));
         QCOMPARE(missing.kind, ChannelReply::Kind::error);
         QCOMPARE(missing.errorCode, u"NO_WINDOW"_s);
         QCOMPARE(missing.errorMessage, u"Native window handle is null"_s);
-        QCOMPARE(QCoro::waitFor(noWindow.invokeMethod(u"resize"_s)).kind, ChannelReply::Kind::notImplemented);
+        QCOMPARE(kdstest::awaitTask(noWindow.invokeMethod(u"resize"_s)).kind, ChannelReply::Kind::notImplemented);
 
         QWindow window;
         window.resize(320, 200);
         window.show();
         merrow::QtWindowChannel channel([&window] { return &window; }, [&ended](int code) { ended.append(code); });
-        const ChannelReply minimized = QCoro::waitFor(channel.invokeMethod(u"minimizeWindow"_s));
+        const ChannelReply minimized = kdstest::awaitTask(channel.invokeMethod(u"minimizeWindow"_s));
         QVERIFY(minimized.isTrue());
         QVERIFY(window.windowStates() & Qt::WindowMinimized);
 
-        const ChannelReply exit = QCoro::waitFor(channel.invokeMethod(u"exitProcess"_s));
+        const ChannelReply exit = kdstest::awaitTask(channel.invokeMethod(u"exitProcess"_s));
         QVERIFY(exit.isTrue());
         QVERIFY(ended.isEmpty()); // replies first
         QTRY_COMPARE(ended, QList<int>({0}));

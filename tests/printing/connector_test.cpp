@@ -1,3 +1,4 @@
+#include "await.h"
 #include "merrow/core/awaitables.h"
 #include "printing_rig.h"
 #include "test_registry.h"
@@ -58,7 +59,7 @@ private Q_SLOTS:
         FakeNetworkPrinter printer;
         QVERIFY(printer.listen());
         QSignalSpy received(&printer, &FakeNetworkPrinter::ticketReceived);
-        QVERIFY(QCoro::waitFor(
+        QVERIFY(kdstest::awaitTask(
             connector().printTicket(u"network"_s, ticketOf(u"红烧肉"_s), printer.host(), printer.port())));
         QTRY_COMPARE(received.size(), 1);
         QVERIFY(printer.connections().first().bytes.startsWith("\x1B\x40"));
@@ -83,7 +84,7 @@ private Q_SLOTS:
         QFETCH(QString, link);
         QFETCH(QString, mac);
         QFETCH(QString, name);
-        QVERIFY(!QCoro::waitFor(connector().printTicket(link, ticketOf(u"x"_s), {}, std::nullopt, mac, name)));
+        QVERIFY(!kdstest::awaitTask(connector().printTicket(link, ticketOf(u"x"_s), {}, std::nullopt, mac, name)));
         QCOMPARE(m_bt->attempts + m_ble->attempts, 0);
         QVERIFY(m_spooler->jobs.isEmpty());
         const bool warned = !m_sandbox->logger->find(u"warning"_s, u"[printer] drive(USB) 缺少打印机名称"_s).isEmpty();
@@ -93,11 +94,12 @@ private Q_SLOTS:
 
     void wirelessAndDriveTickets_goThroughTheirLinks()
     {
+        QVERIFY(kdstest::awaitTask(
+            connector().printTicket(u"bluetooth"_s, ticketOf(u"蓝"_s), {}, std::nullopt, u"AA:BB"_s)));
         QVERIFY(
-            QCoro::waitFor(connector().printTicket(u"bluetooth"_s, ticketOf(u"蓝"_s), {}, std::nullopt, u"AA:BB"_s)));
-        QVERIFY(QCoro::waitFor(connector().printTicket(u"ble"_s, ticketOf(u"低功耗"_s), {}, std::nullopt, u"CC:DD"_s)));
+            kdstest::awaitTask(connector().printTicket(u"ble"_s, ticketOf(u"低功耗"_s), {}, std::nullopt, u"CC:DD"_s)));
         m_spooler->printers = {u"POS-80"_s};
-        QVERIFY(QCoro::waitFor(
+        QVERIFY(kdstest::awaitTask(
             connector().printTicket(u"drive"_s, ticketOf(u"驱动"_s), {}, std::nullopt, {}, u"POS-80"_s)));
         QCOMPARE(m_bt->sent.size(), 1);
         QCOMPARE(m_bt->sent[0].address, u"AA:BB"_s);
@@ -107,11 +109,11 @@ private Q_SLOTS:
         QVERIFY(m_spooler->jobs[0].bytes.startsWith("\x1B\x40"));
         // A refused link is a warning and false, never an exception.
         m_bt->script = {kdstest::FakeWirelessLink::Outcome::refuse};
-        QVERIFY(
-            !QCoro::waitFor(connector().printTicket(u"bluetooth"_s, ticketOf(u"x"_s), {}, std::nullopt, u"AA:BB"_s)));
+        QVERIFY(!kdstest::awaitTask(
+            connector().printTicket(u"bluetooth"_s, ticketOf(u"x"_s), {}, std::nullopt, u"AA:BB"_s)));
         QVERIFY(!m_sandbox->logger->find(u"warning"_s, u"[printer] 打印失败: 蓝牙(AA:BB): "_s).isEmpty());
-        QVERIFY(
-            !QCoro::waitFor(connector().printTicket(u"drive"_s, ticketOf(u"x"_s), {}, std::nullopt, {}, u"GONE"_s)));
+        QVERIFY(!kdstest::awaitTask(
+            connector().printTicket(u"drive"_s, ticketOf(u"x"_s), {}, std::nullopt, {}, u"GONE"_s)));
     }
 
     void refusedNetworkPrinter_isFalseWithAWarning()
@@ -119,8 +121,8 @@ private Q_SLOTS:
         FakeNetworkPrinter printer;
         QVERIFY(printer.listen());
         printer.refuse();
-        QVERIFY(
-            !QCoro::waitFor(connector().printTicket(u"network"_s, ticketOf(u"x"_s), printer.host(), printer.port())));
+        QVERIFY(!kdstest::awaitTask(
+            connector().printTicket(u"network"_s, ticketOf(u"x"_s), printer.host(), printer.port())));
         QVERIFY(!m_sandbox->logger->find(u"warning"_s, u"[printer] 打印失败: 网口(127.0.0.1): "_s).isEmpty());
     }
 
@@ -184,13 +186,13 @@ private Q_SLOTS:
         QVERIFY(printer.listen());
         printer.refuse();
         const PrinterHardwareStatus refused =
-            QCoro::waitFor(connector().queryNetworkPrinterStatus(printer.host(), printer.port()));
+            kdstest::awaitTask(connector().queryNetworkPrinterStatus(printer.host(), printer.port()));
         QVERIFY(refused.supported && refused.offline);
         QVERIFY(refused.message->startsWith(u"连接/查询失败: "_s));
         QVERIFY(printer.listen());
         printer.setDropping(true);
         const PrinterHardwareStatus dropped =
-            QCoro::waitFor(connector().queryNetworkPrinterStatus(printer.host(), printer.port()));
+            kdstest::awaitTask(connector().queryNetworkPrinterStatus(printer.host(), printer.port()));
         QVERIFY(!dropped.supported);
         QVERIFY(!dropped.hasFault());
     }
@@ -202,7 +204,7 @@ private Q_SLOTS:
         FakeNetworkPrinter printer;
         QVERIFY(printer.listen());
         const PrinterHardwareStatus healthy =
-            QCoro::waitFor(connector().socketStatusQuery(printer.host(), printer.port(), std::nullopt, QString()));
+            kdstest::awaitTask(connector().socketStatusQuery(printer.host(), printer.port(), std::nullopt, QString()));
         QVERIFY(healthy.supported);
         QCOMPARE(healthy.raw, 0x12);
         QCOMPARE(healthy.summary(), u"正常"_s);
@@ -210,11 +212,12 @@ private Q_SLOTS:
 
         printer.setHealth(FakeNetworkPrinter::Health::coverOpen); // answers 0x1A
         const QString ini = u"[brand:kt9]\noffline_bit=none\ncutter_error_bit=3\n"_s;
-        QCOMPARE(QCoro::waitFor(connector().socketStatusQuery(printer.host(), printer.port(), u"KT9"_s, ini)).summary(),
-                 u"切刀异常"_s);
         QCOMPARE(
-            QCoro::waitFor(connector().socketStatusQuery(printer.host(), printer.port(), u"other"_s, ini)).summary(),
-            u"离线"_s);
+            kdstest::awaitTask(connector().socketStatusQuery(printer.host(), printer.port(), u"KT9"_s, ini)).summary(),
+            u"切刀异常"_s);
+        QCOMPARE(kdstest::awaitTask(connector().socketStatusQuery(printer.host(), printer.port(), u"other"_s, ini))
+                     .summary(),
+                 u"离线"_s);
 
         printer.setHealth(FakeNetworkPrinter::Health::silent);
         auto shot =
@@ -233,7 +236,7 @@ private Q_SLOTS:
         FakeNetworkPrinter printer;
         QVERIFY(printer.listen());
         const QByteArray query("\x10\x04\x02", 3);
-        QCOMPARE(QCoro::waitFor(connector().sendRawCommand(query, printer.host(), printer.port())),
+        QCOMPARE(kdstest::awaitTask(connector().sendRawCommand(query, printer.host(), printer.port())),
                  QByteArray(1, 0x12));
         // Sent as typed: no reset in front.
         QCOMPARE(printer.connections().first().bytes, query);
@@ -262,26 +265,26 @@ private Q_SLOTS:
         FakeNetworkPrinter printer;
         QVERIFY(printer.listen());
         const QList<merrow::PeripheralDevice> found =
-            QCoro::waitFor(connector().probeHosts({QHostAddress(QHostAddress::LocalHost)}, printer.port()));
+            kdstest::awaitTask(connector().probeHosts({QHostAddress(QHostAddress::LocalHost)}, printer.port()));
         QCOMPARE(found.size(), 1);
         QCOMPARE(found[0].address, u"127.0.0.1:%1"_s.arg(printer.port()));
         printer.refuse();
-        QVERIFY(
-            QCoro::waitFor(connector().probeHosts({QHostAddress(QHostAddress::LocalHost)}, printer.port())).isEmpty());
+        QVERIFY(kdstest::awaitTask(connector().probeHosts({QHostAddress(QHostAddress::LocalHost)}, printer.port()))
+                    .isEmpty());
     }
 
     void scans_nameUnknownDevices_andFailQuietly()
     {
         m_bt->devices = {{QString(), u"AA:BB"_s, false}};
         merrow::PeripheralScannerHub hub(connector(), *m_spooler);
-        const QList<merrow::PeripheralDevice> found = QCoro::waitFor(hub.scan(merrow::PeripheralType::bluetooth));
+        const QList<merrow::PeripheralDevice> found = kdstest::awaitTask(hub.scan(merrow::PeripheralType::bluetooth));
         QCOMPARE(found, (QList<merrow::PeripheralDevice>{{u"未知蓝牙打印机"_s, u"AA:BB"_s, true}}));
         m_ble->scanFails = true;
-        QVERIFY(QCoro::waitFor(hub.scan(merrow::PeripheralType::ble)).isEmpty());
+        QVERIFY(kdstest::awaitTask(hub.scan(merrow::PeripheralType::ble)).isEmpty());
         QVERIFY(!m_sandbox->logger->find(u"warning"_s, u"[printer] 扫描失败: types=[ble]: "_s).isEmpty());
-        QVERIFY(QCoro::waitFor(hub.scan(merrow::PeripheralType::usb)).isEmpty());
+        QVERIFY(kdstest::awaitTask(hub.scan(merrow::PeripheralType::usb)).isEmpty());
         m_spooler->printers = {u"POS-80"_s, u"Label"_s};
-        QCOMPARE(QCoro::waitFor(hub.scan(merrow::PeripheralType::driver)).size(), 2);
+        QCOMPARE(kdstest::awaitTask(hub.scan(merrow::PeripheralType::driver)).size(), 2);
         QCOMPARE(found[0].toString(), u"未知蓝牙打印机 (AA:BB) [打印机]"_s);
     }
 };

@@ -1,3 +1,4 @@
+#include "await.h"
 #include "merrow/core/awaitables.h"
 #include "printing_rig.h"
 #include "test_json.h"
@@ -61,7 +62,7 @@ class KdsPrintServiceTest : public QObject
 
     KdsPrintOutcome print(QList<SalesDetail> lines, KdsPrintType type, Json printer, QString title = u"出品单"_s)
     {
-        return QCoro::waitFor(
+        return kdstest::awaitTask(
             rig->service->printCrossItem(std::move(lines), type, std::move(printer), std::move(title)));
     }
     bool logged(const QString &text) const
@@ -180,8 +181,9 @@ private Q_SLOTS:
         QCOMPARE(rig->status.state().value(u"A"_s).summary(), u"缺纸"_s);
 
         a->setHealth(FakeNetworkPrinter::Health::silent);
-        const KdsPrintOutcome silent = kdstest::settle(
-            rig->service->printCrossItem({dish(u"1"_s, u"鱼"_s)}, KdsPrintType::production, map, u"t"_s), rig->clock);
+        const KdsPrintOutcome silent = kdstest::finishTask(
+            rig->clock, rig->service->printCrossItem({dish(u"1"_s, u"鱼"_s)}, KdsPrintType::production, map, u"t"_s),
+            kdstest::kLoopbackPace);
         QVERIFY(silent.ok);
         QTRY_COMPARE(a->tickets().size(), 1);
     }
@@ -291,7 +293,7 @@ private Q_SLOTS:
     // A ticket that printed stays printed when its job row cannot be written.
     void printedTicket_staysPrinted_whenTheJobTableFails()
     {
-        QCoro::waitFor(rig->db->adapter()->execute("DROP TABLE print_jobs"));
+        kdstest::awaitTask(rig->db->adapter()->execute("DROP TABLE print_jobs"));
         const Json map = KdsTicketContent::localPrinterMap(kdstest::networkPrinter(u"A"_s, *a, {u"production"_s}));
         const KdsPrintOutcome o = print({dish(u"1"_s, u"鱼"_s)}, KdsPrintType::production, map);
         QVERIFY(o.ok);
@@ -357,7 +359,7 @@ private Q_SLOTS:
         rig->setPrinters({narrow});
         rig->clock.advance(1000);
         const PrintJob job = rig->jobs.state().first();
-        QVERIFY(QCoro::waitFor(rig->service->reprintJob(job)));
+        QVERIFY(kdstest::awaitTask(rig->service->reprintJob(job)));
         QTRY_COMPARE(a->tickets().size(), 2);
         const kdstest::EscPosDocument again = a->tickets()[1];
         QVERIFY(again.lines.first().isImage());
@@ -393,7 +395,7 @@ private Q_SLOTS:
         PrintJob job = storedJob(*a, stored);
         job.paperFeed = 0;
         job.beep = 0;
-        QVERIFY(QCoro::waitFor(rig->service->reprintJob(job)));
+        QVERIFY(kdstest::awaitTask(rig->service->reprintJob(job)));
         QTRY_COMPARE(a->tickets().size(), 1);
         const kdstest::EscPosDocument t = a->tickets()[0];
         QCOMPARE(t.texts().size(), count);
@@ -415,7 +417,7 @@ private Q_SLOTS:
         const PrintJob job = storedJob(*a,
                                        {uR"({"type":"imgRef","templateId":"deleted","area":"header","index":0})"_s,
                                         uR"({"type":"text","content":"出品单"})"_s});
-        QVERIFY(QCoro::waitFor(rig->service->reprintJob(job)));
+        QVERIFY(kdstest::awaitTask(rig->service->reprintJob(job)));
         QTRY_COMPARE(a->tickets().size(), 1);
         QCOMPARE(a->tickets()[0].texts(), (QStringList{u" "_s, u"[重印]出品单"_s}));
         QVERIFY(logged(u"[打印] 重印图片引用解析失败，已跳过 行:"_s));
@@ -426,8 +428,8 @@ private Q_SLOTS:
         b->refuse();
         PrintJob job = storedJob(*b, {u"出品单"_s});
         job.reprintCount = 2;
-        QCoro::waitFor(rig->db->insertPrintJob(job));
-        QVERIFY(!QCoro::waitFor(rig->service->reprintJob(job)));
+        kdstest::awaitTask(rig->db->insertPrintJob(job));
+        QVERIFY(!kdstest::awaitTask(rig->service->reprintJob(job)));
         const PrintJob after = rig->jobs.state().first();
         QCOMPARE(after.status, PrintJobStatus::failed);
         QCOMPARE(after.reprintCount, 2);
@@ -445,12 +447,12 @@ private Q_SLOTS:
         b->refuse();
         rig->setPrinters({otherPurpose, broken, fine});
         const KdsReprintResult r =
-            QCoro::waitFor(rig->service->reprintItemByType(dish(u"1"_s, u"鱼"_s), KdsPrintType::kitchen));
+            kdstest::awaitTask(rig->service->reprintItemByType(dish(u"1"_s, u"鱼"_s), KdsPrintType::kitchen));
         QCOMPARE(r.status, KdsReprintStatus::failed);
         QTest::qWait(50);
         QVERIFY(a->tickets().isEmpty());
         auto traces = [this] {
-            return QCoro::waitFor(rig->db->searchItemTraces(u"鱼"_s, std::nullopt, QString(), QString()));
+            return kdstest::awaitTask(rig->db->searchItemTraces(u"鱼"_s, std::nullopt, QString(), QString()));
         };
         QTRY_COMPARE(traces().size(), 1);
         const ItemTraceLog trace = traces().first();
@@ -465,12 +467,14 @@ private Q_SLOTS:
         QCOMPARE(rig->jobs.state().first().docType, u"制作单"_s);
 
         rig->setPrinters({fine});
-        QCOMPARE(QCoro::waitFor(rig->service->reprintItemByType(dish(u"1"_s, u"鱼"_s), KdsPrintType::kitchen)).status,
-                 KdsReprintStatus::success);
+        QCOMPARE(
+            kdstest::awaitTask(rig->service->reprintItemByType(dish(u"1"_s, u"鱼"_s), KdsPrintType::kitchen)).status,
+            KdsReprintStatus::success);
         QTRY_COMPARE(a->tickets().size(), 1);
         QCOMPARE(a->tickets()[0].title(), u"标题: 重印制作单"_s);
-        QCOMPARE(QCoro::waitFor(rig->service->reprintItemByType(dish(u"1"_s, u"鱼"_s), KdsPrintType::receipt)).status,
-                 KdsReprintStatus::noPrinter);
+        QCOMPARE(
+            kdstest::awaitTask(rig->service->reprintItemByType(dish(u"1"_s, u"鱼"_s), KdsPrintType::receipt)).status,
+            KdsReprintStatus::noPrinter);
     }
 
     void failureHub_allowsOneDialogPerEightSeconds()

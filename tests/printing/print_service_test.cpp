@@ -1,3 +1,4 @@
+#include "await.h"
 #include "merrow/core/awaitables.h"
 #include "printing_rig.h"
 #include "test_json.h"
@@ -37,7 +38,7 @@ class PrintServiceTest : public QObject
 
     std::unique_ptr<kdstest::PrintingRig> rig;
 
-    PrintSendResult print(Json data) { return QCoro::waitFor(rig->sender.printReceipt(std::move(data))); }
+    PrintSendResult print(Json data) { return kdstest::awaitTask(rig->sender.printReceipt(std::move(data))); }
 
 private Q_SLOTS:
     void init() { rig = std::make_unique<kdstest::PrintingRig>(); }
@@ -137,8 +138,9 @@ private Q_SLOTS:
 
         rig->ble.script = {FakeWirelessLink::Outcome::refuse, FakeWirelessLink::Outcome::refuse,
                            FakeWirelessLink::Outcome::refuse};
-        const PrintSendResult failed = kdstest::settle(
-            rig->sender.printReceipt(printDataFor(Json{{"linkType", "ble"}, {"mac", "AA"}})), rig->clock);
+        const PrintSendResult failed = kdstest::finishTask(
+            rig->clock, rig->sender.printReceipt(printDataFor(Json{{"linkType", "ble"}, {"mac", "AA"}})),
+            kdstest::kLoopbackPace);
         QVERIFY(!failed.ok);
         QCOMPARE(rig->ble.attempts, 3);
     }

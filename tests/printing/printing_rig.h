@@ -1,5 +1,6 @@
 #pragma once
 
+#include "await.h"
 #include "core/log/app_log_queue.h"
 #include "engine/config/kds_config_notifier.h"
 #include "engine/orders/kds_state_notifier.h"
@@ -28,52 +29,8 @@
 
 namespace kdstest {
 
-// Runs a task to its end while loopback sockets do their real work: between short real waits, virtual
-// time moves on by stepMs, so that time limits on the manual clock can run out.
-template <typename T> T settle(QCoro::Task<T> task, ManualClock &clock, qint64 stepMs = 100, int maxSteps = 400)
-{
-    std::optional<T> result;
-    std::exception_ptr error;
-    bool done = false;
-    auto body = [&]() -> QCoro::Task<void> {
-        try {
-            result.emplace(co_await std::move(task));
-        } catch (...) {
-            error = std::current_exception();
-        }
-        done = true;
-    };
-    auto runner = body();
-    for (int i = 0; i < maxSteps && !done; ++i) {
-        for (int k = 0; k < 3 && !done; ++k)
-            QTest::qWait(5);
-        if (!done)
-            clock.advance(stepMs);
-    }
-    if (!done)
-        throw std::runtime_error("task did not finish");
-    if (error)
-        std::rethrow_exception(error);
-    return std::move(*result);
-}
-
-inline void settle(QCoro::Task<void> task, ManualClock &clock, qint64 stepMs = 100, int maxSteps = 400)
-{
-    settle(
-        [](QCoro::Task<void> t) -> QCoro::Task<bool> {
-            co_await std::move(t);
-            co_return true;
-        }(std::move(task)),
-        clock, stepMs, maxSteps);
-}
-
-// Starts a task and gives its value once there; a failure is reported and leaves the shot unset.
-template <typename T> merrow::OneShot<T> shot(QCoro::Task<T> task)
-{
-    return merrow::shotOf(std::move(task), [](std::exception_ptr error) {
-        qWarning("unexpected failure: %s", qPrintable(merrow::exceptionText(error)));
-    });
-}
+// Loopback sockets do their real work between the steps of virtual time.
+inline constexpr Pace kLoopbackPace{.stepMs = 100, .limitMs = 40000, .pauseMs = 15};
 
 // A local printer row as the printer pages save it.
 inline kds::Printer localPrinter(const QString &id, const QString &name, const QString &linkType,
@@ -119,7 +76,7 @@ struct PrintingRig
         config->setState(c);
     }
 
-    QList<kds::PrintJob> storedJobs() { return QCoro::waitFor(db->getRecentPrintJobs()); }
+    QList<kds::PrintJob> storedJobs() { return kdstest::awaitTask(db->getRecentPrintJobs()); }
 
     ManualClock clock;
     ShellDatabases databases;

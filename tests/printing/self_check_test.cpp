@@ -1,3 +1,4 @@
+#include "await.h"
 #include "core/l10n/kds_texts.h"
 #include "core/ui/dialog_service.h"
 #include "engine/printing/login_printer_check.h"
@@ -83,7 +84,7 @@ private Q_SLOTS:
             btPrinter(u"btaway"_s, u"CC:DD"_s),
             btPrinter(u"btnomac"_s, QString()),
         };
-        const PrinterSelfCheckResults results = QCoro::waitFor(check->run(printers));
+        const PrinterSelfCheckResults results = kdstest::awaitTask(check->run(printers));
         QCOMPARE(results.size(), printers.size());
         QHash<QString, PrinterSelfCheckResult> byKey;
         for (const auto &[key, result] : results)
@@ -106,14 +107,15 @@ private Q_SLOTS:
     {
         rig->ble.devices = {{u"P"_s, u"11:22"_s, true}};
         rig->bluetooth.devices = {{u"P"_s, u"11:22"_s, true}};
-        const PrinterSelfCheckResults ble = QCoro::waitFor(check->run({btPrinter(u"le"_s, u"11:22"_s, u"ble"_s)}));
+        const PrinterSelfCheckResults ble = kdstest::awaitTask(check->run({btPrinter(u"le"_s, u"11:22"_s, u"ble"_s)}));
         QVERIFY(ble.first().second.isOk());
         QCOMPARE(rig->ble.sent.size(), 1);
         QCOMPARE(rig->bluetooth.sent.size(), 0);
         // A probe that does not go out within 5 s: not found.
         rig->bluetooth.script = {FakeWirelessLink::Outcome::hang};
         const PrinterSelfCheckResults hung =
-            kdstest::settle(check->run({btPrinter(u"bt"_s, u"11:22"_s)}), rig->clock, 500);
+            kdstest::finishTask(rig->clock, check->run({btPrinter(u"bt"_s, u"11:22"_s)}),
+                                {.stepMs = 500, .limitMs = 200000, .pauseMs = 15});
         QCOMPARE(hung.first().second.category, SelfCheckCategory::bluetoothNotFound);
     }
 
@@ -121,26 +123,26 @@ private Q_SLOTS:
     {
         Printer first = drivePrinter(u"same"_s, u"Nowhere"_s);
         Printer second = kdstest::localPrinter(u"same"_s, u"same"_s, u"cloud"_s, {});
-        const PrinterSelfCheckResults r = QCoro::waitFor(check->run({first, second}));
+        const PrinterSelfCheckResults r = kdstest::awaitTask(check->run({first, second}));
         QCOMPARE(r.size(), 1);
         QVERIFY(r.first().second.isOk());
-        QVERIFY(QCoro::waitFor(check->run({})).isEmpty());
+        QVERIFY(kdstest::awaitTask(check->run({})).isEmpty());
     }
 
     // The quick check before a driver test print compares whole names and keeps the system list 5 s.
     void checkDriverNow_exactNamesWithAFiveSecondList()
     {
         rig->spooler.printers = {u"POS-80 (副本 1)"_s};
-        QVERIFY(!QCoro::waitFor(check->checkDriverNow(std::nullopt, u""_s, std::nullopt)));
+        QVERIFY(!kdstest::awaitTask(check->checkDriverNow(std::nullopt, u""_s, std::nullopt)));
         QCOMPARE(rig->spooler.listings, 0);
-        QVERIFY(QCoro::waitFor(check->checkDriverNow(u"POS-80"_s, std::nullopt, std::nullopt)));
-        QVERIFY(!QCoro::waitFor(check->checkDriverNow(std::nullopt, u"pos-80 (副本 1)"_s, std::nullopt)));
+        QVERIFY(kdstest::awaitTask(check->checkDriverNow(u"POS-80"_s, std::nullopt, std::nullopt)));
+        QVERIFY(!kdstest::awaitTask(check->checkDriverNow(std::nullopt, u"pos-80 (副本 1)"_s, std::nullopt)));
         QCOMPARE(rig->spooler.listings, 1);
         rig->clock.advance(5000);
-        QVERIFY(QCoro::waitFor(check->checkDriverNow(u"x"_s, std::nullopt, std::nullopt)));
+        QVERIFY(kdstest::awaitTask(check->checkDriverNow(u"x"_s, std::nullopt, std::nullopt)));
         QCOMPARE(rig->spooler.listings, 1);
         rig->clock.advance(1);
-        QVERIFY(QCoro::waitFor(check->checkDriverNow(u"x"_s, std::nullopt, std::nullopt)));
+        QVERIFY(kdstest::awaitTask(check->checkDriverNow(u"x"_s, std::nullopt, std::nullopt)));
         QCOMPARE(rig->spooler.listings, 2);
     }
 
@@ -257,7 +259,7 @@ private Q_SLOTS:
         QTRY_VERIFY(second.isCompleted());
         QCOMPARE(dialogs.openCount(), 0);
         rig->databases.sandbox->logCapture->clear();
-        QVERIFY(QCoro::waitFor([](LoginPrinterCheck &i) -> QCoro::Task<bool> {
+        QVERIFY(kdstest::awaitTask([](LoginPrinterCheck &i) -> QCoro::Task<bool> {
             co_await i.run(QList<Printer>());
             co_return true;
         }(printerCheck)));
@@ -283,7 +285,7 @@ private Q_SLOTS:
         kdstest::FakeCommandRunner runner(rig->clock);
         merrow::CupsSpooler cups(runner);
         runner.answer(u"lpstat"_s, u"-e"_s, u"Kitchen_80\n  Label 40 \n\nKitchen_80\n"_s);
-        QCOMPARE(QCoro::waitFor(cups.listPrinters()), (QStringList{u"Kitchen_80"_s, u"Label 40"_s}));
+        QCOMPARE(kdstest::awaitTask(cups.listPrinters()), (QStringList{u"Kitchen_80"_s, u"Label 40"_s}));
         QCOMPARE(runner.calls().first().timeoutMs, merrow::kSpoolerListLimitMs);
 
         runner.answer(u"lp"_s, u"-d"_s, QString(), 0);
@@ -297,20 +299,23 @@ private Q_SLOTS:
         runner.answer(u"lp"_s, u"-d"_s, u"lp: The printer or class does not exist."_s, 1);
         QVERIFY(kdstest::failureOf(cups.printRaw(u"Gone"_s, QByteArray("x"))).contains(u"does not exist"_s));
         runner.neverAnswer(u"lpstat"_s);
-        QVERIFY(kdstest::settle(cups.listPrinters(), rig->clock, 1000).isEmpty());
+        QVERIFY(kdstest::finishTask(rig->clock, cups.listPrinters(), {.stepMs = 1000, .limitMs = 400000, .pauseMs = 15})
+                    .isEmpty());
     }
 
     void powerShellListing_hasATimeLimit()
     {
         kdstest::FakeCommandRunner runner(rig->clock);
         runner.answer(u"powershell"_s, u"Get-Printer"_s, u"POS-80\r\nPOS-80\r\n  Fax \r\n"_s);
-        QCOMPARE(QCoro::waitFor(merrow::powerShellPrinterNames(runner)), (QStringList{u"POS-80"_s, u"Fax"_s}));
+        QCOMPARE(kdstest::awaitTask(merrow::powerShellPrinterNames(runner)), (QStringList{u"POS-80"_s, u"Fax"_s}));
         QCOMPARE(runner.calls().first().arguments,
                  (QStringList{u"-NoProfile"_s, u"-Command"_s, u"Get-Printer | Select-Object -ExpandProperty Name"_s}));
         runner.neverAnswer(u"powershell"_s);
-        QVERIFY(kdstest::settle(merrow::powerShellPrinterNames(runner), rig->clock, 1000).isEmpty());
+        QVERIFY(kdstest::finishTask(rig->clock, merrow::powerShellPrinterNames(runner),
+                                    {.stepMs = 1000, .limitMs = 400000, .pauseMs = 15})
+                    .isEmpty());
         runner.answer(u"powershell"_s, QString(), u"X"_s, 1);
-        QVERIFY(QCoro::waitFor(merrow::powerShellPrinterNames(runner)).isEmpty());
+        QVERIFY(kdstest::awaitTask(merrow::powerShellPrinterNames(runner)).isEmpty());
     }
 };
 KDS_TEST_CLASS(SelfCheckTest)

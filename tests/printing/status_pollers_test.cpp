@@ -1,3 +1,4 @@
+#include "await.h"
 #include "engine/printing/printer_bluetooth_status_provider.h"
 #include "printing_rig.h"
 #include "test_registry.h"
@@ -76,24 +77,25 @@ private Q_SLOTS:
         FakeNetworkPrinter printer;
         QVERIFY(printer.listen());
         const Json map{{"linkType", "network"}, {"address", printer.host()}, {"port", printer.port()}, {"name", "A"}};
-        const std::optional<merrow::PrinterHardwareStatus> asked = QCoro::waitFor(rig->status.checkBeforePrint(map));
+        const std::optional<merrow::PrinterHardwareStatus> asked =
+            kdstest::awaitTask(rig->status.checkBeforePrint(map));
         QVERIFY(asked && asked->supported);
         QCOMPARE(rig->status.state().value(u"A"_s).summary(), u"正常"_s);
         for (const char *link : {"net", "NET", "Network", "bluetooth"}) {
             Json other = map;
             other["linkType"] = link;
-            QVERIFY(!QCoro::waitFor(rig->status.checkBeforePrint(other)));
+            QVERIFY(!kdstest::awaitTask(rig->status.checkBeforePrint(other)));
         }
         Json noAddress = map;
         noAddress["address"] = "";
-        QVERIFY(!QCoro::waitFor(rig->status.checkBeforePrint(noAddress)));
+        QVERIFY(!kdstest::awaitTask(rig->status.checkBeforePrint(noAddress)));
         QCOMPARE(statusQueries(printer), 1);
         // A port written as text is not the printer's port: 9100 is asked instead.
         Json textPort = map;
         textPort["port"] = QString::number(printer.port());
         textPort.erase("name");
         const std::optional<merrow::PrinterHardwareStatus> other =
-            QCoro::waitFor(rig->status.checkBeforePrint(textPort));
+            kdstest::awaitTask(rig->status.checkBeforePrint(textPort));
         QVERIFY(other);
         QCOMPARE(statusQueries(printer), 1);
         QVERIFY(rig->status.state().contains(printer.host())); // filed under the address without a name
@@ -154,11 +156,12 @@ private Q_SLOTS:
         p.mac = u"AA"_s;
         rig->bluetooth.devices = {{u"P"_s, u"AA"_s, true}};
         rig->bluetooth.script = {FakeWirelessLink::Outcome::hang};
-        const bool online = kdstest::settle(poller.checkPrinter(p), rig->clock, 500);
+        const bool online =
+            kdstest::finishTask(rig->clock, poller.checkPrinter(p), {.stepMs = 500, .limitMs = 200000, .pauseMs = 15});
         QVERIFY(!online);
         QVERIFY(rig->clock.monotonicMs() >= PrinterBluetoothStatusNotifier::kProbeLimitMs);
         rig->bluetooth.scanFails = true;
-        QVERIFY(!QCoro::waitFor(poller.checkPrinter(p)));
+        QVERIFY(!kdstest::awaitTask(poller.checkPrinter(p)));
     }
 };
 KDS_TEST_CLASS(StatusPollersTest)

@@ -3,6 +3,7 @@
 // typed quantity, the batch (its frame the same as the normal board's table out), the more menu per stage,
 // returns without staff, the double tap, and the cook's input kept when a write is refused or dropped.
 #include "../engine/engine_rig.h"
+#include "await.h"
 #include "core/l10n/kds_texts.h"
 #include "core/router/router.h"
 #include "core/ui/dialog_service.h"
@@ -61,22 +62,10 @@ struct SplitRig
         merrow::OneShot<bool> done = start(std::move(task));
         finish(done);
     }
-    merrow::OneShot<bool> start(QCoro::Task<void> task)
-    {
-        merrow::OneShot<bool> done;
-        [](QCoro::Task<void> t, merrow::OneShot<bool> d) -> QCoro::Task<void> {
-            co_await std::move(t);
-            d.complete(true);
-        }(std::move(task), done);
-        return done;
-    }
+    merrow::OneShot<bool> start(QCoro::Task<void> task) { return kdstest::shot(std::move(task)); }
     void finish(merrow::OneShot<bool> &done)
     {
-        for (int i = 0; i < 200 && !done.isCompleted(); ++i) {
-            QTest::qWait(5);
-            engine.runFor(500);
-        }
-        QVERIFY2(done.isCompleted(), "task did not finish");
+        kdstest::driveUntil([&done] { return done.isCompleted(); }, [this] { engine.runFor(500); }, 200, 5);
     }
 
     QList<Json> sent(const QString &bizType = u"UPDATECROSSITEM"_s) const
@@ -97,7 +86,7 @@ struct SplitRig
             engine.restaurant.addOpenOrder(heads.contains(salesId) ? Json() : headMap(salesId), Json::array({line}));
             heads.insert(salesId);
         }
-        QVERIFY(engine.await(engine.engine->loadSalesData()));
+        QVERIFY(kdstest::awaitTask(engine.engine->loadSalesData()));
         engine.settle();
     }
 
@@ -161,7 +150,7 @@ private Q_SLOTS:
             3);
         QVERIFY(rig.engine.connectLink());
         // The areas come with the base data, which the display loads after the login.
-        rig.engine.await(rig.engine.engine->loginLoadData());
+        kdstest::awaitTask(rig.engine.engine->loginLoadData());
         QCOMPARE(rig.engine.s().areaList.size(), 2);
         rig.board->start();
         QCOMPARE(rig.refreshStarts.count(), 1);
@@ -491,7 +480,7 @@ private Q_SLOTS:
         QCOMPARE(b.selection().qtyInputs.contains(u"L1"_s), typedKept);
         // The same step with tickets prints on that printer, under the same title.
         const KdsWriteStep step = making ? KdsWriteStep::serveFromMaking : KdsWriteStep::startMaking;
-        QVERIFY(rig.engine.await(rig.engine.engine->writeLine(step, line, 1)).succeeded());
+        QVERIFY(kdstest::awaitTask(rig.engine.engine->writeLine(step, line, 1)).succeeded());
         rig.engine.runFor(1000);
         QCOMPARE(rig.engine.printing.tickets().size(), 1);
         QCOMPARE(rig.engine.printing.tickets().first().title, title);

@@ -235,6 +235,44 @@ private Q_SLOTS:
         QVERIFY(frame.save(u"%1/split_%2_%3x%4.png"_s.arg(dir, name).arg(size.width()).arg(size.height())));
     }
 
+    // The first entry in a window already shown at 1280×720, as after a login: no script error while the
+    // page is made, and the top bar laid out for that width at once (its menu button shown, the view tabs
+    // clear of the search field), not only after a resize.
+    void firstEntry_inAShownWindow_laysOutTheTopBar()
+    {
+        kdstest::ShellRig rig;
+        KdsConfig config = rig.config->state();
+        config.outModelType = OutModelType::split;
+        rig.config->setState(config);
+        kdstest::ShellStage stage(rig, QSize(1280, 720));
+        QVERIFY2(stage.error().isEmpty(), qPrintable(stage.error()));
+        stage.window()->show();
+        stage.grab();
+        rig.setAuthenticated(true);
+        rig.setConnected(true);
+        rig.router->go(u"/kds/split"_s);
+        stage.grab();
+        auto *board = qobject_cast<KdsSplitBoardController *>(rig.router->current()->controller());
+        QVERIFY(board);
+        QCOMPARE(board->panelWidth(), kdsSplitPanelWidth(1280));
+        QCOMPARE(shownItems(stage, u"drawerButton"_s).size(), 1);
+        const QList<QQuickItem *> search = shownItems(stage, u"searchBar"_s);
+        const QList<QQuickItem *> tabs = shownItems(stage, u"viewTabs"_s);
+        QCOMPARE(search.size(), 1);
+        QCOMPARE(tabs.size(), 1);
+        const QRectF searchRect = search.first()->mapRectToScene(search.first()->boundingRect());
+        const QRectF tabsRect = tabs.first()->mapRectToScene(tabs.first()->boundingRect());
+        QVERIFY2(!searchRect.intersects(tabsRect),
+                 qPrintable(u"search %1,%2 %3x%4; tabs %5,%6 %7x%8"_s.arg(searchRect.x())
+                                .arg(searchRect.y())
+                                .arg(searchRect.width())
+                                .arg(searchRect.height())
+                                .arg(tabsRect.x())
+                                .arg(tabsRect.y())
+                                .arg(tabsRect.width())
+                                .arg(tabsRect.height())));
+    }
+
     // The split board sits in the same guard as the normal board: the blocking card while the link is
     // down, the loading mask while a full reload runs, and the side drawer behind the top bar's menu button.
     void guardMaskAndDrawer()

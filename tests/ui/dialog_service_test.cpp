@@ -1,5 +1,6 @@
 // The dialog service: how controllers' awaits are answered, dismissed and stacked; dialogs that carry their
 // own component and controller; the confirm helper; notices.
+#include "await.h"
 #include "core/ui/dialog_service.h"
 #include "manual_clock.h"
 #include "platform_fakes/fake_system.h"

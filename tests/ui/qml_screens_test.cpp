@@ -2,6 +2,7 @@
 // home screen and the drawer show and answer, the kit, dialogs and notices; any QML warning fails the test
 // (the route sweep renders every screen and scene at both sizes).
 #include "app_entry.h"
+#include "await.h"
 #include "composition/app_container.h"
 #include "composition/screen_context.h"
 #include "core/router/route_paths.h"

@@ -31,6 +31,8 @@ KDS_APP_EXPORT void registerKsmScreens(ScreenRegistry &screens);
 KDS_APP_EXPORT void registerTnScreens(ScreenRegistry &screens);
 // The digital menu board.
 KDS_APP_EXPORT void registerKdmScreens(ScreenRegistry &screens);
+// The settings screens: the full settings page, the display-scope pages and the quick settings.
+KDS_APP_EXPORT void registerSettingsScreens(ScreenRegistry &screens);
 // The print-job list ("/kds/print-job-list").
 KDS_APP_EXPORT void registerPrintJobScreens(ScreenRegistry &screens);
 // The ticket template list ("/kds/print-template") with its editor.

@@ -1,6 +1,7 @@
 #include "core/theme/app_settings.h"
 
 #include "kds_version.h"
+#include "merrow/platform/preferences_store.h"
 
 namespace kds {
 
@@ -19,10 +20,30 @@ QCoro::Task<bool> SettingsRepositoryImpl::saveSettings(AppSettings)
     co_return true;
 }
 
+PreferencesSettingsRepository::PreferencesSettingsRepository(merrow::PreferencesStore &preferences)
+    : m_preferences(preferences)
+{ }
+
+std::optional<AppSettings> PreferencesSettingsRepository::loadSettings()
+{
+    const std::optional<QString> id = m_preferences.getString(QLatin1String(themeColorKey));
+    if (!id)
+        return std::nullopt;
+    return AppSettings().withThemeColorId(*id);
+}
+
+QCoro::Task<bool> PreferencesSettingsRepository::saveSettings(AppSettings settings)
+{
+    co_return m_preferences.setString(QLatin1String(themeColorKey), settings.themeColorId);
+}
+
 SettingsNotifier::SettingsNotifier(std::unique_ptr<SettingsRepository> repository, QObject *parent)
     : QObject(parent)
     , m_repository(repository ? std::move(repository) : std::make_unique<SettingsRepositoryImpl>())
-{ }
+{
+    if (std::optional<AppSettings> saved = m_repository->loadSettings())
+        m_state = *saved;
+}
 
 SettingsNotifier::~SettingsNotifier() = default;
 

@@ -5,7 +5,12 @@
 #include <QObject>
 #include <QString>
 #include <memory>
+#include <optional>
 #include <qcoro/qcorotask.h>
+
+namespace merrow {
+class PreferencesStore;
+}
 
 namespace kds {
 
@@ -15,8 +20,8 @@ KDS_APP_EXPORT QString readAppVersion();
 // The application's display name: "Vazzik辅助收银" (the privacy policy's "{appName}", the crash record).
 KDS_APP_EXPORT QString appDisplayName();
 
-// The application's own settings. Only the theme colour is used; it lives in memory, so every start
-// begins with orange.
+// The application's own settings. Only the theme colour is used; the preferences keep it across starts
+// (orange until a colour is chosen).
 struct AppSettings
 {
     QString themeColorId = QStringLiteral("orange");
@@ -30,19 +35,36 @@ struct AppSettings
     bool operator==(const AppSettings &) const = default;
 };
 
-// Where the settings would be saved; the application's implementation keeps nothing.
+// Where the settings are kept.
 class KDS_APP_EXPORT SettingsRepository
 {
 public:
     virtual ~SettingsRepository() = default;
+    // What was saved before; nothing when nothing was.
+    virtual std::optional<AppSettings> loadSettings() { return std::nullopt; }
     // True when saved.
     [[nodiscard]] virtual QCoro::Task<bool> saveSettings(AppSettings settings) = 0;
 };
 
+// Keeps nothing: the settings of a process without preferences (tests, the screenshot tool).
 class KDS_APP_EXPORT SettingsRepositoryImpl final : public SettingsRepository
 {
 public:
     [[nodiscard]] QCoro::Task<bool> saveSettings(AppSettings settings) override;
+};
+
+// Keeps the theme colour in the preferences store, so the choice outlives a restart.
+class KDS_APP_EXPORT PreferencesSettingsRepository final : public SettingsRepository
+{
+public:
+    static inline const char *const themeColorKey = "app_theme_color_id";
+
+    explicit PreferencesSettingsRepository(merrow::PreferencesStore &preferences);
+    std::optional<AppSettings> loadSettings() override;
+    [[nodiscard]] QCoro::Task<bool> saveSettings(AppSettings settings) override;
+
+private:
+    merrow::PreferencesStore &m_preferences;
 };
 
 // Holds the application settings for the process; the theme follows it.

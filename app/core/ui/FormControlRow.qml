@@ -3,11 +3,12 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Kds
 
-// The frame of a form row: the label on the left two fifths, the control on the right three fifths, and the
-// row's error in red under them while there is one.
+// The frame of a form row: the label on the left two fifths, the control on the right three fifths, a grey
+// description under them when there is one, and the row's error in red while there is one.
 ColumnLayout {
     id: frame
     property string label
+    property string description
     property string error
     default property alias control: holder.data
 
@@ -16,13 +17,26 @@ ColumnLayout {
     RowLayout {
         Layout.fillWidth: true
         spacing: 12
-        Label {
+        ColumnLayout {
             Layout.fillWidth: true
             Layout.preferredWidth: 2
-            text: frame.label
-            color: Theme.textBody
-            font.pixelSize: 15
-            wrapMode: Text.WordWrap
+            spacing: 2
+            Label {
+                Layout.fillWidth: true
+                text: frame.label
+                color: Theme.textBody
+                font.pixelSize: 15
+                wrapMode: Text.WordWrap
+            }
+            Label {
+                objectName: "formDescription"
+                visible: frame.description !== ""
+                Layout.fillWidth: true
+                text: frame.description
+                color: Theme.grey
+                font.pixelSize: 12
+                wrapMode: Text.WordWrap
+            }
         }
         Item {
             id: holder
@@ -30,6 +44,15 @@ ColumnLayout {
             Layout.preferredWidth: 3
             implicitHeight: Math.max(40, holder.childrenRect.height)
         }
+    }
+    Label {
+        objectName: "formDescription"
+        visible: frame.description !== ""
+        Layout.fillWidth: true
+        text: frame.description
+        color: Theme.grey
+        font.pixelSize: 12
+        wrapMode: Text.WordWrap
     }
     Label {
         objectName: "formError"

@@ -83,6 +83,7 @@ Rectangle {
                         delegate: FormSwitchRow {
                             Layout.fillWidth: true
                             label: row.label
+                            description: row.hint
                             error: row.error
                             enabled: row.editable
                             checked: row.value === true
@@ -118,6 +119,7 @@ Rectangle {
                         delegate: FormChoiceRow {
                             Layout.fillWidth: true
                             label: row.label
+                            description: row.hint
                             error: row.error
                             enabled: row.editable
                             options: row.options
@@ -130,6 +132,7 @@ Rectangle {
                         delegate: FormColourRow {
                             Layout.fillWidth: true
                             label: row.label
+                            description: row.hint
                             error: row.error
                             enabled: row.editable
                             colour: row.value
@@ -143,12 +146,36 @@ Rectangle {
                         delegate: FormStepperRow {
                             Layout.fillWidth: true
                             label: row.label
+                            description: row.hint
                             error: row.error
                             enabled: row.editable
                             text: row.text
                             canDecrease: row.canDecrease
                             canIncrease: row.canIncrease
                             onStepped: delta => view.form.step(row.key, delta)
+                        }
+                    }
+                    Repeater {
+                        model: row.drawn === "segmented" ? 1 : 0
+                        delegate: FormSegmentedRow {
+                            Layout.fillWidth: true
+                            label: row.label
+                            description: row.hint
+                            error: row.error
+                            enabled: row.editable
+                            options: row.options
+                            currentIndex: row.value
+                            onChosen: index => view.form.edit(row.key, index)
+                        }
+                    }
+                    Repeater {
+                        model: row.drawn === "action" ? 1 : 0
+                        delegate: KdsButton {
+                            objectName: "formAction_" + row.key
+                            Layout.fillWidth: true
+                            text: row.label
+                            enabled: row.editable
+                            onClicked: view.form.activate(row.key)
                         }
                     }
                     Repeater {

@@ -16,6 +16,8 @@ enum class FormKind {
     choice, // "choice": value the index of the chosen option
     colour, // "colour": value a QColor, text "#AARRGGBB"
     stepper, // "stepper": value qint64 stepped by one between minimum and maximum
+    segmented, // "segmented": value the index of the chosen option, one button per option
+    action, // "action": a full-width button labelled with the label; a tap activates the row
     caption, // "caption": a heading inside a section (label only)
     note, // "note": a small grey remark (label only)
     divider, // "divider": a thin line

@@ -23,6 +23,10 @@ QString formKindName(FormKind kind)
         return u"colour"_s;
     case FormKind::stepper:
         return u"stepper"_s;
+    case FormKind::segmented:
+        return u"segmented"_s;
+    case FormKind::action:
+        return u"action"_s;
     case FormKind::caption:
         return u"caption"_s;
     case FormKind::note:
@@ -173,7 +177,8 @@ void FormModel::edit(const QString &key, const QVariant &value)
     case FormKind::toggle:
         Q_EMIT edited(key, value.toBool());
         return;
-    case FormKind::choice: {
+    case FormKind::choice:
+    case FormKind::segmented: {
         bool ok = false;
         const int index = value.toInt(&ok);
         if (ok && index >= 0 && index < r->options.size())
@@ -188,6 +193,7 @@ void FormModel::edit(const QString &key, const QVariant &value)
     case FormKind::caption:
     case FormKind::note:
     case FormKind::divider:
+    case FormKind::action:
         return;
     }
 }

@@ -24,10 +24,11 @@ struct KDS_APP_EXPORT FormRow
     // text, integer, real: the edit box's text, which the model keeps as typed (see FormModel::update);
     // colour: the value written out.
     QString text;
-    QStringList options; // choice: the labels in order
+    QStringList options; // choice, segmented: the labels in order
     std::optional<double> minimum;
     std::optional<double> maximum;
-    QString hint; // the edit box's placeholder
+    // The edit box's placeholder; on rows without an edit box, a grey line under the label.
+    QString hint;
     QString error; // shown under the control; empty when the value is fine
     bool enabled = true;
     bool visible = true;

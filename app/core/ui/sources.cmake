@@ -15,6 +15,7 @@ list(APPEND APP_QML
     core/ui/FormDividerRow.qml
     core/ui/FormNoteRow.qml
     core/ui/FormNumberRow.qml
+    core/ui/FormSegmentedRow.qml
     core/ui/FormStepperRow.qml
     core/ui/FormSwitchRow.qml
     core/ui/FormTextRow.qml

@@ -62,11 +62,19 @@ KdsAudioService::KdsAudioService(KdsConfigNotifier &config, TvCallSettingsNotifi
     , m_clock(clock)
     , m_platform(std::move(platform))
 {
-    std::unique_ptr<merrow::TtsEngine> engine =
-        m_platform.ttsEngine ? m_platform.ttsEngine() : std::make_unique<merrow::QtTtsEngine>();
+    // The platform's engine runs on a thread of its own: a speech server that hangs must not stop the boards.
+    std::unique_ptr<merrow::TtsEngine> engine;
+    std::optional<merrow::TtsService::EngineThread> engineThread;
+    if (m_platform.ttsEngine) {
+        engine = m_platform.ttsEngine();
+    } else {
+        engine = std::make_unique<merrow::QtTtsEngine>();
+        engineThread = merrow::TtsService::EngineThread{&m_clock};
+    }
     merrow::TtsConfig ttsConfig;
     ttsConfig.speechRate = KdsVoiceAdaptive::defaultRate();
-    m_tts = std::make_unique<merrow::TtsService>(std::move(engine), merrow::createTtsDelegate(), ttsConfig);
+    m_tts =
+        std::make_unique<merrow::TtsService>(std::move(engine), merrow::createTtsDelegate(), ttsConfig, engineThread);
     connect(m_tts.get(), &merrow::TtsService::speechStarted, this, [] { Log::info(u"[TTS] 开始播放"_s); });
     connect(m_tts.get(), &merrow::TtsService::speechCompleted, this, [] { Log::info(u"[TTS] 播放完成"_s); });
     connect(m_tts.get(), &merrow::TtsService::speechError, this, [](const QString &message) {

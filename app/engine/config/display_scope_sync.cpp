@@ -12,11 +12,6 @@ DisplayScopeSync::DisplayScopeSync(KdsDatabase &database, merrow::Clock &clock)
     , m_clock(clock)
 { }
 
-KdsConfigNotifier::DisplayScopeLoad DisplayScopeSync::loadHook()
-{
-    return [this](KdsConfigNotifier &config) { return load(config); };
-}
-
 QCoro::Task<void> DisplayScopeSync::load(KdsConfigNotifier &config)
 {
     try {

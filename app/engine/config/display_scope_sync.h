@@ -20,12 +20,10 @@ class KDS_APP_EXPORT DisplayScopeSync
 public:
     DisplayScopeSync(KdsDatabase &database, merrow::Clock &clock);
 
-    // The configuration holder's start-up load: the mirror of every type that has rows is read from the
-    // table; when no type has any, the older mirror texts are moved into the table. Failures end it
-    // silently.
+    // The configuration's start-up load (the container starts it once both exist): the mirror of every type
+    // that has rows is read from the table; when no type has any, the older mirror texts are moved into the
+    // table. Failures end it silently.
     [[nodiscard]] QCoro::Task<void> load(KdsConfigNotifier &config);
-    // The hook the configuration holder runs at construction.
-    KdsConfigNotifier::DisplayScopeLoad loadHook();
 
     // Stamps the rows (created time kept, else now; last update now), writes them and then stores their
     // mirror under key. A database failure throws before the mirror changes; a failed configuration

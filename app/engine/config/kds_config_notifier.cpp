@@ -35,8 +35,6 @@ KdsConfigNotifier::KdsConfigNotifier(merrow::PreferencesStore &preferences, merr
         Log::info(QStringLiteral("[自适应] 本地已存在 kds_config，跳过屏幕自适应默认值"));
     loadFromPrefs();
     initDeviceId();
-    if (m_hooks.displayScopeLoad)
-        merrow::runDetached(runDisplayScopeLoad(), merrow::logErrors(QStringLiteral("[配置] 显示范围加载异常")));
 }
 
 KdsConfigNotifier::~KdsConfigNotifier() = default;
@@ -273,15 +271,6 @@ QCoro::Task<void> KdsConfigNotifier::collectDeviceInfo()
     c.deviceCpuCores = info.cpu.logicalCores;
     setState(std::move(c));
     saveDetached();
-}
-
-QCoro::Task<void> KdsConfigNotifier::runDisplayScopeLoad()
-{
-    try {
-        co_await m_hooks.displayScopeLoad(*this);
-    } catch (...) {
-        // The load ends silently; the configuration keeps whatever was already set.
-    }
 }
 
 } // namespace kds

@@ -46,14 +46,10 @@ public:
     // Marks a SAVED_PASSWORD value held in protected form (base64 of the protected bytes follows).
     static inline const char *const protectedPasswordPrefix = "protected:v1:";
 
-    // The start-up load of the display scopes (the database facade's job); started without waiting at
-    // the end of construction. Failures are swallowed.
-    using DisplayScopeLoad = std::function<QCoro::Task<void>(KdsConfigNotifier &)>;
     // The logical size of the current screen, nothing when unknown.
     using ScreenSize = std::function<std::optional<QSizeF>()>;
     struct Hooks
     {
-        DisplayScopeLoad displayScopeLoad;
         ScreenSize screenSize; // the first display's size unless given
     };
 
@@ -94,7 +90,6 @@ private:
     QString fallbackDeviceId();
     KdsConfigResult save();
     void saveDetached();
-    [[nodiscard]] QCoro::Task<void> runDisplayScopeLoad();
     QString protectPassword(const QString &password);
     QString unprotectPassword(const QString &stored);
 

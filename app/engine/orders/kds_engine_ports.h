@@ -8,8 +8,11 @@
 #include <QString>
 #include <optional>
 #include <qcoro/qcorotask.h>
+#include <utility>
 
 namespace kds {
+
+struct KdsConfig;
 
 // What the order engine asks of the voice service (KdsAudioService implements it). Every play call
 // returns at once: the service applies its own switches, queues the speech and records the call in the
@@ -41,6 +44,15 @@ struct KdsPrintOutcome
     std::optional<QString> error;
 };
 
+// A ticket template's identity and paper width, as the template catalogue of the printing engine knows it.
+struct KdsTemplateRef
+{
+    QString id;
+    std::optional<qint64> paperWidth;
+};
+// Purpose name to its templates, in the catalogue's order.
+using KdsTemplateCatalog = QList<std::pair<QString, QList<KdsTemplateRef>>>;
+
 // What the order engine asks of the ticket printing engine (KdsPrintService and the failure hub
 // implement it). Tests use a recording fake.
 class KDS_APP_EXPORT KdsTicketPrinting
@@ -55,6 +67,9 @@ public:
     // Records a failed ticket with the failure hub; true when the failure dialog may show now (none shown
     // yet, or more than 8 s since the last one).
     virtual bool reportFailure(const QString &error, const QString &item, const QString &printer) = 0;
+    // The ticket templates of the configuration as printing reads them (the built-ins when none are stored):
+    // the paper width an old printer without one is given.
+    virtual KdsTemplateCatalog ticketTemplates(const KdsConfig &config) = 0;
 };
 
 } // namespace kds

@@ -4,6 +4,7 @@
 #include "engine/boards/kqd_state_notifier.h"
 #include "engine/boards/ksm_state_notifier.h"
 #include "engine/config/kds_config_notifier.h"
+#include "engine/ops/daily_maintenance_service.h"
 #include "engine/orders/kds_engine_text.h"
 #include "engine/orders/kds_line_texts.h"
 #include "engine/orders/kds_shopping_service.h"
@@ -60,8 +61,9 @@ QCoro::Task<bool> KdsShoppingService::loadSalesData(bool isRefresh)
     else if (load.sentLines == 0)
         Log::info(u"[KDS] loadSalesData 响应 pos_salesdetail 为空数组（服务端当前无明细）"_s);
     assignSalesData(load);
-    if (m.dailyMaintenance)
-        runDetachedTask(m.dailyMaintenance(int(config().printJobRetentionDays)));
+    // Without an open base database there is nothing to clean up.
+    if (m_db)
+        runDetachedTask(m_db->maintenance.runIfNeeded(int(config().printJobRetentionDays)));
     co_return true;
 }
 
@@ -312,11 +314,11 @@ QCoro::Task<void> KdsShoppingService::runTracePushItems(QList<KdsLine> lines)
         co_await *previous;
     QPointer<KdsShoppingService> self(this);
     try {
-        KdsDatabase *db = m.database ? m.database() : nullptr;
-        if (lines.isEmpty() || !db) {
+        if (lines.isEmpty() || !m_db) {
             done.complete(true);
             co_return;
         }
+        KdsDatabase &db = m_db->database;
         const qint64 ms = m.clock.nowMs();
         const QString text = nowText();
         const std::optional<QString> operatorName = state().staff ? state().staff->staffName : std::nullopt;
@@ -330,7 +332,7 @@ QCoro::Task<void> KdsShoppingService::runTracePushItems(QList<KdsLine> lines)
             byId.insert(*line->id, line);
         }
         if (!order.isEmpty()) {
-            const QHash<QString, TraceQtyDetail> stored = co_await db->getItemTraceStates(order);
+            const QHash<QString, TraceQtyDetail> stored = co_await db.getItemTraceStates(order);
             for (const QString &id : std::as_const(order)) {
                 if (!self)
                     break;
@@ -347,38 +349,38 @@ QCoro::Task<void> KdsShoppingService::runTracePushItems(QList<KdsLine> lines)
                     log.qtyDetail = snapshot.toJsonText();
                     return log;
                 };
-                if (co_await db->itemTraceLogDao().hasEvent(id, itemTraceEventCode(ItemTraceEventType::push))) {
+                if (co_await db.itemTraceLogDao().hasEvent(id, itemTraceEventCode(ItemTraceEventType::push))) {
                     const auto known = stored.constFind(id);
                     if (known != stored.cend() && *known == snapshot)
                         continue;
                     if (known != stored.cend()) {
                         ItemTraceLog log = row(itemTraceEventCode(ItemTraceEventType::state));
                         log.qty = snapshot.total;
-                        co_await db->appendItemTrace(std::move(log));
+                        co_await db.appendItemTrace(std::move(log));
                     }
                 } else {
                     ItemTraceLog push = row(itemTraceEventCode(ItemTraceEventType::push));
                     push.qty = snapshot.total;
-                    co_await db->appendItemTrace(std::move(push));
+                    co_await db.appendItemTrace(std::move(push));
                     if (snapshot.made > 0
-                        && !co_await db->itemTraceLogDao().hasEvent(id, itemTraceEventCode(ItemTraceEventType::make))) {
+                        && !co_await db.itemTraceLogDao().hasEvent(id, itemTraceEventCode(ItemTraceEventType::make))) {
                         ItemTraceLog make = row(itemTraceEventCode(ItemTraceEventType::make));
                         make.stage = u"make"_s;
                         make.qty = snapshot.made;
                         make.result = u"sync"_s;
-                        co_await db->appendItemTrace(std::move(make));
+                        co_await db.appendItemTrace(std::move(make));
                     }
                     if (snapshot.out > 0
-                        && !co_await db->itemTraceLogDao().hasEvent(id,
-                                                                    itemTraceEventCode(ItemTraceEventType::crossout))) {
+                        && !co_await db.itemTraceLogDao().hasEvent(id,
+                                                                   itemTraceEventCode(ItemTraceEventType::crossout))) {
                         ItemTraceLog out = row(itemTraceEventCode(ItemTraceEventType::crossout));
                         out.stage = u"out"_s;
                         out.qty = snapshot.out;
                         out.result = u"sync"_s;
-                        co_await db->appendItemTrace(std::move(out));
+                        co_await db.appendItemTrace(std::move(out));
                     }
                 }
-                co_await db->itemTraceStateDao().upsertState(id, snapshot, ms);
+                co_await db.itemTraceStateDao().upsertState(id, snapshot, ms);
             }
         }
     } catch (...) {
@@ -486,13 +488,13 @@ QCoro::Task<void> KdsShoppingService::loadLocalPrintersToMemory()
 {
     QPointer<KdsShoppingService> self(this);
     try {
-        KdsDatabase *db = m.database ? m.database() : nullptr;
-        if (!db)
+        if (!m_db)
             throw std::runtime_error("the base database is not open");
-        QList<Printer> printers = co_await db->getPrinters();
+        KdsDatabase &database = m_db->database;
+        QList<Printer> printers = co_await database.getPrinters();
         if (!self)
             co_return;
-        co_await migratePrinterPaperWidth(printers);
+        co_await migratePrinterPaperWidth(database, printers);
         if (!self)
             co_return;
         const qsizetype count = printers.size();
@@ -530,12 +532,10 @@ std::optional<qint64> KdsShoppingService::resolveLegacyPaperWidth(const Printer 
     return std::nullopt;
 }
 
-QCoro::Task<void> KdsShoppingService::migratePrinterPaperWidth(QList<Printer> &printers)
+QCoro::Task<void> KdsShoppingService::migratePrinterPaperWidth(KdsDatabase &database, QList<Printer> &printers)
 {
     try {
-        const KdsTemplateCatalog templates =
-            m.templates ? m.templates(config().printTemplateJson) : KdsTemplateCatalog();
-        KdsDatabase *db = m.database ? m.database() : nullptr;
+        const KdsTemplateCatalog templates = m.printing.ticketTemplates(config());
         int filled = 0;
         for (qsizetype i = 0; i < printers.size(); ++i) {
             if (printers[i].paperWidth)
@@ -546,8 +546,7 @@ QCoro::Task<void> KdsShoppingService::migratePrinterPaperWidth(QList<Printer> &p
             Printer copy = printers[i];
             copy.paperWidth = width;
             printers[i] = copy;
-            if (db)
-                co_await db->printerDao().update(copy);
+            co_await database.printerDao().update(copy);
             ++filled;
         }
         if (filled > 0)

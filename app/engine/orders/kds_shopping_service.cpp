@@ -19,6 +19,11 @@ KdsShoppingService::KdsShoppingService(Deps deps, QObject *parent)
 
 KdsShoppingService::~KdsShoppingService() = default;
 
+void KdsShoppingService::attachDatabase(KdsDatabaseServices services)
+{
+    m_db.emplace(services);
+}
+
 const KdsState &KdsShoppingService::state() const
 {
     return m.state.state();

@@ -24,6 +24,7 @@ class Clock;
 
 namespace kds {
 
+class DailyMaintenanceService;
 class KdsConfigNotifier;
 class KdsDatabase;
 class KdsLocalizations;
@@ -32,6 +33,14 @@ class KdsWsService;
 class KqdStateNotifier;
 class KsmStateNotifier;
 struct ItemTraceLog;
+
+// What the engine uses of the open base database: the facade (item trace, local printers) and the
+// once-a-day clean-up.
+struct KdsDatabaseServices
+{
+    KdsDatabase &database;
+    DailyMaintenanceService &maintenance;
+};
 
 // The result of returning several dishes at once.
 struct KDS_APP_EXPORT RetreatBatchResult
@@ -54,15 +63,6 @@ struct KDS_APP_EXPORT KdsPrintFailure
     Json toMap() const { return Json{{"printer", printer}, {"item", item}, {"error", error}}; }
     bool operator==(const KdsPrintFailure &) const = default;
 };
-
-// A ticket template's identity and paper width, as the template catalogue of the printing engine knows it.
-struct KdsTemplateRef
-{
-    QString id;
-    std::optional<qint64> paperWidth;
-};
-// Purpose name to its templates, in the catalogue's order.
-using KdsTemplateCatalog = QList<std::pair<QString, QList<KdsTemplateRef>>>;
 
 // How a redisplay was asked for: refresh republishes the raw lines first, source names the caller (it
 // only changes the logging), withOutPaging also recomputes the history pages.
@@ -109,19 +109,18 @@ public:
         KsmStateNotifier &ksm;
         KdmStateNotifier &kdm;
         merrow::Clock &clock;
-        // The database facade, nothing while the base database is not open (the trace and the local
-        // printers are then skipped, as their failures would be).
-        std::function<KdsDatabase *()> database = {};
-        // The once-a-day clean-up, started after every applied sales load.
-        std::function<QCoro::Task<void>(int retentionDays)> dailyMaintenance = {};
-        // The ticket templates of a template JSON text (the printing engine's catalogue, built-ins included).
-        std::function<KdsTemplateCatalog(const QString &json)> templates = {};
         // Where errors of detached work go.
         merrow::ErrorSink errors = {};
     };
 
     explicit KdsShoppingService(Deps deps, QObject *parent = nullptr);
     ~KdsShoppingService() override;
+
+    // The second phase, once the base database is open: from then on the item trace is written, the local
+    // printers load (with their paper-width back-fill) and every applied sales load starts the daily
+    // clean-up. Before it the trace and the clean-up are skipped and the local printers fail to load, as
+    // their failures would be.
+    void attachDatabase(KdsDatabaseServices services);
 
     // --- redisplay ---
     using ShowDataOptions = KdsShowDataOptions;
@@ -268,7 +267,7 @@ private:
     [[nodiscard]] QCoro::Task<void>
     printToSinglePrinterWithQueue(QList<SalesDetail> lines, std::function<void(QString, QString, QString)> onFailure,
                                   int printType, Json printer, QString title);
-    [[nodiscard]] QCoro::Task<void> migratePrinterPaperWidth(QList<Printer> &printers);
+    [[nodiscard]] QCoro::Task<void> migratePrinterPaperWidth(KdsDatabase &database, QList<Printer> &printers);
     [[nodiscard]] QCoro::Task<void> runTracePushItems(QList<KdsLine> lines);
 
     // The item trace of this display's own writes and tickets.
@@ -282,6 +281,7 @@ private:
     void appendTrace(ItemTraceLog row);
 
     Deps m;
+    std::optional<KdsDatabaseServices> m_db; // from the second phase on
     KdsScopeCache m_scope;
     KdsLineEnricher m_enricher;
     KdsSalesMerge m_merge;

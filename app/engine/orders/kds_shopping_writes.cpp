@@ -664,14 +664,13 @@ ItemTraceLog KdsShoppingService::traceRowOf(const SalesDetail &line, qint64 ms, 
 
 void KdsShoppingService::appendTrace(ItemTraceLog row)
 {
-    KdsDatabase *db = m.database ? m.database() : nullptr;
-    if (!db)
+    if (!m_db)
         return;
     // A failed insert is ignored.
     merrow::runDetached(
         [](KdsDatabase &database, ItemTraceLog log) -> QCoro::Task<void> {
             co_await database.appendItemTrace(std::move(log));
-        }(*db, std::move(row)),
+        }(m_db->database, std::move(row)),
         [](std::exception_ptr) {});
 }
 

@@ -10,6 +10,7 @@
 #include "records/sales_detail.h"
 #include "records/sales_table.h"
 #include "records/salesh.h"
+#include "records/staff.h"
 #include "records/store_master.h"
 
 #include <QList>
@@ -17,20 +18,6 @@
 #include <optional>
 
 namespace kds {
-
-// The logged-in staff member or the cashier named in the login reply.
-struct KDS_APP_EXPORT Staff
-{
-    std::optional<QString> id;
-    std::optional<QString> staffCode;
-    std::optional<QString> staffName;
-
-    // From the login reply's keys of the same names (texts through their text form).
-    static Staff fromMap(const Json &map);
-    // {"id", "staffCode", "staffName"}, nulls for missing values.
-    Json toMap() const;
-    bool operator==(const Staff &) const = default;
-};
 
 // The parts of the display state that a screen can watch apart: the cashier's lists, the computed pages,
 // the board's own controls, the printers and the session. Each write of the holder belongs to one slice.

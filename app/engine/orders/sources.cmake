@@ -16,6 +16,6 @@ list(APPEND APP_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/kds_shopping_loads.cpp
     ${CMAKE_CURRENT_LIST_DIR}/kds_shopping_service.h ${CMAKE_CURRENT_LIST_DIR}/kds_shopping_service.cpp
     ${CMAKE_CURRENT_LIST_DIR}/kds_shopping_writes.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/kds_state.h ${CMAKE_CURRENT_LIST_DIR}/kds_state.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/kds_state.h
     ${CMAKE_CURRENT_LIST_DIR}/kds_state_notifier.h ${CMAKE_CURRENT_LIST_DIR}/kds_state_notifier.cpp
     ${CMAKE_CURRENT_LIST_DIR}/kds_write_guard.h ${CMAKE_CURRENT_LIST_DIR}/kds_write_guard.cpp)

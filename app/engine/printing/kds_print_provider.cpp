@@ -74,6 +74,18 @@ bool KdsPrintService::reportFailure(const QString &error, const QString &item, c
     return m_deps.failHub.report(error, item, printer);
 }
 
+KdsTemplateCatalog KdsPrintService::ticketTemplates(const KdsConfig &config)
+{
+    KdsTemplateCatalog catalog;
+    for (const auto &[purpose, list] : templates(config)) {
+        QList<KdsTemplateRef> refs;
+        for (const PrintTemplate &t : list)
+            refs.append(KdsTemplateRef{t.id, t.paperWidth});
+        catalog.append({purpose, std::move(refs)});
+    }
+    return catalog;
+}
+
 PrintTemplateMap KdsPrintService::templates(const KdsConfig &config)
 {
     const QString &text = config.printTemplateJson;

@@ -65,6 +65,8 @@ public:
     [[nodiscard]] QCoro::Task<KdsPrintOutcome> printCrossItem(QList<SalesDetail> lines, KdsPrintType type, Json printer,
                                                               QString title) override;
     bool reportFailure(const QString &error, const QString &item, const QString &printer) override;
+    // The identity and paper width of every template the configuration's catalogue holds.
+    KdsTemplateCatalog ticketTemplates(const KdsConfig &config) override;
 
     // The dish line again, as a fresh ticket, on every enabled local printer of the purpose, one after
     // another, stopping at the first failure.

@@ -89,6 +89,8 @@ void KdsConnectionNotifier::onWsStateChange(WsConnectionState s)
     setState(m_state.copyWith({.connectionState = s}));
     if (s != WsConnectionState::connected) {
         markSalesDataUnsynced();
+        if (previous == WsConnectionState::connected)
+            reconnectIfKeptUp();
         return;
     }
     if (m_connectWaiter)
@@ -114,17 +116,37 @@ void KdsConnectionNotifier::onLoopStateChange(WsConnectionState s)
 {
     const WsConnectionState previous = m_state.connectionState;
     setState(m_state.copyWith({.connectionState = s}));
-    if (s != WsConnectionState::connected)
+    if (s != WsConnectionState::connected) {
+        if (previous == WsConnectionState::connected)
+            reconnectIfKeptUp();
         return;
+    }
     if (m_loopWaiter)
         m_loopWaiter->complete(true);
     if (previous != WsConnectionState::connected)
         setState(m_state.copyWith({.reconnectNonce = m_state.reconnectNonce + 1}));
 }
 
+void KdsConnectionNotifier::reconnectIfKeptUp()
+{
+    // A listener of the drop (the boards' connection guard) may have started a loop already.
+    if (!m_keepUp || m_state.intentionalDisconnect || loopRunning() || m_breakerOpen
+        || m_state.connectionState == WsConnectionState::connected)
+        return;
+    const QStringList parts = m_state.serverUrl.value_or(QString()).split(u':');
+    if (parts.size() != 2)
+        return;
+    bool ok = false;
+    const int port = parts.at(1).toInt(&ok);
+    Log::info(u"[WS] 连接断开，自动重连"_s, Json{{"serverUrl", orNull(m_state.serverUrl)}});
+    merrow::runDetached(startAutoReconnect(parts.at(0), ok ? port : m_port), merrow::logErrors(u"[WS] 自动重连异常"_s));
+}
+
 QCoro::Task<bool> KdsConnectionNotifier::connect(QString ip)
 {
     cleanup();
+    // The login screen's own connect: its failure is shown there, not reconnected.
+    m_keepUp = false;
     merrow::OneShot<bool> waiter;
     m_connectWaiter = waiter;
     // Ending a running pause also ends it in the published state.
@@ -156,6 +178,7 @@ QCoro::Task<bool> KdsConnectionNotifier::connect(QString ip)
 void KdsConnectionNotifier::disconnect()
 {
     cleanup();
+    m_keepUp = false;
     markSalesDataUnsynced();
     setState(m_state.copyWith({.intentionalDisconnect = true, .circuitOpen = false, .circuitCooldownRemaining = 0}));
     m_ws.disconnect();
@@ -224,7 +247,8 @@ QCoro::Task<void> KdsConnectionNotifier::runAttempt(QString ip, int port, merrow
             {.connectionState = WsConnectionState::connected, .reconnectNonce = m_state.reconnectNonce + 1}));
         co_return;
     }
-    if (m_attempt < reconnectConfig.maxAttempts && !m_state.intentionalDisconnect) {
+    // A link kept up goes on trying at the longest delay: a cashier back after minutes is found again.
+    if ((m_attempt < reconnectConfig.maxAttempts || m_keepUp) && !m_state.intentionalDisconnect) {
         scheduleRetry(ip, port, waiter, loop);
         co_return;
     }
@@ -276,10 +300,16 @@ void KdsConnectionNotifier::cooldownTick()
     m_attemptTimes.clear();
     setState(m_state.copyWith({.circuitOpen = false, .circuitCooldownRemaining = 0}));
     Log::info(u"[WS] 熔断器冷却完成，恢复重连"_s);
+    reconnectIfKeptUp();
 }
 
 void KdsConnectionNotifier::markConnected(QString ip)
 {
+    m_keepUp = true;
+    // A login over a socket that the notifier did not open (the saved login at start) is followed from here
+    // on, so that a drop reaches the state, the guard and the log.
+    if (m_listening == Listening::none)
+        m_listening = Listening::login;
     if (m_state.connectionState == WsConnectionState::connected)
         return;
     Log::info(u"[WS] markConnected"_s,

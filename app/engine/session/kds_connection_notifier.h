@@ -49,8 +49,12 @@ public:
     // Runs the reconnect loop: true when the link came back; false when it gave up, was stopped or the
     // breaker opened; false at once after a requested disconnect.
     [[nodiscard]] QCoro::Task<bool> startAutoReconnect(QString ip, int port);
-    // Records that the link is up after a successful login (nothing when already connected).
+    // Records that the link is up after a successful login (nothing when already connected). From then until a
+    // requested disconnect the link is kept up: a drop shows in the state at once, and when no one else runs
+    // the reconnect loop the notifier runs it itself, and a loop does not give up after its ten attempts but
+    // goes on at the longest delay.
     void markConnected(QString ip);
+    bool keepsLinkUp() const { return m_keepUp; }
 
     int port() const { return m_port; }
     // How long one attempt of the loop waits for the link (10 s). At that wait the attempts of one loop are
@@ -81,6 +85,9 @@ private:
     void recordConnectAttempt();
     bool checkCircuitBreaker();
     void cooldownTick();
+    bool loopRunning() const { return m_reconnectWaiter && !m_reconnectWaiter->isCompleted(); }
+    // Starts the reconnect loop to the server in use when the link is kept up, down, and no loop or pause runs.
+    void reconnectIfKeptUp();
     QString serverUrlOf(const QString &ip) const { return ip + u':' + QString::number(m_port); }
 
     KdsWsService &m_ws;
@@ -101,6 +108,7 @@ private:
     QList<qint64> m_attemptTimes; // wall-clock ms of scheduled attempts within the breaker window
     std::unique_ptr<merrow::ClockTimer> m_cooldownTimer;
     bool m_breakerOpen = false;
+    bool m_keepUp = false;
     int m_cooldownRemaining = 0;
 };
 

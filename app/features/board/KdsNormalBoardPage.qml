@@ -11,6 +11,8 @@ Page {
     id: root
     required property RoutePage route
     required property KdsNormalBoardController controller
+    // The keys of the cards and lines whose write is on its way, as a script array for includes().
+    readonly property var busyKeys: root.controller.busyKeys
 
     background: Rectangle { color: root.controller.dark ? Theme.cardBackgroundDark : Theme.pageBackground }
 
@@ -130,17 +132,31 @@ Page {
                     color: root.controller.dark ? Theme.white : Theme.textMuted
                 }
 
+                // One grid per kind of card, each with its own model and delegate for good: a grid whose
+                // delegate and model were swapped together handed a card the other kind's rows for a moment.
                 GridView {
-                    id: grid
+                    id: dishGrid
                     objectName: "cardGrid"
                     anchors.fill: parent
                     anchors.margins: 8
-                    visible: !root.controller.isEmpty
+                    visible: !root.controller.isEmpty && root.controller.showDishGrid
                     interactive: false
                     cellWidth: width / Math.max(1, root.controller.columns)
                     cellHeight: height / Math.max(1, root.controller.rows)
-                    model: root.controller.showDishGrid ? root.controller.dishCards : root.controller.groupCards
-                    delegate: root.controller.showDishGrid ? dishCard : groupCard
+                    model: root.controller.showDishGrid ? root.controller.dishCards : null
+                    delegate: dishCard
+                }
+                GridView {
+                    id: groupGrid
+                    objectName: "cardGrid"
+                    anchors.fill: parent
+                    anchors.margins: 8
+                    visible: !root.controller.isEmpty && !root.controller.showDishGrid
+                    interactive: false
+                    cellWidth: width / Math.max(1, root.controller.columns)
+                    cellHeight: height / Math.max(1, root.controller.rows)
+                    model: root.controller.showDishGrid ? null : root.controller.groupCards
+                    delegate: groupCard
                 }
             }
 
@@ -207,13 +223,16 @@ Page {
         textColor: modelData.textColor
     }
 
+    // A card's button; busy while its tap waits for the answer (dimmed, and taps are not taken).
     component CardButton: Rectangle {
         property var button: ({})
+        property bool busy: false
         signal tapped()
         implicitWidth: buttonLabel.implicitWidth + 16
         implicitHeight: 30
         radius: 4
         color: button.color
+        opacity: busy ? 0.5 : 1
         Label {
             id: buttonLabel
             anchors.centerIn: parent
@@ -222,7 +241,7 @@ Page {
             font.bold: true
             font.pixelSize: 14
         }
-        MouseArea { anchors.fill: parent; onClicked: parent.tapped() }
+        MouseArea { anchors.fill: parent; enabled: !parent.busy; onClicked: parent.tapped() }
     }
 
     Component {
@@ -261,8 +280,8 @@ Page {
             required property color timeColor
             required property var buttons
             required property string tapAction
-            width: grid.cellWidth
-            height: grid.cellHeight
+            width: dishGrid.cellWidth
+            height: dishGrid.cellHeight
 
             KdsCard {
                 anchors.fill: parent
@@ -353,6 +372,7 @@ Page {
                             delegate: CardButton {
                                 required property var modelData
                                 button: modelData
+                                busy: root.busyKeys.includes(dishCell.key)
                                 onTapped: root.controller.dishAction(dishCell.key, modelData.action)
                             }
                         }
@@ -388,8 +408,8 @@ Page {
             required property var footerButtons
             required property string pendingOut
             required property string pendingMake
-            width: grid.cellWidth
-            height: grid.cellHeight
+            width: groupGrid.cellWidth
+            height: groupGrid.cellHeight
 
             KdsCard {
                 anchors.fill: parent
@@ -523,6 +543,7 @@ Page {
                                     delegate: CardButton {
                                         required property var modelData
                                         button: modelData
+                                        busy: root.busyKeys.includes(lineRow.key)
                                         onTapped: root.controller.lineAction(groupCell.key, lineRow.key, modelData.action)
                                     }
                                 }
@@ -552,6 +573,7 @@ Page {
                                 required property var modelData
                                 Layout.fillWidth: true
                                 button: modelData
+                                busy: root.busyKeys.includes(groupCell.key)
                                 onTapped: root.controller.cardAction(groupCell.key, modelData.action)
                             }
                         }

@@ -17,6 +17,8 @@
 #include "merrow/utils/format_quantity.h"
 #include "records/kds_grid_adaptive.h"
 
+#include <QPointer>
+#include <QScopeGuard>
 #include <QSet>
 #include <set>
 
@@ -190,7 +192,7 @@ KdsNormalBoardController::KdsNormalBoardController(BoardSession session, AppDraw
         this, [this] { rebuild(); },
         KdsStateSlices{session.state, KdsStateSlice::pages | KdsStateSlice::boardUi | KdsStateSlice::orders},
         session.config, session.tools.texts);
-    kdsRedisplayOnReconnect(this, session.connection, session.engine);
+    kdsReloadOnReconnect(this, session.connection, session.engine, session.tools.errors);
     rebuild();
 }
 
@@ -760,19 +762,44 @@ QCoro::Task<void> KdsNormalBoardController::runAllOut()
     co_await actions->allOut(categoryLines(), m_makeStatus);
 }
 
+QStringList KdsNormalBoardController::busyKeys() const
+{
+    QStringList keys = m_busy.values();
+    keys.sort();
+    return keys;
+}
+
+void KdsNormalBoardController::runWhileBusy(const QString &key, std::function<QCoro::Task<void>()> task)
+{
+    if (m_busy.contains(key))
+        return;
+    m_busy.insert(key);
+    Q_EMIT busyChanged();
+    merrow::runDetached(
+        [](QPointer<KdsNormalBoardController> self, QString key,
+           std::function<QCoro::Task<void>()> task) -> QCoro::Task<void> {
+            const auto done = qScopeGuard([self, key] {
+                if (self && self->m_busy.remove(key))
+                    Q_EMIT self->busyChanged();
+            });
+            co_await task();
+        }(QPointer(this), key, std::move(task)),
+        m_tools.errors);
+}
+
 void KdsNormalBoardController::dishAction(const QString &key, const QString &action)
 {
-    merrow::runDetached(runDishAction(key, action), m_tools.errors);
+    runWhileBusy(key, [this, key, action] { return runDishAction(key, action); });
 }
 
 void KdsNormalBoardController::cardAction(const QString &key, const QString &action)
 {
-    merrow::runDetached(runCardAction(key, action), m_tools.errors);
+    runWhileBusy(key, [this, key, action] { return runCardAction(key, action); });
 }
 
 void KdsNormalBoardController::lineAction(const QString &cardKey, const QString &lineKey, const QString &action)
 {
-    merrow::runDetached(runLineAction(cardKey, lineKey, action), m_tools.errors);
+    runWhileBusy(lineKey, [this, cardKey, lineKey, action] { return runLineAction(cardKey, lineKey, action); });
 }
 
 void KdsNormalBoardController::allOut()

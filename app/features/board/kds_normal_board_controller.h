@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QObject>
 #include <QQmlEngine>
+#include <QSet>
 #include <functional>
 #include <memory>
 
@@ -166,6 +167,11 @@ public:
     Q_INVOKABLE void setGridSize(double width, double height);
     Q_PROPERTY(double cellAspect READ cellAspect NOTIFY changed)
     double cellAspect() const { return m_cellAspect; }
+    // The dish cards, order or table cards and lines whose tapped action still waits for its dialog or its
+    // answer: their buttons show it at once and a second tap on them does nothing until the answer or the
+    // time limit.
+    Q_PROPERTY(QStringList busyKeys READ busyKeys NOTIFY busyChanged)
+    QStringList busyKeys() const;
 
     // The task behind each tap, for tests that await it.
     [[nodiscard]] QCoro::Task<void> runDishAction(QString key, QString action);
@@ -180,6 +186,7 @@ Q_SIGNALS:
     void changed();
     // The chip bars and tab entries, apart from the rest: a change of the page must not rebuild them.
     void chipsChanged();
+    void busyChanged();
     // A long press in debug mode: the inspector opens on this record.
     void inspectorRequested(const kds::KdsInspectTarget &target);
 
@@ -193,6 +200,8 @@ private:
     std::optional<SalesDetail> lineOfCard(const QString &cardKey, const QString &lineKey) const;
     void openInspector(KdsInspectTarget target);
     void updateAspect();
+    // Runs a tap's task with key busy meanwhile; a tap on a busy key is dropped.
+    void runWhileBusy(const QString &key, std::function<QCoro::Task<void>()> task);
 
     ScreenTools m_tools;
     KdsConfigNotifier &m_config;
@@ -204,6 +213,7 @@ private:
     KdsConnectionGuardController *m_guard = nullptr;
     AppDrawerController *m_drawer = nullptr;
     std::shared_ptr<KdsBoardActions> m_actions;
+    QSet<QString> m_busy;
     std::unique_ptr<KeyedListModel<KdsDishCardView>> m_dishCards;
     // Declared before the card model that reads them: the dish rows of each order or table card on the page.
     QHash<QString, KeyedListModel<KdsDetailRowView> *> m_rowModels;

@@ -15,35 +15,11 @@
 #include "records/sys_model_type_l10n.h"
 
 #include <QPointer>
-#include <cmath>
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
 
 namespace kds {
-
-namespace {
-
-// A reply that cannot be read as the login expects: shown with the malformed-reply text.
-struct LoginReplyError : std::runtime_error
-{
-    using std::runtime_error::runtime_error;
-};
-
-const Json &mapOrEmpty(const Json *value)
-{
-    static const Json empty = Json::object();
-    return value && value->is_object() ? *value : empty;
-}
-
-std::optional<QString> textOrNone(const Json &map, std::string_view key)
-{
-    if (merrow::jsonAbsent(map, key))
-        return std::nullopt;
-    return merrow::jsonTextForm(*merrow::jsonFind(map, key));
-}
-
-} // namespace
 
 KdsLoginController::KdsLoginController(KdsLoginDeps deps, QObject *parent)
     : QObject(parent)
@@ -481,31 +457,24 @@ QCoro::Task<void> KdsLoginController::handleLogin(bool autoLogin)
                 co_return;
             m_connected = true;
         }
-        Json content = Json::object();
-        content["staffCode"] = staffCode;
-        content["password"] = password;
-        content["loginNowTime"] = m_deps.clock.nowMs();
-        content["platform"] =
-            Json{{"deviceType", toCode(m_deps.config.state().sysModelType)}, {"version", m_deps.appVersion}};
-        const QString bizType = u"LOGIN"_s;
-        const KdsWsMessage reply = co_await ws.sendKdsMessage(bizType, std::move(content));
+        const CashierReply<LoginReply> reply = co_await ws.login(staffCode, password, m_deps.clock.nowMs(),
+                                                                 m_deps.config.state().sysModelType, m_deps.appVersion);
         if (!self)
             co_return;
-        if (!reply.success || !reply.data || reply.data->is_null()) {
+        if (!reply.body) {
+            const std::optional<QString> &msg = reply.envelope.msg;
             Log::warning(u"[LOGIN] 登录失败"_s,
                          Json{{"staffCode", staffCode},
-                              {"msg", reply.msg.value_or(u"未知错误"_s)},
+                              {"msg", msg.value_or(u"未知错误"_s)},
                               {"耗时(ms)", m_deps.clock.monotonicMs() - started}});
-            m_loginError = reply.msg.value_or(m_deps.tools.texts.current().text(tk::login_failed_check));
+            m_loginError = msg.value_or(m_deps.tools.texts.current().text(tk::login_failed_check));
             m_loginRunning = false;
             Q_EMIT changed();
             co_return;
         }
-        const Json &data = mapOrEmpty(reply.data ? &*reply.data : nullptr);
-        const Json contentRead = mapOrEmpty(merrow::jsonFind(data, "content"));
-        storeReply(contentRead, staffCode);
+        storeReply(*reply.body, staffCode);
         const QString savedAddress = m_address.trimmed();
-        co_await saveReply(contentRead, staffCode, password, savedAddress);
+        co_await saveReply(*reply.body, staffCode, password, savedAddress);
         if (!self)
             co_return;
         try {
@@ -539,7 +508,7 @@ QCoro::Task<void> KdsLoginController::handleLogin(bool autoLogin)
         if (!self)
             co_return;
         // A reply that did not read has a text of its own; any other failure the general one.
-        const bool malformed = dynamic_cast<const LoginReplyError *>(&e) != nullptr;
+        const bool malformed = dynamic_cast<const CashierDecodeError *>(&e) != nullptr;
         const login::FailureCause cause = malformed ? login::FailureCause::malformedReply : login::FailureCause::other;
         m_loginError = m_deps.tools.texts.current().text(login::friendlyErrorKey(cause));
     }
@@ -549,73 +518,28 @@ QCoro::Task<void> KdsLoginController::handleLogin(bool autoLogin)
     }
 }
 
-// Steps that only read the reply and write the display state; a value of the wrong form throws.
-void KdsLoginController::storeReply(const Json &content, const QString &staffCode)
+// Steps that only write the display state; a part of the reply that did not read throws here, in turn.
+void KdsLoginController::storeReply(const LoginReply &reply, const QString &staffCode)
 {
     KdsStateNotifier &state = m_deps.state;
-    if (const std::optional<QString> version = textOrNone(content, "version"))
-        state.updatePcDeviceVersion(*version);
-    if (!merrow::jsonAbsent(content, "differenceTime")) {
-        const Json &d = *merrow::jsonFind(content, "differenceTime");
-        if (!d.is_number())
-            throw LoginReplyError("FormatException: differenceTime is not a number");
-        state.updateDifferenceTime(d.is_number_float() ? qint64(std::trunc(d.get<double>())) : d.get<qint64>());
-    }
-    const Json &staff = mapOrEmpty(merrow::jsonFind(content, "staff"));
-    state.updateStaff(Staff{textOrNone(staff, "id"), textOrNone(staff, "staffCode").value_or(staffCode),
-                            textOrNone(staff, "staffName").value_or(QString())});
-    if (const Json *cashier = merrow::jsonFind(content, "cashier"); cashier && cashier->is_object())
-        state.updateCashier(
-            Staff{textOrNone(*cashier, "id"), textOrNone(*cashier, "staffCode"), textOrNone(*cashier, "staffName")});
-    if (!merrow::jsonAbsent(content, "store"))
-        state.updateStore(mapOrEmpty(merrow::jsonFind(content, "store")));
-    if (!merrow::jsonAbsent(content, "pos_printer")) {
-        const Json &list = *merrow::jsonFind(content, "pos_printer");
-        if (!list.is_array())
-            throw LoginReplyError("FormatException: pos_printer is not a list");
-        QList<StorePrinter> printers;
-        for (const Json &p : list) {
-            if (!p.is_object())
-                throw LoginReplyError("FormatException: pos_printer holds a value that is not a map");
-            printers.append(StorePrinter::fromMap(p));
-        }
-        state.updatePosPrinterList(std::move(printers));
-    }
-    if (!merrow::jsonAbsent(content, "storeParam") && !merrow::jsonFind(content, "storeParam")->is_object())
-        throw LoginReplyError("FormatException: storeParam is not a map");
+    if (reply.version)
+        state.updatePcDeviceVersion(*reply.version);
+    if (const std::optional<qint64> difference = reply.differenceTime.get())
+        state.updateDifferenceTime(*difference);
+    state.updateStaff(
+        Staff{reply.staff.id, reply.staff.staffCode.value_or(staffCode), reply.staff.staffName.value_or(QString())});
+    if (reply.cashier)
+        state.updateCashier(*reply.cashier);
+    if (reply.store)
+        state.updateStore(*reply.store);
+    if (reply.printers)
+        state.updatePosPrinterList(reply.printers->get());
+    // A storeParam that is not a map fails here, before the credentials are saved.
+    if (reply.storeParams)
+        (void)reply.storeParams->get();
 }
 
-namespace {
-
-// The pickup board's four captions from the reply's store parameters (defaults for those missing).
-Json captionsOf(const Json &storeParam)
-{
-    QHash<QString, QString> params;
-    if (!merrow::jsonAbsent(storeParam, "adsSetting")) {
-        const Json &ads = *merrow::jsonFind(storeParam, "adsSetting");
-        if (!ads.is_array())
-            throw LoginReplyError("FormatException: adsSetting is not a list");
-        for (const Json &e : ads) {
-            if (!e.is_object())
-                continue;
-            for (const std::string_view key : {std::string_view("paramKey"), std::string_view("paramValue")})
-                if (!merrow::jsonAbsent(e, key) && !merrow::jsonFind(e, key)->is_string())
-                    throw LoginReplyError("FormatException: " + std::string(key) + " is not a text");
-            const std::optional<QString> key = textOrNone(e, "paramKey");
-            const std::optional<QString> value = textOrNone(e, "paramValue");
-            if (key && value)
-                params.insert(*key, *value);
-        }
-    }
-    return Json{{"KDS_QUEUE_QUEUING", params.value(u"kdsQueueQueuing"_s, u"排队"_s)},
-                {"KDS_QUEUE_MAKING", params.value(u"kdsQueueMaking"_s, u"制作"_s)},
-                {"KDS_QUEUE_CALLING", params.value(u"kdsQueueCalling"_s, u"取餐"_s)},
-                {"KDS_QUEUE_NOTITY", params.value(u"kdsQueueNotityContent"_s, u"请留意您的点餐取餐号码"_s)}};
-}
-
-} // namespace
-
-QCoro::Task<void> KdsLoginController::saveReply(Json content, QString staffCode, QString password, QString address)
+QCoro::Task<void> KdsLoginController::saveReply(LoginReply reply, QString staffCode, QString password, QString address)
 {
     KdsConfigNotifier &config = m_deps.config;
     // Built before the waits: g++ 12 mishandles braced temporaries inside a co_await.
@@ -626,9 +550,15 @@ QCoro::Task<void> KdsLoginController::saveReply(Json content, QString staffCode,
     const KdsConfigResult saved = co_await config.updatePartial(std::move(credentials));
     if (!saved)
         throw std::runtime_error(saved.error.toStdString());
-    if (merrow::jsonAbsent(content, "storeParam"))
+    if (!reply.storeParams)
         co_return;
-    Json captions = captionsOf(*merrow::jsonFind(content, "storeParam"));
+    // The pickup board's four captions, defaults for those the reply does not name.
+    const PickupCaptions &sent = reply.storeParams->get().captions.get();
+    Json captions = Json::object();
+    captions["KDS_QUEUE_QUEUING"] = sent.queuing.value_or(u"排队"_s);
+    captions["KDS_QUEUE_MAKING"] = sent.making.value_or(u"制作"_s);
+    captions["KDS_QUEUE_CALLING"] = sent.calling.value_or(u"取餐"_s);
+    captions["KDS_QUEUE_NOTITY"] = sent.notice.value_or(u"请留意您的点餐取餐号码"_s);
     const KdsConfigResult written = co_await config.updatePartial(std::move(captions));
     if (!written)
         throw std::runtime_error(written.error.toStdString());

@@ -26,6 +26,7 @@ class KdsConnectionNotifier;
 class KdsStateNotifier;
 class KdsWsService;
 struct KdsConnectionState;
+struct LoginReply;
 
 // What the login asks of the display beyond the link: this device's own address, the loads after a login
 // and the printer check. The composition gives the application's; tests give their own.
@@ -176,8 +177,8 @@ private:
     void onConnectionChanged();
     void syncConnectedFlag();
     QString targetOf(const QString &address) const;
-    void storeReply(const Json &reply, const QString &staffCode);
-    QCoro::Task<void> saveReply(Json content, QString staffCode, QString password, QString address);
+    void storeReply(const LoginReply &reply, const QString &staffCode);
+    QCoro::Task<void> saveReply(LoginReply reply, QString staffCode, QString password, QString address);
     void navigateToHome();
     QCoro::Task<void> runExit();
     void fillFromScan(const QString &ip);

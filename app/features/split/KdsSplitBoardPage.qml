@@ -18,7 +18,11 @@ Page {
         root.controller.setScreenWidth(root.width)
         root.controller.start()
     }
-    onWidthChanged: root.controller.setScreenWidth(root.width)
+    // The stack sizes a page before it hands the page its controller: that first width is taken above.
+    onWidthChanged: {
+        if (root.controller)
+            root.controller.setScreenWidth(root.width)
+    }
 
     // The side drawer that the top bar's menu button opens.
     AppDrawer {

@@ -154,7 +154,7 @@ KdsSplitBoardController::KdsSplitBoardController(BoardSession session, AppDrawer
         KdsStateSlices{session.state, KdsStateSlice::pages | KdsStateSlice::orders | KdsStateSlice::boardUi});
     onPublish(
         this, [this] { rebuild(); }, session.config, session.tools.texts);
-    kdsRedisplayOnReconnect(this, session.connection, session.engine);
+    kdsReloadOnReconnect(this, session.connection, session.engine, session.tools.errors);
     recheck();
     rebuild();
 }

@@ -140,15 +140,15 @@ private Q_SLOTS:
     void opening_loadsTheNewestStoredJobsOnce()
     {
         for (int i = 0; i < 250; ++i)
-            QCoro::waitFor(rig->db->insertPrintJob(job(u"J%1"_s.arg(i), PrintJobStatus::success, 1'000'000 + i)));
+            kdstest::awaitTask(rig->db->insertPrintJob(job(u"J%1"_s.arg(i), PrintJobStatus::success, 1'000'000 + i)));
         makePage();
-        QCoro::waitFor(page->loadFromDb());
+        kdstest::awaitTask(page->loadFromDb());
         QCOMPARE(page->cardRows().size(), 200);
         QCOMPARE(page->cardRows().first().key, u"J249"_s);
         QCOMPARE(page->cardRows().last().key, u"J50"_s);
 
         rig->jobs.setAll({job(u"mem"_s, PrintJobStatus::failed, 5)});
-        QCoro::waitFor(page->loadFromDb());
+        kdstest::awaitTask(page->loadFromDb());
         QCOMPARE(cardIds(), QStringList{u"mem"_s});
     }
 
@@ -224,15 +224,16 @@ private Q_SLOTS:
     // list prints it, marks the job printed and takes the printer's failures off the badge.
     void failedJob_reprint_printsAndClearsTheBadge()
     {
-        FakeNetworkPrinter printer;
+        kdstest::FakeNetworkPrinter printer;
         QVERIFY(printer.listen());
-        printer.setHealth(FakeNetworkPrinter::Health::paperOut);
+        printer.setHealth(kdstest::FakeNetworkPrinter::Health::paperOut);
         const Printer local = kdstest::networkPrinter(u"A"_s, printer, {u"production"_s});
         rig->setPrinters({local});
         const KdsPrintOutcome outcome =
-            kdstest::settle(rig->service->printCrossItem({dishLine(u"1"_s, u"鱼"_s)}, KdsPrintType::production,
-                                                         KdsTicketContent::localPrinterMap(local), u"出品单"_s),
-                            rig->clock);
+            kdstest::finishTask(rig->clock,
+                                rig->service->printCrossItem({dishLine(u"1"_s, u"鱼"_s)}, KdsPrintType::production,
+                                                             KdsTicketContent::localPrinterMap(local), u"出品单"_s),
+                                kdstest::kLoopbackPace);
         QVERIFY(!outcome.ok);
         rig->service->reportFailure(outcome.error.value_or(QString()), u"鱼"_s, u"A"_s);
         QCOMPARE(rig->hub.state().totalFailures(), 1);
@@ -241,9 +242,10 @@ private Q_SLOTS:
         QCOMPARE(page->cardRows().first().statusTone, u"failed"_s);
         QVERIFY(page->cardRows().first().canReprint);
 
-        printer.setHealth(FakeNetworkPrinter::Health::healthy);
+        printer.setHealth(kdstest::FakeNetworkPrinter::Health::healthy);
         const QString id = page->cardRows().first().key;
-        const bool ok = kdstest::settle(page->runReprint(rig->jobs.state().first()), rig->clock);
+        const bool ok =
+            kdstest::finishTask(rig->clock, page->runReprint(rig->jobs.state().first()), kdstest::kLoopbackPace);
         QVERIFY(ok);
         QTRY_COMPARE(printer.tickets().size(), 1);
         QVERIFY(printer.tickets().first().texts().first().startsWith(u"[重印]"_s));
@@ -257,7 +259,7 @@ private Q_SLOTS:
 
     void reprintFailure_showsTheReasonOfThisReprint()
     {
-        FakeNetworkPrinter printer;
+        kdstest::FakeNetworkPrinter printer;
         QVERIFY(printer.listen());
         printer.refuse();
         PrintJob stored = job(u"x"_s, PrintJobStatus::failed, 0);
@@ -267,7 +269,7 @@ private Q_SLOTS:
         stored.error = u"旧原因"_s;
         rig->jobs.setAll({stored});
         makePage();
-        QVERIFY(!kdstest::settle(page->runReprint(stored), rig->clock));
+        QVERIFY(!kdstest::finishTask(rig->clock, page->runReprint(stored), kdstest::kLoopbackPace));
         QVERIFY(dialogs->noticeIsError());
         QCOMPARE(dialogs->noticeText(), u"重印失败："_s + rig->jobs.state().first().error);
         QVERIFY(!dialogs->noticeText().contains(u"旧原因"_s));
@@ -313,7 +315,7 @@ private Q_SLOTS:
 
     void clear_emptiesTheListAndTheTable()
     {
-        QCoro::waitFor(rig->db->insertPrintJob(job(u"old"_s, PrintJobStatus::success, rig->clock.nowMs() - 1000)));
+        kdstest::awaitTask(rig->db->insertPrintJob(job(u"old"_s, PrintJobStatus::success, rig->clock.nowMs() - 1000)));
         rig->jobs.setAll({job(u"old"_s, PrintJobStatus::success, rig->clock.nowMs() - 1000)});
         makePage();
         auto done = kdstest::shot(page->runClear());
@@ -328,7 +330,7 @@ private Q_SLOTS:
     // A delete that fails is told, and the list shows again what the table still holds.
     void clearFailure_isToldAndTheListReloads()
     {
-        QCoro::waitFor(rig->db->insertPrintJob(job(u"kept"_s, PrintJobStatus::success, rig->clock.nowMs() - 1000)));
+        kdstest::awaitTask(rig->db->insertPrintJob(job(u"kept"_s, PrintJobStatus::success, rig->clock.nowMs() - 1000)));
         rig->jobs.setAll({job(u"kept"_s, PrintJobStatus::success, rig->clock.nowMs() - 1000)});
         KdsDatabase refusing(std::make_shared<RefusingDeletes>(rig->databases.adapter(merrow::DatabaseCategory::base)),
                              rig->clock);

@@ -40,7 +40,7 @@ class TemplateEditorTest : public QObject
 {
     Q_OBJECT
 
-    ManualClock clock;
+    kdstest::ManualClock clock;
     DialogService dialogs{clock};
     std::unique_ptr<KdsTexts> texts;
     Router router{clock, [] { return true; }};

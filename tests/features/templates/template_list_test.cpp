@@ -241,7 +241,7 @@ private Q_SLOTS:
                                   rig->configStore.preferences, rig->logQueue, rig->clock});
         QCOMPARE(rig->config->state().printTemplateJson, json);
 
-        FakeNetworkPrinter printer;
+        kdstest::FakeNetworkPrinter printer;
         QVERIFY(printer.listen());
         const Printer local = kdstest::networkPrinter(u"A"_s, printer, {u"production"_s});
         rig->setPrinters({local});
@@ -251,9 +251,10 @@ private Q_SLOTS:
         line.itemName = u"鱼"_s;
         line.currCrossoutNum = 1;
         const KdsPrintOutcome outcome =
-            kdstest::settle(rig->service->printCrossItem({line}, KdsPrintType::production,
-                                                         KdsTicketContent::localPrinterMap(local), u"出品单"_s),
-                            rig->clock);
+            kdstest::finishTask(rig->clock,
+                                rig->service->printCrossItem({line}, KdsPrintType::production,
+                                                             KdsTicketContent::localPrinterMap(local), u"出品单"_s),
+                                kdstest::kLoopbackPace);
         QVERIFY(outcome.ok);
         QTRY_COMPARE(printer.tickets().size(), 1);
         const kdstest::EscPosDocument ticket = printer.tickets().first();

@@ -10,7 +10,7 @@ namespace kdstest {
 
 // The ticket printing engine as the order engine sees it: records every ticket asked for, fails the
 // printers it is told to fail (optionally after a delay on the given clock), and answers the failure hub
-// with its 8 s spacing on that clock.
+// with its 8 s spacing on that clock; its template catalogue is the one a test gives.
 class RecordingPrinting final : public kds::KdsTicketPrinting
 {
 public:
@@ -59,6 +59,10 @@ public:
         return true;
     }
 
+    // The template catalogue it answers with (none unless a test gives one).
+    void setTemplates(kds::KdsTemplateCatalog templates) { m_templates = std::move(templates); }
+    kds::KdsTemplateCatalog ticketTemplates(const kds::KdsConfig &) override { return m_templates; }
+
     const QList<Ticket> &tickets() const { return m_tickets; }
     const QList<Failure> &failures() const { return m_failures; }
     // "printer:item" of every ticket, in order.
@@ -83,6 +87,7 @@ private:
     QList<Ticket> m_tickets;
     QList<Failure> m_failures;
     std::optional<qint64> m_lastDialogMs;
+    kds::KdsTemplateCatalog m_templates;
 };
 
 } // namespace kdstest

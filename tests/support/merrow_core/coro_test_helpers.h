@@ -1,5 +1,6 @@
 #pragma once
 
+#include "await.h"
 #include "merrow/core/toolkit_bridge.h"
 #include "merrow/utils/clock.h"
 
@@ -8,28 +9,6 @@
 #include <stdexcept>
 
 namespace kdstest {
-
-// The result of a task, waiting in an event loop when it has not finished.
-template <typename T> T run(QCoro::Task<T> task)
-{
-    return QCoro::waitFor(std::move(task));
-}
-
-// The message of a task's failure, empty when it succeeded. The task is awaited inside a catching
-// coroutine: QCoro::waitFor never returns for a task that throws.
-template <typename T> QString failureOf(QCoro::Task<T> task)
-{
-    QString message;
-    auto probe = [&]() -> QCoro::Task<void> {
-        try {
-            co_await task;
-        } catch (const std::exception &e) {
-            message = QString::fromUtf8(e.what());
-        }
-    };
-    QCoro::waitFor(probe());
-    return message;
-}
 
 // A log or database folder that answers after some virtual time, or fails then.
 class SlowDirProvider final : public merrow::LogDirProvider, public merrow::DatabasePathProvider

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "await.h"
 #include "manual_clock.h"
 #include "merrow/platform/protected_store.h"
 #include "merrow/platform/system_services.h"
@@ -14,39 +15,6 @@
 #include <stdexcept>
 
 namespace kdstest {
-
-// Runs the event loop until the task has finished (virtual time stands still); an exception of the
-// task reaches the caller.
-template <typename T> T awaitTask(QCoro::Task<T> task)
-{
-    std::optional<T> value;
-    std::exception_ptr error;
-    auto collect = [&]() -> QCoro::Task<void> {
-        try {
-            value.emplace(co_await std::move(task));
-        } catch (...) {
-            error = std::current_exception();
-        }
-    };
-    QCoro::waitFor(collect());
-    if (error)
-        std::rethrow_exception(error);
-    return std::move(*value);
-}
-
-// Runs a task to its end, moving the manual clock forward in steps while it waits; between steps real
-// time passes too, so that sockets and processes can answer.
-template <typename T> T finishTask(ManualClock &clock, QCoro::Task<T> task, qint64 maxMs = 120000, qint64 stepMs = 250)
-{
-    for (qint64 spent = 0; !task.isReady() && spent < maxMs; spent += stepMs) {
-        QTest::qWait(2);
-        if (!task.isReady())
-            clock.advance(stepMs);
-    }
-    if (!task.isReady())
-        throw std::runtime_error("the task did not finish in the given virtual time");
-    return awaitTask(std::move(task));
-}
 
 // Records what would have been started; each way can be made to fail.
 class FakeProcessStarter final : public merrow::ProcessStarter

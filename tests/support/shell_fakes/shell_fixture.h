@@ -1,5 +1,6 @@
 #pragma once
 
+#include "await.h"
 #include "manual_clock.h"
 #include "merrow/core/toolkit_bridge.h"
 #include "merrow/database/multi_database_manager.h"
@@ -29,7 +30,7 @@ struct ShellDatabases
 
     std::shared_ptr<merrow::DatabaseAdapter> adapter(merrow::DatabaseCategory category)
     {
-        return run(merrow::MultiDatabaseManager::instance().getAdapter(category));
+        return awaitTask(merrow::MultiDatabaseManager::instance().getAdapter(category));
     }
 
     std::unique_ptr<ToolkitSandbox> sandbox;
@@ -96,13 +97,14 @@ private:
 
 inline qint64 userVersion(merrow::DatabaseAdapter &adapter)
 {
-    return run(adapter.rawQuery("PRAGMA user_version")).front().at("user_version").get<qint64>();
+    return awaitTask(adapter.rawQuery("PRAGMA user_version")).front().at("user_version").get<qint64>();
 }
 
 inline QStringList columnsOf(merrow::DatabaseAdapter &adapter, merrow::SqlText table)
 {
     QStringList out;
-    for (const Json &row : run(adapter.rawQuery(merrow::SqlText("PRAGMA table_info(") + table + merrow::SqlText(")"))))
+    for (const Json &row :
+         awaitTask(adapter.rawQuery(merrow::SqlText("PRAGMA table_info(") + table + merrow::SqlText(")"))))
         out.append(row.at("name").get<QString>());
     return out;
 }
@@ -112,9 +114,9 @@ inline QStringList namesOf(merrow::DatabaseAdapter &adapter, merrow::SqlText typ
     QStringList out;
     merrow::SqlArgs args;
     args.push_back(type.text());
-    for (const Json &row : run(adapter.rawQuery("SELECT name FROM sqlite_master WHERE type = ? AND name NOT LIKE "
-                                                "'sqlite_%' ORDER BY name",
-                                                std::move(args))))
+    for (const Json &row : awaitTask(adapter.rawQuery("SELECT name FROM sqlite_master WHERE type = ? AND name NOT LIKE "
+                                                      "'sqlite_%' ORDER BY name",
+                                                      std::move(args))))
         out.append(row.at("name").get<QString>());
     return out;
 }
@@ -149,10 +151,9 @@ struct ShellConfig
         : clock(clock)
     { }
 
-    std::unique_ptr<kds::KdsConfigNotifier> start(kds::KdsConfigNotifier::DisplayScopeLoad load = {})
+    std::unique_ptr<kds::KdsConfigNotifier> start()
     {
         kds::KdsConfigNotifier::Hooks hooks;
-        hooks.displayScopeLoad = std::move(load);
         hooks.screenSize = [] { return std::optional<QSizeF>(QSizeF(1920, 1080)); };
         return std::make_unique<kds::KdsConfigNotifier>(preferences, protection, clock, device, hooks);
     }

@@ -124,10 +124,20 @@ QCoro::Task<void> KdsBoardActions::orderCrossout(QList<SalesDetail> lines, int m
 {
     const KdsWriteStep step = kdsCardStep(m.config.state(), makeStatus);
     const QList<SalesDetail> pending = kdsPendingLines(lines, step);
-    // The engine takes one write at a time: each line waits for the previous reply.
-    for (const SalesDetail &line : pending) {
-        const bool written = co_await write(step, line);
-        Q_UNUSED(written);
+    // The engine takes one write at a time: each line waits for the previous reply. A refusal of one line
+    // goes on to the next; a failure of the link ends the order there, with one notice of what was not sent,
+    // rather than sending the rest whenever the link returns and leaving the order half made.
+    for (qsizetype i = 0; i < pending.size(); ++i) {
+        const KdsWriteResult result = co_await m.engine.writeLine(step, pending.at(i), std::nullopt, true);
+        if (result.reply && result.reply->linkFailure) {
+            const KdsLocalizations &t = m.texts.current();
+            const QString why = KdsFailureNotifier::linkFailureText(t, *result.reply->linkFailure);
+            const QString reason = t.format(tk::kds_order_lines_not_sent, why, qint64(pending.size() - i));
+            reportFailure(kdsActionLabel(u"出品/制作"_s, result.lines.value(0), std::nullopt, std::nullopt, QString()),
+                          t.format(tk::operation_failed_with_error, reason), result.reply, result.error, reason);
+            co_return;
+        }
+        notifyFailure(result.reply, result.error, u"出品/制作"_s, result.lines.value(0), std::nullopt, std::nullopt);
     }
 }
 

@@ -13,15 +13,27 @@ using namespace Qt::StringLiterals;
 
 namespace kds {
 
-void kdsRedisplayOnReconnect(QObject *owner, KdsConnectionNotifier &connection, KdsShoppingService &engine)
+void kdsReloadOnReconnect(QObject *owner, KdsConnectionNotifier &connection, KdsShoppingService &engine,
+                          merrow::ErrorSink errors)
 {
     auto lastNonce = std::make_shared<int>(connection.state().reconnectNonce);
-    QObject::connect(&connection, &KdsConnectionNotifier::changed, owner, [&connection, &engine, lastNonce] {
+    QObject::connect(&connection, &KdsConnectionNotifier::changed, owner, [&connection, &engine, lastNonce, errors] {
         const KdsConnectionState &s = connection.state();
-        const bool redisplay = s.reconnectNonce != *lastNonce && s.connectionState == WsConnectionState::connected;
+        const bool reload = s.reconnectNonce != *lastNonce && s.connectionState == WsConnectionState::connected;
         *lastNonce = s.reconnectNonce;
-        if (redisplay)
-            engine.getShowData();
+        if (!reload)
+            return;
+        merrow::runDetached(
+            [](KdsShoppingService &engine) -> QCoro::Task<void> {
+                Log::info(u"[KDS] 重连后重新加载销售数据"_s);
+                try {
+                    co_await engine.loadSalesData();
+                } catch (const std::exception &e) {
+                    Log::warning(u"[KDS] 重连后加载失败"_s, Json{{"error", QString::fromUtf8(e.what())}});
+                }
+                engine.getShowData();
+            }(engine),
+            errors);
     });
 }
 

@@ -14,10 +14,11 @@ class KdsShoppingService;
 
 // What both kitchen boards do around a visit, named by the board ("normal" or "split") in their lines.
 
-// Redisplays the board once for every new reconnect nonce that arrives with the link connected; a change
-// of the connection without a new nonce does nothing. Lives as long as owner.
-KDS_APP_EXPORT void kdsRedisplayOnReconnect(QObject *owner, KdsConnectionNotifier &connection,
-                                            KdsShoppingService &engine);
+// For every new reconnect nonce that arrives with the link connected, reloads the sales data once (what the
+// cashier took while the link was down would be missing otherwise), then redisplays the board; a change of
+// the connection without a new nonce does nothing. Lives as long as owner.
+KDS_APP_EXPORT void kdsReloadOnReconnect(QObject *owner, KdsConnectionNotifier &connection, KdsShoppingService &engine,
+                                         merrow::ErrorSink errors);
 
 // The first load of a visit, not waited for: its console lines, and an error of the load only logged.
 KDS_APP_EXPORT void kdsBoardFirstLoad(KdsShoppingService &engine, const QString &board, merrow::ErrorSink errors);

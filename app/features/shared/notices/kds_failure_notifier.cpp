@@ -85,12 +85,20 @@ QString noticeText(const KdsLocalizations &texts, const std::optional<QString> &
     return reason && !reason->isEmpty() ? texts.format(tk::operation_failed_with_error, *reason) : fallback;
 }
 
+QString linkFailureText(const KdsLocalizations &texts, KdsLinkFailure failure)
+{
+    return texts.text(failure == KdsLinkFailure::timeout ? tk::conn_timeout : tk::conn_server_disconnected);
+}
+
 void show(DialogService &dialogs, const KdsLocalizations &texts, const QString &operation, const QString &fallback,
           const std::optional<KdsWsMessage> &ret, const std::optional<QString> &error,
           const std::optional<QString> &localReason)
 {
     const std::optional<QString> reason = logFailure(operation, ret, error, localReason);
-    const std::optional<QString> shown = failureNonBlank(localReason) ? std::nullopt : reason;
+    std::optional<QString> shown = failureNonBlank(localReason) ? std::nullopt : reason;
+    // The cook reads the display's own words for a link that failed; the transport's are in the log line.
+    if (shown && ret && ret->linkFailure)
+        shown = linkFailureText(texts, *ret->linkFailure);
     dialogs.showNotice(Notice{noticeText(texts, shown, fallback), NoticeTone::error, {}, 3000});
 }
 

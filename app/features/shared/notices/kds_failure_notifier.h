@@ -31,8 +31,11 @@ KDS_APP_EXPORT std::optional<QString> logFailure(const QString &operation, const
 KDS_APP_EXPORT QString noticeText(const KdsLocalizations &texts, const std::optional<QString> &reason,
                                   const QString &fallback);
 
-// Logs and shows the red notice for 3 s. A caller's own reason is logged, while the notice shows the
-// caller's fallback text.
+// The display's own words for a command the link failed: a timeout, or a link that is down.
+KDS_APP_EXPORT QString linkFailureText(const KdsLocalizations &texts, KdsLinkFailure failure);
+
+// Logs and shows the red notice for 3 s. A command the link failed shows linkFailureText. A caller's own reason is
+// logged, while the notice shows the caller's fallback text.
 KDS_APP_EXPORT void show(DialogService &dialogs, const KdsLocalizations &texts, const QString &operation,
                          const QString &fallback, const std::optional<KdsWsMessage> &ret = std::nullopt,
                          const std::optional<QString> &error = std::nullopt,

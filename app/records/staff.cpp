@@ -1,6 +1,4 @@
-#include "engine/orders/kds_state.h"
-
-#include "records/map_read.h"
+#include "records/staff.h"
 
 namespace kds {
 

@@ -1,0 +1,122 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Kds
+
+// The quick settings: cards of number chips, switches and a radio list; every tap is stored at once.
+Page {
+    id: root
+    required property RoutePage route
+    required property KdsQuickSettingsController controller
+
+    background: Rectangle { color: Theme.pageBackground }
+    header: KdsTitleBar {
+        title: root.controller.title
+        showBack: root.route.canGoBack
+        onBack: root.route.goBack()
+    }
+
+    Flickable {
+        anchors.fill: parent
+        contentHeight: column.implicitHeight + 32
+        clip: true
+
+        ColumnLayout {
+            id: column
+            width: Math.min(parent.width - 32, 880)
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: 16
+            spacing: 16
+
+            Repeater {
+                model: root.controller.cards
+                delegate: Rectangle {
+                    id: card
+                    required property var modelData
+                    Layout.fillWidth: true
+                    implicitHeight: cardColumn.implicitHeight + 32
+                    radius: 8
+                    color: Theme.surface
+                    border.color: Theme.divider
+
+                    ColumnLayout {
+                        id: cardColumn
+                        x: 16
+                        y: 16
+                        width: parent.width - 32
+                        spacing: 12
+                        Label {
+                            text: card.modelData.title
+                            font.pixelSize: 16
+                            font.bold: true
+                            color: Theme.textStrong
+                        }
+                        Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Theme.divider }
+
+                        Repeater {
+                            model: card.modelData.rows
+                            delegate: ColumnLayout {
+                                id: entry
+                                required property var modelData
+                                Layout.fillWidth: true
+                                spacing: 6
+
+                                RowLayout {
+                                    Layout.fillWidth: true
+                                    Label {
+                                        Layout.fillWidth: true
+                                        text: entry.modelData.label
+                                        font.pixelSize: 15
+                                        color: Theme.textBody
+                                    }
+                                    Switch {
+                                        objectName: "quickSwitch_" + entry.modelData.key
+                                        visible: entry.modelData.type === "switch"
+                                        checked: entry.modelData.checked
+                                        onToggled: root.controller.choose(entry.modelData.key, checked)
+                                    }
+                                }
+                                Label {
+                                    visible: entry.modelData.description !== ""
+                                    Layout.fillWidth: true
+                                    text: entry.modelData.description
+                                    font.pixelSize: 12
+                                    color: Theme.grey
+                                    wrapMode: Text.WordWrap
+                                }
+                                Row {
+                                    visible: entry.modelData.type === "chips"
+                                    spacing: 8
+                                    Repeater {
+                                        model: entry.modelData.type === "chips" ? entry.modelData.options : []
+                                        delegate: KdsChip {
+                                            id: chip
+                                            required property var modelData
+                                            objectName: "quickChip_" + entry.modelData.key + "_" + chip.modelData.value
+                                            label: chip.modelData.text
+                                            selected: chip.modelData.selected
+                                            selectedFill: Theme.primary
+                                            onTapped: root.controller.choose(entry.modelData.key, chip.modelData.value)
+                                        }
+                                    }
+                                }
+                                Repeater {
+                                    model: entry.modelData.type === "radio" ? entry.modelData.options : []
+                                    delegate: RadioButton {
+                                        id: radio
+                                        required property var modelData
+                                        objectName: "quickRadio_" + radio.modelData.value
+                                        text: radio.modelData.text
+                                        checked: radio.modelData.selected
+                                        onClicked: root.controller.choosePriority(radio.modelData.value)
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "core/app_export.h"
+#include "core/router/screen_tools.h"
+
+#include <QObject>
+#include <QQmlEngine>
+#include <QVariantList>
+
+namespace kds {
+
+class KdsConfigNotifier;
+
+// The two quick settings screens: the pickup board's columns and font size ("快速设置") and the table-mode
+// settings of the normal board. Cards of number chips, switches and a radio list; every tap writes its
+// setting at once and the screen redraws from the configuration it watches.
+class KDS_APP_EXPORT KdsQuickSettingsController : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("created by the router")
+    Q_PROPERTY(QString title READ title NOTIFY changed)
+    // [{title, rows: [{type: "chips"|"switch"|"radio", key, label, description, checked,
+    //   options: [{text, value, selected}]}]}]
+    Q_PROPERTY(QVariantList cards READ cards NOTIFY changed)
+
+public:
+    enum class Page { fast, table };
+
+    KdsQuickSettingsController(Page page, ScreenTools tools, KdsConfigNotifier &config, QObject *parent = nullptr);
+
+    QString title() const;
+    QVariantList cards() const;
+
+    // A chip or a switch: one key in one partial update.
+    Q_INVOKABLE void choose(const QString &key, const QVariant &value);
+    // The sort priority by its row.
+    Q_INVOKABLE void choosePriority(int index);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    QVariantMap chips(const QString &key, const QString &label, const QString &description,
+                      const QList<qint64> &values) const;
+    QVariantMap toggle(const QString &key, const QString &label) const;
+
+    Page m_page;
+    ScreenTools m_tools;
+    KdsConfigNotifier &m_config;
+};
+
+} // namespace kds

@@ -1,0 +1,414 @@
+#include "features/settings/kds_settings_controller.h"
+
+#include "core/l10n/kds_localizations.h"
+#include "core/l10n/kds_text_keys.h"
+#include "core/router/route_paths.h"
+#include "core/ui/dialog_service.h"
+#include "engine/config/kds_config_notifier.h"
+#include "engine/orders/kds_shopping_service.h"
+#include "engine/orders/kds_state_notifier.h"
+#include "features/settings/theme_color_picker_controller.h"
+#include "features/shared/timeout_color/kds_timeout_color_picker.h"
+#include "features/shared/voice/kds_voice_panel_controller.h"
+#include "records/sys_model_type_l10n.h"
+
+#include <QPointer>
+#include <QVariantMap>
+
+using namespace Qt::StringLiterals;
+
+namespace kds {
+
+KdsSettingsController::KdsSettingsController(Deps deps, QObject *parent)
+    : QObject(parent)
+    , m_tools(deps.tools)
+    , m_config(deps.config)
+    , m_state(deps.state)
+    , m_shopping(deps.shopping)
+    , m_resetCustomerDisplays(std::move(deps.resetCustomerDisplays))
+    , m_themePicker(deps.themePicker)
+    , m_voicePanel(deps.voicePanel)
+{
+    m_themePicker->setParent(this);
+    m_voicePanel->setParent(this);
+    for (int i = 0; i < maxSections; ++i) {
+        auto *form = new FormModel(this);
+        connect(form, &FormModel::edited, this,
+                [this, i](const QString &key, const QVariant &value) { onEdited(i, key, value); });
+        connect(form, &FormModel::activated, this, [this, i](const QString &key) { onActivated(i, key); });
+        m_forms.append(form);
+    }
+    connect(&m_config, &KdsConfigNotifier::changed, this, &KdsSettingsController::redraw);
+    connect(&m_tools.texts, &KdsTexts::localeChanged, this, [this] {
+        redraw();
+        Q_EMIT textsChanged();
+    });
+    redraw();
+}
+
+KdsSettingsController::~KdsSettingsController() = default;
+
+const KdsLocalizations &KdsSettingsController::texts() const
+{
+    return m_tools.texts.current();
+}
+
+QString KdsSettingsController::title() const
+{
+    return texts().text(tk::settings_title);
+}
+
+QString KdsSettingsController::saveText() const
+{
+    return texts().text(tk::settings_save);
+}
+
+QString KdsSettingsController::themeColorLabel() const
+{
+    return texts().text(tk::settings_theme_color);
+}
+
+QVariantList KdsSettingsController::groups() const
+{
+    QVariantList list;
+    for (int i = 0; i < m_groups.size(); ++i) {
+        list.append(QVariantMap{{u"title"_s, m_groups.at(i).title.resolve(texts())},
+                                {u"icon"_s, m_groups.at(i).icon},
+                                {u"selected"_s, i == m_selected}});
+    }
+    return list;
+}
+
+QVariantList KdsSettingsController::sectionList() const
+{
+    QVariantList list;
+    for (QObject *form : m_shownSections)
+        list.append(QVariant::fromValue(form));
+    return list;
+}
+
+std::optional<QString> KdsSettingsController::typedText(const QString &key) const
+{
+    const auto it = m_typed.constFind(key);
+    return it == m_typed.constEnd() ? std::nullopt : std::optional<QString>(*it);
+}
+
+QList<SettingGroup> KdsSettingsController::buildGroups()
+{
+    KdsSettingActions actions;
+    actions.onSwitchSysModel = [this](SysModelType mode) {
+        merrow::runDetached(confirmSwitchModel(mode), m_tools.errors);
+    };
+    actions.onSwitchOutModel = [this](OutModelType mode) {
+        merrow::runDetached(onOutModelChanged(mode), m_tools.errors);
+    };
+    // The diagnostics upload and clear-cache dialogs are not part of this build: their buttons show disabled.
+    QList<SettingGroup> groups = buildKdsSettingGroups(actions);
+
+    SettingItem theme;
+    theme.kind = SettingKind::themeColor;
+    theme.title = tk::settings_theme_color;
+    groups.append({tk::settings_theme_appearance, u"palette"_s, {{tk::settings_theme_color, {theme}}}});
+    SettingItem voice;
+    voice.kind = SettingKind::voice;
+    voice.title = tk::settings_voice_broadcast;
+    groups.append({tk::settings_voice_broadcast, u"record_voice_over"_s, {{tk::settings_voice_broadcast, {voice}}}});
+    return groups;
+}
+
+QString KdsSettingsController::rowKey(const SettingItem &item, int section, int index) const
+{
+    switch (item.kind) {
+    case SettingKind::themeColor:
+        return themeColorKey;
+    case SettingKind::voice:
+        return voiceKey;
+    case SettingKind::subtitle:
+    case SettingKind::hint:
+    case SettingKind::button:
+        return u"row_%1_%2"_s.arg(section).arg(index);
+    default:
+        return item.key;
+    }
+}
+
+FormRow KdsSettingsController::rowOf(const SettingItem &item, const QString &key) const
+{
+    const KdsLocalizations &t = texts();
+    const KdsConfig &config = m_config.state();
+    FormRow row;
+    row.key = key;
+    row.label = item.title.resolve(t);
+    row.hint = item.desc.resolve(t); // shown under the label (no typed row has a description)
+    row.error = m_errors.value(key);
+    switch (item.kind) {
+    case SettingKind::toggle: {
+        const Json v = item.get(config);
+        row.kind = FormKind::toggle;
+        row.value = v.is_boolean() && v.get<bool>();
+        break;
+    }
+    case SettingKind::input:
+        row.kind = item.numberKeyboard ? FormKind::integer : FormKind::text;
+        row.text = m_typed.value(key, settingValueText(item.get(config)));
+        row.value = row.text;
+        break;
+    case SettingKind::choice: {
+        const Json v = item.get(config);
+        if (item.ui == SettingUI::stepper) {
+            const qint64 n = v.is_number_integer() ? v.get<qint64>() : 0;
+            row.kind = FormKind::stepper;
+            row.value = n;
+            row.minimum = double(item.minValue.value_or(0));
+            row.maximum = double(item.maxValue.value_or(n + 1));
+            const QString shown = item.valueOf ? item.valueOf(t, v) : QString();
+            row.text = shown.isEmpty() ? t.format(tk::settings_times, QString::number(n)) : shown;
+            break;
+        }
+        row.kind = item.ui == SettingUI::segmented ? FormKind::segmented : FormKind::choice;
+        int index = -1;
+        for (int i = 0; i < item.options.size(); ++i) {
+            row.options.append(item.optionText(t, item.options.at(i)));
+            if (index < 0 && item.options.at(i).value == v)
+                index = i;
+        }
+        row.value = index;
+        break;
+    }
+    case SettingKind::timeoutColor: {
+        const Json v = item.get(config);
+        const QColor colour = QColor::fromRgba(QRgb(quint32(v.is_number_integer() ? v.get<qint64>() : 0)));
+        row.kind = FormKind::colour;
+        row.value = colour;
+        row.text = u"#"_s + u"%1"_s.arg(colour.rgba(), 8, 16, QLatin1Char('0')).toUpper();
+        break;
+    }
+    case SettingKind::subtitle:
+        row.kind = FormKind::caption;
+        row.label = item.text.resolve(t);
+        break;
+    case SettingKind::hint:
+        row.kind = FormKind::note;
+        row.label = item.text.resolve(t);
+        break;
+    case SettingKind::button:
+        row.kind = FormKind::action;
+        row.enabled = bool(item.onPressed);
+        break;
+    case SettingKind::themeColor:
+    case SettingKind::voice:
+        row.kind = FormKind::custom;
+        break;
+    }
+    return row;
+}
+
+void KdsSettingsController::redraw()
+{
+    m_groups = buildGroups();
+    const int before = m_selected;
+    if (m_selected < 0) {
+        const QString server = texts().text(tk::settings_server_config);
+        m_selected = 0;
+        for (int i = 0; i < m_groups.size(); ++i) {
+            if (m_groups.at(i).title.resolve(texts()) == server) {
+                m_selected = i;
+                break;
+            }
+        }
+    } else if (m_selected >= m_groups.size()) {
+        m_selected = 0;
+    }
+    const KdsConfig &config = m_config.state();
+    QList<QObject *> shown;
+    const QList<SettingSection> sections =
+        m_selected < m_groups.size() ? m_groups.at(m_selected).sections : QList<SettingSection>();
+    for (int s = 0; s < maxSections; ++s) {
+        FormModel *form = m_forms.at(s);
+        QList<FormRow> rows;
+        if (s < sections.size()) {
+            const SettingSection &section = sections.at(s);
+            form->setTitle(section.title.resolve(texts()));
+            for (int i = 0; i < section.items.size(); ++i) {
+                const SettingItem &item = section.items.at(i);
+                if (item.isVisible(config))
+                    rows.append(rowOf(item, rowKey(item, s, i)));
+            }
+        }
+        form->reset(rows);
+        if (!rows.isEmpty())
+            shown.append(form);
+    }
+    Q_EMIT groupsChanged();
+    if (shown != m_shownSections || before != m_selected) {
+        m_shownSections = shown;
+        Q_EMIT sectionsChanged();
+    }
+}
+
+void KdsSettingsController::selectGroup(int index)
+{
+    if (index < 0 || index >= m_groups.size() || index == m_selected)
+        return;
+    m_selected = index;
+    redraw();
+    Q_EMIT sectionsChanged();
+}
+
+const SettingItem *KdsSettingsController::itemOf(int section, const QString &key) const
+{
+    if (m_selected < 0 || m_selected >= m_groups.size())
+        return nullptr;
+    const QList<SettingSection> &sections = m_groups.at(m_selected).sections;
+    if (section >= sections.size())
+        return nullptr;
+    const QList<SettingItem> &items = sections.at(section).items;
+    for (int i = 0; i < items.size(); ++i) {
+        if (rowKey(items.at(i), section, i) == key)
+            return &items.at(i);
+    }
+    return nullptr;
+}
+
+void KdsSettingsController::apply(const KdsConfig &next)
+{
+    merrow::runDetached(m_config.updateConfig(next), m_tools.errors);
+}
+
+void KdsSettingsController::onEdited(int section, const QString &key, const QVariant &value)
+{
+    const SettingItem *found = itemOf(section, key);
+    if (!found)
+        return;
+    const SettingItem item = *found; // applying redraws, which rebuilds the schema
+    const KdsConfig &config = m_config.state();
+    switch (item.kind) {
+    case SettingKind::toggle:
+        apply(item.set(config, Json(value.toBool())));
+        return;
+    case SettingKind::input:
+        m_typed.insert(key, value.toString());
+        if (m_errors.remove(key) > 0)
+            m_forms.at(section)->setError(key, QString());
+        return;
+    case SettingKind::choice: {
+        Json chosen;
+        if (item.ui == SettingUI::stepper) {
+            chosen = Json(value.toLongLong());
+        } else {
+            const int index = value.toInt();
+            if (index < 0 || index >= item.options.size())
+                return;
+            chosen = item.options.at(index).value;
+        }
+        if (item.onChanged)
+            item.onChanged(chosen);
+        else
+            apply(item.set(config, chosen));
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+void KdsSettingsController::onActivated(int section, const QString &key)
+{
+    const SettingItem *found = itemOf(section, key);
+    if (!found)
+        return;
+    const SettingItem item = *found;
+    if (item.kind == SettingKind::timeoutColor) {
+        const Json v = item.get(m_config.state());
+        merrow::runDetached(pickColour(item.key, v.is_number_integer() ? v.get<qint64>() : 0, item.defaultColor),
+                            m_tools.errors);
+    } else if (item.kind == SettingKind::button && item.onPressed) {
+        item.onPressed();
+    }
+}
+
+QCoro::Task<void> KdsSettingsController::pickColour(QString key, qint64 value, qint64 defaultColor)
+{
+    // The picker lives for this one sheet; a pick is applied only while the screen is still there.
+    KdsTimeoutColorPickerController picker(m_tools.dialogs, value, defaultColor, m_tools.errors);
+    connect(&picker, &KdsTimeoutColorPickerController::colorChosen, this,
+            [this, key](qint64 argb) { apply(withSetting(m_config.state(), key, Json(argb))); });
+    co_await picker.pick();
+}
+
+void KdsSettingsController::save()
+{
+    const QList<SettingGroup> groups = buildGroups();
+    KdsConfig next = m_config.state();
+    QHash<QString, QString> errors;
+    int errorGroup = -1;
+    for (int g = 0; g < groups.size(); ++g) {
+        for (const SettingSection &section : groups.at(g).sections) {
+            for (const SettingItem &item : section.items) {
+                if (item.kind != SettingKind::input || !m_typed.contains(item.key) || errors.contains(item.key))
+                    continue;
+                const SettingInput input = item.read(m_typed.value(item.key), texts());
+                if (input.value) {
+                    next = item.set(next, *input.value);
+                } else {
+                    errors.insert(item.key, input.error);
+                    if (errorGroup < 0)
+                        errorGroup = g;
+                }
+            }
+        }
+    }
+    m_errors = errors;
+    if (!errors.isEmpty()) {
+        // Nothing is stored while a field is refused; the group of the first refusal is shown with its reason.
+        m_selected = errorGroup;
+        redraw();
+        Q_EMIT sectionsChanged();
+        m_tools.dialogs.showNotice(Notice{texts().text(tk::form_error_invalid), NoticeTone::error});
+        return;
+    }
+    m_typed.clear();
+    apply(next);
+    m_shopping.getShowData({.source = u"SETTINGS"_s});
+    m_tools.dialogs.showNotice(Notice{texts().text(tk::settings_saved)});
+    redraw();
+}
+
+QCoro::Task<void> KdsSettingsController::confirmSwitchModel(SysModelType mode)
+{
+    QPointer<KdsSettingsController> self(this);
+    const KdsLocalizations &t = texts();
+    const bool yes = co_await m_tools.dialogs.confirm(
+        t.text(tk::settings_switch_sys_mode),
+        t.format(tk::settings_switch_sys_mode_confirm, SysModelTypeL10n::displayNameOf(mode, t)), t.text(tk::cancel),
+        t.text(tk::settings_confirm_switch));
+    if (!self || !yes)
+        co_return;
+    KdsConfig next = m_config.state();
+    next.sysModelType = mode;
+    apply(next);
+    m_state.resetData();
+    if (m_resetCustomerDisplays)
+        m_resetCustomerDisplays();
+    m_tools.router.go(routes::kdsLogin);
+}
+
+QCoro::Task<void> KdsSettingsController::onOutModelChanged(OutModelType mode)
+{
+    QPointer<KdsSettingsController> self(this);
+    if (m_config.state().outModelType == mode)
+        co_return;
+    const KdsLocalizations &t = texts();
+    const bool yes =
+        co_await m_tools.dialogs.confirm(t.text(tk::settings_switch_out_model),
+                                         t.format(tk::settings_switch_out_model_confirm, kdsOutModelTypeLabel(t, mode)),
+                                         t.text(tk::cancel), t.text(tk::confirm));
+    if (!self || !yes)
+        co_return;
+    KdsConfig next = m_config.state();
+    next.outModelType = mode;
+    apply(next);
+    m_tools.router.go(mode == OutModelType::split ? routes::kdsSplitMode : routes::kdsNormalMode);
+}
+
+} // namespace kds

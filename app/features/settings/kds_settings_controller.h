@@ -1,0 +1,118 @@
+#pragma once
+
+#include "core/app_export.h"
+#include "core/router/screen_tools.h"
+#include "core/ui/form_model.h"
+#include "features/settings/kds_setting_schema.h"
+#include "features/settings/theme_color_picker_controller.h"
+#include "features/shared/voice/kds_voice_panel_controller.h"
+
+#include <QHash>
+#include <QObject>
+#include <QQmlEngine>
+#include <QVariantList>
+#include <memory>
+
+namespace kds {
+
+class KdsConfigNotifier;
+class KdsShoppingService;
+class KdsStateNotifier;
+
+// The full settings screen: the kitchen schema plus the theme and voice groups, drawn as a group list and
+// the selected group's cards (one form per section). Switches, choices, steppers and colours are applied the
+// moment they change; typed fields are kept as typed (across redraws and group changes) and applied by save,
+// which writes only the fields the user edited and refuses numbers or addresses that are out of bounds.
+class KDS_APP_EXPORT KdsSettingsController : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("created by the router")
+    Q_PROPERTY(QString title READ title NOTIFY textsChanged)
+    Q_PROPERTY(QString saveText READ saveText NOTIFY textsChanged)
+    // [{title, icon, selected}] in order.
+    Q_PROPERTY(QVariantList groups READ groups NOTIFY groupsChanged)
+    Q_PROPERTY(int selectedGroup READ selectedGroup NOTIFY groupsChanged)
+    // The forms of the selected group's sections that have a visible row, in order.
+    Q_PROPERTY(QVariantList sections READ sectionList NOTIFY sectionsChanged)
+    Q_PROPERTY(QString themeColorLabel READ themeColorLabel NOTIFY textsChanged)
+    Q_PROPERTY(kds::ThemeColorPickerController *themePicker READ themePicker CONSTANT)
+    Q_PROPERTY(kds::KdsVoicePanelController *voicePanel READ voicePanel CONSTANT)
+
+public:
+    // The keys of the rows the page draws itself.
+    static inline const QString themeColorKey = QStringLiteral("themeColor");
+    static inline const QString voiceKey = QStringLiteral("voice");
+    static constexpr int maxSections = 3;
+
+    struct Deps
+    {
+        ScreenTools tools;
+        KdsConfigNotifier &config;
+        KdsStateNotifier &state;
+        KdsShoppingService &shopping;
+        // The customer displays' states, emptied by a change of the system mode.
+        std::function<void()> resetCustomerDisplays;
+        ThemeColorPickerController *themePicker; // taken over
+        KdsVoicePanelController *voicePanel; // taken over
+    };
+
+    explicit KdsSettingsController(Deps deps, QObject *parent = nullptr);
+    ~KdsSettingsController() override;
+
+    QString title() const;
+    QString saveText() const;
+    QVariantList groups() const;
+    int selectedGroup() const { return m_selected; }
+    QList<QObject *> sections() const { return m_shownSections; }
+    QVariantList sectionList() const;
+    QString themeColorLabel() const;
+    ThemeColorPickerController *themePicker() const { return m_themePicker; }
+    KdsVoicePanelController *voicePanel() const { return m_voicePanel; }
+
+    // The schema and the screen's two groups, built afresh.
+    QList<SettingGroup> buildGroups();
+    FormModel *sectionForm(int index) const { return m_forms.value(index); }
+    // The text an edited field holds, nothing when it has not been typed into since the last save.
+    std::optional<QString> typedText(const QString &key) const;
+
+    Q_INVOKABLE void selectGroup(int index);
+    Q_INVOKABLE void save();
+
+    // The mode changes (bound to the schema's actions): each asks first.
+    [[nodiscard]] QCoro::Task<void> confirmSwitchModel(SysModelType mode);
+    [[nodiscard]] QCoro::Task<void> onOutModelChanged(OutModelType mode);
+
+Q_SIGNALS:
+    void textsChanged();
+    void groupsChanged();
+    void sectionsChanged();
+
+private:
+    void redraw();
+    void onEdited(int section, const QString &key, const QVariant &value);
+    void onActivated(int section, const QString &key);
+    const SettingItem *itemOf(int section, const QString &key) const;
+    QString rowKey(const SettingItem &item, int section, int index) const;
+    FormRow rowOf(const SettingItem &item, const QString &key) const;
+    void apply(const KdsConfig &next);
+    [[nodiscard]] QCoro::Task<void> pickColour(QString key, qint64 value, qint64 defaultColor);
+    const KdsLocalizations &texts() const;
+
+    ScreenTools m_tools;
+    KdsConfigNotifier &m_config;
+    KdsStateNotifier &m_state;
+    KdsShoppingService &m_shopping;
+    std::function<void()> m_resetCustomerDisplays;
+    ThemeColorPickerController *m_themePicker;
+    KdsVoicePanelController *m_voicePanel;
+    QList<SettingGroup> m_groups; // as last drawn
+    int m_selected = -1;
+    QList<FormModel *> m_forms;
+    QList<QObject *> m_shownSections;
+    // The fields typed into since the last save, by storage key, and the refusals of the last save.
+    QHash<QString, QString> m_typed;
+    QHash<QString, QString> m_errors;
+};
+
+} // namespace kds

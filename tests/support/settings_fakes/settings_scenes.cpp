@@ -1,0 +1,65 @@
+#include "settings_fakes/settings_scenes.h"
+
+#include "core/router/route_paths.h"
+#include "features/settings/kds_settings_controller.h"
+
+using namespace Qt::StringLiterals;
+
+namespace kdstest {
+
+namespace {
+
+void inLanguage(ShellRig &rig, bool english)
+{
+    if (!english)
+        return;
+    kds::KdsConfig c = rig.config->state();
+    c.langset = u"en-GB"_s;
+    rig.config->setState(c);
+}
+
+ShellScene settingsGroup(int group, bool english)
+{
+    return {u"settings_group%1_%2"_s.arg(group).arg(english ? u"en"_s : u"zh"_s),
+            [group, english](ShellRig &rig, ShellStage &) {
+                inLanguage(rig, english);
+                rig.setAuthenticated(true);
+                rig.router->go(kds::routes::kdsSettings);
+                rig.settle();
+                if (auto *c = qobject_cast<kds::KdsSettingsController *>(rig.router->current()->controller()))
+                    c->selectGroup(group);
+                rig.settle();
+            }};
+}
+
+ShellScene quickSettings(const QString &name, const QString &route, kds::SysModelType mode, bool english)
+{
+    return {name + (english ? u"_en"_s : u"_zh"_s), [route, mode, english](ShellRig &rig, ShellStage &) {
+                inLanguage(rig, english);
+                kds::KdsConfig c = rig.config->state();
+                c.sysModelType = mode;
+                rig.config->setState(c);
+                rig.setAuthenticated(true);
+                rig.router->go(route);
+                rig.settle();
+            }};
+}
+
+} // namespace
+
+const QList<ShellScene> &settingsScenes()
+{
+    static const QList<ShellScene> scenes = [] {
+        QList<ShellScene> list;
+        for (bool english : {false, true}) {
+            for (int group = 0; group < 10; ++group)
+                list.append(settingsGroup(group, english));
+            list.append(quickSettings(u"fast_setting"_s, kds::routes::kdsFastSetting, kds::SysModelType::kqd, english));
+            list.append(quickSettings(u"table_set"_s, kds::routes::kdsTableSet, kds::SysModelType::kds, english));
+        }
+        return list;
+    }();
+    return scenes;
+}
+
+} // namespace kdstest
