@@ -75,6 +75,9 @@ QList<SysModelType> modesOf(const QString &pattern)
     return modes.value(pattern, {SysModelType::kds});
 }
 
+// Screens that read or write rows of the local database, which the start-up has opened before any screen.
+const QSet<QString> kNeedsDatabase = {u"/kds/print-job-list"_s};
+
 // Screens that today lay items outside a 1280x720 window (rows "<route>:<mode>"), with the reason; another
 // change mends them. A row listed here that fits fails as an unexpected pass.
 const QHash<QString, const char *> kOutsideTheWindow = {};
@@ -244,6 +247,8 @@ private Q_SLOTS:
         rig.setMode(sysMode, toCode(sysMode));
         rig.setAuthenticated(true);
         rig.setConnected(true);
+        if (kNeedsDatabase.contains(pattern))
+            rig.openDatabase();
         kdstest::ShellStage stage(rig, size);
         QVERIFY2(stage.error().isEmpty(), qPrintable(stage.error()));
         const QString location = locationOf(pattern);

@@ -155,21 +155,22 @@ Page {
             Repeater {
                 model: card.rows
                 RowLayout {
+                    id: infoRow
                     required property var modelData
                     Layout.fillWidth: true
                     spacing: 8
-                    KdsIcon { name: modelData.icon; size: 16; color: Theme.grey }
+                    KdsIcon { name: infoRow.modelData.icon; size: 16; color: Theme.grey }
                     Label {
                         Layout.preferredWidth: 72
-                        text: modelData.label
+                        text: infoRow.modelData.label
                         color: Theme.grey
                         font.pixelSize: 13
                     }
                     Label {
                         Layout.fillWidth: true
-                        text: modelData.value
+                        text: infoRow.modelData.value
                         wrapMode: Text.Wrap
-                        color: modelData.error ? Theme.red : Theme.textBody
+                        color: infoRow.modelData.error ? Theme.red : Theme.textBody
                         font.pixelSize: 13
                     }
                 }

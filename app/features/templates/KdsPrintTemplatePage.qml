@@ -56,7 +56,7 @@ Page {
                                 verticalAlignment: Text.AlignVCenter
                             }
                             background: Rectangle {
-                                color: "transparent"
+                                color: Qt.rgba(0, 0, 0, 0)
                                 Rectangle {
                                     anchors.bottom: parent.bottom
                                     width: parent.width
@@ -113,7 +113,7 @@ Page {
                 }
                 background: Rectangle {
                     radius: Theme.cardRadius
-                    color: "transparent"
+                    color: Qt.rgba(0, 0, 0, 0)
                     border.color: Theme.primary
                     border.width: 1
                 }
@@ -184,15 +184,17 @@ Page {
         }
     }
 
-    Loader {
-        objectName: "templateEditor"
-        // Over the whole page, title bar included: the editor has its own.
-        parent: root
-        z: 10
-        anchors.fill: parent
-        active: root.controller.editor !== null
-        sourceComponent: TemplateEditorView {
-            controller: root.controller.editor
+    // The open editor over the whole page, title bar included: it has its own.
+    Repeater {
+        model: root.controller.editor !== null ? [root.controller.editor] : []
+        TemplateEditorView {
+            required property TemplateEditorController modelData
+            objectName: "templateEditor"
+            parent: root
+            z: 10
+            width: root.width
+            height: root.height
+            controller: modelData
         }
     }
 }

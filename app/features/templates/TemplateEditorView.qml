@@ -47,7 +47,7 @@ Rectangle {
                 }
                 Item { Layout.fillWidth: true }
                 Repeater {
-                    model: TemplateEditorController.wideActions(root.width)
+                    model: root.controller.wideActions(root.width)
                            ? [["restore", root.controller.restoreText, 0], ["preview", root.controller.previewText, 1],
                               ["save", root.controller.saveText, 2]]
                            : [["save", root.controller.saveText, 2]]
@@ -72,7 +72,7 @@ Rectangle {
                 }
                 ToolButton {
                     objectName: "editorMenu"
-                    visible: !TemplateEditorController.wideActions(root.width)
+                    visible: !root.controller.wideActions(root.width)
                     contentItem: KdsIcon { name: "more_vert"; color: Theme.onPrimary }
                     background: Item {}
                     onClicked: actionMenu.open()
@@ -96,13 +96,75 @@ Rectangle {
             id: body
             Layout.fillWidth: true
             Layout.fillHeight: true
-            readonly property string layout: TemplateEditorController.layoutFor(body.width)
+            readonly property string layout: root.controller.layoutFor(body.width)
 
-            Loader {
-                objectName: "editorBody"
-                anchors.fill: parent
-                sourceComponent: body.layout === "wide" ? wideLayout : body.layout === "medium" ? mediumLayout
-                                                                                               : narrowLayout
+            // One of the three layouts, made anew when the body's width changes the choice.
+            Repeater {
+                model: body.layout === "wide" ? 1 : 0
+                RowLayout {
+                    objectName: "editorBody"
+                    width: body.width
+                    height: body.height
+                    spacing: 0
+                    LibraryPane { Layout.preferredWidth: 280; Layout.fillHeight: true }
+                    Divider { Layout.fillHeight: true }
+                    PreviewPane { Layout.fillWidth: true; Layout.fillHeight: true }
+                    Divider { Layout.fillHeight: true }
+                    PropertyPane { Layout.preferredWidth: 340; Layout.fillHeight: true }
+                }
+            }
+            Repeater {
+                model: body.layout === "medium" ? 1 : 0
+                ColumnLayout {
+                    id: medium
+                    objectName: "editorBody"
+                    width: body.width
+                    height: body.height
+                    spacing: 0
+                    RowLayout {
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: (medium.height - 1) * 0.6
+                        spacing: 0
+                        LibraryPane { Layout.preferredWidth: 280; Layout.fillHeight: true }
+                        Divider { Layout.fillHeight: true }
+                        PreviewPane { Layout.fillWidth: true; Layout.fillHeight: true }
+                    }
+                    Divider { Layout.fillWidth: true }
+                    PropertyPane {
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: (medium.height - 1) * 0.4
+                        maxContentWidth: 560
+                    }
+                }
+            }
+            Repeater {
+                model: body.layout === "narrow" ? 1 : 0
+                ColumnLayout {
+                    id: narrow
+                    objectName: "editorBody"
+                    width: body.width
+                    height: body.height
+                    spacing: 0
+                    NarrowLibrary {
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: root.controller.libraryExpanded
+                                                ? narrow.height : root.controller.libraryHeightFor(narrow.height)
+                        Layout.fillHeight: root.controller.libraryExpanded
+                    }
+                    Divider { Layout.fillWidth: true; visible: !root.controller.libraryExpanded }
+                    PreviewPane {
+                        visible: !root.controller.libraryExpanded
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: root.controller.previewHeightFor(narrow.height)
+                        backgroundAction: true
+                    }
+                    Divider { Layout.fillWidth: true; visible: !root.controller.libraryExpanded }
+                    PropertyPane {
+                        visible: !root.controller.libraryExpanded
+                        Layout.fillWidth: true
+                        Layout.fillHeight: true
+                    }
+                }
             }
         }
     }
@@ -111,65 +173,6 @@ Rectangle {
         id: imagePicker
         nameFilters: ["Images (*.png *.jpg *.jpeg *.bmp *.gif)"]
         onAccepted: root.controller.imagePicked(imagePicker.selectedFile)
-    }
-
-    Component {
-        id: wideLayout
-        RowLayout {
-            spacing: 0
-            LibraryPane { Layout.preferredWidth: 280; Layout.fillHeight: true }
-            Divider { Layout.fillHeight: true }
-            PreviewPane { Layout.fillWidth: true; Layout.fillHeight: true }
-            Divider { Layout.fillHeight: true }
-            PropertyPane { Layout.preferredWidth: 340; Layout.fillHeight: true }
-        }
-    }
-    Component {
-        id: mediumLayout
-        ColumnLayout {
-            id: medium
-            spacing: 0
-            RowLayout {
-                Layout.fillWidth: true
-                Layout.preferredHeight: (medium.height - 1) * 0.6
-                spacing: 0
-                LibraryPane { Layout.preferredWidth: 280; Layout.fillHeight: true }
-                Divider { Layout.fillHeight: true }
-                PreviewPane { Layout.fillWidth: true; Layout.fillHeight: true }
-            }
-            Divider { Layout.fillWidth: true }
-            PropertyPane {
-                Layout.fillWidth: true
-                Layout.preferredHeight: (medium.height - 1) * 0.4
-                maxContentWidth: 560
-            }
-        }
-    }
-    Component {
-        id: narrowLayout
-        ColumnLayout {
-            id: narrow
-            spacing: 0
-            NarrowLibrary {
-                Layout.fillWidth: true
-                Layout.preferredHeight: root.controller.libraryExpanded
-                                        ? narrow.height : TemplateEditorController.libraryHeightFor(narrow.height)
-                Layout.fillHeight: root.controller.libraryExpanded
-            }
-            Divider { Layout.fillWidth: true; visible: !root.controller.libraryExpanded }
-            PreviewPane {
-                visible: !root.controller.libraryExpanded
-                Layout.fillWidth: true
-                Layout.preferredHeight: TemplateEditorController.previewHeightFor(narrow.height)
-                backgroundAction: true
-            }
-            Divider { Layout.fillWidth: true; visible: !root.controller.libraryExpanded }
-            PropertyPane {
-                visible: !root.controller.libraryExpanded
-                Layout.fillWidth: true
-                Layout.fillHeight: true
-            }
-        }
     }
 
     component Divider: Rectangle {
@@ -296,7 +299,7 @@ Rectangle {
                     implicitHeight: 40
                     radius: 6
                     color: tile.modelData.selected ? Qt.rgba(Theme.orange.r, Theme.orange.g, Theme.orange.b, 0.15)
-                                                   : "transparent"
+                                                   : Qt.rgba(0, 0, 0, 0)
                     MouseArea {
                         anchors.fill: parent
                         onClicked: root.controller.selectArea(tile.modelData.isHeader, tile.modelData.index)

@@ -36,7 +36,7 @@ Rectangle {
                 implicitHeight: content.implicitHeight + 2
                 radius: 4
                 color: line.modelData.highlighted ? Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.08)
-                                                  : "transparent"
+                                                  : Qt.rgba(0, 0, 0, 0)
                 border.width: line.modelData.highlighted ? 2 : 0
                 border.color: Theme.primary
 

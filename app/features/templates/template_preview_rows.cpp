@@ -42,6 +42,7 @@ QString imageSource(const QString &base64)
         return {};
     QBuffer buffer;
     buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
     const QByteArray format = QImageReader::imageFormat(&buffer);
     if (format.isEmpty())
         return {};

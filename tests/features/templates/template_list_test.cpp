@@ -9,6 +9,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QSet>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -90,7 +91,16 @@ private Q_SLOTS:
         QCOMPARE(page->tabs(), (QStringList{u"出品标签"_s, u"制作单"_s, u"出品单"_s}));
         QCOMPARE(page->currentTab(), 0);
         QCOMPARE(namesOf(page->cards()), QStringList{u"出品标签"_s});
-        QCOMPARE(page->cards().first().toMap().value(u"lines"_s).toList().size(), 3);
+        // The three lines of the label template on the sample order: the item row repeats per dish.
+        QStringList drawn;
+        QSet<int> sources;
+        for (const QVariant &line : page->cards().first().toMap().value(u"lines"_s).toList()) {
+            drawn.append(line.toMap().value(u"content"_s).toString());
+            sources.insert(line.toMap().value(u"sourceIndex"_s).toInt());
+        }
+        QCOMPARE(sources, (QSet<int>{0, 1}));
+        QCOMPARE(drawn.first(), u"桌/牌: 大堂 08 桌"_s);
+        QCOMPARE(drawn.size(), 5); // the table, three dishes and the first dish's remark
         page->selectTab(1);
         QCOMPARE(page->cards().size(), 1);
         QCOMPARE(page->addText(), u"新增制作单模板"_s);
@@ -250,6 +260,7 @@ private Q_SLOTS:
         line.salesNo = u"NO-1"_s;
         line.itemName = u"鱼"_s;
         line.currCrossoutNum = 1;
+        line.channel = u"meituan"_s; // an empty field prints no line
         const KdsPrintOutcome outcome =
             kdstest::finishTask(rig->clock,
                                 rig->service->printCrossItem({line}, KdsPrintType::production,
@@ -271,7 +282,7 @@ private Q_SLOTS:
                 lastText = l.text;
         }
         QCOMPARE(orderNoMag, 2);
-        QVERIFY2(lastText.startsWith(u"来源"_s), qPrintable(lastText));
+        QVERIFY2(lastText.startsWith(u"来源"_s) && lastText.contains(u"美团"_s), qPrintable(lastText));
     }
 };
 

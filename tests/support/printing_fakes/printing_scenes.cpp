@@ -53,6 +53,7 @@ kds::PrintJob sceneJob(const QString &id, kds::PrintJobStatus status, int minute
 
 kds::PrintJobListController *jobList(ShellRig &rig)
 {
+    rig.openDatabase();
     rig.container.printJobs().setAll({sceneJob(u"1"_s, kds::PrintJobStatus::failed, 1, rig),
                                       sceneJob(u"2"_s, kds::PrintJobStatus::success, 5, rig),
                                       sceneJob(u"3"_s, kds::PrintJobStatus::printing, 6, rig),
@@ -102,7 +103,10 @@ const QList<ShellScene> &printingScenes()
              jobList(rig);
          }},
         {u"print_jobs_empty"_s,
-         [](ShellRig &rig, ShellStage &) { openPage<kds::PrintJobListController>(rig, u"/kds/print-job-list"_s); }},
+         [](ShellRig &rig, ShellStage &) {
+             rig.openDatabase();
+             openPage<kds::PrintJobListController>(rig, u"/kds/print-job-list"_s);
+         }},
         {u"print_jobs_retention"_s,
          [](ShellRig &rig, ShellStage &) {
              if (auto *page = jobList(rig))

@@ -5,6 +5,8 @@
 #include "engine/orders/kds_refresh_service.h"
 #include "merrow/core/exception_text.h"
 #include "merrow/crash/crash_handler.h"
+#include "records/kds_database.h"
+#include "shell_fakes/shell_fixture.h"
 
 #include <QCoreApplication>
 
@@ -57,6 +59,17 @@ ShellRig::ShellRig(std::function<void(kds::ScreenRegistry &)> registerFirst)
 ShellRig::~ShellRig()
 {
     merrow::CrashHandler::resetForTests();
+}
+
+kds::KdsDatabase &ShellRig::openDatabase()
+{
+    if (!m_database) {
+        m_databases = std::make_unique<ShellDatabases>();
+        m_database = std::make_shared<kds::KdsDatabase>(m_databases->adapter(merrow::DatabaseCategory::base), clock);
+        container.locator().registerSingleton<kds::KdsDatabase>(m_database);
+        container.databaseOpened(*m_database);
+    }
+    return *m_database;
 }
 
 kds::AppContainer::Platform ShellRig::platform()

@@ -23,7 +23,13 @@
 #include <QStringList>
 #include <memory>
 
+namespace kds {
+class KdsDatabase;
+}
+
 namespace kdstest {
+
+struct ShellDatabases;
 
 // The production assembly of the screens (ShellAssembly: router with every registered screen, dialogs,
 // theme) over an application container of fakes on one manual clock: the preferences in memory, a fake
@@ -50,6 +56,9 @@ private:
     std::unique_ptr<FakeWindowControl> m_control;
     std::unique_ptr<FakeProcessStarter> m_starter;
     kds::WebSocketManager m_transport{clock};
+    // Made by openDatabase; they outlive the container that uses them.
+    std::unique_ptr<ShellDatabases> m_databases;
+    std::shared_ptr<kds::KdsDatabase> m_database;
 
 public:
     merrow::MemoryPreferencesStore &prefs;
@@ -99,6 +108,9 @@ public:
     QStringList routeLog() const;
     // Fires what is due now and lets queued events (deleteLater) run.
     void settle();
+    // Opens an encrypted base database in a temporary folder and hands it to the container as the start-up
+    // does, for screens that read or write their rows; once per rig.
+    kds::KdsDatabase &openDatabase();
 
 private:
     kds::AppContainer::Platform platform();
