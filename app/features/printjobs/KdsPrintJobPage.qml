@@ -159,14 +159,24 @@ Page {
                     required property var modelData
                     Layout.fillWidth: true
                     spacing: 8
-                    KdsIcon { name: infoRow.modelData.icon; size: 16; color: Theme.grey }
+                    // Everything on the first line: a wrapped value grows the row downwards only, and the
+                    // icon and label keep their place while the row's height settles.
+                    KdsIcon {
+                        Layout.alignment: Qt.AlignTop
+                        Layout.topMargin: 1
+                        name: infoRow.modelData.icon
+                        size: 16
+                        color: Theme.grey
+                    }
                     Label {
+                        Layout.alignment: Qt.AlignTop
                         Layout.preferredWidth: 72
                         text: infoRow.modelData.label
                         color: Theme.grey
                         font.pixelSize: 13
                     }
                     Label {
+                        Layout.alignment: Qt.AlignTop
                         Layout.fillWidth: true
                         text: infoRow.modelData.value
                         wrapMode: Text.Wrap

@@ -447,18 +447,24 @@ Rectangle {
                 required property int index
                 width: Math.max(implicitWidth, (segments.width - 4 * (segments.options.length - 1)) / segments.options.length)
                 height: 40
-                contentItem: Row {
-                    spacing: 4
-                    KdsIcon {
-                        visible: segment.modelData.icon !== ""
-                        name: segment.modelData.icon
-                        size: 16
-                        color: segment.index === segments.current ? Theme.white : Theme.textBody
-                    }
-                    Label {
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: segment.modelData.label
-                        color: segment.index === segments.current ? Theme.white : Theme.textBody
+                contentItem: Item {
+                    implicitWidth: children[0].implicitWidth
+                    implicitHeight: children[0].implicitHeight
+                    Row {
+                        anchors.centerIn: parent
+                        spacing: 4
+                        KdsIcon {
+                            anchors.verticalCenter: parent.verticalCenter
+                            visible: segment.modelData.icon !== ""
+                            name: segment.modelData.icon
+                            size: 16
+                            color: segment.index === segments.current ? Theme.white : Theme.textBody
+                        }
+                        Label {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: segment.modelData.label
+                            color: segment.index === segments.current ? Theme.white : Theme.textBody
+                        }
                     }
                 }
                 background: Rectangle {
