@@ -373,7 +373,9 @@ void TemplateEditorController::imagePicked(const QUrl &file)
     // The size is checked before the file is read, so a huge file is never loaded.
     if (QFileInfo(path).size() > TemplateImageCheck::maxFileBytes) {
         if (selectedElement())
-            m_tools.dialogs.showNotice({TemplateImageCheck::tooLargeText(), NoticeTone::error});
+            m_tools.dialogs.showNotice(
+                {TemplateImageCheck::textOf(TemplateImageCheck::Refusal::fileTooLarge, m_tools.texts.current()),
+                 NoticeTone::error});
         return;
     }
     if (!f.open(QIODevice::ReadOnly)) {
@@ -390,7 +392,8 @@ void TemplateEditorController::applyImage(const QByteArray &bytes)
         return;
     const TemplateImageCheck check = TemplateImageCheck::of(bytes);
     if (!check.ok()) {
-        m_tools.dialogs.showNotice({check.refusal, NoticeTone::error});
+        m_tools.dialogs.showNotice(
+            {TemplateImageCheck::textOf(check.refusal, m_tools.texts.current()), NoticeTone::error});
         return;
     }
     const QString data = check.base64;

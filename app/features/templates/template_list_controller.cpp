@@ -342,8 +342,9 @@ QCoro::Task<bool> TemplateListController::save()
     if (!m_unreadableText.isEmpty()) {
         const QString key = QString::fromLatin1(KdsPrintService::templateBackupKey);
         if (m_preferences.getString(key) != m_unreadableText && !m_preferences.setString(key, m_unreadableText)) {
-            m_tools.dialogs.showNotice(
-                {m_tools.texts.current().format(tk::save_failed, u"模板备份失败"_s), NoticeTone::error});
+            m_tools.dialogs.showNotice({m_tools.texts.current().format(
+                                            tk::save_failed, m_tools.texts.current().text(tk::template_backup_failed)),
+                                        NoticeTone::error});
             co_return false;
         }
         Log::warning(u"[打印机] 无法完整读取的打印模板已备份"_s, Json{{"key", key.toStdString()}});

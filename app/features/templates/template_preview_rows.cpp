@@ -103,9 +103,19 @@ QVariantList rows(const QList<RenderedPrintLine> &lines, qint64 paperWidth, std:
 
 } // namespace TemplatePreviewRows
 
-QString TemplateImageCheck::tooLargeText()
+QString TemplateImageCheck::textOf(Refusal refusal, const KdsLocalizations &texts)
 {
-    return u"图片文件过大（不超过 2 MB）"_s;
+    switch (refusal) {
+    case Refusal::none:
+        return {};
+    case Refusal::fileTooLarge:
+        return texts.format(tk::template_image_file_too_large, maxFileBytes / (1024 * 1024));
+    case Refusal::tooManyPixels:
+        return texts.format(tk::template_image_too_many_pixels, u"%1×%1"_s.arg(maxPixels));
+    case Refusal::unreadable:
+        break;
+    }
+    return texts.text(tk::template_image_unreadable);
 }
 
 TemplateImageCheck TemplateImageCheck::of(const QByteArray &bytes)
@@ -113,7 +123,7 @@ TemplateImageCheck TemplateImageCheck::of(const QByteArray &bytes)
     static const QList<QByteArray> formats = {"png", "jpeg", "jpg", "bmp", "gif"};
     TemplateImageCheck check;
     if (bytes.size() > maxFileBytes) {
-        check.refusal = tooLargeText();
+        check.refusal = Refusal::fileTooLarge;
         return check;
     }
     QBuffer buffer;
@@ -121,18 +131,18 @@ TemplateImageCheck TemplateImageCheck::of(const QByteArray &bytes)
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     if (!formats.contains(reader.format().toLower()) || !reader.canRead()) {
-        check.refusal = u"图片无法识别，请选择 PNG、JPG、BMP 或 GIF 图片"_s;
+        check.refusal = Refusal::unreadable;
         return check;
     }
     // The header's size, read before anything is decoded, keeps oversized pictures from being decoded.
     const QSize size = reader.size();
     if (!size.isValid() || size.width() > maxPixels || size.height() > maxPixels) {
-        check.refusal = u"图片尺寸过大（不超过 4096×4096 像素）"_s;
+        check.refusal = Refusal::tooManyPixels;
         return check;
     }
     const QImage image = reader.read();
     if (image.isNull()) {
-        check.refusal = u"图片无法识别，请选择 PNG、JPG、BMP 或 GIF 图片"_s;
+        check.refusal = Refusal::unreadable;
         return check;
     }
     if (image.width() <= maxPrintDots) {

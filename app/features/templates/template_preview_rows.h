@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/app_export.h"
+#include "core/l10n/kds_localizations.h"
 #include "engine/printing/print_template_renderer.h"
 
 #include <QByteArray>
@@ -42,12 +43,15 @@ struct KDS_APP_EXPORT TemplateImageCheck
     static constexpr int maxPixels = 4096;
     static constexpr int maxPrintDots = 576;
 
-    QString base64; // what is stored, empty when refused
-    QString refusal; // why it was refused
+    enum class Refusal { none, unreadable, fileTooLarge, tooManyPixels };
 
-    bool ok() const { return refusal.isEmpty(); }
+    QString base64; // what is stored, empty when refused
+    Refusal refusal = Refusal::none;
+
+    bool ok() const { return refusal == Refusal::none; }
     static TemplateImageCheck of(const QByteArray &bytes);
-    static QString tooLargeText();
+    // The notice of a refusal in the display language.
+    static QString textOf(Refusal refusal, const KdsLocalizations &texts);
 };
 
 } // namespace kds

@@ -221,17 +221,23 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<int>("storedWidth"); // 0: refused
-        QTest::newRow("small png kept") << imageBytes(200, 80) << 200;
-        QTest::newRow("jpeg kept") << imageBytes(100, 50, "JPEG") << 100;
-        QTest::newRow("wide png scaled") << imageBytes(1200, 400) << 576;
-        QTest::newRow("not a picture") << QByteArray("not an image at all") << 0;
-        QTest::newRow("too many pixels") << imageBytes(5000, 10) << 0;
-        QTest::newRow("too large a file") << QByteArray(3 * 1024 * 1024, 'x') << 0;
+        QTest::addColumn<QString>("notice"); // of a refusal
+        QTest::newRow("small png kept") << imageBytes(200, 80) << 200 << QString();
+        QTest::newRow("jpeg kept") << imageBytes(100, 50, "JPEG") << 100 << QString();
+        QTest::newRow("wide png scaled") << imageBytes(1200, 400) << 576 << QString();
+        QTest::newRow("not a picture") << QByteArray("not an image at all") << 0
+                                       << u"图片无法识别，请选择 PNG、JPG、BMP 或 GIF 图片"_s;
+        QTest::newRow("svg is no printable picture")
+            << QByteArray("<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'/>") << 0
+            << u"图片无法识别，请选择 PNG、JPG、BMP 或 GIF 图片"_s;
+        QTest::newRow("too many pixels") << imageBytes(5000, 10) << 0 << u"图片尺寸过大（不超过 4096×4096 像素）"_s;
+        QTest::newRow("too large a file") << QByteArray(3 * 1024 * 1024, 'x') << 0 << u"图片文件过大（不超过 2 MB）"_s;
     }
     void pickedImage_isChecked()
     {
         QFETCH(QByteArray, bytes);
         QFETCH(int, storedWidth);
+        QFETCH(QString, notice);
         open(defaults());
         editor->addAreaChip(1);
         editor->applyImage(bytes);
@@ -239,6 +245,8 @@ private Q_SLOTS:
         if (storedWidth == 0) {
             QVERIFY(data.isEmpty());
             QVERIFY(dialogs.noticeIsError());
+            QCOMPARE(dialogs.noticeText(), notice);
+            QCOMPARE(editor->areaTiles().first().toMap().value(u"text"_s).toString(), u"图片（待上传）"_s);
             return;
         }
         QImage image;
