@@ -23,6 +23,8 @@ void registerAppScreens(ScreenRegistry &screens)
     registerPrinterScreens(screens);
     registerItemTraceScreens(screens);
     registerOpsScreens(screens);
+    registerPrintJobScreens(screens);
+    registerTemplateScreens(screens);
 }
 
 } // namespace kds

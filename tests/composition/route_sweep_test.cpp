@@ -10,6 +10,7 @@
 #include "golden/golden.h"
 #include "guest_fakes/tv_scenes.h"
 #include "ops_fakes/ops_scenes.h"
+#include "printing_fakes/printing_scenes.h"
 #include "records/kds_config.h"
 #include "shell_fakes/shell_stage.h"
 #include "test_registry.h"
@@ -42,9 +43,7 @@ const QStringList kPlaceholderRoutes = {
     u"/inventory"_s,
     u"/history"_s,
     u"/kds/history-out"_s,
-    u"/kds/print-job-list"_s,
     u"/kds/sales-detail"_s,
-    u"/kds/print-template"_s,
     u"/kds/category-set"_s,
     u"/kds/commodity-stock"_s,
     u"/kds/retreat-food"_s,
@@ -70,12 +69,13 @@ QList<SysModelType> modesOf(const QString &pattern)
     return modes.value(pattern, {SysModelType::kds});
 }
 
+
 // Screens that today lay items outside a 1280x720 window (rows "<route>:<mode>"), with the reason; another
 // change mends them. A row listed here that fits fails as an unexpected pass.
 const QHash<QString, const char *> kOutsideTheWindow = {};
 
 // Screens over the base database: the sweep opens it before it goes there, as the start-up has by then.
-const QStringList kWithDatabase = {u"/kds/item-trace"_s};
+const QStringList kWithDatabase = {u"/kds/item-trace"_s, u"/kds/print-job-list"_s};
 
 // Path parameters of the sweep's locations.
 QString locationOf(const QString &pattern)
@@ -176,6 +176,10 @@ const QList<SceneList> &sceneLists()
         {"itemTrace",
          &kdstest::itemTraceScenes,
          {QSize(1280, 720), QSize(1920, 1080)},
+         [](kdstest::ShellStage &, const QImage &frame) { QVERIFY(kdstest::drawnPixels(frame) > 500); }},
+        {"printing",
+         &kdstest::printingScenes,
+         {QSize(1280, 720), QSize(1920, 1080), QSize(900, 700), QSize(480, 800)},
          [](kdstest::ShellStage &, const QImage &frame) { QVERIFY(kdstest::drawnPixels(frame) > 500); }},
         {"voice",
          &kdstest::voiceScenes,

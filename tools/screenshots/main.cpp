@@ -6,6 +6,7 @@
 #include "ops_fakes/disk_alert_scenes.h"
 #include "printer_fakes/printer_scenes.h"
 #include "ops_fakes/ops_scenes.h"
+#include "printing_fakes/printing_scenes.h"
 #include "settings_fakes/settings_scenes.h"
 #include "shell_fakes/shell_stage.h"
 
@@ -31,7 +32,7 @@ int main(int argc, char *argv[])
     }
     const QList<kdstest::ShellScene> scenes = kdstest::shellScenes() + kdstest::voiceScenes() + kdstest::tvScenes()
         + kdstest::boardScenes() + kdstest::diskAlertScenes() + kdstest::settingsScenes() + kdstest::printerScenes()
-        + kdstest::itemTraceScenes() + kdstest::opsScenes();
+        + kdstest::itemTraceScenes() + kdstest::opsScenes() + kdstest::printingScenes();
     int failures = 0;
     // Every screen at both sizes; the login screen also in a narrow window.
     QList<std::pair<QSize, kdstest::ShellScene>> shots;
@@ -41,6 +42,11 @@ int main(int argc, char *argv[])
     }
     for (const kdstest::ShellScene &scene : kdstest::loginScenes())
         shots.append({QSize(480, 800), scene});
+    // The template editor's medium and narrow layouts.
+    for (const kdstest::ShellScene &scene : kdstest::printingScenes())
+        if (scene.name.startsWith(QStringLiteral("template_editor")))
+            for (const QSize size : {QSize(900, 700), QSize(480, 800)})
+                shots.append({size, scene});
     // A television may stand upright.
     for (const kdstest::ShellScene &scene : kdstest::tvScenes())
         shots.append({QSize(1080, 1920), scene});

@@ -39,6 +39,10 @@ KDS_APP_EXPORT void registerPrinterScreens(ScreenRegistry &screens);
 KDS_APP_EXPORT void registerItemTraceScreens(ScreenRegistry &screens);
 // The operations assistant ("/kds/ops") and remote assistance ("/kds/remote-assist").
 KDS_APP_EXPORT void registerOpsScreens(ScreenRegistry &screens);
+// The print-job list ("/kds/print-job-list").
+KDS_APP_EXPORT void registerPrintJobScreens(ScreenRegistry &screens);
+// The ticket template list ("/kds/print-template") with its editor.
+KDS_APP_EXPORT void registerTemplateScreens(ScreenRegistry &screens);
 
 // Parts several screens show, over the application's services.
 // The side drawer of a board or guest screen; owned by parent.

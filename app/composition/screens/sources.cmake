@@ -7,9 +7,11 @@ list(APPEND APP_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ksm_screens.cpp
     ${CMAKE_CURRENT_LIST_DIR}/login_screens.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ops_screens.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/print_job_screens.cpp
     ${CMAKE_CURRENT_LIST_DIR}/printer_screens.cpp
     ${CMAKE_CURRENT_LIST_DIR}/screen_list.h
     ${CMAKE_CURRENT_LIST_DIR}/settings_screens.cpp
     ${CMAKE_CURRENT_LIST_DIR}/shell_screens.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/template_screens.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tn_screens.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tv_screens.cpp)

@@ -24,7 +24,13 @@
 #include <QStringList>
 #include <memory>
 
+namespace kds {
+class KdsDatabase;
+}
+
 namespace kdstest {
+
+struct ShellDatabases;
 
 // The production assembly of the screens (ShellAssembly: router with every registered screen, dialogs,
 // theme) over an application container of fakes on one manual clock: the preferences in memory, a fake
@@ -107,6 +113,9 @@ public:
     kds::KdsDatabase &openDatabase();
     // Fires what is due now and lets queued events (deleteLater) run.
     void settle();
+    // Opens an encrypted base database in a temporary folder and hands it to the container as the start-up
+    // does, for screens that read or write their rows; once per rig.
+    kds::KdsDatabase &openDatabase();
 
 private:
     kds::AppContainer::Platform platform();

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "core/app_export.h"
+#include "core/l10n/kds_localizations.h"
+#include "engine/printing/print_template_renderer.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QVariantList>
+#include <optional>
+
+namespace kds {
+
+// What the template preview (TemplatePreview.qml) draws of rendered lines: one map per line with its
+// kind, texts, pixel size, weight, picture and whether it is highlighted. Area codes: -1 body, 1 header,
+// 0 footer. The preview is paperWidth x 3.6 pixels wide.
+namespace TemplatePreviewRows {
+
+inline constexpr double pixelsPerMm = 3.6;
+
+KDS_APP_EXPORT int areaCode(const std::optional<bool> &areaIsHeader);
+KDS_APP_EXPORT std::optional<bool> areaOf(int code);
+// 12, 14 or 18 pixels.
+KDS_APP_EXPORT int pixelSizeOf(PrintFontSize size);
+// The picture's data URL ("data:image/png;base64,..."), empty when the text is no picture.
+KDS_APP_EXPORT QString imageSource(const QString &base64);
+// Displayed width as a share of the view (0.2..1.0, 0.8 without a width) and height per width.
+KDS_APP_EXPORT double imageWidthShare(const RenderedPrintLine &line, qint64 paperWidth);
+KDS_APP_EXPORT double imageAspect(const RenderedPrintLine &line);
+
+// selectedIndex none highlights nothing; selectedArea follows areaCode.
+KDS_APP_EXPORT QVariantList rows(const QList<RenderedPrintLine> &lines, qint64 paperWidth,
+                                 std::optional<int> selectedIndex = std::nullopt, int selectedArea = -1);
+
+} // namespace TemplatePreviewRows
+
+// A picked picture as it may be stored in a template: a decodable PNG, JPEG, BMP or GIF, at most 2 MB and
+// 4096 x 4096 pixels, no wider than the widest paper prints (576 dots); a wider one is scaled down and
+// stored as PNG. Anything else is refused with the reason.
+struct KDS_APP_EXPORT TemplateImageCheck
+{
+    static constexpr qint64 maxFileBytes = 2 * 1024 * 1024;
+    static constexpr int maxPixels = 4096;
+    static constexpr int maxPrintDots = 576;
+
+    enum class Refusal { none, unreadable, fileTooLarge, tooManyPixels };
+
+    QString base64; // what is stored, empty when refused
+    Refusal refusal = Refusal::none;
+
+    bool ok() const { return refusal == Refusal::none; }
+    static TemplateImageCheck of(const QByteArray &bytes);
+    // The notice of a refusal in the display language.
+    static QString textOf(Refusal refusal, const KdsLocalizations &texts);
+};
+
+} // namespace kds
