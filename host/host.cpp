@@ -3,9 +3,11 @@
 #include "app_entry.h"
 #include "kds_version.h"
 #include "merrow/crash/crash_guarded_application.h"
+#include "merrow/log/log_service.h"
 #include "merrow/platform/preferences_store.h"
 #include "merrow/platform/single_instance.h"
 #include "merrow/platform/system_services.h"
+#include "merrow/platform/termination_signal.h"
 #include "merrow/platform/window_channel.h"
 #include "merrow/platform/window_utils.h"
 #include "merrow/utils/clock.h"
@@ -97,6 +99,13 @@ int run(int argc, char *argv[])
     merrow::CrashGuardedGuiApplication application(argc, argv);
     QCoreApplication::setApplicationVersion(QStringLiteral(KDS_APP_VERSION));
     application.setProperty("buildNumber", QStringLiteral(KDS_APP_BUILD_NUMBER));
+
+    // A stop asked by the system ends through the event loop, with a line that says why.
+    const merrow::TerminationSignalWatcher termination([](int) {
+        say("SIGTERM received; ending");
+        merrow::LogService::instance().info(QStringLiteral("[Host] 收到 SIGTERM，程序退出"));
+        QCoreApplication::quit();
+    });
 
     QQmlApplicationEngine engine;
     QPointer<QWindow> mainWindow;

@@ -21,10 +21,12 @@ while [ $# -gt 0 ]; do
 done
 
 BUILD_DIR=${BUILD_DIR:-build}
+# Build jobs, as in test.sh and bench.sh: JOBS=2 on a machine shared with other builds.
+JOBS=${JOBS:-$(nproc)}
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-Debug}
 TARGETS=(vazzik_brolt)
 if [ -z "$CASHIER" ]; then TARGETS+=(fake_cashier kds_demo_printer); fi
-cmake --build "$BUILD_DIR" --parallel "$(nproc)" --target "${TARGETS[@]}"
+cmake --build "$BUILD_DIR" --parallel "$JOBS" --target "${TARGETS[@]}"
 
 FAKE_PID=""
 stop_fake() {

@@ -14,6 +14,7 @@
 #include "core/ui/shell_root.h"
 #include "core/utils/media_address.h"
 #include "engine/ops/disk_alert.h"
+#include "engine/orders/kds_shopping_service.h"
 #include "engine/orders/kds_state_notifier.h"
 #include "features/shared/diagnostics/diagnostics_dialogs.h"
 #include "features/shared/disk_alert/disk_space_alert_dialog.h"
@@ -82,6 +83,14 @@ ShellAssembly::ShellAssembly(AppContainer &container, Options options, QObject *
                 co_await dialogs.open(std::move(options));
             }(*m_dialogs, std::move(notice)),
             crashHandlerSink());
+    });
+
+    // The cashier PC's answer to a number call, for the cook who called it, on whatever screen is shown.
+    connect(&container.shopping(), &KdsShoppingService::callResult, m_dialogs.get(), [this](bool success) {
+        if (!m_router->current())
+            return;
+        m_dialogs->showNotice(Notice{.text = KdsShoppingService::callResultText(success),
+                                     .tone = success ? NoticeTone::plain : NoticeTone::error});
     });
 }
 

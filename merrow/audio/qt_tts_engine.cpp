@@ -5,6 +5,7 @@
 #include <QTcpSocket>
 #include <QTextToSpeech>
 #include <algorithm>
+#include <array>
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -18,12 +19,6 @@ QString voiceText(const QLocale &locale, const QString &name)
     if (locale == QLocale::c())
         return name;
     return locale.bcp47Name() + u" - "_s + name;
-}
-
-// speech-dispatcher lists its many variants of a voice as "Name+Variant"; the plain voices come first.
-bool isVariant(const QVoice &voice)
-{
-    return voice.name().contains(u'+');
 }
 
 // The word that names the main spoken form of a language in speech-dispatcher's voice names, for languages
@@ -104,29 +99,63 @@ void QtTtsEngine::onStateChanged(int state)
     }
 }
 
+QList<qsizetype> QtTtsEngine::rankVoices(const QList<VoiceListing> &voices, const QLocale &language)
+{
+    const QString languageName = QLocale::languageToString(language.language());
+    const QString preferred = preferredNameWord(language);
+    const bool english = language.language() == QLocale::English;
+    // The language a bare name gives: what stands before its first bracket ("Chinese (Mandarin, ...)",
+    // espeak-ng's "Chinese_(Mandarin,_...)"). A language merely named inside the brackets does not count:
+    // "Chinese (Mandarin, latin as English)" is no English voice.
+    const auto nameLanguage = [](const QString &name) {
+        QString head = name.section(u'+', 0, 0).section(u'(', 0, 0);
+        head.replace(u'_', u' ');
+        return head.trimmed();
+    };
+    struct Ranked
+    {
+        qsizetype index;
+        std::array<int, 4> key;
+    };
+    QList<Ranked> ranked;
+    for (qsizetype i = 0; i < voices.size(); ++i) {
+        const VoiceListing &v = voices.at(i);
+        int group;
+        if (v.locale != QLocale::c() && v.locale.language() == language.language())
+            group = v.locale.territory() == language.territory() ? 0 : 1;
+        else if (v.locale == QLocale::c() && nameLanguage(v.name).compare(languageName, Qt::CaseInsensitive) == 0)
+            group = 2;
+        else
+            continue;
+        const bool variant = v.name.contains(u'+');
+        const bool mainForm = preferred.isEmpty() || v.name.contains(preferred, Qt::CaseInsensitive);
+        QString spaced = v.name;
+        spaced.replace(u'_', u' ');
+        const bool englishLetters = !english && spaced.contains(u"as English"_s, Qt::CaseInsensitive);
+        ranked.append(Ranked{i, {group, int(variant), int(!mainForm), int(englishLetters)}});
+    }
+    std::stable_sort(ranked.begin(), ranked.end(), [](const Ranked &a, const Ranked &b) { return a.key < b.key; });
+    QList<qsizetype> order;
+    for (const Ranked &r : std::as_const(ranked))
+        order.append(r.index);
+    return order;
+}
+
 QList<QtTtsEngine::Voice> QtTtsEngine::voicesFor(const QLocale &language)
 {
     QTextToSpeech &tts = engine();
     const QLocale savedLocale = tts.locale();
     const QVoice savedVoice = tts.voice();
-    QList<Voice> exact, sameLanguage, named;
-    const QString languageName = QLocale::languageToString(language.language());
+    QList<Voice> listed;
+    QList<VoiceListing> listings;
     for (const QLocale &locale : tts.availableLocales()) {
-        const bool unknown = locale == QLocale::c();
-        if (!unknown && locale.language() != language.language())
+        if (locale != QLocale::c() && locale.language() != language.language())
             continue;
         if (tts.locale() != locale)
             tts.setLocale(locale);
         for (const QVoice &voice : tts.availableVoices()) {
-            const Voice entry{voiceText(locale, voice.name()), locale, voice};
-            if (unknown) {
-                if (voice.name().contains(languageName, Qt::CaseInsensitive))
-                    named.append(entry);
-            } else if (locale.territory() == language.territory()) {
-                exact.append(entry);
-            } else {
-                sameLanguage.append(entry);
-            }
+            listed.append(Voice{voiceText(locale, voice.name()), locale, voice});
+            listings.append(VoiceListing{voice.name(), locale});
         }
     }
     if (tts.locale() != savedLocale)
@@ -134,21 +163,14 @@ QList<QtTtsEngine::Voice> QtTtsEngine::voicesFor(const QLocale &language)
     if (!(tts.voice() == savedVoice))
         tts.setVoice(savedVoice);
 
-    const QString preferred = preferredNameWord(language);
-    std::stable_sort(named.begin(), named.end(), [&preferred](const Voice &a, const Voice &b) {
-        const auto rank = [&preferred](const Voice &v) {
-            return int(isVariant(v.voice)) * 2 + int(preferred.isEmpty() || !v.voice.name().contains(preferred));
-        };
-        return rank(a) < rank(b);
-    });
-    QList<Voice> all = exact + sameLanguage + named;
+    QList<Voice> all;
     QStringList seen;
-    all.removeIf([&seen](const Voice &v) {
-        if (seen.contains(v.text))
-            return true;
-        seen.append(v.text);
-        return false;
-    });
+    for (const qsizetype i : rankVoices(listings, language)) {
+        if (seen.contains(listed.at(i).text))
+            continue;
+        seen.append(listed.at(i).text);
+        all.append(listed.at(i));
+    }
     return all;
 }
 

@@ -37,6 +37,18 @@ public:
     static double qtRate(double rate);
     static double qtPitch(double pitch);
 
+    // A voice as the platform lists it: its name and its locale (C when the platform gives none Qt knows).
+    struct VoiceListing
+    {
+        QString name;
+        QLocale locale;
+    };
+    // The voices that speak this language, best first, as indexes into voices: those whose locale is of
+    // the language (its territory first), then those without a locale whose name begins with the
+    // language's name; within each, plain voices before variants ("+"), the language's main spoken form
+    // first, and voices that read Latin letters by English rules last for any other language.
+    static QList<qsizetype> rankVoices(const QList<VoiceListing> &voices, const QLocale &language);
+
 private:
     struct Voice
     {

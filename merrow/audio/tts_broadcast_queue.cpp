@@ -142,8 +142,12 @@ QCoro::Task<bool> TtsBroadcastQueue::speakOnce(QString text)
         if (begun && self) {
             const qint64 fallbackMs = estimateMs(text);
             const bool ended = (co_await waitFor(completed, m_clock, fallbackMs)).has_value();
-            if (!ended && self)
+            if (!ended && self) {
                 m_log(u"[TtsQueue] 未收到完成事件，按兜底时长继续"_s, Json{{"text", text}, {"fallbackMs", fallbackMs}});
+                Q_EMIT completionMissing();
+            } else if (ended && self) {
+                Q_EMIT completionSeen();
+            }
             ok = true;
         }
     } catch (const std::exception &e) {

@@ -48,6 +48,13 @@ public:
     // How long a text may take to finish once started: 400 ms a character, within 3 s..20 s.
     static qint64 estimateMs(const QString &text);
 
+Q_SIGNALS:
+    // A text was started but its end never came within its time: what a speech server reports when it
+    // cannot open the audio output, so nothing was heard.
+    void completionMissing();
+    // A text was heard to its end.
+    void completionSeen();
+
 private:
     void startDrain();
     QCoro::Task<void> drain();

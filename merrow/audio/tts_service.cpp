@@ -14,14 +14,6 @@ namespace merrow {
 
 namespace {
 
-Json textList(const QStringList &texts)
-{
-    Json list = Json::array();
-    for (const QString &text : texts)
-        list.push_back(text);
-    return list;
-}
-
 Json optionalText(const std::optional<QString> &text)
 {
     return text ? Json(*text) : Json(nullptr);
@@ -181,6 +173,9 @@ TtsService::Setup TtsService::runSetup(TtsEngine &engine, TtsPlatformDelegate &d
 {
     Setup setup;
     try {
+        // The language first: the voices listed, and the first of them chosen by default, are those of the
+        // language the display speaks.
+        engine.setLanguage(config.language);
         QStringList engines;
         for (const QString &voice : engine.voices()) {
             if (!voice.isEmpty())
@@ -200,7 +195,6 @@ TtsService::Setup TtsService::runSetup(TtsEngine &engine, TtsPlatformDelegate &d
         setup.defaultEngine = resolved;
         setup.resolved = true;
 
-        engine.setLanguage(config.language);
         engine.setSpeechRate(config.speechRate);
         engine.setVolume(config.volume);
         engine.setPitch(1.0);
@@ -262,7 +256,7 @@ QCoro::Task<void> TtsService::setUp(std::optional<QString> requested)
 
     LogService::instance().info(u"[TtsService] 设置完成"_s,
                                 Json{{"platform", platform()},
-                                     {"engines", textList(m_engines)},
+                                     {"engineCount", m_engines.size()},
                                      {"selected", optionalText(m_selectedEngine)},
                                      {"default", optionalText(m_defaultEngine)},
                                      {"langAvailable", m_languageAvailable}});

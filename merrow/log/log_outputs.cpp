@@ -2,6 +2,13 @@
 
 #include "merrow/log/console.h"
 
+#include <cstdio>
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
 namespace merrow {
 
 QString ConsoleOutput::colouredLine(const LogRecord &record)
@@ -13,9 +20,18 @@ QString ConsoleOutput::colouredLine(const LogRecord &record)
     return QLatin1String(colours[pos > 5 ? 5 : pos]) + record.toLine() + QLatin1String("\033[0m");
 }
 
+bool ConsoleOutput::stderrIsTerminal()
+{
+#ifdef Q_OS_WIN
+    return _isatty(_fileno(stderr)) != 0;
+#else
+    return isatty(fileno(stderr)) != 0;
+#endif
+}
+
 QCoro::Task<void> ConsoleOutput::output(LogRecord record)
 {
-    printConsoleLine(colouredLine(record));
+    printConsoleLine(m_colour ? colouredLine(record) : record.toLine());
     co_return;
 }
 

@@ -6,13 +6,22 @@
 
 namespace merrow {
 
-// Prints each record's line, coloured by level, through the console sink.
+// Prints each record's line through the console sink, coloured by level when stderr is a terminal (a log
+// file or a pipe would keep the escape codes as text).
 class ConsoleOutput final : public LogOutput
 {
 public:
+    explicit ConsoleOutput(bool colour = stderrIsTerminal())
+        : m_colour(colour)
+    { }
     QCoro::Task<void> output(LogRecord record) override;
     // The line wrapped in its level's colour sequence (none for debug) and the reset sequence.
     static QString colouredLine(const LogRecord &record);
+    static bool stderrIsTerminal();
+    bool colours() const { return m_colour; }
+
+private:
+    bool m_colour;
 };
 
 // The last records in memory, oldest dropped first.

@@ -9,6 +9,7 @@ list(APPEND MERROW_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/window_channel.h ${CMAKE_CURRENT_LIST_DIR}/window_channel.cpp
     ${CMAKE_CURRENT_LIST_DIR}/desktop_windows.h ${CMAKE_CURRENT_LIST_DIR}/desktop_windows.cpp
     ${CMAKE_CURRENT_LIST_DIR}/single_instance.h ${CMAKE_CURRENT_LIST_DIR}/single_instance.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/termination_signal.h ${CMAKE_CURRENT_LIST_DIR}/termination_signal.cpp
     ${CMAKE_CURRENT_LIST_DIR}/window_utils.h ${CMAKE_CURRENT_LIST_DIR}/window_utils.cpp
     ${CMAKE_CURRENT_LIST_DIR}/spooler_printing.h ${CMAKE_CURRENT_LIST_DIR}/spooler_printing.cpp)
 if(WIN32)

@@ -101,6 +101,53 @@ private Q_SLOTS:
         QCOMPARE(merrow::parseVoiceText(text), (merrow::VoiceText{name, locale}));
     }
 
+    // The voice chosen for the display's language out of a Linux machine's list (speech-dispatcher with
+    // espeak-ng, where Mandarin has no locale Qt knows): a voice of the language's own locale first, else
+    // the language's named voices, the main spoken form first and the one reading Latin letters as English
+    // after it; a language only named in brackets does not make an English voice.
+    void rankVoices_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("order");
+        QTest::newRow("zh with a zh voice")
+            << u"zh-CN"_s
+            << QStringList{u"chinese-mb-cn1"_s, u"Chinese (Mandarin, latin as Pinyin)"_s,
+                           u"Chinese (Mandarin, latin as English)"_s, u"Chinese (Mandarin, latin as English)+Annie"_s};
+        QTest::newRow("zh-TW") << u"zh-TW"_s
+                               << QStringList{u"chinese-mb-cn1"_s, u"Chinese (Mandarin, latin as Pinyin)"_s,
+                                              u"Chinese (Mandarin, latin as English)"_s,
+                                              u"Chinese (Mandarin, latin as English)+Annie"_s};
+        QTest::newRow("en-US") << u"en-US"_s
+                               << QStringList{u"English (America)"_s, u"English (Great Britain)"_s,
+                                              u"English_(Caribbean)"_s};
+        QTest::newRow("en-GB") << u"en-GB"_s
+                               << QStringList{u"English (Great Britain)"_s, u"English (America)"_s,
+                                              u"English_(Caribbean)"_s};
+        QTest::newRow("th, none") << u"th-TH"_s << QStringList{};
+    }
+    void rankVoices()
+    {
+        QFETCH(QString, language);
+        QFETCH(QStringList, order);
+        using V = merrow::QtTtsEngine::VoiceListing;
+        const QLocale none = QLocale::c();
+        const QList<V> listed{
+            {u"Chinese (Mandarin, latin as English)"_s, none},
+            {u"Chinese (Mandarin, latin as English)+Annie"_s, none},
+            {u"Chinese (Mandarin, latin as Pinyin)"_s, none},
+            {u"English_(Caribbean)"_s, none},
+            {u"English (America)"_s, QLocale(u"en-US"_s)},
+            {u"English (Great Britain)"_s, QLocale(u"en-GB"_s)},
+            {u"Hakka Chinese"_s, none},
+            {u"chinese-mb-cn1"_s, QLocale(u"zh-CN"_s)},
+            {u"German"_s, QLocale(u"de-DE"_s)},
+        };
+        QStringList got;
+        for (const qsizetype i : merrow::QtTtsEngine::rankVoices(listed, QLocale(language)))
+            got.append(listed.at(i).name);
+        QCOMPARE(got, order);
+    }
+
     // The service's rate (0.5 normal, 0.1..2.0) and pitch (1.0 normal) on Qt's -1..1 scales.
     void qtScales_data()
     {
@@ -132,11 +179,14 @@ private Q_SLOTS:
         QCOMPARE(tts->selectedEngine(), std::optional(u"zh-CN - Voice A"_s));
         QCOMPARE(tts->defaultEngine(), std::optional(u"zh-CN - Voice A"_s));
         QCOMPARE(engine->calls,
-                 (QStringList{u"voices"_s, u"setVoice Voice A|zh-CN"_s, u"setLanguage zh-CN"_s, u"setRate 0.5"_s,
+                 (QStringList{u"setLanguage zh-CN"_s, u"voices"_s, u"setVoice Voice A|zh-CN"_s, u"setRate 0.5"_s,
                               u"setVolume 1"_s, u"setPitch 1"_s}));
+        // The log names the chosen voice and counts the others (a machine may list hundreds).
         const auto done = logs->matching(u"[TtsService] 设置完成"_s);
         QCOMPARE(done.size(), 1);
         QCOMPARE(done.first().data->value("selected", std::string()), std::string("zh-CN - Voice A"));
+        QCOMPARE(done.first().data->value("engineCount", -1), int(engine->voiceList.size()));
+        QVERIFY(!done.first().data->contains("engines"));
         QCOMPARE(done.first().data->value("langAvailable", false), true);
     }
 

@@ -1,6 +1,8 @@
 #include "audio_rig.h"
+#include "await.h"
 #include "core/l10n/kds_texts.h"
 #include "features/shared/voice/kds_voice_panel_controller.h"
+#include "merrow/audio/tts_broadcast_queue.h"
 #include "test_registry.h"
 
 #include <QSignalSpy>
@@ -205,6 +207,38 @@ private Q_SLOTS:
         QCOMPARE(rig.audio.config->state().kdsUrgeTemplate, u"${itemName}催菜"_s);
         rig.audio.change([](KdsConfig &c) { c.kdsUrgeTemplate = u"别处改的"_s; });
         QCOMPARE(panel->urgeBlock()->text(), u"${itemName}催菜"_s);
+    }
+
+    // A speech server that starts texts but never ends them cannot open the audio output: one error in the
+    // log, however many texts follow, and the warning in the panel until a text is heard to its end.
+    void silentSpeech_loggedOnceAndShown()
+    {
+        PanelRig rig([](kdstest::FakeTtsEngine &e) { e.script.completeAfterMs = std::nullopt; });
+        auto panel = rig.make();
+        QSignalSpy changed(panel.get(), &KdsVoicePanelController::changed);
+        QVERIFY(!panel->speechSilent());
+        QCOMPARE(panel->labels()->speechSilent, u"语音播报无声：无法打开音频输出，请检查扬声器或音频设备"_s);
+        const auto errors = [&rig] {
+            int n = 0;
+            for (const merrow::LogRecord &r : rig.audio.logs->records())
+                n += r.level == merrow::LogLevel::error && r.message.startsWith(u"[TTS] 语音播报无声"_s);
+            return n;
+        };
+        merrow::TtsBroadcastQueue &queue = rig.audio.audio->queue();
+        kdstest::awaitTask(queue.speak(u"A12 来单了"_s));
+        rig.audio.clock.advance(30'000);
+        QCOMPARE(errors(), 1);
+        QVERIFY(panel->speechSilent());
+        QVERIFY(changed.count() >= 1);
+        kdstest::awaitTask(queue.speak(u"A13 来单了"_s));
+        rig.audio.clock.advance(30'000);
+        QCOMPARE(errors(), 1);
+
+        rig.audio.engine->script.completeAfterMs = 500;
+        kdstest::awaitTask(queue.speak(u"A14 来单了"_s));
+        rig.audio.clock.advance(5'000);
+        QVERIFY(!panel->speechSilent());
+        QCOMPARE(errors(), 1);
     }
 
     void previews()

@@ -365,11 +365,42 @@ private Q_SLOTS:
         QCOMPARE(d->kind(), u"退菜弹窗(按桌)"_s);
         auto *c = qobject_cast<KdsRetreatDialogController *>(d->controller());
         QVERIFY(!c->showQuantity());
+        QCOMPARE(c->itemName(), u"菜L1、菜L2"_s);
         c->confirm(); // batch mode is never blocked
         rig.finish(done);
         QCOMPARE(rig.sent(u"RETURNDETAIL"_s).size(), 2);
         QVERIFY(rig.dialogs.noticeIsError());
         QCOMPARE(rig.dialogs.noticeText(), u"操作失败：不可退"_s);
+    }
+
+    // An order's return names every dish it returns (a served one is neither named nor sent), one that is
+    // alone is named as it is.
+    void orderReturn_namesEveryReturnedDish()
+    {
+        BoardRig &rig = *m_rig;
+        rig.engine.configure([](KdsConfig &c) { c.isRetreat = true; });
+        SalesDetail unnamed = lineOf(u"L4"_s, 1);
+        unnamed.itemName.reset();
+        const int before = int(rig.sent(u"RETURNDETAIL"_s).size());
+        auto done = rig.start(rig.actions.orderRetreat(
+            Salesh{}, {lineOf(u"L1"_s, 2), lineOf(u"L2"_s, 1, 1), lineOf(u"L3"_s, 1), unnamed}));
+        DialogRequest *d = rig.dialogs.current();
+        QCOMPARE(d->kind(), u"退菜弹窗(按单)"_s);
+        auto *c = qobject_cast<KdsRetreatDialogController *>(d->controller());
+        QCOMPARE(c->itemName(), u"菜L1、菜L3、(未命名)"_s);
+        c->confirm();
+        rig.finish(done);
+        QStringList sent;
+        const QList<Json> returns = rig.sent(u"RETURNDETAIL"_s);
+        for (qsizetype i = before; i < returns.size(); ++i)
+            sent.append(merrow::qs(returns[i]["salesDetailId"].get<std::string>()));
+        QCOMPARE(sent, (QStringList{u"L1"_s, u"L3"_s, u"L4"_s}));
+
+        done = rig.start(rig.actions.orderRetreat(Salesh{}, {lineOf(u"L5"_s, 1), lineOf(u"L6"_s, 1, 1)}));
+        c = qobject_cast<KdsRetreatDialogController *>(rig.dialogs.current()->controller());
+        QCOMPARE(c->itemName(), u"菜L5"_s);
+        c->cancel();
+        rig.finish(done);
     }
 
     // The return dialog on its own: stepper bounds, reasons, "其他" with free text, local checks.

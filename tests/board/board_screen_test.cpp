@@ -114,6 +114,23 @@ private Q_SLOTS:
         QVERIFY(rig.uncaught.isEmpty());
     }
 
+    // The first chip of the by-dish view is the engine's "all" entry, named in the display's language.
+    void allChip_followsTheLanguage()
+    {
+        kdstest::ShellRig rig;
+        kdstest::ShellStage stage(rig, QSize(1280, 720));
+        sceneNamed(u"board_by_dish_queue"_s)->act(rig, stage);
+        KdsNormalBoardController *board = boardOf(rig);
+        QVERIFY(board);
+        const auto firstChip = [board] { return board->categoryChips().value(0).toMap().value(u"label"_s).toString(); };
+        QCOMPARE(firstChip(), u"全部"_s);
+        rig.texts.setLangset(u"en-GB"_s);
+        board->setViewMode(int(DisplayItemMode::byTable));
+        board->setViewMode(int(DisplayItemMode::byDish));
+        rig.settle();
+        QCOMPARE(firstChip(), u"All"_s);
+    }
+
     // The loading mask lies over the board only while a full reload runs; the guard's card is there
     // while the link is down.
     void refreshMaskAndGuard()

@@ -114,7 +114,8 @@ private Q_SLOTS:
     }
 
     // D 15, S 5, T 5: 15 minutes level 0, 16 level 1, 21 level 3, 26 level 4. With S and T 1 the early
-    // warning (within 3 minutes of D+S+T) comes only once D is passed: 14 minutes is still level 0.
+    // warning (within 3 minutes of D+S+T) already shows at 14 minutes, before D, and gives way to level 1
+    // once D is passed; with larger steps it never shows before D.
     void monitorLevels_data()
     {
         QTest::addColumn<qint64>("minutes");
@@ -124,11 +125,16 @@ private Q_SLOTS:
         QTest::newRow("16") << qint64(16) << qint64(5) << qint64(1);
         QTest::newRow("21") << qint64(21) << qint64(5) << qint64(3);
         QTest::newRow("26") << qint64(26) << qint64(5) << qint64(4);
-        QTest::newRow("14 close, before D") << qint64(14) << qint64(1) << qint64(0);
-        QTest::newRow("16 close, past D") << qint64(16) << qint64(1) << qint64(2);
+        QTest::newRow("0, steps 5") << qint64(0) << qint64(5) << qint64(0);
+        QTest::newRow("13 far, steps 1") << qint64(13) << qint64(1) << qint64(0);
+        QTest::newRow("14 close, before D") << qint64(14) << qint64(1) << qint64(2);
+        QTest::newRow("15 close, at D") << qint64(15) << qint64(1) << qint64(2);
+        QTest::newRow("16 past D") << qint64(16) << qint64(1) << qint64(1);
         QTest::newRow("17 past D+S") << qint64(17) << qint64(1) << qint64(3);
         QTest::newRow("18 past D+S+T") << qint64(18) << qint64(1) << qint64(4);
-        QTest::newRow("negative minutes") << qint64(-5) << qint64(1) << qint64(0);
+        QTest::newRow("0 with no steps") << qint64(0) << qint64(0) << qint64(0);
+        QTest::newRow("12 with no steps") << qint64(12) << qint64(0) << qint64(2);
+        QTest::newRow("16 with no steps") << qint64(16) << qint64(0) << qint64(4);
     }
     void monitorLevels()
     {
@@ -137,23 +143,6 @@ private Q_SLOTS:
         QFETCH(qint64, level);
         QCOMPARE(ksmLevel(minutes, 15, s, s), level);
         QCOMPARE(ksmLevel(minutes, 0, s, s), 0);
-    }
-
-    // The level never falls while the wait grows, whatever the steps.
-    void monitorLevels_riseWithTheWait()
-    {
-        for (const qint64 s : {0, 1, 2, 5, 10}) {
-            for (const qint64 t : {0, 1, 3, 5}) {
-                qint64 previous = 0;
-                for (qint64 minutes = 0; minutes <= 60; ++minutes) {
-                    const qint64 level = ksmLevel(minutes, 15, s, t);
-                    QVERIFY2(level >= previous,
-                             qPrintable(QStringLiteral("s %1 t %2 minutes %3").arg(s).arg(t).arg(minutes)));
-                    QVERIFY2(minutes > 15 || level == 0, qPrintable(QString::number(minutes)));
-                    previous = level;
-                }
-            }
-        }
     }
 
     void monitorRows()

@@ -76,8 +76,10 @@ private Q_SLOTS:
                                   << u"[WS] TV/KQD 模式未处理的 push: PUSHUPDATE"_s;
         QTest::newRow("kdm skips") << SysModelType::kdm << u"PUSHSALESUPDATE"_s << u"MobileKdm"_s << false
                                    << u"[WS] KDM 模式跳过 push: PUSHSALESUPDATE"_s;
-        QTest::newRow("ksm skips") << SysModelType::ksm << u"PUSHSALESUPDATE"_s << u"MobileKsm"_s << false
-                                   << u"[WS] KSM 模式跳过 push: PUSHSALESUPDATE"_s;
+        QTest::newRow("ksm merges sales") << SysModelType::ksm << u"PUSHSALESUPDATE"_s << u"MobileKds"_s << true
+                                          << u"[KDS_WS] 收到 PUSHSALESUPDATE 推送"_s;
+        QTest::newRow("ksm skips the rest") << SysModelType::ksm << u"UPDATEQUEUE"_s << u"MobileKsm"_s << false
+                                            << u"[WS] KSM 模式跳过 push: UPDATEQUEUE"_s;
     }
     void dispatch()
     {
@@ -97,6 +99,29 @@ private Q_SLOTS:
                          || std::any_of(console.lines.cbegin(), console.lines.cend(),
                                         [&trace](const QString &l) { return l.startsWith(trace); }),
                      qPrintable(trace));
+    }
+
+    // A push logs what it carried and what it changed (ids and counts), never the whole store again.
+    void log_namesWhatThePushChanged()
+    {
+        EngineRig rig;
+        baseline(rig);
+        const auto logs = LogCapture::attach();
+        rig.push(u"PUSHSALESUPDATE"_s,
+                 sales(Json::array({dishMap(u"B1"_s, u"O1"_s, at(rig, 1)), dishMap(u"N1"_s, u"O2"_s, at(rig, 0)),
+                                    dishMap(u"N2"_s, u"O2"_s, at(rig, 0))}),
+                       Json::array({headMap(u"O2"_s)}), Json::array({tableMap(u"T2"_s, u"O2"_s, u"A2"_s)})));
+        const auto changed = logs->matching(u"[KDS] PUSHSALESUPDATE 变更"_s);
+        QCOMPARE(changed.size(), 1);
+        const Json &data = *changed.first().data;
+        QCOMPARE(data["明细"], Json::array({"B1", "N1", "N2"}));
+        QCOMPARE(data["订单"], Json::array({"O2"}));
+        QCOMPARE(data["桌台"], Json::array({"T2"}));
+        QCOMPARE(data["明细数"], Json::array({1, 3}));
+        QCOMPARE(data["订单数"], Json::array({1, 2}));
+        QCOMPARE(data["桌台数"], Json::array({1, 2}));
+        QVERIFY(logs->starting(u"[KDS] PUSHSALESUPDATE 商品明细"_s).isEmpty());
+        QVERIFY(logs->starting(u"[KDS] PUSHSALESUPDATE 订单明细"_s).isEmpty());
     }
 
     // Tables replace by id or are appended unless hidden; heads replace by id; lines relabel from both.

@@ -29,6 +29,16 @@ struct MonitorRig
             std::make_unique<KsmDishMonitorController>(*engine.config, engine.ksm, texts, *engine.engine, nullptr);
     }
 
+    // The display in the dish monitor's mode, linked to the fake cashier.
+    bool connectAsMonitor()
+    {
+        engine.configure([](KdsConfig &c) {
+            c.sysModelType = SysModelType::ksm;
+            c.sysModelKey = u"KSM"_s;
+        });
+        return engine.connectLink();
+    }
+
     // A dish line that has waited this long.
     SalesDetail waited(const QString &id, int minutes, double qty = 1)
     {
@@ -175,11 +185,7 @@ private Q_SLOTS:
     void fakeRestaurant_monitorData_levelsRise()
     {
         MonitorRig rig;
-        rig.engine.configure([](KdsConfig &c) {
-            c.sysModelType = SysModelType::ksm;
-            c.sysModelKey = u"KSM"_s;
-        });
-        QVERIFY(rig.engine.connectLink());
+        QVERIFY(rig.connectAsMonitor());
         QVERIFY(kdstest::awaitTask(rig.engine.engine->loadSalesData()));
         rig.open();
         rig.monitor->start();
@@ -199,6 +205,40 @@ private Q_SLOTS:
         QCOMPARE(rig.monitor->rows().back().state, u"正常"_s);
         QCOMPARE(rig.monitor->rows()[8].minutes, u"16"_s); // was 6: now past D
         QCOMPARE(rig.monitor->rows()[8].state, u"超时"_s);
+    }
+
+    // In the monitor's own mode the login loads the sales (not only the master data), the cashier's sales
+    // pushes reach the rows, and the screen's start loads again: the monitor has orders to show, silently.
+    void ownMode_loginPushesAndStart_fillTheRows()
+    {
+        MonitorRig rig;
+        QVERIFY(rig.connectAsMonitor());
+        kdstest::awaitTask(rig.engine.engine->loginLoadData(), 5000);
+        QCOMPARE(rig.engine.ksm.state().kdhList.size(), 12);
+        QVERIFY(!rig.engine.s().comSpuList.isEmpty()); // the master data still came first
+
+        rig.open();
+        QCOMPARE(rig.monitor->rows().size(), 12);
+        const qsizetype before = rig.engine.s().salesDetailList.size();
+        rig.engine.cashier.pushSalesUpdate(rig.engine.restaurant.newOrder(), u"MobileKds"_s);
+        QVERIFY(QTest::qWaitFor([&] { return rig.engine.s().salesDetailList.size() > before; }, 5000));
+        const qsizetype added = rig.engine.s().salesDetailList.size() - before;
+        QCOMPARE(rig.monitor->rows().size(), 12 + added);
+        QCOMPARE(rig.monitor->rows().back().minutes, u"0"_s); // the new dishes wait least
+
+        // The screen's own load after its first frame asks the cashier again; the rows are then what it
+        // answers (the fake's monitor orders), five minutes older.
+        rig.engine.clock.advance(5 * 60'000);
+        const qsizetype loads = rig.engine.cashier.requests(u"LOADDATA"_s).size();
+        rig.monitor->start();
+        QVERIFY(QTest::qWaitFor([&] { return rig.engine.cashier.requests(u"LOADDATA"_s).size() > loads; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return !rig.engine.s().isRefreshing; }, 5000));
+        rig.engine.settle();
+        QCOMPARE(rig.monitor->rows().size(), 12);
+        QCOMPARE(rig.monitor->rows().front().minutes, u"43"_s);
+        QCOMPARE(rig.monitor->rows().back().minutes, u"6"_s);
+        QVERIFY(rig.engine.audio.calls().isEmpty());
+        QVERIFY(rig.engine.detachedErrors.isEmpty());
     }
 
     void page_rendersWithRows_data()

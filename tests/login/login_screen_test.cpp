@@ -254,6 +254,62 @@ private Q_SLOTS:
         QVERIFY(loginTexts.size() >= 10);
     }
 
+    // The address field's keypad: Escape closes it, Enter in the field connects (here the empty address is
+    // refused, which shows that Connect ran) and puts the keypad away.
+    void addressKeypad_escapeClosesEnterConnects()
+    {
+        kdstest::ShellRig rig;
+        kdstest::ShellStage stage(rig, QSize(1280, 720));
+        rig.router->go(u"/kds/login"_s);
+        stage.window()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(stage.window()));
+        stage.grab();
+        QObject *field = stage.find(u"addressField"_s).value(0);
+        QVERIFY(field);
+        loginOf(rig)->setAddress(QString());
+        QQuickItem *input = field->findChild<QQuickItem *>(u"keyboardFieldInput"_s);
+        QVERIFY(input);
+        input->forceActiveFocus();
+        QVERIFY(QMetaObject::invokeMethod(field, "open"));
+        QTRY_VERIFY(field->property("keypadOpen").toBool());
+        QTest::keyClick(stage.window(), Qt::Key_Escape);
+        QTRY_VERIFY(!field->property("keypadOpen").toBool());
+        QVERIFY(loginOf(rig)->addressError().isEmpty());
+
+        QVERIFY(QMetaObject::invokeMethod(field, "open"));
+        QTRY_VERIFY(field->property("keypadOpen").toBool());
+        input->forceActiveFocus();
+        QTest::keyClick(stage.window(), Qt::Key_Return);
+        QTRY_COMPARE(loginOf(rig)->addressError(), rig.texts.current().text(tk::enter_server_address));
+        QTRY_VERIFY(!field->property("keypadOpen").toBool());
+    }
+
+    // A choice in the language menu closes it.
+    void languageMenu_closesAfterAChoice()
+    {
+        kdstest::ShellRig rig;
+        kdstest::ShellStage stage(rig, QSize(1280, 720));
+        rig.router->go(u"/kds/login"_s);
+        stage.grab();
+        const QList<QObject *> menus = stage.find(u"languageMenu"_s);
+        QCOMPARE(menus.size(), 1);
+        QObject *menu = menus.first();
+        QVERIFY(QMetaObject::invokeMethod(menu, "open"));
+        QTRY_VERIFY(menu->property("opened").toBool());
+        const QVariantList options = loginOf(rig)->languages();
+        qsizetype index = -1;
+        for (qsizetype i = 0; i < options.size() && index < 0; ++i)
+            if (options.at(i).toMap().value(u"value"_s).toString().startsWith(u"en"_s))
+                index = i;
+        QVERIFY(index >= 0);
+        QQuickItem *english = nullptr;
+        QVERIFY(QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, english), Q_ARG(int, int(index))));
+        QVERIFY(english);
+        QVERIFY(QMetaObject::invokeMethod(english, "triggered"));
+        QCOMPARE(rig.config->state().langset, options.at(index).toMap().value(u"value"_s).toString());
+        QTRY_VERIFY(!menu->property("visible").toBool());
+    }
+
     // The password shows masked: its text is never drawn.
     void password_isMasked()
     {

@@ -1,5 +1,6 @@
 #include "await.h"
 #include "manual_clock.h"
+#include "merrow/log/console.h"
 #include "merrow/log/file_log_output.h"
 #include "merrow/log/log_outputs.h"
 #include "merrow/log/log_service.h"
@@ -135,6 +136,23 @@ private Q_SLOTS:
         }
     }
 
+    // Colours only on a terminal: a console output made for a pipe or file prints the plain line.
+    void console_plainWithoutATerminal()
+    {
+        QStringList printed;
+        merrow::setConsoleSink([&printed](const QString &l) { printed.append(l); });
+        const LogRecord r =
+            recordAt(QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5)), 0, LogLevel::error, LogType::system, u"[T] x"_s);
+        ConsoleOutput plain(false);
+        kdstest::awaitTask(plain.output(r));
+        ConsoleOutput coloured(true);
+        kdstest::awaitTask(coloured.output(r));
+        merrow::setConsoleSink({});
+        QCOMPARE(printed, (QStringList{r.toLine(), ConsoleOutput::colouredLine(r)}));
+        // By default it follows stderr.
+        QCOMPARE(ConsoleOutput().colours(), ConsoleOutput::stderrIsTerminal());
+    }
+
     void recordId_millisecondsAndSixCharacters()
     {
         kdstest::ToolkitSandbox sandbox;
@@ -165,9 +183,11 @@ private Q_SLOTS:
         QCOMPARE(memory->records().at(0).level, LogLevel::warning);
         QVERIFY(memory->records().at(0).message.startsWith(u"[merrow] 懒加载已启用（仅控制台+内存输出）"_s));
         QCOMPARE(memory->records().at(1).message, u"[T] 一"_s);
-        // The console got the same lines, the warning in yellow.
+        // The console got the same lines, the warning in yellow when stderr is a terminal.
         QCOMPARE(sandbox.consoleLines.size(), 3);
-        QVERIFY(sandbox.consoleLines.at(0).startsWith(u"\033[33m"_s));
+        QCOMPARE(sandbox.consoleLines.at(0),
+                 ConsoleOutput::stderrIsTerminal() ? ConsoleOutput::colouredLine(memory->records().at(0))
+                                                   : memory->records().at(0).toLine());
 
         kdstest::awaitTask(log.initialize(false));
         QCOMPARE(log.outputs().size(), 2);

@@ -1,4 +1,5 @@
 // Mode selection, home, side drawer and about: their controllers without a window.
+#include "engine/orders/kds_shopping_service.h"
 #include "features/shared/drawer/app_drawer_controller.h"
 #include "features/shell/kds_about_controller.h"
 #include "features/shell/kds_home_controller.h"
@@ -347,6 +348,33 @@ private Q_SLOTS:
         controllerOf<KdsHomeController>(rig)->start();
         // The refresh service restarts its one timer; the screen asks each time it is shown.
         QCOMPARE(rig.refreshStarts, 2);
+    }
+
+    // A number called on the cashier PC answers the cook on the screen shown: "呼叫:失败" in red when the
+    // call did not get through (here the link is down), "呼叫:成功" plainly; nothing while no screen is shown.
+    void callOnTheCashierPc_resultShowsAsANotice()
+    {
+        kdstest::ShellRig rig;
+        kds::KdsConfig c = rig.config->state();
+        c.playtopc = true;
+        rig.config->setState(c);
+        KdsShoppingService &engine = rig.container.shopping();
+        QSignalSpy results(&engine, &KdsShoppingService::callResult);
+        engine.sendCallNum(u"A01"_s);
+        QVERIFY(QTest::qWaitFor([&] { return results.count() == 1; }, 3000));
+        QVERIFY(!rig.dialogs.isNoticeShown());
+
+        rig.setAuthenticated(true);
+        rig.router->go(u"/kds/home"_s);
+        engine.sendCallNum(u"A02"_s);
+        QVERIFY(QTest::qWaitFor([&] { return results.count() == 2; }, 3000));
+        QCOMPARE(rig.dialogs.noticeText(), u"呼叫:失败"_s);
+        QVERIFY(rig.dialogs.noticeIsError());
+        Q_EMIT engine.callResult(true);
+        QCOMPARE(rig.dialogs.noticeText(), u"呼叫:成功"_s);
+        QVERIFY(!rig.dialogs.noticeIsError());
+        rig.clock.advance(2000);
+        QVERIFY(!rig.dialogs.isNoticeShown());
     }
 };
 

@@ -83,6 +83,22 @@ KdsAudioService::KdsAudioService(KdsConfigNotifier &config, TvCallSettingsNotifi
     connect(m_tts.get(), &merrow::TtsService::engineInfoChanged, this, &KdsAudioService::engineInfoChanged);
     m_queue = std::make_unique<merrow::TtsBroadcastQueue>(
         *m_tts, m_clock, [](const QString &message, std::optional<Json> data) { Log::info(message, data); });
+    // A silent speech server says nothing itself: staff learn it once from the log and from the voice settings.
+    connect(m_queue.get(), &merrow::TtsBroadcastQueue::completionMissing, this, [this] {
+        if (m_speechSilent)
+            return;
+        m_speechSilent = true;
+        Log::error(u"[TTS] 语音播报无声：语音服务开始播放后未结束，音频输出可能无法打开"_s,
+                   Json{{"selected", m_tts->selectedEngine() ? Json(*m_tts->selectedEngine()) : Json(nullptr)}});
+        Q_EMIT engineInfoChanged();
+    });
+    connect(m_queue.get(), &merrow::TtsBroadcastQueue::completionSeen, this, [this] {
+        if (!m_speechSilent)
+            return;
+        m_speechSilent = false;
+        Log::info(u"[TTS] 语音播报恢复"_s);
+        Q_EMIT engineInfoChanged();
+    });
     // Speech starts one turn of the event loop later, so that making the service never waits for the engine.
     m_clock.singleShot(0, this, [this] { run(deferredInit()); });
 }

@@ -103,6 +103,9 @@ public:
     bool languageAvailable() const;
     // True once the deferred start of the speech service has ended, successfully or not.
     bool isInitFinished() const { return m_initFinished; }
+    // The speech server started texts that never ended: it cannot open the audio output, so the
+    // announcements are silent. Cleared once a text is heard to its end.
+    bool isSpeechSilent() const { return m_speechSilent; }
 
     // The call text of a number for speech or for the cashier PC (see the Part on call content).
     struct CallContentOptions
@@ -173,6 +176,7 @@ private:
     QString m_lastEngine;
     bool m_engineApplied = false;
     bool m_initFinished = false;
+    bool m_speechSilent = false;
 };
 
 } // namespace kds

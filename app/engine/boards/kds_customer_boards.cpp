@@ -157,11 +157,11 @@ qint64 ksmLevel(qint64 minutes, qint64 d, qint64 s, qint64 t)
         return 4;
     if (minutes > d + s)
         return 3;
-    // Levels only rise with the wait: nothing is marked before the first step, and the early warning of
-    // the last 3 minutes before the final step (level 2) comes after level 1, never before it.
-    if (minutes <= d)
-        return 0;
-    return (d + s + t) - minutes <= 3 ? 2 : 1;
+    if (minutes > d)
+        return 1;
+    // The early warning: within 3 minutes of the last step. With small second and third steps it comes
+    // before the first step is passed, and then gives way to level 1.
+    return (d + s + t) - minutes <= 3 ? 2 : 0;
 }
 
 QList<SalesDetail> ksmRowsOf(const KsmInputs &in, const KdsConfig &config,

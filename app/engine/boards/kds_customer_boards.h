@@ -51,8 +51,8 @@ struct KsmInputs
 };
 KDS_APP_EXPORT QList<SalesDetail> ksmRowsOf(const KsmInputs &in, const KdsConfig &config,
                                             const std::function<qint64(const std::optional<QString> &)> &minutesOf);
-// The monitor's level: strict comparisons against D, D+S and D+S+T; 0 when D is below 1 and up to D;
-// past D, 2 within 3 minutes of D+S+T, else 1. It never falls while the wait grows.
+// The monitor's level: 0 when D is below 1; else 4 past D+S+T, 3 past D+S, 1 past D (strict comparisons);
+// up to D, 2 within 3 minutes of D+S+T, else 0.
 KDS_APP_EXPORT qint64 ksmLevel(qint64 minutes, qint64 d, qint64 s, qint64 t);
 
 } // namespace kds

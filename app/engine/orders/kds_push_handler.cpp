@@ -82,7 +82,11 @@ void KdsPushHandler::handlePush(const CashierPush &push)
         merrow::printConsoleLine(u"[WS] KDM 模式跳过 push: "_s + biz);
         return;
     case SysModelType::ksm:
-        merrow::printConsoleLine(u"[WS] KSM 模式跳过 push: "_s + biz);
+        // The monitor lists the dishes still to make: it follows the sales pushes and nothing else.
+        if (biz == u"PUSHSALESUPDATE"_s)
+            handlePushSalesUpdate(push);
+        else
+            merrow::printConsoleLine(u"[WS] KSM 模式跳过 push: "_s + biz);
         return;
     }
 }
@@ -109,9 +113,10 @@ void KdsPushHandler::handlePushSalesUpdate(const CashierPush &push)
                    {"pos_salesh", update.sentHeads},
                    {"pos_salesdetail", update.sentLines},
                    {"pos_salesTable", update.sentTables}});
+    const KdsStoreCounts before = m_engine.storeCounts();
     m_engine.updateLocalData(update);
     m_engine.tracePushItems(update.sales.get().lines);
-    m_engine.logSalesDataDetails(u"PUSHSALESUPDATE"_s);
+    m_engine.logPushChanges(update.sales.get(), before);
     if (message.msgType != u"MobileKqd"_s)
         return;
     if (update.pickupHeads)

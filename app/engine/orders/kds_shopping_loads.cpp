@@ -85,7 +85,9 @@ void KdsShoppingService::assignSalesData(const SalesLoad &load)
     if (load.lines) {
         const QList<KdsLine> &lines = load.lines->get();
         const QList<KdsLine> known = state().salesDetailList;
-        announceNewDetails(lines, u"LOADDATA"_s, known, KdsLineIndex::of(known));
+        // The dish monitor is a silent wall table: the kitchen boards announce the orders.
+        if (config().sysModelType != SysModelType::ksm)
+            announceNewDetails(lines, u"LOADDATA"_s, known, KdsLineIndex::of(known));
         m.state.updateSalesDetailList(lines);
         Log::info(u"[KDS] _assignSalesData 明细 "_s + QString::number(lines.size()) + u"（不再按 maxtime 裁剪）"_s);
     } else {
@@ -183,6 +185,8 @@ QCoro::Task<void> KdsShoppingService::loginLoadData()
     const CashierReply<StoreData> reply = co_await m.ws.loadData();
     if (reply.body)
         assignData(*reply.body);
+    if (config().sysModelType == SysModelType::ksm)
+        co_await loadSalesData();
 }
 
 void KdsShoppingService::assignData(const StoreData &data)
@@ -586,6 +590,31 @@ void KdsShoppingService::logSalesDataDetails(const QString &source)
         });
         Log::info(u"[KDS] "_s + prefix + u"商品明细: "_s + entries);
     }
+}
+
+KdsStoreCounts KdsShoppingService::storeCounts() const
+{
+    const KdsState &s = state();
+    return KdsStoreCounts{s.saleshList.size(), s.salesDetailList.size(), s.salesTableList.size()};
+}
+
+void KdsShoppingService::logPushChanges(const SalesLists &pushed, const KdsStoreCounts &before)
+{
+    // Ids and counts only: the whole store after every push came to tens of kilobytes a push.
+    const auto ids = [](const auto &rows) {
+        Json list = Json::array();
+        for (const auto &row : rows)
+            list.push_back(engineText(row->id));
+        return list;
+    };
+    const KdsStoreCounts after = storeCounts();
+    Log::info(u"[KDS] PUSHSALESUPDATE 变更"_s,
+              Json{{"订单", ids(pushed.heads)},
+                   {"明细", ids(pushed.lines)},
+                   {"桌台", ids(pushed.tables)},
+                   {"订单数", Json::array({before.heads, after.heads})},
+                   {"明细数", Json::array({before.lines, after.lines})},
+                   {"桌台数", Json::array({before.tables, after.tables})}});
 }
 
 void KdsShoppingService::logDeviceDisplayScope()

@@ -89,6 +89,11 @@ void KdsShoppingService::onSearch(QString text)
 
 void KdsShoppingService::getShowData(ShowDataOptions options)
 {
+    // The dish monitor shows the same dish lines in its own table: every load and push rebuilds its rows.
+    if (config().sysModelType == SysModelType::ksm) {
+        getKsmList();
+        return;
+    }
     if (config().sysModelType != SysModelType::kds)
         return;
     // One event, one notification: the pages, counts and cleared search go out together.

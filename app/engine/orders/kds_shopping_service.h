@@ -64,6 +64,14 @@ struct KDS_APP_EXPORT KdsPrintFailure
     bool operator==(const KdsPrintFailure &) const = default;
 };
 
+// The sizes of the store's order lists, to tell what a push changed.
+struct KdsStoreCounts
+{
+    qsizetype heads = 0;
+    qsizetype lines = 0;
+    qsizetype tables = 0;
+};
+
 // How a redisplay was asked for: refresh republishes the raw lines first, source names the caller (it
 // only changes the logging), withOutPaging also recomputes the history pages.
 struct KdsShowDataOptions
@@ -124,8 +132,8 @@ public:
 
     // --- redisplay ---
     using ShowDataOptions = KdsShowDataOptions;
-    // Recomputes every page of the kitchen boards from the display state and publishes them; nothing
-    // outside the kitchen display mode.
+    // Recomputes every page of the kitchen boards from the display state and publishes them; in the dish
+    // monitor mode the monitor's rows instead, in the other modes nothing.
     void getShowData(ShowDataOptions options = {});
     // The two history page lists from the last computation, published only when they changed.
     void refreshOutPagingData();
@@ -143,7 +151,8 @@ public:
     [[nodiscard]] QCoro::Task<bool> loadSalesData(bool isRefresh = false);
     // The guarded full reload: false at once while one runs.
     [[nodiscard]] QCoro::Task<bool> refreshSalesData();
-    // After login: the local printers into memory, then the store's master data.
+    // After login: the local printers into memory, then the store's master data; the dish monitor also
+    // loads the sales, which are all it shows.
     [[nodiscard]] QCoro::Task<void> loginLoadData();
     // Merges the dish lines a write's reply returned (returnedLinesOf) into the state (no recomputation).
     void updateLocalSalesDetail(const QList<SalesDetail> &returned);
@@ -180,6 +189,9 @@ public:
     [[nodiscard]] QCoro::Task<void> loadLocalPrintersToMemory();
     static std::optional<qint64> resolveLegacyPaperWidth(const Printer &printer, const KdsTemplateCatalog &templates);
     void logSalesDataDetails(const QString &source);
+    KdsStoreCounts storeCounts() const;
+    // One line for a push: the ids it carried and the store's counts before and after it.
+    void logPushChanges(const SalesLists &pushed, const KdsStoreCounts &before);
     void logDeviceDisplayScope();
 
     // --- writes ---

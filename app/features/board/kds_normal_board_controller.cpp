@@ -351,7 +351,10 @@ void KdsNormalBoardController::buildDish(const KdsCardContext &ctx)
     const bool making = isMakeStage();
     for (int i = 0; i < s.showPagingCateList.size(); ++i) {
         const KdsCategoryPages &cat = s.showPagingCateList.at(i);
-        const QString label = cat.category.name ? *cat.category.name : cat.category.cateName.value_or(QString());
+        // The engine names its "all" entry in Chinese; the chip speaks the display's language.
+        const QString label = cat.id == KdsCategoryPages::allId ? ctx.texts.text(tk::kds_filter_all)
+            : cat.category.name                                 ? *cat.category.name
+                                                                : cat.category.cateName.value_or(QString());
         m_categoryChips.append(kdsChipVariant(label, making ? cat.productionNum : cat.outNum, i == m_categoryIndex));
     }
     const Pages<KdsLine> empty;

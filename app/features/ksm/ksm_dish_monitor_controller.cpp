@@ -7,6 +7,7 @@
 #include "engine/config/kds_config_notifier.h"
 #include "engine/orders/kds_shopping_service.h"
 #include "features/shared/drawer/app_drawer_controller.h"
+#include "merrow/core/awaitables.h"
 
 #include <QHash>
 #include <cmath>
@@ -105,7 +106,10 @@ QVariantList KsmDishMonitorController::headers()
 
 void KsmDishMonitorController::start()
 {
+    // What is known shows at once; the fresh sales replace it when they arrive (the engine rebuilds the rows
+    // after every load). A refresh already running is not doubled.
     m_engine.getKsmList();
+    merrow::runDetached(m_engine.refreshSalesData(), merrow::logErrors(u"[KSM] 出品监控加载"_s));
 }
 
 void KsmDishMonitorController::rebuild()

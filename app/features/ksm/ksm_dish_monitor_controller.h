@@ -37,8 +37,8 @@ struct KsmMonitorRow
 };
 
 // The dish monitor of kitchen management: every dish still to serve, one row per dish line, longest wait
-// first, tinted by its waiting level. It asks the engine for the rows once, after its first frame; the
-// table then follows the monitor's state.
+// first, tinted by its waiting level. After its first frame it asks the engine for the rows and loads the
+// sales; the table then follows the monitor's state, which every load and push rebuilds.
 class KDS_APP_EXPORT KsmDishMonitorController : public QObject
 {
     Q_OBJECT
@@ -74,7 +74,7 @@ public:
     const QList<KsmMonitorRow> &rows() const { return m_rows.rows(); }
     AppDrawerController *drawer() const { return m_drawer; }
 
-    // After the first frame: the one load of the rows.
+    // After the first frame: the rows from what is known, then a fresh load of the sales.
     Q_INVOKABLE void start();
 
 Q_SIGNALS:

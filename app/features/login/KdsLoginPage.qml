@@ -94,6 +94,7 @@ Page {
                         errorText: root.controller.addressError
                         addressInput: true
                         onEdited: value => root.controller.address = value
+                        onSubmitted: root.controller.connectToServer()
                         suffix: [
                             BusyIndicator {
                                 objectName: "scanSpinner"
@@ -285,7 +286,12 @@ Page {
                 text: modelData.label
                 checkable: true
                 checked: modelData.current
-                onTriggered: root.controller.chooseLanguage(modelData.value)
+                // Closed before the choice: the new language rebuilds these items, and the menu's own
+                // close on a trigger goes with the item that was pressed.
+                onTriggered: {
+                    languageMenu.close()
+                    root.controller.chooseLanguage(modelData.value)
+                }
             }
         }
     }

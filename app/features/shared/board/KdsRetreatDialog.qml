@@ -16,6 +16,9 @@ ColumnLayout {
         color: Theme.textStrong
         font.pixelSize: 18
         font.weight: Font.DemiBold
+        // A whole order's dishes take a few lines.
+        wrapMode: Text.Wrap
+        maximumLineCount: 4
         elide: Text.ElideRight
     }
     Label {

@@ -217,11 +217,11 @@ bool KdsBoardActions::hasRetreatPermission()
     return false;
 }
 
-QCoro::Task<std::optional<std::pair<double, QString>>> KdsBoardActions::askRetreat(SalesDetail line, bool showQuantity,
-                                                                                   QString kind)
+QCoro::Task<std::optional<std::pair<double, QString>>>
+KdsBoardActions::askRetreat(SalesDetail line, bool showQuantity, QString kind, QList<SalesDetail> batch)
 {
     auto controller =
-        makeDialogController<KdsRetreatDialogController>(m.texts.current(), m.dialogs, line, showQuantity);
+        makeDialogController<KdsRetreatDialogController>(m.texts.current(), m.dialogs, line, showQuantity, batch);
     DialogOptions options;
     options.kind = kind;
     options.title = m.texts.current().text(tk::retreat_title);
@@ -277,7 +277,7 @@ QCoro::Task<void> KdsBoardActions::orderRetreat(Salesh order, QList<SalesDetail>
         Log::warning(u"[KDS-操作失败] 退菜被本地拦截(按单) - "_s + orderName, data);
         co_return;
     }
-    const auto choice = co_await askRetreat(returnable.first(), false, u"退菜弹窗(按单)"_s);
+    const auto choice = co_await askRetreat(returnable.first(), false, u"退菜弹窗(按单)"_s, returnable);
     if (!choice)
         co_return;
     const QString scope = returnable.first().showTableName.value_or(orderName);
@@ -303,7 +303,7 @@ QCoro::Task<void> KdsBoardActions::tableRetreat(SalesTable table)
         Log::warning(u"[KDS-操作失败] 退菜被本地拦截(按桌) - "_s + table.showTableName, data);
         co_return;
     }
-    const auto choice = co_await askRetreat(returnable.first(), false, u"退菜弹窗(按桌)"_s);
+    const auto choice = co_await askRetreat(returnable.first(), false, u"退菜弹窗(按桌)"_s, returnable);
     if (!choice)
         co_return;
     co_await retreatBatch(returnable, table.showTableName, choice->second);

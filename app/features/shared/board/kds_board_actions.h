@@ -82,9 +82,10 @@ public:
 private:
     [[nodiscard]] QCoro::Task<void> askQuantity(SalesDetail line, KdsWriteStep step);
     [[nodiscard]] QCoro::Task<void> retreatBatch(QList<SalesDetail> lines, QString scope, QString reason);
-    // Opens the return dialog; the reason and quantity when confirmed.
-    [[nodiscard]] QCoro::Task<std::optional<std::pair<double, QString>>> askRetreat(SalesDetail line, bool showQuantity,
-                                                                                    QString kind);
+    // Opens the return dialog (batch: the dishes of a whole-order or whole-table return); the reason and
+    // quantity when confirmed.
+    [[nodiscard]] QCoro::Task<std::optional<std::pair<double, QString>>>
+    askRetreat(SalesDetail line, bool showQuantity, QString kind, QList<SalesDetail> batch = {});
     bool hasRetreatPermission();
     void notifyFailure(const std::optional<KdsWsMessage> &reply, const std::optional<QString> &error,
                        const QString &action, const std::optional<SalesDetail> &item,

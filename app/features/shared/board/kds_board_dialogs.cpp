@@ -67,7 +67,8 @@ void KdsQuantityDialogController::confirm()
 }
 
 KdsRetreatDialogController::KdsRetreatDialogController(const KdsLocalizations &texts, DialogService &dialogs,
-                                                       const SalesDetail &line, bool showQuantity)
+                                                       const SalesDetail &line, bool showQuantity,
+                                                       const QList<SalesDetail> &batch)
     : m_texts(texts)
     , m_dialogs(dialogs)
     , m_line(line)
@@ -78,11 +79,16 @@ KdsRetreatDialogController::KdsRetreatDialogController(const KdsLocalizations &t
     // A weighed line may be partly returned: it starts at what is returnable when that is below 1.
     if (dialogIsWeighed(line) && returnable() > 0 && returnable() < 1)
         m_value = returnable();
+    for (const SalesDetail &l : batch)
+        m_batchNames.append(l.itemName.value_or(u"(未命名)"_s));
     Log::info(u"[KDS] 退菜弹窗打开 - "_s + kdsSubjectOf(m_line));
 }
 
 QString KdsRetreatDialogController::itemName() const
 {
+    // A batch returns every dish listed, so the cook confirms knowing all of them, not only the first.
+    if (!m_batchNames.isEmpty())
+        return m_batchNames.join(u"、"_s);
     return m_line.itemName.value_or(QString());
 }
 

@@ -71,9 +71,11 @@ class KDS_APP_EXPORT KdsRetreatDialogController : public DialogContentController
     Q_PROPERTY(QStringList labels READ labels CONSTANT)
 
 public:
+    // batch: the dishes a whole-order or whole-table return covers, all named in the dialog.
     KdsRetreatDialogController(const KdsLocalizations &texts, DialogService &dialogs, const SalesDetail &line,
-                               bool showQuantity);
+                               bool showQuantity, const QList<SalesDetail> &batch = {});
 
+    // The dish, or every dish of a batch joined with "、".
     QString itemName() const;
     bool showQuantity() const { return m_showQuantity; }
     QString availableText() const;
@@ -104,6 +106,7 @@ private:
     const KdsLocalizations &m_texts;
     DialogService &m_dialogs;
     SalesDetail m_line;
+    QStringList m_batchNames;
     bool m_showQuantity = true;
     double m_value = 1;
     QString m_reason;

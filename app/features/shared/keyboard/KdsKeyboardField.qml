@@ -111,7 +111,16 @@ Item {
                         }
                         root.edited(kept)
                     }
-                    onAccepted: root.submitted(text)
+                    // Enter submits (and puts the keypad away); Escape closes an open keypad. The field keeps
+                    // the focus while the keypad is open, so the popup's own Escape never sees the key.
+                    onAccepted: {
+                        keypad.close()
+                        root.submitted(text)
+                    }
+                    Keys.onEscapePressed: event => {
+                        event.accepted = keypad.opened
+                        keypad.close()
+                    }
                     // A tap on the field opens the keypad; it never closes it.
                     TapHandler { onTapped: keypad.open() }
                 }

@@ -166,4 +166,18 @@ ColumnLayout {
         KdsIcon { name: "warning"; size: 18; color: Theme.error }
         Label { text: root.controller.labels.engineNotReady; color: Theme.error; font.pixelSize: 14 }
     }
+    RowLayout {
+        objectName: "speechSilentWarning"
+        Layout.fillWidth: true
+        visible: root.controller.speechSilent
+        spacing: 6
+        KdsIcon { name: "volume_off"; size: 18; color: Theme.error }
+        Label {
+            Layout.fillWidth: true
+            text: root.controller.labels.speechSilent
+            color: Theme.error
+            font.pixelSize: 14
+            wrapMode: Text.Wrap
+        }
+    }
 }

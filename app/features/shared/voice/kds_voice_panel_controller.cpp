@@ -143,6 +143,7 @@ void KdsVoicePanelTexts::reload()
     preview = t.text(tk::voice_preview);
     engine = t.text(tk::voice_engine);
     engineNotReady = t.text(tk::engine_not_ready);
+    speechSilent = t.text(tk::speech_silent);
 }
 
 // --- panel ---------------------------------------------------------------------------------------------
@@ -196,6 +197,7 @@ KdsVoicePanelController::KdsVoicePanelController(KdsConfigNotifier &config, KdsA
 
     connect(&m_config, &KdsConfigNotifier::changed, this, &KdsVoicePanelController::changed);
     connect(&m_texts, &KdsTexts::localeChanged, this, &KdsVoicePanelController::changed);
+    connect(&m_audio, &KdsAudioService::engineInfoChanged, this, &KdsVoicePanelController::changed);
 }
 
 void KdsVoicePanelController::write(const char *key, Json value)
@@ -288,6 +290,11 @@ int KdsVoicePanelController::engineIndex() const
 bool KdsVoicePanelController::engineNotReady() const
 {
     return !m_audio.isTtsReady();
+}
+
+bool KdsVoicePanelController::speechSilent() const
+{
+    return m_audio.isSpeechSilent();
 }
 
 void KdsVoicePanelController::setVoiceEnabled(bool on)

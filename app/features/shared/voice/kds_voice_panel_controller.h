@@ -91,6 +91,7 @@ class KDS_APP_EXPORT KdsVoicePanelTexts : public QObject
     Q_PROPERTY(QString preview MEMBER preview NOTIFY changed)
     Q_PROPERTY(QString engine MEMBER engine NOTIFY changed)
     Q_PROPERTY(QString engineNotReady MEMBER engineNotReady NOTIFY changed)
+    Q_PROPERTY(QString speechSilent MEMBER speechSilent NOTIFY changed)
 
 public:
     explicit KdsVoicePanelTexts(KdsTexts &texts, QObject *parent = nullptr);
@@ -108,6 +109,7 @@ public:
     QString preview;
     QString engine;
     QString engineNotReady;
+    QString speechSilent;
 
 Q_SIGNALS:
     void changed();
@@ -147,6 +149,8 @@ class KDS_APP_EXPORT KdsVoicePanelController : public QObject
     Q_PROPERTY(QStringList engineItems READ engineItems NOTIFY changed)
     Q_PROPERTY(int engineIndex READ engineIndex NOTIFY changed)
     Q_PROPERTY(bool engineNotReady READ engineNotReady NOTIFY changed)
+    // The speech server cannot open the audio output: announcements are silent.
+    Q_PROPERTY(bool speechSilent READ speechSilent NOTIFY changed)
     Q_PROPERTY(kds::KdsVoiceTemplateBlock *newOrderBlock READ newOrderBlock CONSTANT)
     Q_PROPERTY(kds::KdsVoiceTemplateBlock *addItemBlock READ addItemBlock CONSTANT)
     Q_PROPERTY(kds::KdsVoiceTemplateBlock *urgeBlock READ urgeBlock CONSTANT)
@@ -184,6 +188,7 @@ public:
     QStringList engineItems() const;
     int engineIndex() const;
     bool engineNotReady() const;
+    bool speechSilent() const;
 
     KdsVoiceTemplateBlock *newOrderBlock() const { return m_newOrder; }
     KdsVoiceTemplateBlock *addItemBlock() const { return m_addItem; }
