@@ -4,8 +4,8 @@
 #include "audio_fakes/voice_scenes.h"
 #include "guest_fakes/tv_scenes.h"
 #include "ops_fakes/disk_alert_scenes.h"
-#include "printer_fakes/printer_scenes.h"
 #include "ops_fakes/ops_scenes.h"
+#include "printer_fakes/printer_scenes.h"
 #include "settings_fakes/settings_scenes.h"
 #include "shell_fakes/shell_stage.h"
 
