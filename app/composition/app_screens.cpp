@@ -20,6 +20,7 @@ void registerAppScreens(ScreenRegistry &screens)
     registerTnScreens(screens);
     registerKdmScreens(screens);
     registerSettingsScreens(screens);
+    registerScopeScreens(screens);
 }
 
 } // namespace kds

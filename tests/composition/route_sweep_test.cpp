@@ -46,15 +46,12 @@ const QStringList kPlaceholderRoutes = {
     u"/kds/printer-device"_s,
     u"/kds/printer-edit"_s,
     u"/kds/print-template"_s,
-    u"/kds/category-set"_s,
     u"/kds/item-trace"_s,
     u"/kds/commodity-stock"_s,
     u"/kds/retreat-food"_s,
     u"/kds/printer-wifi"_s,
     u"/kds/printer-bluetooth"_s,
     u"/kds/ops"_s,
-    u"/kds/sku-item-set"_s,
-    u"/kds/table-slab-set"_s,
     u"/kds/remote-assist"_s,
 };
 
@@ -72,6 +69,7 @@ QList<SysModelType> modesOf(const QString &pattern)
         {u"/kds/dish-monitor"_s, {SysModelType::ksm}},
         {u"/kds/settings"_s, {SysModelType::kds, SysModelType::tv}},
         {u"/kds/fast-setting"_s, {SysModelType::kqd, SysModelType::ksm}},
+        {u"/kds/category-set"_s, {SysModelType::kds, SysModelType::ksm}},
     };
     return modes.value(pattern, {SysModelType::kds});
 }

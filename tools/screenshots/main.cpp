@@ -4,6 +4,7 @@
 #include "audio_fakes/voice_scenes.h"
 #include "guest_fakes/tv_scenes.h"
 #include "ops_fakes/disk_alert_scenes.h"
+#include "scope_fakes/scope_scenes.h"
 #include "settings_fakes/settings_scenes.h"
 #include "shell_fakes/shell_stage.h"
 
@@ -28,7 +29,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     const QList<kdstest::ShellScene> scenes = kdstest::shellScenes() + kdstest::voiceScenes() + kdstest::tvScenes()
-        + kdstest::boardScenes() + kdstest::diskAlertScenes() + kdstest::settingsScenes();
+        + kdstest::boardScenes() + kdstest::diskAlertScenes() + kdstest::settingsScenes() + kdstest::scopeScenes();
     int failures = 0;
     // Every screen at both sizes; the login screen also in a narrow window.
     QList<std::pair<QSize, kdstest::ShellScene>> shots;

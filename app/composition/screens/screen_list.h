@@ -33,6 +33,8 @@ KDS_APP_EXPORT void registerTnScreens(ScreenRegistry &screens);
 KDS_APP_EXPORT void registerKdmScreens(ScreenRegistry &screens);
 // The settings screens: the full settings page, the display-scope pages and the quick settings.
 KDS_APP_EXPORT void registerSettingsScreens(ScreenRegistry &screens);
+// The display scope screens: categories, tables and dishes this display shows.
+KDS_APP_EXPORT void registerScopeScreens(ScreenRegistry &screens);
 
 // Parts several screens show, over the application's services.
 // The side drawer of a board or guest screen; owned by parent.

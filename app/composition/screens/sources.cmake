@@ -5,6 +5,7 @@ list(APPEND APP_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/kqd_screens.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ksm_screens.cpp
     ${CMAKE_CURRENT_LIST_DIR}/login_screens.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/scope_screens.cpp
     ${CMAKE_CURRENT_LIST_DIR}/screen_list.h
     ${CMAKE_CURRENT_LIST_DIR}/settings_screens.cpp
     ${CMAKE_CURRENT_LIST_DIR}/shell_screens.cpp
