@@ -25,6 +25,7 @@ void registerAppScreens(ScreenRegistry &screens)
     registerOpsScreens(screens);
     registerPrintJobScreens(screens);
     registerTemplateScreens(screens);
+    registerScopeScreens(screens);
 }
 
 } // namespace kds

@@ -4,7 +4,8 @@ namespace kds {
 
 Category Category::fromMap(const Json &map)
 {
-    return Category{lenient::text(map, "id"), lenient::text(map, "cateName"), lenient::text(map, "name")};
+    return Category{lenient::text(map, "id"), lenient::text(map, "cateName"), lenient::text(map, "name"),
+                    lenient::text(map, "cateCode")};
 }
 
 ItemSpu ItemSpu::fromMap(const Json &map)
@@ -14,12 +15,16 @@ ItemSpu ItemSpu::fromMap(const Json &map)
 
 ItemSku ItemSku::fromMap(const Json &map)
 {
-    return ItemSku{lenient::text(map, "id"), lenient::text(map, "spuId")};
+    return ItemSku{lenient::text(map, "id"),         lenient::text(map, "spuId"),
+                   lenient::text(map, "itemId"),     lenient::text(map, "itemName"),
+                   lenient::text(map, "itemCode"),   lenient::text(map, "cateId"),
+                   lenient::minutes(map, "timeout"), map.is_object() ? map : Json::object()};
 }
 
 StoreTable StoreTable::fromMap(const Json &map)
 {
-    return StoreTable{lenient::text(map, "id"), lenient::text(map, "name")};
+    return StoreTable{lenient::text(map, "id"),        lenient::text(map, "name"),     lenient::text(map, "tableName"),
+                      lenient::text(map, "tableCode"), lenient::text(map, "areaCode"), lenient::text(map, "areaName")};
 }
 
 StoreArea StoreArea::fromMap(const Json &map)

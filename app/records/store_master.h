@@ -15,6 +15,7 @@ struct KDS_APP_EXPORT Category
     std::optional<QString> id;
     std::optional<QString> cateName;
     std::optional<QString> name;
+    std::optional<QString> cateCode; // stored with the display scope
 
     static Category fromMap(const Json &map);
     bool operator==(const Category &) const = default;
@@ -30,11 +31,18 @@ struct KDS_APP_EXPORT ItemSpu
     bool operator==(const ItemSpu &) const = default;
 };
 
-// A size of a dish ("pos_item_sku"). Nothing reads its fields yet: only its identity is kept.
+// A size of a dish ("pos_item_sku"): the dish settings screen lists it. The map as the cashier sent it is
+// kept whole, as the screen sends the list back with every key the cashier gave.
 struct KDS_APP_EXPORT ItemSku
 {
     std::optional<QString> id;
-    std::optional<QString> spuId;
+    std::optional<QString> spuId; // the dish's display-scope key
+    std::optional<QString> itemId; // the key of the per-dish timeout
+    std::optional<QString> itemName;
+    std::optional<QString> itemCode;
+    std::optional<QString> cateId; // as text, whether the cashier sent a number or a text
+    std::optional<qint64> timeout; // whole minutes, read like a device item's timeout
+    Json raw = Json::object();
 
     static ItemSku fromMap(const Json &map);
     bool operator==(const ItemSku &) const = default;
@@ -45,6 +53,10 @@ struct KDS_APP_EXPORT StoreTable
 {
     std::optional<QString> id;
     std::optional<QString> name;
+    std::optional<QString> tableName;
+    std::optional<QString> tableCode;
+    std::optional<QString> areaCode;
+    std::optional<QString> areaName;
 
     static StoreTable fromMap(const Json &map);
     bool operator==(const StoreTable &) const = default;

@@ -44,11 +44,8 @@ const QStringList kPlaceholderRoutes = {
     u"/history"_s,
     u"/kds/history-out"_s,
     u"/kds/sales-detail"_s,
-    u"/kds/category-set"_s,
     u"/kds/commodity-stock"_s,
     u"/kds/retreat-food"_s,
-    u"/kds/sku-item-set"_s,
-    u"/kds/table-slab-set"_s,
 };
 
 // The modes in which a registered screen is shown; a route not named here belongs to the kitchen mode.
@@ -65,10 +62,10 @@ QList<SysModelType> modesOf(const QString &pattern)
         {u"/kds/dish-monitor"_s, {SysModelType::ksm}},
         {u"/kds/settings"_s, {SysModelType::kds, SysModelType::tv}},
         {u"/kds/fast-setting"_s, {SysModelType::kqd, SysModelType::ksm}},
+        {u"/kds/category-set"_s, {SysModelType::kds, SysModelType::ksm}},
     };
     return modes.value(pattern, {SysModelType::kds});
 }
-
 
 // Screens that today lay items outside a 1280x720 window (rows "<route>:<mode>"), with the reason; another
 // change mends them. A row listed here that fits fails as an unexpected pass.

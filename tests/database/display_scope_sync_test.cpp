@@ -123,6 +123,27 @@ private Q_SLOTS:
         QCOMPARE(holder->state().dwCategoryIsshowMap, u"{\"3\":1}"_s);
     }
 
+    // A save that a newer save of its key overtook before it wrote stores nothing; the newer one wins,
+    // and the mirror covers every stored row of the type, listed on the saving screen or not.
+    void overtakenSave_storesNothing_andTheMirrorCoversEveryStoredRow()
+    {
+        auto holder = m_config->start();
+        awaitTask(m_database->saveDisplayScopes({DisplayScope{std::nullopt, u"C"_s, u"old"_s, {}, {}, false, {}, {}}}));
+        const quint64 first = m_sync->takeTurn(u"DW_CATEGORY_ISSHOW_MAP"_s);
+        const quint64 second = m_sync->takeTurn(u"DW_CATEGORY_ISSHOW_MAP"_s);
+        QVERIFY(m_sync->isLatest(u"DW_CATEGORY_ISSHOW_MAP"_s, second));
+        QVERIFY(m_sync->isLatest(u"DW_TABLE_ISSHOW_MAP"_s, 0)); // turns are per key
+
+        awaitTask(m_sync->saveDisplayScopes(*holder,
+                                            {DisplayScope{std::nullopt, u"C"_s, u"12"_s, {}, {}, true, {}, {}}},
+                                            u"DW_CATEGORY_ISSHOW_MAP"_s, second));
+        awaitTask(m_sync->saveDisplayScopes(*holder,
+                                            {DisplayScope{std::nullopt, u"C"_s, u"12"_s, {}, {}, false, {}, {}}},
+                                            u"DW_CATEGORY_ISSHOW_MAP"_s, first));
+        QVERIFY(rowsOf(u"C"_s).at(1).isShow);
+        QCOMPARE(holder->state().dwCategoryIsshowMap, u"{\"old\":1}"_s);
+    }
+
 private:
     kdstest::ManualClock m_clock;
     std::unique_ptr<kdstest::ShellDatabases> m_db;

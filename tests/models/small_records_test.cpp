@@ -1,5 +1,6 @@
 #include "records/kds_models.h"
 #include "records/queue_models.h"
+#include "records/store_master.h"
 #include "test_json.h"
 #include "test_registry.h"
 
@@ -192,6 +193,50 @@ private Q_SLOTS:
                                            "createdTime", "createdBy", "lastUpdateBy", "lastUpdateTime"}));
         QCOMPARE(m.at("deviceType"), Json("K"));
         QVERIFY(m.at("deviceName").is_null());
+    }
+    // The cashier sends ids and codes as numbers or texts; the scope screens compare and store them as text.
+    void storeMaster_scopeFieldsReadAsText()
+    {
+        const Category cat = Category::fromMap(R"({"id":12,"cateName":"热菜","cateCode":301})"_json_o);
+        QCOMPARE(cat.id, QStringLiteral("12"));
+        QCOMPARE(cat.cateCode, QStringLiteral("301"));
+        QCOMPARE(Category::fromMap(R"({"id":"1"})"_json_o).cateCode, std::nullopt);
+
+        const StoreTable table = StoreTable::fromMap(
+            R"({"id":7,"tableName":"A1","tableCode":101,"areaCode":"Z1","areaName":"大厅","extra":true})"_json_o);
+        QCOMPARE(table.name, std::nullopt);
+        QCOMPARE(table.tableName, QStringLiteral("A1"));
+        QCOMPARE(table.tableCode, QStringLiteral("101"));
+        QCOMPARE(table.areaCode, QStringLiteral("Z1"));
+        QCOMPARE(table.areaName, QStringLiteral("大厅"));
+    }
+
+    void itemSku_fieldsAndTheMapAsSent_data()
+    {
+        QTest::addColumn<QString>("timeout"); // JSON
+        QTest::addColumn<std::optional<qint64>>("minutes");
+        QTest::newRow("integer") << "20" << std::optional<qint64>(20);
+        QTest::newRow("decimal text") << R"("12.7")" << std::optional<qint64>(12);
+        QTest::newRow("padded text") << R"(" 9 ")" << std::optional<qint64>(9);
+        QTest::newRow("letters") << R"("soon")" << std::optional<qint64>();
+        QTest::newRow("infinite text") << R"("inf")" << std::optional<qint64>();
+        QTest::newRow("null") << "null" << std::optional<qint64>();
+    }
+    void itemSku_fieldsAndTheMapAsSent()
+    {
+        QFETCH(QString, timeout);
+        QFETCH(std::optional<qint64>, minutes);
+        Json map =
+            R"({"id":"S1","spuId":55,"itemId":"I9","itemName":"鱼香肉丝","itemCode":"YX","cateId":3,"price":18.5})"_json_o;
+        map["timeout"] = Json::parse(timeout.toStdString());
+        const ItemSku sku = ItemSku::fromMap(map);
+        QCOMPARE(sku.spuId, QStringLiteral("55"));
+        QCOMPARE(sku.itemId, QStringLiteral("I9"));
+        QCOMPARE(sku.itemName, QStringLiteral("鱼香肉丝"));
+        QCOMPARE(sku.itemCode, QStringLiteral("YX"));
+        QCOMPARE(sku.cateId, QStringLiteral("3"));
+        QCOMPARE(sku.timeout, minutes);
+        QCOMPARE(sku.raw, map); // every key kept, numbers as sent
     }
 };
 KDS_TEST_CLASS(SmallRecordsTest)

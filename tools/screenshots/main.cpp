@@ -7,6 +7,7 @@
 #include "ops_fakes/ops_scenes.h"
 #include "printer_fakes/printer_scenes.h"
 #include "printing_fakes/printing_scenes.h"
+#include "scope_fakes/scope_scenes.h"
 #include "settings_fakes/settings_scenes.h"
 #include "shell_fakes/shell_stage.h"
 
@@ -32,7 +33,7 @@ int main(int argc, char *argv[])
     }
     const QList<kdstest::ShellScene> scenes = kdstest::shellScenes() + kdstest::voiceScenes() + kdstest::tvScenes()
         + kdstest::boardScenes() + kdstest::diskAlertScenes() + kdstest::settingsScenes() + kdstest::printerScenes()
-        + kdstest::itemTraceScenes() + kdstest::opsScenes() + kdstest::printingScenes();
+        + kdstest::itemTraceScenes() + kdstest::opsScenes() + kdstest::printingScenes() + kdstest::scopeScenes();
     int failures = 0;
     // Every screen at both sizes; the login screen also in a narrow window.
     QList<std::pair<QSize, kdstest::ShellScene>> shots;

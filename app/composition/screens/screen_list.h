@@ -43,6 +43,8 @@ KDS_APP_EXPORT void registerOpsScreens(ScreenRegistry &screens);
 KDS_APP_EXPORT void registerPrintJobScreens(ScreenRegistry &screens);
 // The ticket template list ("/kds/print-template") with its editor.
 KDS_APP_EXPORT void registerTemplateScreens(ScreenRegistry &screens);
+// The display scope screens: categories, tables and dishes this display shows.
+KDS_APP_EXPORT void registerScopeScreens(ScreenRegistry &screens);
 
 // Parts several screens show, over the application's services.
 // The side drawer of a board or guest screen; owned by parent.

@@ -59,17 +59,55 @@ QCoro::Task<void> DisplayScopeSync::migrateScopePrefsToDb(KdsConfigNotifier &con
         co_await m_database.saveDisplayScopes(rows);
 }
 
-QCoro::Task<KdsConfigResult> DisplayScopeSync::saveDisplayScopes(KdsConfigNotifier &config, QList<DisplayScope> rows,
-                                                                 QString key)
+quint64 DisplayScopeSync::takeTurn(const QString &key)
 {
+    return ++m_turns[key];
+}
+
+QCoro::Task<KdsConfigResult> DisplayScopeSync::saveDisplayScopes(KdsConfigNotifier &config, QList<DisplayScope> rows,
+                                                                 QString key, std::optional<quint64> turn)
+{
+    const quint64 mine = turn ? *turn : takeTurn(key);
+    if (!isLatest(key, mine))
+        co_return KdsConfigResult{};
     const QString now = DateUtils::formatDateTime(m_clock.now());
     QList<DisplayScope> stamped;
     stamped.reserve(rows.size());
     for (const DisplayScope &row : rows)
         stamped.append(row.copyWith(row.createdTime ? row.createdTime : std::optional<QString>(now), now));
-    co_await m_database.saveDisplayScopes(stamped);
+    std::exception_ptr failure;
+    try {
+        co_await m_database.saveDisplayScopes(stamped);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        try {
+            QString mirrorKey = key; // moved in: g++ 12 destroys a by-value argument copied in a co_await twice
+            co_await storeMirror(config, std::move(mirrorKey));
+        } catch (...) {
+            // The table cannot be read either: the mirror keeps its text, the write's error is reported.
+        }
+        std::rethrow_exception(failure);
+    }
+    // A newer save of the key started meanwhile: it stores the mirror once its rows are written.
+    if (!isLatest(key, mine))
+        co_return KdsConfigResult{};
+    co_return co_await storeMirror(config, std::move(key));
+}
+
+QCoro::Task<KdsConfigResult> DisplayScopeSync::storeMirror(KdsConfigNotifier &config, QString key)
+{
+    std::optional<DisplayScopeType> type;
+    for (const DisplayScopeMirror &mirror : displayScopeMirrors()) {
+        if (key == QLatin1String(mirror.key))
+            type = mirror.type;
+    }
+    if (!type)
+        throw std::invalid_argument("not a display-scope key: " + key.toStdString());
+    const QList<DisplayScope> all = co_await m_database.displayScopeDao().getByType(displayScopeTypeCode(*type));
     Json entries = Json::object();
-    entries[key.toStdString()] = displayScopeMirrorText(stamped);
+    entries[key.toStdString()] = displayScopeMirrorText(all);
     co_return co_await config.updatePartial(entries);
 }
 

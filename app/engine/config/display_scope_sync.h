@@ -4,6 +4,8 @@
 #include "engine/config/kds_config_notifier.h"
 #include "records/display_scope.h"
 
+#include <QHash>
+
 namespace merrow {
 class Clock;
 }
@@ -25,17 +27,27 @@ public:
     // table. Failures end it silently.
     [[nodiscard]] QCoro::Task<void> load(KdsConfigNotifier &config);
 
-    // Stamps the rows (created time kept, else now; last update now), writes them and then stores their
-    // mirror under key. A database failure throws before the mirror changes; a failed configuration
-    // update comes back as the result.
+    // A save of key takes a turn when it starts (the dish screen before it asks the cashier): a save whose
+    // turn is no longer the latest of its key stores nothing, so a slow answer of a closed screen never
+    // overwrites what a newer save stored.
+    quint64 takeTurn(const QString &key);
+    bool isLatest(const QString &key, quint64 turn) const { return m_turns.value(key) == turn; }
+
+    // Stamps the rows (created time kept, else now; last update now), writes them and then stores the
+    // mirror of every row of the key's type in the table, so targets a screen did not list keep their
+    // state. A write that fails part-way still rebuilds the mirror from what the table holds before the
+    // error is thrown again, so table and mirror never disagree. A failed configuration update comes back
+    // as the result. Without a turn the save takes one; a stale turn stores nothing.
     [[nodiscard]] QCoro::Task<KdsConfigResult> saveDisplayScopes(KdsConfigNotifier &config, QList<DisplayScope> rows,
-                                                                 QString key);
+                                                                 QString key, std::optional<quint64> turn = {});
 
 private:
     [[nodiscard]] QCoro::Task<void> migrateScopePrefsToDb(KdsConfigNotifier &config);
+    [[nodiscard]] QCoro::Task<KdsConfigResult> storeMirror(KdsConfigNotifier &config, QString key);
 
     KdsDatabase &m_database;
     merrow::Clock &m_clock;
+    QHash<QString, quint64> m_turns;
 };
 
 } // namespace kds

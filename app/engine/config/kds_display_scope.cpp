@@ -38,7 +38,7 @@ bool KdsDisplayScope::isVisible(const SalesDetail &line) const
         return false;
     if (!tables.isEmpty() && isHidden(tables, engineText(line.tableId)))
         return false;
-    if (!dishes.isEmpty() && dishes.contains(engineText(line.spuId)))
+    if (!dishes.isEmpty() && isDishHidden(dishes, engineText(line.spuId)))
         return false;
     if (line.status != u"0"_s && line.status != u"1"_s)
         return false;
@@ -53,7 +53,7 @@ std::optional<QString> KdsDisplayScope::hiddenReasonOf(const SalesDetail &line) 
         return reasonCategory;
     if (isHidden(tables, engineText(line.tableId)))
         return reasonTable;
-    if (dishes.contains(engineText(line.spuId)))
+    if (isDishHidden(dishes, engineText(line.spuId)))
         return reasonDish;
     return std::nullopt;
 }

@@ -32,8 +32,10 @@ struct KDS_APP_EXPORT KdsDisplayScope
     // The map of a JSON object text, keys and values as text; empty for an empty text, invalid JSON or
     // anything but an object.
     static HideMap parseHideMap(const QString &text);
-    // The key is present with a value other than "0".
+    // The key is present with a value other than "0" (categories and tables).
     static bool isHidden(const HideMap &map, const QString &key);
+    // The key is present, whatever its value (dishes).
+    static bool isDishHidden(const HideMap &map, const QString &key) { return map.contains(key); }
 
     // The first rule that applies decides: kind, add-on, voided, category, table, dish, status, origin.
     bool isVisible(const SalesDetail &line) const;

@@ -1,0 +1,114 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Kds
+
+// Which categories this display shows: quick actions and one switch per category; save stores the choice.
+Page {
+    id: root
+    required property RoutePage route
+    required property KdsScopeSwitchController controller
+
+    background: Rectangle { color: Theme.pageBackground }
+    header: KdsTitleBar {
+        title: root.controller.title
+        showBack: root.route.canGoBack
+        onBack: root.route.goBack()
+        ToolButton {
+            objectName: "saveButton"
+            enabled: !root.controller.saving
+            contentItem: Label {
+                text: root.controller.saveText
+                color: Theme.onPrimary
+                opacity: root.controller.saving ? 0.5 : 1
+                font.pixelSize: 16
+                verticalAlignment: Text.AlignVCenter
+            }
+            background: Item {}
+            onClicked: root.controller.save()
+        }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: 16
+        spacing: 12
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 8
+            Label {
+                text: root.controller.quickActionsText
+                color: Theme.textBody
+                font.pixelSize: 15
+            }
+            KdsButton {
+                objectName: "selectAllButton"
+                style: "text"
+                text: root.controller.showAllText
+                onClicked: root.controller.setAll(true)
+            }
+            KdsButton {
+                objectName: "deselectAllButton"
+                style: "muted"
+                text: root.controller.hideAllText
+                onClicked: root.controller.setAll(false)
+            }
+            Item { Layout.fillWidth: true }
+        }
+
+        ListView {
+            id: list
+            objectName: "categoryList"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            spacing: 8
+            model: root.controller.rows
+            delegate: Rectangle {
+                id: entry
+                required property int index
+                required property string title
+                required property bool shown
+                width: ListView.view.width
+                implicitHeight: 60
+                radius: 8
+                color: Theme.surface
+                border.color: Theme.divider
+
+                TapHandler { onTapped: root.controller.toggle(entry.index) }
+                RowLayout {
+                    anchors.fill: parent
+                    anchors.leftMargin: 12
+                    anchors.rightMargin: 12
+                    spacing: 12
+                    Rectangle {
+                        implicitWidth: 36
+                        implicitHeight: 36
+                        radius: 18
+                        color: entry.shown ? Theme.primaryContainer : Theme.chipBackground
+                        KdsIcon {
+                            anchors.centerIn: parent
+                            size: 20
+                            name: entry.shown ? "visibility" : "visibility_off"
+                            color: entry.shown ? Theme.primary : Theme.grey
+                        }
+                    }
+                    Label {
+                        Layout.fillWidth: true
+                        text: entry.title
+                        elide: Text.ElideRight
+                        font.pixelSize: 16
+                        color: entry.shown ? Theme.textStrong : Theme.textMuted
+                    }
+                    Switch {
+                        objectName: "categorySwitch"
+                        checked: entry.shown
+                        onToggled: root.controller.toggle(entry.index)
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,177 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Kds
+
+// Per dish: whether this display shows it and its timeout in minutes, under the cashier's category tabs.
+Page {
+    id: root
+    required property RoutePage route
+    required property KdsSkuItemSetController controller
+
+    background: Rectangle { color: Theme.pageBackground }
+    header: KdsTitleBar {
+        title: root.controller.title
+        showBack: root.route.canGoBack
+        onBack: root.route.goBack()
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: 12
+        spacing: 8
+
+        ListView {
+            objectName: "categoryTabs"
+            Layout.fillWidth: true
+            implicitHeight: 48
+            orientation: ListView.Horizontal
+            clip: true
+            spacing: 8
+            model: root.controller.tabs
+            delegate: KdsChip {
+                id: pill
+                required property int index
+                required property var modelData
+                y: (48 - height) / 2
+                label: pill.modelData.name
+                selected: pill.modelData.selected
+                selectedFill: Theme.primary
+                onTapped: root.controller.selectTab(pill.index)
+            }
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 8
+            KdsButton {
+                objectName: "showAllButton"
+                style: "text"
+                text: root.controller.showAllText
+                onClicked: root.controller.setAll(true)
+            }
+            KdsButton {
+                objectName: "hideAllButton"
+                style: "muted"
+                text: root.controller.hideAllText
+                onClicked: root.controller.setAll(false)
+            }
+            KdsButton {
+                objectName: "batchTimeButton"
+                style: "text"
+                text: root.controller.batchTimeText
+                onClicked: root.controller.batchTimeout()
+            }
+            Item { Layout.fillWidth: true }
+            BusyIndicator {
+                visible: root.controller.saving
+                running: visible
+                implicitWidth: 32
+                implicitHeight: 32
+            }
+            KdsButton {
+                objectName: "saveButton"
+                visible: !root.controller.saving
+                text: root.controller.saveText
+                onClicked: root.controller.save()
+            }
+        }
+
+        Label {
+            objectName: "emptyText"
+            visible: list.count === 0
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            text: root.controller.emptyText
+            color: Theme.textMuted
+            font.pixelSize: 16
+        }
+
+        RowLayout {
+            visible: list.count > 0
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            spacing: 12
+            Label {
+                Layout.fillWidth: true
+                text: root.controller.nameHeader
+                color: Theme.textMuted
+                font.pixelSize: 14
+            }
+            Label {
+                Layout.preferredWidth: 120
+                text: root.controller.timeoutHeader
+                color: Theme.textMuted
+                font.pixelSize: 14
+            }
+            Label {
+                Layout.preferredWidth: 64
+                text: root.controller.visibleHeader
+                color: Theme.textMuted
+                font.pixelSize: 14
+            }
+        }
+
+        ListView {
+            id: list
+            objectName: "dishList"
+            visible: count > 0
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            spacing: 4
+            model: root.controller.rows
+            delegate: Rectangle {
+                id: dish
+                required property int index
+                required property string name
+                required property int minutes
+                required property bool shown
+                width: ListView.view.width
+                implicitHeight: 56
+                radius: 6
+                color: Theme.surface
+                border.color: Theme.divider
+
+                // A change from outside (the batch) shows unless the field is being typed in.
+                onMinutesChanged: if (!field.activeFocus) field.text = String(dish.minutes)
+
+                RowLayout {
+                    anchors.fill: parent
+                    anchors.leftMargin: 16
+                    anchors.rightMargin: 16
+                    spacing: 12
+                    Label {
+                        Layout.fillWidth: true
+                        text: dish.name
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                        font.pixelSize: 16
+                        color: dish.shown ? Theme.textStrong : Theme.textMuted
+                    }
+                    TextField {
+                        id: field
+                        objectName: "minutesField"
+                        Layout.preferredWidth: 120
+                        text: String(dish.minutes)
+                        inputMethodHints: Qt.ImhDigitsOnly
+                        font.pixelSize: 16
+                        onTextEdited: root.controller.typeMinutes(dish.index, text)
+                        // Leaving a field that holds no usable minutes puts back the last taken value.
+                        onActiveFocusChanged: if (!activeFocus) text = String(dish.minutes)
+                    }
+                    Switch {
+                        objectName: "dishSwitch"
+                        Layout.preferredWidth: 64
+                        checked: dish.shown
+                        onToggled: root.controller.toggle(dish.index)
+                    }
+                }
+            }
+        }
+    }
+}

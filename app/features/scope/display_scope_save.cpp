@@ -1,0 +1,62 @@
+#include "features/scope/display_scope_save.h"
+
+#include "core/ui/dialog_service.h"
+#include "engine/config/display_scope_sync.h"
+#include "engine/orders/kds_shopping_service.h"
+#include "merrow/core/exception_text.h"
+
+namespace kds {
+
+QCoro::Task<ScopeSaveOutcome> runScopeSave(ScopeSession &session, QList<DisplayScope> rows, QString key, QString tag,
+                                           std::optional<quint64> turn, std::function<void()> afterStore)
+{
+    // The session belongs to the screen, which may close while the save waits: copy what is used after it.
+    KdsConfigNotifier &config = session.config;
+    KdsShoppingService &shopping = session.shopping;
+    ScopeSaveOutcome outcome;
+    std::exception_ptr failure;
+    KdsConfigResult stored;
+    DisplayScopeSync *scopes = nullptr;
+    try {
+        scopes = &session.scopes();
+        if (!turn)
+            turn = scopes->takeTurn(key);
+        // Passed as a moved copy: g++ 12 destroys a by-value argument copied inside a co_await twice.
+        QString saveKey = key;
+        stored = co_await scopes->saveDisplayScopes(config, std::move(rows), std::move(saveKey), turn);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        // Part of the rows may be stored, and the map with them: the board shows what is stored.
+        outcome.error = merrow::exceptionText(failure);
+        shopping.getShowData({.source = tag});
+        co_return outcome;
+    }
+    if (!scopes->isLatest(key, *turn)) {
+        outcome.stale = true;
+        co_return outcome;
+    }
+    if (!stored.ok()) {
+        outcome.error = stored.error;
+        co_return outcome;
+    }
+    if (afterStore)
+        afterStore();
+    shopping.logDeviceDisplayScope();
+    shopping.getShowData({.source = tag});
+    co_return outcome;
+}
+
+void showScopeSaveOutcome(ScreenTools &tools, const ScopeSaveOutcome &outcome, const QString &successText)
+{
+    if (outcome.stale)
+        return;
+    if (outcome.error)
+        tools.dialogs.showNotice(
+            Notice{tools.texts.current().format(tk::save_failed, *outcome.error), NoticeTone::error});
+    else
+        tools.dialogs.showNotice(Notice{successText});
+}
+
+} // namespace kds

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "core/app_export.h"
+#include "core/router/screen_tools.h"
+#include "records/display_scope.h"
+
+#include <functional>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+namespace merrow {
+class Clock;
+}
+
+namespace kds {
+
+class DisplayScopeSync;
+class KdsConfigNotifier;
+class KdsShoppingService;
+class KdsStateNotifier;
+class KdsWsService;
+
+// What the three scope screens use. The scope store is reached when a save runs: it exists only once the
+// base database is open.
+struct ScopeSession
+{
+    ScreenTools tools;
+    KdsConfigNotifier &config;
+    KdsStateNotifier &state;
+    KdsShoppingService &shopping;
+    merrow::Clock &clock;
+    std::function<DisplayScopeSync &()> scopes;
+    KdsWsService *ws = nullptr; // the dish screen's link to the cashier
+};
+
+// The scope save the three screens share: the rows into the table and the hidden map (under the turn the
+// save took, here unless given), then two log lines of the new scope and the board recomputed with it (source:
+// the screen's tag). afterStore runs between the store and the log lines (the dish screen hands its
+// timeouts to the display state there). Gives the failure's text, nothing on success; a save that a newer
+// one overtook is reported as stale.
+struct ScopeSaveOutcome
+{
+    bool stale = false;
+    std::optional<QString> error;
+};
+[[nodiscard]] KDS_APP_EXPORT QCoro::Task<ScopeSaveOutcome> runScopeSave(ScopeSession &session, QList<DisplayScope> rows,
+                                                                        QString key, QString tag,
+                                                                        std::optional<quint64> turn = {},
+                                                                        std::function<void()> afterStore = {});
+
+// The notice of a finished save: nothing for a stale one, the failure in red, else the success text.
+KDS_APP_EXPORT void showScopeSaveOutcome(ScreenTools &tools, const ScopeSaveOutcome &outcome,
+                                         const QString &successText);
+
+} // namespace kds

@@ -1,0 +1,348 @@
+// The three scope screens over the real engine, the real base database and the fake cashier on loopback:
+// a save stores rows and hidden map together and the board follows at once; a failed write shows a notice
+// and leaves table and map in agreement; the dish screen asks the cashier first and stores nothing when it
+// refuses; a slow answer that a newer save overtook stores nothing.
+#include "../../engine/engine_rig.h"
+#include "await.h"
+#include "core/l10n/kds_text_keys.h"
+#include "core/router/router.h"
+#include "core/ui/dialog_service.h"
+#include "engine/config/display_scope_sync.h"
+#include "features/scope/kds_scope_switch_controller.h"
+#include "features/scope/kds_sku_item_set_controller.h"
+#include "merrow/core/exception_text.h"
+#include "test_json.h"
+#include "test_registry.h"
+
+#include <QTest>
+
+using namespace kds;
+using namespace kdstest;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The engine rig with a base database, plus what a screen is given.
+struct ScopeRig
+{
+    EngineRig engine{0, true};
+    Router router{engine.clock, [] { return true; }};
+    DialogService dialogs{engine.clock};
+    KdsTexts texts{QLocale(QLocale::Chinese, QLocale::China)};
+    DisplayScopeSync scopes{*engine.database, engine.clock};
+    QStringList errors;
+
+    ScopeRig()
+    {
+        QVERIFY(engine.listening);
+        QVERIFY(engine.connectLink());
+        engine.state.updateCategoryList({Category::fromMap(R"({"id":"C1","cateName":"热菜"})"_json_o),
+                                         Category::fromMap(R"({"id":"C2","cateName":"凉菜"})"_json_o)});
+    }
+
+    ScopeSession session()
+    {
+        ScreenTools tools{router, dialogs, texts,
+                          [this](std::exception_ptr e) { errors.append(merrow::exceptionText(e)); }};
+        return ScopeSession{tools,          *engine.config, engine.state,
+                            *engine.engine, engine.clock,   [this]() -> DisplayScopeSync & { return scopes; },
+                            &engine.ws};
+    }
+
+    QList<DisplayScope> rowsOf(const QString &type)
+    {
+        return awaitTask(engine.database->displayScopeDao().getByType(type));
+    }
+
+    // Runs the link and the database until the screen's save has ended.
+    template <typename Screen> void finishSave(Screen &screen)
+    {
+        driveUntil([&] { return !screen.saving(); }, [this] { engine.runFor(100); }, 200, 5);
+    }
+
+    QString text(TextKey key) const { return texts.current().text(key); }
+};
+
+// The waiting lines on the board's "全部" page.
+QStringList boardLines(const KdsState &s)
+{
+    QStringList ids;
+    for (const KdsCategoryPages &c : s.showPagingCateList) {
+        if (c.id != KdsCategoryPages::allId)
+            continue;
+        for (const auto &page : c.spuList)
+            for (const KdsLine &line : page)
+                ids.append(line->id.value_or(QString()));
+    }
+    return ids;
+}
+
+// Three dishes: two of category 3 (sent as a number) and one of category 4, one with a device timeout.
+void fillDishes(EngineRig &rig)
+{
+    rig.state.updateCategoryList({Category::fromMap(R"({"id":3,"name":"热菜"})"_json_o),
+                                  Category::fromMap(R"({"id":4,"name":"凉菜"})"_json_o),
+                                  Category::fromMap(R"({"id":"999999","name":"全部"})"_json_o)});
+    rig.state.updateComSkuList(
+        {ItemSku::fromMap(
+             R"({"id":"K1","spuId":"P1","itemId":"I1","itemName":"宫保鸡丁","itemCode":"RC01","cateId":3,"timeout":10,"price":38})"_json_o),
+         ItemSku::fromMap(
+             R"({"id":"K2","spuId":"P2","itemId":"I2","itemName":"鱼香肉丝","itemCode":"RC02","cateId":"3"})"_json_o),
+         ItemSku::fromMap(
+             R"({"id":"K3","spuId":"P3","itemId":"I3","itemName":"拍黄瓜","itemCode":"LC01","cateId":4})"_json_o)});
+    rig.state.updateKdsDeviceItems({KdsDeviceItem::fromMap(R"({"itemId":"I1","timeout":20})"_json_o)});
+    rig.state.updateCashier(Staff{u"E9"_s, u"9001"_s, u"李收银"_s});
+    rig.configure([](KdsConfig &c) {
+        c.deviceId = u"DEV1"_s;
+        c.deviceTypeTag = u"KDS-"_s;
+    });
+}
+
+QList<qint64> minutesOf(const QList<DishScopeRow> &rows)
+{
+    QList<qint64> out;
+    for (const DishScopeRow &row : rows)
+        out.append(row.minutes);
+    return out;
+}
+
+QList<bool> shownOf(const QList<DishScopeRow> &rows)
+{
+    QList<bool> out;
+    for (const DishScopeRow &row : rows)
+        out.append(row.shown);
+    return out;
+}
+
+} // namespace
+
+class ScopeScreensTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void hidingACategoryTakesItsDishesOffTheBoard()
+    {
+        ScopeRig rig;
+        SalesDetail hot = dish(u"1"_s);
+        SalesDetail cold = dish(u"2"_s);
+        cold.cateId = u"C2"_s;
+        rig.engine.state.updateSaleshList({Shared<Salesh>(Salesh::fromMap(headMap(u"O1"_s)))});
+        rig.engine.state.updateSalesTableList(
+            {Shared<SalesTable>(SalesTable::fromMap(tableMap(u"TO1"_s, u"O1"_s, u"A1"_s, u"T1"_s)))});
+        rig.engine.state.updateSalesDetailList(toLines({hot, cold}));
+        rig.engine.engine->getShowData();
+        QCOMPARE(boardLines(rig.engine.s()), (QStringList{u"1"_s, u"2"_s}));
+
+        KdsScopeSwitchController screen(KdsScopeSwitchController::Kind::category, rig.session());
+        QCOMPARE(screen.rows().size(), 2);
+        screen.toggle(0);
+        screen.save();
+        rig.finishSave(screen);
+
+        QCOMPARE(rig.engine.config->state().dwCategoryIsshowMap, u"{\"C1\":1}"_s);
+        QCOMPARE(rig.rowsOf(u"C"_s).size(), 2);
+        QCOMPARE(boardLines(rig.engine.s()), QStringList{u"2"_s});
+        QCOMPARE(rig.dialogs.noticeText(), rig.text(tk::cat_save_success));
+        QVERIFY(rig.errors.isEmpty());
+
+        // Select all and save: the map empties and the dish comes back.
+        screen.setAll(true);
+        screen.save();
+        rig.finishSave(screen);
+        QCOMPARE(rig.engine.config->state().dwCategoryIsshowMap, u"{}"_s);
+        QCOMPARE(boardLines(rig.engine.s()), (QStringList{u"1"_s, u"2"_s}));
+    }
+
+    // A category hidden earlier that the cashier no longer lists stays hidden: the map is rebuilt from
+    // every stored row of its type, not from the rows on the screen.
+    void anUnlistedHiddenCategoryKeepsItsEntry()
+    {
+        ScopeRig rig;
+        rig.engine.state.updateCategoryList({Category::fromMap(R"({"id":"C9","cateName":"旧菜"})"_json_o)});
+        KdsScopeSwitchController first(KdsScopeSwitchController::Kind::category, rig.session());
+        first.setAll(false);
+        first.save();
+        rig.finishSave(first);
+        QCOMPARE(rig.engine.config->state().dwCategoryIsshowMap, u"{\"C9\":1}"_s);
+
+        rig.engine.state.updateCategoryList({Category::fromMap(R"({"id":12,"cateName":"热菜"})"_json_o)});
+        KdsScopeSwitchController second(KdsScopeSwitchController::Kind::category, rig.session());
+        second.setAll(false);
+        second.save();
+        rig.finishSave(second);
+        QCOMPARE(rig.engine.config->state().dwCategoryIsshowMap, u"{\"C9\":1,\"12\":1}"_s);
+    }
+
+    // A table write that fails part-way: the rows before it stay, the map says what the table says, and
+    // the screen shows the failure instead of reaching the crash handler.
+    void aFailedTableWriteShowsANoticeAndKeepsTableAndMapTogether()
+    {
+        ScopeRig rig;
+        rig.engine.state.updateTableList({StoreTable::fromMap(R"({"id":"T1","tableName":"A1"})"_json_o),
+                                          StoreTable::fromMap(R"({"id":"T2","tableName":"A2"})"_json_o),
+                                          StoreTable::fromMap(R"({"id":"T3","tableName":"A3"})"_json_o)});
+        awaitTask(rig.engine.database->adapter()->execute(
+            "CREATE TRIGGER refuse_t2 BEFORE INSERT ON display_scope WHEN NEW.target_id = 'T2' "
+            "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+        KdsScopeSwitchController screen(KdsScopeSwitchController::Kind::table, rig.session());
+        QCOMPARE(screen.rows().size(), 3);
+        screen.setAll(false);
+        screen.save();
+        rig.finishSave(screen);
+
+        QCOMPARE(rig.rowsOf(u"T"_s).size(), 1);
+        QCOMPARE(rig.engine.config->state().dwTableIsshowMap, u"{\"T1\":1}"_s);
+        QVERIFY(rig.dialogs.noticeIsError());
+        QVERIFY2(rig.dialogs.noticeText().contains(u"disk full"_s), qPrintable(rig.dialogs.noticeText()));
+        QVERIFY(rig.errors.isEmpty());
+        QVERIFY(rig.engine.detachedErrors.isEmpty());
+
+        // Once the table takes the rows again, the same screen saves them all.
+        awaitTask(rig.engine.database->adapter()->execute("DROP TRIGGER refuse_t2"));
+        screen.save();
+        rig.finishSave(screen);
+        QCOMPARE(rig.engine.config->state().dwTableIsshowMap, u"{\"T1\":1,\"T2\":1,\"T3\":1}"_s);
+        QCOMPARE(rig.dialogs.noticeText(), rig.text(tk::save_success));
+        QVERIFY(!rig.dialogs.noticeIsError());
+    }
+    // Tabs compare ids as text (the cashier sends numbers); the toolbar acts on the current tab only;
+    // typed minutes below one are not taken; the batch refuses them with a notice.
+    void dishTabsAndMinutes()
+    {
+        ScopeRig rig;
+        fillDishes(rig.engine);
+        KdsSkuItemSetController screen(rig.session());
+        QCOMPARE(screen.tabs().size(), 3);
+        QCOMPARE(screen.tabRows().size(), 2); // category 3, whether cateId came as 3 or "3"
+        QCOMPARE(minutesOf(screen.allRows()), (QList<qint64>{20, 15, 15}));
+
+        screen.setAll(false);
+        QCOMPARE(shownOf(screen.allRows()), (QList<bool>{false, false, true}));
+        for (const QString &refused : {u"0"_s, u"-2"_s, u"abc"_s, u""_s, u"1.5"_s})
+            QVERIFY2(!screen.typeMinutes(0, refused), qPrintable(refused));
+        QVERIFY(screen.typeMinutes(1, u" 25 "_s));
+        QCOMPARE(minutesOf(screen.allRows()), (QList<qint64>{20, 25, 15}));
+
+        const auto batch = [&](const QString &typed) {
+            screen.batchTimeout();
+            DialogRequest *dialog = rig.dialogs.current();
+            QVERIFY(dialog);
+            QCOMPARE(dialog->title(), rig.text(tk::sku_batch_timeout_title));
+            auto *field = qobject_cast<SkuBatchTimeoutController *>(dialog->controller());
+            QCOMPARE(field->text(), u"15"_s);
+            field->setText(typed);
+            dialog->answer(1);
+            rig.engine.settle();
+        };
+        batch(u"-3"_s);
+        QVERIFY(rig.dialogs.noticeIsError());
+        QCOMPARE(minutesOf(screen.allRows()), (QList<qint64>{20, 25, 15}));
+        batch(u"30"_s);
+        QCOMPARE(minutesOf(screen.allRows()), (QList<qint64>{30, 30, 15}));
+        batch(u"soon"_s);
+        QCOMPARE(minutesOf(screen.allRows()), (QList<qint64>{15, 15, 15}));
+
+        screen.selectTab(2); // "全部" lists every dish
+        QCOMPARE(screen.tabRows().size(), 3);
+        screen.selectTab(1);
+        QCOMPARE(screen.tabRows().size(), 1);
+        QCOMPARE(screen.tabRows().first().itemName, u"拍黄瓜"_s);
+    }
+
+    // The cashier hears of the list before anything is stored here; once it accepts, the visibility is
+    // stored, the timeouts reach the display state and the board.
+    void dishSaveAsksTheCashierFirst()
+    {
+        ScopeRig rig;
+        fillDishes(rig.engine);
+        rig.engine.cashier.setResponder(u"KDSITEMSET"_s, [](const FakeFrame &) {
+            FakeReply reply = FakeReply::ok();
+            reply.delayMs = 2000;
+            return reply;
+        });
+        KdsSkuItemSetController screen(rig.session());
+        screen.toggle(1); // 鱼香肉丝 hidden
+        QVERIFY(screen.typeMinutes(0, u"12"_s));
+        screen.save();
+        rig.engine.runFor(1000);
+        QVERIFY(screen.saving());
+        screen.save(); // ignored while the first runs
+        rig.engine.runFor(100);
+        const QList<FakeFrame> sent = rig.engine.cashier.requests(u"KDSITEMSET"_s);
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(rig.engine.config->state().dwSkuIsshowMap, std::nullopt); // nothing stored yet
+        QVERIFY(rig.rowsOf(u"I"_s).isEmpty());
+
+        const Json &items = sent.first().content.at("kdsItems");
+        QCOMPARE(items.size(), std::size_t(3));
+        QCOMPARE(items[0].at("price"), Json(38)); // every key as the cashier gave it
+        QCOMPARE(items[0].at("timeout"), Json(12));
+        QCOMPARE(items[0].at("outTime"), Json(12));
+        QCOMPARE(items[1].at("isShow"), Json(false));
+        const Json &device = sent.first().content.at("deviceInfo");
+        QCOMPARE(device.at("deviceIP"), Json("DEV1"));
+        QCOMPARE(device.at("deviceName"), Json("KDS-DEV1"));
+        QCOMPARE(device.at("deviceType"), Json("K"));
+        QCOMPARE(device.at("createdBy"), Json("E9"));
+
+        rig.finishSave(screen);
+        QCOMPARE(rig.engine.config->state().dwSkuIsshowMap, u"{\"P2\":1}"_s);
+        QCOMPARE(rig.rowsOf(u"I"_s).size(), 3);
+        QCOMPARE(rig.engine.s().kdsDeviceItems.size(), 3);
+        QCOMPARE(rig.engine.s().kdsDeviceItems.first().timeout, std::optional<qint64>(12));
+        QCOMPARE(rig.dialogs.noticeText(), rig.text(tk::sku_save_success));
+    }
+
+    void aRefusedDishListStoresNothing()
+    {
+        ScopeRig rig;
+        fillDishes(rig.engine);
+        rig.engine.cashier.setResponder(u"KDSITEMSET"_s,
+                                        [](const FakeFrame &) { return FakeReply::refuse(u"设备未登记"_s); });
+        KdsSkuItemSetController screen(rig.session());
+        screen.setAll(false);
+        screen.save();
+        rig.finishSave(screen);
+        QCOMPARE(rig.engine.cashier.requests(u"KDSITEMSET"_s).size(), 1);
+        QCOMPARE(rig.engine.config->state().dwSkuIsshowMap, std::nullopt);
+        QVERIFY(rig.rowsOf(u"I"_s).isEmpty());
+        QCOMPARE(rig.engine.s().kdsDeviceItems.size(), 1);
+        QCOMPARE(rig.dialogs.noticeText(), rig.text(tk::sku_save_failed));
+        QVERIFY(rig.dialogs.noticeIsError());
+        QCOMPARE(shownOf(screen.allRows()), (QList<bool>{false, false, true})); // the edits stay to try again
+    }
+
+    // A screen left while the cashier is slow, and a newer save from the screen opened again: the old
+    // answer, arriving last, must not store the older list over the newer one.
+    void aSlowAnswerOvertakenByANewerSaveStoresNothing()
+    {
+        ScopeRig rig;
+        fillDishes(rig.engine);
+        int asked = 0;
+        rig.engine.cashier.setResponder(u"KDSITEMSET"_s, [&asked](const FakeFrame &) {
+            FakeReply reply = FakeReply::ok();
+            reply.delayMs = ++asked == 1 ? 5000 : 0;
+            return reply;
+        });
+        auto old = std::make_unique<KdsSkuItemSetController>(rig.session());
+        old->setAll(false);
+        old->save();
+        rig.engine.runFor(500);
+        old.reset();
+
+        KdsSkuItemSetController newer(rig.session());
+        newer.save();
+        rig.finishSave(newer);
+        QCOMPARE(rig.engine.config->state().dwSkuIsshowMap, u"{}"_s);
+
+        rig.engine.runFor(6000);
+        QCOMPARE(asked, 2);
+        QCOMPARE(rig.engine.config->state().dwSkuIsshowMap, u"{}"_s);
+        for (const DisplayScope &row : rig.rowsOf(u"I"_s))
+            QVERIFY(row.isShow);
+        QVERIFY(rig.errors.isEmpty());
+    }
+};
+
+KDS_TEST_CLASS(ScopeScreensTest)
+#include "scope_screens_test.moc"

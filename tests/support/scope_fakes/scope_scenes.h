@@ -1,0 +1,11 @@
+#pragma once
+
+#include "shell_fakes/shell_stage.h"
+
+namespace kdstest {
+
+// The category, table and dish scope screens over a small menu with some targets hidden, and the table
+// screen without tables, in Chinese and English.
+const QList<ShellScene> &scopeScenes();
+
+} // namespace kdstest
