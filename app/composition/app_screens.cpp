@@ -20,6 +20,7 @@ void registerAppScreens(ScreenRegistry &screens)
     registerTnScreens(screens);
     registerKdmScreens(screens);
     registerSettingsScreens(screens);
+    registerServedDishScreens(screens);
 }
 
 } // namespace kds

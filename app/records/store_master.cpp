@@ -14,7 +14,10 @@ ItemSpu ItemSpu::fromMap(const Json &map)
 
 ItemSku ItemSku::fromMap(const Json &map)
 {
-    return ItemSku{lenient::text(map, "id"), lenient::text(map, "spuId")};
+    return ItemSku{
+        lenient::text(map, "id"),         lenient::text(map, "spuId"),    lenient::text(map, "itemName"),
+        lenient::text(map, "cateId"),     lenient::text(map, "cateName"), lenient::text(map, "soldoutStatus"),
+        lenient::text(map, "currentNum"), lenient::text(map, "isSys"),    lenient::text(map, "useType")};
 }
 
 StoreTable StoreTable::fromMap(const Json &map)

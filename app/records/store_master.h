@@ -30,11 +30,19 @@ struct KDS_APP_EXPORT ItemSpu
     bool operator==(const ItemSpu &) const = default;
 };
 
-// A size of a dish ("pos_item_sku"). Nothing reads its fields yet: only its identity is kept.
+// A size of a dish ("pos_item_sku"): its identity and what the sold-out list shows of it (texts as the cashier
+// sent them; the flags and quantities are read as numbers where they are used).
 struct KDS_APP_EXPORT ItemSku
 {
     std::optional<QString> id;
     std::optional<QString> spuId;
+    std::optional<QString> itemName;
+    std::optional<QString> cateId;
+    std::optional<QString> cateName;
+    std::optional<QString> soldoutStatus;
+    std::optional<QString> currentNum;
+    std::optional<QString> isSys;
+    std::optional<QString> useType;
 
     static ItemSku fromMap(const Json &map);
     bool operator==(const ItemSku &) const = default;

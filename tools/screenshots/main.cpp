@@ -3,6 +3,7 @@
 //   kds_screenshots [output folder]      (default: ./screenshots)
 #include "audio_fakes/voice_scenes.h"
 #include "guest_fakes/tv_scenes.h"
+#include "history_fakes/history_scenes.h"
 #include "ops_fakes/disk_alert_scenes.h"
 #include "settings_fakes/settings_scenes.h"
 #include "shell_fakes/shell_stage.h"
@@ -28,7 +29,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     const QList<kdstest::ShellScene> scenes = kdstest::shellScenes() + kdstest::voiceScenes() + kdstest::tvScenes()
-        + kdstest::boardScenes() + kdstest::diskAlertScenes() + kdstest::settingsScenes();
+        + kdstest::boardScenes() + kdstest::diskAlertScenes() + kdstest::settingsScenes() + kdstest::historyScenes();
     int failures = 0;
     // Every screen at both sizes; the login screen also in a narrow window.
     QList<std::pair<QSize, kdstest::ShellScene>> shots;
@@ -41,7 +42,11 @@ int main(int argc, char *argv[])
     // A television may stand upright.
     for (const kdstest::ShellScene &scene : kdstest::tvScenes())
         shots.append({QSize(1080, 1920), scene});
+    // An optional second argument keeps only the scenes whose names start with it ("history_").
+    const QString only = app.arguments().size() > 2 ? app.arguments().at(2) : QString();
     for (const auto &[size, scene] : shots) {
+        if (!scene.name.startsWith(only))
+            continue;
         kdstest::ShellRig rig;
         kdstest::ShellStage stage(rig, size);
         if (stage.error().isEmpty())

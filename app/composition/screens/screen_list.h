@@ -33,6 +33,9 @@ KDS_APP_EXPORT void registerTnScreens(ScreenRegistry &screens);
 KDS_APP_EXPORT void registerKdmScreens(ScreenRegistry &screens);
 // The settings screens: the full settings page, the display-scope pages and the quick settings.
 KDS_APP_EXPORT void registerSettingsScreens(ScreenRegistry &screens);
+// The back-office pages of served dishes: the served-dish history ("/kds/history-out"), the sold-out list
+// ("/kds/commodity-stock") and the return page ("/kds/retreat-food").
+KDS_APP_EXPORT void registerServedDishScreens(ScreenRegistry &screens);
 
 // Parts several screens show, over the application's services.
 // The side drawer of a board or guest screen; owned by parent.

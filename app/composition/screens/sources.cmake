@@ -6,6 +6,7 @@ list(APPEND APP_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ksm_screens.cpp
     ${CMAKE_CURRENT_LIST_DIR}/login_screens.cpp
     ${CMAKE_CURRENT_LIST_DIR}/screen_list.h
+    ${CMAKE_CURRENT_LIST_DIR}/served_screens.cpp
     ${CMAKE_CURRENT_LIST_DIR}/settings_screens.cpp
     ${CMAKE_CURRENT_LIST_DIR}/shell_screens.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tn_screens.cpp
