@@ -5,6 +5,7 @@
 //   board_bench [by-dish|by-table|by-order]   (all three views when none is given)
 #include "engine/orders/kds_shopping_service.h"
 #include "features/board/kds_normal_board_controller.h"
+#include "frame_figures.h"
 #include "merrow/log/console.h"
 #include "shell_fakes/shell_stage.h"
 
@@ -17,6 +18,8 @@
 #include <cstdio>
 
 using namespace kds;
+using kdsbench::Figures;
+using kdsbench::figuresOf;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -87,22 +90,6 @@ qint64 residentKb()
             return line.mid(6).trimmed().split(' ').value(0).toLongLong();
     }
     return -1;
-}
-
-// The first frame of a series is given apart: it meets content and code paths the window has not drawn yet
-// (new glyphs, first bindings), which the frames after it do not pay again.
-struct Figures
-{
-    double first = 0;
-    double median = 0;
-    double worst = 0;
-};
-
-Figures figuresOf(QList<double> ms)
-{
-    const double first = ms.takeFirst();
-    std::sort(ms.begin(), ms.end());
-    return {first, ms.at(ms.size() / 2), ms.last()};
 }
 
 } // namespace

@@ -31,6 +31,11 @@ public:
 
     KdsTemplateCatalog ticketTemplates(const KdsConfig &config) override { return m_target().ticketTemplates(config); }
 
+    QCoro::Task<KdsReprintResult> reprintItemByType(SalesDetail line, KdsPrintType type) override
+    {
+        return m_target().reprintItemByType(std::move(line), type);
+    }
+
 private:
     std::function<KdsTicketPrinting &()> m_target;
 };

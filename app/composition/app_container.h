@@ -208,6 +208,8 @@ public:
     // The kitchen print service; the order engine prints through it as its KdsTicketPrinting.
     KdsPrintService &kdsPrint() { return m_kdsPrint.get(); }
     KdsTicketPrinting &ticketPrinting() { return m_kdsPrint.get(); }
+    // The same printing, reached at its first call: for screens that may be made before the database opens.
+    KdsTicketPrinting &deferredTicketPrinting() { return m_ticketPrinting.get(); }
     PrinterSelfCheck &printerSelfCheck() { return m_printerSelfCheck.get(); }
 
     // metricSamplerProvider: the health sampler, following the configuration's sampler settings.

@@ -26,6 +26,7 @@ void registerAppScreens(ScreenRegistry &screens)
     registerPrintJobScreens(screens);
     registerTemplateScreens(screens);
     registerScopeScreens(screens);
+    registerServedDishScreens(screens);
 }
 
 } // namespace kds

@@ -15,10 +15,19 @@ ItemSpu ItemSpu::fromMap(const Json &map)
 
 ItemSku ItemSku::fromMap(const Json &map)
 {
-    return ItemSku{lenient::text(map, "id"),         lenient::text(map, "spuId"),
-                   lenient::text(map, "itemId"),     lenient::text(map, "itemName"),
-                   lenient::text(map, "itemCode"),   lenient::text(map, "cateId"),
-                   lenient::minutes(map, "timeout"), map.is_object() ? map : Json::object()};
+    return ItemSku{lenient::text(map, "id"),
+                   lenient::text(map, "spuId"),
+                   lenient::text(map, "itemId"),
+                   lenient::text(map, "itemName"),
+                   lenient::text(map, "itemCode"),
+                   lenient::text(map, "cateId"),
+                   lenient::text(map, "cateName"),
+                   lenient::text(map, "soldoutStatus"),
+                   lenient::text(map, "currentNum"),
+                   lenient::text(map, "isSys"),
+                   lenient::text(map, "useType"),
+                   lenient::minutes(map, "timeout"),
+                   map.is_object() ? map : Json::object()};
 }
 
 StoreTable StoreTable::fromMap(const Json &map)

@@ -31,8 +31,9 @@ struct KDS_APP_EXPORT ItemSpu
     bool operator==(const ItemSpu &) const = default;
 };
 
-// A size of a dish ("pos_item_sku"): the dish settings screen lists it. The map as the cashier sent it is
-// kept whole, as the screen sends the list back with every key the cashier gave.
+// A size of a dish ("pos_item_sku"): the dish settings screen and the sold-out list show it. Texts are kept as
+// the cashier sent them (the flags and quantities are read as numbers where they are used); the map as the
+// cashier sent it is kept whole, as the dish settings screen sends the list back with every key the cashier gave.
 struct KDS_APP_EXPORT ItemSku
 {
     std::optional<QString> id;
@@ -41,6 +42,11 @@ struct KDS_APP_EXPORT ItemSku
     std::optional<QString> itemName;
     std::optional<QString> itemCode;
     std::optional<QString> cateId; // as text, whether the cashier sent a number or a text
+    std::optional<QString> cateName;
+    std::optional<QString> soldoutStatus;
+    std::optional<QString> currentNum;
+    std::optional<QString> isSys;
+    std::optional<QString> useType;
     std::optional<qint64> timeout; // whole minutes, read like a device item's timeout
     Json raw = Json::object();
 

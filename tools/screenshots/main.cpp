@@ -3,6 +3,7 @@
 //   kds_screenshots [output folder] [name prefix]      (default: ./screenshots, every scene)
 #include "audio_fakes/voice_scenes.h"
 #include "guest_fakes/tv_scenes.h"
+#include "history_fakes/history_scenes.h"
 #include "ops_fakes/disk_alert_scenes.h"
 #include "ops_fakes/ops_scenes.h"
 #include "printer_fakes/printer_scenes.h"
@@ -33,7 +34,8 @@ int main(int argc, char *argv[])
     }
     const QList<kdstest::ShellScene> scenes = kdstest::shellScenes() + kdstest::voiceScenes() + kdstest::tvScenes()
         + kdstest::boardScenes() + kdstest::diskAlertScenes() + kdstest::settingsScenes() + kdstest::printerScenes()
-        + kdstest::itemTraceScenes() + kdstest::opsScenes() + kdstest::printingScenes() + kdstest::scopeScenes();
+        + kdstest::itemTraceScenes() + kdstest::opsScenes() + kdstest::printingScenes() + kdstest::scopeScenes()
+        + kdstest::historyScenes();
     int failures = 0;
     // Every screen at both sizes; the login screen also in a narrow window.
     QList<std::pair<QSize, kdstest::ShellScene>> shots;
@@ -51,6 +53,7 @@ int main(int argc, char *argv[])
     // A television may stand upright.
     for (const kdstest::ShellScene &scene : kdstest::tvScenes())
         shots.append({QSize(1080, 1920), scene});
+    // An optional second argument keeps only the scenes whose names start with it ("history_").
     const QString prefix = app.arguments().size() > 2 ? app.arguments().at(2) : QString();
     for (const auto &[size, scene] : shots) {
         if (!scene.name.startsWith(prefix))

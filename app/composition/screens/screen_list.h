@@ -45,6 +45,9 @@ KDS_APP_EXPORT void registerPrintJobScreens(ScreenRegistry &screens);
 KDS_APP_EXPORT void registerTemplateScreens(ScreenRegistry &screens);
 // The display scope screens: categories, tables and dishes this display shows.
 KDS_APP_EXPORT void registerScopeScreens(ScreenRegistry &screens);
+// The back-office pages of served dishes: the served-dish history ("/kds/history-out"), the sold-out list
+// ("/kds/commodity-stock") and the return page ("/kds/retreat-food").
+KDS_APP_EXPORT void registerServedDishScreens(ScreenRegistry &screens);
 
 // Parts several screens show, over the application's services.
 // The side drawer of a board or guest screen; owned by parent.

@@ -11,6 +11,7 @@ list(APPEND APP_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/printer_screens.cpp
     ${CMAKE_CURRENT_LIST_DIR}/scope_screens.cpp
     ${CMAKE_CURRENT_LIST_DIR}/screen_list.h
+    ${CMAKE_CURRENT_LIST_DIR}/served_screens.cpp
     ${CMAKE_CURRENT_LIST_DIR}/settings_screens.cpp
     ${CMAKE_CURRENT_LIST_DIR}/shell_screens.cpp
     ${CMAKE_CURRENT_LIST_DIR}/template_screens.cpp

@@ -2,6 +2,7 @@
 
 #include "core/app_export.h"
 #include "engine/printing/kds_print_type.h"
+#include "engine/printing/print_job_record.h"
 #include "records/sales_detail.h"
 
 #include <QList>
@@ -70,6 +71,9 @@ public:
     // The ticket templates of the configuration as printing reads them (the built-ins when none are stored):
     // the paper width an old printer without one is given.
     virtual KdsTemplateCatalog ticketTemplates(const KdsConfig &config) = 0;
+    // The dish line again, as a fresh ticket, on every enabled local printer of the purpose, one after another,
+    // stopping at the first failure.
+    [[nodiscard]] virtual QCoro::Task<KdsReprintResult> reprintItemByType(SalesDetail line, KdsPrintType type) = 0;
 };
 
 } // namespace kds

@@ -68,9 +68,7 @@ public:
     // The identity and paper width of every template the configuration's catalogue holds.
     KdsTemplateCatalog ticketTemplates(const KdsConfig &config) override;
 
-    // The dish line again, as a fresh ticket, on every enabled local printer of the purpose, one after
-    // another, stopping at the first failure.
-    [[nodiscard]] QCoro::Task<KdsReprintResult> reprintItemByType(SalesDetail line, KdsPrintType type);
+    [[nodiscard]] QCoro::Task<KdsReprintResult> reprintItemByType(SalesDetail line, KdsPrintType type) override;
     // The stored job again, from its detail lines, on its printer; updates that job.
     [[nodiscard]] QCoro::Task<bool> reprintJob(PrintJob job);
 

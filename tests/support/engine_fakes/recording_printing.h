@@ -63,6 +63,16 @@ public:
     void setTemplates(kds::KdsTemplateCatalog templates) { m_templates = std::move(templates); }
     kds::KdsTemplateCatalog ticketTemplates(const kds::KdsConfig &) override { return m_templates; }
 
+    // A reprint is one ticket titled as the print service titles it; it fails like a print to "reprint:<purpose>".
+    QCoro::Task<kds::KdsReprintResult> reprintItemByType(kds::SalesDetail line, kds::KdsPrintType type) override
+    {
+        QList<kds::SalesDetail> lines{std::move(line)};
+        Json printer{{"name", QString(QStringLiteral("reprint:") + kds::nameOf(type))}};
+        const kds::KdsPrintOutcome outcome = co_await printCrossItem(
+            std::move(lines), type, std::move(printer), QString(QStringLiteral("重印") + kds::docTypeOf(type)));
+        co_return kds::KdsReprintResult{outcome.ok ? kds::KdsReprintStatus::success : kds::KdsReprintStatus::failed};
+    }
+
     const QList<Ticket> &tickets() const { return m_tickets; }
     const QList<Failure> &failures() const { return m_failures; }
     // "printer:item" of every ticket, in order.

@@ -171,6 +171,14 @@ void FakeRestaurant::addOpenOrder(const Json &head, const Json &lines, const Jso
         m_tables.push_back(table);
 }
 
+void FakeRestaurant::applyLines(const Json &lines)
+{
+    for (const Json &line : lines)
+        for (Json &held : m_lines)
+            if (held["id"] == line["id"])
+                held = line;
+}
+
 Json FakeRestaurant::loginContent() const
 {
     return Json{{"version", cashierVersion},

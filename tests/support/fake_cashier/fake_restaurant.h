@@ -43,6 +43,8 @@ public:
     // An open order as a test writes it: its head (none for more lines of a known order), its dish lines
     // and (when given) its table, answered by every later LOADDATA of the sales tables.
     void addOpenOrder(const Json &head, const Json &lines, const Json &table = Json());
+    // Lines as the cashier now holds them after a write it applied: each replaces the open line of its id.
+    void applyLines(const Json &lines);
     // A PUSHSALESUPDATE content holding lines dish lines spread over orders of 4 lines each.
     static Json salesUpdateWithLines(int lines, const QDateTime &time);
 

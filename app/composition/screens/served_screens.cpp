@@ -1,0 +1,33 @@
+#include "composition/screens/screen_list.h"
+
+#include "composition/app_container.h"
+#include "composition/screen_context.h"
+#include "core/router/route_paths.h"
+#include "features/history/kds_history_controller.h"
+#include "features/retreat/kds_retreat_food_controller.h"
+#include "features/soldout/kds_sold_out_controller.h"
+
+namespace kds {
+
+void registerServedDishScreens(ScreenRegistry &screens)
+{
+    screens.add(routes::kdsHistoryOut, QStringLiteral("features/history/KdsHistoryOutPage.qml"),
+                [](const ScreenContext &c, const RouteContext &) -> QObject * {
+                    AppContainer &app = c.container;
+                    return new KdsHistoryController(
+                        KdsHistoryController::Deps{c.tools, app.config(), app.state(), app.shopping(),
+                                                   app.deferredTicketPrinting(), app.preferences(), app.clock()});
+                });
+    screens.add(routes::kdsCommodityStock, QStringLiteral("features/soldout/KdsCommodityStockPage.qml"),
+                [](const ScreenContext &c, const RouteContext &) -> QObject * {
+                    AppContainer &app = c.container;
+                    return new KdsSoldOutController(c.tools, app.config(), app.state(), app.ws());
+                });
+    screens.add(routes::kdsRetreatFood, QStringLiteral("features/retreat/KdsRetreatFoodPage.qml"),
+                [](const ScreenContext &c, const RouteContext &) -> QObject * {
+                    AppContainer &app = c.container;
+                    return new KdsRetreatFoodController(c.tools, app.config(), app.state(), app.shopping());
+                });
+}
+
+} // namespace kds

@@ -1,0 +1,584 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Kds
+
+// The served-dish history: grouping and time-range row, search field, a paged grid of cards (with the chosen
+// card's lines beside it in split mode), the batch-undo bar and the page bar. Every rule and text comes from
+// the controller.
+Page {
+    id: root
+    required property RoutePage route
+    required property KdsHistoryController controller
+    readonly property var t: root.controller.texts
+    readonly property color pageColor: root.controller.dark ? Theme.black : Theme.pageBackground
+    readonly property color cardColor: root.controller.dark ? Theme.cardBackgroundDark : Theme.cardBackground
+    readonly property color inkColor: root.controller.dark ? Theme.white : Theme.textPrimary
+    readonly property color mutedColor: root.controller.dark ? Theme.divider : Theme.textMuted
+
+    background: Rectangle { color: root.pageColor }
+    header: KdsTitleBar {
+        title: root.t.title
+        showBack: true
+        onBack: root.controller.back()
+        ToolButton {
+            objectName: "refreshButton"
+            contentItem: KdsIcon { name: "refresh"; color: Theme.onPrimary }
+            background: Item {}
+            onClicked: root.controller.refresh()
+        }
+    }
+
+    Component.onCompleted: root.controller.start()
+
+    // A small icon button in a 44 × 44 box. Light on purpose: a page of table cards holds hundreds of them, so
+    // they share the page's one tooltip instead of carrying a control and a tooltip each.
+    component ActionButton: Item {
+        id: action
+        property string iconName
+        property real iconSize: 20
+        property string tip
+        signal clicked()
+        implicitWidth: 44
+        implicitHeight: 44
+        KdsIcon {
+            anchors.centerIn: parent
+            name: action.iconName
+            size: Math.max(12, Math.min(44, action.iconSize))
+            color: root.inkColor
+        }
+        TapHandler { onTapped: action.clicked() }
+        HoverHandler {
+            onHoveredChanged: {
+                if (hovered) {
+                    actionTip.parent = action
+                    actionTip.text = action.tip
+                    actionTip.open()
+                } else if (actionTip.parent === action) {
+                    actionTip.close()
+                }
+            }
+        }
+    }
+
+    ToolTip { id: actionTip }
+
+    // The actions of one served line: (quantity), reprint, call, complete, undo.
+    component LineActions: RowLayout {
+        id: actions
+        property var line: ({})
+        property real iconSize: 20
+        property bool showComplete: true
+        property bool showQty: false
+        spacing: 4
+        Label {
+            visible: actions.showQty
+            text: actions.line.qtyText !== undefined ? actions.line.qtyText : ""
+            font.bold: true
+            color: root.inkColor
+        }
+        ActionButton {
+            objectName: "reprintButton"
+            iconName: "print"; iconSize: actions.iconSize; tip: root.t.reprint
+            onClicked: root.controller.reprintLine(actions.line.id)
+        }
+        ActionButton {
+            objectName: "callButton"
+            visible: root.controller.lineCall
+            iconName: "volume_up"; iconSize: actions.iconSize; tip: root.t.call
+            onClicked: root.controller.callLine(actions.line.id)
+        }
+        ActionButton {
+            objectName: "completeButton"
+            visible: actions.showComplete && root.controller.lineComplete
+            iconName: "check"; iconSize: actions.iconSize; tip: root.t.complete
+            onClicked: root.controller.completeLine(actions.line.id)
+        }
+        ActionButton {
+            objectName: "undoButton"
+            iconName: "undo"; iconSize: actions.iconSize; tip: root.t.undo
+            onClicked: root.controller.undoLine(actions.line.id)
+        }
+    }
+
+    component Tick: CheckBox {
+        id: tick
+        property var line: ({})
+        checked: tick.line.ticked === true
+        enabled: tick.line.canTick === true
+        padding: 0
+        onToggled: root.controller.toggleLine(tick.line.id)
+    }
+
+    // Normal mode by dish: one served line.
+    component LineCard: Rectangle {
+        id: lineCard
+        property var card: ({})
+        color: root.cardColor
+        radius: Theme.cardRadius
+        border.width: lineCard.card.ticked ? 2 : 1
+        border.color: lineCard.card.ticked ? Theme.orange : Theme.divider
+        ColumnLayout {
+            anchors.fill: parent
+            anchors.margins: 8
+            spacing: 4
+            RowLayout {
+                Layout.fillWidth: true
+                Tick { line: lineCard.card }
+                Label {
+                    Layout.fillWidth: true
+                    text: lineCard.card.name
+                    elide: Text.ElideRight
+                    color: root.inkColor
+                    font.pixelSize: root.controller.nameFontSize
+                    font.bold: true
+                }
+                Label { text: lineCard.card.qtyText; color: root.inkColor; font.bold: true }
+            }
+            RowLayout {
+                Layout.fillWidth: true
+                Label {
+                    Layout.fillWidth: true
+                    text: lineCard.card.label
+                    elide: Text.ElideRight
+                    color: root.mutedColor
+                    font.pixelSize: 12
+                }
+                KdsWaitBadge { view: lineCard.card.wait }
+            }
+            Item { Layout.fillHeight: true }
+            LineActions {
+                Layout.alignment: Qt.AlignRight
+                line: lineCard.card
+            }
+        }
+    }
+
+    // Split mode by dish: one dish with its served quantity.
+    component DishCard: KdsCard {
+        id: dishCard
+        property var card: ({})
+        interactive: true
+        surface: dishCard.card.chosen ? Qt.lighter(Theme.orange, 1.8) : root.cardColor
+        onTapped: root.controller.chooseCard(dishCard.card.index)
+        // The chosen card's border, over a fill of the card's own colour.
+        Rectangle {
+            anchors.fill: parent
+            color: dishCard.surface
+            radius: Theme.cardRadius
+            border.width: dishCard.card.chosen ? 2 : 0
+            border.color: Theme.orange
+        }
+        Rectangle {
+            visible: dishCard.card.showQty === true
+            anchors.top: parent.top
+            anchors.right: parent.right
+            anchors.margins: 6
+            width: pill.implicitWidth + 12
+            height: pill.implicitHeight + 4
+            radius: height / 2
+            color: Theme.orange
+            Label { id: pill; anchors.centerIn: parent; text: dishCard.card.qtyText; color: Theme.white; font.bold: true }
+        }
+        Label {
+            anchors.centerIn: parent
+            width: parent.width - 16
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            maximumLineCount: 2
+            elide: Text.ElideRight
+            text: dishCard.card.name
+            color: root.inkColor
+            font.pixelSize: root.controller.nameFontSize
+            font.bold: true
+        }
+    }
+
+    // Split mode by table or order: tap to list its lines in the side panel.
+    component CompactCard: KdsCard {
+        id: compact
+        property var card: ({})
+        interactive: true
+        surface: compact.card.chosen ? Qt.lighter(Theme.orange, 1.8) : root.cardColor
+        onTapped: root.controller.chooseCard(compact.card.index)
+        Rectangle {
+            anchors.fill: parent
+            color: compact.surface
+            radius: Theme.cardRadius
+            border.width: compact.card.chosen ? 2 : 0
+            border.color: Theme.orange
+        }
+        ColumnLayout {
+            anchors.centerIn: parent
+            width: parent.width - 16
+            spacing: 4
+            Label {
+                Layout.fillWidth: true
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
+                text: compact.card.title
+                color: root.inkColor
+                font.pixelSize: 16
+                font.bold: true
+            }
+            Label {
+                Layout.alignment: Qt.AlignHCenter
+                text: compact.card.countText
+                color: root.mutedColor
+                font.pixelSize: 12
+            }
+            KdsTimeText { Layout.alignment: Qt.AlignHCenter; view: compact.card.time }
+        }
+    }
+
+    // Normal mode by table or order: its served lines with their actions, and the card's call and complete.
+    component FullCard: Rectangle {
+        id: full
+        property var card: ({})
+        readonly property var lines: full.card.lines !== undefined ? full.card.lines : []
+        color: root.cardColor
+        radius: Theme.cardRadius
+        border.width: 1
+        border.color: Theme.divider
+        ColumnLayout {
+            anchors.fill: parent
+            anchors.margins: 8
+            spacing: 4
+            RowLayout {
+                Layout.fillWidth: true
+                Label {
+                    Layout.fillWidth: true
+                    text: full.card.title
+                    elide: Text.ElideRight
+                    color: root.inkColor
+                    font.pixelSize: 16
+                    font.bold: true
+                }
+                Label { text: full.card.countText; color: root.mutedColor; font.pixelSize: 12 }
+            }
+            Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Theme.divider }
+            Label {
+                visible: full.lines.length === 0
+                Layout.fillHeight: true
+                text: root.t.empty
+                color: root.mutedColor
+                font.pixelSize: 12
+            }
+            ListView {
+                visible: full.lines.length > 0
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                clip: true
+                model: full.lines
+                delegate: RowLayout {
+                    id: row
+                    required property var modelData
+                    width: ListView.view.width
+                    height: 44
+                    Label {
+                        Layout.fillWidth: true
+                        text: row.modelData.name
+                        elide: Text.ElideRight
+                        color: root.inkColor
+                        font.pixelSize: root.controller.rowNameFontSize
+                    }
+                    KdsWaitBadge { view: row.modelData.wait }
+                    LineActions { line: row.modelData; iconSize: 18; showComplete: false; showQty: true }
+                }
+            }
+            RowLayout {
+                visible: full.lines.length > 0
+                Layout.alignment: Qt.AlignRight
+                KdsButton {
+                    objectName: "cardCallButton"
+                    visible: root.controller.cardCall
+                    style: "text"
+                    text: root.t.call
+                    onClicked: root.controller.callCard(full.card.index)
+                }
+                KdsButton {
+                    objectName: "cardCompleteButton"
+                    style: "text"
+                    text: root.t.complete
+                    onClicked: root.controller.completeCard(full.card.index)
+                }
+            }
+        }
+    }
+
+    // One grid per kind of card, only the one of the current grouping and mode filled, so that a
+    // page makes only its own cards.
+    component CardGrid: GridView {
+        id: cardGrid
+        property string kind
+        anchors.fill: parent
+        anchors.margins: 4
+        interactive: false
+        visible: root.controller.cardKind === cardGrid.kind
+        cellWidth: Math.floor(width / root.controller.columns)
+        cellHeight: Math.floor(height / root.controller.rows)
+        model: cardGrid.visible ? root.controller.cards : []
+    }
+    KdsRefreshOverlay {
+        anchors.fill: parent
+        refreshing: root.controller.refreshing
+
+        ColumnLayout {
+            anchors.fill: parent
+            spacing: 0
+            enabled: !root.controller.busy
+
+            RowLayout {
+                Layout.fillWidth: true
+                Layout.margins: 8
+                spacing: 12
+                KdsDisplayModeTabs {
+                    objectName: "groupingTabs"
+                    model: root.controller.groupingTabs
+                    currentIndex: root.controller.groupingIndex
+                    onModeChosen: mode => root.controller.chooseGrouping(mode)
+                }
+                // The range chips sit at the right end and scroll from there when the row is short.
+                Flickable {
+                    id: chipsFlick
+                    objectName: "rangeChips"
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: 36
+                    contentWidth: chipRow.width
+                    contentHeight: height
+                    flickableDirection: Flickable.HorizontalFlick
+                    clip: true
+                    onWidthChanged: chipsFlick.contentX = Math.max(0, chipRow.width - chipsFlick.width)
+                    Row {
+                        id: chipRow
+                        x: Math.max(0, chipsFlick.width - chipRow.width)
+                        spacing: 8
+                        Repeater {
+                            model: root.controller.rangeChips
+                            delegate: KdsChip {
+                                required property var modelData
+                                required property int index
+                                label: modelData.label
+                                selected: modelData.selected
+                                onTapped: root.controller.chooseRange(index)
+                            }
+                        }
+                    }
+                }
+            }
+
+            TextField {
+                id: search
+                objectName: "searchField"
+                Layout.fillWidth: true
+                Layout.leftMargin: 8
+                Layout.rightMargin: 8
+                leftPadding: 36
+                rightPadding: 40
+                placeholderText: root.t.searchHint
+                text: root.controller.keyword
+                inputMethodHints: Qt.ImhNoPredictiveText
+                EnterKey.type: Qt.EnterKeySearch
+                onTextEdited: root.controller.setKeyword(search.text)
+                KdsIcon {
+                    name: "search"
+                    size: 20
+                    anchors.left: parent.left
+                    anchors.leftMargin: 8
+                    anchors.verticalCenter: parent.verticalCenter
+                    color: Theme.textMuted
+                }
+                ToolButton {
+                    objectName: "clearSearch"
+                    visible: search.text !== ""
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    contentItem: KdsIcon { name: "close"; size: 18; color: Theme.textMuted }
+                    background: Item {}
+                    ToolTip.visible: hovered
+                    ToolTip.text: root.t.clear
+                    onClicked: root.controller.clearKeyword()
+                }
+            }
+
+            RowLayout {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                spacing: 0
+
+                Item {
+                    id: gridArea
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    onWidthChanged: root.controller.setGridSize(gridArea.width - 16, gridArea.height - 16)
+                    onHeightChanged: root.controller.setGridSize(gridArea.width - 16, gridArea.height - 16)
+
+                    Label {
+                        objectName: "emptyText"
+                        anchors.centerIn: parent
+                        visible: root.controller.cards.length === 0
+                        text: root.t.empty
+                        color: root.mutedColor
+                        font.pixelSize: 24
+                    }
+                    CardGrid {
+                        id: lineGrid
+                        objectName: "historyGrid"
+                        kind: "line"
+                        delegate: LineCard {
+                            required property var modelData
+                            width: lineGrid.cellWidth - 8
+                            height: lineGrid.cellHeight - 8
+                            card: modelData
+                        }
+                    }
+                    CardGrid {
+                        id: dishGrid
+                        kind: "dish"
+                        delegate: DishCard {
+                            required property var modelData
+                            width: dishGrid.cellWidth - 8
+                            height: dishGrid.cellHeight - 8
+                            card: modelData
+                        }
+                    }
+                    CardGrid {
+                        id: compactGrid
+                        kind: "compact"
+                        delegate: CompactCard {
+                            required property var modelData
+                            width: compactGrid.cellWidth - 8
+                            height: compactGrid.cellHeight - 8
+                            card: modelData
+                        }
+                    }
+                    CardGrid {
+                        id: fullGrid
+                        kind: "full"
+                        delegate: FullCard {
+                            required property var modelData
+                            width: fullGrid.cellWidth - 8
+                            height: fullGrid.cellHeight - 8
+                            card: modelData
+                        }
+                    }
+                }
+
+                Rectangle {
+                    objectName: "sidePanel"
+                    visible: root.controller.split
+                    Layout.preferredWidth: 380
+                    Layout.fillHeight: true
+                    color: root.cardColor
+                    Label {
+                        anchors.centerIn: parent
+                        visible: root.controller.sideLines.length === 0
+                        text: root.t.empty
+                        color: root.mutedColor
+                    }
+                    ColumnLayout {
+                        anchors.fill: parent
+                        anchors.margins: 8
+                        visible: root.controller.sideLines.length > 0
+                        Label {
+                            text: root.controller.sideHeader
+                            color: root.inkColor
+                            font.bold: true
+                        }
+                        ListView {
+                            Layout.fillWidth: true
+                            Layout.fillHeight: true
+                            clip: true
+                            model: root.controller.sideLines
+                            delegate: ColumnLayout {
+                                id: side
+                                required property var modelData
+                                width: ListView.view.width
+                                spacing: 0
+                                RowLayout {
+                                    Layout.fillWidth: true
+                                    Tick { line: side.modelData }
+                                    ColumnLayout {
+                                        Layout.fillWidth: true
+                                        spacing: 2
+                                        Label {
+                                            Layout.fillWidth: true
+                                            text: side.modelData.name
+                                            elide: Text.ElideRight
+                                            color: root.inkColor
+                                            font.pixelSize: root.controller.nameFontSize
+                                        }
+                                        RowLayout {
+                                            Label { text: side.modelData.label; color: root.mutedColor; font.pixelSize: 12 }
+                                            KdsTimeText { view: side.modelData.time }
+                                        }
+                                    }
+                                    LineActions { line: side.modelData; showComplete: false; showQty: true }
+                                }
+                                Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Theme.divider }
+                            }
+                        }
+                    }
+                }
+            }
+
+            RowLayout {
+                objectName: "batchBar"
+                visible: root.controller.showBatchBar
+                Layout.fillWidth: true
+                Layout.margins: 8
+                spacing: 8
+                KdsButton {
+                    objectName: "selectAllButton"
+                    Layout.fillWidth: true
+                    fill: Theme.blueGrey
+                    text: root.t.selectAll
+                    onClicked: root.controller.toggleSelectAll()
+                }
+                KdsButton {
+                    objectName: "batchUndoButton"
+                    Layout.fillWidth: true
+                    enabled: root.controller.batchEnabled
+                    fill: root.controller.batchEnabled ? Theme.red : Theme.grey
+                    text: root.t.batch
+                    onClicked: root.controller.batchUndo()
+                }
+            }
+
+            RowLayout {
+                objectName: "pageBar"
+                visible: root.controller.showPageBar
+                Layout.fillWidth: true
+                Layout.preferredHeight: 48
+                Item { Layout.fillWidth: true }
+                ToolButton {
+                    objectName: "previousPage"
+                    enabled: root.controller.canPrevious
+                    contentItem: KdsIcon { name: "chevron_left"; color: root.inkColor }
+                    onClicked: root.controller.previousPage()
+                }
+                Label { objectName: "pageText"; text: root.controller.pageText; color: root.inkColor }
+                ToolButton {
+                    objectName: "nextPage"
+                    enabled: root.controller.canNext
+                    contentItem: KdsIcon { name: "chevron_right"; color: root.inkColor }
+                    onClicked: root.controller.nextPage()
+                }
+                Item { Layout.fillWidth: true }
+            }
+        }
+
+        // While an undo runs nothing below the title bar takes input.
+        Rectangle {
+            objectName: "busyMask"
+            anchors.fill: parent
+            visible: root.controller.busy
+            color: Theme.scrim
+            MouseArea { anchors.fill: parent }
+            BusyIndicator { anchors.centerIn: parent; running: root.controller.busy }
+        }
+    }
+}

@@ -1,0 +1,366 @@
+#include "features/soldout/kds_sold_out_controller.h"
+
+#include "core/l10n/kds_text_keys.h"
+#include "core/log/log.h"
+#include "core/ui/dialog_service.h"
+#include "engine/config/kds_config_notifier.h"
+#include "engine/orders/kds_state_notifier.h"
+#include "features/shared/notices/kds_failure_notifier.h"
+#include "link/kds_ws_service.h"
+
+#include <QPointer>
+
+using namespace Qt::StringLiterals;
+
+namespace kds {
+
+KdsSoldOutController::KdsSoldOutController(ScreenTools tools, KdsConfigNotifier &config, KdsStateNotifier &state,
+                                           KdsWsService &ws, QObject *parent)
+    : QObject(parent)
+    , m_tools(std::move(tools))
+    , m_ws(ws)
+    , m_dark(config.state().bgBlack)
+{
+    // A snapshot of the master data: later pushes do not reach an open list.
+    m_goods = soldoutGoodsOf(state.state().comSkuList);
+    m_chipPages = soldoutPages(soldoutCategoriesOf(state.state().categoryList), kSoldoutChipsPerPage);
+    // The device configuration keeps no next-day restore value: the box starts off and tells the cashier.
+    m_recover = false;
+    buildGoodsPages(std::nullopt);
+}
+
+QVariantMap KdsSoldOutController::texts() const
+{
+    const KdsLocalizations &t = m_tools.texts.current();
+    return {{u"title"_s, t.text(tk::commodity_stock)},
+            {u"all"_s, u"全部"_s},
+            {u"noGoods"_s, u"暂无商品"_s},
+            {u"soldOut"_s, u"已沽清"_s},
+            {u"searchHint"_s, t.text(tk::search_barcode_hint)},
+            {u"enter"_s, t.text(tk::enter_stock_mode)},
+            {u"refresh"_s, t.text(tk::refresh)},
+            {u"nameHeader"_s, u"品名"_s},
+            {u"quantityHeader"_s, u"当前使用"_s},
+            {u"noEntries"_s, u"暂无沽清商品"_s},
+            {u"recover"_s, t.text(tk::recover_next_day)},
+            {u"clear"_s, t.text(tk::clear)},
+            {u"save"_s, t.text(tk::save)},
+            {u"hint"_s, u"进入沽清:当日排班不可跨店使用。隔日恢复后(积分值)重新汇总当前店沽清记录。"_s}};
+}
+
+QVariantList KdsSoldOutController::chips() const
+{
+    QVariantList out{QVariantMap{{u"label"_s, u"全部"_s}, {u"selected"_s, !m_chosenCategory}}};
+    if (m_chipPage < m_chipPages.size())
+        for (const SoldoutCategory &c : m_chipPages.at(m_chipPage))
+            out.append(QVariantMap{{u"label"_s, c.cateName}, {u"selected"_s, m_chosenCategory == c.id}});
+    return out;
+}
+
+QVariantList KdsSoldOutController::tiles() const
+{
+    QVariantList out;
+    if (m_goodsPage >= m_goodsPages.size())
+        return out;
+    QSet<QString> listed;
+    for (const SoldoutItem &entry : m_working)
+        listed.insert(entry.spuId);
+    const QList<SoldoutItem> &page = m_goodsPages.at(m_goodsPage);
+    for (int i = 0; i < page.size(); ++i)
+        out.append(QVariantMap{{u"index"_s, i},
+                               {u"name"_s, page.at(i).itemName},
+                               {u"cateName"_s, page.at(i).cateName},
+                               {u"soldOut"_s, page.at(i).soldoutStatus == 2},
+                               {u"listed"_s, listed.contains(page.at(i).spuId)}});
+    return out;
+}
+
+QString KdsSoldOutController::goodsPageText() const
+{
+    // Without goods the counter reads 1/1 beside the empty text rather than 1/0.
+    return QString::number(m_goodsPage + 1) + u'/' + QString::number(std::max<qsizetype>(1, m_goodsPages.size()));
+}
+
+QVariantList KdsSoldOutController::entries() const
+{
+    QVariantList out;
+    for (int i = 0; i < m_working.size(); ++i)
+        out.append(QVariantMap{{u"index"_s, i},
+                               {u"name"_s, m_working.at(i).itemName},
+                               {u"quantity"_s, QString::number(m_working.at(i).currentNum)},
+                               {u"invalid"_s, m_invalid.contains(m_working.at(i).spuId)}});
+    return out;
+}
+
+void KdsSoldOutController::back()
+{
+    m_tools.router.pop();
+}
+
+void KdsSoldOutController::buildGoodsPages(const std::optional<QString> &cateId)
+{
+    m_goodsPages = soldoutPages(soldoutGoodsIn(m_goods, cateId), kSoldoutGoodsPerPage);
+    m_goodsPage = 0;
+}
+
+void KdsSoldOutController::chooseChip(int index)
+{
+    if (index == 0) {
+        m_chosenCategory.reset();
+    } else {
+        if (m_chipPage >= m_chipPages.size() || index - 1 >= m_chipPages.at(m_chipPage).size())
+            return;
+        m_chosenCategory = m_chipPages.at(m_chipPage).at(index - 1).id;
+    }
+    buildGoodsPages(m_chosenCategory);
+    Q_EMIT changed();
+}
+
+void KdsSoldOutController::previousChips()
+{
+    if (canPreviousChips()) {
+        --m_chipPage;
+        Q_EMIT changed();
+    }
+}
+
+void KdsSoldOutController::nextChips()
+{
+    if (canNextChips()) {
+        ++m_chipPage;
+        Q_EMIT changed();
+    }
+}
+
+void KdsSoldOutController::previousGoods()
+{
+    if (canPreviousGoods()) {
+        --m_goodsPage;
+        Q_EMIT changed();
+    }
+}
+
+void KdsSoldOutController::nextGoods()
+{
+    if (canNextGoods()) {
+        ++m_goodsPage;
+        Q_EMIT changed();
+    }
+}
+
+void KdsSoldOutController::addGoods(int tile)
+{
+    if (m_goodsPage >= m_goodsPages.size() || tile < 0 || tile >= m_goodsPages.at(m_goodsPage).size())
+        return;
+    soldoutAdd(m_working, m_goodsPages.at(m_goodsPage).at(tile));
+    Q_EMIT changed();
+}
+
+void KdsSoldOutController::editQuantity(int entry, const QString &text)
+{
+    if (entry < 0 || entry >= m_working.size())
+        return;
+    SoldoutItem &item = m_working[entry];
+    // A quantity that is no whole number is refused at save, never sent as 0.
+    const std::optional<qint64> number = soldoutWholeNumber(text);
+    if (number && *number >= 0 && *number <= std::numeric_limits<int>::max()) {
+        item.currentNum = int(*number);
+        m_invalid.remove(item.spuId);
+    } else {
+        m_invalid.insert(item.spuId);
+    }
+}
+
+void KdsSoldOutController::setSearchText(const QString &text)
+{
+    m_search = text;
+}
+
+void KdsSoldOutController::notice(const QString &text)
+{
+    m_tools.dialogs.showNotice(Notice{.text = text});
+}
+
+void KdsSoldOutController::runDetached(QCoro::Task<void> task)
+{
+    merrow::runDetached(std::move(task), m_tools.errors);
+}
+
+void KdsSoldOutController::loadFromCashier()
+{
+    runDetached(getSelectOut());
+}
+
+void KdsSoldOutController::save()
+{
+    runDetached(saveGoods());
+}
+
+void KdsSoldOutController::clearAll()
+{
+    runDetached(allDelete());
+}
+
+void KdsSoldOutController::deleteEntry(int entry)
+{
+    runDetached(oneDelete(entry));
+}
+
+void KdsSoldOutController::submitSearch()
+{
+    runDetached(searchData());
+}
+
+void KdsSoldOutController::toggleRecover()
+{
+    runDetached(recoverToggled());
+}
+
+Json KdsSoldOutController::linesOf(const QList<SoldoutItem> &entries, bool withQuantity) const
+{
+    Json list = Json::array();
+    for (const SoldoutItem &e : entries) {
+        Json row{{"spuId", e.spuId}, {"itemName", e.itemName}};
+        if (withQuantity) {
+            row["currentNum"] = e.currentNum;
+            row["isNumPerDay"] = "0";
+        }
+        list.push_back(row);
+    }
+    return list;
+}
+
+QCoro::Task<void> KdsSoldOutController::getSelectOut()
+{
+    QPointer<KdsSoldOutController> self(this);
+    // No braced Json inside a co_await: g++ 12 destroys such a temporary twice.
+    Json content{{"isNumPerDay", "0"}};
+    const KdsWsMessage reply = co_await m_ws.sendKdsMessage(u"LOADSELECTOUT"_s, std::move(content));
+    if (!self || !reply.success)
+        co_return;
+    const Json *rows = soldoutReplyRows(reply.data);
+    if (!rows)
+        co_return;
+    m_working = soldoutFromCashier(*rows, m_goods);
+    m_invalid.clear();
+    Q_EMIT changed();
+}
+
+QCoro::Task<void> KdsSoldOutController::saveGoods()
+{
+    const KdsLocalizations &t = m_tools.texts.current();
+    if (m_working.isEmpty()) {
+        notice(t.text(tk::add_goods_first));
+        co_return;
+    }
+    if (!m_invalid.isEmpty()) {
+        notice(t.text(tk::enter_valid_quantity));
+        co_return;
+    }
+    QPointer<KdsSoldOutController> self(this);
+    Json content{{"content", linesOf(m_working, true)}};
+    const KdsWsMessage reply = co_await m_ws.sendKdsMessage(u"SAVESELECTOUT"_s, std::move(content));
+    if (!self)
+        co_return;
+    if (!reply.success) {
+        KdsFailureNotifier::show(m_tools.dialogs, m_tools.texts.current(), u"保存沽清"_s,
+                                 m_tools.texts.current().text(tk::operation_failed), reply);
+        co_return;
+    }
+    m_working.clear();
+    m_invalid.clear();
+    notice(m_tools.texts.current().text(tk::save_success));
+    Q_EMIT changed();
+}
+
+QCoro::Task<void> KdsSoldOutController::allDelete()
+{
+    if (m_working.isEmpty())
+        co_return;
+    QPointer<KdsSoldOutController> self(this);
+    Json content{{"content", linesOf(m_working, false)}};
+    const KdsWsMessage reply = co_await m_ws.sendKdsMessage(u"DELECTSELECTOUT"_s, std::move(content));
+    if (!self)
+        co_return;
+    if (!reply.success) {
+        KdsFailureNotifier::show(m_tools.dialogs, m_tools.texts.current(), u"清空沽清"_s,
+                                 m_tools.texts.current().text(tk::operation_failed), reply);
+        co_return;
+    }
+    m_working.clear();
+    m_invalid.clear();
+    notice(m_tools.texts.current().text(tk::cleared));
+    Q_EMIT changed();
+}
+
+QCoro::Task<void> KdsSoldOutController::oneDelete(int entry)
+{
+    if (entry < 0 || entry >= m_working.size())
+        co_return;
+    const SoldoutItem item = m_working.at(entry);
+    QPointer<KdsSoldOutController> self(this);
+    QList<SoldoutItem> one;
+    one.append(item);
+    Json content{{"content", linesOf(one, false)}};
+    const KdsWsMessage reply = co_await m_ws.sendKdsMessage(u"DELECTSELECTOUT"_s, std::move(content));
+    if (!self)
+        co_return;
+    if (!reply.success) {
+        KdsFailureNotifier::show(m_tools.dialogs, m_tools.texts.current(), u"删除沽清"_s,
+                                 m_tools.texts.current().text(tk::operation_failed), reply);
+        co_return;
+    }
+    m_working.removeIf([&](const SoldoutItem &e) { return e.spuId == item.spuId; });
+    m_invalid.remove(item.spuId);
+    notice(m_tools.texts.current().text(tk::delete_success));
+    Q_EMIT changed();
+}
+
+QCoro::Task<void> KdsSoldOutController::searchData()
+{
+    const QString key = m_search.trimmed();
+    if (key.isEmpty()) {
+        buildGoodsPages(std::nullopt);
+        Q_EMIT changed();
+        co_return;
+    }
+    QPointer<KdsSoldOutController> self(this);
+    Json content{{"key", key}};
+    const KdsWsMessage reply = co_await m_ws.sendKdsMessage(u"SEARCHSELECTOUT"_s, std::move(content));
+    if (!self || !reply.success)
+        co_return;
+    const Json *rows = soldoutReplyRows(reply.data);
+    if (!rows)
+        co_return;
+    QList<SoldoutItem> found;
+    for (const Json &row : *rows)
+        if (row.is_object())
+            found.append(soldoutItemOf(row));
+    m_goodsPages = soldoutPages(found, kSoldoutGoodsPerPage);
+    m_goodsPage = 0;
+    Q_EMIT changed();
+}
+
+QCoro::Task<void> KdsSoldOutController::recoverToggled()
+{
+    m_recover = !m_recover;
+    Q_EMIT changed();
+    const bool on = m_recover;
+    Json setting{{"paramType", "sysSetting"}, {"paramKey", "clearZeroPerDay"}, {"paramValue", on ? "Y" : "N"}};
+    QPointer<KdsSoldOutController> self(this);
+    Json settings = Json::array();
+    settings.push_back(std::move(setting));
+    Json content{{"content", std::move(settings)}};
+    const KdsWsMessage reply = co_await m_ws.sendKdsMessage(u"UPDATESYSSETTING"_s, std::move(content));
+    if (!self || reply.success)
+        co_return;
+    // The cashier kept its value: the box shows it again and the cook is told.
+    if (m_recover == on) {
+        m_recover = !on;
+        Q_EMIT changed();
+    }
+    KdsFailureNotifier::show(m_tools.dialogs, m_tools.texts.current(), u"隔日恢复"_s,
+                             m_tools.texts.current().text(tk::operation_failed), reply);
+}
+
+} // namespace kds

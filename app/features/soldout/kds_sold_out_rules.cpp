@@ -1,0 +1,134 @@
+#include "features/soldout/kds_sold_out_rules.h"
+
+#include <QSet>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace kds {
+
+namespace {
+
+QString soldoutText(const Json &row, const char *key)
+{
+    const Json *value = merrow::jsonFind(row, key);
+    return value && !value->is_null() ? merrow::jsonTextForm(*value) : QString();
+}
+
+int soldoutInt(const Json &row, const char *key)
+{
+    const Json *value = merrow::jsonFind(row, key);
+    if (!value || value->is_null())
+        return 0;
+    return int(soldoutWholeNumber(merrow::jsonTextForm(*value)).value_or(0));
+}
+
+int soldoutInt(const std::optional<QString> &text)
+{
+    return text ? int(soldoutWholeNumber(*text).value_or(0)) : 0;
+}
+
+} // namespace
+
+std::optional<qint64> soldoutWholeNumber(const QString &text)
+{
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(value) || value != std::floor(value) || std::abs(value) > 1e15)
+        return std::nullopt;
+    return qint64(value);
+}
+
+SoldoutItem soldoutItemOf(const Json &row)
+{
+    return SoldoutItem{soldoutText(row, "spuId"),    soldoutText(row, "itemName"),     soldoutText(row, "cateId"),
+                       soldoutText(row, "cateName"), soldoutInt(row, "soldoutStatus"), soldoutInt(row, "currentNum")};
+}
+
+QList<SoldoutItem> soldoutGoodsOf(const QList<ItemSku> &skus)
+{
+    QList<SoldoutItem> goods;
+    QSet<QString> seen;
+    for (const ItemSku &sku : skus) {
+        if (soldoutInt(sku.isSys) == 1 || soldoutInt(sku.useType) == 1)
+            continue;
+        const QString spuId = sku.spuId.value_or(QString());
+        if (seen.contains(spuId))
+            continue;
+        seen.insert(spuId);
+        goods.append(SoldoutItem{spuId, sku.itemName.value_or(QString()), sku.cateId.value_or(QString()),
+                                 sku.cateName.value_or(QString()), soldoutInt(sku.soldoutStatus),
+                                 soldoutInt(sku.currentNum)});
+    }
+    return goods;
+}
+
+QList<SoldoutCategory> soldoutCategoriesOf(const QList<Category> &categories)
+{
+    QList<SoldoutCategory> out;
+    for (const Category &c : categories) {
+        const QString id = c.id.value_or(QString());
+        if (id == u"999999"_s)
+            continue;
+        out.append(SoldoutCategory{id, c.cateName ? *c.cateName : c.name.value_or(QString())});
+    }
+    return out;
+}
+
+QList<SoldoutItem> soldoutGoodsIn(const QList<SoldoutItem> &goods, const std::optional<QString> &cateId)
+{
+    if (!cateId || *cateId == u"999999"_s)
+        return goods;
+    QList<SoldoutItem> out;
+    for (const SoldoutItem &item : goods)
+        if (item.cateId == *cateId)
+            out.append(item);
+    return out;
+}
+
+void soldoutAdd(QList<SoldoutItem> &working, const SoldoutItem &goods)
+{
+    for (SoldoutItem &entry : working) {
+        if (entry.spuId == goods.spuId) {
+            ++entry.currentNum;
+            return;
+        }
+    }
+    SoldoutItem entry = goods;
+    entry.currentNum = goods.currentNum > 0 ? goods.currentNum : 1;
+    working.append(entry);
+}
+
+QList<SoldoutItem> soldoutFromCashier(const Json &rows, const QList<SoldoutItem> &goods)
+{
+    QList<SoldoutItem> out;
+    if (!rows.is_array())
+        return out;
+    for (const Json &row : rows) {
+        if (!row.is_object())
+            continue;
+        const QString name = soldoutText(row, "itemName");
+        for (const SoldoutItem &item : goods) {
+            if (item.itemName != name)
+                continue;
+            SoldoutItem entry = item;
+            entry.soldoutStatus = 0;
+            entry.currentNum = soldoutInt(row, "currentNum");
+            out.append(entry);
+            break;
+        }
+    }
+    return out;
+}
+
+const Json *soldoutReplyRows(const std::optional<Json> &data)
+{
+    if (!data)
+        return nullptr;
+    if (data->is_array())
+        return &*data;
+    const Json *content = merrow::jsonFind(*data, "content");
+    return content && content->is_array() ? content : nullptr;
+}
+
+} // namespace kds

@@ -1,0 +1,331 @@
+// The served-dish history through the application's own wiring against a fake cashier and the real order
+// engine: undoing a served dish (one or a ticked selection) brings it back to the board, the undo copy per
+// stage setting, the IS_PRODUCTS bar, a second undo while one runs, pickup without a number, the time filter on
+// the cashier's clock, and a reprint to a loopback printer.
+#include "await.h"
+#include "core/l10n/kds_text_keys.h"
+#include "core/router/route_paths.h"
+#include "engine/orders/kds_shopping_service.h"
+#include "fake_cashier/fake_cashier.h"
+#include "fake_cashier/fake_restaurant.h"
+#include "features/history/kds_history_controller.h"
+#include "link/cashier_messages.h"
+#include "link/kds_ws_service.h"
+#include "shell_fakes/shell_rig.h"
+#include "test_registry.h"
+
+#include "../../printing/printing_rig.h"
+
+#include <QTest>
+
+using namespace kds;
+using namespace kdstest;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// An order of three dishes, two of them served (crossoutNum 2 and 1) a minute ago, one waiting.
+void addServedOrder(FakeRestaurant &restaurant, const QDateTime &now)
+{
+    const QString minuteAgo = now.addSecs(-60).toString(u"yyyy-MM-dd HH:mm:ss"_s);
+    const Json head{{"id", "H1"},    {"salesNo", "NO1"}, {"mealNo", "18"},           {"serialNum", "7"},
+                    {"status", "1"}, {"orderType", "N"}, {"createdTime", minuteAgo}, {"tableName", "A01"},
+                    {"optStatus", 0}};
+    Json lines = Json::array();
+    const auto line = [&](const char *id, const char *name, double sold, double served) {
+        lines.push_back(Json{{"id", id},
+                             {"salesId", "H1"},
+                             {"spuId", std::string("S") + id},
+                             {"cateId", "C1"},
+                             {"itemName", name},
+                             {"itemCode", "RC01"},
+                             {"salesQty", sold},
+                             {"returnQty", 0.0},
+                             {"crossoutNum", served},
+                             {"productionNum", 0.0},
+                             {"salesNo", "NO1"},
+                             {"tableName", "A01"},
+                             {"mealNo", "18"},
+                             {"serialNum", "7"},
+                             {"createdTime", minuteAgo},
+                             {"lastUpdateTime", minuteAgo},
+                             {"isDelete", 0},
+                             {"status", "1"},
+                             {"itemType", "N"},
+                             {"orderType", "N"},
+                             {"unitName", "份"}});
+    };
+    line("L1", "宫保鸡丁", 2, 2);
+    line("L2", "米饭", 1, 1);
+    line("L3", "豆浆", 1, 0);
+    restaurant.addOpenOrder(head, lines);
+}
+
+// The cashier applies an undo as it would: the served quantity written back comes off crossoutNum.
+FakeReply applyUndo(FakeRestaurant &restaurant, const FakeFrame &frame)
+{
+    Json lines = Json::array();
+    for (Json line : frame.content["salesDetail"]) {
+        line["crossoutNum"] = line["crossoutNum"].get<double>() - line["currCrossoutNum"].get<double>();
+        line["productionNum"] = 0.0;
+        line["currCrossoutNum"] = 0.0;
+        lines.push_back(line);
+    }
+    restaurant.applyLines(lines);
+    return FakeReply::ok(Json{{"pos_salesdetail", lines}});
+}
+
+struct HistoryStage
+{
+    ShellRig rig;
+    FakeCashier cashier{rig.clock};
+    FakeRestaurant restaurant{rig.clock, 0};
+    KdsHistoryController *history = nullptr;
+
+    explicit HistoryStage(const std::function<void(KdsConfig &)> &configure = {})
+    {
+        QVERIFY(cashier.listen());
+        rig.clock.setWallTime(QDateTime(QDate(2024, 5, 1), QTime(12, 0)));
+        addServedOrder(restaurant, rig.clock.now());
+        restaurant.install(cashier);
+        cashier.setResponder(u"RESUMECROSSITEM"_s, [this](const FakeFrame &f) { return applyUndo(restaurant, f); });
+        KdsConfig c = rig.config->state();
+        c.sysModelType = SysModelType::kds;
+        c.sysModelKey = u"KDS"_s;
+        if (configure)
+            configure(c);
+        rig.config->setState(c);
+        awaitTask(rig.container.ws().connect(cashier.host(), cashier.port()), 5000);
+        rig.setAuthenticated(true);
+        rig.setConnected(true);
+        rig.setStaff(FakeRestaurant::staffCode, u"张师傅"_s);
+        rig.container.shopping().updateLocalData(decodeSalesUpdate(restaurant.salesData()));
+        rig.router->push(routes::kdsHistoryOut);
+        history = qobject_cast<KdsHistoryController *>(rig.router->current()->controller());
+        QVERIFY(history);
+        history->start();
+        rig.settle();
+    }
+
+    KdsShoppingService &engine() { return rig.container.shopping(); }
+    QStringList shownIds() const
+    {
+        QStringList ids;
+        for (const KdsHistoryRow &row : history->filteredRows())
+            ids.append(kdsHistoryRowKey(row));
+        return ids;
+    }
+    SalesDetail shown(const QString &id) const
+    {
+        for (const KdsLine &line : history->groupLines())
+            if (line->id == id)
+                return *line;
+        return {};
+    }
+    // The ids of the waiting lines on the kitchen board ("全部" category pages).
+    QStringList boardIds() const
+    {
+        QStringList ids;
+        const KdsState &s = rig.state.state();
+        if (s.showPagingCateList.isEmpty())
+            return ids;
+        for (const QList<KdsLine> &page : s.showPagingCateList.first().spuList)
+            for (const KdsLine &line : page)
+                ids.append(line->id.value_or(QString()));
+        return ids;
+    }
+    // Runs a controller action to its end while the link answers, the confirmation answered with confirm.
+    void run(QCoro::Task<void> task, bool confirm = true)
+    {
+        auto done = shot(std::move(task));
+        if (confirm)
+            QVERIFY(rig.answer(rig.texts.current().text(tk::confirm)));
+        driveUntil([&] { return done.isCompleted(); }, [this] { rig.clock.advance(50); }, 400, 5);
+        rig.settle();
+    }
+};
+
+} // namespace
+
+class HistoryScreenTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void servedLinesAreListed_newestWithinTheDefaultRange()
+    {
+        HistoryStage stage;
+        QCOMPARE(stage.history->range(), std::optional(15));
+        QCOMPARE(stage.shownIds(), (QStringList{u"L1"_s, u"L2"_s}));
+        QVERIFY(!stage.boardIds().contains(u"L1"_s));
+        QVERIFY(stage.history->showBatchBar());
+        QVERIFY(!stage.history->batchEnabled());
+    }
+
+    // The stamps are the cashier's: with its clock 20 minutes behind the display's, the dishes it stamped a minute
+    // ago by its own clock are listed under the 15-minute range, not dropped as 21 minutes old.
+    void rangeFilter_readsTheCashierClock()
+    {
+        HistoryStage stage;
+        stage.rig.clock.setWallTime(stage.rig.clock.now().addSecs(20 * 60));
+        stage.history->chooseRange(1);
+        QVERIFY(stage.shownIds().isEmpty());
+        stage.rig.state.updateDifferenceTime(-20 * 60'000);
+        stage.rig.settle();
+        QCOMPARE(stage.shownIds(), (QStringList{u"L1"_s, u"L2"_s}));
+    }
+
+    // One served line undone: the copy per stage setting goes to the cashier and the dish is back on the board.
+    void undoOne_sendsTheCopy_andTheDishIsBackOnTheBoard_data()
+    {
+        QTest::addColumn<bool>("stand");
+        QTest::addColumn<bool>("production");
+        QTest::addColumn<double>("productionNum");
+        QTest::addColumn<int>("process");
+        QTest::newRow("making stage only") << false << true << -2.0 << 3;
+        QTest::newRow("no stage") << false << false << 0.0 << 1;
+    }
+    void undoOne_sendsTheCopy_andTheDishIsBackOnTheBoard()
+    {
+        QFETCH(bool, stand);
+        QFETCH(bool, production);
+        QFETCH(double, productionNum);
+        QFETCH(int, process);
+        HistoryStage stage([&](KdsConfig &c) {
+            c.isStand = stand;
+            c.isProduction = production;
+        });
+        stage.run(stage.history->undo(stage.shown(u"L1"_s)));
+        const QList<FakeFrame> frames = stage.cashier.requests(u"RESUMECROSSITEM"_s);
+        QCOMPARE(frames.size(), 1);
+        const Json sent = frames.first().content["salesDetail"][0];
+        QCOMPARE(sent["id"].get<QString>(), u"L1"_s);
+        QCOMPARE(sent["currCrossoutNum"].get<double>(), 2.0);
+        QCOMPARE(sent["productionNum"].get<double>(), productionNum);
+        QCOMPARE(frames.first().content["optProcess"].get<int>(), process);
+        QVERIFY(sent["lastUpdateTime"].get<QString>().startsWith(u"2024-05-01T12:00:00.000"_s));
+        QCOMPARE(stage.shownIds(), QStringList{u"L2"_s});
+        QVERIFY(stage.boardIds().contains(u"L1"_s));
+        QVERIFY(!stage.history->busy());
+    }
+
+    void batchUndo_sendsTheTickedLinesInOneWrite()
+    {
+        HistoryStage stage;
+        stage.history->toggleSelectAll();
+        QVERIFY(stage.history->batchEnabled());
+        stage.history->batchUndo();
+        QCOMPARE(stage.rig.currentDialogTitle(), stage.rig.texts.current().text(tk::batch_resume_title));
+        QVERIFY(stage.rig.answer(stage.rig.texts.current().text(tk::confirm)));
+        driveUntil([&] { return !stage.history->busy(); }, [&] { stage.rig.clock.advance(50); }, 400, 5);
+        const QList<FakeFrame> frames = stage.cashier.requests(u"RESUMECROSSITEM"_s);
+        QCOMPARE(frames.size(), 1);
+        QCOMPARE(frames.first().content["salesDetail"].size(), 2u);
+        QVERIFY(stage.boardIds().contains(u"L1"_s));
+        QVERIFY(stage.boardIds().contains(u"L2"_s));
+        QVERIFY(stage.shownIds().isEmpty());
+        QVERIFY(stage.history->selection().tickedIds.isEmpty());
+        QVERIFY(!stage.history->showBatchBar());
+    }
+
+    // IS_PRODUCTS bars undo on this display: neither a line's button nor the ticked selection asks or sends.
+    void isProducts_barsSingleAndBatchUndo()
+    {
+        HistoryStage stage([](KdsConfig &c) { c.isProducts = true; });
+        stage.run(stage.history->undo(stage.shown(u"L1"_s)), false);
+        stage.history->toggleSelectAll();
+        stage.run(stage.history->undoBatch({stage.shown(u"L1"_s), stage.shown(u"L2"_s)}), false);
+        QCOMPARE(stage.rig.dialogs.openCount(), 0);
+        QVERIFY(stage.cashier.requests(u"RESUMECROSSITEM"_s).isEmpty());
+    }
+
+    // A second confirmed undo while the first waits for the cashier is ignored.
+    void secondUndoWhileBusy_isIgnored()
+    {
+        HistoryStage stage;
+        stage.cashier.setResponder(u"RESUMECROSSITEM"_s, [](const FakeFrame &) {
+            FakeReply r = FakeReply::ok();
+            r.delayMs = 2000;
+            return r;
+        });
+        auto first = shot(stage.history->undo(stage.shown(u"L1"_s)));
+        QVERIFY(stage.rig.answer(stage.rig.texts.current().text(tk::confirm)));
+        QVERIFY(stage.history->busy());
+        auto second = shot(stage.history->undo(stage.shown(u"L2"_s)));
+        QVERIFY(stage.rig.answer(stage.rig.texts.current().text(tk::confirm)));
+        QVERIFY(second.isCompleted());
+        driveUntil([&] { return first.isCompleted(); }, [&] { stage.rig.clock.advance(100); }, 400, 5);
+        QCOMPARE(stage.cashier.requests(u"RESUMECROSSITEM"_s).size(), 1);
+        QVERIFY(!stage.history->busy());
+    }
+
+    // A line without a meal number or serial is not closed with a made-up number; one with a number is.
+    void pickup_needsANumber()
+    {
+        HistoryStage stage;
+        SalesDetail line = stage.shown(u"L2"_s);
+        SalesDetail numberless = line;
+        numberless.mealNo.reset();
+        numberless.showMealNo.reset();
+        numberless.showSerial.reset();
+        numberless.printSerial.reset();
+        stage.run(stage.history->complete(numberless), false);
+        QCOMPARE(stage.rig.dialogs.noticeText(), stage.rig.texts.current().text(tk::pickup_no_number));
+        QVERIFY(stage.cashier.requests(u"UPDATECROSSITEM"_s).isEmpty());
+        stage.run(stage.history->complete(line), false);
+        const QList<FakeFrame> frames = stage.cashier.requests(u"UPDATECROSSITEM"_s);
+        QCOMPARE(frames.size(), 1);
+        QCOMPARE(frames.first().content["optStatus"].get<int>(), 3);
+        QCOMPARE(frames.first().content["callInfo"]["callNo"].get<QString>(), u"7-18"_s);
+    }
+
+    // The dialog starts with the remembered purposes; confirming reprints each in order on its loopback printer
+    // and remembers the choice; a purpose without a printer gives its notice and the next one still prints.
+    void reprint_printsEachChosenPurpose_andRemembersTheChoice()
+    {
+        HistoryStage stage([](KdsConfig &c) {
+            c.dyCpdL = true;
+            c.dyCpd = true;
+        });
+        PrintingRig printing;
+        FakeNetworkPrinter production;
+        QVERIFY(production.listen());
+        printing.setPrinters({networkPrinter(u"P"_s, production, {u"production"_s})});
+        KdsHistoryController history(KdsHistoryController::Deps{
+            ScreenTools{*stage.rig.router, stage.rig.dialogs, stage.rig.texts, {}}, *stage.rig.config, stage.rig.state,
+            stage.engine(), *printing.service, stage.rig.prefs, stage.rig.clock});
+        QCOMPARE(history.startingReprintTypes(), (QList<KdsPrintType>{KdsPrintType::label, KdsPrintType::production}));
+        auto done = shot(history.reprint(stage.shown(u"L1"_s)));
+        QVERIFY(stage.rig.answer(stage.rig.texts.current().text(tk::confirm)));
+        driveUntil([&] { return done.isCompleted(); }, [&] { printing.clock.advance(100); }, 400, 15);
+        QCOMPARE(stage.rig.prefs.getString(u"kds_reprint_types"_s), std::optional(u"label,production"_s));
+        QTRY_COMPARE(production.tickets().size(), 1);
+        QVERIFY(production.tickets().first().texts().join(u'\n').contains(u"宫保鸡丁"_s));
+        QCOMPARE(stage.rig.dialogs.noticeText(),
+                 stage.rig.texts.current().text(tk::printer_purpose_label) + u": "_s
+                     + stage.rig.texts.current().text(tk::operation_failed));
+
+        // A remembered kitchen has no row: both rows start unticked and kitchen stays in the choice.
+        stage.rig.prefs.setString(u"kds_reprint_types"_s, u" kitchen, nonsense"_s);
+        QCOMPARE(history.startingReprintTypes(), QList<KdsPrintType>{KdsPrintType::kitchen});
+        stage.rig.prefs.setString(u"kds_reprint_types"_s, u"nonsense"_s);
+        QVERIFY(history.startingReprintTypes().isEmpty());
+    }
+
+    void pagesAndSelection_followTheRows()
+    {
+        HistoryStage stage([](KdsConfig &c) {
+            c.orderCloumnsNum = 1;
+            c.orderRowsNum = 1;
+        });
+        QCOMPARE(stage.history->pageText(), u"1 / 2"_s);
+        QVERIFY(stage.history->canNext() && !stage.history->canPrevious());
+        stage.history->nextPage();
+        QCOMPARE(stage.history->cards().size(), 1);
+        stage.history->setKeyword(u"  米饭 "_s);
+        QCOMPARE(stage.history->page(), 0);
+        QVERIFY(!stage.history->showPageBar());
+    }
+};
+
+KDS_TEST_CLASS(HistoryScreenTest)
+#include "history_screen_test.moc"
