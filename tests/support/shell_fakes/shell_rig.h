@@ -113,9 +113,6 @@ public:
     kds::KdsDatabase &openDatabase();
     // Fires what is due now and lets queued events (deleteLater) run.
     void settle();
-    // Opens an encrypted base database in a temporary folder and hands it to the container as the start-up
-    // does, for screens that read or write their rows; once per rig.
-    kds::KdsDatabase &openDatabase();
 
 private:
     kds::AppContainer::Platform platform();
