@@ -220,12 +220,12 @@ private Q_SLOTS:
     {
         kdstest::ShellRig rig([](ScreenRegistry &screens) {
             screens.add(
-                routes::kdsTableSlabSet, u"core/router/PlaceholderPage.qml"_s,
+                routes::kdsSalesDetail, u"core/router/PlaceholderPage.qml"_s,
                 [](const ScreenContext &, const RouteContext &) -> QObject * { throw std::runtime_error("boom"); });
         });
         kdstest::ShellStage stage(rig, QSize(1280, 720));
         rig.setAuthenticated(true);
-        rig.router->go(routes::kdsTableSlabSet);
+        rig.router->go(routes::kdsSalesDetail);
         stage.grab();
         QCOMPARE(textsOf(stage, u"cardError"_s).size(), 1);
         QVERIFY(textsOf(stage, u"cardError"_s).first().contains(u"boom"_s));

@@ -250,10 +250,10 @@ private Q_SLOTS:
         kdstest::ShellRig rig;
         QCOMPARE(RouteTable::allPatterns().size(), 43);
         rig.setAuthenticated(true);
-        QVERIFY(!rig.router->hasScreen(routes::kdsTableSlabSet));
-        rig.router->go(routes::kdsTableSlabSet);
+        QVERIFY(!rig.router->hasScreen(routes::kdsSalesDetail));
+        rig.router->go(routes::kdsSalesDetail);
         QCOMPARE(rig.router->current()->source(), Router::placeholderSource());
-        QCOMPARE(rig.router->current()->title(), u"kdsTableSlabSet"_s);
+        QCOMPARE(rig.router->current()->title(), u"kdsSalesDetail"_s);
         QVERIFY(!rig.router->current()->controller());
         // The built ones have their page and a controller.
         for (const QString &built :
