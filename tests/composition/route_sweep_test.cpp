@@ -316,6 +316,7 @@ private Q_SLOTS:
         QCOMPARE(frame.size(), size);
         QVERIFY2(rig.uncaught.isEmpty(), qPrintable(rig.uncaught.join(u'\n')));
         scenes.check(stage, frame);
+        rig.drain();
     }
 };
 

@@ -63,6 +63,7 @@ int main(int argc, char *argv[])
         if (stage.error().isEmpty())
             scene.act(rig, stage);
         const QImage frame = stage.grab();
+        rig.drain();
         const QString path =
             QDir(folder).filePath(QStringLiteral("%1_%2x%3.png").arg(scene.name).arg(size.width()).arg(size.height()));
         if (!stage.error().isEmpty() || frame.isNull() || !frame.save(path)) {

@@ -188,6 +188,15 @@ QStringList ShellRig::routeLog() const
     return lines;
 }
 
+void ShellRig::drain()
+{
+    for (int step = 0; step < 3; ++step) {
+        QCoreApplication::processEvents();
+        clock.advance(20'000);
+    }
+    settle();
+}
+
 void ShellRig::settle()
 {
     clock.runDue();

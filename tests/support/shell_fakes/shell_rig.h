@@ -113,6 +113,10 @@ public:
     kds::KdsDatabase &openDatabase();
     // Fires what is due now and lets queued events (deleteLater) run.
     void settle();
+    // Lets what a scene left in flight end while everything it touches is alive: a connection attempt or a
+    // timed wait still pending would otherwise resume after the rig is gone (a socket that connects late).
+    // Runs a minute of the clock past every request's time limit.
+    void drain();
 
 private:
     kds::AppContainer::Platform platform();
