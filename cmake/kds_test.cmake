@@ -39,3 +39,17 @@ function(kds_add_test name)
         ENVIRONMENT "QTEST_DISABLE_STACK_DUMP=1;QT_QPA_PLATFORM=offscreen;TZ=Asia/Shanghai;LANG=C.UTF-8;QT_LOGGING_RULES=qt.qpa.*=false"
         TIMEOUT 300)
 endfunction()
+
+# Adds every subfolder of the calling folder that has a CMakeLists.txt, in name order: the test tree mirrors
+# app/ (a folder per layer, then per feature or area), so a new folder of tests needs no list to be edited.
+function(kds_add_test_folders)
+    cmake_parse_arguments(ARG "" "" "EXCEPT" ${ARGN})
+    file(GLOB _dirs LIST_DIRECTORIES true CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*)
+    list(SORT _dirs)
+    foreach(_dir IN LISTS _dirs)
+        get_filename_component(_name ${_dir} NAME)
+        if(IS_DIRECTORY ${_dir} AND EXISTS ${_dir}/CMakeLists.txt AND NOT _name IN_LIST ARG_EXCEPT)
+            add_subdirectory(${_dir})
+        endif()
+    endforeach()
+endfunction()

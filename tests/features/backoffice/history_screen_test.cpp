@@ -14,7 +14,7 @@
 #include "shell_fakes/shell_rig.h"
 #include "test_registry.h"
 
-#include "../../printing/printing_rig.h"
+#include "engine/printing/printing_rig.h"
 
 #include <QTest>
 

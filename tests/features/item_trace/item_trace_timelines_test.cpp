@@ -1,7 +1,7 @@
 // The timelines of the item trace: grouping and order, the four anomaly rules on rows the order engine
 // writes against the fake cashier (make, serve, print, undo, return, pushes that change a line), the text of
 // every kind of line and the plain-text export.
-#include "../../engine/engine_rig.h"
+#include "engine/orders/engine_rig.h"
 #include "features/item_trace/item_trace_timelines.h"
 #include "records/kds_database.h"
 #include "test_registry.h"

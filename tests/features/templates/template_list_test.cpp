@@ -1,4 +1,4 @@
-#include "../../printing/printing_rig.h"
+#include "engine/printing/printing_rig.h"
 #include "core/l10n/kds_texts.h"
 #include "core/router/router.h"
 #include "core/ui/dialog_service.h"

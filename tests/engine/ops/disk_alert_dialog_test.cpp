@@ -22,7 +22,7 @@ namespace {
 
 constexpr qint64 diskGib = 1073741824;
 
-// For review by eye (not compared): build/tests/ops/screenshots/<name>.png.
+// For review by eye (not compared): build/tests/engine/ops/screenshots/<name>.png.
 bool keepShot(const QImage &frame, const QString &name)
 {
     const QString dir = QCoreApplication::applicationDirPath() + u"/screenshots"_s;

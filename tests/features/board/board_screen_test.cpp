@@ -66,7 +66,7 @@ private Q_SLOTS:
         s.act(rig, stage);
         const QImage frame = stage.grab();
         QCOMPARE(frame.size(), size);
-        // For review by eye (not compared): build/tests/board/screenshots.
+        // For review by eye (not compared): build/tests/features/board/screenshots.
         const QString dir = QCoreApplication::applicationDirPath() + u"/screenshots"_s;
         QDir().mkpath(dir);
         QVERIFY(frame.save(u"%1/%2_%3x%4.png"_s.arg(dir, s.name).arg(size.width()).arg(size.height())));

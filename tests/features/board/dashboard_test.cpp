@@ -1,6 +1,6 @@
 // The dashboard: the settings rows, the counts over everything the display holds, who is logged in, the
 // refresh through the engine and the reset of the configuration, asked first.
-#include "../engine/engine_rig.h"
+#include "engine/orders/engine_rig.h"
 #include "await.h"
 #include "core/ui/dialog_service.h"
 #include "features/dashboard/kds_dashboard_controller.h"

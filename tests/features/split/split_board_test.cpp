@@ -2,7 +2,7 @@
 // itself, the views and their panels, paging and the channel filter, the line writes with and without a
 // typed quantity, the batch (its frame the same as the normal board's table out), the more menu per stage,
 // returns without staff, the double tap, and the cook's input kept when a write is refused or dropped.
-#include "../engine/engine_rig.h"
+#include "engine/orders/engine_rig.h"
 #include "await.h"
 #include "core/l10n/kds_texts.h"
 #include "core/router/router.h"
