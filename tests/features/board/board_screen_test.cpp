@@ -149,6 +149,33 @@ private Q_SLOTS:
         QCOMPARE(stage.find(u"connectionOverlay"_s).size(), 1);
     }
 
+    // A shown board that nothing changes renders no frame: a display stands idle all day, and anything that
+    // redraws on its own (the focused search field's caret, an animation left running) costs a share of a
+    // core all day. A change still gets its frame.
+    void idleBoard_rendersNoFrame()
+    {
+        kdstest::ShellRig rig;
+        kdstest::ShellStage stage(rig, QSize(1280, 720));
+        sceneNamed(u"board_by_dish_queue"_s)->act(rig, stage);
+        stage.window()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(stage.window()));
+        auto *field = qobject_cast<QQuickItem *>(stage.find(u"searchField"_s).value(0));
+        QVERIFY(field);
+        // The field takes the focus once the board is on screen: the case that redrew.
+        QTRY_VERIFY(field->hasActiveFocus());
+        rig.settle();
+        QTest::qWait(300);
+
+        int frames = 0;
+        connect(stage.window(), &QQuickWindow::frameSwapped, this, [&frames] { ++frames; });
+        QTest::qWait(1500);
+        QCOMPARE(frames, 0);
+
+        rig.state.updateSearchText(u"6901"_s);
+        QTRY_VERIFY(frames > 0);
+        QVERIFY(rig.uncaught.isEmpty());
+    }
+
     // The menu button opens the side drawer that hangs on the board.
     void drawerButton_opensTheDrawer()
     {

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import Kds
@@ -94,6 +95,13 @@ Rectangle {
         placeholderTextColor: Theme.textMuted
         background: null
         selectByMouse: false
+        // A steady caret: the field holds the focus all day, and a blinking one redraws the whole board
+        // twice a second on a display nobody touches.
+        cursorDelegate: Rectangle {
+            width: 2
+            color: Theme.textPrimary
+            visible: field.cursorVisible
+        }
         onTextEdited: bar.edited(field.text)
         onAccepted: {
             bar.submitted(field.text)
