@@ -11,7 +11,7 @@ Window {
     width: 1280
     height: 720
     visible: true
-    title: "Kitchen Display System"
+    title: "Vazzik Brolt"
     color: Theme.pageBackground
 
     RouterView {

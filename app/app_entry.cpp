@@ -4,6 +4,8 @@
 #include "composition/app_container.h"
 #include "composition/shell_assembly.h"
 
+#include <QGuiApplication>
+#include <QIcon>
 #include <QQmlApplicationEngine>
 #include <QUrl>
 
@@ -29,6 +31,8 @@ int kds_app_start(QQmlApplicationEngine *engine)
 void kdsStartApp(QQmlApplicationEngine *engine, kds::AppContainer *container)
 {
     kdsRegisterQmlModule(engine);
+    // Every window of the program (the main one and the start-up's pages) shows the program's icon.
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/qt/qml/Kds/assets/app_icon.png")));
     kds::AppBootstrap::Options options;
     options.buildApp = &kds::ShellAssembly::buildApp;
     auto *bootstrap = new kds::AppBootstrap(*container, *engine, std::move(options), engine);

@@ -1,6 +1,8 @@
-# Files the screens read at run time: the privacy policy ("{appName}" stands for the application's name)
-# and, where the build machine has it, the icon font of the screens.
+# Files the screens read at run time: the privacy policy ("{appName}" stands for the application's name),
+# the window icon and, where the build machine has it, the icon font of the screens.
 list(APPEND APP_RESOURCES assets/privacy_policy.txt)
+# The main window's icon (tools/icon/make_app_icon.py makes it, and the executable's icon beside the host).
+list(APPEND APP_RESOURCES assets/app_icon.png)
 
 find_file(KDS_ICON_FONT MaterialIcons-Regular.ttf
           PATHS /usr/share/fonts/truetype/material-design-icons-iconfont NO_DEFAULT_PATH)

@@ -33,9 +33,9 @@ int main(int argc, char *argv[])
         return 1;
     }
     const QList<kdstest::ShellScene> scenes = kdstest::shellScenes() + kdstest::voiceScenes() + kdstest::tvScenes()
-        + kdstest::boardScenes() + kdstest::diskAlertScenes() + kdstest::settingsScenes() + kdstest::printerScenes()
-        + kdstest::itemTraceScenes() + kdstest::opsScenes() + kdstest::printingScenes() + kdstest::scopeScenes()
-        + kdstest::historyScenes();
+        + kdstest::boardScenes() + kdstest::splitDebugScenes() + kdstest::diskAlertScenes() + kdstest::settingsScenes()
+        + kdstest::printerScenes() + kdstest::itemTraceScenes() + kdstest::opsScenes() + kdstest::printingScenes()
+        + kdstest::scopeScenes() + kdstest::historyScenes();
     int failures = 0;
     // Every screen at both sizes; the login screen also in a narrow window.
     QList<std::pair<QSize, kdstest::ShellScene>> shots;

@@ -3,9 +3,9 @@
 #include "composition/app_container.h"
 #include "composition/screen_context.h"
 #include "core/router/route_paths.h"
-#include "features/board/kds_board_debug_view.h"
 #include "features/board/kds_normal_board_controller.h"
 #include "features/dashboard/kds_dashboard_controller.h"
+#include "features/shared/debug_view/kds_board_inspect.h"
 #include "features/shared/topbar/kds_top_bar_controller.h"
 #include "features/split/kds_split_board_controller.h"
 
@@ -47,12 +47,15 @@ void registerKdsScreens(ScreenRegistry &screens)
                     return new KdsDashboardController(c.dialogs(), c.tools.errors, app.config(), app.state(),
                                                       app.shopping());
                 });
-    screens.add(routes::kdsSplitMode, QStringLiteral("features/split/KdsSplitBoardPage.qml"),
-                [](const ScreenContext &c, const RouteContext &) -> QObject * {
-                    auto *board = new KdsSplitBoardController(boardSession(c), createAppDrawer(c, nullptr));
-                    board->setTopBar(createKdsTopBar(c));
-                    return board;
-                });
+    screens.add(
+        routes::kdsSplitMode, QStringLiteral("features/split/KdsSplitBoardPage.qml"),
+        [](const ScreenContext &c, const RouteContext &) -> QObject * {
+            AppContainer &app = c.container;
+            auto *board = new KdsSplitBoardController(boardSession(c), createAppDrawer(c, nullptr));
+            board->setTopBar(createKdsTopBar(c));
+            showBoardDebugViews(*board, {app.logQueue(), c.dialogs(), c.tools.texts, c.tools.errors}, app.config());
+            return board;
+        });
 }
 
 } // namespace kds

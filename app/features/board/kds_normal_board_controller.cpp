@@ -18,7 +18,6 @@
 #include "records/kds_grid_adaptive.h"
 
 #include <QPointer>
-#include <QScopeGuard>
 #include <QSet>
 #include <set>
 
@@ -175,6 +174,7 @@ KdsNormalBoardController::KdsNormalBoardController(BoardSession session, AppDraw
     , m_drawer(drawer)
     , m_actions(std::make_shared<KdsBoardActions>(KdsBoardActions::Deps{
           session.engine, session.state, session.config, session.tools.dialogs, session.tools.texts, session.clock}))
+    , m_busy(new KdsBusyKeys(session.tools.errors, this))
     , m_dishCards(std::make_unique<KeyedListModel<KdsDishCardView>>(boardDishRoles(), &KdsDishCardView::key))
     , m_groupCards(std::make_unique<KeyedListModel<KdsGroupCardView>>(
           boardGroupRoles([this](const QString &key) -> QObject * { return m_rowModels.value(key); }),
@@ -184,6 +184,7 @@ KdsNormalBoardController::KdsNormalBoardController(BoardSession session, AppDraw
         m_drawer->setParent(this);
     // A failure that comes back after the board has gone is only logged.
     m_actions->setShownCheck([self = QPointer<KdsNormalBoardController>(this)] { return !self.isNull(); });
+    connect(m_busy, &KdsBusyKeys::changed, this, &KdsNormalBoardController::busyChanged);
     const KdsConfig &c = session.config.state();
     // The stage is taken once, when the board opens.
     m_makeStatus = c.isStand ? 0 : c.isProduction ? 1 : 0;
@@ -771,42 +772,22 @@ QCoro::Task<void> KdsNormalBoardController::runAllOut()
 
 QStringList KdsNormalBoardController::busyKeys() const
 {
-    QStringList keys = m_busy.values();
-    keys.sort();
-    return keys;
-}
-
-void KdsNormalBoardController::runWhileBusy(const QString &key, std::function<QCoro::Task<void>()> task)
-{
-    if (m_busy.contains(key))
-        return;
-    m_busy.insert(key);
-    Q_EMIT busyChanged();
-    merrow::runDetached(
-        [](QPointer<KdsNormalBoardController> self, QString key,
-           std::function<QCoro::Task<void>()> task) -> QCoro::Task<void> {
-            const auto done = qScopeGuard([self, key] {
-                if (self && self->m_busy.remove(key))
-                    Q_EMIT self->busyChanged();
-            });
-            co_await task();
-        }(QPointer(this), key, std::move(task)),
-        m_tools.errors);
+    return m_busy->keys();
 }
 
 void KdsNormalBoardController::dishAction(const QString &key, const QString &action)
 {
-    runWhileBusy(key, [this, key, action] { return runDishAction(key, action); });
+    m_busy->run(key, [this, key, action] { return runDishAction(key, action); });
 }
 
 void KdsNormalBoardController::cardAction(const QString &key, const QString &action)
 {
-    runWhileBusy(key, [this, key, action] { return runCardAction(key, action); });
+    m_busy->run(key, [this, key, action] { return runCardAction(key, action); });
 }
 
 void KdsNormalBoardController::lineAction(const QString &cardKey, const QString &lineKey, const QString &action)
 {
-    runWhileBusy(lineKey, [this, cardKey, lineKey, action] { return runLineAction(cardKey, lineKey, action); });
+    m_busy->run(lineKey, [this, cardKey, lineKey, action] { return runLineAction(cardKey, lineKey, action); });
 }
 
 void KdsNormalBoardController::allOut()

@@ -5,8 +5,10 @@
 #include "core/ui/keyed_list_model.h"
 #include "features/shared/board/board_session.h"
 #include "features/shared/board/kds_board_actions.h"
+#include "features/shared/board/kds_busy_keys.h"
 #include "features/shared/cards/kds_card_rows.h"
 #include "features/shared/connection_guard/kds_connection_guard_controller.h"
+#include "features/shared/debug_view/kds_board_inspect.h"
 #include "features/shared/drawer/app_drawer_controller.h"
 #include "features/shared/topbar/kds_top_bar_controller.h"
 
@@ -27,20 +29,6 @@ class KdsConfigNotifier;
 class KdsConnectionNotifier;
 class KdsShoppingService;
 class KdsStateNotifier;
-
-// What a long press in debug mode shows the inspector: the record under the finger and the board's context.
-struct KdsInspectTarget
-{
-    QString kind = {}; // "dish", "order", "table" or "line"
-    std::optional<SalesDetail> line = std::nullopt;
-    std::optional<Salesh> order = std::nullopt;
-    std::optional<SalesTable> table = std::nullopt;
-    // The dish lines an order or table card shows.
-    QList<KdsLine> lines = {};
-    int viewMode = 0;
-    int makeStatus = 0;
-    bool dualFlow = false;
-};
 
 // The normal kitchen board: which view (by dish, table or order) and stage it shows, the cards of the
 // page as keyed models, the paging, category and area bars, the stage tabs, and what each tap does. It
@@ -200,8 +188,6 @@ private:
     std::optional<SalesDetail> lineOfCard(const QString &cardKey, const QString &lineKey) const;
     void openInspector(KdsInspectTarget target);
     void updateAspect();
-    // Runs a tap's task with key busy meanwhile; a tap on a busy key is dropped.
-    void runWhileBusy(const QString &key, std::function<QCoro::Task<void>()> task);
 
     ScreenTools m_tools;
     KdsConfigNotifier &m_config;
@@ -213,7 +199,7 @@ private:
     KdsConnectionGuardController *m_guard = nullptr;
     AppDrawerController *m_drawer = nullptr;
     std::shared_ptr<KdsBoardActions> m_actions;
-    QSet<QString> m_busy;
+    KdsBusyKeys *m_busy = nullptr;
     std::unique_ptr<KeyedListModel<KdsDishCardView>> m_dishCards;
     // Declared before the card model that reads them: the dish rows of each order or table card on the page.
     QHash<QString, KeyedListModel<KdsDetailRowView> *> m_rowModels;
@@ -245,5 +231,3 @@ private:
 };
 
 } // namespace kds
-
-Q_DECLARE_METATYPE(kds::KdsInspectTarget)

@@ -1,6 +1,5 @@
 # The normal kitchen board.
 list(APPEND APP_SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/kds_board_debug_view.h ${CMAKE_CURRENT_LIST_DIR}/kds_board_debug_view.cpp
     ${CMAKE_CURRENT_LIST_DIR}/kds_normal_board_controller.h ${CMAKE_CURRENT_LIST_DIR}/kds_normal_board_controller.cpp)
 list(APPEND APP_QML
     features/board/KdsNormalBoardPage.qml)

@@ -11,6 +11,7 @@ Page {
     required property RoutePage route
     required property KdsSplitBoardController controller
     readonly property var colors: root.controller.colors
+    readonly property var busyKeys: root.controller.busyKeys
 
     background: Rectangle { color: root.colors.page }
 
@@ -263,19 +264,24 @@ Page {
             required property real nameFontSize
             required property string bigQtyText
             required property real bigQtyFontSize
+            // Busy while its double tap's write waits for the answer: dimmed, and it takes no tap meanwhile.
+            readonly property bool busy: root.busyKeys.includes(dishCell.key)
             width: grid.cellWidth
             height: grid.cellHeight
 
             Rectangle {
+                objectName: "dishTile"
                 anchors.fill: parent
                 anchors.margins: 4
                 radius: 8
                 color: dishCell.background
                 border.color: dishCell.border
                 border.width: dishCell.borderWidth
+                opacity: dishCell.busy ? 0.5 : 1
 
                 MouseArea {
                     anchors.fill: parent
+                    enabled: !dishCell.busy
                     onClicked: root.controller.tapTile(dishCell.key)
                     onDoubleClicked: root.controller.doubleTapTile(dishCell.key)
                 }
@@ -377,11 +383,14 @@ Page {
             KdsCard {
                 anchors.fill: parent
                 anchors.margins: 4
+                objectName: "groupTile"
                 interactive: true
                 surface: groupCell.background
                 border.color: groupCell.border
                 border.width: groupCell.borderWidth
                 onTapped: root.controller.tapTile(groupCell.key)
+                // The order's or table's debug view in debug mode; nothing otherwise.
+                onLongPressed: root.controller.tileLongPress(groupCell.key)
 
                 ColumnLayout {
                     anchors.fill: parent

@@ -10,6 +10,7 @@ Rectangle {
     id: panel
     required property KdsSplitBoardController controller
     readonly property var colors: panel.controller.colors
+    readonly property var busyKeys: panel.controller.busyKeys
     color: panel.colors.panel
 
     ColumnLayout {
@@ -81,6 +82,8 @@ Rectangle {
                     delegate: Rectangle {
                         id: headerButton
                         required property var modelData
+                        readonly property bool busy: panel.busyKeys.includes("header:" + modelData.action)
+                        opacity: busy ? 0.5 : 1
                         radius: 6
                         color: modelData.filled ? Theme.red : Theme.white
                         implicitWidth: headerLabel.implicitWidth + 16
@@ -93,7 +96,11 @@ Rectangle {
                             font.pixelSize: 13
                             color: headerButton.modelData.filled ? Theme.white : panel.colors.header
                         }
-                        MouseArea { anchors.fill: parent; onClicked: panel.controller.headerAction(headerButton.modelData.action) }
+                        MouseArea {
+                            anchors.fill: parent
+                            enabled: !headerButton.busy
+                            onClicked: panel.controller.headerAction(headerButton.modelData.action)
+                        }
                     }
                 }
             }
@@ -174,11 +181,12 @@ Rectangle {
                     delegate: Rectangle {
                         id: actionButton
                         required property var modelData
+                        readonly property bool busy: panel.busyKeys.includes("panel:" + modelData.action)
                         Layout.fillWidth: true
                         Layout.fillHeight: true
                         radius: 6
                         color: panel.colors.clear
-                        opacity: modelData.enabled ? 1 : 0.4
+                        opacity: modelData.enabled && !busy ? 1 : 0.4
                         border.width: 1
                         border.color: panel.colors.header
                         Label {
@@ -191,7 +199,7 @@ Rectangle {
                         }
                         MouseArea {
                             anchors.fill: parent
-                            enabled: actionButton.modelData.enabled
+                            enabled: actionButton.modelData.enabled && !actionButton.busy
                             onClicked: panel.controller.panelAction(actionButton.modelData.action)
                         }
                     }
@@ -252,6 +260,8 @@ Rectangle {
             required property string actionLabel
             required property color actionColor
             required property string greenTip
+            // Busy while its action or more menu waits for the answer: the controls dim and take no tap.
+            readonly property bool busy: panel.busyKeys.includes(card.key)
             width: ListView.view.width
             implicitHeight: content.implicitHeight + 12
             radius: 8
@@ -319,37 +329,51 @@ Rectangle {
 
                 RowLayout {
                     Layout.fillWidth: true
-                    Flow {
+                    // The name row; in debug mode a long press on it opens the line's debug view, and a tap
+                    // still ticks the line.
+                    Item {
                         Layout.fillWidth: true
-                        spacing: 4
-                        Repeater {
-                            model: card.tags
-                            delegate: Tag { required property var modelData; tag: modelData; fontSize: card.markFontSize }
+                        implicitHeight: nameRow.implicitHeight
+                        Flow {
+                            id: nameRow
+                            width: parent.width
+                            spacing: 4
+                            Repeater {
+                                model: card.tags
+                                delegate: Tag { required property var modelData; tag: modelData; fontSize: card.markFontSize }
+                            }
+                            Label {
+                                visible: card.marks !== ""
+                                text: card.marks
+                                font.pixelSize: card.fontSize - 2
+                                font.bold: true
+                                color: card.marksColor
+                            }
+                            Label {
+                                text: card.name
+                                font.pixelSize: card.fontSize
+                                font.weight: Font.DemiBold
+                                color: panel.colors.text
+                            }
+                            Label {
+                                visible: card.specsText !== ""
+                                text: card.specsText
+                                font.pixelSize: card.fontSize
+                                color: panel.colors.text
+                            }
+                            Label {
+                                visible: card.packText !== ""
+                                text: card.packText
+                                font.pixelSize: 12
+                                color: panel.colors.muted
+                            }
                         }
-                        Label {
-                            visible: card.marks !== ""
-                            text: card.marks
-                            font.pixelSize: card.fontSize - 2
-                            font.bold: true
-                            color: card.marksColor
-                        }
-                        Label {
-                            text: card.name
-                            font.pixelSize: card.fontSize
-                            font.weight: Font.DemiBold
-                            color: panel.colors.text
-                        }
-                        Label {
-                            visible: card.specsText !== ""
-                            text: card.specsText
-                            font.pixelSize: card.fontSize
-                            color: panel.colors.text
-                        }
-                        Label {
-                            visible: card.packText !== ""
-                            text: card.packText
-                            font.pixelSize: 12
-                            color: panel.colors.muted
+                        MouseArea {
+                            objectName: "lineNameArea"
+                            anchors.fill: nameRow
+                            enabled: panel.controller.debugMode
+                            onClicked: panel.controller.toggleTick(card.key)
+                            onPressAndHold: panel.controller.lineLongPress(card.key)
                         }
                     }
                     Tag { tag: card.channel; fontSize: 11 }
@@ -372,8 +396,11 @@ Rectangle {
                 }
 
                 RowLayout {
+                    objectName: "lineControls"
                     Layout.fillWidth: true
                     spacing: 6
+                    opacity: card.busy ? 0.5 : 1
+                    enabled: !card.busy
                     Rectangle {
                         implicitWidth: 56
                         implicitHeight: 36

@@ -135,6 +135,7 @@ KdsSplitBoardController::KdsSplitBoardController(BoardSession session, AppDrawer
     , m_refresh(session.refresh)
     , m_actions(std::make_shared<KdsBoardActions>(KdsBoardActions::Deps{
           session.engine, session.state, session.config, session.tools.dialogs, session.tools.texts, session.clock}))
+    , m_busy(new KdsBusyKeys(session.tools.errors, this))
     , m_dishTiles(std::make_unique<KeyedListModel<KdsSplitDishTileView>>(splitDishRoles(), &KdsSplitDishTileView::key))
     , m_groupTiles(std::make_unique<KeyedListModel<KdsGroupCardView>>(splitGroupRoles(), &KdsGroupCardView::key))
     , m_lines(std::make_unique<KeyedListModel<KdsSplitLineView>>(splitLineRoles(), &KdsSplitLineView::key))
@@ -145,6 +146,7 @@ KdsSplitBoardController::KdsSplitBoardController(BoardSession session, AppDrawer
         m_drawer->setParent(this);
     // A failure that comes back after the board has gone is only logged.
     m_actions->setShownCheck([self = QPointer<KdsSplitBoardController>(this)] { return !self.isNull(); });
+    connect(m_busy, &KdsBusyKeys::changed, this, &KdsSplitBoardController::busyChanged);
     // The stage is taken once, when the board opens; later changes of the settings leave it.
     m_sel.makeStatus = kdsSplitInitialMakeStatus(session.config.state());
     if (const QScreen *primary = QGuiApplication::primaryScreen())
@@ -679,7 +681,7 @@ void KdsSplitBoardController::tapTile(const QString &key)
 
 void KdsSplitBoardController::doubleTapTile(const QString &key)
 {
-    merrow::runDetached(runDoubleTap(key), m_tools.errors);
+    m_busy->run(key, [this, key] { return runDoubleTap(key); });
 }
 
 void KdsSplitBoardController::selectAttrTab(int index)
@@ -754,19 +756,20 @@ void KdsSplitBoardController::callAll()
         m_engine.callLine(l, {.tableName = l.tableName}, true);
 }
 
+// The action button, the green icon and the more menu of a line share its key: one request per line at a time.
 void KdsSplitBoardController::lineAction(const QString &lineKey)
 {
-    merrow::runDetached(runLineAction(lineKey), m_tools.errors);
+    m_busy->run(lineKey, [this, lineKey] { return runLineAction(lineKey); });
 }
 
 void KdsSplitBoardController::lineMore(const QString &lineKey)
 {
-    merrow::runDetached(runMore(lineKey), m_tools.errors);
+    m_busy->run(lineKey, [this, lineKey] { return runMore(lineKey); });
 }
 
 void KdsSplitBoardController::headerAction(const QString &action)
 {
-    merrow::runDetached(runHeaderAction(action), m_tools.errors);
+    m_busy->run(u"header:"_s + action, [this, action] { return runHeaderAction(action); });
 }
 
 void KdsSplitBoardController::panelAction(const QString &action)
@@ -780,7 +783,49 @@ void KdsSplitBoardController::panelAction(const QString &action)
     else if (action == u"callAll"_s)
         callAll();
     else if (action == u"batch"_s)
-        merrow::runDetached(runBatch(), m_tools.errors);
+        m_busy->run(u"panel:batch"_s, [this] { return runBatch(); });
+}
+
+bool KdsSplitBoardController::debugMode() const
+{
+    return m_config.state().debugMode;
+}
+
+void KdsSplitBoardController::tileLongPress(const QString &key)
+{
+    if (!debugMode())
+        return;
+    // The compact cards pass the making view as their two-stage flag, as their taps do.
+    KdsInspectTarget target{.viewMode = viewMode(), .makeStatus = m_sel.makeStatus, .dualFlow = makingView()};
+    if (m_orders.contains(key)) {
+        const auto &[order, lines] = m_orders[key];
+        target.kind = u"order"_s;
+        target.order = order;
+        for (const SalesDetail &l : lines)
+            target.lines.append(KdsLine(l));
+    } else if (m_tables.contains(key)) {
+        target.kind = u"table"_s;
+        target.table = m_tables[key];
+        target.lines = target.table->salesDetailList;
+    } else {
+        return;
+    }
+    Q_EMIT inspectorRequested(target);
+}
+
+void KdsSplitBoardController::lineLongPress(const QString &lineKey)
+{
+    if (!debugMode())
+        return;
+    const std::optional<SalesDetail> line = panelLine(lineKey);
+    if (!line)
+        return;
+    Q_EMIT inspectorRequested({.kind = u"line"_s,
+                               .line = *line,
+                               .viewMode = viewMode(),
+                               .makeStatus = m_sel.makeStatus,
+                               .dualFlow = isTwoStage(),
+                               .viewName = u"Split面板"_s});
 }
 
 void KdsSplitBoardController::openDrawer()

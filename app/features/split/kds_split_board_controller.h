@@ -5,7 +5,9 @@
 #include "core/ui/keyed_list_model.h"
 #include "features/shared/board/board_session.h"
 #include "features/shared/board/kds_board_actions.h"
+#include "features/shared/board/kds_busy_keys.h"
 #include "features/shared/connection_guard/kds_connection_guard_controller.h"
+#include "features/shared/debug_view/kds_board_inspect.h"
 #include "features/shared/drawer/app_drawer_controller.h"
 #include "features/shared/topbar/kds_top_bar_controller.h"
 #include "features/split/kds_split_reducer.h"
@@ -91,6 +93,12 @@ class KDS_APP_EXPORT KdsSplitBoardController : public QObject
     // The panel's surfaces by BG_BLACK: panel, header, actionRow, fieldFill, fieldOutline, text, muted,
     // tickOn, tickOff, chipText, waitChip.
     Q_PROPERTY(QVariantMap colors READ colors NOTIFY changed)
+    // The tiles, panel lines and panel buttons ("header:<action>", "panel:batch") whose tapped action still
+    // waits for its dialog or its answer: dimmed at once, and a second tap sends nothing until the answer or
+    // the time limit.
+    Q_PROPERTY(QStringList busyKeys READ busyKeys NOTIFY busyChanged)
+    // Long presses open the debug view only in debug mode; otherwise the panel's name rows take none.
+    Q_PROPERTY(bool debugMode READ debugMode NOTIFY changed)
 
 public:
     KdsSplitBoardController(BoardSession session, AppDrawerController *drawer = nullptr, QObject *parent = nullptr);
@@ -147,6 +155,8 @@ public:
     QVariantList panelActions() const;
     QString moreText() const;
     QVariantMap colors() const;
+    QStringList busyKeys() const { return m_busy->keys(); }
+    bool debugMode() const;
     const KdsSplitSelection &selection() const { return m_sel; }
     QList<SalesDetail> panelLineRecords() const;
     // The panel's line of that id, none when the panel does not list it.
@@ -179,6 +189,10 @@ public:
     Q_INVOKABLE void panelAction(const QString &action);
     Q_INVOKABLE void setGridSize(double width, double height);
     Q_INVOKABLE void setScreenWidth(double width);
+    // Long presses in debug mode (inspectorRequested): an order or table tile, a panel line's name row.
+    // Dish tiles take none.
+    Q_INVOKABLE void tileLongPress(const QString &key);
+    Q_INVOKABLE void lineLongPress(const QString &lineKey);
 
     // The tasks behind the taps, for tests that await them.
     [[nodiscard]] QCoro::Task<void> runLineAction(QString lineKey);
@@ -192,6 +206,9 @@ public:
 
 Q_SIGNALS:
     void changed();
+    void busyChanged();
+    // A long press in debug mode: the inspector opens on this record.
+    void inspectorRequested(const kds::KdsInspectTarget &target);
 
 private:
     // Every change of the display state: the check of the selection, then the views.
@@ -223,6 +240,7 @@ private:
     KdsRefreshService &m_refresh;
     KdsTopBarController *m_topBar = nullptr;
     std::shared_ptr<KdsBoardActions> m_actions;
+    KdsBusyKeys *m_busy = nullptr;
     std::unique_ptr<KeyedListModel<KdsSplitDishTileView>> m_dishTiles;
     std::unique_ptr<KeyedListModel<KdsGroupCardView>> m_groupTiles;
     std::unique_ptr<KeyedListModel<KdsSplitLineView>> m_lines;

@@ -105,7 +105,9 @@ private Q_SLOTS:
         QTRY_VERIFY(!engine.rootObjects().isEmpty());
         auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
         QVERIFY(window);
-        QCOMPARE(window->title(), u"Kitchen Display System"_s);
+        QCOMPARE(window->title(), u"Vazzik Brolt"_s);
+        // The program's icon, 48 x 48.
+        QCOMPARE(window->icon().availableSizes(), QList<QSize>{QSize(48, 48)});
         QTRY_VERIFY(window->findChild<QObject *>(u"splashTitle"_s));
         QCOMPARE(window->findChild<QObject *>(u"splashTitle"_s)->property("text").toString(), u"KDS 厨房显示系统"_s);
         QVERIFY(!window->grabWindow().isNull());

@@ -1,7 +1,8 @@
 // The split board over the real engine against the fake cashier: the first load selects a dish by
 // itself, the views and their panels, paging and the channel filter, the line writes with and without a
 // typed quantity, the batch (its frame the same as the normal board's table out), the more menu per stage,
-// returns without staff, the double tap, and the cook's input kept when a write is refused or dropped.
+// returns without staff, the double tap, the cook's input kept when a write is refused or dropped, a tap busy
+// until its answer, and the debug view of a long press.
 #include "engine/orders/engine_rig.h"
 #include "await.h"
 #include "core/l10n/kds_texts.h"
@@ -11,6 +12,7 @@
 #include "engine/session/kds_connection_notifier.h"
 #include "features/shared/board/kds_board_actions.h"
 #include "features/shared/board/kds_board_dialogs.h"
+#include "features/shared/debug_view/kds_board_inspect.h"
 #include "features/split/kds_split_board_controller.h"
 #include "log_capture.h"
 #include "test_registry.h"
@@ -129,6 +131,20 @@ KdsSplitDish splitDishOf(const QString &spuId, const QList<SalesDetail> &lines, 
 QStringList entriesOf(const DialogRequest *d)
 {
     return d ? d->buttonTexts() : QStringList();
+}
+
+// The value of the field with this label in the section of this title; null when there is none.
+QString viewField(const KdsDebugView &view, const QString &section, const QString &label)
+{
+    for (const KdsDebugSection &s : view.sections) {
+        if (s.title != section)
+            continue;
+        for (const KdsDebugField &f : s.fields) {
+            if (f.label == label)
+                return f.value.value_or(u"null"_s);
+        }
+    }
+    return {};
 }
 
 } // namespace
@@ -573,6 +589,148 @@ private Q_SLOTS:
         };
         QCOMPARE(find(resumes.first()), std::optional<Json>(Json(1.0)));
         QVERIFY(!b.selection().qtyInputs.contains(u"L1"_s));
+    }
+
+    // A tap that writes makes its line, tile or button busy at once; a second tap sends nothing until the
+    // cashier's answer, or until the time limit when it says nothing; then the key is free again.
+    void busyUntilAnswered_data()
+    {
+        QTest::addColumn<QString>("tap");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("answered");
+        for (const bool answered : {true, false}) {
+            const QString how = answered ? u", answered"_s : u", no answer"_s;
+            QTest::newRow(qPrintable(u"line action"_s + how)) << u"line"_s << u"L1"_s << answered;
+            QTest::newRow(qPrintable(u"dish double tap"_s + how)) << u"double"_s << u"spu:S1"_s << answered;
+            QTest::newRow(qPrintable(u"batch"_s + how)) << u"batch"_s << u"panel:batch"_s << answered;
+        }
+    }
+    void busyUntilAnswered()
+    {
+        QFETCH(QString, tap);
+        QFETCH(QString, key);
+        QFETCH(bool, answered);
+        SplitRig rig([](KdsConfig &c) { c.doubleProduction = true; });
+        QVERIFY(rig.engine.connectLink());
+        KdsSplitBoardController &b = *rig.board;
+        rig.showDishes({splitDishOf(u"S1"_s, {splitLine(u"L1"_s, 1)})});
+        QVERIFY(b.hasSelection());
+        b.toggleTick(u"L1"_s);
+        if (!answered)
+            rig.engine.cashier.setResponder(u"UPDATECROSSITEM"_s,
+                                            [](const FakeFrame &) { return FakeReply::silent(); });
+        const auto tapOnce = [&] {
+            if (tap == u"line"_s)
+                b.lineAction(u"L1"_s);
+            else if (tap == u"double"_s)
+                b.doubleTapTile(u"spu:S1"_s);
+            else
+                b.panelAction(u"batch"_s);
+        };
+        QSignalSpy busyChanges(&b, &KdsSplitBoardController::busyChanged);
+        tapOnce();
+        QCOMPARE(b.busyKeys(), QStringList{key});
+        QCOMPARE(busyChanges.count(), 1);
+        tapOnce();
+        QCOMPARE(busyChanges.count(), 1);
+        for (int i = 0; i < 60 && !b.busyKeys().isEmpty(); ++i)
+            rig.engine.runFor(answered ? 50 : 2'000);
+        QVERIFY(b.busyKeys().isEmpty());
+        QCOMPARE(busyChanges.count(), 2);
+        QCOMPARE(rig.sent().size(), 1);
+        QCOMPARE(rig.sent().first()["salesDetail"][0]["id"], Json("L1"));
+    }
+
+    // Long presses open the debug view only in debug mode: an order or table tile its card's view (the
+    // compact card's stage is the making view's), a panel line the line's view named "Split面板" with the
+    // branch a tap on it would take; a dish tile takes none.
+    void inspector_data()
+    {
+        QTest::addColumn<bool>("twoStage");
+        QTest::addColumn<int>("makeStatus");
+        QTest::addColumn<QString>("cardStage");
+        QTest::addColumn<QString>("lineBranch");
+        QTest::newRow("single stage") << false << 0 << u"普通"_s << u"出品 (onItemCrossout)"_s;
+        QTest::newRow("queue of two stages") << true << 0 << u"普通"_s << u"制作 (onItemCrossout)"_s;
+        QTest::newRow("making of two stages") << true << 1 << u"出品(制作中)"_s << u"出品 (onItemCrossout)"_s;
+    }
+    void inspector()
+    {
+        QFETCH(bool, twoStage);
+        QFETCH(int, makeStatus);
+        QFETCH(QString, cardStage);
+        QFETCH(QString, lineBranch);
+        SplitRig rig([&](KdsConfig &c) {
+            c.isStand = twoStage;
+            c.isProduction = twoStage;
+        });
+        KdsSplitBoardController &b = *rig.board;
+        b.setMakeStatus(makeStatus);
+        const bool making = makeStatus == 1;
+        SalesDetail line = splitLine(u"L1"_s, 2, making ? 2 : 0);
+        line.tableName = u"A01"_s;
+        line.showTableName = u"A01"_s;
+        Salesh order;
+        order.id = u"O1"_s;
+        order.showTableName = u"A01"_s;
+        order.salesDetailList = {KdsLine(line)};
+        SalesTable table;
+        table.tableId = u"T1"_s;
+        table.showTableName = u"A01"_s;
+        table.salesDetailList = {KdsLine(line)};
+        KdsSplitArea area;
+        area.area = StoreArea::fromMap(Json{{"areaName", "大厅"}});
+        (making ? area.makeList : area.tableList) = {table};
+        // Each view's lists after its switch, which asks the engine to redisplay.
+        const auto show = [&](DisplayItemMode view) {
+            b.setViewMode(int(view));
+            rig.engine.settle();
+            rig.engine.state.updateSplitAreaList({area});
+            rig.engine.state.updateShowData(
+                {.showSalesOrderList = Pages<Salesh>{{order}}, .showSalesMakeList = Pages<Salesh>{{order}}});
+            rig.showDishes({splitDishOf(u"S1"_s, {line}, making)}, making);
+        };
+        QSignalSpy inspected(&b, &KdsSplitBoardController::inspectorRequested);
+        const auto pressAll = [&] {
+            for (const DisplayItemMode view : {DisplayItemMode::byOrder, DisplayItemMode::byTable}) {
+                show(view);
+                QCOMPARE(b.groupTileModel().rowCount(), 1);
+                b.tileLongPress(b.groupTileModel().rows().first().key);
+            }
+            show(DisplayItemMode::byDish);
+            QCOMPARE(b.dishTileModel().rowCount(), 1);
+            b.tileLongPress(b.dishTileModel().rows().first().key);
+            b.tapTile(b.dishTileModel().rows().first().key);
+            QCOMPARE(b.lineModel().rowCount(), 1);
+            b.lineLongPress(u"L1"_s);
+        };
+        pressAll();
+        QCOMPARE(inspected.size(), 0);
+
+        rig.engine.configure([&](KdsConfig &c) { c.debugMode = true; });
+        pressAll();
+        QCOMPARE(inspected.size(), 3);
+        const KdsConfig &config = rig.engine.config->state();
+        const auto viewAt = [&](int i) {
+            return boardDebugViewOf(inspected.at(i).first().value<KdsInspectTarget>(), config);
+        };
+        const KdsDebugView orderView = viewAt(0);
+        QCOMPARE(orderView.title, u"A01"_s);
+        QCOMPARE(viewField(orderView, u"原始字段 (Salesh)"_s, u"id"_s), u"O1"_s);
+        QCOMPARE(viewField(orderView, u"上下文"_s, u"当前视图"_s), u"按单"_s);
+        QCOMPARE(viewField(orderView, u"整单卡片操作"_s, u"阶段"_s), cardStage);
+        const KdsDebugView tableView = viewAt(1);
+        QCOMPARE(viewField(tableView, u"原始字段 (SalesTable)"_s, u"tableId"_s), u"T1"_s);
+        QCOMPARE(viewField(tableView, u"上下文"_s, u"当前视图"_s), u"按桌"_s);
+        QCOMPARE(viewField(tableView, u"整桌卡片操作"_s, u"阶段"_s), cardStage);
+        const KdsDebugView lineView = viewAt(2);
+        QCOMPARE(viewField(lineView, u"原始字段 (SalesDetail)"_s, u"id"_s), u"L1"_s);
+        QCOMPARE(viewField(lineView, u"上下文"_s, u"当前视图"_s), u"Split面板"_s);
+        QCOMPARE(viewField(lineView, u"上下文"_s, u"阶段(makeStatus)"_s), making ? u"制作中(1)"_s : u"排队中(0)"_s);
+        QCOMPARE(viewField(lineView, u"将执行的分支 (点明细行)"_s, u"分支"_s), lineBranch);
+        // A line the panel does not list opens nothing.
+        b.lineLongPress(u"gone"_s);
+        QCOMPARE(inspected.size(), 3);
     }
 
     // A double tap acts only with DOUBLE_PRODUCTION: then it selects the dish and sends its earliest line.

@@ -4,6 +4,7 @@
 #include "core/router/router.h"
 #include "engine/config/kds_config_notifier.h"
 #include "engine/orders/kds_state_notifier.h"
+#include "features/shared/debug_view/kds_debug_sheet_controller.h"
 #include "features/split/kds_split_board_controller.h"
 #include "shell_fakes/shell_stage.h"
 #include "test_registry.h"
@@ -139,6 +140,25 @@ QStringList sceneTexts(kdstest::ShellStage &stage, const QString &name)
     return out;
 }
 
+// The value of the debug sheet's field with this label, in whichever section; null when none has it.
+QString sheetField(const KdsDebugSheetController &sheet, const QString &label)
+{
+    for (const KdsDebugSection &section : sheet.sections()) {
+        for (const KdsDebugField &field : section.fields) {
+            if (field.label == label)
+                return field.value.value_or(u"null"_s);
+        }
+    }
+    return {};
+}
+
+KdsDebugSheetController *openSheet(kdstest::ShellRig &rig)
+{
+    return rig.dialogs.current() && rig.dialogs.current()->kind() == u"调试面板"_s
+        ? qobject_cast<KdsDebugSheetController *>(rig.dialogs.current()->controller())
+        : nullptr;
+}
+
 QList<QQuickItem *> shownItems(kdstest::ShellStage &stage, const QString &name)
 {
     QList<QQuickItem *> out;
@@ -271,6 +291,129 @@ private Q_SLOTS:
                                 .arg(tabsRect.y())
                                 .arg(tabsRect.width())
                                 .arg(tabsRect.height())));
+    }
+
+    // The debug views of the split board's long presses, as the program opens them: each names the view it
+    // was pressed on. Each frame goes to screenshots/ for review.
+    void debugSheets_data()
+    {
+        QTest::addColumn<int>("scene");
+        QTest::addColumn<QSize>("size");
+        for (int i = 0; i < kdstest::splitDebugScenes().size(); ++i) {
+            for (const QSize size : {QSize(1280, 720), QSize(1920, 1080)}) {
+                const QString name = kdstest::splitDebugScenes().at(i).name;
+                QTest::newRow(qPrintable(u"%1@%2x%3"_s.arg(name).arg(size.width()).arg(size.height()))) << i << size;
+            }
+        }
+    }
+    void debugSheets()
+    {
+        QFETCH(int, scene);
+        QFETCH(QSize, size);
+        const kdstest::ShellScene &s = kdstest::splitDebugScenes().at(scene);
+        kdstest::ShellRig rig;
+        kdstest::ShellStage stage(rig, size);
+        QVERIFY2(stage.error().isEmpty(), qPrintable(stage.error()));
+        s.act(rig, stage);
+        const QImage frame = stage.grab();
+        QCOMPARE(frame.size(), size);
+        QVERIFY(rig.uncaught.isEmpty());
+        KdsDebugSheetController *sheet = openSheet(rig);
+        QVERIFY2(sheet, qPrintable(s.name));
+        const QString view = s.name.contains(u"order"_s) ? u"按单"_s
+            : s.name.contains(u"table"_s)                ? u"按桌"_s
+                                                         : u"Split面板"_s;
+        QCOMPARE(sheetField(*sheet, u"当前视图"_s), view);
+        const QString dir = QCoreApplication::applicationDirPath() + u"/screenshots"_s;
+        QDir().mkpath(dir);
+        QVERIFY(frame.save(u"%1/%2_%3x%4.png"_s.arg(dir, s.name).arg(size.width()).arg(size.height())));
+    }
+
+    // The gestures themselves: in debug mode a long press on an order tile opens the order's view and one on
+    // a panel line's name row the line's, while a tap on that row still ticks the line; outside debug mode
+    // neither opens anything.
+    void longPresses_openTheDebugSheet_data()
+    {
+        QTest::addColumn<bool>("debug");
+        QTest::addColumn<int>("view");
+        QTest::newRow("order tile") << false << int(DisplayItemMode::byOrder);
+        QTest::newRow("order tile, debug mode") << true << int(DisplayItemMode::byOrder);
+        QTest::newRow("panel line") << false << int(DisplayItemMode::byDish);
+        QTest::newRow("panel line, debug mode") << true << int(DisplayItemMode::byDish);
+    }
+    void longPresses_openTheDebugSheet()
+    {
+        QFETCH(bool, debug);
+        QFETCH(int, view);
+        kdstest::ShellRig rig;
+        kdstest::ShellStage stage(rig, QSize(1280, 720));
+        QVERIFY2(stage.error().isEmpty(), qPrintable(stage.error()));
+        rig.setAuthenticated(true);
+        rig.setConnected(true);
+        KdsConfig config = rig.config->state();
+        config.outModelType = OutModelType::split;
+        config.debugMode = debug;
+        rig.config->setState(config);
+        // The view before the page opens, as the views are shown to a cook.
+        rig.state.updateShowItemMode(DisplayItemMode(view));
+        rig.router->go(u"/kds/split"_s);
+        stage.window()->show();
+        stage.grab();
+        auto *board = qobject_cast<KdsSplitBoardController *>(rig.router->current()->controller());
+        QVERIFY(board);
+        sceneMaking = false;
+        const SceneData data = sceneData();
+        rig.state.updateSplitCateList(data.categories);
+        rig.state.updateShowData({.showSalesOrderList = data.orders});
+        stage.grab();
+        const auto longPress = [&](QQuickItem *item, QPointF at) {
+            const QPoint point = item->mapToScene(at).toPoint();
+            QTest::mousePress(stage.window(), Qt::LeftButton, Qt::NoModifier, point);
+            QTest::qWait(1200);
+            QTest::mouseRelease(stage.window(), Qt::LeftButton, Qt::NoModifier, point);
+            rig.settle();
+            stage.grab();
+        };
+
+        if (DisplayItemMode(view) == DisplayItemMode::byOrder) {
+            const QList<QQuickItem *> tiles = shownItems(stage, u"groupTile"_s);
+            QVERIFY(!tiles.isEmpty());
+            longPress(tiles.first(), QPointF(tiles.first()->width() / 2, tiles.first()->height() / 2));
+            QCOMPARE(rig.dialogs.openCount(), debug ? 1 : 0);
+            if (!debug)
+                return;
+            KdsDebugSheetController *sheet = openSheet(rig);
+            QVERIFY(sheet);
+            QCOMPARE(sheetField(*sheet, u"当前视图"_s), u"按单"_s);
+            QCOMPARE(sheetField(*sheet, u"阶段"_s), u"普通"_s);
+            return;
+        }
+        QVERIFY(board->hasSelection());
+        QQuickItem *name = nullptr;
+        for (QQuickItem *area : shownItems(stage, u"lineNameArea"_s)) {
+            if (!name || area->mapToScene(QPointF()).y() < name->mapToScene(QPointF()).y())
+                name = area;
+        }
+        QVERIFY(name);
+        const QString firstLine = board->lineModel().rows().first().key;
+        longPress(name, QPointF(8, name->height() / 2));
+        QCOMPARE(rig.dialogs.openCount(), debug ? 1 : 0);
+        if (!debug)
+            return;
+        KdsDebugSheetController *sheet = openSheet(rig);
+        QVERIFY(sheet);
+        QCOMPARE(sheet->title(), board->lineModel().rows().first().name);
+        QCOMPARE(sheetField(*sheet, u"当前视图"_s), u"Split面板"_s);
+        QCOMPARE(sheetField(*sheet, u"id"_s), firstLine);
+        // The long press did not tick the line; a tap on the same row does.
+        QVERIFY(!board->selection().checkedIds.contains(firstLine));
+        rig.dialogs.current()->dismiss();
+        rig.settle();
+        stage.grab();
+        QTest::mouseClick(stage.window(), Qt::LeftButton, Qt::NoModifier,
+                          name->mapToScene(QPointF(8, name->height() / 2)).toPoint());
+        rig.settle();
+        QVERIFY(board->selection().checkedIds.contains(firstLine));
     }
 
     // The split board sits in the same guard as the normal board: the blocking card while the link is

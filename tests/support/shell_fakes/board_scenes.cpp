@@ -3,6 +3,7 @@
 #include "fake_cashier/fake_restaurant.h"
 #include "features/board/kds_normal_board_controller.h"
 #include "features/shared/board/kds_sales_detail.h"
+#include "features/split/kds_split_board_controller.h"
 #include "shell_fakes/shell_stage.h"
 
 #include <QTest>
@@ -126,6 +127,44 @@ void showLevels(ShellRig &rig)
     rig.settle();
 }
 
+// The split board over the fake restaurant's open orders in one stage, in the view given, and the debug
+// view of a long press in debug mode: on the first order tile or on the first line of the panel (by dish,
+// where the first dish is selected by itself).
+void openSplitDebug(ShellRig &rig, kds::DisplayItemMode view, bool english)
+{
+    kds::KdsConfig config = rig.config->state();
+    config.sysModelType = kds::SysModelType::kds;
+    config.sysModelKey = u"KDS"_s;
+    config.outModelType = kds::OutModelType::split;
+    config.isStand = false;
+    config.isProduction = false;
+    config.isOut = true;
+    config.debugMode = true;
+    if (english)
+        config.langset = u"en-GB"_s;
+    rig.config->setState(config);
+    rig.setAuthenticated(true);
+    rig.setConnected(true);
+    rig.setStaff(FakeRestaurant::staffCode, u"张师傅"_s);
+    FakeRestaurant restaurant(rig.clock, 6);
+    rig.container.shopping().markSalesDataUnsynced();
+    rig.container.shopping().updateLocalData(kds::decodeSalesUpdate(restaurant.salesData()));
+    rig.state.updateShowItemMode(view);
+    rig.router->go(u"/kds/split"_s);
+    auto *board = qobject_cast<kds::KdsSplitBoardController *>(rig.router->current()->controller());
+    rig.container.shopping().getShowData();
+    rig.settle();
+    if (!board)
+        return;
+    if (view == kds::DisplayItemMode::byDish) {
+        if (board->lineModel().rowCount() > 0)
+            board->lineLongPress(board->lineModel().rows().first().key);
+    } else if (board->groupTileModel().rowCount() > 0) {
+        board->tileLongPress(board->groupTileModel().rows().first().key);
+    }
+    rig.settle();
+}
+
 } // namespace
 
 const QList<ShellScene> &boardScenes()
@@ -176,6 +215,18 @@ const QList<ShellScene> &boardScenes()
              board->cardLongPress(board->groupCardModel().rows().first().key);
              rig.settle();
          }},
+    };
+    return scenes;
+}
+
+const QList<ShellScene> &splitDebugScenes()
+{
+    using V = kds::DisplayItemMode;
+    static const QList<ShellScene> scenes = {
+        {u"split_debug_order_zh"_s, [](ShellRig &rig, ShellStage &) { openSplitDebug(rig, V::byOrder, false); }},
+        {u"split_debug_order_en"_s, [](ShellRig &rig, ShellStage &) { openSplitDebug(rig, V::byOrder, true); }},
+        {u"split_debug_line_zh"_s, [](ShellRig &rig, ShellStage &) { openSplitDebug(rig, V::byDish, false); }},
+        {u"split_debug_line_en"_s, [](ShellRig &rig, ShellStage &) { openSplitDebug(rig, V::byDish, true); }},
     };
     return scenes;
 }

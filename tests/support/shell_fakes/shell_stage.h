@@ -74,6 +74,8 @@ const QList<ShellScene> &loginScenes();
 // The normal kitchen board over the fake restaurant's orders: each view in both stages, the overdue
 // levels, full pages, an empty board and the return dialog.
 const QList<ShellScene> &boardScenes();
+// The split board's debug view of a long press in debug mode: on an order tile, on a panel line.
+const QList<ShellScene> &splitDebugScenes();
 // The item trace over a morning's trace of three orders, in Chinese and English: the start, timelines by
 // dish and by order, only anomalies, nothing found.
 const QList<ShellScene> &itemTraceScenes();

@@ -1,6 +1,4 @@
-#include "features/board/kds_board_debug_view.h"
-
-#include "engine/config/kds_config_notifier.h"
+#include "features/shared/debug_view/kds_board_inspect.h"
 
 using namespace Qt::StringLiterals;
 
@@ -18,18 +16,10 @@ KdsDebugView boardDebugViewOf(const KdsInspectTarget &target, const KdsConfig &c
         return {};
     if (target.kind == u"dish"_s)
         return KdsDebugInspector::dishCardView(*target.line, config, target.dualFlow, target.makeStatus);
-    const QString viewName = DisplayItemMode(target.viewMode) == DisplayItemMode::byTable ? u"按桌"_s : u"按单"_s;
+    QString viewName = target.viewName;
+    if (viewName.isEmpty())
+        viewName = DisplayItemMode(target.viewMode) == DisplayItemMode::byTable ? u"按桌"_s : u"按单"_s;
     return KdsDebugInspector::detailRowView(*target.line, config, target.dualFlow, target.makeStatus, viewName);
-}
-
-void showBoardDebugViews(KdsNormalBoardController &board, KdsDebugInspector::Deps deps, const KdsConfigNotifier &config)
-{
-    QObject::connect(&board, &KdsNormalBoardController::inspectorRequested, &board,
-                     [inspector = KdsDebugInspector(deps), &config](const KdsInspectTarget &target) {
-                         const KdsDebugView view = boardDebugViewOf(target, config.state());
-                         if (!view.sections.isEmpty())
-                             inspector.show(view);
-                     });
 }
 
 } // namespace kds
