@@ -167,17 +167,19 @@ Page {
                             color: root.colors.muted
                         }
 
-                        GridView {
-                            id: grid
-                            objectName: "tileGrid"
-                            anchors.fill: parent
-                            anchors.margins: 4
-                            visible: !root.controller.isEmpty
-                            interactive: false
-                            cellWidth: width / Math.max(1, root.controller.columns)
-                            cellHeight: height / Math.max(1, root.controller.rows)
-                            model: root.controller.showDishGrid ? root.controller.dishTiles : root.controller.groupTiles
-                            delegate: root.controller.showDishGrid ? dishTile : groupTile
+                        // One grid per kind of tile, each with its own model and delegate: swapping both on
+                        // one grid hands a delegate the rows of the other kind for a moment.
+                        TileGrid {
+                            objectName: "dishTileGrid"
+                            visible: !root.controller.isEmpty && root.controller.showDishGrid
+                            model: root.controller.dishTiles
+                            delegate: dishTile
+                        }
+                        TileGrid {
+                            objectName: "groupTileGrid"
+                            visible: !root.controller.isEmpty && !root.controller.showDishGrid
+                            model: root.controller.groupTiles
+                            delegate: groupTile
                         }
                     }
 
@@ -225,6 +227,14 @@ Page {
         }
     }
 
+    component TileGrid: GridView {
+        anchors.fill: parent
+        anchors.margins: 4
+        interactive: false
+        cellWidth: width / Math.max(1, root.controller.columns)
+        cellHeight: height / Math.max(1, root.controller.rows)
+    }
+
     component Tag: Rectangle {
         property var tag: ({})
         property real fontSize: 12
@@ -266,8 +276,8 @@ Page {
             required property real bigQtyFontSize
             // Busy while its double tap's write waits for the answer: dimmed, and it takes no tap meanwhile.
             readonly property bool busy: root.busyKeys.includes(dishCell.key)
-            width: grid.cellWidth
-            height: grid.cellHeight
+            width: GridView.view ? GridView.view.cellWidth : 0
+            height: GridView.view ? GridView.view.cellHeight : 0
 
             Rectangle {
                 objectName: "dishTile"
@@ -377,8 +387,8 @@ Page {
             required property var countBadge
             required property var areaChip
             required property var channels
-            width: grid.cellWidth
-            height: grid.cellHeight
+            width: GridView.view ? GridView.view.cellWidth : 0
+            height: GridView.view ? GridView.view.cellHeight : 0
 
             KdsCard {
                 anchors.fill: parent
