@@ -4,7 +4,7 @@
 #include "engine/printing/kds_print_content.h"
 #include "engine/printing/print_template_renderer.h"
 #include "merrow/device/esc_pos_ticket_builder.h"
-#include "printing/printing_rig.h"
+#include "engine/printing/printing_rig.h"
 
 #include <QEventLoop>
 #include <QTest>

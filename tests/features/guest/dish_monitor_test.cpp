@@ -1,7 +1,7 @@
 // The dish monitor: its rows from the engine (sorted by minutes, levelled, tinted), the texts of a row,
 // the heading, the single load, the fake restaurant's monitor data, and the page offscreen.
 #include "core/l10n/kds_texts.h"
-#include "engine/engine_rig.h"
+#include "engine/orders/engine_rig.h"
 #include "features/ksm/ksm_dish_monitor_controller.h"
 #include "pickup_stage.h"
 #include "test_registry.h"

@@ -5,7 +5,7 @@
 #include "core/router/route_paths.h"
 #include "core/router/router.h"
 #include "core/ui/dialog_service.h"
-#include "engine/engine_rig.h"
+#include "engine/orders/engine_rig.h"
 #include "fake_cashier/local_media_server.h"
 #include "merrow/core/exception_text.h"
 #include "shell_fakes/shell_stage.h"

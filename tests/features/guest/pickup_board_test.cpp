@@ -1,6 +1,6 @@
 // The pickup board: its columns and quantities, its 5 s reload against the fake cashier, calls on tap and
 // on push, and the page itself offscreen.
-#include "engine/engine_rig.h"
+#include "engine/orders/engine_rig.h"
 #include "features/kqd/kqd_fast_foods_controller.h"
 #include "log_capture.h"
 #include "pickup_stage.h"
