@@ -14,7 +14,10 @@ KDS_PACKAGES=(
   qt6-speech-dev qt6-multimedia-dev qml6-module-qtmultimedia qt6-connectivity-dev qt6-charts-dev qml6-module-qtcharts
   qt6-speech-speechd-plugin speech-dispatcher speech-dispatcher-espeak-ng espeak-ng
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-alsa
-  libgl-dev libgl1-mesa-dri libxcb1-dev fonts-noto-cjk fonts-material-design-icons-iconfont xvfb xauth unzip iputils-ping
+  libgl-dev libgl1-mesa-dri libxcb1-dev fonts-material-design-icons-iconfont xvfb xauth unzip iputils-ping
+  # A font for every language the program offers (app/core/l10n/data): Latin, Cyrillic, Vietnamese and Arabic;
+  # Chinese (both scripts), Japanese and Korean; Thai.
+  fonts-dejavu-core fonts-noto-cjk fonts-thai-tlwg
 )
 
 # Only for remaking the committed sound assets (tools/sounds/make_alarm_sound.sh); builds and tests never need them.

@@ -6,6 +6,7 @@
 #include "merrow/crash/crash_ui.h"
 #include "merrow/crash/stack_trace.h"
 #include "merrow/log/log_service.h"
+#include "merrow/platform/desktop_windows.h"
 #include "merrow/utils/clock.h"
 
 #include <QDir>
@@ -367,7 +368,7 @@ void CrashHandler::showStartupPage(const QString &title, const QString &error, c
         view->resize(1280, 720);
         s.ownPageView = view;
         s.page = createView(view->engine(), QStringLiteral("StartupErrorPage.qml"), controller, view->contentItem());
-        view->showFullScreen();
+        showFullScreen(*view);
     }
     s.pageShowing = s.page != nullptr;
 }

@@ -6,7 +6,9 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QVariantMap>
+#include <QWindow>
 
 namespace merrow {
 
@@ -80,6 +82,28 @@ bool platformComposesTranslucentWindows()
     }
 #endif
     return false;
+}
+
+namespace {
+// The window's geometry from before it went full screen, for its way back.
+constexpr char kGeometryBeforeFullScreen[] = "merrowNormalGeometry";
+} // namespace
+
+void showFullScreen(QWindow &window)
+{
+    if (!(window.windowStates() & Qt::WindowFullScreen))
+        window.setProperty(kGeometryBeforeFullScreen, window.geometry());
+    window.showFullScreen();
+    if (const QScreen *screen = window.screen(); screen && window.geometry() != screen->geometry())
+        window.setGeometry(screen->geometry());
+}
+
+void showNormal(QWindow &window)
+{
+    window.showNormal();
+    const QRect normal = window.property(kGeometryBeforeFullScreen).toRect();
+    if (normal.isValid())
+        window.setGeometry(normal);
 }
 
 std::optional<ProcessActivation> ProcessActivation::fromArgument(const QVariant &argument)

@@ -7,6 +7,8 @@
 #include <memory>
 #include <optional>
 
+class QWindow;
+
 namespace merrow {
 
 // The top-level windows of the desktop, as far as the window channel needs them to bring another
@@ -45,6 +47,13 @@ std::unique_ptr<DesktopWindows> createSystemDesktopWindows();
 // lies behind them: always on Windows, macOS and Wayland; on X11 only while a compositing manager runs;
 // never on the offscreen, minimal and frame-buffer platforms. Elsewhere a translucent window shows black.
 bool platformComposesTranslucentWindows();
+
+// Shows the window full screen, over the whole of its screen. The full-screen state is carried out by the
+// window manager; where none runs (a bare X server, a kiosk session) the window would keep its size, so it
+// also takes its screen's geometry. The geometry it had is kept for showNormal.
+void showFullScreen(QWindow &window);
+// Leaves full screen for the geometry the window had before showFullScreen.
+void showNormal(QWindow &window);
 
 // What "activateProcess" looks for: program file names, a folder, or both.
 struct ProcessActivation

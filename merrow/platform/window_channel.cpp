@@ -144,9 +144,9 @@ void QtWindowControl::setFullScreen(bool fullScreen)
 {
     if (QWindow *w = window()) {
         if (fullScreen)
-            w->showFullScreen();
+            showFullScreen(*w);
         else
-            w->showNormal();
+            showNormal(*w);
     }
 }
 

@@ -23,6 +23,7 @@
 #include <QSGRendererInterface>
 #include <QSet>
 #include <QTest>
+#include <algorithm>
 
 using namespace kds;
 using namespace Qt::StringLiterals;
@@ -111,7 +112,8 @@ bool isFlickable(const QQuickItem *item)
 }
 
 // Visible items with a size that reach outside the window, as "objectName or type: rect" lines. The content
-// of a Flickable (and so of a ListView or GridView) scrolls and is left out.
+// of a Flickable (and so of a ListView or GridView) scrolls, and that of a clipping item is cut to it: both
+// are left out.
 void collectOutside(QQuickItem *item, const QRectF &window, QStringList &outside)
 {
     if (!item->isVisible() || item->opacity() <= 0.0)
@@ -126,10 +128,126 @@ void collectOutside(QQuickItem *item, const QRectF &window, QStringList &outside
                 u"%1 (%2,%3 %4x%5)"_s.arg(name).arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height()));
         }
     }
-    if (isFlickable(item))
+    // What a clipping item holds cannot show beyond it.
+    if (isFlickable(item) || item->clip())
         return;
     for (QQuickItem *child : item->childItems())
         collectOutside(child, window, outside);
+}
+
+// The part of the window where an item shows: the window cut by every clipping item above it.
+QRectF shownArea(const QQuickItem *item, const QRectF &window)
+{
+    QRectF area = window;
+    for (const QQuickItem *up = item->parentItem(); up; up = up->parentItem()) {
+        if (up->clip())
+            area &= up->mapRectToScene(QRectF(0, 0, up->width(), up->height()));
+    }
+    return area;
+}
+
+bool isShown(const QQuickItem *item)
+{
+    if (!item->isVisible())
+        return false;
+    for (; item; item = item->parentItem()) {
+        if (item->opacity() <= 0.0)
+            return false;
+    }
+    return true;
+}
+
+QRectF sceneRect(const QQuickItem *item)
+{
+    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+}
+
+QString placeOf(const QQuickItem *item)
+{
+    const QRectF r = sceneRect(item);
+    return u"%1 (%2,%3 %4x%5)"_s.arg(item->objectName()).arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+QList<QQuickItem *> shownItems(kdstest::ShellStage &stage, const QString &name)
+{
+    QList<QQuickItem *> items;
+    for (QObject *object : stage.find(name)) {
+        if (auto *item = qobject_cast<QQuickItem *>(object); item && isShown(item))
+            items.append(item);
+    }
+    return items;
+}
+
+// What a crowded screen must still show: nothing outside the window; its controls, titles, queue cards
+// and headings whole where they show (not cut by the window or by a scrolling area) and title bars'
+// titles centred; each dish card's foot inside its card; every mode title in full; as many of an order
+// card's rows as fit, and the rows that do not announced by its sign.
+void checkFit(kdstest::ShellStage &stage, const QImage &)
+{
+    const QRectF window(QPointF(0, 0), QSizeF(stage.window()->size()));
+    QStringList faults;
+    collectOutside(stage.window()->contentItem(), window, faults);
+    for (const QString &name :
+         {u"takeButton"_s, u"kioskTitle"_s, u"pickupTitle"_s, u"tvQueueCard"_s, u"tvQueueHeading"_s,
+          u"tvTicketDetails"_s, u"retryButton"_s, u"clearDataButton"_s, u"copyDetailsButton"_s, u"modeTitle"_s}) {
+        for (QQuickItem *item : shownItems(stage, name)) {
+            if (!shownArea(item, window).adjusted(-0.5, -0.5, 0.5, 0.5).contains(sceneRect(item)))
+                faults.append(u"cut: "_s + placeOf(item));
+            if (item->property("truncated").toBool())
+                faults.append(u"elided: "_s + item->property("text").toString());
+        }
+    }
+    // Title bars centre their titles.
+    for (const QString &name : {u"kioskTitle"_s, u"pickupTitle"_s}) {
+        for (QQuickItem *title : shownItems(stage, name)) {
+            const QRectF bar = sceneRect(title->parentItem());
+            if (qAbs(sceneRect(title).center().x() - bar.center().x()) > 1)
+                faults.append(u"off centre: "_s + placeOf(title));
+        }
+    }
+    for (QQuickItem *foot : shownItems(stage, u"dishFooter"_s)) {
+        QQuickItem *card = foot->parentItem();
+        while (card && card->objectName() != u"dishCard"_s)
+            card = card->parentItem();
+        if (!card || !sceneRect(card).adjusted(-0.5, -0.5, 0.5, 0.5).contains(sceneRect(foot)))
+            faults.append(u"out of its card: "_s + placeOf(foot));
+    }
+    for (QQuickItem *lines : shownItems(stage, u"cardLines"_s)) {
+        const int hidden = lines->property("hiddenBelow").toInt();
+        const int count = lines->property("count").toInt();
+        QQuickItem *sign = nullptr;
+        for (QQuickItem *sibling : lines->parentItem()->childItems())
+            if (sibling->objectName() == u"moreRowsSign"_s)
+                sign = sibling;
+        if (!sign || isShown(sign) != (hidden > 0))
+            faults.append(u"%1 of %2 rows hidden, the sign %3"_s.arg(hidden).arg(count).arg(
+                sign && isShown(sign) ? u"shown"_s : u"not shown"_s));
+        // As many rows as there is room for: the first row left out would not fit in the space below the
+        // last one shown.
+        auto *content = lines->property("contentItem").value<QQuickItem *>();
+        const qreal top = lines->property("contentY").toReal();
+        const qreal bottom = top + lines->height();
+        QList<QQuickItem *> rows;
+        for (QQuickItem *row : content ? content->childItems() : QList<QQuickItem *>())
+            if (row->isVisible() && row->height() > 0)
+                rows.append(row);
+        std::sort(rows.begin(), rows.end(), [](QQuickItem *a, QQuickItem *b) { return a->y() < b->y(); });
+        qreal lastShownBottom = top;
+        for (QQuickItem *row : rows) {
+            if (row->y() + row->height() <= top)
+                continue;
+            if (row->y() + row->height() <= bottom + 1) {
+                lastShownBottom = row->y() + row->height();
+                continue;
+            }
+            if (row->opacity() <= 0.0
+                && row->height() + lines->property("spacing").toReal() <= bottom - lastShownBottom)
+                faults.append(u"a row of %1 px left out above %2 px of free room"_s.arg(row->height())
+                                  .arg(bottom - lastShownBottom));
+            break;
+        }
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u"; "_s)));
 }
 
 // The scenes of the screens beyond their routes' first state (the screenshot tool renders the same), at the
@@ -173,6 +291,7 @@ const QList<SceneList> &sceneLists()
          [](kdstest::ShellStage &stage, const QImage &) {
              QCOMPARE(stage.visibleTexts(u"voiceEnabledSwitch"_s).size(), 1);
          }},
+        {"fit", &kdstest::fitScenes, {QSize(1280, 720), QSize(1920, 1080)}, &checkFit},
         {"ops",
          &kdstest::opsScenes,
          {QSize(1280, 720), QSize(1920, 1080)},

@@ -33,7 +33,7 @@ class HostProgramTest : public QObject
         return target;
     }
 
-    QProcessEnvironment environment() const
+    QProcessEnvironment environment(const QString &display = QString()) const
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         // The default backend: not offscreen, not software.
@@ -41,7 +41,7 @@ class HostProgramTest : public QObject
                                  "LIBGL_ALWAYS_SOFTWARE", "QT_LOGGING_RULES", "WAYLAND_DISPLAY"})
             env.remove(QString::fromLatin1(name));
         env.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
-        env.insert(u"DISPLAY"_s, m_display.name());
+        env.insert(u"DISPLAY"_s, display.isEmpty() ? m_display.name() : display);
         env.insert(u"HOME"_s, m_home.path());
         env.insert(u"XDG_DATA_HOME"_s, m_home.filePath(u"data"_s));
         env.insert(u"XDG_CONFIG_HOME"_s, m_home.filePath(u"config"_s));
@@ -165,6 +165,20 @@ private Q_SLOTS:
             QVERIFY2(outputOf(*other).contains(u"another instance is running"_s), qPrintable(outputOf(*other)));
         }
         QCOMPARE(first->state(), QProcess::Running);
+    }
+
+    // On an X server with no window manager (a kiosk session) nothing carries out the full-screen state: the
+    // window still covers the whole screen, not the size it was first given.
+    void window_coversTheScreenWithoutAWindowManager()
+    {
+        kdstest::XvfbDisplay wide;
+        if (!wide.start(1600, 900))
+            QSKIP(qPrintable(u"no second virtual display: "_s + wide.why()));
+        auto program = launch({}, environment(wide.name()));
+        QVERIFY(program->waitForStarted());
+        QVERIFY2(QTest::qWaitFor([&wide] { return wide.colourCount() >= 3; }, 45000), qPrintable(outputOf(*program)));
+        QTRY_COMPARE_WITH_TIMEOUT(wide.drawnArea(), QRect(0, 0, 1600, 900), 15000);
+        stop(*program);
     }
 
     // A restart's new instance is not turned away while the old one still runs: it waits for it to

@@ -1,9 +1,11 @@
 #include "xvfb_display.h"
 
 #include <QFile>
+#include <QRect>
 #include <QSet>
 #include <QStandardPaths>
 #include <QtEndian>
+#include <algorithm>
 
 namespace kdstest {
 
@@ -41,37 +43,76 @@ bool XvfbDisplay::start(int width, int height)
     return true;
 }
 
+namespace {
+
+// The screen's frame buffer, an XWD image: a header of 25 big-endian words, the window name, the colour
+// map (12 bytes an entry), then the pixels, 32 bits each.
+struct FrameBuffer
+{
+    QByteArray bytes;
+    quint32 width = 0;
+    quint32 height = 0;
+    quint32 bytesPerLine = 0;
+    qsizetype start = 0;
+
+    bool read(const QString &path)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        bytes = file.readAll();
+        if (bytes.size() < 100)
+            return false;
+        const auto word = [this](int i) { return qFromBigEndian<quint32>(bytes.constData() + 4 * i); };
+        width = word(4);
+        height = word(5);
+        bytesPerLine = word(12);
+        start = qsizetype(word(0)) + qsizetype(word(19)) * 12;
+        return word(11) == 32 && start + qsizetype(height) * bytesPerLine <= bytes.size();
+    }
+
+    quint32 pixel(quint32 x, quint32 y) const
+    {
+        return qFromLittleEndian<quint32>(bytes.constData() + start + qsizetype(y) * bytesPerLine + 4 * x) & 0xFFFFFF;
+    }
+};
+
+} // namespace
+
 int XvfbDisplay::colourCount() const
 {
-    // The frame buffer is an XWD image: a header of 25 big-endian words, the window name, the colour
-    // map (12 bytes an entry), then the pixels.
-    QFile file(m_frameBuffer.filePath(QStringLiteral("Xvfb_screen0")));
-    if (!file.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray bytes = file.readAll();
-    if (bytes.size() < 100)
-        return 0;
-    const auto word = [&bytes](int i) { return qFromBigEndian<quint32>(bytes.constData() + 4 * i); };
-    const quint32 headerSize = word(0);
-    const quint32 width = word(4);
-    const quint32 height = word(5);
-    const quint32 bitsPerPixel = word(11);
-    const quint32 bytesPerLine = word(12);
-    const quint32 colours = word(19);
-    const qsizetype start = qsizetype(headerSize) + qsizetype(colours) * 12;
-    if (bitsPerPixel != 32 || start + qsizetype(height) * bytesPerLine > bytes.size())
+    FrameBuffer frame;
+    if (!frame.read(m_frameBuffer.filePath(QStringLiteral("Xvfb_screen0"))))
         return 0;
     QSet<quint32> seen;
     // Every second pixel of every second line is plenty to tell a picture from a plain screen.
-    for (quint32 y = 0; y < height; y += 2) {
-        const char *line = bytes.constData() + start + qsizetype(y) * bytesPerLine;
-        for (quint32 x = 0; x < width; x += 2) {
-            seen.insert(qFromLittleEndian<quint32>(line + 4 * x) & 0xFFFFFF);
+    for (quint32 y = 0; y < frame.height; y += 2) {
+        for (quint32 x = 0; x < frame.width; x += 2) {
+            seen.insert(frame.pixel(x, y));
             if (seen.size() > 64)
                 return int(seen.size());
         }
     }
     return int(seen.size());
+}
+
+QRect XvfbDisplay::drawnArea() const
+{
+    FrameBuffer frame;
+    if (!frame.read(m_frameBuffer.filePath(QStringLiteral("Xvfb_screen0"))))
+        return QRect();
+    int left = int(frame.width), top = int(frame.height), right = -1, bottom = -1;
+    for (quint32 y = 0; y < frame.height; ++y) {
+        for (quint32 x = 0; x < frame.width; ++x) {
+            if (frame.pixel(x, y) == 0)
+                continue;
+            left = std::min(left, int(x));
+            right = std::max(right, int(x));
+            top = std::min(top, int(y));
+            bottom = std::max(bottom, int(y));
+        }
+    }
+    return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
 } // namespace kdstest

@@ -24,6 +24,8 @@ public:
 
     // How many different colours the screen shows now (0 when the frame buffer cannot be read).
     int colourCount() const;
+    // The smallest rectangle holding every pixel that is not the black of the bare root window.
+    QRect drawnArea() const;
 
 private:
     QProcess m_server;

@@ -1,5 +1,5 @@
-// Renders every shell screen, the voice settings panel, the kitchen board and the disk alert offscreen to PNG at
-// 1280x720 and 1920x1080 (the login screen also at 480x800), for review.
+// Renders every shell screen, the voice settings panel, the kitchen board, the disk alert and the screens'
+// crowded states offscreen to PNG at 1280x720 and 1920x1080 (the login screen also at 480x800), for review.
 //   kds_screenshots [output folder] [name prefix]      (default: ./screenshots, every scene)
 #include "audio_fakes/voice_scenes.h"
 #include "guest_fakes/tv_scenes.h"
@@ -35,7 +35,7 @@ int main(int argc, char *argv[])
     const QList<kdstest::ShellScene> scenes = kdstest::shellScenes() + kdstest::voiceScenes() + kdstest::tvScenes()
         + kdstest::boardScenes() + kdstest::splitDebugScenes() + kdstest::diskAlertScenes() + kdstest::settingsScenes()
         + kdstest::printerScenes() + kdstest::itemTraceScenes() + kdstest::opsScenes() + kdstest::printingScenes()
-        + kdstest::scopeScenes() + kdstest::historyScenes();
+        + kdstest::scopeScenes() + kdstest::historyScenes() + kdstest::fitScenes();
     int failures = 0;
     // Every screen at both sizes; the login screen also in a narrow window.
     QList<std::pair<QSize, kdstest::ShellScene>> shots;

@@ -60,9 +60,9 @@ void QtWindowManager::setFullScreen(bool fullScreen)
     m_fullScreen = fullScreen;
     apply([fullScreen](QWindow &w) {
         if (fullScreen)
-            w.showFullScreen();
+            merrow::showFullScreen(w);
         else if (w.visibility() == QWindow::FullScreen)
-            w.showNormal();
+            merrow::showNormal(w);
     });
 }
 

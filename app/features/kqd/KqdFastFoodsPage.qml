@@ -28,11 +28,13 @@ Page {
             background: Item {}
             onClicked: root.controller.drawer.openDrawer()
         }
+        // Centred on the bar like every title bar; the menu button's room is kept free on both sides.
         Label {
             objectName: "pickupTitle"
-            anchors.left: menuButton.right
-            anchors.leftMargin: 16
-            anchors.verticalCenter: parent.verticalCenter
+            anchors.centerIn: parent
+            width: Math.min(implicitWidth, parent.width - 2 * (menuButton.width + 12))
+            elide: Text.ElideRight
+            horizontalAlignment: Text.AlignHCenter
             text: root.controller.title
             color: Theme.white
             font.pixelSize: 20

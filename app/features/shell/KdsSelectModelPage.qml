@@ -76,6 +76,9 @@ Page {
                             text: card.modelData.title
                             font.pixelSize: root.metrics.titleSize
                             font.bold: true
+                            // A long title (English ones) shrinks to the card's width before it is cut.
+                            fontSizeMode: Text.HorizontalFit
+                            minimumPixelSize: 12
                             elide: Text.ElideRight
                             maximumLineCount: 1
                             color: Theme.textPrimary

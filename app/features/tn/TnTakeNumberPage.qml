@@ -89,24 +89,28 @@ Page {
     header: Rectangle {
         implicitHeight: 56
         color: GuestPalette.bar
-        RowLayout {
-            anchors.fill: parent
+        ToolButton {
+            id: kioskMenu
+            objectName: "kioskMenu"
+            anchors.left: parent.left
             anchors.leftMargin: 4
-            spacing: 8
-            ToolButton {
-                objectName: "kioskMenu"
-                visible: root.controller.drawer !== null
-                contentItem: KdsIcon { name: "menu"; size: 24; color: Theme.white }
-                background: Item {}
-                onClicked: root.controller.drawer.openDrawer()
-            }
-            Label {
-                Layout.fillWidth: true
-                text: root.controller.title
-                color: Theme.white
-                font.pixelSize: 20
-                font.bold: true
-            }
+            anchors.verticalCenter: parent.verticalCenter
+            visible: root.controller.drawer !== null
+            contentItem: KdsIcon { name: "menu"; size: 24; color: Theme.white }
+            background: Item {}
+            onClicked: root.controller.drawer.openDrawer()
+        }
+        // Centred on the bar like every title bar; the menu button's room is kept free on both sides.
+        Label {
+            objectName: "kioskTitle"
+            anchors.centerIn: parent
+            width: Math.min(implicitWidth, parent.width - 2 * (kioskMenu.width + 12))
+            elide: Text.ElideRight
+            horizontalAlignment: Text.AlignHCenter
+            text: root.controller.title
+            color: Theme.white
+            font.pixelSize: 20
+            font.bold: true
         }
     }
 
@@ -168,22 +172,27 @@ Page {
         }
 
         ScrollView {
+            id: formArea
             Layout.fillWidth: true
             Layout.fillHeight: true
             contentWidth: availableWidth
             clip: true
+            // Below the pictures of a landscape screen the card tightens its gaps and icon, so that the
+            // take button and the answer to a ticket stay in sight without scrolling.
+            readonly property bool compact: formArea.height < 560
+            readonly property int gap: compact ? 8 : 16
 
             Item {
                 width: parent.width
-                implicitHeight: card.implicitHeight + 48
+                implicitHeight: card.implicitHeight + 2 * card.y
 
                 Rectangle {
                     id: card
                     objectName: "takeNumberCard"
                     anchors.horizontalCenter: parent.horizontalCenter
-                    y: 24
+                    y: formArea.compact ? 12 : 24
                     width: Math.min(400, parent.width - 32)
-                    implicitHeight: form.implicitHeight + 48
+                    implicitHeight: form.implicitHeight + 2 * form.anchors.margins
                     radius: 16
                     color: Theme.white
 
@@ -192,13 +201,13 @@ Page {
                         anchors.left: parent.left
                         anchors.right: parent.right
                         anchors.top: parent.top
-                        anchors.margins: 24
-                        spacing: 16
+                        anchors.margins: formArea.compact ? 16 : 24
+                        spacing: formArea.gap
 
                         KdsIcon {
                             Layout.alignment: Qt.AlignHCenter
                             name: "confirmation_number"
-                            size: 56
+                            size: formArea.compact ? 40 : 56
                             color: Theme.orange
                         }
                         Label {

@@ -126,7 +126,8 @@ Page {
             readonly property real cardExtent: root.controller.fitScreen
                 ? ((root.controller.queueVertical ? strip.height : strip.width) - 8 * Math.max(0, strip.count - 1))
                   / Math.max(1, strip.count)
-                : root.controller.queueCardExtent(root.windowWidth, root.windowHeight)
+                : root.controller.queueCardExtentIn(root.controller.queueVertical ? strip.height : strip.width,
+                                                    strip.count, root.windowWidth, root.windowHeight)
             readonly property real scrollRange: root.controller.queueVertical ? strip.contentHeight - strip.height
                                                                             : strip.contentWidth - strip.width
             onScrollRangeChanged: root.controller.setScrollRange(strip.scrollRange)
@@ -196,12 +197,17 @@ Page {
                         font.pixelSize: 20
                         font.weight: Font.DemiBold
                     }
+                    // In a narrow card the details shrink a little rather than hide the waiting time.
                     Label {
+                        objectName: "tvTicketDetails"
                         Layout.fillWidth: true
                         text: ticketRow.modelData.details
                         color: card.ink
                         opacity: 0.8
                         font.pixelSize: 20
+                        fontSizeMode: Text.HorizontalFit
+                        minimumPixelSize: 13
+                        verticalAlignment: Text.AlignVCenter
                         elide: Text.ElideRight
                         maximumLineCount: 1
                     }

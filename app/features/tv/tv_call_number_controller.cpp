@@ -14,6 +14,7 @@
 #include "records/queue_models.h"
 
 #include <QPointer>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -191,6 +192,22 @@ qreal TvCallNumberController::queueCardExtent(qreal windowWidth, qreal windowHei
     if (queueVertical())
         return qBound(160.0, 0.24 * windowHeight, 320.0);
     return qBound(240.0, 0.28 * windowWidth, 440.0);
+}
+
+qreal TvCallNumberController::queueCardExtentIn(qreal stripLength, int count, qreal windowWidth,
+                                                qreal windowHeight) const
+{
+    constexpr qreal gap = 8;
+    const qreal usual = queueCardExtent(windowWidth, windowHeight);
+    const qreal least = queueVertical() ? 160.0 : 240.0;
+    if (count <= 0 || count * usual + (count - 1) * gap <= stripLength)
+        return usual;
+    const auto extentFor = [&](int shown) { return (stripLength - (shown - 1) * gap) / shown; };
+    int shown = int(std::ceil((stripLength + gap) / (usual + gap)));
+    while (shown > 1 && extentFor(shown) < least)
+        --shown;
+    // A strip shorter than one card at its least size keeps the usual size and scrolls.
+    return shown >= 1 && extentFor(shown) >= least ? extentFor(shown) : usual;
 }
 
 void TvCallNumberController::openSettings()

@@ -163,6 +163,11 @@ public:
 
     // The size of one card of the scrolling strip along the queue area's direction, from the window's size.
     Q_INVOKABLE qreal queueCardExtent(qreal windowWidth, qreal windowHeight) const;
+    // The size of one card in a strip of this length holding count cards: the size above when they all fit;
+    // otherwise the size nearest below it (above it when that would go under the least card size) at which
+    // the strip shows whole cards only, at rest and at the end of a scroll: a card cut at the strip's end
+    // hides its heading and waiting times.
+    Q_INVOKABLE qreal queueCardExtentIn(qreal stripLength, int count, qreal windowWidth, qreal windowHeight) const;
     // How far the strip of queues can scroll (content minus view); the view reports it.
     Q_INVOKABLE void setScrollRange(qreal range) { m_scrollRange = range; }
     Q_INVOKABLE void openSettings();

@@ -7,9 +7,14 @@ Rectangle {
     anchors.fill: parent
     color: CrashPalette.background
 
+    // The texts scroll; the buttons stay in sight below them, however long the stack.
     Flickable {
-        anchors.fill: parent
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.bottom: actions.top
         anchors.margins: 32
+        anchors.bottomMargin: 16
         contentWidth: width
         contentHeight: column.implicitHeight
         clip: true
@@ -70,27 +75,35 @@ Rectangle {
                 font.family: "monospace"
                 font.pixelSize: 12
             }
-            Row {
-                spacing: 12
-                CrashButton {
-                    objectName: "retryButton"
-                    text: root.controller ? root.controller.retryLabel : ""
-                    onClicked: root.controller.retryStart()
-                }
-                CrashButton {
-                    objectName: "clearDataButton"
-                    visible: root.controller ? root.controller.safeMode : false
-                    text: root.controller ? root.controller.clearDataLabel : ""
-                    tint: CrashPalette.warning
-                    onClicked: root.controller.clearDataRetry()
-                }
-                CrashButton {
-                    objectName: "copyDetailsButton"
-                    text: root.controller ? root.controller.copyLabel : ""
-                    tint: CrashPalette.neutral
-                    onClicked: root.controller.copyDetails()
-                }
-            }
+        }
+    }
+
+    // Wraps to a second line in a narrow window rather than running off it.
+    Flow {
+        id: actions
+        objectName: "actions"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 32
+        spacing: 12
+        CrashButton {
+            objectName: "retryButton"
+            text: root.controller ? root.controller.retryLabel : ""
+            onClicked: root.controller.retryStart()
+        }
+        CrashButton {
+            objectName: "clearDataButton"
+            visible: root.controller ? root.controller.safeMode : false
+            text: root.controller ? root.controller.clearDataLabel : ""
+            tint: CrashPalette.warning
+            onClicked: root.controller.clearDataRetry()
+        }
+        CrashButton {
+            objectName: "copyDetailsButton"
+            text: root.controller ? root.controller.copyLabel : ""
+            tint: CrashPalette.neutral
+            onClicked: root.controller.copyDetails()
         }
     }
 }

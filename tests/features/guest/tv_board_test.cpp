@@ -410,6 +410,44 @@ private Q_SLOTS:
         QCOMPARE(board->queueCardExtent(1080, 1920), 320.0);
     }
 
+    // A strip too short for all its cards shows whole ones, filling it exactly at rest and at the end of a
+    // scroll, never below the least size; cards that all fit keep the usual size.
+    void cardExtentIn_showsWholeCards_data()
+    {
+        QTest::addColumn<bool>("vertical");
+        QTest::addColumn<qreal>("strip");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<qreal>("extent");
+        // 1280x720 with the called list: a strip of 942; the usual card is 358.4.
+        QTest::newRow("two fit as usual") << false << 942.0 << 2 << QSize(1280, 720) << 0.28 * 1280;
+        QTest::newRow("three share the strip") << false << 942.0 << 3 << QSize(1280, 720) << (942.0 - 16) / 3;
+        QTest::newRow("five: three in view") << false << 942.0 << 5 << QSize(1280, 720) << (942.0 - 16) / 3;
+        // 1920x1080: a strip of 1422, usual 440; three fit, five show four of 349.5.
+        QTest::newRow("wide, three fit") << false << 1422.0 << 3 << QSize(1920, 1080) << 440.0;
+        QTest::newRow("wide, five") << false << 1422.0 << 5 << QSize(1920, 1080) << (1422.0 - 24) / 4;
+        // Two cards would be below 240: one card of the whole strip.
+        QTest::newRow("narrow strip") << false << 400.0 << 3 << QSize(600, 400) << 400.0;
+        QTest::newRow("shorter than a card") << false << 200.0 << 3 << QSize(600, 400) << 240.0;
+        QTest::newRow("no cards") << false << 942.0 << 0 << QSize(1280, 720) << 0.28 * 1280;
+        // In a column the least card is 160 high: 560 of strip holds three of 181.3 rather than two of 276.
+        QTest::newRow("column") << true << 560.0 << 4 << QSize(1280, 720) << (560.0 - 16) / 3;
+    }
+    void cardExtentIn_showsWholeCards()
+    {
+        QFETCH(bool, vertical);
+        QFETCH(qreal, strip);
+        QFETCH(int, count);
+        QFETCH(QSize, window);
+        QFETCH(qreal, extent);
+        kdstest::TvRig tv;
+        auto *board = tv.openBoard();
+        if (vertical)
+            tv.editSettings([](TvCallSettings &s) { s.queueAreaLayout = TvQueueAreaLayout::vertical; });
+        const qreal got = board->queueCardExtentIn(strip, count, window.width(), window.height());
+        QVERIFY2(qFuzzyCompare(got, extent), qPrintable(QString::number(got)));
+    }
+
     void settingsIcon_pushesTheSettings_changesApplyAtOnce()
     {
         kdstest::TvRig tv;

@@ -34,10 +34,10 @@ void startMaking(ShellRig &rig, FakeRestaurant &restaurant)
     rig.container.shopping().updateLocalSalesDetail(kds::returnedLinesOf(reply));
 }
 
-// The normal board of a kitchen display over the fake restaurant's open orders, in the view and stage
-// given. stand / production: the two stages of the kitchen.
-kds::KdsNormalBoardController *openBoard(ShellRig &rig, kds::DisplayItemMode view, int orders = 6, int stage = 0,
-                                         bool stand = true, bool production = true)
+} // namespace
+
+kds::KdsNormalBoardController *openBoard(ShellRig &rig, kds::DisplayItemMode view, int orders, int stage, bool stand,
+                                         bool production)
 {
     kds::KdsConfig config = rig.config->state();
     config.sysModelType = kds::SysModelType::kds;
@@ -73,6 +73,8 @@ kds::KdsNormalBoardController *openBoard(ShellRig &rig, kds::DisplayItemMode vie
         QTest::qWait(300);
     return board;
 }
+
+namespace {
 
 // The dish detail dialog of the first dish card (its long press), in Chinese or English; with ask, its
 // serve's quantity dialog over it when more than one remains.

@@ -16,7 +16,9 @@ class QQuickItem;
 
 namespace kds {
 class AppDrawerController;
-}
+class KdsNormalBoardController;
+enum class DisplayItemMode;
+} // namespace kds
 
 namespace kdstest {
 
@@ -76,6 +78,14 @@ const QList<ShellScene> &loginScenes();
 const QList<ShellScene> &boardScenes();
 // The split board's debug view of a long press in debug mode: on an order tile, on a panel line.
 const QList<ShellScene> &splitDebugScenes();
+// The normal board of a kitchen display over the fake restaurant's open orders, in the view and stage
+// given. stand / production: the two stages of the kitchen.
+kds::KdsNormalBoardController *openBoard(ShellRig &rig, kds::DisplayItemMode view, int orders = 6, int stage = 0,
+                                         bool stand = true, bool production = true);
+// The screens in the states where their parts crowd each other most, in Chinese and English: dish cards with
+// taste, remark and add-on lines, order cards with more rows than fit, the mode selection, the kiosk after a
+// take, the queue board with three queues, the safe-mode page.
+const QList<ShellScene> &fitScenes();
 // The item trace over a morning's trace of three orders, in Chinese and English: the start, timelines by
 // dish and by order, only anomalies, nothing found.
 const QList<ShellScene> &itemTraceScenes();
