@@ -4,6 +4,10 @@
 #include <QSet>
 #include <QStandardPaths>
 #include <QtEndian>
+#include <cstdlib>
+#if defined(KDS_HOST_TESTS_XCB)
+#include <xcb/xcb.h>
+#endif
 
 namespace kdstest {
 
@@ -41,16 +45,16 @@ bool XvfbDisplay::start(int width, int height)
     return true;
 }
 
-int XvfbDisplay::colourCount() const
+QImage XvfbDisplay::image() const
 {
     // The frame buffer is an XWD image: a header of 25 big-endian words, the window name, the colour
     // map (12 bytes an entry), then the pixels.
     QFile file(m_frameBuffer.filePath(QStringLiteral("Xvfb_screen0")));
     if (!file.open(QIODevice::ReadOnly))
-        return 0;
+        return QImage();
     const QByteArray bytes = file.readAll();
     if (bytes.size() < 100)
-        return 0;
+        return QImage();
     const auto word = [&bytes](int i) { return qFromBigEndian<quint32>(bytes.constData() + 4 * i); };
     const quint32 headerSize = word(0);
     const quint32 width = word(4);
@@ -60,18 +64,88 @@ int XvfbDisplay::colourCount() const
     const quint32 colours = word(19);
     const qsizetype start = qsizetype(headerSize) + qsizetype(colours) * 12;
     if (bitsPerPixel != 32 || start + qsizetype(height) * bytesPerLine > bytes.size())
-        return 0;
-    QSet<quint32> seen;
-    // Every second pixel of every second line is plenty to tell a picture from a plain screen.
-    for (quint32 y = 0; y < height; y += 2) {
+        return QImage();
+    QImage picture(int(width), int(height), QImage::Format_RGB32);
+    for (quint32 y = 0; y < height; ++y) {
         const char *line = bytes.constData() + start + qsizetype(y) * bytesPerLine;
-        for (quint32 x = 0; x < width; x += 2) {
-            seen.insert(qFromLittleEndian<quint32>(line + 4 * x) & 0xFFFFFF);
+        auto *out = reinterpret_cast<quint32 *>(picture.scanLine(int(y)));
+        for (quint32 x = 0; x < width; ++x)
+            out[x] = 0xFF000000u | (qFromLittleEndian<quint32>(line + 4 * x) & 0xFFFFFF);
+    }
+    return picture;
+}
+
+int XvfbDisplay::colourCount() const
+{
+    const QImage picture = image();
+    QSet<QRgb> seen;
+    // Every second pixel of every second line is plenty to tell a picture from a plain screen.
+    for (int y = 0; y < picture.height(); y += 2) {
+        const auto *line = reinterpret_cast<const QRgb *>(picture.constScanLine(y));
+        for (int x = 0; x < picture.width(); x += 2) {
+            seen.insert(line[x] & 0xFFFFFF);
             if (seen.size() > 64)
                 return int(seen.size());
         }
     }
     return int(seen.size());
 }
+
+#if defined(KDS_HOST_TESTS_XCB)
+bool XvfbDisplay::tap(QPoint at) const
+{
+    xcb_connection_t *c = xcb_connect(m_name.toLatin1().constData(), nullptr);
+    if (xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
+        return false;
+    }
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    // The topmost mapped top-level window under the point (the tree lists them bottom first).
+    xcb_window_t target = 0;
+    QPoint origin;
+    if (xcb_query_tree_reply_t *tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr)) {
+        const xcb_window_t *children = xcb_query_tree_children(tree);
+        for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+            xcb_get_window_attributes_reply_t *attributes =
+                xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[i]), nullptr);
+            xcb_get_geometry_reply_t *geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, children[i]), nullptr);
+            if (attributes && geometry && attributes->map_state == XCB_MAP_STATE_VIEWABLE
+                && QRect(geometry->x, geometry->y, geometry->width, geometry->height).contains(at)) {
+                target = children[i];
+                origin = QPoint(geometry->x, geometry->y);
+            }
+            std::free(attributes);
+            std::free(geometry);
+        }
+        std::free(tree);
+    }
+    if (target != 0) {
+        for (const quint8 type : {quint8(XCB_BUTTON_PRESS), quint8(XCB_BUTTON_RELEASE)}) {
+            xcb_button_press_event_t event{};
+            event.response_type = type;
+            event.detail = 1; // the left button
+            event.root = root;
+            event.event = target;
+            event.child = XCB_NONE;
+            event.root_x = qint16(at.x());
+            event.root_y = qint16(at.y());
+            event.event_x = qint16(at.x() - origin.x());
+            event.event_y = qint16(at.y() - origin.y());
+            event.state = type == XCB_BUTTON_RELEASE ? XCB_BUTTON_MASK_1 : 0;
+            event.same_screen = 1;
+            // No event mask: the event goes to the client that made the window.
+            xcb_send_event(c, 0, target, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&event));
+        }
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    }
+    xcb_disconnect(c);
+    return target != 0;
+}
+#else
+bool XvfbDisplay::tap(QPoint) const
+{
+    return false;
+}
+#endif
 
 } // namespace kdstest
