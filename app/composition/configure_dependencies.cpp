@@ -15,12 +15,15 @@ namespace kds {
 
 QCoro::Task<void> configureDependencies(AppContainer &container)
 {
-    co_await merrow::ToolkitBridge::initWithDefaults(std::make_shared<KdsSchemaProvider>());
+    // A base folder holds the databases: the default folder beside the executable is then neither made nor
+    // named.
+    std::shared_ptr<merrow::DatabasePathProvider> databaseFolder;
     if (container.baseDir()) {
         const QString folder = *container.baseDir() + QStringLiteral("/databases");
         QDir().mkpath(folder);
-        merrow::ToolkitBridge::setDbPathProvider(std::make_shared<merrow::FixedDirProvider>(folder));
+        databaseFolder = std::make_shared<merrow::FixedDirProvider>(folder);
     }
+    co_await merrow::ToolkitBridge::initWithDefaults(std::make_shared<KdsSchemaProvider>(), std::move(databaseFolder));
 
     ServiceLocator &locator = container.locator();
     locator.registerExisting<merrow::PreferencesStore>(container.preferences());

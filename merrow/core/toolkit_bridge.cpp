@@ -108,10 +108,11 @@ void ToolkitBridge::init(InitArgs args)
     s.dbPathProvider.reset();
 }
 
-QCoro::Task<void> ToolkitBridge::initWithDefaults(std::shared_ptr<SchemaProvider> schemaProvider)
+QCoro::Task<void> ToolkitBridge::initWithDefaults(std::shared_ptr<SchemaProvider> schemaProvider,
+                                                  std::shared_ptr<DatabasePathProvider> databaseFolder)
 {
     BridgeState &s = state();
-    s.dbPathProvider.reset();
+    s.dbPathProvider = std::move(databaseFolder);
     s.schemaProvider = std::move(schemaProvider);
 
     std::exception_ptr dbFailure;

@@ -91,8 +91,10 @@ public:
 
     // Stores what is given, keeps the rest; always resets the database path provider to the default.
     static void init(InitArgs args);
-    // Default database folder plus the given schema; prints where databases and logs go.
-    static QCoro::Task<void> initWithDefaults(std::shared_ptr<SchemaProvider> schemaProvider);
+    // Default database folder (or the one given) plus the given schema; prints where databases and logs go.
+    // A folder given here is the one printed, and none is made beside the executable.
+    static QCoro::Task<void> initWithDefaults(std::shared_ptr<SchemaProvider> schemaProvider,
+                                              std::shared_ptr<DatabasePathProvider> databaseFolder = nullptr);
 
     static std::shared_ptr<ToolkitLogger> logger();
     static std::shared_ptr<LogDirProvider> logDirProvider(); // may be null

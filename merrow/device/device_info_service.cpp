@@ -271,7 +271,11 @@ QCoro::Task<std::pair<QString, QString>> DeviceInfoService::vendorAndModel()
         };
         offer({dmi("sys_vendor"), dmi("product_name")});
     }
-    if (!vendor && !model)
+    // Without a DMI table (a virtual machine or a container) Linux names no maker: nothing is wrong there.
+    if (!vendor && !model && m_env.platform() != DevicePlatform::windows)
+        ToolkitBridge::logger()->debug(QStringLiteral("[DeviceInfo] DMI 未提供厂商/型号，将显示为 Unknown"),
+                                       std::nullopt);
+    else if (!vendor && !model)
         ToolkitBridge::logger()->warning(
             QStringLiteral("[DeviceInfo] WMI 未取到厂商/型号（组装机 BIOS 常返回占位符如 \"To be filled by O.E.M.\"），"
                            "将显示为 Unknown。原始: vendor=")

@@ -100,7 +100,12 @@ QCoro::Task<std::optional<QString>> NetworkCollector::getMainIp()
 {
     try {
         const QList<NetInterface> interfaces = listing();
-        LogService::instance().info(QStringLiteral("NetworkCollector: interfaces=") + listingText(interfaces));
+        // Looked up on every page that shows the address: the listing is logged when it changes only.
+        const QString line = QStringLiteral("NetworkCollector: interfaces=") + listingText(interfaces);
+        if (line != m_loggedListing) {
+            LogService::instance().info(line);
+            m_loggedListing = line;
+        }
         const std::optional<QString> gateway = co_await getDefaultGateway();
         co_return pickMainIp(interfaces, gateway);
     } catch (const std::exception &) { }

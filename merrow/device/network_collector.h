@@ -51,6 +51,7 @@ private:
     QCoro::Task<ProbeOutcome> probe(QStringList targets);
 
     DeviceEnvironment &m_env;
+    QString m_loggedListing; // the listing line last logged
 };
 
 } // namespace merrow

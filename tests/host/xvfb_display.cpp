@@ -6,6 +6,10 @@
 #include <QStandardPaths>
 #include <QtEndian>
 #include <algorithm>
+#include <cstdlib>
+#if defined(KDS_HOST_TESTS_XCB)
+#include <xcb/xcb.h>
+#endif
 
 namespace kdstest {
 
@@ -43,52 +47,45 @@ bool XvfbDisplay::start(int width, int height)
     return true;
 }
 
-namespace {
-
-// The screen's frame buffer, an XWD image: a header of 25 big-endian words, the window name, the colour
-// map (12 bytes an entry), then the pixels, 32 bits each.
-struct FrameBuffer
+QImage XvfbDisplay::image() const
 {
-    QByteArray bytes;
-    quint32 width = 0;
-    quint32 height = 0;
-    quint32 bytesPerLine = 0;
-    qsizetype start = 0;
-
-    bool read(const QString &path)
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return false;
-        bytes = file.readAll();
-        if (bytes.size() < 100)
-            return false;
-        const auto word = [this](int i) { return qFromBigEndian<quint32>(bytes.constData() + 4 * i); };
-        width = word(4);
-        height = word(5);
-        bytesPerLine = word(12);
-        start = qsizetype(word(0)) + qsizetype(word(19)) * 12;
-        return word(11) == 32 && start + qsizetype(height) * bytesPerLine <= bytes.size();
+    // The frame buffer is an XWD image: a header of 25 big-endian words, the window name, the colour
+    // map (12 bytes an entry), then the pixels.
+    QFile file(m_frameBuffer.filePath(QStringLiteral("Xvfb_screen0")));
+    if (!file.open(QIODevice::ReadOnly))
+        return QImage();
+    const QByteArray bytes = file.readAll();
+    if (bytes.size() < 100)
+        return QImage();
+    const auto word = [&bytes](int i) { return qFromBigEndian<quint32>(bytes.constData() + 4 * i); };
+    const quint32 headerSize = word(0);
+    const quint32 width = word(4);
+    const quint32 height = word(5);
+    const quint32 bitsPerPixel = word(11);
+    const quint32 bytesPerLine = word(12);
+    const quint32 colours = word(19);
+    const qsizetype start = qsizetype(headerSize) + qsizetype(colours) * 12;
+    if (bitsPerPixel != 32 || start + qsizetype(height) * bytesPerLine > bytes.size())
+        return QImage();
+    QImage picture(int(width), int(height), QImage::Format_RGB32);
+    for (quint32 y = 0; y < height; ++y) {
+        const char *line = bytes.constData() + start + qsizetype(y) * bytesPerLine;
+        auto *out = reinterpret_cast<quint32 *>(picture.scanLine(int(y)));
+        for (quint32 x = 0; x < width; ++x)
+            out[x] = 0xFF000000u | (qFromLittleEndian<quint32>(line + 4 * x) & 0xFFFFFF);
     }
-
-    quint32 pixel(quint32 x, quint32 y) const
-    {
-        return qFromLittleEndian<quint32>(bytes.constData() + start + qsizetype(y) * bytesPerLine + 4 * x) & 0xFFFFFF;
-    }
-};
-
-} // namespace
+    return picture;
+}
 
 int XvfbDisplay::colourCount() const
 {
-    FrameBuffer frame;
-    if (!frame.read(m_frameBuffer.filePath(QStringLiteral("Xvfb_screen0"))))
-        return 0;
-    QSet<quint32> seen;
+    const QImage picture = image();
+    QSet<QRgb> seen;
     // Every second pixel of every second line is plenty to tell a picture from a plain screen.
-    for (quint32 y = 0; y < frame.height; y += 2) {
-        for (quint32 x = 0; x < frame.width; x += 2) {
-            seen.insert(frame.pixel(x, y));
+    for (int y = 0; y < picture.height(); y += 2) {
+        const auto *line = reinterpret_cast<const QRgb *>(picture.constScanLine(y));
+        for (int x = 0; x < picture.width(); x += 2) {
+            seen.insert(line[x] & 0xFFFFFF);
             if (seen.size() > 64)
                 return int(seen.size());
         }
@@ -96,23 +93,61 @@ int XvfbDisplay::colourCount() const
     return int(seen.size());
 }
 
-QRect XvfbDisplay::drawnArea() const
+#if defined(KDS_HOST_TESTS_XCB)
+bool XvfbDisplay::tap(QPoint at) const
 {
-    FrameBuffer frame;
-    if (!frame.read(m_frameBuffer.filePath(QStringLiteral("Xvfb_screen0"))))
-        return QRect();
-    int left = int(frame.width), top = int(frame.height), right = -1, bottom = -1;
-    for (quint32 y = 0; y < frame.height; ++y) {
-        for (quint32 x = 0; x < frame.width; ++x) {
-            if (frame.pixel(x, y) == 0)
-                continue;
-            left = std::min(left, int(x));
-            right = std::max(right, int(x));
-            top = std::min(top, int(y));
-            bottom = std::max(bottom, int(y));
-        }
+    xcb_connection_t *c = xcb_connect(m_name.toLatin1().constData(), nullptr);
+    if (xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
+        return false;
     }
-    return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    // The topmost mapped top-level window under the point (the tree lists them bottom first).
+    xcb_window_t target = 0;
+    QPoint origin;
+    if (xcb_query_tree_reply_t *tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr)) {
+        const xcb_window_t *children = xcb_query_tree_children(tree);
+        for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+            xcb_get_window_attributes_reply_t *attributes =
+                xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[i]), nullptr);
+            xcb_get_geometry_reply_t *geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, children[i]), nullptr);
+            if (attributes && geometry && attributes->map_state == XCB_MAP_STATE_VIEWABLE
+                && QRect(geometry->x, geometry->y, geometry->width, geometry->height).contains(at)) {
+                target = children[i];
+                origin = QPoint(geometry->x, geometry->y);
+            }
+            std::free(attributes);
+            std::free(geometry);
+        }
+        std::free(tree);
+    }
+    if (target != 0) {
+        for (const quint8 type : {quint8(XCB_BUTTON_PRESS), quint8(XCB_BUTTON_RELEASE)}) {
+            xcb_button_press_event_t event{};
+            event.response_type = type;
+            event.detail = 1; // the left button
+            event.root = root;
+            event.event = target;
+            event.child = XCB_NONE;
+            event.root_x = qint16(at.x());
+            event.root_y = qint16(at.y());
+            event.event_x = qint16(at.x() - origin.x());
+            event.event_y = qint16(at.y() - origin.y());
+            event.state = type == XCB_BUTTON_RELEASE ? XCB_BUTTON_MASK_1 : 0;
+            event.same_screen = 1;
+            // No event mask: the event goes to the client that made the window.
+            xcb_send_event(c, 0, target, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&event));
+        }
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    }
+    xcb_disconnect(c);
+    return target != 0;
 }
+#else
+bool XvfbDisplay::tap(QPoint) const
+{
+    return false;
+}
+#endif
 
 } // namespace kdstest

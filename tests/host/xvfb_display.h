@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QImage>
+#include <QPoint>
 #include <QProcess>
 #include <QRect>
 #include <QString>
@@ -24,6 +26,12 @@ public:
 
     // How many different colours the screen shows now (0 when the frame buffer cannot be read).
     int colourCount() const;
+    // The screen as it shows now (null when the frame buffer cannot be read).
+    QImage image() const;
+    // A tap at this point of the screen: a press and a release of the left button, sent to the top-level
+    // window under it (the one X client's window there is no window manager to route for). False when no
+    // window lies there or the server cannot be reached.
+    bool tap(QPoint at) const;
     // The smallest rectangle holding every pixel that is not the black of the bare root window.
     QRect drawnArea() const;
 

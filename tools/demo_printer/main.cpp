@@ -6,6 +6,7 @@
 #include "composition/configure_dependencies.h"
 #include "engine/config/kds_config_notifier.h"
 #include "merrow/core/toolkit_bridge.h"
+#include "merrow/log/log_service.h"
 #include "records/kds_database.h"
 
 #include <QCommandLineParser>
@@ -22,6 +23,8 @@ const QString kDemoPrinterId = u"demo-kitchen-printer"_s;
 
 QCoro::Task<int> seedPrinter(kds::AppContainer &container, QString address, int port, QString outModel)
 {
+    // The console is this tool's log; started here, the log service does not hint at a file log set-up.
+    co_await merrow::LogService::instance().initialize(false);
     // The display opens its databases encrypted: a file this tool wrote in the clear would not open there.
     merrow::ToolkitBridge::init({.dbEncryption = merrow::DbEncryptionConfig::enabledWithDefaultKey()});
     co_await kds::configureDependencies(container);

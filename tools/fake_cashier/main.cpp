@@ -123,13 +123,14 @@ int main(int argc, char *argv[])
                          });
     }
 
+    // Each push goes only to the displays that take it (the mode each one connected with).
     std::unique_ptr<merrow::ClockTimer> pushTimer = clock.createTimer();
     const qint64 everyMs = parser.value(pushOption).toLongLong() * 1000;
     if (everyMs > 0) {
         QObject::connect(pushTimer.get(), &merrow::ClockTimer::timeout, &cashier, [&cashier, &restaurant]() {
             if (cashier.openConnectionCount() == 0)
                 return;
-            cashier.pushSalesUpdate(restaurant.newOrder());
+            restaurant.pushNewOrder(cashier);
             std::printf("fake_cashier: pushed a new order\n");
             std::fflush(stdout);
         });
@@ -145,14 +146,10 @@ int main(int argc, char *argv[])
         QObject::connect(callTimer.get(), &merrow::ClockTimer::timeout, &cashier, [&cashier, &restaurant, &guest]() {
             if (cashier.openConnectionCount() == 0)
                 return;
-            kdstest::FakeQueues &queues = restaurant.queues();
-            const int persons = 1 + (++guest * 3) % 7;
-            queues.takeNumber(queues.queueIdFor(persons), QString::number(persons));
-            if (queues.pushNextCall(cashier)) {
+            if (restaurant.pushQueueCall(cashier, 1 + (++guest * 3) % 7)) {
                 std::printf("fake_cashier: pushed a queue call\n");
                 std::fflush(stdout);
             }
-            cashier.push(cashier.pushFrame(u"UPDATEQUEUE"_s, Json::object(), u"MobileKqd"_s));
         });
         callTimer->start(callEveryMs);
     }
@@ -160,14 +157,10 @@ int main(int argc, char *argv[])
     // A pickup board is told of each order made ready, as the counter calls its number.
     std::unique_ptr<merrow::ClockTimer> pickupCallTimer = clock.createTimer();
     QObject::connect(pickupCallTimer.get(), &merrow::ClockTimer::timeout, &cashier, [&cashier, &restaurant]() {
-        const bool pickupBoard = QUrlQuery(cashier.lastQuery()).queryItemValue(u"sysModel"_s) == u"KQD"_s;
-        const std::optional<Json> call = restaurant.pickup().nextCall();
-        if (!call || !pickupBoard || cashier.openConnectionCount() == 0)
-            return;
-        cashier.pushSalesUpdate(*call, u"MobileKqd"_s);
-        std::printf("fake_cashier: called pickup number %s\n",
-                    qPrintable((*call)["callInfo"]["queueNo"].get<QString>()));
-        std::fflush(stdout);
+        if (const std::optional<QString> number = restaurant.pushPickupCall(cashier)) {
+            std::printf("fake_cashier: called pickup number %s\n", qPrintable(*number));
+            std::fflush(stdout);
+        }
     });
     pickupCallTimer->start(5000);
     return app.exec();

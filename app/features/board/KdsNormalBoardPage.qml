@@ -364,7 +364,7 @@ Page {
                                     required property string modelData
                                     required property int index
                                     objectName: "dishExtraLine"
-                                    width: parent.width
+                                    width: parent ? parent.width : 0
                                     visible: modelData !== ""
                                     opacity: y + height <= extraLines.height ? 1 : 0
                                     text: modelData

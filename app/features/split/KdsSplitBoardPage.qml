@@ -169,7 +169,9 @@ Page {
 
                         // One grid per kind of tile, each with its own model and delegate: swapping both on
                         // one grid hands a delegate the rows of the other kind for a moment.
+                        // Both grids fill the same area: the tiles of either take this one's cell size.
                         TileGrid {
+                            id: dishGrid
                             objectName: "dishTileGrid"
                             visible: !root.controller.isEmpty && root.controller.showDishGrid
                             model: root.controller.dishTiles
@@ -276,8 +278,8 @@ Page {
             required property real bigQtyFontSize
             // Busy while its double tap's write waits for the answer: dimmed, and it takes no tap meanwhile.
             readonly property bool busy: root.busyKeys.includes(dishCell.key)
-            width: GridView.view ? GridView.view.cellWidth : 0
-            height: GridView.view ? GridView.view.cellHeight : 0
+            width: dishGrid.cellWidth
+            height: dishGrid.cellHeight
 
             Rectangle {
                 objectName: "dishTile"
@@ -387,8 +389,8 @@ Page {
             required property var countBadge
             required property var areaChip
             required property var channels
-            width: GridView.view ? GridView.view.cellWidth : 0
-            height: GridView.view ? GridView.view.cellHeight : 0
+            width: dishGrid.cellWidth
+            height: dishGrid.cellHeight
 
             KdsCard {
                 anchors.fill: parent

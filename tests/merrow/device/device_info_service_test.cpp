@@ -185,6 +185,26 @@ private Q_SLOTS:
             "将显示为 Unknown。原始: vendor=To be filled by O.E.M. model=To be filled by O.E.M."_s));
     }
 
+    // A Linux machine without a DMI table (a container, a virtual machine) names no maker: no warning of
+    // the Windows query there.
+    void linuxWithoutMakerNames_givesUnknownWithoutAWarning()
+    {
+        FakeDeviceEnvironment linuxEnv(*clock, DevicePlatform::posix);
+        DeviceInfoService service(linuxEnv, *prefs);
+        const DeviceInfo info = kdstest::finishTask(*clock, service.collectAllFast());
+        QCOMPARE(info.manufacturer, u"Unknown"_s);
+        QVERIFY(!logs->contains(u"WMI"_s));
+        for (const merrow::LogRecord &r : logs->records())
+            QVERIFY2(r.level < merrow::LogLevel::warning || !r.message.startsWith(u"[DeviceInfo]"_s),
+                     qPrintable(r.message));
+
+        linuxEnv.files.insert(u"/sys/class/dmi/id/sys_vendor"_s, "LENOVO\n");
+        linuxEnv.files.insert(u"/sys/class/dmi/id/product_name"_s, "ThinkCentre M70q\n");
+        MemoryPreferencesStore otherPrefs; // no identity cached from the first look
+        DeviceInfoService named(linuxEnv, otherPrefs);
+        QCOMPARE(kdstest::finishTask(*clock, named.collectAllFast()).manufacturer, u"LENOVO"_s);
+    }
+
     void fastSnapshot_leavesTheLatenciesOut()
     {
         env->commands.failToStart(u"getmac"_s);

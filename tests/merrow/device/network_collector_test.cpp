@@ -91,6 +91,25 @@ private Q_SLOTS:
         QCOMPARE(listed[1].index, 12);
     }
 
+    // The address is looked up by every page that shows it: the listing is logged when it changes only.
+    void listingLine_isLoggedWhenTheInterfacesChange()
+    {
+        env->interfaces = FakeDeviceEnvironment::vpnAndLan();
+        env->commands.answer(u"ipconfig"_s, QString(), ipconfigWithGateway);
+        NetworkCollector network(*env);
+        const auto lookUp = [&] { return kdstest::finishTask(*clock, network.getMainIp()); };
+        const auto lines = [&] { return logs->starting(u"NetworkCollector: interfaces="_s).size(); };
+        lookUp();
+        lookUp();
+        QCOMPARE(lines(), 1);
+        env->interfaces.append(iface(u"ifb0"_s, {}));
+        QCOMPARE(lookUp(), std::optional<QString>(u"192.168.1.23"_s));
+        QCOMPARE(lines(), 2);
+        QVERIFY(logs->contains(u"NetworkInterface('ifb0', [])"_s));
+        lookUp();
+        QCOMPARE(lines(), 2);
+    }
+
     void latencies_pingTheGatewayAndTheFasterDnsServer()
     {
         env->commands.answer(u"ipconfig"_s, QString(), ipconfigWithGateway);

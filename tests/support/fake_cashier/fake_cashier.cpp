@@ -319,6 +319,24 @@ void FakeCashier::push(const Json &frame)
     pushText(merrow::jsonDump(frame));
 }
 
+int FakeCashier::pushTo(const QStringList &modes, const Json &frame)
+{
+    const QString text = merrow::jsonDump(frame);
+    int sent = 0;
+    for (const Client &c : std::as_const(m_clients)) {
+        if (c.socket && modes.contains(modeOf(c.query))) {
+            c.socket->sendTextMessage(text);
+            ++sent;
+        }
+    }
+    return sent;
+}
+
+QString FakeCashier::modeOf(const QString &query)
+{
+    return QUrlQuery(query).queryItemValue(u"sysModel"_s);
+}
+
 void FakeCashier::pushText(const QString &text)
 {
     for (const Client &c : std::as_const(m_clients))

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QSet>
+#include <QStringList>
 #include <QTcpServer>
 #include <QUrlQuery>
 #include <QWebSocketProtocol>
@@ -88,6 +89,11 @@ public:
 
     // --- pushes, to every open connection ---
     void push(const Json &frame);
+    // Only to the open connections whose display connected in one of these modes (its "sysModel"), as a
+    // cashier sends each push to the displays that act on it. How many connections it went to.
+    int pushTo(const QStringList &modes, const Json &frame);
+    // The mode a connection's query names ("KDS", "TV", ...), empty when it names none.
+    static QString modeOf(const QString &query);
     void pushText(const QString &text);
     void pushBinary(const QByteArray &bytes);
     void pushSalesUpdate(const Json &content, const QString &msgType = QStringLiteral("MobileKds"));

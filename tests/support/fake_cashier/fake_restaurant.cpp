@@ -154,11 +154,104 @@ FakeReply FakeRestaurant::reply(const FakeFrame &request)
             return FakeReply::ok(queueData());
         return FakeReply::ok(salesData());
     }
-    // A cook's write: the cashier answers with the lines as it now holds them.
-    Json lines = Json::array();
-    if (const Json *sent = merrow::jsonFind(request.content, "salesDetail"); sent && sent->is_array())
-        lines = *sent;
-    return FakeReply::ok(Json{{"pos_salesdetail", lines}});
+    return applyWrite(request);
+}
+
+Json *FakeRestaurant::heldLine(const Json &id)
+{
+    if (!id.is_string())
+        return nullptr;
+    for (Json &held : m_lines)
+        if (held["id"] == id)
+            return &held;
+    return nullptr;
+}
+
+FakeReply FakeRestaurant::applyWrite(const FakeFrame &request)
+{
+    const Json &content = request.content;
+    const QString &biz = request.bizType;
+    const auto number = [](const Json &map, const char *key) {
+        const Json *v = merrow::jsonFind(map, key);
+        return v && v->is_number() ? v->get<double>() : 0.0;
+    };
+    const auto add = [](Json &line, const char *key, double delta) {
+        line[key] = std::max(0.0, line.value(key, 0.0) + delta);
+    };
+    const QString now = timeText(m_clock.now());
+    if (!content.is_object())
+        return FakeReply::ok(Json{{"pos_salesdetail", Json::array()}});
+    // The cashier answers with the lines as it now holds them; a line it does not hold is answered as sent.
+    Json answered = Json::array();
+    if (biz == u"UPDATECROSSITEM"_s || biz == u"RESUMECROSSITEM"_s) {
+        const int undo = int(number(content, "optProcess"));
+        const Json *sent = merrow::jsonFind(content, "salesDetail");
+        for (const Json &line : sent && sent->is_array() ? *sent : Json::array()) {
+            Json *held = line.is_object() ? heldLine(line.value("id", Json())) : nullptr;
+            if (!held) {
+                answered.push_back(line);
+                continue;
+            }
+            // The quantities the display sends: currCrossoutNum is what is served or undone, a positive
+            // productionNum without it what goes into making, a negative one what leaves making.
+            const double served = number(line, "currCrossoutNum");
+            const double making = number(line, "productionNum");
+            if (biz == u"UPDATECROSSITEM"_s) {
+                if (served > 0) {
+                    add(*held, "crossoutNum", served);
+                    if (making < 0)
+                        add(*held, "productionNum", making);
+                } else if (making > 0) {
+                    add(*held, "productionNum", making);
+                }
+            } else if (undo == 2) {
+                // Making back to the queue: 0 stands for all of it.
+                const double inMaking = held->value("productionNum", 0.0);
+                add(*held, "productionNum", -(served > 0 ? std::min(served, inMaking) : inMaking));
+            } else {
+                add(*held, "crossoutNum", -served);
+                if (undo == 3)
+                    add(*held, "productionNum", served);
+            }
+            (*held)["lastUpdateTime"] = now;
+            answered.push_back(*held);
+        }
+    } else if (biz == u"RETURNDETAIL"_s || biz == u"RETREATFOOD"_s) {
+        if (Json *held = heldLine(content.value("salesDetailId", Json()))) {
+            const double open = held->value("salesQty", 0.0) - held->value("returnQty", 0.0);
+            add(*held, "returnQty", std::min(number(content, "returnQty"), open));
+            (*held)["lastUpdateTime"] = now;
+            answered.push_back(*held);
+        }
+    } else if (biz == u"CANCELTABLE"_s) {
+        // The table is cleared: its order leaves the open orders, its lines are answered as deleted.
+        const Json salesId = content.value("salesId", Json());
+        for (Json &line : m_lines) {
+            if (line["salesId"] != salesId)
+                continue;
+            line["isDelete"] = 1;
+            line["lastUpdateTime"] = now;
+            answered.push_back(line);
+        }
+        const auto ofOrder = [&salesId](const Json &row, const char *key) { return row.value(key, Json()) == salesId; };
+        for (Json *rows : {&m_lines, &m_tables})
+            rows->erase(
+                std::remove_if(rows->begin(), rows->end(), [&](const Json &row) { return ofOrder(row, "salesId"); }),
+                rows->end());
+        m_heads.erase(
+            std::remove_if(m_heads.begin(), m_heads.end(), [&](const Json &row) { return ofOrder(row, "id"); }),
+            m_heads.end());
+    } else if (biz == u"PLAYCALLNO"_s) {
+        const Json *detail = merrow::jsonFind(content, "detail");
+        if (Json *held = detail && detail->is_object() ? heldLine(detail->value("id", Json())) : nullptr) {
+            (*held)["isCalledDish"] = "1";
+            (*held)["calledDishTime"] = now;
+            answered.push_back(*held);
+        }
+    } else if (const Json *sent = merrow::jsonFind(content, "salesDetail"); sent && sent->is_array()) {
+        answered = *sent;
+    }
+    return FakeReply::ok(Json{{"pos_salesdetail", answered}});
 }
 
 void FakeRestaurant::addOpenOrder(const Json &head, const Json &lines, const Json &table)
@@ -259,6 +352,32 @@ Json FakeRestaurant::newOrder()
     for (const Json &l : lines)
         m_lines.push_back(l);
     return Json{{"pos_salesTable", tables}, {"pos_salesh", heads}, {"pos_salesdetail", lines}};
+}
+
+Json FakeRestaurant::pushNewOrder(FakeCashier &cashier)
+{
+    Json order = newOrder();
+    cashier.pushTo(kitchenModes, cashier.pushFrame(u"PUSHSALESUPDATE"_s, order));
+    return order;
+}
+
+bool FakeRestaurant::pushQueueCall(FakeCashier &cashier, int persons)
+{
+    m_queues.takeNumber(m_queues.queueIdFor(persons), QString::number(persons));
+    const bool called = m_queues.pushNextCall(cashier);
+    cashier.pushTo(FakeQueues::displayModes, cashier.pushFrame(u"UPDATEQUEUE"_s, Json::object(), u"MobileKqd"_s));
+    return called;
+}
+
+std::optional<QString> FakeRestaurant::pushPickupCall(FakeCashier &cashier)
+{
+    const std::optional<Json> call = m_pickup.nextCall();
+    if (!call)
+        return std::nullopt;
+    const Json frame = cashier.pushFrame(u"PUSHSALESUPDATE"_s, *call, u"MobileKqd"_s);
+    if (cashier.pushTo(FakeRestaurantPickup::displayModes, frame) == 0)
+        return std::nullopt;
+    return (*call)["callInfo"]["queueNo"].get<QString>();
 }
 
 Json FakeRestaurant::salesUpdateWithLines(int lineCount, const QDateTime &time)

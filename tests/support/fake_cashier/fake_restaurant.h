@@ -8,10 +8,14 @@
 namespace kdstest {
 
 // A small restaurant as a cashier PC would hold it: staff, store, printers, categories, dishes, tables
-// and a few open orders. It answers the display's LOGIN and LOADDATA and makes new orders for pushes.
+// and a few open orders. It answers the display's LOGIN and LOADDATA, keeps the books of the cooks' writes
+// (a later load returns the lines as the writes left them) and makes new orders for pushes.
 class FakeRestaurant
 {
 public:
+    // The displays that take the new orders: the kitchen boards.
+    static inline const QStringList kitchenModes = {QStringLiteral("KDS")};
+
     static inline const QString staffCode = QStringLiteral("1001");
     static inline const QString password = QStringLiteral("123456");
     // Newer than V0.01.63 by number (and older as plain text), so the display compresses its payloads.
@@ -40,6 +44,15 @@ public:
 
     // A new order of 1 to 4 dishes, kept among the open orders; the content of its PUSHSALESUPDATE.
     Json newOrder();
+    // The demo's pushes, each only to the displays that take it. A new order to the kitchen boards; its
+    // content.
+    Json pushNewOrder(FakeCashier &cashier);
+    // A guest takes a number for this many persons, the next waiting ticket is called and the queue
+    // displays reload their queues; false when no ticket waited.
+    bool pushQueueCall(FakeCashier &cashier, int persons);
+    // The pickup order made ready last is called on the pickup boards; its number, nothing when no order
+    // was made ready since the last call or no pickup board is connected.
+    std::optional<QString> pushPickupCall(FakeCashier &cashier);
     // An open order as a test writes it: its head (none for more lines of a known order), its dish lines
     // and (when given) its table, answered by every later LOADDATA of the sales tables.
     void addOpenOrder(const Json &head, const Json &lines, const Json &table = Json());
@@ -55,6 +68,10 @@ public:
     FakeReply reply(const FakeFrame &request);
 
 private:
+    // A cook's write applied to the books: make, serve, undo, return, clear a table, call a dish.
+    FakeReply applyWrite(const FakeFrame &request);
+    Json *heldLine(const Json &id);
+
     merrow::Clock &m_clock;
     FakeQueues m_queues{m_clock};
     int m_orderSeq = 0;

@@ -4,7 +4,6 @@
 #include "local_media_server.h"
 
 #include <QRegularExpression>
-#include <QUrlQuery>
 
 using namespace Qt::StringLiterals;
 
@@ -16,9 +15,10 @@ void FakeRestaurantGuest::install(FakeCashier &cashier, FakeQueues &queues)
     cashier.setResponder(u"TAKEQUEUENUM"_s, [this](const FakeFrame &f) { return takeNumber(f); });
     // A kiosk gets its advertising pictures as the cashier's queue setting.
     QObject::connect(&cashier, &FakeCashier::clientConnected, &cashier, [this, &cashier] {
-        if (!m_media || QUrlQuery(cashier.lastQuery()).queryItemValue(u"sysModel"_s) != u"TN"_s)
+        if (!m_media || FakeCashier::modeOf(cashier.lastQuery()) != u"TN"_s)
             return;
-        cashier.push(cashier.pushFrame(u"UPDATEQUEUESETTING"_s, Json{{"TV_AD_IMAG_LIST", advertSetting()}}));
+        cashier.pushTo({u"TN"_s},
+                       cashier.pushFrame(u"UPDATEQUEUESETTING"_s, Json{{"TV_AD_IMAG_LIST", advertSetting()}}));
     });
 }
 

@@ -17,6 +17,8 @@ public:
     static constexpr qint64 queuingMs = 45'000;
     static constexpr qint64 makingMs = 60'000;
     static constexpr qint64 readyMs = 120'000;
+    // The displays that take the pickup calls.
+    static inline const QStringList displayModes = {QStringLiteral("KQD")};
 
     explicit FakeRestaurantPickup(merrow::Clock &clock);
 

@@ -96,7 +96,7 @@ bool FakeQueues::pushNextCall(FakeCashier &cashier)
     const std::optional<Json> call = callNext();
     if (!call)
         return false;
-    cashier.push(cashier.pushFrame(u"UPDATEQUEUECALLNO"_s, *call, u"MobileKqd"_s));
+    cashier.pushTo(displayModes, cashier.pushFrame(u"UPDATEQUEUECALLNO"_s, *call, u"MobileKqd"_s));
     return true;
 }
 

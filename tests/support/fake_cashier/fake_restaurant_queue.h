@@ -12,6 +12,10 @@ namespace kdstest {
 class FakeQueues
 {
 public:
+    // The displays that take the queue's pushes: the queue board and the kiosk. The pickup board would act
+    // on a queue call too, but it is not sent one: its own calls come in its sales pushes.
+    static inline const QStringList displayModes = {QStringLiteral("TV"), QStringLiteral("TN")};
+
     explicit FakeQueues(merrow::Clock &clock);
 
     // LOADDATA ["pos_queueOrder"]: the queues and their live tickets.
@@ -29,7 +33,7 @@ public:
     // is returned (the ticket under "pos_queueOrderDetail", its queue under "pos_queueOrder"); nothing when
     // no ticket waits.
     std::optional<Json> callNext();
-    // Pushes that call to every display; false when no ticket waited.
+    // Pushes that call to the queue displays; false when no ticket waited.
     bool pushNextCall(FakeCashier &cashier);
 
 private:
