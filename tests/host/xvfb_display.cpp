@@ -93,6 +93,24 @@ int XvfbDisplay::colourCount() const
     return int(seen.size());
 }
 
+QRect XvfbDisplay::drawnArea() const
+{
+    const QImage picture = image();
+    int left = picture.width(), top = picture.height(), right = -1, bottom = -1;
+    for (int y = 0; y < picture.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(picture.constScanLine(y));
+        for (int x = 0; x < picture.width(); ++x) {
+            if ((line[x] & 0xFFFFFF) == 0)
+                continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
 #if defined(KDS_HOST_TESTS_XCB)
 bool XvfbDisplay::tap(QPoint at) const
 {
