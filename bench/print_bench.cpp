@@ -3,8 +3,8 @@
 // the last byte received.
 #include "engine/printing/kds_print_content.h"
 #include "engine/printing/print_template_renderer.h"
-#include "merrow/device/esc_pos_ticket_builder.h"
 #include "engine/printing/printing_rig.h"
+#include "merrow/device/esc_pos_ticket_builder.h"
 
 #include <QEventLoop>
 #include <QTest>

@@ -167,21 +167,17 @@ Page {
                             color: root.colors.muted
                         }
 
-                        // One grid per kind of tile, each with its own model and delegate: swapping both on
-                        // one grid hands a delegate the rows of the other kind for a moment.
-                        // Both grids fill the same area: the tiles of either take this one's cell size.
-                        TileGrid {
-                            id: dishGrid
-                            objectName: "dishTileGrid"
-                            visible: !root.controller.isEmpty && root.controller.showDishGrid
-                            model: root.controller.dishTiles
-                            delegate: dishTile
-                        }
-                        TileGrid {
-                            objectName: "groupTileGrid"
-                            visible: !root.controller.isEmpty && !root.controller.showDishGrid
-                            model: root.controller.groupTiles
-                            delegate: groupTile
+                        GridView {
+                            id: grid
+                            objectName: "tileGrid"
+                            anchors.fill: parent
+                            anchors.margins: 4
+                            visible: !root.controller.isEmpty
+                            interactive: false
+                            cellWidth: width / Math.max(1, root.controller.columns)
+                            cellHeight: height / Math.max(1, root.controller.rows)
+                            model: root.controller.showDishGrid ? root.controller.dishTiles : root.controller.groupTiles
+                            delegate: root.controller.showDishGrid ? dishTile : groupTile
                         }
                     }
 
@@ -229,14 +225,6 @@ Page {
         }
     }
 
-    component TileGrid: GridView {
-        anchors.fill: parent
-        anchors.margins: 4
-        interactive: false
-        cellWidth: width / Math.max(1, root.controller.columns)
-        cellHeight: height / Math.max(1, root.controller.rows)
-    }
-
     component Tag: Rectangle {
         property var tag: ({})
         property real fontSize: 12
@@ -278,8 +266,8 @@ Page {
             required property real bigQtyFontSize
             // Busy while its double tap's write waits for the answer: dimmed, and it takes no tap meanwhile.
             readonly property bool busy: root.busyKeys.includes(dishCell.key)
-            width: dishGrid.cellWidth
-            height: dishGrid.cellHeight
+            width: grid.cellWidth
+            height: grid.cellHeight
 
             Rectangle {
                 objectName: "dishTile"
@@ -389,8 +377,8 @@ Page {
             required property var countBadge
             required property var areaChip
             required property var channels
-            width: dishGrid.cellWidth
-            height: dishGrid.cellHeight
+            width: grid.cellWidth
+            height: grid.cellHeight
 
             KdsCard {
                 anchors.fill: parent

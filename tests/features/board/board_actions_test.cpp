@@ -1,11 +1,11 @@
 // The normal board's actions through the real engine against the fake cashier: the three write forms,
 // the quantity dialog, whole-card writes, all out, returns with their notices, table clearing, back to
 // the queue and calls; and the board controller's pages, clamp, area bar and redisplay on reconnect.
-#include "engine/orders/engine_rig.h"
 #include "await.h"
 #include "core/l10n/kds_texts.h"
 #include "core/router/router.h"
 #include "core/ui/dialog_service.h"
+#include "engine/orders/engine_rig.h"
 #include "engine/orders/kds_line_writes.h"
 #include "engine/orders/kds_refresh_service.h"
 #include "engine/session/kds_connection_notifier.h"

@@ -1,8 +1,8 @@
 // The dashboard: the settings rows, the counts over everything the display holds, who is logged in, the
 // refresh through the engine and the reset of the configuration, asked first.
-#include "engine/orders/engine_rig.h"
 #include "await.h"
 #include "core/ui/dialog_service.h"
+#include "engine/orders/engine_rig.h"
 #include "features/dashboard/kds_dashboard_controller.h"
 #include "test_registry.h"
 

@@ -2,7 +2,6 @@
 // chips and their counts from the order engine, the badges, through the real engine against the fake
 // cashier; and on the normal board offscreen: wide or narrow at 852 and 840, the search field keeping the
 // focus after a tap on a card, and screenshots.
-#include "engine/orders/engine_rig.h"
 #include "audio_fakes/fake_tts_engine.h"
 #include "core/l10n/kds_texts.h"
 #include "core/router/route_paths.h"
@@ -10,6 +9,7 @@
 #include "core/ui/dialog_service.h"
 #include "engine/audio/kds_audio_service.h"
 #include "engine/boards/tv_call_settings_notifier.h"
+#include "engine/orders/engine_rig.h"
 #include "engine/orders/kds_board_records.h"
 #include "engine/printing/print_failure_provider.h"
 #include "engine/session/kds_connection_notifier.h"

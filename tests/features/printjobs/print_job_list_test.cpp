@@ -1,8 +1,8 @@
-#include "engine/printing/printing_rig.h"
 #include "core/l10n/kds_texts.h"
 #include "core/router/router.h"
 #include "core/ui/dialog_service.h"
 #include "engine/printing/kds_print_content.h"
+#include "engine/printing/printing_rig.h"
 #include "features/printjobs/print_job_list_controller.h"
 
 #include "test_registry.h"

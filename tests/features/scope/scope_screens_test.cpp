@@ -2,12 +2,12 @@
 // a save stores rows and hidden map together and the board follows at once; a failed write shows a notice
 // and leaves table and map in agreement; the dish screen asks the cashier first and stores nothing when it
 // refuses; a slow answer that a newer save overtook stores nothing.
-#include "engine/orders/engine_rig.h"
 #include "await.h"
 #include "core/l10n/kds_text_keys.h"
 #include "core/router/router.h"
 #include "core/ui/dialog_service.h"
 #include "engine/config/display_scope_sync.h"
+#include "engine/orders/engine_rig.h"
 #include "features/scope/kds_scope_switch_controller.h"
 #include "features/scope/kds_sku_item_set_controller.h"
 #include "merrow/core/exception_text.h"

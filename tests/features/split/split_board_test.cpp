@@ -3,11 +3,11 @@
 // typed quantity, the batch (its frame the same as the normal board's table out), the more menu per stage,
 // returns without staff, the double tap, the cook's input kept when a write is refused or dropped, a tap busy
 // until its answer, and the debug view of a long press.
-#include "engine/orders/engine_rig.h"
 #include "await.h"
 #include "core/l10n/kds_texts.h"
 #include "core/router/router.h"
 #include "core/ui/dialog_service.h"
+#include "engine/orders/engine_rig.h"
 #include "engine/orders/kds_refresh_service.h"
 #include "engine/session/kds_connection_notifier.h"
 #include "features/shared/board/kds_board_actions.h"

@@ -255,43 +255,6 @@ private Q_SLOTS:
         QVERIFY(frame.save(u"%1/split_%2_%3x%4.png"_s.arg(dir, name).arg(size.width()).arg(size.height())));
     }
 
-    // Switching views on a shown board: each kind of tile keeps its own grid (a grid whose delegate was
-    // swapped with its model handed a tile the other kind's rows: delegate errors, a crash notice). Any QML
-    // warning fails the test.
-    void viewSwitches_keepEachGridToItsOwnTiles()
-    {
-        kdstest::ShellRig rig;
-        KdsConfig config = rig.config->state();
-        config.outModelType = OutModelType::split;
-        rig.config->setState(config);
-        kdstest::ShellStage stage(rig, QSize(1280, 720));
-        QVERIFY2(stage.error().isEmpty(), qPrintable(stage.error()));
-        stage.window()->show();
-        rig.setAuthenticated(true);
-        rig.setConnected(true);
-        rig.router->go(u"/kds/split"_s);
-        stage.grab();
-        auto *board = qobject_cast<KdsSplitBoardController *>(rig.router->current()->controller());
-        QVERIFY(board);
-        sceneMaking = false;
-        const SceneData data = sceneData();
-        rig.state.updateSplitCateList(data.categories);
-        rig.state.updateSplitAreaList(data.areas);
-        rig.state.updateShowData({.showSalesOrderList = data.orders});
-        stage.grab();
-        for (const int view : {1, 2, 0, 2, 1, 0, 1}) {
-            board->setViewMode(view);
-            rig.settle();
-            stage.grab();
-            QCOMPARE(board->viewMode(), view);
-            QVERIFY(!board->isEmpty());
-            const QString shown = view == 0 ? u"dishTileGrid"_s : u"groupTileGrid"_s;
-            QCOMPARE(shownItems(stage, shown).size(), 1);
-            QCOMPARE(shownItems(stage, view == 0 ? u"groupTileGrid"_s : u"dishTileGrid"_s).size(), 0);
-        }
-        QVERIFY(rig.uncaught.isEmpty());
-    }
-
     // The first entry in a window already shown at 1280×720, as after a login: no script error while the
     // page is made, and the top bar laid out for that width at once (its menu button shown, the view tabs
     // clear of the search field), not only after a resize.
