@@ -15,7 +15,9 @@ template <typename T = void> class [[nodiscard]] Task : public QCoro::Task<T>
 public:
     using QCoro::Task<T>::Task;
     // A coroutine's promise makes QCoro's task; QCoro's own adaptors return it as well.
-    Task(QCoro::Task<T> &&other) noexcept : QCoro::Task<T>(std::move(other)) {}
+    Task(QCoro::Task<T> &&other) noexcept
+        : QCoro::Task<T>(std::move(other))
+    { }
 };
 
 } // namespace merrow
