@@ -1,5 +1,6 @@
 #pragma once
 // Precompiled header of the application library.
+#include "merrow/core/task.h"
 #include <QByteArray>
 #include <QDateTime>
 #include <QObject>
@@ -11,4 +12,3 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <qcoro/qcorotask.h>

@@ -5,12 +5,12 @@
 #include "merrow/database/adapters/sqlite_database_adapter.h"
 #include "merrow/log/console.h"
 
+#include "merrow/core/task.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
-#include <qcoro/qcorotask.h>
 
 using namespace merrow;
 

@@ -6,11 +6,11 @@
 #include "merrow/log/log_service.h"
 #include "merrow/utils/clock.h"
 
+#include "merrow/core/task.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <cstdio>
-#include <qcoro/qcorotask.h>
 
 using namespace merrow;
 

@@ -7,13 +7,13 @@
 #include "merrow/database/sql_text.h"
 #include "merrow/log/console.h"
 
+#include "merrow/core/task.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
-#include <qcoro/qcorotask.h>
 
 using namespace merrow;
 

@@ -11,6 +11,10 @@ function(kds_use_test_pch target)
         target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/test_pch.h)
     else()
         target_precompile_headers(${target} REUSE_FROM kds_test_support)
+        # A test program's own moc list is empty (its classes include their .moc files): loading the 200 MB
+        # header for that file alone took seconds per program, compiling it bare takes a moment.
+        set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp
+                                    PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
     endif()
 endfunction()
 

@@ -12,6 +12,7 @@
 #include "merrow/platform/window_utils.h"
 #include "merrow/utils/clock.h"
 
+#include "merrow/core/task.h"
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -19,7 +20,6 @@
 #include <QQmlApplicationEngine>
 #include <QWindow>
 #include <cstdio>
-#include <qcoro/qcorotask.h>
 
 #if defined(Q_OS_WIN)
 #include "merrow/platform/win32/win32_platform.h"

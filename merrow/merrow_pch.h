@@ -1,5 +1,6 @@
 #pragma once
 // Precompiled header of the toolkit: the heavy headers nearly every file includes.
+#include "merrow/core/task.h"
 #include <QByteArray>
 #include <QDateTime>
 #include <QObject>
@@ -10,4 +11,3 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <qcoro/qcorotask.h>

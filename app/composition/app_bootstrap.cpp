@@ -34,7 +34,7 @@ namespace kds {
 
 namespace {
 
-QCoro::Task<void> logDeviceSummary(merrow::DeviceInfoService &service)
+merrow::Task<void> logDeviceSummary(merrow::DeviceInfoService &service)
 {
     merrow::DeviceInfoLogger logger(service);
     co_await logger.log();
@@ -104,7 +104,7 @@ void AppBootstrap::finish(bool succeeded)
     Q_EMIT finished(succeeded);
 }
 
-QCoro::Task<void> AppBootstrap::bootstrap()
+merrow::Task<void> AppBootstrap::bootstrap()
 {
     QPointer<AppBootstrap> self(this);
     merrow::Clock &clock = m_container.clock();
@@ -163,7 +163,7 @@ QCoro::Task<void> AppBootstrap::bootstrap()
         finish(true);
 }
 
-QCoro::Task<void> AppBootstrap::initWindowManager()
+merrow::Task<void> AppBootstrap::initWindowManager()
 {
     WindowManager &wm = *m_windowManager;
     try {
@@ -186,7 +186,7 @@ QCoro::Task<void> AppBootstrap::initWindowManager()
         co_return;
     }
     // Not awaited: its errors go to the guarded scope like any other uncaught error.
-    runGuarded([](WindowManager &w) -> QCoro::Task<void> {
+    runGuarded([](WindowManager &w) -> merrow::Task<void> {
         w.show();
         w.focus();
         w.setFullScreen(true);
@@ -194,7 +194,7 @@ QCoro::Task<void> AppBootstrap::initWindowManager()
     }(wm));
 }
 
-QCoro::Task<void> AppBootstrap::initMerrow()
+merrow::Task<void> AppBootstrap::initMerrow()
 {
     merrow::MerrowConfig config;
     if (m_container.baseDir())
@@ -214,7 +214,7 @@ QCoro::Task<void> AppBootstrap::initMerrow()
     co_await initToolkitBridgeExtras();
 }
 
-QCoro::Task<void> AppBootstrap::initToolkitBridgeExtras()
+merrow::Task<void> AppBootstrap::initToolkitBridgeExtras()
 {
     merrow::LogService &log = merrow::LogService::instance();
     if (!log.outputsInstalled())

@@ -3,11 +3,11 @@
 #include "core/app_export.h"
 #include "merrow/crash/crash_snapshot.h"
 
+#include "merrow/core/task.h"
 #include <QObject>
 #include <QPointer>
 #include <functional>
 #include <memory>
-#include <qcoro/qcorotask.h>
 
 class QQmlApplicationEngine;
 
@@ -47,11 +47,11 @@ public:
     void start();
 
     // The start-up sequence; reports its own failure to the crash handler and never throws.
-    [[nodiscard]] QCoro::Task<void> bootstrap();
+    [[nodiscard]] merrow::Task<void> bootstrap();
     // Never fails: errors of the window manager are ignored (the window stays as the host made it).
-    [[nodiscard]] QCoro::Task<void> initWindowManager();
-    [[nodiscard]] QCoro::Task<void> initMerrow();
-    [[nodiscard]] QCoro::Task<void> initToolkitBridgeExtras();
+    [[nodiscard]] merrow::Task<void> initWindowManager();
+    [[nodiscard]] merrow::Task<void> initMerrow();
+    [[nodiscard]] merrow::Task<void> initToolkitBridgeExtras();
 
     // The texts of the screens installed in the engine, then qrc:/qt/qml/Kds/Main.qml loaded.
     static void defaultBuildApp(AppContainer &container, QQmlApplicationEngine &engine);

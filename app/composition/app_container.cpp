@@ -18,8 +18,8 @@ public:
         : m_target(std::move(target))
     { }
 
-    QCoro::Task<KdsPrintOutcome> printCrossItem(QList<SalesDetail> lines, KdsPrintType type, Json printer,
-                                                QString title) override
+    merrow::Task<KdsPrintOutcome> printCrossItem(QList<SalesDetail> lines, KdsPrintType type, Json printer,
+                                                 QString title) override
     {
         return m_target().printCrossItem(std::move(lines), type, std::move(printer), std::move(title));
     }
@@ -31,7 +31,7 @@ public:
 
     KdsTemplateCatalog ticketTemplates(const KdsConfig &config) override { return m_target().ticketTemplates(config); }
 
-    QCoro::Task<KdsReprintResult> reprintItemByType(SalesDetail line, KdsPrintType type) override
+    merrow::Task<KdsReprintResult> reprintItemByType(SalesDetail line, KdsPrintType type) override
     {
         return m_target().reprintItemByType(std::move(line), type);
     }
@@ -169,7 +169,7 @@ void AppContainer::readMetricSamplerRunner()
     MetricSamplerController &sampler = metricSampler();
     sampler.reschedule();
     QPointer<MetricSamplerController> guard(&sampler);
-    auto openTable = [](QPointer<MetricSamplerController> guard) -> QCoro::Task<void> {
+    auto openTable = [](QPointer<MetricSamplerController> guard) -> merrow::Task<void> {
         std::shared_ptr<merrow::DatabaseAdapter> adapter =
             co_await merrow::MultiDatabaseManager::instance().getAdapter(merrow::DatabaseCategory::log);
         if (guard)

@@ -13,7 +13,7 @@
 
 namespace kds {
 
-QCoro::Task<void> configureDependencies(AppContainer &container)
+merrow::Task<void> configureDependencies(AppContainer &container)
 {
     // A base folder holds the databases: the default folder beside the executable is then neither made nor
     // named.

@@ -2,7 +2,7 @@
 
 #include "core/app_export.h"
 
-#include <qcoro/qcorotask.h>
+#include "merrow/core/task.h"
 
 namespace kds {
 
@@ -14,6 +14,6 @@ class AppContainer;
 // the cashier-link facade WsApiService, the printer sender PrintService), then has the container make the
 // services over the open base database (AppContainer::databaseOpened). Fails when the
 // preferences store or the base database cannot be opened; registrations made before the failure stay.
-[[nodiscard]] KDS_APP_EXPORT QCoro::Task<void> configureDependencies(AppContainer &container);
+[[nodiscard]] KDS_APP_EXPORT merrow::Task<void> configureDependencies(AppContainer &container);
 
 } // namespace kds

@@ -16,7 +16,7 @@ void reportUncaught(std::exception_ptr error)
     crashHandlerSink()(std::move(error));
 }
 
-void runGuarded(QCoro::Task<void> task)
+void runGuarded(merrow::Task<void> task)
 {
     merrow::runDetached(std::move(task), crashHandlerSink());
 }

@@ -3,8 +3,8 @@
 #include "core/app_export.h"
 #include "merrow/core/awaitables.h"
 
+#include "merrow/core/task.h"
 #include <exception>
-#include <qcoro/qcorotask.h>
 
 namespace kds {
 
@@ -15,7 +15,7 @@ KDS_APP_EXPORT merrow::ErrorSink crashHandlerSink();
 // The guarded scope of the application: work started without waiting for it (the start-up itself, a
 // configuration write a screen does not wait for) runs through here, and whatever escapes it goes to the
 // crash handler as zoneUncaught instead of vanishing with the detached task.
-KDS_APP_EXPORT void runGuarded(QCoro::Task<void> task);
+KDS_APP_EXPORT void runGuarded(merrow::Task<void> task);
 // What the guarded scope does with an error that escaped.
 KDS_APP_EXPORT void reportUncaught(std::exception_ptr error);
 

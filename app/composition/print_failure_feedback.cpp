@@ -36,7 +36,7 @@ PrintFailureFeedback::PrintFailureFeedback(ScreenTools tools, AppContainer &cont
     });
 }
 
-QCoro::Task<void> PrintFailureFeedback::showFailure(QList<KdsPrintFailure> failures, QString title)
+merrow::Task<void> PrintFailureFeedback::showFailure(QList<KdsPrintFailure> failures, QString title)
 {
     QPointer<PrintFailureFeedback> self(this);
     Router &router = m_tools.router;
@@ -61,7 +61,7 @@ QCoro::Task<void> PrintFailureFeedback::showFailure(QList<KdsPrintFailure> failu
         router.push(routes::kdsPrintJobList);
 }
 
-QCoro::Task<void> PrintFailureFeedback::reprintFailedJobs()
+merrow::Task<void> PrintFailureFeedback::reprintFailedJobs()
 {
     if (m_reprinting)
         co_return;

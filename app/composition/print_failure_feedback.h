@@ -4,8 +4,8 @@
 #include "core/router/screen_tools.h"
 #include "engine/orders/kds_shopping_service.h"
 
+#include "merrow/core/task.h"
 #include <QObject>
-#include <qcoro/qcorotask.h>
 
 namespace kds {
 
@@ -22,10 +22,10 @@ public:
     // that it records its jobs in is open).
     PrintFailureFeedback(ScreenTools tools, AppContainer &container, QObject *parent = nullptr);
 
-    [[nodiscard]] QCoro::Task<void> showFailure(QList<KdsPrintFailure> failures, QString title);
+    [[nodiscard]] merrow::Task<void> showFailure(QList<KdsPrintFailure> failures, QString title);
     // The failed jobs of the printers the hub counts, oldest first, each printed again; one notice says how
     // many went out.
-    [[nodiscard]] QCoro::Task<void> reprintFailedJobs();
+    [[nodiscard]] merrow::Task<void> reprintFailedJobs();
 
 private:
     ScreenTools m_tools;

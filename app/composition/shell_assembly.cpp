@@ -69,21 +69,26 @@ ShellAssembly::ShellAssembly(AppContainer &container, Options options, QObject *
     m_printFailure = std::make_unique<PrintFailureFeedback>(m_registry->context().tools, container);
 
     // A setting that cannot be written would be asked again at the next start: said once (the store logs
-    // every failure).
-    container.preferences().setFirstWriteFailureHandler([this](const QString &error) {
-        const KdsLocalizations &texts = m_container.texts().current();
-        DialogOptions notice;
-        notice.kind = QStringLiteral("PreferencesSaveFailedDialog");
-        notice.title = texts.text(tk::operation_failed);
-        notice.text =
-            texts.format(tk::save_failed, QStringLiteral("设置无法写入磁盘，下次启动时可能需要重新设置: ") + error);
-        notice.buttons = {{texts.text(tk::i_know), DialogButtonStyle::text}};
-        merrow::runDetached(
-            [](DialogService &dialogs, DialogOptions options) -> QCoro::Task<void> {
-                co_await dialogs.open(std::move(options));
-            }(*m_dialogs, std::move(notice)),
-            crashHandlerSink());
-    });
+    // every failure). The store may outlive the assembly and the reverse (both belong to the engine, the
+    // container first): the handler checks that the assembly is still there instead of the assembly
+    // reaching into a container that may be gone when it is destroyed.
+    container.preferences().setFirstWriteFailureHandler(
+        [this, alive = QPointer<ShellAssembly>(this)](const QString &error) {
+            if (!alive)
+                return;
+            const KdsLocalizations &texts = m_container.texts().current();
+            DialogOptions notice;
+            notice.kind = QStringLiteral("PreferencesSaveFailedDialog");
+            notice.title = texts.text(tk::operation_failed);
+            notice.text =
+                texts.format(tk::save_failed, QStringLiteral("设置无法写入磁盘，下次启动时可能需要重新设置: ") + error);
+            notice.buttons = {{texts.text(tk::i_know), DialogButtonStyle::text}};
+            merrow::runDetached(
+                [](DialogService &dialogs, DialogOptions options) -> merrow::Task<void> {
+                    co_await dialogs.open(std::move(options));
+                }(*m_dialogs, std::move(notice)),
+                crashHandlerSink());
+        });
 
     // The cashier PC's answer to a number call, for the cook who called it, on whatever screen is shown.
     connect(&container.shopping(), &KdsShoppingService::callResult, m_dialogs.get(), [this](bool success) {
@@ -94,10 +99,7 @@ ShellAssembly::ShellAssembly(AppContainer &container, Options options, QObject *
     });
 }
 
-ShellAssembly::~ShellAssembly()
-{
-    m_container.preferences().setFirstWriteFailureHandler({});
-}
+ShellAssembly::~ShellAssembly() = default;
 
 AppDrawerController *ShellAssembly::createDrawer(QObject *parent)
 {

@@ -43,13 +43,13 @@ QString StartupRecovery::databaseFolder() const
     return base + QStringLiteral("/databases");
 }
 
-QCoro::Task<void> StartupRecovery::retryStart()
+merrow::Task<void> StartupRecovery::retryStart()
 {
     Log::info(QStringLiteral("[APP] 重试启动：重新启动程序"));
     co_await m_container.windowUtils().restartApp();
 }
 
-QCoro::Task<void> StartupRecovery::clearDataAndRetry()
+merrow::Task<void> StartupRecovery::clearDataAndRetry()
 {
     merrow::PreferencesStore &preferences = m_container.preferences();
     if (preferences.clear())

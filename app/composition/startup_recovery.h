@@ -2,10 +2,10 @@
 
 #include "core/app_export.h"
 
+#include "merrow/core/task.h"
 #include <QDateTime>
 #include <QObject>
 #include <QString>
-#include <qcoro/qcorotask.h>
 
 namespace kds {
 
@@ -25,8 +25,8 @@ public:
     // Gives the crash handler the two actions.
     void install();
 
-    [[nodiscard]] QCoro::Task<void> retryStart();
-    [[nodiscard]] QCoro::Task<void> clearDataAndRetry();
+    [[nodiscard]] merrow::Task<void> retryStart();
+    [[nodiscard]] merrow::Task<void> clearDataAndRetry();
 
     // The folder that holds the databases: "databases" beside the program (or in the container's
     // folder).

@@ -19,13 +19,13 @@ Json linesOf(const QList<SalesDetail> &details)
 
 } // namespace
 
-QCoro::Task<CashierReply<StoreData>> KdsWsService::loadData()
+merrow::Task<CashierReply<StoreData>> KdsWsService::loadData()
 {
     KdsWsMessage reply = co_await sendKdsMessage(u"LOADDATA"_s, Json("*"));
     co_return CashierReply<StoreData>::of(std::move(reply), decodeStoreData);
 }
 
-QCoro::Task<CashierReply<SalesLoad>> KdsWsService::loadSalesData()
+merrow::Task<CashierReply<SalesLoad>> KdsWsService::loadSalesData()
 {
     // Built before the wait: g++ 12 mishandles braced temporaries inside a co_await.
     Json tables = Json::array({"pos_salesh", "pos_staff"});
@@ -33,29 +33,29 @@ QCoro::Task<CashierReply<SalesLoad>> KdsWsService::loadSalesData()
     co_return CashierReply<SalesLoad>::of(std::move(reply), decodeSalesLoad);
 }
 
-QCoro::Task<CashierReply<SalesLoad>> KdsWsService::loadSalesDataFull()
+merrow::Task<CashierReply<SalesLoad>> KdsWsService::loadSalesDataFull()
 {
     Json tables = Json::array({"pos_salesh", "pos_staff", "pos_salestable"});
     KdsWsMessage reply = co_await sendKdsMessage(u"LOADDATA"_s, std::move(tables));
     co_return CashierReply<SalesLoad>::of(std::move(reply), decodeSalesLoad);
 }
 
-QCoro::Task<CashierReply<QueueBoard>> KdsWsService::loadQueueData()
+merrow::Task<CashierReply<QueueBoard>> KdsWsService::loadQueueData()
 {
     Json tables = Json::array({"pos_queueOrder"});
     KdsWsMessage reply = co_await sendKdsMessage(u"LOADDATA"_s, std::move(tables));
     co_return CashierReply<QueueBoard>::of(std::move(reply), decodeQueueBoard);
 }
 
-QCoro::Task<CashierReply<PickupLoad>> KdsWsService::loadKqdSalesData()
+merrow::Task<CashierReply<PickupLoad>> KdsWsService::loadKqdSalesData()
 {
     Json tables = Json::array({"pos_salesh", "pos_storeparam"});
     KdsWsMessage reply = co_await sendKdsMessage(u"LOADDATA"_s, std::move(tables));
     co_return CashierReply<PickupLoad>::of(std::move(reply), decodePickupLoad);
 }
 
-QCoro::Task<CashierReply<LoginReply>> KdsWsService::login(QString staffCode, QString password, qint64 loginNowTime,
-                                                          SysModelType mode, QString version)
+merrow::Task<CashierReply<LoginReply>> KdsWsService::login(QString staffCode, QString password, qint64 loginNowTime,
+                                                           SysModelType mode, QString version)
 {
     Json content = Json::object();
     content["staffCode"] = staffCode;
@@ -68,8 +68,8 @@ QCoro::Task<CashierReply<LoginReply>> KdsWsService::login(QString staffCode, QSt
     co_return CashierReply<LoginReply>::of(std::move(reply), decodeLoginReply);
 }
 
-QCoro::Task<KdsWsMessage> KdsWsService::crossoutItem(std::optional<CallInfo> callInfo, QList<SalesDetail> details,
-                                                     QString title, int printType, std::optional<Json> printer)
+merrow::Task<KdsWsMessage> KdsWsService::crossoutItem(std::optional<CallInfo> callInfo, QList<SalesDetail> details,
+                                                      QString title, int printType, std::optional<Json> printer)
 {
     Json content = Json::object();
     content["salesDetail"] = linesOf(details);
@@ -82,7 +82,7 @@ QCoro::Task<KdsWsMessage> KdsWsService::crossoutItem(std::optional<CallInfo> cal
     return sendKdsMessage(u"UPDATECROSSITEM"_s, std::move(content));
 }
 
-QCoro::Task<KdsWsMessage> KdsWsService::completePickup(Json callInfo)
+merrow::Task<KdsWsMessage> KdsWsService::completePickup(Json callInfo)
 {
     Json content = Json::object();
     content["salesDetail"] = Json::array();
@@ -91,7 +91,7 @@ QCoro::Task<KdsWsMessage> KdsWsService::completePickup(Json callInfo)
     return sendKdsMessage(u"UPDATECROSSITEM"_s, std::move(content));
 }
 
-QCoro::Task<KdsWsMessage> KdsWsService::resumeCrossItem(QList<SalesDetail> details, int optProcess)
+merrow::Task<KdsWsMessage> KdsWsService::resumeCrossItem(QList<SalesDetail> details, int optProcess)
 {
     Json content = Json::object();
     content["salesDetail"] = linesOf(details);
@@ -99,7 +99,7 @@ QCoro::Task<KdsWsMessage> KdsWsService::resumeCrossItem(QList<SalesDetail> detai
     return sendKdsMessage(u"RESUMECROSSITEM"_s, std::move(content));
 }
 
-QCoro::Task<KdsWsMessage> KdsWsService::retreatFood(SalesDetail detail, QString reason, QString staffCode, double qty)
+merrow::Task<KdsWsMessage> KdsWsService::retreatFood(SalesDetail detail, QString reason, QString staffCode, double qty)
 {
     Json content = Json::object();
     content["salesId"] = toJson(detail.salesId);
@@ -118,13 +118,13 @@ QCoro::Task<KdsWsMessage> KdsWsService::retreatFood(SalesDetail detail, QString 
     return sendKdsMessage(u"RETURNDETAIL"_s, std::move(content));
 }
 
-QCoro::Task<KdsWsMessage> KdsWsService::cancelTable(QString salesId)
+merrow::Task<KdsWsMessage> KdsWsService::cancelTable(QString salesId)
 {
     return sendKdsMessage(u"CANCELTABLE"_s, Json{{"salesId", salesId}});
 }
 
-QCoro::Task<KdsWsMessage> KdsWsService::playCallNo(QString callNo, std::optional<SalesDetail> detail, bool isOut,
-                                                   std::optional<Salesh> salesh)
+merrow::Task<KdsWsMessage> KdsWsService::playCallNo(QString callNo, std::optional<SalesDetail> detail, bool isOut,
+                                                    std::optional<Salesh> salesh)
 {
     Json content = Json::object();
     content["callNo"] = callNo;
@@ -137,22 +137,22 @@ QCoro::Task<KdsWsMessage> KdsWsService::playCallNo(QString callNo, std::optional
     return sendKdsMessage(u"PLAYCALLNO"_s, std::move(content), kPlayCallNoTimeoutMs);
 }
 
-QCoro::Task<KdsWsMessage> KdsWsService::addPrinter(Json printer)
+merrow::Task<KdsWsMessage> KdsWsService::addPrinter(Json printer)
 {
     return sendKdsMessage(u"ADDPRINTER"_s, std::move(printer));
 }
 
-QCoro::Task<KdsWsMessage> KdsWsService::updatePrinter(Json printer)
+merrow::Task<KdsWsMessage> KdsWsService::updatePrinter(Json printer)
 {
     return sendKdsMessage(u"UPDATEPRINTER"_s, std::move(printer));
 }
 
-QCoro::Task<KdsWsMessage> KdsWsService::scanBluetoothDevices()
+merrow::Task<KdsWsMessage> KdsWsService::scanBluetoothDevices()
 {
     return sendKdsMessage(u"SCANBLUETOOTH"_s, Json::object(), kScanBluetoothTimeoutMs);
 }
 
-QCoro::Task<KdsWsMessage> KdsWsService::kdsItemSet(KdsDevice device, Json items)
+merrow::Task<KdsWsMessage> KdsWsService::kdsItemSet(KdsDevice device, Json items)
 {
     Json content = Json::object();
     content["kdsItems"] = std::move(items);

@@ -58,7 +58,7 @@ WsQuery KdsWsService::connectQuery() const
             {u"storeId"_s, storeId}};
 }
 
-QCoro::Task<void> KdsWsService::connect(QString ip, int port)
+merrow::Task<void> KdsWsService::connect(QString ip, int port)
 {
     m_api.initialize();
     WebSocketManager &ws = m_api.transport();
@@ -168,7 +168,7 @@ Json KdsWsService::buildEnvelope(const QString &bizType, const Json &content)
     return env;
 }
 
-QCoro::Task<KdsWsMessage> KdsWsService::sendKdsMessage(QString bizType, Json content, qint64 timeoutMs)
+merrow::Task<KdsWsMessage> KdsWsService::sendKdsMessage(QString bizType, Json content, qint64 timeoutMs)
 {
     Json envelope = buildEnvelope(bizType, content);
     const std::optional<QString> version = m_ctx.pcDeviceVersion ? m_ctx.pcDeviceVersion() : std::nullopt;

@@ -48,7 +48,7 @@ public:
 
     // --- connection ---
     // Opens the link to ip:port with the device's query; completes when the first attempt has ended.
-    [[nodiscard]] QCoro::Task<void> connect(QString ip, int port);
+    [[nodiscard]] merrow::Task<void> connect(QString ip, int port);
     void disconnect();
     bool isConnected() const;
     // The full address with its query, or nothing.
@@ -62,8 +62,8 @@ public:
 
     // --- sending ---
     // Sends one command; always yields a result. timeoutMs is the transport's limit for this request.
-    [[nodiscard]] QCoro::Task<KdsWsMessage> sendKdsMessage(QString bizType, Json content,
-                                                           qint64 timeoutMs = kDefaultTimeoutMs);
+    [[nodiscard]] merrow::Task<KdsWsMessage> sendKdsMessage(QString bizType, Json content,
+                                                            qint64 timeoutMs = kDefaultTimeoutMs);
     // The transport's preprocessor: inflates a compressed "data" in place.
     void preprocessMessage(WsMessage &message) const;
     // The envelope of a command (advances the correlation id).
@@ -71,30 +71,32 @@ public:
 
     // --- commands ---
     // The loads, each reply read into its typed body.
-    [[nodiscard]] QCoro::Task<CashierReply<StoreData>> loadData();
-    [[nodiscard]] QCoro::Task<CashierReply<SalesLoad>> loadSalesData();
-    [[nodiscard]] QCoro::Task<CashierReply<SalesLoad>> loadSalesDataFull();
-    [[nodiscard]] QCoro::Task<CashierReply<QueueBoard>> loadQueueData();
-    [[nodiscard]] QCoro::Task<CashierReply<PickupLoad>> loadKqdSalesData();
+    [[nodiscard]] merrow::Task<CashierReply<StoreData>> loadData();
+    [[nodiscard]] merrow::Task<CashierReply<SalesLoad>> loadSalesData();
+    [[nodiscard]] merrow::Task<CashierReply<SalesLoad>> loadSalesDataFull();
+    [[nodiscard]] merrow::Task<CashierReply<QueueBoard>> loadQueueData();
+    [[nodiscard]] merrow::Task<CashierReply<PickupLoad>> loadKqdSalesData();
     // LOGIN with the staff member's code and password, this device's time (ms since the epoch), its working
     // mode and the application's version. A reply whose data is null carries no body, like one without data.
-    [[nodiscard]] QCoro::Task<CashierReply<LoginReply>> login(QString staffCode, QString password, qint64 loginNowTime,
-                                                              SysModelType mode, QString version);
+    [[nodiscard]] merrow::Task<CashierReply<LoginReply>> login(QString staffCode, QString password, qint64 loginNowTime,
+                                                               SysModelType mode, QString version);
     // printer: the out printer's map, left out when nothing; callInfo left out when nothing.
-    [[nodiscard]] QCoro::Task<KdsWsMessage> crossoutItem(std::optional<CallInfo> callInfo, QList<SalesDetail> details,
-                                                         QString title, int printType = 3,
-                                                         std::optional<Json> printer = std::nullopt);
-    [[nodiscard]] QCoro::Task<KdsWsMessage> completePickup(Json callInfo);
-    [[nodiscard]] QCoro::Task<KdsWsMessage> resumeCrossItem(QList<SalesDetail> details, int optProcess);
-    [[nodiscard]] QCoro::Task<KdsWsMessage> retreatFood(SalesDetail detail, QString reason, QString staffCode,
-                                                        double qty);
-    [[nodiscard]] QCoro::Task<KdsWsMessage> cancelTable(QString salesId);
-    [[nodiscard]] QCoro::Task<KdsWsMessage> playCallNo(QString callNo, std::optional<SalesDetail> detail = std::nullopt,
-                                                       bool isOut = false, std::optional<Salesh> salesh = std::nullopt);
-    [[nodiscard]] QCoro::Task<KdsWsMessage> addPrinter(Json printer);
-    [[nodiscard]] QCoro::Task<KdsWsMessage> updatePrinter(Json printer);
-    [[nodiscard]] QCoro::Task<KdsWsMessage> scanBluetoothDevices();
-    [[nodiscard]] QCoro::Task<KdsWsMessage> kdsItemSet(KdsDevice device, Json items);
+    [[nodiscard]] merrow::Task<KdsWsMessage> crossoutItem(std::optional<CallInfo> callInfo, QList<SalesDetail> details,
+                                                          QString title, int printType = 3,
+                                                          std::optional<Json> printer = std::nullopt);
+    [[nodiscard]] merrow::Task<KdsWsMessage> completePickup(Json callInfo);
+    [[nodiscard]] merrow::Task<KdsWsMessage> resumeCrossItem(QList<SalesDetail> details, int optProcess);
+    [[nodiscard]] merrow::Task<KdsWsMessage> retreatFood(SalesDetail detail, QString reason, QString staffCode,
+                                                         double qty);
+    [[nodiscard]] merrow::Task<KdsWsMessage> cancelTable(QString salesId);
+    [[nodiscard]] merrow::Task<KdsWsMessage> playCallNo(QString callNo,
+                                                        std::optional<SalesDetail> detail = std::nullopt,
+                                                        bool isOut = false,
+                                                        std::optional<Salesh> salesh = std::nullopt);
+    [[nodiscard]] merrow::Task<KdsWsMessage> addPrinter(Json printer);
+    [[nodiscard]] merrow::Task<KdsWsMessage> updatePrinter(Json printer);
+    [[nodiscard]] merrow::Task<KdsWsMessage> scanBluetoothDevices();
+    [[nodiscard]] merrow::Task<KdsWsMessage> kdsItemSet(KdsDevice device, Json items);
 
     WsApiService &api() const { return m_api; }
     // Largest payload inflated from a compressed frame; tests lower it.

@@ -22,7 +22,7 @@ BaseHandler::BaseHandler(MessageType type, const QStringList &defaultActions)
     : m_type(type)
 {
     for (const QString &action : defaultActions)
-        registerAction(action, [](WsMessage m) -> QCoro::Task<std::optional<WsMessage>> { co_return m; });
+        registerAction(action, [](WsMessage m) -> merrow::Task<std::optional<WsMessage>> { co_return m; });
 }
 
 void BaseHandler::registerAction(const QString &action, WsAction fn)
@@ -30,7 +30,7 @@ void BaseHandler::registerAction(const QString &action, WsAction fn)
     m_registry.registerAction(typeName(m_type), action, std::move(fn));
 }
 
-QCoro::Task<std::optional<WsMessage>> BaseHandler::handle(WsMessage message) const
+merrow::Task<std::optional<WsMessage>> BaseHandler::handle(WsMessage message) const
 {
     const std::optional<WsAction> action = m_registry.getHandler(message.typeName(), message.event);
     if (!action)

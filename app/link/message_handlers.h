@@ -2,16 +2,16 @@
 
 #include "link/ws_message.h"
 
+#include "merrow/core/task.h"
 #include <QHash>
 #include <QStringList>
 #include <functional>
 #include <optional>
-#include <qcoro/qcorotask.h>
 
 namespace kds {
 
 // An action of a typed handler: takes a frame, gives a frame or nothing.
-using WsAction = std::function<QCoro::Task<std::optional<WsMessage>>(WsMessage)>;
+using WsAction = std::function<merrow::Task<std::optional<WsMessage>>(WsMessage)>;
 
 // Actions by key "<type>.<action>".
 class KDS_APP_EXPORT MessageHandlerRegistry
@@ -37,7 +37,7 @@ public:
     // Stores fn as the action under this handler's type name.
     void registerAction(const QString &action, WsAction fn);
     // Runs the action named by the message's type and event; nothing when there is none.
-    [[nodiscard]] QCoro::Task<std::optional<WsMessage>> handle(WsMessage message) const;
+    [[nodiscard]] merrow::Task<std::optional<WsMessage>> handle(WsMessage message) const;
     const MessageHandlerRegistry &registry() const { return m_registry; }
 
 protected:

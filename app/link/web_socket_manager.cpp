@@ -49,7 +49,7 @@ WebSocketManager::~WebSocketManager()
     m_reconnectTimer.reset();
 }
 
-QCoro::Task<void> WebSocketManager::connect(QString url)
+merrow::Task<void> WebSocketManager::connect(QString url)
 {
     m_reconnectTimer->stop();
     m_reconnectAttempts = 0;
@@ -105,7 +105,7 @@ void WebSocketManager::dropSocket(QWebSocket *socket, bool closeGracefully)
     }
 }
 
-QCoro::Task<bool> WebSocketManager::establish()
+merrow::Task<bool> WebSocketManager::establish()
 {
     if (!m_url)
         co_return false;
@@ -273,7 +273,7 @@ void WebSocketManager::failAllPending(WsFailure failure)
     }
 }
 
-QCoro::Task<WsRequestResult> WebSocketManager::sendRequest(WsRequest request, qint64 timeoutMs)
+merrow::Task<WsRequestResult> WebSocketManager::sendRequest(WsRequest request, qint64 timeoutMs)
 {
     if (m_state != WsConnectionState::connected || !m_channel)
         co_return WsRequestResult::failed(WsFailure::notConnected);

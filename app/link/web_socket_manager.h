@@ -3,13 +3,13 @@
 #include "link/ws_message.h"
 #include "merrow/core/awaitables.h"
 
+#include "merrow/core/task.h"
 #include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <qcoro/qcorotask.h>
 
 class QWebSocket;
 
@@ -44,12 +44,12 @@ public:
 
     // Opens the connection to url (a ws:// address with its query); completes when the first attempt
     // has succeeded or failed. Failures go to errorOccurred and the retry, never to the caller.
-    [[nodiscard]] QCoro::Task<void> connect(QString url);
+    [[nodiscard]] merrow::Task<void> connect(QString url);
     // Closes the connection for good until the next connect; waiting requests fail with "Connection closed".
     void disconnect();
     // Sends the request's envelope and yields the matching reply, or a failure: "Not connected to server",
     // "Request timeout", "Connection closed", or a refused reply.
-    [[nodiscard]] QCoro::Task<WsRequestResult> sendRequest(WsRequest request, qint64 timeoutMs);
+    [[nodiscard]] merrow::Task<WsRequestResult> sendRequest(WsRequest request, qint64 timeoutMs);
     // Sends one heartbeat frame when connected.
     void sendPing();
     // Appends a handler under key ("system.PUSHSALESUPDATE", "system", "BROADCAST", "*", ...).
@@ -82,7 +82,7 @@ private:
         merrow::OneShot<WsRequestResult> result;
     };
 
-    [[nodiscard]] QCoro::Task<bool> establish();
+    [[nodiscard]] merrow::Task<bool> establish();
     void adopt(QWebSocket *socket);
     void resetChannel();
     void dropSocket(QWebSocket *socket, bool closeGracefully);

@@ -43,7 +43,7 @@ void WsApiService::initialize()
     }
 }
 
-QCoro::Task<void> WsApiService::connect(QString ip, int port, WsQuery params)
+merrow::Task<void> WsApiService::connect(QString ip, int port, WsQuery params)
 {
     co_await m_ws.connect(buildUrl(ip, port, params));
 }

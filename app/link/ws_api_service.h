@@ -25,7 +25,7 @@ public:
     // "inventory.*", "settings.*" and "system.*"; later calls do nothing.
     void initialize();
     // Builds the address and opens it; never fails towards the caller.
-    [[nodiscard]] QCoro::Task<void> connect(QString ip, int port, WsQuery params);
+    [[nodiscard]] merrow::Task<void> connect(QString ip, int port, WsQuery params);
     void disconnect();
     bool isConnected() const;
 

@@ -4,7 +4,7 @@
 
 namespace kds {
 
-QCoro::Task<std::optional<DisplayScope>> DisplayScopeDao::getOne(QString type, QString targetId)
+merrow::Task<std::optional<DisplayScope>> DisplayScopeDao::getOne(QString type, QString targetId)
 {
     merrow::QueryOptions options;
     options.where = "type = ? AND target_id = ?";
@@ -17,7 +17,7 @@ QCoro::Task<std::optional<DisplayScope>> DisplayScopeDao::getOne(QString type, Q
     co_return rows.first();
 }
 
-QCoro::Task<QList<DisplayScope>> DisplayScopeDao::getByType(QString type)
+merrow::Task<QList<DisplayScope>> DisplayScopeDao::getByType(QString type)
 {
     merrow::QueryOptions options;
     options.where = "type = ?";
@@ -25,7 +25,7 @@ QCoro::Task<QList<DisplayScope>> DisplayScopeDao::getByType(QString type)
     co_return co_await query(std::move(options));
 }
 
-QCoro::Task<qint64> DisplayScopeDao::upsert(DisplayScope row)
+merrow::Task<qint64> DisplayScopeDao::upsert(DisplayScope row)
 {
     const std::optional<DisplayScope> existing = co_await getOne(row.type, row.targetId);
     if (!existing)
@@ -42,7 +42,7 @@ QCoro::Task<qint64> DisplayScopeDao::upsert(DisplayScope row)
                                  std::move(args));
 }
 
-QCoro::Task<void> DisplayScopeDao::upsertAll(QList<DisplayScope> rows)
+merrow::Task<void> DisplayScopeDao::upsertAll(QList<DisplayScope> rows)
 {
     for (const DisplayScope &row : rows)
         co_await upsert(row);

@@ -16,15 +16,15 @@ public:
     Json toMap(const DisplayScope &record) const override { return record.toMap(); }
     DisplayScope fromMap(const Json &row) const override { return DisplayScope::fromMap(row); }
 
-    [[nodiscard]] QCoro::Task<std::optional<DisplayScope>> getOne(QString type, QString targetId);
+    [[nodiscard]] merrow::Task<std::optional<DisplayScope>> getOne(QString type, QString targetId);
     // The rows of one type code, in table order.
-    [[nodiscard]] QCoro::Task<QList<DisplayScope>> getByType(QString type);
+    [[nodiscard]] merrow::Task<QList<DisplayScope>> getByType(QString type);
     // Inserts the row (giving its new id) or updates name, code, visibility and last update time of the
     // existing row of its type and target (giving the changed count); created_time is never changed.
-    [[nodiscard]] QCoro::Task<qint64> upsert(DisplayScope row);
+    [[nodiscard]] merrow::Task<qint64> upsert(DisplayScope row);
     // upsert of each row in order, each finished before the next; the first failure ends it and the rows
     // before it stay written.
-    [[nodiscard]] QCoro::Task<void> upsertAll(QList<DisplayScope> rows);
+    [[nodiscard]] merrow::Task<void> upsertAll(QList<DisplayScope> rows);
 };
 
 } // namespace kds

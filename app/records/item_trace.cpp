@@ -117,8 +117,8 @@ bool ItemTraceLog::operator==(const ItemTraceLog &other) const
 
 // ---- ItemTraceLogDao -------------------------------------------------------------------------------------
 
-QCoro::Task<QList<ItemTraceLog>> ItemTraceLogDao::search(QString item, std::optional<qint64> fromMs, QString salesNo,
-                                                         QString table)
+merrow::Task<QList<ItemTraceLog>> ItemTraceLogDao::search(QString item, std::optional<qint64> fromMs, QString salesNo,
+                                                          QString table)
 {
     item = item.trimmed();
     salesNo = salesNo.trimmed();
@@ -156,7 +156,7 @@ QCoro::Task<QList<ItemTraceLog>> ItemTraceLogDao::search(QString item, std::opti
     co_return co_await rawQuery(sql, std::move(args));
 }
 
-QCoro::Task<bool> ItemTraceLogDao::hasEvent(QString itemId, QString eventType)
+merrow::Task<bool> ItemTraceLogDao::hasEvent(QString itemId, QString eventType)
 {
     if (itemId.isEmpty())
         co_return false;
@@ -166,7 +166,7 @@ QCoro::Task<bool> ItemTraceLogDao::hasEvent(QString itemId, QString eventType)
     co_return co_await count("item_id = ? AND event_type = ?", std::move(args)) > 0;
 }
 
-QCoro::Task<qint64> ItemTraceLogDao::deleteOlderThan(qint64 cutoffMs)
+merrow::Task<qint64> ItemTraceLogDao::deleteOlderThan(qint64 cutoffMs)
 {
     merrow::SqlArgs args;
     args.push_back(cutoffMs);
@@ -175,7 +175,7 @@ QCoro::Task<qint64> ItemTraceLogDao::deleteOlderThan(qint64 cutoffMs)
 
 // ---- ItemTraceStateDao -----------------------------------------------------------------------------------
 
-QCoro::Task<void> ItemTraceStateDao::upsertState(QString itemId, TraceQtyDetail detail, qint64 updatedMs)
+merrow::Task<void> ItemTraceStateDao::upsertState(QString itemId, TraceQtyDetail detail, qint64 updatedMs)
 {
     merrow::SqlArgs args;
     args.push_back(itemId);
@@ -189,7 +189,7 @@ QCoro::Task<void> ItemTraceStateDao::upsertState(QString itemId, TraceQtyDetail 
                                 std::move(args));
 }
 
-QCoro::Task<QHash<QString, TraceQtyDetail>> ItemTraceStateDao::getStates(QStringList itemIds)
+merrow::Task<QHash<QString, TraceQtyDetail>> ItemTraceStateDao::getStates(QStringList itemIds)
 {
     QHash<QString, TraceQtyDetail> states;
     for (qsizetype start = 0; start < itemIds.size(); start += kMaxIdsPerQuery) {

@@ -99,11 +99,11 @@ public:
     // The earliest matching rows (oldest first): the item by exact line or dish id or by code or name
     // containing it, the table by name or code, the order number, from a time on. Texts are trimmed; with
     // all three empty nothing is asked and nothing is found.
-    [[nodiscard]] QCoro::Task<QList<ItemTraceLog>> search(QString item, std::optional<qint64> fromMs, QString salesNo,
-                                                          QString table);
+    [[nodiscard]] merrow::Task<QList<ItemTraceLog>> search(QString item, std::optional<qint64> fromMs, QString salesNo,
+                                                           QString table);
     // Whether the item has a row of that event; false for an empty id without asking.
-    [[nodiscard]] QCoro::Task<bool> hasEvent(QString itemId, QString eventType);
-    [[nodiscard]] QCoro::Task<qint64> deleteOlderThan(qint64 cutoffMs);
+    [[nodiscard]] merrow::Task<bool> hasEvent(QString itemId, QString eventType);
+    [[nodiscard]] merrow::Task<qint64> deleteOlderThan(qint64 cutoffMs);
 };
 
 // The item_trace_state table: the last quantities seen for each pushed dish line.
@@ -117,10 +117,10 @@ public:
         : m_adapter(std::move(adapter))
     { }
 
-    [[nodiscard]] QCoro::Task<void> upsertState(QString itemId, TraceQtyDetail detail, qint64 updatedMs);
+    [[nodiscard]] merrow::Task<void> upsertState(QString itemId, TraceQtyDetail detail, qint64 updatedMs);
     // The stored snapshots of the ids (an empty list asks nothing); long lists are asked in chunks of
     // at most 999 ids.
-    [[nodiscard]] QCoro::Task<QHash<QString, TraceQtyDetail>> getStates(QStringList itemIds);
+    [[nodiscard]] merrow::Task<QHash<QString, TraceQtyDetail>> getStates(QStringList itemIds);
 
 private:
     std::shared_ptr<merrow::DatabaseAdapter> m_adapter;

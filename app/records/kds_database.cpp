@@ -20,47 +20,47 @@ qint64 KdsDatabase::cutoffMs(int days) const
     return m_clock.nowMs() - qint64(days) * kDayMs;
 }
 
-QCoro::Task<QList<Printer>> KdsDatabase::getPrinters()
+merrow::Task<QList<Printer>> KdsDatabase::getPrinters()
 {
     co_return co_await m_printerDao.getAll();
 }
 
-QCoro::Task<qint64> KdsDatabase::insertPrinter(Printer printer)
+merrow::Task<qint64> KdsDatabase::insertPrinter(Printer printer)
 {
     co_return co_await m_printerDao.insert(printer);
 }
 
-QCoro::Task<qint64> KdsDatabase::updatePrinter(Printer printer)
+merrow::Task<qint64> KdsDatabase::updatePrinter(Printer printer)
 {
     co_return co_await m_printerDao.update(printer);
 }
 
-QCoro::Task<qint64> KdsDatabase::deletePrinter(QString id)
+merrow::Task<qint64> KdsDatabase::deletePrinter(QString id)
 {
     co_return co_await m_printerDao.deleteById(Json(id));
 }
 
-QCoro::Task<qint64> KdsDatabase::insertPrintJob(PrintJob job)
+merrow::Task<qint64> KdsDatabase::insertPrintJob(PrintJob job)
 {
     co_return co_await m_printJobDao.insert(job);
 }
 
-QCoro::Task<qint64> KdsDatabase::updatePrintJob(PrintJob job)
+merrow::Task<qint64> KdsDatabase::updatePrintJob(PrintJob job)
 {
     co_return co_await m_printJobDao.update(job);
 }
 
-QCoro::Task<QList<PrintJob>> KdsDatabase::getRecentPrintJobs()
+merrow::Task<QList<PrintJob>> KdsDatabase::getRecentPrintJobs()
 {
     co_return co_await m_printJobDao.getRecent();
 }
 
-QCoro::Task<qint64> KdsDatabase::deletePrintJobsOlderThanDays(int days)
+merrow::Task<qint64> KdsDatabase::deletePrintJobsOlderThanDays(int days)
 {
     co_return co_await m_printJobDao.deleteOlderThan(cutoffMs(days));
 }
 
-QCoro::Task<qint64> KdsDatabase::appendItemTrace(ItemTraceLog log)
+merrow::Task<qint64> KdsDatabase::appendItemTrace(ItemTraceLog log)
 {
     // The callers go on without the row (a trace never stops a write); the log says what was lost.
     const QString event = log.eventType;
@@ -74,23 +74,23 @@ QCoro::Task<qint64> KdsDatabase::appendItemTrace(ItemTraceLog log)
     }
 }
 
-QCoro::Task<QList<ItemTraceLog>> KdsDatabase::searchItemTraces(QString item, std::optional<qint64> fromMs,
-                                                               QString salesNo, QString table)
+merrow::Task<QList<ItemTraceLog>> KdsDatabase::searchItemTraces(QString item, std::optional<qint64> fromMs,
+                                                                QString salesNo, QString table)
 {
     co_return co_await m_itemTraceLogDao.search(std::move(item), fromMs, std::move(salesNo), std::move(table));
 }
 
-QCoro::Task<qint64> KdsDatabase::deleteItemTracesOlderThanDays(int days)
+merrow::Task<qint64> KdsDatabase::deleteItemTracesOlderThanDays(int days)
 {
     co_return co_await m_itemTraceLogDao.deleteOlderThan(cutoffMs(days));
 }
 
-QCoro::Task<QHash<QString, TraceQtyDetail>> KdsDatabase::getItemTraceStates(QStringList itemIds)
+merrow::Task<QHash<QString, TraceQtyDetail>> KdsDatabase::getItemTraceStates(QStringList itemIds)
 {
     co_return co_await m_itemTraceStateDao.getStates(std::move(itemIds));
 }
 
-QCoro::Task<void> KdsDatabase::saveDisplayScopes(QList<DisplayScope> rows)
+merrow::Task<void> KdsDatabase::saveDisplayScopes(QList<DisplayScope> rows)
 {
     co_await m_displayScopeDao.upsertAll(std::move(rows));
 }

@@ -33,28 +33,28 @@ public:
     ItemTraceStateDao &itemTraceStateDao() { return m_itemTraceStateDao; }
 
     // --- printers ---
-    [[nodiscard]] QCoro::Task<QList<Printer>> getPrinters();
-    [[nodiscard]] QCoro::Task<qint64> insertPrinter(Printer printer); // the new row id
-    [[nodiscard]] QCoro::Task<qint64> updatePrinter(Printer printer); // changed rows (0 when no row has its id)
-    [[nodiscard]] QCoro::Task<qint64> deletePrinter(QString id);
+    [[nodiscard]] merrow::Task<QList<Printer>> getPrinters();
+    [[nodiscard]] merrow::Task<qint64> insertPrinter(Printer printer); // the new row id
+    [[nodiscard]] merrow::Task<qint64> updatePrinter(Printer printer); // changed rows (0 when no row has its id)
+    [[nodiscard]] merrow::Task<qint64> deletePrinter(QString id);
 
     // --- print jobs ---
-    [[nodiscard]] QCoro::Task<qint64> insertPrintJob(PrintJob job);
-    [[nodiscard]] QCoro::Task<qint64> updatePrintJob(PrintJob job);
-    [[nodiscard]] QCoro::Task<QList<PrintJob>> getRecentPrintJobs();
+    [[nodiscard]] merrow::Task<qint64> insertPrintJob(PrintJob job);
+    [[nodiscard]] merrow::Task<qint64> updatePrintJob(PrintJob job);
+    [[nodiscard]] merrow::Task<QList<PrintJob>> getRecentPrintJobs();
     // Deletes the jobs stamped before now minus days × 24 h (0: before now); a job stamped exactly at
     // the cut-off stays.
-    [[nodiscard]] QCoro::Task<qint64> deletePrintJobsOlderThanDays(int days);
+    [[nodiscard]] merrow::Task<qint64> deletePrintJobsOlderThanDays(int days);
 
     // --- item trace ---
-    [[nodiscard]] QCoro::Task<qint64> appendItemTrace(ItemTraceLog log);
-    [[nodiscard]] QCoro::Task<QList<ItemTraceLog>> searchItemTraces(QString item, std::optional<qint64> fromMs,
-                                                                    QString salesNo, QString table);
-    [[nodiscard]] QCoro::Task<qint64> deleteItemTracesOlderThanDays(int days);
-    [[nodiscard]] QCoro::Task<QHash<QString, TraceQtyDetail>> getItemTraceStates(QStringList itemIds);
+    [[nodiscard]] merrow::Task<qint64> appendItemTrace(ItemTraceLog log);
+    [[nodiscard]] merrow::Task<QList<ItemTraceLog>> searchItemTraces(QString item, std::optional<qint64> fromMs,
+                                                                     QString salesNo, QString table);
+    [[nodiscard]] merrow::Task<qint64> deleteItemTracesOlderThanDays(int days);
+    [[nodiscard]] merrow::Task<QHash<QString, TraceQtyDetail>> getItemTraceStates(QStringList itemIds);
 
     // --- display scopes ---
-    [[nodiscard]] QCoro::Task<void> saveDisplayScopes(QList<DisplayScope> rows);
+    [[nodiscard]] merrow::Task<void> saveDisplayScopes(QList<DisplayScope> rows);
 
     // Epoch milliseconds of now minus days × 24 h.
     qint64 cutoffMs(int days) const;

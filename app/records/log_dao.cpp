@@ -26,7 +26,7 @@ merrow::SqlArgs LogDao::rowOf(const LogEntry &entry)
     return row;
 }
 
-QCoro::Task<void> LogDao::insertBatch(QList<LogEntry> entries)
+merrow::Task<void> LogDao::insertBatch(QList<LogEntry> entries)
 {
     if (entries.isEmpty())
         co_return;
@@ -35,7 +35,7 @@ QCoro::Task<void> LogDao::insertBatch(QList<LogEntry> entries)
     co_await insertBatch(*adapter, std::move(entries));
 }
 
-QCoro::Task<void> LogDao::insertBatch(merrow::DatabaseAdapter &adapter, QList<LogEntry> entries)
+merrow::Task<void> LogDao::insertBatch(merrow::DatabaseAdapter &adapter, QList<LogEntry> entries)
 {
     if (entries.isEmpty())
         co_return;

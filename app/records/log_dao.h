@@ -20,9 +20,9 @@ public:
 
     // Nothing for an empty list; otherwise one transaction on the log database (opened on first use);
     // throws merrow::DatabaseError when the batch is refused (and nothing of it is kept).
-    [[nodiscard]] static QCoro::Task<void> insertBatch(QList<LogEntry> entries);
+    [[nodiscard]] static merrow::Task<void> insertBatch(QList<LogEntry> entries);
     // The same on a given adapter.
-    [[nodiscard]] static QCoro::Task<void> insertBatch(merrow::DatabaseAdapter &adapter, QList<LogEntry> entries);
+    [[nodiscard]] static merrow::Task<void> insertBatch(merrow::DatabaseAdapter &adapter, QList<LogEntry> entries);
 };
 
 } // namespace kds

@@ -105,7 +105,7 @@ MetricSampleDao::MetricSampleDao(std::shared_ptr<merrow::DatabaseAdapter> adapte
     : BaseDao(std::move(adapter), table)
 { }
 
-QCoro::Task<void> MetricSampleDao::trim(qint64 maxSamples)
+merrow::Task<void> MetricSampleDao::trim(qint64 maxSamples)
 {
     const qint64 rows = co_await count();
     if (rows <= maxSamples)
@@ -122,7 +122,7 @@ QCoro::Task<void> MetricSampleDao::trim(qint64 maxSamples)
     co_await remove("sample_time <= ?", std::move(args));
 }
 
-QCoro::Task<QList<MetricSample>> MetricSampleDao::queryRecent()
+merrow::Task<QList<MetricSample>> MetricSampleDao::queryRecent()
 {
     merrow::QueryOptions newest;
     newest.orderBy = "sample_time DESC";

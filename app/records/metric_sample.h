@@ -54,9 +54,9 @@ public:
     MetricSample fromMap(const Json &row) const override { return MetricSample::fromMap(row); }
 
     // Deletes the oldest rows beyond maxSamples; rows sharing the cut-off time go with them.
-    [[nodiscard]] QCoro::Task<void> trim(qint64 maxSamples);
+    [[nodiscard]] merrow::Task<void> trim(qint64 maxSamples);
     // The newest recentLimit samples, newest first.
-    [[nodiscard]] QCoro::Task<QList<MetricSample>> queryRecent();
+    [[nodiscard]] merrow::Task<QList<MetricSample>> queryRecent();
 };
 
 } // namespace kds

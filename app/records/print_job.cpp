@@ -211,7 +211,7 @@ QString PrintJob::detailLineText(const QString &text)
     return line["content"].get<QString>();
 }
 
-QCoro::Task<QList<PrintJob>> PrintJobDao::getRecent()
+merrow::Task<QList<PrintJob>> PrintJobDao::getRecent()
 {
     merrow::QueryOptions options;
     options.orderBy = "time DESC";
@@ -219,7 +219,7 @@ QCoro::Task<QList<PrintJob>> PrintJobDao::getRecent()
     co_return co_await query(std::move(options));
 }
 
-QCoro::Task<qint64> PrintJobDao::deleteOlderThan(qint64 cutoffMs)
+merrow::Task<qint64> PrintJobDao::deleteOlderThan(qint64 cutoffMs)
 {
     merrow::SqlArgs args;
     args.push_back(cutoffMs);

@@ -81,9 +81,9 @@ public:
     PrintJob fromMap(const Json &row) const override { return PrintJob::fromMap(row); }
 
     // The 200 newest jobs, newest first.
-    [[nodiscard]] QCoro::Task<QList<PrintJob>> getRecent();
+    [[nodiscard]] merrow::Task<QList<PrintJob>> getRecent();
     // Deletes the jobs whose time (epoch milliseconds) is earlier than the cut-off.
-    [[nodiscard]] QCoro::Task<qint64> deleteOlderThan(qint64 cutoffMs);
+    [[nodiscard]] merrow::Task<qint64> deleteOlderThan(qint64 cutoffMs);
 };
 
 } // namespace kds

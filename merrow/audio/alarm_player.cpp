@@ -30,7 +30,7 @@ void QtAlarmPlayer::stop()
         m_player->stop();
 }
 
-QCoro::Task<void> QtAlarmPlayer::play(QString asset)
+merrow::Task<void> QtAlarmPlayer::play(QString asset)
 {
     if (!m_player)
         throw std::runtime_error("alarm player disposed");

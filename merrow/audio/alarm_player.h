@@ -1,8 +1,8 @@
 #pragma once
 
+#include "merrow/core/task.h"
 #include <QObject>
 #include <QUrl>
-#include <qcoro/qcorotask.h>
 
 class QAudioOutput;
 class QMediaPlayer;
@@ -19,7 +19,7 @@ public:
     virtual void stop() = 0;
     // Starts the asset (a path below the assets folder, such as "sounds/blow.mp3") and completes once it is
     // playing; throws std::exception when it cannot play.
-    [[nodiscard]] virtual QCoro::Task<void> play(QString asset) = 0;
+    [[nodiscard]] virtual merrow::Task<void> play(QString asset) = 0;
     virtual void dispose() = 0;
 };
 
@@ -35,7 +35,7 @@ public:
     ~QtAlarmPlayer() override;
 
     void stop() override;
-    [[nodiscard]] QCoro::Task<void> play(QString asset) override;
+    [[nodiscard]] merrow::Task<void> play(QString asset) override;
     void dispose() override;
 
 private:

@@ -25,7 +25,7 @@ qint64 TtsBroadcastQueue::estimateMs(const QString &text)
     return std::clamp(qint64(text.size()) * msPerCharacter, minCompletionWaitMs, maxCompletionWaitMs);
 }
 
-QCoro::Task<void> TtsBroadcastQueue::speak(QString text, bool enqueue)
+merrow::Task<void> TtsBroadcastQueue::speak(QString text, bool enqueue)
 {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
@@ -53,7 +53,7 @@ void TtsBroadcastQueue::clear()
     m_log(u"[TtsQueue] 已清空待播"_s, Json{{"count", removed}});
 }
 
-QCoro::Task<void> TtsBroadcastQueue::stopAll()
+merrow::Task<void> TtsBroadcastQueue::stopAll()
 {
     clear();
     QPointer self(this);
@@ -68,7 +68,7 @@ void TtsBroadcastQueue::startDrain()
     runDetached(drain(), logErrors(u"[TtsQueue] 播报队列异常"_s));
 }
 
-QCoro::Task<void> TtsBroadcastQueue::drain()
+merrow::Task<void> TtsBroadcastQueue::drain()
 {
     if (m_draining)
         co_return;
@@ -97,7 +97,7 @@ QCoro::Task<void> TtsBroadcastQueue::drain()
         startDrain();
 }
 
-QCoro::Task<void> TtsBroadcastQueue::speakAndWait(QString text)
+merrow::Task<void> TtsBroadcastQueue::speakAndWait(QString text)
 {
     QPointer self(this);
     if (co_await speakOnce(text))
@@ -115,7 +115,7 @@ QCoro::Task<void> TtsBroadcastQueue::speakAndWait(QString text)
     m_log(u"[TtsQueue] 重试后仍未确认播出，跳过"_s, Json{{"text", text}, {"attempts", 2}});
 }
 
-QCoro::Task<bool> TtsBroadcastQueue::speakOnce(QString text)
+merrow::Task<bool> TtsBroadcastQueue::speakOnce(QString text)
 {
     // Listen before speaking: an engine may report the start while speak is still running.
     OneShot<bool> started;

@@ -2,11 +2,11 @@
 
 #include "merrow/utils/json.h"
 
+#include "merrow/core/task.h"
 #include <QObject>
 #include <QStringList>
 #include <functional>
 #include <optional>
-#include <qcoro/qcorotask.h>
 
 namespace merrow {
 
@@ -35,11 +35,11 @@ public:
 
     // Queues the trimmed text and returns (enqueue), or speaks it at once and returns once the engine
     // accepted or refused it, leaving the queue alone. A blank text is ignored.
-    [[nodiscard]] QCoro::Task<void> speak(QString text, bool enqueue = true);
+    [[nodiscard]] merrow::Task<void> speak(QString text, bool enqueue = true);
     // Drops every pending text; the text being spoken ends on its own.
     void clear();
     // clear, then stops the engine.
-    [[nodiscard]] QCoro::Task<void> stopAll();
+    [[nodiscard]] merrow::Task<void> stopAll();
 
     QStringList pending() const { return m_pending; }
     bool isDraining() const { return m_draining; }
@@ -57,9 +57,9 @@ Q_SIGNALS:
 
 private:
     void startDrain();
-    QCoro::Task<void> drain();
-    QCoro::Task<void> speakAndWait(QString text);
-    QCoro::Task<bool> speakOnce(QString text);
+    merrow::Task<void> drain();
+    merrow::Task<void> speakAndWait(QString text);
+    merrow::Task<bool> speakOnce(QString text);
 
     TtsService &m_tts;
     Clock &m_clock;

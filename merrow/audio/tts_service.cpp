@@ -66,9 +66,9 @@ TtsService::TtsService(std::unique_ptr<TtsEngine> engine, std::unique_ptr<TtsPla
                        TtsConfig config, std::optional<EngineThread> engineThread, QObject *parent)
     : QObject(parent)
     , m_engine(std::move(engine))
+    , m_engineThread(engineThread)
     , m_delegate(std::move(delegate))
     , m_config(std::move(config))
-    , m_engineThread(engineThread)
 {
     if (m_engineThread) {
         Q_ASSERT(m_engineThread->clock);
@@ -104,7 +104,7 @@ void TtsService::dropEngine(const QString &operation, qint64 limitMs)
     Q_EMIT engineInfoChanged();
 }
 
-template <typename R, typename Fn> QCoro::Task<R> TtsService::onEngine(QString operation, qint64 limitMs, Fn fn)
+template <typename R, typename Fn> merrow::Task<R> TtsService::onEngine(QString operation, qint64 limitMs, Fn fn)
 {
     if (m_engineLost)
         throw std::runtime_error("the speech engine stopped answering");
@@ -214,7 +214,7 @@ TtsService::Setup TtsService::runSetup(TtsEngine &engine, TtsPlatformDelegate &d
     return setup;
 }
 
-QCoro::Task<void> TtsService::setUp(std::optional<QString> requested)
+merrow::Task<void> TtsService::setUp(std::optional<QString> requested)
 {
     TtsPlatformDelegate *delegate = m_delegate.get();
     const TtsConfig config = m_config;
@@ -262,7 +262,7 @@ QCoro::Task<void> TtsService::setUp(std::optional<QString> requested)
                                      {"langAvailable", m_languageAvailable}});
 }
 
-QCoro::Task<void> TtsService::init()
+merrow::Task<void> TtsService::init()
 {
     QPointer self(this);
     QString error;
@@ -280,7 +280,7 @@ QCoro::Task<void> TtsService::init()
     Q_EMIT engineInfoChanged();
 }
 
-QCoro::Task<void> TtsService::selectEngine(std::optional<QString> engine)
+merrow::Task<void> TtsService::selectEngine(std::optional<QString> engine)
 {
     QPointer self(this);
     try {
@@ -295,12 +295,12 @@ QCoro::Task<void> TtsService::selectEngine(std::optional<QString> engine)
         Q_EMIT engineInfoChanged();
 }
 
-QCoro::Task<void> TtsService::refresh()
+merrow::Task<void> TtsService::refresh()
 {
     co_await selectEngine(std::nullopt);
 }
 
-QCoro::Task<bool> TtsService::speak(QString text)
+merrow::Task<bool> TtsService::speak(QString text)
 {
     if (!isReady() || text.isEmpty())
         co_return false;
@@ -319,7 +319,7 @@ QCoro::Task<bool> TtsService::speak(QString text)
     co_return true;
 }
 
-QCoro::Task<void> TtsService::stop()
+merrow::Task<void> TtsService::stop()
 {
     try {
         const auto call = [](TtsEngine &engine) { engine.stop(); };
@@ -329,7 +329,7 @@ QCoro::Task<void> TtsService::stop()
     }
 }
 
-QCoro::Task<void> TtsService::updateConfig(TtsConfig config)
+merrow::Task<void> TtsService::updateConfig(TtsConfig config)
 {
     m_config = std::move(config);
     const TtsConfig sent = m_config;

@@ -3,12 +3,12 @@
 #include "merrow/audio/tts_config.h"
 #include "merrow/audio/tts_engine.h"
 
+#include "merrow/core/task.h"
 #include <QObject>
 #include <QStringList>
 #include <QThread>
 #include <memory>
 #include <optional>
-#include <qcoro/qcorotask.h>
 
 namespace merrow {
 
@@ -88,16 +88,16 @@ public:
     ~TtsService() override;
 
     // The first setup with the default voice; the service is initialised when it succeeds.
-    [[nodiscard]] QCoro::Task<void> init();
+    [[nodiscard]] merrow::Task<void> init();
     // The setup again for that voice (nothing: the default choice); the initialised flag is not touched.
-    [[nodiscard]] QCoro::Task<void> selectEngine(std::optional<QString> engine);
+    [[nodiscard]] merrow::Task<void> selectEngine(std::optional<QString> engine);
     // Reads the voices again and goes back to the default choice.
-    [[nodiscard]] QCoro::Task<void> refresh();
+    [[nodiscard]] merrow::Task<void> refresh();
     // True when the engine accepted the text.
-    [[nodiscard]] QCoro::Task<bool> speak(QString text);
-    [[nodiscard]] QCoro::Task<void> stop();
+    [[nodiscard]] merrow::Task<bool> speak(QString text);
+    [[nodiscard]] merrow::Task<void> stop();
     // Keeps the record and sends its rate, volume and the normal pitch to the engine.
-    [[nodiscard]] QCoro::Task<void> updateConfig(TtsConfig config);
+    [[nodiscard]] merrow::Task<void> updateConfig(TtsConfig config);
     // Stops the engine and ends the events; the service speaks no more.
     void dispose();
 
@@ -136,10 +136,10 @@ private:
     };
     static Setup runSetup(TtsEngine &engine, TtsPlatformDelegate &delegate, const TtsConfig &config,
                           const std::optional<QString> &requested);
-    QCoro::Task<void> setUp(std::optional<QString> requested);
+    merrow::Task<void> setUp(std::optional<QString> requested);
     // Runs fn with the engine on the engine's thread and gives its result or rethrows its failure; a call
     // past the limit drops the engine and throws.
-    template <typename R, typename Fn> QCoro::Task<R> onEngine(QString operation, qint64 limitMs, Fn fn);
+    template <typename R, typename Fn> merrow::Task<R> onEngine(QString operation, qint64 limitMs, Fn fn);
     void dropEngine(const QString &operation, qint64 limitMs);
     qint64 callLimitMs() const { return m_engineThread ? m_engineThread->callLimitMs : 0; }
 

@@ -6,7 +6,7 @@
 namespace merrow {
 
 namespace {
-QCoro::Task<void> guarded(QCoro::Task<void> task, ErrorSink sink)
+merrow::Task<void> guarded(merrow::Task<void> task, ErrorSink sink)
 {
     try {
         co_await std::move(task);
@@ -17,7 +17,7 @@ QCoro::Task<void> guarded(QCoro::Task<void> task, ErrorSink sink)
 }
 } // namespace
 
-void runDetached(QCoro::Task<void> task, ErrorSink sink)
+void runDetached(merrow::Task<void> task, ErrorSink sink)
 {
     // The returned task is dropped on purpose: it keeps running and frees itself when done.
     (void)guarded(std::move(task), std::move(sink));

@@ -6,13 +6,13 @@
 
 #include "merrow/utils/clock.h"
 
+#include "merrow/core/task.h"
 #include <QObject>
 #include <coroutine>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <qcoro/qcorotask.h>
 #include <type_traits>
 #include <variant>
 #include <vector>
@@ -137,10 +137,10 @@ using ErrorSink = std::function<void(std::exception_ptr)>;
 
 // Lets a task run to its end without waiting for it; an exception it throws goes to the sink. The only way
 // to drop a task: a task dropped anywhere else would lose its error.
-void runDetached(QCoro::Task<void> task, ErrorSink sink);
+void runDetached(merrow::Task<void> task, ErrorSink sink);
 
 namespace detail {
-template <typename T> [[nodiscard]] QCoro::Task<void> discarded(QCoro::Task<T> task)
+template <typename T> [[nodiscard]] merrow::Task<void> discarded(merrow::Task<T> task)
 {
     (void)co_await std::move(task);
 }
@@ -148,7 +148,7 @@ template <typename T> [[nodiscard]] QCoro::Task<void> discarded(QCoro::Task<T> t
 
 // The same for a task whose value nobody reads.
 template <typename T>
-requires(!std::is_void_v<T>) void runDetached(QCoro::Task<T> task, ErrorSink sink)
+requires(!std::is_void_v<T>) void runDetached(merrow::Task<T> task, ErrorSink sink)
 {
     runDetached(detail::discarded(std::move(task)), std::move(sink));
 }
@@ -158,7 +158,7 @@ requires(!std::is_void_v<T>) void runDetached(QCoro::Task<T> task, ErrorSink sin
 ErrorSink logErrors(QString where);
 
 // Waits for shot at most ms of clock's time: its value, or nothing when the time ran out first.
-template <typename T> [[nodiscard]] QCoro::Task<std::optional<T>> waitFor(OneShot<T> shot, Clock &clock, qint64 ms)
+template <typename T> [[nodiscard]] merrow::Task<std::optional<T>> waitFor(OneShot<T> shot, Clock &clock, qint64 ms)
 {
     if (shot.isCompleted())
         co_return shot.value();
@@ -177,11 +177,11 @@ template <typename T> [[nodiscard]] QCoro::Task<std::optional<T>> waitFor(OneSho
 
 // Runs task to its end and hands its value to a OneShot, so that it can be raced against a time limit. An
 // error of the task goes to the sink and leaves the shot unset.
-template <typename T> [[nodiscard]] OneShot<T> shotOf(QCoro::Task<T> task, ErrorSink sink)
+template <typename T> [[nodiscard]] OneShot<T> shotOf(merrow::Task<T> task, ErrorSink sink)
 {
     OneShot<T> shot;
-    runDetached([](QCoro::Task<T> t,
-                   OneShot<T> s) -> QCoro::Task<void> { s.complete(co_await std::move(t)); }(std::move(task), shot),
+    runDetached([](merrow::Task<T> t,
+                   OneShot<T> s) -> merrow::Task<void> { s.complete(co_await std::move(t)); }(std::move(task), shot),
                 std::move(sink));
     return shot;
 }

@@ -23,7 +23,7 @@ StartState &startState()
 
 } // namespace
 
-QCoro::Task<void> Merrow::init(MerrowConfig config)
+merrow::Task<void> Merrow::init(MerrowConfig config)
 {
     StartState &s = startState();
     if (s.initialized)

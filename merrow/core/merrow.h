@@ -3,9 +3,9 @@
 #include "merrow/core/toolkit_bridge.h"
 #include "merrow/log/log_service.h"
 
+#include "merrow/core/task.h"
 #include <functional>
 #include <memory>
-#include <qcoro/qcorotask.h>
 
 namespace merrow {
 
@@ -28,7 +28,7 @@ class Merrow
 public:
     // Runs once; a caller that arrives while another start-up is under way waits for it and gets its
     // outcome, the failure included. After a failure a later call runs the whole start-up again.
-    static QCoro::Task<void> init(MerrowConfig config);
+    static merrow::Task<void> init(MerrowConfig config);
     static bool isInitialized();
 
     // Started without waiting once the toolkit is initialised: the device-information summary in the

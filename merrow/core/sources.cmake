@@ -1,6 +1,7 @@
 list(APPEND MERROW_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/toolkit_bridge.h ${CMAKE_CURRENT_LIST_DIR}/toolkit_bridge.cpp
     ${CMAKE_CURRENT_LIST_DIR}/disk_utils.h ${CMAKE_CURRENT_LIST_DIR}/disk_utils.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/task.h
     ${CMAKE_CURRENT_LIST_DIR}/awaitables.h ${CMAKE_CURRENT_LIST_DIR}/awaitables.cpp
     ${CMAKE_CURRENT_LIST_DIR}/exception_text.h ${CMAKE_CURRENT_LIST_DIR}/exception_text.cpp
     ${CMAKE_CURRENT_LIST_DIR}/merrow.h ${CMAKE_CURRENT_LIST_DIR}/merrow.cpp)

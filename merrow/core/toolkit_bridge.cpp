@@ -28,7 +28,7 @@ private:
 class DefaultDatabasePathProvider final : public DatabasePathProvider
 {
 public:
-    QCoro::Task<QString> basePath() override
+    merrow::Task<QString> basePath() override
     {
         const QString path = executableDir() + QStringLiteral("/databases");
         std::error_code error;
@@ -63,18 +63,18 @@ QString executableDir()
     return QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
 }
 
-QCoro::Task<QString> DefaultLogDirProvider::logDirPath()
+merrow::Task<QString> DefaultLogDirProvider::logDirPath()
 {
     co_return executableDir() + QStringLiteral("/logs");
 }
 
 // QCoro 0.8 moves from an lvalue given to co_return, so members are returned as copies.
-QCoro::Task<QString> FixedDirProvider::logDirPath()
+merrow::Task<QString> FixedDirProvider::logDirPath()
 {
     co_return QString(m_path);
 }
 
-QCoro::Task<QString> FixedDirProvider::basePath()
+merrow::Task<QString> FixedDirProvider::basePath()
 {
     co_return QString(m_path);
 }
@@ -108,8 +108,8 @@ void ToolkitBridge::init(InitArgs args)
     s.dbPathProvider.reset();
 }
 
-QCoro::Task<void> ToolkitBridge::initWithDefaults(std::shared_ptr<SchemaProvider> schemaProvider,
-                                                  std::shared_ptr<DatabasePathProvider> databaseFolder)
+merrow::Task<void> ToolkitBridge::initWithDefaults(std::shared_ptr<SchemaProvider> schemaProvider,
+                                                   std::shared_ptr<DatabasePathProvider> databaseFolder)
 {
     BridgeState &s = state();
     s.dbPathProvider = std::move(databaseFolder);

@@ -2,10 +2,10 @@
 
 #include "merrow/utils/json.h"
 
+#include "merrow/core/task.h"
 #include <QString>
 #include <memory>
 #include <optional>
-#include <qcoro/qcorotask.h>
 
 namespace merrow {
 
@@ -30,21 +30,21 @@ class LogDirProvider
 {
 public:
     virtual ~LogDirProvider() = default;
-    virtual QCoro::Task<QString> logDirPath() = 0;
+    virtual merrow::Task<QString> logDirPath() = 0;
 };
 
 class DatabasePathProvider
 {
 public:
     virtual ~DatabasePathProvider() = default;
-    virtual QCoro::Task<QString> basePath() = 0;
+    virtual merrow::Task<QString> basePath() = 0;
 };
 
 // The folder of the running executable + "/logs"; the folder is not created here.
 class DefaultLogDirProvider final : public LogDirProvider
 {
 public:
-    QCoro::Task<QString> logDirPath() override;
+    merrow::Task<QString> logDirPath() override;
 };
 
 // One fixed folder for logs or databases (tests point both at a temporary folder with it).
@@ -54,8 +54,8 @@ public:
     explicit FixedDirProvider(QString path)
         : m_path(std::move(path))
     { }
-    QCoro::Task<QString> logDirPath() override;
-    QCoro::Task<QString> basePath() override;
+    merrow::Task<QString> logDirPath() override;
+    merrow::Task<QString> basePath() override;
 
 private:
     QString m_path;
@@ -93,8 +93,8 @@ public:
     static void init(InitArgs args);
     // Default database folder (or the one given) plus the given schema; prints where databases and logs go.
     // A folder given here is the one printed, and none is made beside the executable.
-    static QCoro::Task<void> initWithDefaults(std::shared_ptr<SchemaProvider> schemaProvider,
-                                              std::shared_ptr<DatabasePathProvider> databaseFolder = nullptr);
+    static merrow::Task<void> initWithDefaults(std::shared_ptr<SchemaProvider> schemaProvider,
+                                               std::shared_ptr<DatabasePathProvider> databaseFolder = nullptr);
 
     static std::shared_ptr<ToolkitLogger> logger();
     static std::shared_ptr<LogDirProvider> logDirProvider(); // may be null

@@ -2,9 +2,9 @@
 
 #include "merrow/database/database_adapter.h"
 
+#include "merrow/core/task.h"
 #include <QList>
 #include <memory>
-#include <qcoro/qcorotask.h>
 
 namespace merrow {
 
@@ -34,47 +34,47 @@ public:
         }
     }
 
-    QCoro::Task<qint64> insert(const T &record) { co_return co_await m_adapter->insert(m_tableName, toMap(record)); }
+    merrow::Task<qint64> insert(const T &record) { co_return co_await m_adapter->insert(m_tableName, toMap(record)); }
 
     // (No braced lists inside these coroutines: GCC 12 fails on their backing arrays in templates.)
-    QCoro::Task<qint64> update(const T &record)
+    merrow::Task<qint64> update(const T &record)
     {
         SqlArgs byIdArgs;
         byIdArgs.push_back(idOf(record));
         co_return co_await m_adapter->update(m_tableName, toMap(record), "id = ?", std::move(byIdArgs));
     }
 
-    QCoro::Task<qint64> remove(SqlText where, SqlArgs whereArgs = {})
+    merrow::Task<qint64> remove(SqlText where, SqlArgs whereArgs = {})
     {
         co_return co_await m_adapter->remove(m_tableName, std::move(where), std::move(whereArgs));
     }
 
-    QCoro::Task<qint64> deleteById(Json id)
+    merrow::Task<qint64> deleteById(Json id)
     {
         SqlArgs byIdArgs;
         byIdArgs.push_back(std::move(id));
         co_return co_await m_adapter->remove(m_tableName, "id = ?", std::move(byIdArgs));
     }
 
-    QCoro::Task<QList<T>> getAll() { co_return toRecords(co_await m_adapter->query(m_tableName)); }
+    merrow::Task<QList<T>> getAll() { co_return toRecords(co_await m_adapter->query(m_tableName)); }
 
-    QCoro::Task<QList<T>> query(QueryOptions options)
+    merrow::Task<QList<T>> query(QueryOptions options)
     {
         co_return toRecords(co_await m_adapter->query(m_tableName, std::move(options)));
     }
 
-    QCoro::Task<QList<T>> rawQuery(SqlText statement, SqlArgs args = {})
+    merrow::Task<QList<T>> rawQuery(SqlText statement, SqlArgs args = {})
     {
         co_return toRecords(co_await m_adapter->rawQuery(std::move(statement), std::move(args)));
     }
 
-    QCoro::Task<qint64> rawUpdate(SqlText statement, SqlArgs args = {})
+    merrow::Task<qint64> rawUpdate(SqlText statement, SqlArgs args = {})
     {
         co_return co_await m_adapter->rawUpdate(std::move(statement), std::move(args));
     }
 
     // SELECT COUNT(*) over the table, or over the rows matching where.
-    QCoro::Task<qint64> count(SqlText where = {}, SqlArgs whereArgs = {})
+    merrow::Task<qint64> count(SqlText where = {}, SqlArgs whereArgs = {})
     {
         SqlText sql = SqlText("SELECT COUNT(*) as cnt FROM ") + m_tableName;
         if (!where.isEmpty())

@@ -3,9 +3,9 @@
 #include "merrow/database/sql_text.h"
 #include "merrow/utils/json.h"
 
+#include "merrow/core/task.h"
 #include <QStringList>
 #include <optional>
-#include <qcoro/qcorotask.h>
 #include <vector>
 
 namespace merrow {
@@ -30,20 +30,20 @@ class DatabaseAdapter
 public:
     virtual ~DatabaseAdapter() = default;
 
-    virtual QCoro::Task<void> open() = 0;
-    virtual QCoro::Task<SqlRows> query(SqlText table, QueryOptions options = {}) = 0;
-    virtual QCoro::Task<SqlRows> rawQuery(SqlText statement, SqlArgs args = {}) = 0;
+    virtual merrow::Task<void> open() = 0;
+    virtual merrow::Task<SqlRows> query(SqlText table, QueryOptions options = {}) = 0;
+    virtual merrow::Task<SqlRows> rawQuery(SqlText statement, SqlArgs args = {}) = 0;
     // Inserts one row (the map's keys are the columns); gives the new row id.
-    virtual QCoro::Task<qint64> insert(SqlText table, Json values) = 0;
+    virtual merrow::Task<qint64> insert(SqlText table, Json values) = 0;
     // Gives the number of changed rows.
-    virtual QCoro::Task<qint64> update(SqlText table, Json values, SqlText where, SqlArgs whereArgs) = 0;
+    virtual merrow::Task<qint64> update(SqlText table, Json values, SqlText where, SqlArgs whereArgs) = 0;
     // DELETE; gives the number of deleted rows.
-    virtual QCoro::Task<qint64> remove(SqlText table, SqlText where, SqlArgs whereArgs) = 0;
-    virtual QCoro::Task<qint64> rawUpdate(SqlText statement, SqlArgs args = {}) = 0;
-    virtual QCoro::Task<void> execute(SqlText statement, SqlArgs args = {}) = 0;
+    virtual merrow::Task<qint64> remove(SqlText table, SqlText where, SqlArgs whereArgs) = 0;
+    virtual merrow::Task<qint64> rawUpdate(SqlText statement, SqlArgs args = {}) = 0;
+    virtual merrow::Task<void> execute(SqlText statement, SqlArgs args = {}) = 0;
     // Inserts many rows in one transaction, as few statements as the 999-value limit allows; a failure
     // rolls the whole batch back.
-    virtual QCoro::Task<void> batchInsert(SqlText table, QStringList columns, std::vector<SqlArgs> rows) = 0;
+    virtual merrow::Task<void> batchInsert(SqlText table, QStringList columns, std::vector<SqlArgs> rows) = 0;
 
     virtual QString path() const = 0;
 };

@@ -63,7 +63,7 @@ void MultiDatabaseManager::resetForTests()
     slot().reset();
 }
 
-QCoro::Task<std::shared_ptr<DatabaseAdapter>> MultiDatabaseManager::getAdapter(DatabaseCategory category)
+merrow::Task<std::shared_ptr<DatabaseAdapter>> MultiDatabaseManager::getAdapter(DatabaseCategory category)
 {
     // A copy: QCoro 0.8 moves from an lvalue given to co_return, which would empty the map's entry.
     if (const auto it = m_adapters.find(category); it != m_adapters.end())
@@ -75,7 +75,7 @@ QCoro::Task<std::shared_ptr<DatabaseAdapter>> MultiDatabaseManager::getAdapter(D
     co_return co_await openCategory(category);
 }
 
-QCoro::Task<std::shared_ptr<DatabaseAdapter>> MultiDatabaseManager::openCategory(DatabaseCategory category)
+merrow::Task<std::shared_ptr<DatabaseAdapter>> MultiDatabaseManager::openCategory(DatabaseCategory category)
 {
     SharedOutcome<std::shared_ptr<DatabaseAdapter>> outcome;
     m_opening.emplace(category, outcome);
@@ -105,7 +105,7 @@ QCoro::Task<std::shared_ptr<DatabaseAdapter>> MultiDatabaseManager::openCategory
     }
 }
 
-QCoro::Task<void> MultiDatabaseManager::checkpointAll()
+merrow::Task<void> MultiDatabaseManager::checkpointAll()
 {
     for (const auto &[category, adapter] : m_adapters) {
         try {

@@ -4,9 +4,9 @@
 #include "merrow/database/database_adapter.h"
 #include "merrow/database/database_category.h"
 
+#include "merrow/core/task.h"
 #include <map>
 #include <memory>
-#include <qcoro/qcorotask.h>
 
 namespace merrow {
 
@@ -27,16 +27,16 @@ public:
     // The category's adapter, opened and migrated on first use. A request that arrives while the
     // category is being opened waits for that opening and gets the same adapter. Failing to open
     // throws DatabaseError; nothing is kept and the next call tries again.
-    [[nodiscard]] QCoro::Task<std::shared_ptr<DatabaseAdapter>> getAdapter(DatabaseCategory category);
+    [[nodiscard]] merrow::Task<std::shared_ptr<DatabaseAdapter>> getAdapter(DatabaseCategory category);
 
     // Checkpoints the write-ahead log of every open database; never fails.
-    [[nodiscard]] QCoro::Task<void> checkpointAll();
+    [[nodiscard]] merrow::Task<void> checkpointAll();
 
     bool isOpen(DatabaseCategory category) const { return m_adapters.count(category) > 0; }
 
 private:
     MultiDatabaseManager() = default;
-    [[nodiscard]] QCoro::Task<std::shared_ptr<DatabaseAdapter>> openCategory(DatabaseCategory category);
+    [[nodiscard]] merrow::Task<std::shared_ptr<DatabaseAdapter>> openCategory(DatabaseCategory category);
 
     std::map<DatabaseCategory, std::shared_ptr<SqliteAdapterBase>> m_adapters;
     std::map<DatabaseCategory, SharedOutcome<std::shared_ptr<DatabaseAdapter>>> m_opening;

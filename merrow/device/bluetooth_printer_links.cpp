@@ -23,7 +23,7 @@ struct BtLaterDeleter
 };
 template <typename T> using BtPtr = std::unique_ptr<T, BtLaterDeleter>;
 
-QCoro::Task<QList<PeripheralDevice>> discover(Clock &clock, QBluetoothDeviceDiscoveryAgent::DiscoveryMethod method)
+merrow::Task<QList<PeripheralDevice>> discover(Clock &clock, QBluetoothDeviceDiscoveryAgent::DiscoveryMethod method)
 {
     BtPtr<QBluetoothDeviceDiscoveryAgent> agent(new QBluetoothDeviceDiscoveryAgent);
     agent->setLowEnergyDiscoveryTimeout(int(kBluetoothScanMs));
@@ -64,7 +64,7 @@ QtBluetoothPrinterLink::QtBluetoothPrinterLink(Clock &clock)
     : m_clock(clock)
 { }
 
-QCoro::Task<void> QtBluetoothPrinterLink::send(QString address, QByteArray bytes, qint64 connectMs)
+merrow::Task<void> QtBluetoothPrinterLink::send(QString address, QByteArray bytes, qint64 connectMs)
 {
     BtPtr<QBluetoothSocket> socket(new QBluetoothSocket(QBluetoothServiceInfo::RfcommProtocol));
     {
@@ -97,7 +97,7 @@ QCoro::Task<void> QtBluetoothPrinterLink::send(QString address, QByteArray bytes
     socket->disconnectFromService();
 }
 
-QCoro::Task<QList<PeripheralDevice>> QtBluetoothPrinterLink::scan()
+merrow::Task<QList<PeripheralDevice>> QtBluetoothPrinterLink::scan()
 {
     return discover(m_clock, QBluetoothDeviceDiscoveryAgent::ClassicMethod);
 }
@@ -106,7 +106,7 @@ QtBlePrinterLink::QtBlePrinterLink(Clock &clock)
     : m_clock(clock)
 { }
 
-QCoro::Task<void> QtBlePrinterLink::send(QString address, QByteArray bytes, qint64 connectMs)
+merrow::Task<void> QtBlePrinterLink::send(QString address, QByteArray bytes, qint64 connectMs)
 {
     const QBluetoothDeviceInfo info(QBluetoothAddress(address), QString(), 0);
     BtPtr<QLowEnergyController> controller(QLowEnergyController::createCentral(info));
@@ -180,7 +180,7 @@ QCoro::Task<void> QtBlePrinterLink::send(QString address, QByteArray bytes, qint
     controller->disconnectFromDevice();
 }
 
-QCoro::Task<QList<PeripheralDevice>> QtBlePrinterLink::scan()
+merrow::Task<QList<PeripheralDevice>> QtBlePrinterLink::scan()
 {
     return discover(m_clock, QBluetoothDeviceDiscoveryAgent::LowEnergyMethod);
 }

@@ -11,8 +11,8 @@ class QtBluetoothPrinterLink final : public WirelessPrinterLink
 {
 public:
     explicit QtBluetoothPrinterLink(Clock &clock);
-    QCoro::Task<void> send(QString address, QByteArray bytes, qint64 connectMs) override;
-    QCoro::Task<QList<PeripheralDevice>> scan() override;
+    merrow::Task<void> send(QString address, QByteArray bytes, qint64 connectMs) override;
+    merrow::Task<QList<PeripheralDevice>> scan() override;
 
 private:
     Clock &m_clock;
@@ -24,8 +24,8 @@ class QtBlePrinterLink final : public WirelessPrinterLink
 {
 public:
     explicit QtBlePrinterLink(Clock &clock);
-    QCoro::Task<void> send(QString address, QByteArray bytes, qint64 connectMs) override;
-    QCoro::Task<QList<PeripheralDevice>> scan() override;
+    merrow::Task<void> send(QString address, QByteArray bytes, qint64 connectMs) override;
+    merrow::Task<QList<PeripheralDevice>> scan() override;
 
 private:
     Clock &m_clock;

@@ -113,7 +113,7 @@ QString DeviceInfoService::appVersionLabel() const
     return *p.version + QStringLiteral("(build ") + p.buildNumber.value_or(QStringLiteral("0")) + u')';
 }
 
-QCoro::Task<DeviceInfo> DeviceInfoService::collectAll()
+merrow::Task<DeviceInfo> DeviceInfoService::collectAll()
 {
     std::optional<DeviceIdentity> cached = readCachedIdentity();
     if (!cached)
@@ -121,7 +121,7 @@ QCoro::Task<DeviceInfo> DeviceInfoService::collectAll()
     co_return co_await collectWithIdentity(*cached, false);
 }
 
-QCoro::Task<DeviceInfo> DeviceInfoService::collectAllFast()
+merrow::Task<DeviceInfo> DeviceInfoService::collectAllFast()
 {
     std::optional<DeviceIdentity> cached = readCachedIdentity();
     if (!cached)
@@ -129,7 +129,7 @@ QCoro::Task<DeviceInfo> DeviceInfoService::collectAllFast()
     co_return co_await collectWithIdentity(*cached, true);
 }
 
-QCoro::Task<DeviceInfo> DeviceInfoService::collectWithIdentity(DeviceIdentity identity, bool skipLatency)
+merrow::Task<DeviceInfo> DeviceInfoService::collectWithIdentity(DeviceIdentity identity, bool skipLatency)
 {
     const Hardware hardware = co_await collectHardware();
     const std::optional<QString> ip = co_await m_network.getMainIp();
@@ -140,7 +140,7 @@ QCoro::Task<DeviceInfo> DeviceInfoService::collectWithIdentity(DeviceIdentity id
     co_return build(identity, hardware, ip, latency, screens);
 }
 
-QCoro::Task<DeviceInfo> DeviceInfoService::collectForced(bool skipLatency)
+merrow::Task<DeviceInfo> DeviceInfoService::collectForced(bool skipLatency)
 {
     // The four parts run side by side.
     auto identityTask = collectIdentity();
@@ -194,7 +194,7 @@ DeviceInfo DeviceInfoService::build(const DeviceIdentity &identity, const Hardwa
     return info;
 }
 
-QCoro::Task<DeviceInfoService::Hardware> DeviceInfoService::collectHardware()
+merrow::Task<DeviceInfoService::Hardware> DeviceInfoService::collectHardware()
 {
     auto systemTask = m_system.collect();
     auto disksTask = m_disks.collect();
@@ -213,7 +213,7 @@ QCoro::Task<DeviceInfoService::Hardware> DeviceInfoService::collectHardware()
     co_return h;
 }
 
-QCoro::Task<DeviceIdentity> DeviceInfoService::collectIdentity()
+merrow::Task<DeviceIdentity> DeviceInfoService::collectIdentity()
 {
     try {
         co_return co_await systemIdentity();
@@ -224,7 +224,7 @@ QCoro::Task<DeviceIdentity> DeviceInfoService::collectIdentity()
     co_return fallbackIdentity();
 }
 
-QCoro::Task<DeviceIdentity> DeviceInfoService::systemIdentity()
+merrow::Task<DeviceIdentity> DeviceInfoService::systemIdentity()
 {
     MachineIdentity &machine = m_env.machineIdentity();
     const QString machineId = machine.machineId().trimmed();
@@ -242,7 +242,7 @@ QCoro::Task<DeviceIdentity> DeviceInfoService::systemIdentity()
     co_return identity;
 }
 
-QCoro::Task<std::pair<QString, QString>> DeviceInfoService::vendorAndModel()
+merrow::Task<std::pair<QString, QString>> DeviceInfoService::vendorAndModel()
 {
     std::optional<QString> vendor, model, rawVendor, rawModel;
     auto offer = [&](const winparse::VendorModel &found) {
@@ -391,7 +391,7 @@ QString DeviceInfoLogger::osText(const QString &osFullName, const QString &osVer
     return name;
 }
 
-QCoro::Task<void> DeviceInfoLogger::log()
+merrow::Task<void> DeviceInfoLogger::log()
 {
     const auto logger = ToolkitBridge::logger();
     DeviceInfo info;

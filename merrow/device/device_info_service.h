@@ -5,9 +5,9 @@
 #include "hardware_collectors.h"
 #include "network_collector.h"
 
+#include "merrow/core/task.h"
 #include <QString>
 #include <optional>
-#include <qcoro/qcorotask.h>
 
 namespace merrow {
 
@@ -34,7 +34,7 @@ class DeviceInfoSource
 {
 public:
     virtual ~DeviceInfoSource() = default;
-    virtual QCoro::Task<DeviceInfo> collectAll() = 0;
+    virtual merrow::Task<DeviceInfo> collectAll() = 0;
 };
 
 // Gathers one snapshot of the machine: a stable identity (cached under "merrow_device_identity" and
@@ -48,9 +48,9 @@ public:
     DeviceInfoService(DeviceEnvironment &env, PreferencesStore &preferences);
 
     // The snapshot with latencies.
-    QCoro::Task<DeviceInfo> collectAll() override;
+    merrow::Task<DeviceInfo> collectAll() override;
     // The snapshot without the four latency fields.
-    QCoro::Task<DeviceInfo> collectAllFast();
+    merrow::Task<DeviceInfo> collectAllFast();
     // "1.2.3(build 45)", "1.0.0(build 0)" when the version is unknown.
     QString appVersionLabel() const;
     // "1.2.3+45", none when the version is unknown.
@@ -74,12 +74,12 @@ private:
         QList<GpuInfo> gpus;
     };
 
-    QCoro::Task<DeviceInfo> collectForced(bool skipLatency);
-    QCoro::Task<DeviceInfo> collectWithIdentity(DeviceIdentity identity, bool skipLatency);
-    QCoro::Task<Hardware> collectHardware();
-    QCoro::Task<DeviceIdentity> collectIdentity();
-    QCoro::Task<DeviceIdentity> systemIdentity();
-    QCoro::Task<std::pair<QString, QString>> vendorAndModel();
+    merrow::Task<DeviceInfo> collectForced(bool skipLatency);
+    merrow::Task<DeviceInfo> collectWithIdentity(DeviceIdentity identity, bool skipLatency);
+    merrow::Task<Hardware> collectHardware();
+    merrow::Task<DeviceIdentity> collectIdentity();
+    merrow::Task<DeviceIdentity> systemIdentity();
+    merrow::Task<std::pair<QString, QString>> vendorAndModel();
     DeviceIdentity fallbackIdentity() const;
     void cacheIdentity(const DeviceIdentity &identity);
     std::optional<DeviceIdentity> readCachedIdentity();
@@ -103,7 +103,7 @@ class DeviceInfoLogger
 {
 public:
     explicit DeviceInfoLogger(DeviceInfoService &service);
-    QCoro::Task<void> log();
+    merrow::Task<void> log();
 
     // "桌面(PC)" for "desktop", ...
     static QString typeText(const QString &deviceType);

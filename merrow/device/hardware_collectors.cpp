@@ -38,8 +38,8 @@ const QString osCaption = QStringLiteral("(Get-CimInstance Win32_OperatingSystem
 const QString lastBoot = QStringLiteral("(Get-CimInstance Win32_OperatingSystem).LastBootUpTime");
 } // namespace cmd
 
-QCoro::Task<CommandResult> powershell(DeviceEnvironment &env, QString command, qint64 limitMs,
-                                      bool nonInteractive = true)
+merrow::Task<CommandResult> powershell(DeviceEnvironment &env, QString command, qint64 limitMs,
+                                       bool nonInteractive = true)
 {
     QStringList args{QStringLiteral("-NoProfile")};
     if (nonInteractive)
@@ -48,7 +48,7 @@ QCoro::Task<CommandResult> powershell(DeviceEnvironment &env, QString command, q
     return env.runner().run({QStringLiteral("powershell"), args, limitMs});
 }
 
-QCoro::Task<CommandResult> program(DeviceEnvironment &env, QString name, QStringList args, qint64 limitMs)
+merrow::Task<CommandResult> program(DeviceEnvironment &env, QString name, QStringList args, qint64 limitMs)
 {
     return env.runner().run({std::move(name), std::move(args), limitMs});
 }
@@ -66,7 +66,7 @@ struct QueryAnswer
     QString output;
     bool fromWmic = false;
 };
-QCoro::Task<std::optional<QueryAnswer>> cimThenWmic(DeviceEnvironment &env, QString cimCommand, QStringList wmicArgs)
+merrow::Task<std::optional<QueryAnswer>> cimThenWmic(DeviceEnvironment &env, QString cimCommand, QStringList wmicArgs)
 {
     CommandResult result = co_await powershell(env, cimCommand, collector_limits::cimQueryMs);
     bool fromWmic = false;
@@ -123,7 +123,7 @@ std::optional<QString> CpuCollector::collectArchitecture() const
     return winparse::percentEncode(arch + QStringLiteral("-based PC"));
 }
 
-QCoro::Task<CpuInfo> CpuCollector::collect()
+merrow::Task<CpuInfo> CpuCollector::collect()
 {
     const std::optional<QString> architecture = collectArchitecture();
     try {
@@ -140,7 +140,7 @@ QCoro::Task<CpuInfo> CpuCollector::collect()
     co_return fallback;
 }
 
-QCoro::Task<CpuInfo> CpuCollector::collectWindows(std::optional<QString> architecture)
+merrow::Task<CpuInfo> CpuCollector::collectWindows(std::optional<QString> architecture)
 {
     winparse::ProcessorReadout readout;
     const CommandResult cim = co_await powershell(m_env, cmd::processors, collector_limits::cimQueryMs);
@@ -217,7 +217,7 @@ MemoryInfo MemoryCollector::record(qint64 totalBytes, qint64 freeBytes) const
     return m;
 }
 
-QCoro::Task<MemoryInfo> MemoryCollector::collect()
+merrow::Task<MemoryInfo> MemoryCollector::collect()
 {
     try {
         if (m_env.platform() != DevicePlatform::windows) {
@@ -260,7 +260,7 @@ QString DiskCollector::drivePrefix(const QString &path)
     return path.left(colon + 1).toUpper();
 }
 
-QCoro::Task<QList<DiskInfo>> DiskCollector::collect()
+merrow::Task<QList<DiskInfo>> DiskCollector::collect()
 {
     QList<DiskInfo> disks;
     auto add = [&](const QString &path, qint64 total, qint64 free, const QString &fileSystem, bool isSystem,
@@ -320,7 +320,7 @@ GpuCollector::GpuCollector(DeviceEnvironment &env)
     : m_env(env)
 { }
 
-QCoro::Task<QList<GpuInfo>> GpuCollector::collect()
+merrow::Task<QList<GpuInfo>> GpuCollector::collect()
 {
     try {
         if (m_env.platform() != DevicePlatform::windows) {
@@ -365,7 +365,7 @@ ScreenCollector::ScreenCollector(DeviceEnvironment &env)
     : m_env(env)
 { }
 
-QCoro::Task<QList<ScreenInfo>> ScreenCollector::collect()
+merrow::Task<QList<ScreenInfo>> ScreenCollector::collect()
 {
     if (m_env.platform() == DevicePlatform::windows) {
         const CommandResult result = co_await powershell(m_env, cmd::displays, collector_limits::cimQueryMs);
@@ -396,7 +396,7 @@ QString SystemCollector::offsetText(int offsetSeconds)
         .arg(magnitude % 60, 2, 10, QLatin1Char('0'));
 }
 
-QCoro::Task<QString> SystemCollector::hostName()
+merrow::Task<QString> SystemCollector::hostName()
 {
     QString name;
     if (m_env.platform() == DevicePlatform::windows) {
@@ -410,7 +410,7 @@ QCoro::Task<QString> SystemCollector::hostName()
     co_return winparse::percentEncode(name);
 }
 
-QCoro::Task<QString> SystemCollector::architecture()
+merrow::Task<QString> SystemCollector::architecture()
 {
     const std::optional<QString> arch = CpuCollector(m_env).collectArchitecture();
     if (arch && !arch->isEmpty())
@@ -418,7 +418,7 @@ QCoro::Task<QString> SystemCollector::architecture()
     co_return winparse::percentEncode(QStringLiteral("windows-") + m_env.osVersionText());
 }
 
-QCoro::Task<std::optional<QString>> SystemCollector::vendor()
+merrow::Task<std::optional<QString>> SystemCollector::vendor()
 {
     if (m_env.platform() != DevicePlatform::windows) {
         const QString v = text(m_env, QStringLiteral("/sys/class/dmi/id/sys_vendor")).trimmed();
@@ -435,7 +435,7 @@ QCoro::Task<std::optional<QString>> SystemCollector::vendor()
     co_return winparse::percentEncode(v.isEmpty() ? QStringLiteral("Unknown Vendor") : v);
 }
 
-QCoro::Task<QString> SystemCollector::osFullName()
+merrow::Task<QString> SystemCollector::osFullName()
 {
     if (m_env.platform() != DevicePlatform::windows) {
         const QString name = osReleasePrettyName(m_env);
@@ -451,7 +451,7 @@ QCoro::Task<QString> SystemCollector::osFullName()
     co_return winparse::percentEncode(caption.isEmpty() ? QStringLiteral("Microsoft Windows") : caption);
 }
 
-QCoro::Task<SystemInfo> SystemCollector::collect()
+merrow::Task<SystemInfo> SystemCollector::collect()
 {
     const bool windows = m_env.platform() == DevicePlatform::windows;
     SystemInfo info;
@@ -498,7 +498,7 @@ MacCollector::MacCollector(DeviceEnvironment &env)
 { }
 
 // The kept value is copied out: QCoro 0.8 moves from any non-const value named in co_return.
-QCoro::Task<QString> MacCollector::get()
+merrow::Task<QString> MacCollector::get()
 {
     if (m_mac) {
         const QString kept = *m_mac;

@@ -2,9 +2,9 @@
 
 #include "device_records.h"
 
+#include "merrow/core/task.h"
 #include <QString>
 #include <optional>
-#include <qcoro/qcorotask.h>
 
 namespace merrow {
 
@@ -27,12 +27,12 @@ class CpuCollector
 {
 public:
     explicit CpuCollector(DeviceEnvironment &env);
-    QCoro::Task<CpuInfo> collect();
+    merrow::Task<CpuInfo> collect();
     // "AMD64-based%20PC" (the processor architecture with "-based PC", percent-encoded).
     std::optional<QString> collectArchitecture() const;
 
 private:
-    QCoro::Task<CpuInfo> collectWindows(std::optional<QString> architecture);
+    merrow::Task<CpuInfo> collectWindows(std::optional<QString> architecture);
     CpuInfo collectLinux(std::optional<QString> architecture) const;
     DeviceEnvironment &m_env;
 };
@@ -41,7 +41,7 @@ class MemoryCollector
 {
 public:
     explicit MemoryCollector(DeviceEnvironment &env);
-    QCoro::Task<MemoryInfo> collect();
+    merrow::Task<MemoryInfo> collect();
 
 private:
     MemoryInfo record(qint64 totalBytes, qint64 freeBytes) const;
@@ -52,7 +52,7 @@ class DiskCollector
 {
 public:
     explicit DiskCollector(DeviceEnvironment &env);
-    QCoro::Task<QList<DiskInfo>> collect();
+    merrow::Task<QList<DiskInfo>> collect();
 
     // The drive of a program path: up to and including its first ":" (not the first character), upper
     // case; "" when there is none.
@@ -66,7 +66,7 @@ class GpuCollector
 {
 public:
     explicit GpuCollector(DeviceEnvironment &env);
-    QCoro::Task<QList<GpuInfo>> collect();
+    merrow::Task<QList<GpuInfo>> collect();
 
 private:
     DeviceEnvironment &m_env;
@@ -76,7 +76,7 @@ class ScreenCollector
 {
 public:
     explicit ScreenCollector(DeviceEnvironment &env);
-    QCoro::Task<QList<ScreenInfo>> collect();
+    merrow::Task<QList<ScreenInfo>> collect();
 
 private:
     DeviceEnvironment &m_env;
@@ -86,16 +86,16 @@ class SystemCollector
 {
 public:
     explicit SystemCollector(DeviceEnvironment &env);
-    QCoro::Task<SystemInfo> collect();
+    merrow::Task<SystemInfo> collect();
 
     // The local offset as hours ":" minutes ":" seconds "." microseconds (8:00:00.000000 for UTC+8).
     static QString offsetText(int offsetSeconds);
 
 private:
-    QCoro::Task<QString> hostName();
-    QCoro::Task<QString> architecture();
-    QCoro::Task<std::optional<QString>> vendor();
-    QCoro::Task<QString> osFullName();
+    merrow::Task<QString> hostName();
+    merrow::Task<QString> architecture();
+    merrow::Task<std::optional<QString>> vendor();
+    merrow::Task<QString> osFullName();
     DeviceEnvironment &m_env;
 };
 
@@ -104,7 +104,7 @@ class MacCollector
 {
 public:
     explicit MacCollector(DeviceEnvironment &env);
-    QCoro::Task<QString> get();
+    merrow::Task<QString> get();
 
 private:
     DeviceEnvironment &m_env;

@@ -96,7 +96,7 @@ QList<NetInterface> NetworkCollector::listing() const
     return result;
 }
 
-QCoro::Task<std::optional<QString>> NetworkCollector::getMainIp()
+merrow::Task<std::optional<QString>> NetworkCollector::getMainIp()
 {
     try {
         const QList<NetInterface> interfaces = listing();
@@ -112,7 +112,7 @@ QCoro::Task<std::optional<QString>> NetworkCollector::getMainIp()
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<QString>> NetworkCollector::getDefaultGateway()
+merrow::Task<std::optional<QString>> NetworkCollector::getDefaultGateway()
 {
     if (m_env.platform() != DevicePlatform::windows)
         co_return linuxparse::parseDefaultGateway(QString::fromUtf8(m_env.readFile(QStringLiteral("/proc/net/route"))));
@@ -124,7 +124,7 @@ QCoro::Task<std::optional<QString>> NetworkCollector::getDefaultGateway()
     co_return winparse::parseIpconfigGateway(r.output);
 }
 
-QCoro::Task<std::optional<double>> NetworkCollector::pingOnce(QString target)
+merrow::Task<std::optional<double>> NetworkCollector::pingOnce(QString target)
 {
     const bool windows = m_env.platform() == DevicePlatform::windows;
     const QStringList args = windows
@@ -137,7 +137,7 @@ QCoro::Task<std::optional<double>> NetworkCollector::pingOnce(QString target)
     co_return winparse::parsePingMs(r.output);
 }
 
-QCoro::Task<NetworkCollector::ProbeOutcome> NetworkCollector::probe(QStringList targets)
+merrow::Task<NetworkCollector::ProbeOutcome> NetworkCollector::probe(QStringList targets)
 {
     ProbeOutcome best;
     for (const QString &target : targets) {
@@ -150,7 +150,7 @@ QCoro::Task<NetworkCollector::ProbeOutcome> NetworkCollector::probe(QStringList 
     co_return best;
 }
 
-QCoro::Task<NetworkLatencyResult> NetworkCollector::pingLatencies()
+merrow::Task<NetworkLatencyResult> NetworkCollector::pingLatencies()
 {
     const std::optional<QString> gateway = co_await getDefaultGateway();
     auto gatewayProbe = probe(gateway ? QStringList{*gateway} : QStringList{});
@@ -160,7 +160,7 @@ QCoro::Task<NetworkLatencyResult> NetworkCollector::pingLatencies()
     co_return NetworkLatencyResult{g.latency, p.latency, g.target};
 }
 
-QCoro::Task<QList<NetworkInterfaceInfo>> NetworkCollector::collect()
+merrow::Task<QList<NetworkInterfaceInfo>> NetworkCollector::collect()
 {
     QList<NetworkInterfaceInfo> result;
     for (const NetInterface &iface : listing()) {

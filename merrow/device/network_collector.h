@@ -3,10 +3,10 @@
 #include "device_environment.h"
 #include "device_records.h"
 
+#include "merrow/core/task.h"
 #include <QString>
 #include <QStringList>
 #include <optional>
-#include <qcoro/qcorotask.h>
 
 namespace merrow {
 
@@ -24,12 +24,12 @@ class NetworkCollector
 public:
     explicit NetworkCollector(DeviceEnvironment &env);
 
-    QCoro::Task<std::optional<QString>> getMainIp();
-    QCoro::Task<std::optional<QString>> getDefaultGateway();
-    QCoro::Task<NetworkLatencyResult> pingLatencies();
-    QCoro::Task<QList<NetworkInterfaceInfo>> collect();
+    merrow::Task<std::optional<QString>> getMainIp();
+    merrow::Task<std::optional<QString>> getDefaultGateway();
+    merrow::Task<NetworkLatencyResult> pingLatencies();
+    merrow::Task<QList<NetworkInterfaceInfo>> collect();
     // One echo; the round trip in ms, none without an answer within 5 s.
-    QCoro::Task<std::optional<double>> pingOnce(QString target);
+    merrow::Task<std::optional<double>> pingOnce(QString target);
 
     // Pure rules, exposed for tests.
     static bool isVirtualInterface(const QString &name);
@@ -48,7 +48,7 @@ private:
         std::optional<QString> target;
     };
     QList<NetInterface> listing() const;
-    QCoro::Task<ProbeOutcome> probe(QStringList targets);
+    merrow::Task<ProbeOutcome> probe(QStringList targets);
 
     DeviceEnvironment &m_env;
     QString m_loggedListing; // the listing line last logged

@@ -10,7 +10,7 @@ PeripheralScannerHub::PeripheralScannerHub(UnifiedPrintConnector &connector, Spo
     , m_spooler(spooler)
 { }
 
-QCoro::Task<QList<PeripheralDevice>> PeripheralScannerHub::scan(PeripheralType type)
+merrow::Task<QList<PeripheralDevice>> PeripheralScannerHub::scan(PeripheralType type)
 {
     switch (type) {
     case PeripheralType::usb:
@@ -27,7 +27,7 @@ QCoro::Task<QList<PeripheralDevice>> PeripheralScannerHub::scan(PeripheralType t
     co_return QList<PeripheralDevice>();
 }
 
-QCoro::Task<QList<PeripheralDevice>> PeripheralScannerHub::scanDrivers()
+merrow::Task<QList<PeripheralDevice>> PeripheralScannerHub::scanDrivers()
 {
     QList<PeripheralDevice> devices;
     try {

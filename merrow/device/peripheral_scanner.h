@@ -2,8 +2,8 @@
 
 #include "peripheral_models.h"
 
+#include "merrow/core/task.h"
 #include <QList>
-#include <qcoro/qcorotask.h>
 
 namespace merrow {
 
@@ -18,10 +18,10 @@ public:
     PeripheralScannerHub(UnifiedPrintConnector &connector, SpoolerPrinting &spooler);
 
     // Never throws: an empty list on any failure.
-    QCoro::Task<QList<PeripheralDevice>> scan(PeripheralType type);
+    merrow::Task<QList<PeripheralDevice>> scan(PeripheralType type);
 
 private:
-    QCoro::Task<QList<PeripheralDevice>> scanDrivers();
+    merrow::Task<QList<PeripheralDevice>> scanDrivers();
 
     UnifiedPrintConnector &m_connector;
     SpoolerPrinting &m_spooler;

@@ -26,7 +26,7 @@ const QByteArray kTransmissionQuery("\x10\x04\x02", 3); // DLE EOT 2
 const QByteArray kPrinterStatusQuery("\x10\x04\x01", 3); // DLE EOT 1
 
 // Opens a TCP connection within ms of the clock; throws PrinterTimeoutError or PrinterIoError.
-QCoro::Task<TcpSocketPtr> tcpConnect(Clock &clock, QString host, int port, qint64 ms)
+merrow::Task<TcpSocketPtr> tcpConnect(Clock &clock, QString host, int port, qint64 ms)
 {
     TcpSocketPtr socket(new QTcpSocket);
     Deadline deadline(clock, ms);
@@ -44,7 +44,7 @@ QCoro::Task<TcpSocketPtr> tcpConnect(Clock &clock, QString host, int port, qint6
 }
 
 // Writes every byte and waits until the socket has handed them all to the system.
-QCoro::Task<void> tcpWriteAll(Clock &clock, QTcpSocket &socket, QByteArray bytes, qint64 ms)
+merrow::Task<void> tcpWriteAll(Clock &clock, QTcpSocket &socket, QByteArray bytes, qint64 ms)
 {
     if (socket.write(bytes) != bytes.size())
         throw PrinterIoError(socket.errorString().toStdString());
@@ -61,7 +61,7 @@ QCoro::Task<void> tcpWriteAll(Clock &clock, QTcpSocket &socket, QByteArray bytes
 }
 
 // The first data the peer sends, or what came before the connection ended, or nothing after ms.
-QCoro::Task<QByteArray> tcpFirstReply(Clock &clock, QTcpSocket &socket, qint64 ms)
+merrow::Task<QByteArray> tcpFirstReply(Clock &clock, QTcpSocket &socket, qint64 ms)
 {
     if (socket.bytesAvailable() == 0 && socket.state() == QAbstractSocket::ConnectedState) {
         Deadline reply(clock, ms);
@@ -74,7 +74,7 @@ QCoro::Task<QByteArray> tcpFirstReply(Clock &clock, QTcpSocket &socket, qint64 m
 }
 
 // A graceful close, so that the printer sees every byte and then the end; waits at most ms.
-QCoro::Task<void> tcpClose(Clock &clock, QTcpSocket &socket, qint64 ms)
+merrow::Task<void> tcpClose(Clock &clock, QTcpSocket &socket, qint64 ms)
 {
     if (socket.state() == QAbstractSocket::UnconnectedState)
         co_return;
@@ -173,8 +173,8 @@ std::optional<PrinterDevice> UnifiedPrintConnector::deviceFor(const QString &lin
     return std::nullopt;
 }
 
-QCoro::Task<bool> UnifiedPrintConnector::printTicket(QString linkType, EscPosTicket ticket, QString address,
-                                                     std::optional<int> port, QString mac, QString name)
+merrow::Task<bool> UnifiedPrintConnector::printTicket(QString linkType, EscPosTicket ticket, QString address,
+                                                      std::optional<int> port, QString mac, QString name)
 {
     const std::optional<PrinterDevice> device = deviceFor(linkType, address, port, mac, name);
     if (!device) {
@@ -185,7 +185,7 @@ QCoro::Task<bool> UnifiedPrintConnector::printTicket(QString linkType, EscPosTic
     co_return co_await printTicketForDevice(*device, std::move(ticket));
 }
 
-QCoro::Task<bool> UnifiedPrintConnector::printTicketForDevice(PrinterDevice device, EscPosTicket ticket)
+merrow::Task<bool> UnifiedPrintConnector::printTicketForDevice(PrinterDevice device, EscPosTicket ticket)
 {
     co_await m_ticketLock.acquire();
     FifoLockHolder holder(m_ticketLock);
@@ -201,7 +201,7 @@ QCoro::Task<bool> UnifiedPrintConnector::printTicketForDevice(PrinterDevice devi
     co_return false;
 }
 
-QCoro::Task<void> UnifiedPrintConnector::sendUnit(PrinterDevice device, QByteArray bytes)
+merrow::Task<void> UnifiedPrintConnector::sendUnit(PrinterDevice device, QByteArray bytes)
 {
     switch (device.kind) {
     case PrinterDevice::Kind::network: {
@@ -228,9 +228,9 @@ QCoro::Task<void> UnifiedPrintConnector::sendUnit(PrinterDevice device, QByteArr
     }
 }
 
-QCoro::Task<PrinterHardwareStatus> UnifiedPrintConnector::queryNetworkPrinterStatus(QString host, int port,
-                                                                                    std::optional<QString> brand,
-                                                                                    QString statusIniContent)
+merrow::Task<PrinterHardwareStatus> UnifiedPrintConnector::queryNetworkPrinterStatus(QString host, int port,
+                                                                                     std::optional<QString> brand,
+                                                                                     QString statusIniContent)
 {
     Q_UNUSED(statusIniContent) // only the socket query decodes by bit map; every TCP connection here asks
     const QString where = host + u":"_s + QString::number(port);
@@ -278,7 +278,7 @@ QCoro::Task<PrinterHardwareStatus> UnifiedPrintConnector::queryNetworkPrinterSta
     co_return s;
 }
 
-QCoro::Task<PrinterHardwareStatus>
+merrow::Task<PrinterHardwareStatus>
 UnifiedPrintConnector::socketStatusQuery(QString host, int port, std::optional<QString> brand, QString statusIniContent)
 {
     const QString where = host + u":"_s + QString::number(port);
@@ -306,7 +306,7 @@ UnifiedPrintConnector::socketStatusQuery(QString host, int port, std::optional<Q
     }
 }
 
-QCoro::Task<QByteArray> UnifiedPrintConnector::sendRawCommand(QByteArray bytes, QString host, int port)
+merrow::Task<QByteArray> UnifiedPrintConnector::sendRawCommand(QByteArray bytes, QString host, int port)
 {
     const QString where = host + u":"_s + QString::number(port);
     connectorInfo(u"[printer] 指令调试 发送 host=%1 command=%2"_s.arg(where, hexList(bytes)));
@@ -332,13 +332,13 @@ QString UnifiedPrintConnector::hexList(const QByteArray &bytes)
     return parts.join(u' ');
 }
 
-QCoro::Task<QList<PeripheralDevice>> UnifiedPrintConnector::probeHosts(QList<QHostAddress> hosts, int port)
+merrow::Task<QList<PeripheralDevice>> UnifiedPrintConnector::probeHosts(QList<QHostAddress> hosts, int port)
 {
     // A few connections at a time, each given a short time.
     constexpr int kBatch = 32;
     QList<PeripheralDevice> found;
     for (qsizetype start = 0; start < hosts.size(); start += kBatch) {
-        std::vector<std::pair<QString, QCoro::Task<TcpSocketPtr>>> batch;
+        std::vector<std::pair<QString, merrow::Task<TcpSocketPtr>>> batch;
         for (qsizetype i = start; i < std::min(hosts.size(), start + kBatch); ++i) {
             const QString host = hosts.at(i).toString();
             batch.emplace_back(host, tcpConnect(m_clock, host, port, kScanProbeMs));
@@ -356,7 +356,7 @@ QCoro::Task<QList<PeripheralDevice>> UnifiedPrintConnector::probeHosts(QList<QHo
     co_return found;
 }
 
-QCoro::Task<QList<PeripheralDevice>> UnifiedPrintConnector::scanNetwork()
+merrow::Task<QList<PeripheralDevice>> UnifiedPrintConnector::scanNetwork()
 {
     // Every address of the /24 networks this machine is on.
     QList<QHostAddress> hosts;
@@ -384,8 +384,8 @@ QCoro::Task<QList<PeripheralDevice>> UnifiedPrintConnector::scanNetwork()
     }
 }
 
-QCoro::Task<QList<PeripheralDevice>> UnifiedPrintConnector::scanWireless(WirelessPrinterLink &link, QString kindName,
-                                                                         QString unknownName)
+merrow::Task<QList<PeripheralDevice>> UnifiedPrintConnector::scanWireless(WirelessPrinterLink &link, QString kindName,
+                                                                          QString unknownName)
 {
     try {
         QList<PeripheralDevice> devices = co_await link.scan();
@@ -401,12 +401,12 @@ QCoro::Task<QList<PeripheralDevice>> UnifiedPrintConnector::scanWireless(Wireles
     }
 }
 
-QCoro::Task<QList<PeripheralDevice>> UnifiedPrintConnector::scanBluetooth()
+merrow::Task<QList<PeripheralDevice>> UnifiedPrintConnector::scanBluetooth()
 {
     return scanWireless(m_bluetooth, u"bluetooth"_s, u"未知蓝牙打印机"_s);
 }
 
-QCoro::Task<QList<PeripheralDevice>> UnifiedPrintConnector::scanBle()
+merrow::Task<QList<PeripheralDevice>> UnifiedPrintConnector::scanBle()
 {
     return scanWireless(m_ble, u"ble"_s, u"未知 BLE 打印机"_s);
 }

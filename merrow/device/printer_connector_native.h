@@ -5,12 +5,12 @@
 #include "peripheral_models.h"
 #include "printer_hardware_status.h"
 
+#include "merrow/core/task.h"
 #include <QByteArray>
 #include <QHostAddress>
 #include <QList>
 #include <QString>
 #include <optional>
-#include <qcoro/qcorotask.h>
 #include <stdexcept>
 
 namespace merrow {
@@ -37,9 +37,9 @@ class WirelessPrinterLink
 public:
     virtual ~WirelessPrinterLink() = default;
     // Connects within connectMs, writes every byte, flushes and disconnects; throws PrinterIoError.
-    virtual QCoro::Task<void> send(QString address, QByteArray bytes, qint64 connectMs) = 0;
+    virtual merrow::Task<void> send(QString address, QByteArray bytes, qint64 connectMs) = 0;
     // The printers in range (name may be empty); throws on failure (no adapter, scan refused).
-    virtual QCoro::Task<QList<PeripheralDevice>> scan() = 0;
+    virtual merrow::Task<QList<PeripheralDevice>> scan() = 0;
 };
 
 // Where one ticket goes.
@@ -83,38 +83,39 @@ public:
 
     // True when the ticket's bytes were handed to the printer's connection (printers do not acknowledge).
     // Never throws: failures are a warning line and false.
-    QCoro::Task<bool> printTicket(QString linkType, EscPosTicket ticket, QString address = {},
-                                  std::optional<int> port = std::nullopt, QString mac = {}, QString name = {});
-    QCoro::Task<bool> printTicketForDevice(PrinterDevice device, EscPosTicket ticket);
+    merrow::Task<bool> printTicket(QString linkType, EscPosTicket ticket, QString address = {},
+                                   std::optional<int> port = std::nullopt, QString mac = {}, QString name = {});
+    merrow::Task<bool> printTicketForDevice(PrinterDevice device, EscPosTicket ticket);
 
     // DLE EOT 2 over a connection of its own. Never throws: an unreachable printer reads offline, one that
     // does not answer within 800 ms reads unsupported. brand and statusIniContent serve only the socket
     // query of printers whose connection offers no status query.
-    QCoro::Task<PrinterHardwareStatus> queryNetworkPrinterStatus(QString host, int port,
-                                                                 std::optional<QString> brand = std::nullopt,
-                                                                 QString statusIniContent = {});
+    merrow::Task<PrinterHardwareStatus> queryNetworkPrinterStatus(QString host, int port,
+                                                                  std::optional<QString> brand = std::nullopt,
+                                                                  QString statusIniContent = {});
     // The direct socket query (DLE EOT 1, decoded by the brand's bit map); a printer that does not answer
     // reads unsupported, never as a fault.
-    QCoro::Task<PrinterHardwareStatus> socketStatusQuery(QString host, int port, std::optional<QString> brand,
-                                                         QString statusIniContent);
+    merrow::Task<PrinterHardwareStatus> socketStatusQuery(QString host, int port, std::optional<QString> brand,
+                                                          QString statusIniContent);
 
     // Sends the bytes unchanged and gives the first reply chunk (empty when none came within 1.5 s).
     // Throws PrinterIoError when the connection cannot be made or the bytes cannot be written.
-    QCoro::Task<QByteArray> sendRawCommand(QByteArray bytes, QString host, int port);
+    merrow::Task<QByteArray> sendRawCommand(QByteArray bytes, QString host, int port);
 
     // Empty lists on any failure.
-    QCoro::Task<QList<PeripheralDevice>> scanNetwork();
-    QCoro::Task<QList<PeripheralDevice>> scanBluetooth();
-    QCoro::Task<QList<PeripheralDevice>> scanBle();
+    merrow::Task<QList<PeripheralDevice>> scanNetwork();
+    merrow::Task<QList<PeripheralDevice>> scanBluetooth();
+    merrow::Task<QList<PeripheralDevice>> scanBle();
     // The hosts among the given ones that accept a connection on port within 300 ms.
-    QCoro::Task<QList<PeripheralDevice>> probeHosts(QList<QHostAddress> hosts, int port = 9100);
+    merrow::Task<QList<PeripheralDevice>> probeHosts(QList<QHostAddress> hosts, int port = 9100);
 
     // "0x10 0x04 0x01"
     static QString hexList(const QByteArray &bytes);
 
 private:
-    QCoro::Task<void> sendUnit(PrinterDevice device, QByteArray bytes);
-    QCoro::Task<QList<PeripheralDevice>> scanWireless(WirelessPrinterLink &link, QString kindName, QString unknownName);
+    merrow::Task<void> sendUnit(PrinterDevice device, QByteArray bytes);
+    merrow::Task<QList<PeripheralDevice>> scanWireless(WirelessPrinterLink &link, QString kindName,
+                                                       QString unknownName);
 
     Clock &m_clock;
     WirelessPrinterLink &m_bluetooth;

@@ -102,7 +102,7 @@ QDate FileLogOutput::today() const
     return m_clock.now().date();
 }
 
-QCoro::Task<QString> FileLogOutput::lookUpFolder()
+merrow::Task<QString> FileLogOutput::lookUpFolder()
 {
     QString folder;
     if (const auto provider = ToolkitBridge::logDirProvider()) {
@@ -124,7 +124,7 @@ QCoro::Task<QString> FileLogOutput::lookUpFolder()
     co_return folder;
 }
 
-QCoro::Task<void> FileLogOutput::init()
+merrow::Task<void> FileLogOutput::init()
 {
     try {
         m_folder = co_await lookUpFolder();
@@ -136,7 +136,7 @@ QCoro::Task<void> FileLogOutput::init()
     }
 }
 
-QCoro::Task<void> FileLogOutput::output(LogRecord record)
+merrow::Task<void> FileLogOutput::output(LogRecord record)
 {
     co_await m_lock.acquire();
     FifoLockHolder holder(m_lock);

@@ -28,8 +28,8 @@ public:
 
     // Finds and creates the folder, purges old files, opens the current segment. Never throws: a
     // failure is printed and the first record tries again.
-    virtual QCoro::Task<void> init();
-    QCoro::Task<void> output(LogRecord record) override;
+    virtual merrow::Task<void> init();
+    merrow::Task<void> output(LogRecord record) override;
 
     QString folder() const { return m_folder; }
     QString currentFilePath() const;
@@ -40,7 +40,7 @@ public:
     static void resetFallbackNoticeForTests();
 
 private:
-    QCoro::Task<QString> lookUpFolder();
+    merrow::Task<QString> lookUpFolder();
     void rotateIfNeeded();
     void compressAndRotate();
     void openSegment(const QString &name, const QDate &day);

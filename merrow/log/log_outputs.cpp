@@ -29,13 +29,13 @@ bool ConsoleOutput::stderrIsTerminal()
 #endif
 }
 
-QCoro::Task<void> ConsoleOutput::output(LogRecord record)
+merrow::Task<void> ConsoleOutput::output(LogRecord record)
 {
     printConsoleLine(m_colour ? colouredLine(record) : record.toLine());
     co_return;
 }
 
-QCoro::Task<void> MemoryOutput::output(LogRecord record)
+merrow::Task<void> MemoryOutput::output(LogRecord record)
 {
     m_records.push_back(std::move(record));
     while (int(m_records.size()) > m_capacity)

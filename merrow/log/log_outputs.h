@@ -14,7 +14,7 @@ public:
     explicit ConsoleOutput(bool colour = stderrIsTerminal())
         : m_colour(colour)
     { }
-    QCoro::Task<void> output(LogRecord record) override;
+    merrow::Task<void> output(LogRecord record) override;
     // The line wrapped in its level's colour sequence (none for debug) and the reset sequence.
     static QString colouredLine(const LogRecord &record);
     static bool stderrIsTerminal();
@@ -31,7 +31,7 @@ public:
     explicit MemoryOutput(int capacity = 1000)
         : m_capacity(capacity)
     { }
-    QCoro::Task<void> output(LogRecord record) override;
+    merrow::Task<void> output(LogRecord record) override;
     const std::deque<LogRecord> &records() const { return m_records; }
     int capacity() const { return m_capacity; }
 

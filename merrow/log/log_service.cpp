@@ -117,14 +117,14 @@ void LogService::setFileOutputFactory(FileOutputFactory factory)
     fileOutputFactory() = std::move(factory);
 }
 
-QCoro::Task<void> LogService::initialize(bool enableFileLog)
+merrow::Task<void> LogService::initialize(bool enableFileLog)
 {
     LogInitOptions options;
     options.enableFileLog = enableFileLog;
     co_await initialize(options);
 }
 
-QCoro::Task<void> LogService::initialize(LogInitOptions options)
+merrow::Task<void> LogService::initialize(LogInitOptions options)
 {
     if (options.enableFileLog && (options.maxFileSize <= 0 || options.retentionDays <= 0))
         throw std::invalid_argument("log file size and retention must be positive");
@@ -217,12 +217,12 @@ void LogService::error(const QString &message, std::optional<Json> data, const Q
     log(LogLevel::error, LogType::system, message, std::move(data), stackTrace);
 }
 
-QCoro::Task<void> LogService::flush()
+merrow::Task<void> LogService::flush()
 {
     const LogRecord marker =
         makeRecord(LogLevel::info, LogType::system, QStringLiteral("[merrow] flush 标记"), std::nullopt, QString());
     // Start every output first, then wait for all of them.
-    std::vector<QCoro::Task<void>> pending;
+    std::vector<merrow::Task<void>> pending;
     const auto outputs = d->outputs;
     for (const auto &out : outputs)
         pending.push_back(out->output(marker));

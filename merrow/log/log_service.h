@@ -2,12 +2,12 @@
 
 #include "merrow/utils/json.h"
 
+#include "merrow/core/task.h"
 #include <QList>
 #include <QString>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <qcoro/qcorotask.h>
 
 namespace merrow {
 
@@ -47,7 +47,7 @@ class LogOutput
 {
 public:
     virtual ~LogOutput() = default;
-    virtual QCoro::Task<void> output(LogRecord record) = 0;
+    virtual merrow::Task<void> output(LogRecord record) = 0;
 };
 
 // What the toolkit start-up hands to initialize.
@@ -74,10 +74,10 @@ public:
     Clock &clock() const;
 
     // Installs console and memory output, and the daily file output when enableFileLog.
-    QCoro::Task<void> initialize(bool enableFileLog);
+    merrow::Task<void> initialize(bool enableFileLog);
     // Same, with the level, file size and retention of the toolkit start-up. Throws
     // std::invalid_argument for a non-positive file size or retention.
-    QCoro::Task<void> initialize(LogInitOptions options);
+    merrow::Task<void> initialize(LogInitOptions options);
     bool outputsInstalled() const;
     LogLevel minLevel() const;
 
@@ -89,7 +89,7 @@ public:
     void error(const QString &message, std::optional<Json> data = std::nullopt, const QString &stackTrace = QString());
 
     // Writes a marker record and completes once every output has taken it.
-    QCoro::Task<void> flush();
+    merrow::Task<void> flush();
 
     // Adds an output at the end (tests use it to capture records).
     void addOutput(std::shared_ptr<LogOutput> output);

@@ -23,7 +23,7 @@ QString DailyMaintenanceScheduler::todayText() const
     return m_clock.now().date().toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-QCoro::Task<void> DailyMaintenanceScheduler::runIfNeeded()
+merrow::Task<void> DailyMaintenanceScheduler::runIfNeeded()
 {
     if (m_running || m_tasks.isEmpty())
         co_return;

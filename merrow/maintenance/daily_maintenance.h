@@ -1,11 +1,11 @@
 #pragma once
 
+#include "merrow/core/task.h"
 #include <QList>
 #include <QString>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <qcoro/qcorotask.h>
 
 namespace merrow {
 
@@ -17,23 +17,23 @@ class DailyMaintenanceTask
 public:
     virtual ~DailyMaintenanceTask() = default;
     virtual QString name() const = 0;
-    virtual QCoro::Task<int> run() = 0;
+    virtual merrow::Task<int> run() = 0;
 };
 
 // A task made of a name and a function.
 class FuncDailyMaintenanceTask final : public DailyMaintenanceTask
 {
 public:
-    FuncDailyMaintenanceTask(QString name, std::function<QCoro::Task<int>()> run)
+    FuncDailyMaintenanceTask(QString name, std::function<merrow::Task<int>()> run)
         : m_name(std::move(name))
         , m_run(std::move(run))
     { }
     QString name() const override { return m_name; }
-    QCoro::Task<int> run() override { return m_run(); }
+    merrow::Task<int> run() override { return m_run(); }
 
 private:
     QString m_name;
-    std::function<QCoro::Task<int>()> m_run;
+    std::function<merrow::Task<int>()> m_run;
 };
 
 // Runs its tasks at most once per local calendar day. Where the date of the last run is kept is the
@@ -42,8 +42,8 @@ private:
 class DailyMaintenanceScheduler
 {
 public:
-    using ReadLastDate = std::function<QCoro::Task<std::optional<QString>>()>;
-    using WriteLastDate = std::function<QCoro::Task<void>(QString)>;
+    using ReadLastDate = std::function<merrow::Task<std::optional<QString>>()>;
+    using WriteLastDate = std::function<merrow::Task<void>(QString)>;
 
     DailyMaintenanceScheduler(ReadLastDate readLastDate, WriteLastDate writeLastDate, Clock &clock);
 
@@ -52,7 +52,7 @@ public:
     const QList<std::shared_ptr<DailyMaintenanceTask>> &tasks() const { return m_tasks; }
 
     // Runs the day's maintenance when it is due; returns at once while a run is under way.
-    QCoro::Task<void> runIfNeeded();
+    merrow::Task<void> runIfNeeded();
     bool isRunning() const { return m_running; }
 
     // "yyyy-MM-dd" of the clock's local date.

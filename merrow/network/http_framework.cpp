@@ -123,7 +123,7 @@ struct HttpFramework::Private
     QString posType = QStringLiteral("M");
     std::optional<QString> posIp;
     std::shared_ptr<DeviceHeadersProvider> deviceHeadersProvider = std::make_shared<DeviceHeadersProvider>();
-    std::function<QCoro::Task<bool>()> onUnauthorized;
+    std::function<merrow::Task<bool>()> onUnauthorized;
     bool refreshing = false;
 
     ~Private() { delete manager.data(); }
@@ -156,7 +156,7 @@ Clock &HttpFramework::clock() const
     return d->clock ? *d->clock : static_cast<Clock &>(SystemClock::instance());
 }
 
-QCoro::Task<void> HttpFramework::initialize(HttpFrameworkConfig config)
+merrow::Task<void> HttpFramework::initialize(HttpFrameworkConfig config)
 {
     d->config = config;
     if (!d->manager) {
@@ -226,7 +226,7 @@ const HttpHeaders &HttpFramework::baseHeaders() const
     return d->baseHeaders;
 }
 
-void HttpFramework::setOnUnauthorized(std::function<QCoro::Task<bool>()> callback)
+void HttpFramework::setOnUnauthorized(std::function<merrow::Task<bool>()> callback)
 {
     d->onUnauthorized = std::move(callback);
 }
@@ -335,18 +335,18 @@ QString HttpFramework::detectLocalIpv4()
     return QStringLiteral("127.0.0.1");
 }
 
-QCoro::Task<HttpResponse> HttpFramework::get(QString url)
+merrow::Task<HttpResponse> HttpFramework::get(QString url)
 {
     return send(HttpRequestConfig::get(std::move(url)));
 }
 
-QCoro::Task<HttpResponse> HttpFramework::post(QString url, std::optional<Json> data,
-                                              std::optional<QString> authorization)
+merrow::Task<HttpResponse> HttpFramework::post(QString url, std::optional<Json> data,
+                                               std::optional<QString> authorization)
 {
     return send(HttpRequestConfig::post(std::move(url), std::move(data), std::move(authorization)));
 }
 
-QCoro::Task<HttpResponse> HttpFramework::send(HttpRequestConfig config)
+merrow::Task<HttpResponse> HttpFramework::send(HttpRequestConfig config)
 {
     HttpResponse response = co_await doSend(config);
     if (response.statusCode != 401 || !d->onUnauthorized || d->refreshing)
@@ -365,7 +365,7 @@ QCoro::Task<HttpResponse> HttpFramework::send(HttpRequestConfig config)
     co_return response;
 }
 
-QCoro::Task<HttpResponse> HttpFramework::doSend(HttpRequestConfig config)
+merrow::Task<HttpResponse> HttpFramework::doSend(HttpRequestConfig config)
 {
     const auto interceptors = d->interceptors;
     std::optional<QString> failure;

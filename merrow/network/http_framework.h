@@ -2,6 +2,7 @@
 
 #include "merrow/utils/json.h"
 
+#include "merrow/core/task.h"
 #include <QDateTime>
 #include <QList>
 #include <QPair>
@@ -10,7 +11,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <qcoro/qcorotask.h>
 
 namespace merrow {
 
@@ -61,17 +61,17 @@ class HttpInterceptor
 {
 public:
     virtual ~HttpInterceptor() = default;
-    virtual QCoro::Task<HttpRequestConfig> onRequest(HttpRequestConfig config) = 0;
-    virtual QCoro::Task<HttpResponse> onResponse(HttpResponse response) = 0;
-    virtual QCoro::Task<HttpException> onError(HttpException error) = 0;
+    virtual merrow::Task<HttpRequestConfig> onRequest(HttpRequestConfig config) = 0;
+    virtual merrow::Task<HttpResponse> onResponse(HttpResponse response) = 0;
+    virtual merrow::Task<HttpException> onError(HttpException error) = 0;
 };
 
 class DefaultInterceptor final : public HttpInterceptor
 {
 public:
-    QCoro::Task<HttpRequestConfig> onRequest(HttpRequestConfig config) override { co_return config; }
-    QCoro::Task<HttpResponse> onResponse(HttpResponse response) override { co_return response; }
-    QCoro::Task<HttpException> onError(HttpException error) override { co_return error; }
+    merrow::Task<HttpRequestConfig> onRequest(HttpRequestConfig config) override { co_return config; }
+    merrow::Task<HttpResponse> onResponse(HttpResponse response) override { co_return response; }
+    merrow::Task<HttpException> onError(HttpException error) override { co_return error; }
 };
 
 // Extra headers added last to every request, after an asynchronous preparation.
@@ -79,7 +79,7 @@ class DeviceHeadersProvider
 {
 public:
     virtual ~DeviceHeadersProvider() = default;
-    virtual QCoro::Task<void> prepare() { co_return; }
+    virtual merrow::Task<void> prepare() { co_return; }
     virtual QList<QPair<QString, QString>> headers() const { return {}; }
 };
 
@@ -117,7 +117,7 @@ public:
     void setClock(Clock *clock);
     Clock &clock() const;
 
-    QCoro::Task<void> initialize(HttpFrameworkConfig config);
+    merrow::Task<void> initialize(HttpFrameworkConfig config);
     bool isInitialized() const;
     const std::optional<HttpFrameworkConfig> &config() const;
 
@@ -133,7 +133,7 @@ public:
     const HttpHeaders &baseHeaders() const;
 
     // Called once after a 401; true means "token refreshed, send again".
-    void setOnUnauthorized(std::function<QCoro::Task<bool>()> callback);
+    void setOnUnauthorized(std::function<merrow::Task<bool>()> callback);
     bool isRefreshing() const;
 
     QList<std::shared_ptr<HttpInterceptor>> &interceptors();
@@ -144,10 +144,10 @@ public:
     QString transitionIdPrefix() const;
     std::optional<QString> posIp() const;
 
-    QCoro::Task<HttpResponse> send(HttpRequestConfig config);
-    QCoro::Task<HttpResponse> get(QString url);
-    QCoro::Task<HttpResponse> post(QString url, std::optional<Json> data = std::nullopt,
-                                   std::optional<QString> authorization = std::nullopt);
+    merrow::Task<HttpResponse> send(HttpRequestConfig config);
+    merrow::Task<HttpResponse> get(QString url);
+    merrow::Task<HttpResponse> post(QString url, std::optional<Json> data = std::nullopt,
+                                    std::optional<QString> authorization = std::nullopt);
 
     // apiDomain joined with the path (one "/" between), or the path itself when it begins with "http".
     QString buildUrl(const QString &path) const;
@@ -161,7 +161,7 @@ public:
 
 private:
     HttpFramework();
-    QCoro::Task<HttpResponse> doSend(HttpRequestConfig config);
+    merrow::Task<HttpResponse> doSend(HttpRequestConfig config);
     bool mayCarryToken(const QUrl &url) const;
 
     struct Private;

@@ -11,8 +11,8 @@
 
 namespace merrow {
 
-QCoro::Task<NetworkReplyData> sendNetworkRequest(QNetworkAccessManager &manager, QNetworkRequest request,
-                                                 QByteArray verb, QByteArray body, Clock &clock, qint64 timeoutMs)
+merrow::Task<NetworkReplyData> sendNetworkRequest(QNetworkAccessManager &manager, QNetworkRequest request,
+                                                  QByteArray verb, QByteArray body, Clock &clock, qint64 timeoutMs)
 {
     QNetworkReply *reply = nullptr;
     if (verb == "GET")

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "merrow/core/task.h"
 #include <QByteArray>
 #include <QNetworkRequest>
 #include <QString>
 #include <QUrl>
-#include <qcoro/qcorotask.h>
 
 class QNetworkAccessManager;
 
@@ -25,8 +25,8 @@ struct NetworkReplyData
 
 // Sends one request and waits for the whole reply, at most timeoutMs of the clock's time (0: no limit);
 // on the limit the request is aborted.
-QCoro::Task<NetworkReplyData> sendNetworkRequest(QNetworkAccessManager &manager, QNetworkRequest request,
-                                                 QByteArray verb, QByteArray body, Clock &clock, qint64 timeoutMs);
+merrow::Task<NetworkReplyData> sendNetworkRequest(QNetworkAccessManager &manager, QNetworkRequest request,
+                                                  QByteArray verb, QByteArray body, Clock &clock, qint64 timeoutMs);
 
 // Text of a body in the charset its content type names (UTF-8 when it names none or an unknown one).
 QString decodeBody(const QByteArray &body, const QByteArray &contentType);

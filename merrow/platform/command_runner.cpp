@@ -36,7 +36,7 @@ ProcessCommandRunner::~ProcessCommandRunner()
     }
 }
 
-QCoro::Task<CommandResult> ProcessCommandRunner::run(CommandRequest request)
+merrow::Task<CommandResult> ProcessCommandRunner::run(CommandRequest request)
 {
     CommandResult result;
     const std::shared_ptr<bool> alive = m_alive;

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "merrow/core/task.h"
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <memory>
-#include <qcoro/qcorotask.h>
 
 namespace merrow {
 
@@ -38,7 +38,7 @@ class CommandRunner
 {
 public:
     virtual ~CommandRunner() = default;
-    virtual QCoro::Task<CommandResult> run(CommandRequest request) = 0;
+    virtual merrow::Task<CommandResult> run(CommandRequest request) = 0;
 };
 
 // The real runner over QProcess; the limit is measured on the given clock.
@@ -49,7 +49,7 @@ public:
     // Programs still running are killed. Their waiting callers are never resumed: they belong to the
     // runner's owner, which is going away with it.
     ~ProcessCommandRunner() override;
-    QCoro::Task<CommandResult> run(CommandRequest request) override;
+    merrow::Task<CommandResult> run(CommandRequest request) override;
 
 private:
     Clock &m_clock;

@@ -33,7 +33,7 @@ void Deadline::settle(bool expired)
     Q_EMIT done();
 }
 
-QCoro::Task<bool> Deadline::wait()
+merrow::Task<bool> Deadline::wait()
 {
     if (!m_done)
         co_await qCoro(this, &Deadline::done);

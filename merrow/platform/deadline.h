@@ -2,9 +2,9 @@
 
 #include "merrow/utils/clock.h"
 
+#include "merrow/core/task.h"
 #include <QObject>
 #include <memory>
-#include <qcoro/qcorotask.h>
 
 namespace merrow {
 
@@ -23,7 +23,7 @@ public:
     bool expired() const { return m_expired; }
 
     // True when finish() came before the limit.
-    QCoro::Task<bool> wait();
+    merrow::Task<bool> wait();
 
 Q_SIGNALS:
     void done();

@@ -26,7 +26,7 @@ ExeLauncher::ExeLauncher(ProcessStarter &starter, CodeSignatureVerifier &verifie
     , m_verifier(verifier)
 { }
 
-QCoro::Task<ExeLaunchResult> ExeLauncher::launch(QString path, QString tag)
+merrow::Task<ExeLaunchResult> ExeLauncher::launch(QString path, QString tag)
 {
     LogService &log = LogService::instance();
     const QFileInfo file(path);

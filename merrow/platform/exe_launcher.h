@@ -1,8 +1,8 @@
 #pragma once
 
+#include "merrow/core/task.h"
 #include <QString>
 #include <optional>
-#include <qcoro/qcorotask.h>
 
 namespace merrow {
 
@@ -33,7 +33,7 @@ public:
     ExeLauncher(ProcessStarter &starter, CodeSignatureVerifier &verifier);
 
     // tag starts every log line (for example "UpdateInstaller").
-    QCoro::Task<ExeLaunchResult> launch(QString path, QString tag);
+    merrow::Task<ExeLaunchResult> launch(QString path, QString tag);
 
 private:
     ProcessStarter &m_starter;

@@ -62,7 +62,7 @@ private:
 #endif
 
 // One line from the socket, without its line feed; empty when none came in time.
-QCoro::Task<QByteArray> readInstanceLine(QLocalSocket &socket, int limitMs)
+merrow::Task<QByteArray> readInstanceLine(QLocalSocket &socket, int limitMs)
 {
     QByteArray line;
     while (!line.endsWith('\n')) {
@@ -143,7 +143,7 @@ void InstanceActivationServer::onConnection()
     }
 }
 
-QCoro::Task<bool> activateRunningInstance(QString socketName, Clock &clock, int attempts, qint64 intervalMs)
+merrow::Task<bool> activateRunningInstance(QString socketName, Clock &clock, int attempts, qint64 intervalMs)
 {
     for (int attempt = 1; attempt <= attempts; ++attempt) {
         if (attempt > 1)

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "merrow/core/task.h"
 #include <QObject>
 #include <QString>
 #include <functional>
 #include <memory>
-#include <qcoro/qcorotask.h>
 
 class QLocalServer;
 
@@ -71,6 +71,7 @@ private:
 // instance does not answer or has no window yet, asks again, up to attempts times, intervalMs apart
 // (about two seconds in all). True once a window was shown. Before asking, the running instance is
 // allowed to take the foreground (Windows).
-QCoro::Task<bool> activateRunningInstance(QString socketName, Clock &clock, int attempts = 20, qint64 intervalMs = 100);
+merrow::Task<bool> activateRunningInstance(QString socketName, Clock &clock, int attempts = 20,
+                                           qint64 intervalMs = 100);
 
 } // namespace merrow

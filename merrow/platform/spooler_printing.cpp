@@ -25,7 +25,7 @@ QStringList parsePrinterNameList(const QString &output)
     return names;
 }
 
-QCoro::Task<QStringList> powerShellPrinterNames(CommandRunner &runner, qint64 timeoutMs)
+merrow::Task<QStringList> powerShellPrinterNames(CommandRunner &runner, qint64 timeoutMs)
 {
     CommandRequest request;
     request.program = u"powershell"_s;
@@ -41,7 +41,7 @@ CupsSpooler::CupsSpooler(CommandRunner &runner)
     : m_runner(runner)
 { }
 
-QCoro::Task<QStringList> CupsSpooler::listPrinters()
+merrow::Task<QStringList> CupsSpooler::listPrinters()
 {
     CommandRequest request;
     request.program = u"lpstat"_s;
@@ -53,7 +53,7 @@ QCoro::Task<QStringList> CupsSpooler::listPrinters()
     co_return parsePrinterNameList(result.output);
 }
 
-QCoro::Task<void> CupsSpooler::printRaw(QString name, QByteArray bytes)
+merrow::Task<void> CupsSpooler::printRaw(QString name, QByteArray bytes)
 {
     QTemporaryFile file;
     if (!file.open() || file.write(bytes) != bytes.size() || !file.flush())
@@ -84,7 +84,7 @@ public:
         : m_runner(runner)
     { }
 
-    QCoro::Task<QStringList> listPrinters() override
+    merrow::Task<QStringList> listPrinters() override
     {
         QStringList names;
         for (const std::wstring &name : win32::enumWindowsPrinters())
@@ -94,7 +94,7 @@ public:
         co_return names;
     }
 
-    QCoro::Task<void> printRaw(QString name, QByteArray bytes) override
+    merrow::Task<void> printRaw(QString name, QByteArray bytes) override
     {
         std::string error;
         if (!win32::writeRawPrintJob(name.toStdWString(), bytes.constData(), size_t(bytes.size()), error))

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "merrow/core/task.h"
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <memory>
-#include <qcoro/qcorotask.h>
 
 namespace merrow {
 
@@ -18,10 +18,10 @@ public:
     virtual ~SpoolerPrinting() = default;
 
     // The names of the installed printers, each once, in the system's order; empty on any failure.
-    virtual QCoro::Task<QStringList> listPrinters() = 0;
+    virtual merrow::Task<QStringList> listPrinters() = 0;
     // Sends the bytes unchanged as one raw job to the printer of that name; throws std::runtime_error with
     // the reason when the job cannot be handed over.
-    virtual QCoro::Task<void> printRaw(QString name, QByteArray bytes) = 0;
+    virtual merrow::Task<void> printRaw(QString name, QByteArray bytes) = 0;
 };
 
 // Longest wait for a system listing or a print command.
@@ -37,8 +37,8 @@ class CupsSpooler final : public SpoolerPrinting
 {
 public:
     explicit CupsSpooler(CommandRunner &runner);
-    QCoro::Task<QStringList> listPrinters() override;
-    QCoro::Task<void> printRaw(QString name, QByteArray bytes) override;
+    merrow::Task<QStringList> listPrinters() override;
+    merrow::Task<void> printRaw(QString name, QByteArray bytes) override;
 
 private:
     CommandRunner &m_runner;
@@ -47,6 +47,6 @@ private:
 // Printer names of a listing, one a line: trimmed, empty lines and repeats dropped, order kept.
 QStringList parsePrinterNameList(const QString &output);
 // The Windows fallback listing, PowerShell's Get-Printer, with a time limit; empty when it fails.
-QCoro::Task<QStringList> powerShellPrinterNames(CommandRunner &runner, qint64 timeoutMs = kSpoolerListLimitMs);
+merrow::Task<QStringList> powerShellPrinterNames(CommandRunner &runner, qint64 timeoutMs = kSpoolerListLimitMs);
 
 } // namespace merrow

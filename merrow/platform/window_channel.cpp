@@ -52,7 +52,7 @@ DesktopWindows &QtWindowChannel::desktop()
     return *m_desktop;
 }
 
-QCoro::Task<ChannelReply> QtWindowChannel::invokeMethod(QString method, QVariant argument)
+merrow::Task<ChannelReply> QtWindowChannel::invokeMethod(QString method, QVariant argument)
 {
     const auto noWindow = [] {
         return ChannelReply::error(QStringLiteral("NO_WINDOW"), QStringLiteral("Native window handle is null"));

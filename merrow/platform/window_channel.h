@@ -1,12 +1,12 @@
 #pragma once
 
+#include "merrow/core/task.h"
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QVariant>
 #include <functional>
 #include <memory>
-#include <qcoro/qcorotask.h>
 
 class QWindow;
 
@@ -55,7 +55,7 @@ public:
     static inline const char *const activateProcess = "activateProcess";
 
     virtual ~WindowChannel() = default;
-    virtual QCoro::Task<ChannelReply> invokeMethod(QString method, QVariant argument = QVariant()) = 0;
+    virtual merrow::Task<ChannelReply> invokeMethod(QString method, QVariant argument = QVariant()) = 0;
 };
 
 class DesktopWindows;
@@ -71,7 +71,7 @@ public:
     // once (no teardown), as the host ends it. Without desktop windows the system's are used.
     explicit QtWindowChannel(WindowProvider window = {}, EndProcess endProcess = {},
                              std::shared_ptr<DesktopWindows> desktop = {});
-    QCoro::Task<ChannelReply> invokeMethod(QString method, QVariant argument = QVariant()) override;
+    merrow::Task<ChannelReply> invokeMethod(QString method, QVariant argument = QVariant()) override;
 
 private:
     DesktopWindows &desktop();

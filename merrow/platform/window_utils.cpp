@@ -40,7 +40,7 @@ void WindowUtils::endProcess(int code)
     m_endProcess(code);
 }
 
-QCoro::Task<void> WindowUtils::exitApp()
+merrow::Task<void> WindowUtils::exitApp()
 {
     log(QStringLiteral("开始退出程序: platform=") + platformName());
     const qint64 startedMs = m_clock.monotonicMs();
@@ -64,7 +64,7 @@ QCoro::Task<void> WindowUtils::exitApp()
     runDetached(callExitProcess(), logErrors(QStringLiteral("[WindowUtils] exitProcess 异常")));
 }
 
-QCoro::Task<void> WindowUtils::callExitProcess()
+merrow::Task<void> WindowUtils::callExitProcess()
 {
     QPointer<WindowUtils> self(this);
     ChannelReply reply;
@@ -79,7 +79,7 @@ QCoro::Task<void> WindowUtils::callExitProcess()
     endProcess(0);
 }
 
-QCoro::Task<void> WindowUtils::minimizeToDesktop()
+merrow::Task<void> WindowUtils::minimizeToDesktop()
 {
     QPointer<WindowUtils> self(this);
     log(QStringLiteral("返回桌面: platform=") + platformName());
@@ -132,7 +132,7 @@ QCoro::Task<void> WindowUtils::minimizeToDesktop()
     }
 }
 
-QCoro::Task<void> WindowUtils::restoreFullScreen()
+merrow::Task<void> WindowUtils::restoreFullScreen()
 {
     QPointer<WindowUtils> self(this);
     m_restoreFullScreen = false;
@@ -147,7 +147,7 @@ QCoro::Task<void> WindowUtils::restoreFullScreen()
     log(QStringLiteral("窗口恢复：已还原全屏"));
 }
 
-QCoro::Task<void> WindowUtils::restartApp()
+merrow::Task<void> WindowUtils::restartApp()
 {
     QPointer<WindowUtils> self(this);
     const StartResult started =

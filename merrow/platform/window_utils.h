@@ -1,11 +1,11 @@
 #pragma once
 
+#include "merrow/core/task.h"
 #include <QObject>
 #include <QStringList>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <qcoro/qcorotask.h>
 
 namespace merrow {
 
@@ -28,10 +28,10 @@ public:
                 EndProcess endProcess = {}, QObject *parent = nullptr);
     ~WindowUtils() override;
 
-    [[nodiscard]] QCoro::Task<void> exitApp();
-    [[nodiscard]] QCoro::Task<void> minimizeToDesktop();
+    [[nodiscard]] merrow::Task<void> exitApp();
+    [[nodiscard]] merrow::Task<void> minimizeToDesktop();
     // Starts a new instance (told to wait for this one to end) and ends this one.
-    [[nodiscard]] QCoro::Task<void> restartApp();
+    [[nodiscard]] merrow::Task<void> restartApp();
 
     // The fallback left full screen to minimise; full screen comes back when the window returns.
     bool fullScreenToRestore() const { return m_restoreFullScreen; }
@@ -39,8 +39,8 @@ public:
 private:
     void log(const QString &message);
     void endProcess(int code);
-    [[nodiscard]] QCoro::Task<void> callExitProcess();
-    [[nodiscard]] QCoro::Task<void> restoreFullScreen();
+    [[nodiscard]] merrow::Task<void> callExitProcess();
+    [[nodiscard]] merrow::Task<void> restoreFullScreen();
 
     WindowChannel &m_channel;
     WindowControl &m_control;

@@ -7,7 +7,7 @@
 #include <utility>
 #include <variant>
 
-#include <qcoro/qcorotask.h>
+#include "merrow/core/task.h"
 
 namespace merrow {
 

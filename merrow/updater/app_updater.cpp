@@ -57,7 +57,7 @@ void AppUpdater::setVersionSource(std::function<QString()> source)
     m_versionSource = std::move(source);
 }
 
-QCoro::Task<QString> AppUpdater::getCurrentVersion()
+merrow::Task<QString> AppUpdater::getCurrentVersion()
 {
     const QString version = m_versionSource ? m_versionSource() : QCoreApplication::applicationVersion();
     co_return version.isEmpty() ? QStringLiteral("1.0.0") : version;
@@ -107,7 +107,7 @@ AppUpdateResult AppUpdater::readVersionReply(const Json &reply, const QString &c
     return result;
 }
 
-QCoro::Task<AppUpdateResult> AppUpdater::checkUpdate()
+merrow::Task<AppUpdateResult> AppUpdater::checkUpdate()
 {
     const QString current = co_await getCurrentVersion();
     try {
@@ -129,12 +129,12 @@ QCoro::Task<AppUpdateResult> AppUpdater::checkUpdate()
     }
 }
 
-QCoro::Task<DownloadResult> AppUpdater::downloadUpdate(std::function<void(DownloadProgress)> onProgress, QString url)
+merrow::Task<DownloadResult> AppUpdater::downloadUpdate(std::function<void(DownloadProgress)> onProgress, QString url)
 {
     return m_downloads.download(QString::fromLatin1(installerFileName), std::move(onProgress), std::move(url));
 }
 
-QCoro::Task<InstallOutcome> AppUpdater::installUpdate(QString path, QString url)
+merrow::Task<InstallOutcome> AppUpdater::installUpdate(QString path, QString url)
 {
     LogService &log = LogService::instance();
     log.info(QStringLiteral("[Update] 开始安装更新包"), Json{{"path", path}, {"platform", platformName()}});

@@ -3,12 +3,12 @@
 #include "download_service.h"
 #include "merrow/utils/json.h"
 
+#include "merrow/core/task.h"
 #include <QSet>
 #include <QString>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <qcoro/qcorotask.h>
 
 class QNetworkAccessManager;
 
@@ -63,12 +63,12 @@ public:
     // The running version (the application's version, "1.0.0" when unknown); tests replace the source.
     void setVersionSource(std::function<QString()> source);
 
-    QCoro::Task<QString> getCurrentVersion();
-    QCoro::Task<AppUpdateResult> checkUpdate();
-    QCoro::Task<DownloadResult> downloadUpdate(std::function<void(DownloadProgress)> onProgress, QString url);
+    merrow::Task<QString> getCurrentVersion();
+    merrow::Task<AppUpdateResult> checkUpdate();
+    merrow::Task<DownloadResult> downloadUpdate(std::function<void(DownloadProgress)> onProgress, QString url);
     // Starts the installer once the system has verified its signature; a refused installer is deleted and
     // never started.
-    QCoro::Task<InstallOutcome> installUpdate(QString path, QString url);
+    merrow::Task<InstallOutcome> installUpdate(QString path, QString url);
 
     // True when candidate is a later version than current (digits and dots only, part by part).
     static bool isNewer(const QString &candidate, const QString &current);

@@ -22,8 +22,8 @@ DownloadService::DownloadService(Clock &clock, QString targetFolder)
 
 DownloadService::~DownloadService() = default;
 
-QCoro::Task<DownloadResult> DownloadService::download(QString fileName,
-                                                      std::function<void(DownloadProgress)> onProgress, QString url)
+merrow::Task<DownloadResult> DownloadService::download(QString fileName,
+                                                       std::function<void(DownloadProgress)> onProgress, QString url)
 {
     const QUrl address(url);
     if (!isSecureTransferUrl(address))

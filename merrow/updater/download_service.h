@@ -1,9 +1,9 @@
 #pragma once
 
+#include "merrow/core/task.h"
 #include <QString>
 #include <functional>
 #include <memory>
-#include <qcoro/qcorotask.h>
 
 class QNetworkAccessManager;
 
@@ -39,8 +39,8 @@ public:
     QString targetFolder() const { return m_targetFolder; }
 
     // Saves url under targetFolder/fileName, replacing an older file of that name.
-    QCoro::Task<DownloadResult> download(QString fileName, std::function<void(DownloadProgress)> onProgress,
-                                         QString url);
+    merrow::Task<DownloadResult> download(QString fileName, std::function<void(DownloadProgress)> onProgress,
+                                          QString url);
 
 private:
     Clock &m_clock;

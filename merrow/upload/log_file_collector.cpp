@@ -31,7 +31,7 @@ bool LogDirFileCollector::accepts(const QString &fileName, const QDateTime &cuto
     return QDateTime(date, QTime(0, 0)) >= cutoff;
 }
 
-QCoro::Task<CollectedFiles> LogDirFileCollector::collectLogs(int days, bool)
+merrow::Task<CollectedFiles> LogDirFileCollector::collectLogs(int days, bool)
 {
     const auto logger = ToolkitBridge::logger();
     const auto provider = ToolkitBridge::logDirProvider();
@@ -63,7 +63,7 @@ CrashDirFileCollector::CrashDirFileCollector(QString prefix, std::function<QStri
     , m_crashDir(std::move(crashDir))
 { }
 
-QCoro::Task<CollectedFiles> CrashDirFileCollector::collectLogs(int, bool)
+merrow::Task<CollectedFiles> CrashDirFileCollector::collectLogs(int, bool)
 {
     const QString folder = m_crashDir ? m_crashDir() : QString();
     CollectedFiles result;

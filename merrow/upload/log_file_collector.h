@@ -1,11 +1,11 @@
 #pragma once
 
+#include "merrow/core/task.h"
 #include <QFileInfo>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
-#include <qcoro/qcorotask.h>
 
 namespace merrow {
 
@@ -22,7 +22,7 @@ class LogFileCollector
 {
 public:
     virtual ~LogFileCollector() = default;
-    virtual QCoro::Task<CollectedFiles> collectLogs(int days, bool includeDb) = 0;
+    virtual merrow::Task<CollectedFiles> collectLogs(int days, bool includeDb) = 0;
 };
 
 // The daily log files of the last `days` days from the bridge's log folder. A file's age is the first
@@ -32,7 +32,7 @@ class LogDirFileCollector final : public LogFileCollector
 public:
     // The application's: prefix "app_", suffixes ".log" and ".log.gz", name "LogDirFileCollector".
     LogDirFileCollector(QString prefix, QStringList suffixes, QString name, Clock &clock);
-    QCoro::Task<CollectedFiles> collectLogs(int days, bool includeDb) override;
+    merrow::Task<CollectedFiles> collectLogs(int days, bool includeDb) override;
 
     // Pure rule: taken when the name fits and its date is not before cutoff.
     bool accepts(const QString &fileName, const QDateTime &cutoff) const;
@@ -50,7 +50,7 @@ class CrashDirFileCollector final : public LogFileCollector
 public:
     // crashDir gives the folder cached by the crash file writer ("" or "未初始化" when unknown).
     CrashDirFileCollector(QString prefix, std::function<QString()> crashDir);
-    QCoro::Task<CollectedFiles> collectLogs(int days, bool includeDb) override;
+    merrow::Task<CollectedFiles> collectLogs(int days, bool includeDb) override;
 
 private:
     QString m_prefix;
@@ -61,7 +61,7 @@ private:
 class EmptyLogFileCollector final : public LogFileCollector
 {
 public:
-    QCoro::Task<CollectedFiles> collectLogs(int, bool) override { co_return CollectedFiles{}; }
+    merrow::Task<CollectedFiles> collectLogs(int, bool) override { co_return CollectedFiles{}; }
 };
 
 } // namespace merrow

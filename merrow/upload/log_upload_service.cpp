@@ -124,7 +124,7 @@ QByteArray LogUploadService::formBody(const QString &boundary, const QString &ke
     return body;
 }
 
-QCoro::Task<bool> LogUploadService::upload(int days, bool includeDb)
+merrow::Task<bool> LogUploadService::upload(int days, bool includeDb)
 {
     QPointer<LogUploadService> self(this);
     emitStatus({UploadPhase::collecting, QStringLiteral("正在收集文件..."), 0, 0, 0, std::nullopt});
@@ -197,8 +197,8 @@ QCoro::Task<bool> LogUploadService::upload(int days, bool includeDb)
     co_return false;
 }
 
-QCoro::Task<LogUploadService::PackResult> LogUploadService::compressAndUpload(QList<QFileInfo> files, QString tag,
-                                                                              qint64 totalSize)
+merrow::Task<LogUploadService::PackResult> LogUploadService::compressAndUpload(QList<QFileInfo> files, QString tag,
+                                                                               qint64 totalSize)
 {
     try {
         const QString stamp = timeStamp(clock().now());
@@ -251,7 +251,7 @@ QString LogUploadService::compressPack(const QList<QFileInfo> &files, const QStr
     return path;
 }
 
-QCoro::Task<bool> LogUploadService::uploadToOss(QString archivePath, QString key)
+merrow::Task<bool> LogUploadService::uploadToOss(QString archivePath, QString key)
 {
     const auto logger = ToolkitBridge::logger();
     try {

@@ -3,13 +3,13 @@
 #include "log_file_collector.h"
 #include "oss_token.h"
 
+#include "merrow/core/task.h"
 #include <QDateTime>
 #include <QMetaType>
 #include <QObject>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <qcoro/qcorotask.h>
 
 class QNetworkAccessManager;
 
@@ -38,7 +38,7 @@ struct LogUploadOptions
     // The credential source; the bridge's registered one (or the refusing default) when null.
     std::shared_ptr<OssTokenProvider> tokenProvider;
     // Checkpoints the write-ahead log of every open database before their files are taken.
-    std::function<QCoro::Task<void>()> checkpointDatabases;
+    std::function<merrow::Task<void>()> checkpointDatabases;
     QString tempFolder; // the system's temporary folder when empty
     qint64 postTimeoutMs = 60000;
 };
@@ -55,7 +55,7 @@ public:
     ~LogUploadService() override;
 
     // True when every archive was accepted. Never throws.
-    QCoro::Task<bool> upload(int days, bool includeDb = false);
+    merrow::Task<bool> upload(int days, bool includeDb = false);
 
     // "1023 B", "1.0 KB", "1.0 MB"
     static QString formatSize(qint64 bytes);
@@ -81,9 +81,9 @@ private:
         qint64 bytes = 0;
     };
     void emitStatus(UploadStatus status);
-    QCoro::Task<PackResult> compressAndUpload(QList<QFileInfo> files, QString tag, qint64 totalSize);
+    merrow::Task<PackResult> compressAndUpload(QList<QFileInfo> files, QString tag, qint64 totalSize);
     QString compressPack(const QList<QFileInfo> &files, const QString &stamp);
-    QCoro::Task<bool> uploadToOss(QString archivePath, QString key);
+    merrow::Task<bool> uploadToOss(QString archivePath, QString key);
     Clock &clock() const { return m_clock; }
 
     std::shared_ptr<LogFileCollector> m_collector;

@@ -19,7 +19,7 @@ std::optional<QString> read(const Json &map, const char *capitalised, const char
 class RefusingTokenProvider final : public OssTokenProvider
 {
 public:
-    QCoro::Task<std::optional<OssToken>> fetchToken() override
+    merrow::Task<std::optional<OssToken>> fetchToken() override
     {
         throw UnsupportedOperation("未注入 OssTokenProvider，请在 ToolkitBridge.init() 中设置 ossTokenProvider");
         co_return std::nullopt;

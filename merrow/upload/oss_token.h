@@ -2,10 +2,10 @@
 
 #include "merrow/utils/json.h"
 
+#include "merrow/core/task.h"
 #include <QString>
 #include <memory>
 #include <optional>
-#include <qcoro/qcorotask.h>
 #include <stdexcept>
 
 namespace merrow {
@@ -29,7 +29,7 @@ class OssTokenProvider
 public:
     virtual ~OssTokenProvider() = default;
     // nullopt when no credential could be had; may also throw.
-    virtual QCoro::Task<std::optional<OssToken>> fetchToken() = 0;
+    virtual merrow::Task<std::optional<OssToken>> fetchToken() = 0;
 };
 
 // Gives the object key of the next archive: "/"-separated segments ending in its file name.
@@ -37,7 +37,7 @@ class OssPathProvider
 {
 public:
     virtual ~OssPathProvider() = default;
-    virtual QCoro::Task<QString> buildPath() = 0;
+    virtual merrow::Task<QString> buildPath() = 0;
 };
 
 // Thrown by the toolkit's own provider when the application registered none.

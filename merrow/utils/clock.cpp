@@ -12,7 +12,7 @@ QDateTime Clock::now() const
     return QDateTime::fromMSecsSinceEpoch(nowMs());
 }
 
-QCoro::Task<void> Clock::sleep(qint64 ms)
+merrow::Task<void> Clock::sleep(qint64 ms)
 {
     std::unique_ptr<ClockTimer> timer = createTimer();
     timer->setSingleShot(true);

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "merrow/core/task.h"
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
 #include <functional>
 #include <memory>
-#include <qcoro/qcorotask.h>
 
 namespace merrow {
 
@@ -48,7 +48,7 @@ public:
     QDateTime now() const;
 
     // Suspends the calling coroutine for ms milliseconds of this clock's time.
-    QCoro::Task<void> sleep(qint64 ms);
+    merrow::Task<void> sleep(qint64 ms);
 
     // Calls fn once after ms milliseconds unless context is gone by then.
     void singleShot(qint64 ms, QObject *context, std::function<void()> fn);

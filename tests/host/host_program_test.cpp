@@ -352,18 +352,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("outModel");
         QTest::addColumn<QList<QPoint>>("tabs"); // 按菜, 按桌, 按单
+        // Both boards share the top bar: the tabs after the search field.
         QTest::newRow("normal board") << u"N"_s << QList<QPoint>{{402, 30}, {490, 30}, {578, 30}};
-        // The split board's bar as it first shows at 1280x720 (its tabs at the left edge).
-        QTest::newRow("split board") << u"S"_s << QList<QPoint>{{62, 26}, {150, 26}, {238, 26}};
+        QTest::newRow("split board") << u"S"_s << QList<QPoint>{{402, 30}, {490, 30}, {578, 30}};
     }
     void boardViews_switchWithoutQmlWarningsOrCrashFiles()
     {
         QFETCH(QString, outModel);
         QFETCH(QList<QPoint>, tabs);
-        // Still open on the split board at 1280x720: its top bar first shows collapsed and moves its tabs at
-        // the first switch, and a switch builds delegates of the other view (a crash file per card).
-        if (outModel == u"S"_s)
-            QSKIP("the split board's bar and view switch faults are still open");
         QDir(m_home.filePath(u"app/crashes"_s)).removeRecursively();
         QVERIFY(prepareKitchenDisplay(outModel));
         auto display = startKitchenDisplay(kitchenEnvironment());

@@ -25,7 +25,7 @@ SalesDetail line(const char *id)
 struct Case
 {
     const char *name;
-    std::function<QCoro::Task<KdsWsMessage>(KdsWsService &)> send;
+    std::function<merrow::Task<KdsWsMessage>(KdsWsService &)> send;
     QString bizType;
     Json content;
 };

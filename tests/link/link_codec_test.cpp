@@ -8,8 +8,8 @@
 #include "test_json.h"
 #include "test_registry.h"
 
+#include "merrow/core/task.h"
 #include <QTest>
-#include <qcoro/qcorotask.h>
 
 using namespace kds;
 using namespace Qt::StringLiterals;
@@ -263,11 +263,11 @@ private Q_SLOTS:
         // A later registration under the same key replaces the earlier one.
         int calls = 0;
         MessageHandlerRegistry bare;
-        bare.registerAction(u"order"_s, u"x"_s, [&calls](WsMessage) -> QCoro::Task<std::optional<WsMessage>> {
+        bare.registerAction(u"order"_s, u"x"_s, [&calls](WsMessage) -> merrow::Task<std::optional<WsMessage>> {
             ++calls;
             co_return std::nullopt;
         });
-        bare.registerAction(u"order"_s, u"x"_s, [&calls](WsMessage) -> QCoro::Task<std::optional<WsMessage>> {
+        bare.registerAction(u"order"_s, u"x"_s, [&calls](WsMessage) -> merrow::Task<std::optional<WsMessage>> {
             calls += 10;
             co_return std::nullopt;
         });

@@ -13,7 +13,7 @@
 namespace kdstest {
 
 // A load's envelope (its success, msg, ...), for tests of what every command does.
-template <typename T> QCoro::Task<kds::KdsWsMessage> envelopeOf(QCoro::Task<kds::CashierReply<T>> load)
+template <typename T> merrow::Task<kds::KdsWsMessage> envelopeOf(merrow::Task<kds::CashierReply<T>> load)
 {
     kds::CashierReply<T> reply = co_await std::move(load);
     co_return reply.envelope;

@@ -6,13 +6,13 @@
 #include "merrow/core/awaitables.h"
 #include "merrow/core/exception_text.h"
 
+#include "merrow/core/task.h"
 #include <QEventLoop>
 #include <QString>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <qcoro/qcorotask.h>
 #include <source_location>
 #include <type_traits>
 
@@ -51,10 +51,10 @@ void runUntil(bool &done, QEventLoop *&loop, int limitMs, std::source_location w
 [[noreturn]] void failAwait(const QString &what, std::source_location where);
 
 // Starts the task and records its value or error into a shared outcome, which outlives a wait that gave up.
-template <typename T> std::shared_ptr<Outcome<T>> begin(QCoro::Task<T> task)
+template <typename T> std::shared_ptr<Outcome<T>> begin(merrow::Task<T> task)
 {
     auto outcome = std::make_shared<Outcome<T>>();
-    [](QCoro::Task<T> t, std::shared_ptr<Outcome<T>> o) -> QCoro::Task<void> {
+    auto record = [](merrow::Task<T> t, std::shared_ptr<Outcome<T>> o) -> merrow::Task<void> {
         try {
             if constexpr (std::is_void_v<T>) {
                 co_await std::move(t);
@@ -66,7 +66,9 @@ template <typename T> std::shared_ptr<Outcome<T>> begin(QCoro::Task<T> task)
         }
         o->done = true;
         wake(o->loop);
-    }(std::move(task), outcome);
+    };
+    // The outcome holds the task's error; the sink sees only a fault of the recording itself.
+    merrow::runDetached(record(std::move(task), outcome), [](std::exception_ptr) { std::terminate(); });
     return outcome;
 }
 
@@ -88,7 +90,7 @@ void driveUntil(const std::function<bool()> &done, const std::function<void()> &
 // Runs a task to its end, calling step between short real pauses: for a rig that moves virtual time its
 // own way. A task still running after maxSteps steps fails the test.
 template <typename T>
-T driveTask(QCoro::Task<T> task, const std::function<void()> &step, int maxSteps, int pauseMs,
+T driveTask(merrow::Task<T> task, const std::function<void()> &step, int maxSteps, int pauseMs,
             std::source_location where = std::source_location::current())
 {
     auto outcome = awaitdetail::begin(std::move(task));
@@ -102,7 +104,7 @@ inline constexpr int kAwaitLimitMs = 60000;
 // Runs the event loop until the task has finished (virtual time stands still) and gives its value; an
 // exception of the task reaches the caller. A task still running after limitMs fails the test.
 template <typename T>
-T awaitTask(QCoro::Task<T> task, int limitMs = kAwaitLimitMs,
+T awaitTask(merrow::Task<T> task, int limitMs = kAwaitLimitMs,
             std::source_location where = std::source_location::current())
 {
     auto outcome = awaitdetail::begin(std::move(task));
@@ -114,7 +116,7 @@ T awaitTask(QCoro::Task<T> task, int limitMs = kAwaitLimitMs,
 // Runs a task to its end, moving the manual clock forward by pace while it waits; between steps real time
 // passes too, so that sockets and processes can answer. A task still running at pace.limitMs fails the test.
 template <typename T>
-T finishTask(ManualClock &clock, QCoro::Task<T> task, Pace pace = {},
+T finishTask(ManualClock &clock, merrow::Task<T> task, Pace pace = {},
              std::source_location where = std::source_location::current())
 {
     return driveTask(
@@ -124,7 +126,7 @@ T finishTask(ManualClock &clock, QCoro::Task<T> task, Pace pace = {},
 
 // The message of a task's failure, empty when it succeeded.
 template <typename T>
-QString failureOf(QCoro::Task<T> task, std::source_location where = std::source_location::current())
+QString failureOf(merrow::Task<T> task, std::source_location where = std::source_location::current())
 {
     try {
         awaitTask(std::move(task), kAwaitLimitMs, where);
@@ -139,15 +141,15 @@ void failOnError(std::exception_ptr error);
 
 // Starts a task and gives its value once there, for a test that looks at it later (QTRY_VERIFY on
 // isCompleted()); an error of the task fails the test and leaves the shot unset.
-template <typename T> merrow::OneShot<T> shot(QCoro::Task<T> task)
+template <typename T> merrow::OneShot<T> shot(merrow::Task<T> task)
 {
     return merrow::shotOf(std::move(task), &failOnError);
 }
 
 // The same for a task without a value: the shot holds true once it has finished.
-inline merrow::OneShot<bool> shot(QCoro::Task<void> task)
+inline merrow::OneShot<bool> shot(merrow::Task<void> task)
 {
-    return shot([](QCoro::Task<void> t) -> QCoro::Task<bool> {
+    return shot([](merrow::Task<void> t) -> merrow::Task<bool> {
         co_await std::move(t);
         co_return true;
     }(std::move(task)));

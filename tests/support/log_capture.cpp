@@ -9,7 +9,7 @@ public:
     explicit CaptureOutput(std::weak_ptr<LogCapture> capture)
         : m_capture(std::move(capture))
     { }
-    QCoro::Task<void> output(merrow::LogRecord record) override
+    merrow::Task<void> output(merrow::LogRecord record) override
     {
         if (const std::shared_ptr<LogCapture> capture = m_capture.lock())
             capture->m_records.append(std::move(record));

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QStandardPaths>
 #include <QTest>
+#include <csignal>
 #include <cstring>
 
 namespace kdstest {
@@ -38,6 +39,11 @@ int main(int argc, char *argv[])
         if (!only.isEmpty() && only != name)
             continue;
         std::unique_ptr<QObject> test = factory();
+        // Qt Test's crash handler takes whatever handler it finds as the one to go back to; from the second
+        // class on that is its own, so a crash would print "Received signal" for ever, until the time limit.
+        // Each run starts from the default action: a crash then ends the program at once.
+        for (const int fatal : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT})
+            std::signal(fatal, SIG_DFL);
         failed += QTest::qExec(test.get(), int(args.size()), args.data());
     }
     return failed == 0 ? 0 : 1;

@@ -1,6 +1,7 @@
 #pragma once
 // Precompiled header shared by every test target (built once with kds_test_support, reused by the
 // others): Qt Test and the heavy headers that nearly every test includes.
+#include "merrow/core/task.h"
 #include <QByteArray>
 #include <QDateTime>
 #include <QDir>
@@ -20,4 +21,3 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <qcoro/qcorotask.h>

@@ -1,14 +1,14 @@
 #include "manual_clock.h"
 #include "test_registry.h"
 
+#include "merrow/core/task.h"
 #include <QSignalSpy>
 #include <QTest>
-#include <qcoro/qcorotask.h>
 
 using kdstest::ManualClock;
 
 namespace {
-QCoro::Task<void> sleeper(merrow::Clock &clock, qint64 ms, QList<QString> &log, QString name)
+merrow::Task<void> sleeper(merrow::Clock &clock, qint64 ms, QList<QString> &log, QString name)
 {
     co_await clock.sleep(ms);
     log.append(name);

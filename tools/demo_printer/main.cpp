@@ -9,11 +9,11 @@
 #include "merrow/log/log_service.h"
 #include "records/kds_database.h"
 
+#include "merrow/core/task.h"
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <cstdio>
-#include <qcoro/qcorotask.h>
 
 using namespace Qt::StringLiterals;
 
@@ -21,7 +21,7 @@ namespace {
 
 const QString kDemoPrinterId = u"demo-kitchen-printer"_s;
 
-QCoro::Task<int> seedPrinter(kds::AppContainer &container, QString address, int port, QString outModel)
+merrow::Task<int> seedPrinter(kds::AppContainer &container, QString address, int port, QString outModel)
 {
     // The console is this tool's log; started here, the log service does not hint at a file log set-up.
     co_await merrow::LogService::instance().initialize(false);
@@ -65,7 +65,7 @@ QCoro::Task<int> seedPrinter(kds::AppContainer &container, QString address, int 
 }
 
 // waitFor never returns for a task that throws: failures end here.
-QCoro::Task<int> seed(kds::AppContainer &container, QString address, int port, QString outModel)
+merrow::Task<int> seed(kds::AppContainer &container, QString address, int port, QString outModel)
 {
     try {
         co_return co_await seedPrinter(container, std::move(address), port, std::move(outModel));

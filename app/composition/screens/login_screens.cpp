@@ -21,11 +21,11 @@ public:
     explicit AppLoginServices(const ScreenContext &context)
         : m_context(context)
     { }
-    QCoro::Task<std::optional<QString>> mainIp() override
+    merrow::Task<std::optional<QString>> mainIp() override
     {
         return m_context.container.deviceInfo().network().getMainIp();
     }
-    QCoro::Task<void> loadAfterLogin() override { return m_context.container.shopping().loginLoadData(); }
+    merrow::Task<void> loadAfterLogin() override { return m_context.container.shopping().loginLoadData(); }
     void checkPrintersAfterLogin() override
     {
         AppContainer &app = m_context.container;

@@ -69,7 +69,7 @@ void AppLogQueue::enforceCap()
                  Json{{"dropped", qint64(excess)}, {"limit", kMaxQueued}});
 }
 
-QCoro::Task<void> AppLogQueue::flush()
+merrow::Task<void> AppLogQueue::flush()
 {
     if (m_flushing)
         co_return;

@@ -3,9 +3,9 @@
 #include "core/app_export.h"
 #include "core/log/log_entry.h"
 
+#include "merrow/core/task.h"
 #include <QList>
 #include <functional>
-#include <qcoro/qcorotask.h>
 
 namespace merrow {
 class Clock;
@@ -23,7 +23,7 @@ public:
     static constexpr int kFlushThreshold = 100;
     static constexpr int kMaxQueued = 5000;
 
-    using Writer = std::function<QCoro::Task<void>(QList<LogEntry>)>;
+    using Writer = std::function<merrow::Task<void>(QList<LogEntry>)>;
     using Listener = std::function<void(const LogEntry &)>;
 
     // Entries are stamped with the clock's time; batches go to the writer (the application's: LogDao).
@@ -42,7 +42,7 @@ public:
 
     // Writes everything queued as one batch; one flush at a time. A failed batch goes back to the head
     // of the queue. Never throws.
-    [[nodiscard]] QCoro::Task<void> flush();
+    [[nodiscard]] merrow::Task<void> flush();
 
     const QList<LogEntry> &pending() const { return m_pending; }
     bool isFlushing() const { return m_flushing; }

@@ -15,7 +15,7 @@ QString appDisplayName()
     return QStringLiteral("Vazzik辅助收银");
 }
 
-QCoro::Task<bool> SettingsRepositoryImpl::saveSettings(AppSettings)
+merrow::Task<bool> SettingsRepositoryImpl::saveSettings(AppSettings)
 {
     co_return true;
 }
@@ -32,7 +32,7 @@ std::optional<AppSettings> PreferencesSettingsRepository::loadSettings()
     return AppSettings().withThemeColorId(*id);
 }
 
-QCoro::Task<bool> PreferencesSettingsRepository::saveSettings(AppSettings settings)
+merrow::Task<bool> PreferencesSettingsRepository::saveSettings(AppSettings settings)
 {
     co_return m_preferences.setString(QLatin1String(themeColorKey), settings.themeColorId);
 }
@@ -47,7 +47,7 @@ SettingsNotifier::SettingsNotifier(std::unique_ptr<SettingsRepository> repositor
 
 SettingsNotifier::~SettingsNotifier() = default;
 
-QCoro::Task<void> SettingsNotifier::setThemeColorId(QString id)
+merrow::Task<void> SettingsNotifier::setThemeColorId(QString id)
 {
     if (id == m_state.themeColorId)
         co_return;

@@ -2,11 +2,11 @@
 
 #include "core/app_export.h"
 
+#include "merrow/core/task.h"
 #include <QObject>
 #include <QString>
 #include <memory>
 #include <optional>
-#include <qcoro/qcorotask.h>
 
 namespace merrow {
 class PreferencesStore;
@@ -43,14 +43,14 @@ public:
     // What was saved before; nothing when nothing was.
     virtual std::optional<AppSettings> loadSettings() { return std::nullopt; }
     // True when saved.
-    [[nodiscard]] virtual QCoro::Task<bool> saveSettings(AppSettings settings) = 0;
+    [[nodiscard]] virtual merrow::Task<bool> saveSettings(AppSettings settings) = 0;
 };
 
 // Keeps nothing: the settings of a process without preferences (tests, the screenshot tool).
 class KDS_APP_EXPORT SettingsRepositoryImpl final : public SettingsRepository
 {
 public:
-    [[nodiscard]] QCoro::Task<bool> saveSettings(AppSettings settings) override;
+    [[nodiscard]] merrow::Task<bool> saveSettings(AppSettings settings) override;
 };
 
 // Keeps the theme colour in the preferences store, so the choice outlives a restart.
@@ -61,7 +61,7 @@ public:
 
     explicit PreferencesSettingsRepository(merrow::PreferencesStore &preferences);
     std::optional<AppSettings> loadSettings() override;
-    [[nodiscard]] QCoro::Task<bool> saveSettings(AppSettings settings) override;
+    [[nodiscard]] merrow::Task<bool> saveSettings(AppSettings settings) override;
 
 private:
     merrow::PreferencesStore &m_preferences;
@@ -79,7 +79,7 @@ public:
 
     // The colour picker's choice: publishes the new settings at once, then hands them to the repository
     // (whose answer nobody needs). The same id again changes nothing and saves nothing.
-    [[nodiscard]] QCoro::Task<void> setThemeColorId(QString id);
+    [[nodiscard]] merrow::Task<void> setThemeColorId(QString id);
 
 Q_SIGNALS:
     void changed();

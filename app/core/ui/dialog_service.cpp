@@ -8,7 +8,7 @@ using namespace Qt::StringLiterals;
 namespace kds {
 
 namespace {
-QCoro::Task<std::optional<int>> answerOf(DialogRequest *request)
+merrow::Task<std::optional<int>> answerOf(DialogRequest *request)
 {
     const int index = co_await request->closed();
     if (index < 0)
@@ -16,7 +16,7 @@ QCoro::Task<std::optional<int>> answerOf(DialogRequest *request)
     co_return index;
 }
 
-QCoro::Task<bool> isConfirmed(QCoro::Task<std::optional<int>> answer)
+merrow::Task<bool> isConfirmed(merrow::Task<std::optional<int>> answer)
 {
     co_return co_await std::move(answer) == std::optional<int>(1);
 }
@@ -109,7 +109,7 @@ DialogService::DialogService(merrow::Clock &clock, QObject *parent)
 DialogService::~DialogService() = default;
 
 // Opens at once; the returned coroutine only waits for the answer.
-QCoro::Task<std::optional<int>> DialogService::open(DialogOptions options)
+merrow::Task<std::optional<int>> DialogService::open(DialogOptions options)
 {
     auto *request = new DialogRequest(std::move(options), this);
     connect(request, &DialogRequest::finished, this, [this, request] { onFinished(request); });
@@ -120,9 +120,9 @@ QCoro::Task<std::optional<int>> DialogService::open(DialogOptions options)
     return answerOf(request);
 }
 
-QCoro::Task<bool> DialogService::confirm(const QString &title, const QString &text, const QString &cancelText,
-                                         const QString &confirmText, DialogButtonStyle confirmStyle,
-                                         const QString &kind)
+merrow::Task<bool> DialogService::confirm(const QString &title, const QString &text, const QString &cancelText,
+                                          const QString &confirmText, DialogButtonStyle confirmStyle,
+                                          const QString &kind)
 {
     DialogOptions question;
     question.kind = kind;

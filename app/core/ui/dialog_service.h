@@ -2,6 +2,7 @@
 
 #include "core/app_export.h"
 
+#include "merrow/core/task.h"
 #include <QColor>
 #include <QList>
 #include <QObject>
@@ -12,7 +13,6 @@
 #include <coroutine>
 #include <memory>
 #include <optional>
-#include <qcoro/qcorotask.h>
 
 namespace merrow {
 class Clock;
@@ -201,13 +201,13 @@ public:
     // Opens a dialog and completes when it closes: the index of the pressed button (or the content's
     // answer), or nothing. Build the options in a variable, not in braces inside the co_await: g++ 12
     // destroys a braced aggregate made inside a co_await expression twice.
-    [[nodiscard]] QCoro::Task<std::optional<int>> open(DialogOptions options);
+    [[nodiscard]] merrow::Task<std::optional<int>> open(DialogOptions options);
     // Asks the standard question (title, text, a cancel and a confirm button; a tap outside cancels):
     // true only when the confirm button was pressed.
-    [[nodiscard]] QCoro::Task<bool> confirm(const QString &title, const QString &text, const QString &cancelText,
-                                            const QString &confirmText,
-                                            DialogButtonStyle confirmStyle = DialogButtonStyle::text,
-                                            const QString &kind = QStringLiteral("DialogRoute"));
+    [[nodiscard]] merrow::Task<bool> confirm(const QString &title, const QString &text, const QString &cancelText,
+                                             const QString &confirmText,
+                                             DialogButtonStyle confirmStyle = DialogButtonStyle::text,
+                                             const QString &kind = QStringLiteral("DialogRoute"));
 
     QList<QObject *> openDialogs() const;
     // The dialog on top, nullptr when none is open.

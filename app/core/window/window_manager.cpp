@@ -43,7 +43,7 @@ void QtWindowManager::ensureInitialized()
         throw std::runtime_error("window manager unavailable: no GUI application");
 }
 
-QCoro::Task<void> QtWindowManager::waitUntilReadyToShow()
+merrow::Task<void> QtWindowManager::waitUntilReadyToShow()
 {
     co_return;
 }

@@ -2,12 +2,12 @@
 
 #include "core/app_export.h"
 
+#include "merrow/core/task.h"
 #include <QObject>
 #include <QPointer>
 #include <QSize>
 #include <QWindow>
 #include <functional>
-#include <qcoro/qcorotask.h>
 
 namespace kds {
 
@@ -20,7 +20,7 @@ public:
 
     virtual void ensureInitialized() = 0;
     // Completes when the window may be shown.
-    [[nodiscard]] virtual QCoro::Task<void> waitUntilReadyToShow() = 0;
+    [[nodiscard]] virtual merrow::Task<void> waitUntilReadyToShow() = 0;
     virtual void hideTitleBarKeepButtons() = 0;
     virtual bool isFullScreen() = 0;
     virtual void setFullScreen(bool fullScreen) = 0;
@@ -54,7 +54,7 @@ public:
 
     // Throws when there is no GUI application (no window can be made).
     void ensureInitialized() override;
-    [[nodiscard]] QCoro::Task<void> waitUntilReadyToShow() override;
+    [[nodiscard]] merrow::Task<void> waitUntilReadyToShow() override;
     // Qt has no title bar without its buttons short of a frameless window; a full-screen window shows
     // no title bar, so nothing is done here.
     void hideTitleBarKeepButtons() override;

@@ -111,12 +111,12 @@ KdsAudioService::~KdsAudioService()
     m_tts->dispose();
 }
 
-void KdsAudioService::run(QCoro::Task<void> task)
+void KdsAudioService::run(merrow::Task<void> task)
 {
     merrow::runDetached(std::move(task), merrow::logErrors(u"[KdsAudio] 播报任务异常"_s));
 }
 
-QCoro::Task<void> KdsAudioService::deferredInit()
+merrow::Task<void> KdsAudioService::deferredInit()
 {
     QPointer self(this);
     try {
@@ -205,7 +205,7 @@ void KdsAudioService::record(const QString &content, const QString &queueNo, con
 
 // --- voice settings ------------------------------------------------------------------------------------
 
-QCoro::Task<void> KdsAudioService::applyEngineChoice(QString engine)
+merrow::Task<void> KdsAudioService::applyEngineChoice(QString engine)
 {
     // Set up once per choice: an empty choice (the default voice) stays applied; a named voice is chosen
     // again only when the engine lost it.
@@ -222,7 +222,7 @@ QCoro::Task<void> KdsAudioService::applyEngineChoice(QString engine)
     co_await m_tts->selectEngine(choice);
 }
 
-QCoro::Task<void> KdsAudioService::applyKdsVoiceSettings(KdsConfig config)
+merrow::Task<void> KdsAudioService::applyKdsVoiceSettings(KdsConfig config)
 {
     if (!m_tts->isReady())
         co_return;
@@ -240,7 +240,7 @@ QCoro::Task<void> KdsAudioService::applyKdsVoiceSettings(KdsConfig config)
     co_await applyEngineChoice(engine);
 }
 
-QCoro::Task<void> KdsAudioService::applyRate(double rate)
+merrow::Task<void> KdsAudioService::applyRate(double rate)
 {
     if (!m_tts->isReady())
         co_return;
@@ -253,7 +253,7 @@ QCoro::Task<void> KdsAudioService::applyRate(double rate)
     }
 }
 
-QCoro::Task<void> KdsAudioService::applyVoiceConfigFor(KdsConfig config)
+merrow::Task<void> KdsAudioService::applyVoiceConfigFor(KdsConfig config)
 {
     if (isKds(config)) {
         co_await applyKdsVoiceSettings(std::move(config));
@@ -290,7 +290,7 @@ void KdsAudioService::playCalledDish(const SalesDetail &line)
     run(announceDetail(DetailKind::calledDish, line, 0));
 }
 
-QCoro::Task<void> KdsAudioService::announceDetail(DetailKind kind, std::optional<SalesDetail> line, int urgeCount)
+merrow::Task<void> KdsAudioService::announceDetail(DetailKind kind, std::optional<SalesDetail> line, int urgeCount)
 {
     const KdsConfig config = m_config.state();
     if (!config.kdsVoiceEnabled || !m_tts->isReady())
@@ -340,7 +340,7 @@ void KdsAudioService::playTimeout(const QString &label, const SalesDetail &line,
     run(announceTimeout(label, line, count));
 }
 
-QCoro::Task<void> KdsAudioService::announceTimeout(QString label, SalesDetail line, int count)
+merrow::Task<void> KdsAudioService::announceTimeout(QString label, SalesDetail line, int count)
 {
     const KdsConfig config = m_config.state();
     const KdsTimeoutAlertMode mode = config.kdsTimeoutAlertMode;
@@ -392,7 +392,7 @@ QCoro::Task<void> KdsAudioService::announceTimeout(QString label, SalesDetail li
     record(label + u" 超时（报警音）"_s, CallInfo::markerTimeout);
 }
 
-QCoro::Task<void> KdsAudioService::playAlarm(int count)
+merrow::Task<void> KdsAudioService::playAlarm(int count)
 {
     QPointer self(this);
     cancelRepeat();
@@ -522,7 +522,7 @@ void KdsAudioService::playCallNumber(const QString &number, KdsCallRequest reque
     run(callBroadcast(CallArgs{number, std::move(request)}));
 }
 
-QCoro::Task<void> KdsAudioService::callBroadcast(CallArgs call)
+merrow::Task<void> KdsAudioService::callBroadcast(CallArgs call)
 {
     QPointer self(this);
     co_await applyVoiceConfigFor(m_config.state());
@@ -535,7 +535,7 @@ QCoro::Task<void> KdsAudioService::callBroadcast(CallArgs call)
         startRepeat([this, call]() { return speakCallOnce(call); });
 }
 
-QCoro::Task<void> KdsAudioService::speakCallOnce(CallArgs call)
+merrow::Task<void> KdsAudioService::speakCallOnce(CallArgs call)
 {
     CallContentOptions options;
     options.callTemplate = call.request.callTemplate;
@@ -551,7 +551,7 @@ QCoro::Task<void> KdsAudioService::speakCallOnce(CallArgs call)
     record(content, call.number, call.request.queueName, call.request.personNum);
 }
 
-void KdsAudioService::startRepeat(std::function<QCoro::Task<void>()> once)
+void KdsAudioService::startRepeat(std::function<merrow::Task<void>()> once)
 {
     cancelRepeat();
     m_repeatTimer = m_clock.createTimer().release();
@@ -606,8 +606,8 @@ void KdsAudioService::replayCallContent(const QString &content, const std::optio
     run(replay(content, personNum, queueName, number));
 }
 
-QCoro::Task<void> KdsAudioService::replay(QString content, std::optional<QString> personNum,
-                                          std::optional<QString> queueName, QString number)
+merrow::Task<void> KdsAudioService::replay(QString content, std::optional<QString> personNum,
+                                           std::optional<QString> queueName, QString number)
 {
     QPointer self(this);
     co_await applyVoiceConfigFor(m_config.state());
@@ -620,8 +620,8 @@ QCoro::Task<void> KdsAudioService::replay(QString content, std::optional<QString
         startRepeat([=, this]() { return speakReplayOnce(content, personNum, queueName, number); });
 }
 
-QCoro::Task<void> KdsAudioService::speakReplayOnce(QString content, std::optional<QString> personNum,
-                                                   std::optional<QString> queueName, QString number)
+merrow::Task<void> KdsAudioService::speakReplayOnce(QString content, std::optional<QString> personNum,
+                                                    std::optional<QString> queueName, QString number)
 {
     QString spoken = content;
     const QString trimmed = number.trimmed();
@@ -641,8 +641,8 @@ void KdsAudioService::previewKdsVoice(bool newOrder, std::optional<QString> voic
     run(previewKdsTask(newOrder, std::move(voiceTemplate), std::move(vars)));
 }
 
-QCoro::Task<void> KdsAudioService::previewKdsTask(bool newOrder, std::optional<QString> voiceTemplate,
-                                                  VoiceVariables vars)
+merrow::Task<void> KdsAudioService::previewKdsTask(bool newOrder, std::optional<QString> voiceTemplate,
+                                                   VoiceVariables vars)
 {
     if (!m_tts->isReady())
         co_return;
@@ -688,7 +688,7 @@ void KdsAudioService::previewCalledDish(const QString &voiceTemplate)
     run(previewText(voiceTemplate, std::move(vars), calledSentence));
 }
 
-QCoro::Task<void> KdsAudioService::previewText(QString voiceTemplate, VoiceVariables vars, QString fallback)
+merrow::Task<void> KdsAudioService::previewText(QString voiceTemplate, VoiceVariables vars, QString fallback)
 {
     if (!m_tts->isReady())
         co_return;
@@ -711,7 +711,7 @@ void KdsAudioService::previewCall(const QString &voiceTemplate)
     run(previewCallTask(voiceTemplate));
 }
 
-QCoro::Task<void> KdsAudioService::previewCallTask(QString voiceTemplate)
+merrow::Task<void> KdsAudioService::previewCallTask(QString voiceTemplate)
 {
     if (!m_tts->isReady())
         co_return;
@@ -729,14 +729,14 @@ QCoro::Task<void> KdsAudioService::previewCallTask(QString voiceTemplate)
 
 // --- voices --------------------------------------------------------------------------------------------
 
-QCoro::Task<void> KdsAudioService::selectEngine(std::optional<QString> engine)
+merrow::Task<void> KdsAudioService::selectEngine(std::optional<QString> engine)
 {
     m_lastEngine = engine.value_or(QString());
     m_engineApplied = true;
     co_await m_tts->selectEngine(std::move(engine));
 }
 
-QCoro::Task<void> KdsAudioService::refreshEngineInfo()
+merrow::Task<void> KdsAudioService::refreshEngineInfo()
 {
     m_lastEngine.clear();
     m_engineApplied = true;

@@ -5,12 +5,12 @@
 #include "engine/orders/kds_engine_ports.h"
 #include "records/kds_config.h"
 
+#include "merrow/core/task.h"
 #include <QObject>
 #include <QUrl>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <qcoro/qcorotask.h>
 
 namespace merrow {
 class AlarmPlayer;
@@ -94,8 +94,8 @@ public:
     void previewCall(const QString &voiceTemplate);
 
     // The voices: choose one (nothing: the default choice) or read them again.
-    [[nodiscard]] QCoro::Task<void> selectEngine(std::optional<QString> engine);
-    [[nodiscard]] QCoro::Task<void> refreshEngineInfo();
+    [[nodiscard]] merrow::Task<void> selectEngine(std::optional<QString> engine);
+    [[nodiscard]] merrow::Task<void> refreshEngineInfo();
     QStringList availableEngines() const;
     std::optional<QString> selectedEngine() const;
     bool isTtsReady() const;
@@ -136,25 +136,25 @@ private:
         KdsCallRequest request;
     };
 
-    void run(QCoro::Task<void> task);
-    QCoro::Task<void> deferredInit();
-    QCoro::Task<void> announceDetail(DetailKind kind, std::optional<SalesDetail> line, int urgeCount);
-    QCoro::Task<void> announceTimeout(QString label, SalesDetail line, int count);
-    QCoro::Task<void> callBroadcast(CallArgs call);
-    QCoro::Task<void> speakCallOnce(CallArgs call);
-    QCoro::Task<void> replay(QString content, std::optional<QString> personNum, std::optional<QString> queueName,
-                             QString number);
-    QCoro::Task<void> speakReplayOnce(QString content, std::optional<QString> personNum,
-                                      std::optional<QString> queueName, QString number);
-    QCoro::Task<void> playAlarm(int count);
-    QCoro::Task<void> previewText(QString voiceTemplate, VoiceVariables vars, QString fallback);
-    QCoro::Task<void> previewCallTask(QString voiceTemplate);
-    QCoro::Task<void> previewKdsTask(bool newOrder, std::optional<QString> voiceTemplate, VoiceVariables vars);
-    QCoro::Task<void> applyKdsVoiceSettings(KdsConfig config);
-    QCoro::Task<void> applyVoiceConfigFor(KdsConfig config);
-    QCoro::Task<void> applyRate(double rate);
-    QCoro::Task<void> applyEngineChoice(QString engine);
-    void startRepeat(std::function<QCoro::Task<void>()> once);
+    void run(merrow::Task<void> task);
+    merrow::Task<void> deferredInit();
+    merrow::Task<void> announceDetail(DetailKind kind, std::optional<SalesDetail> line, int urgeCount);
+    merrow::Task<void> announceTimeout(QString label, SalesDetail line, int count);
+    merrow::Task<void> callBroadcast(CallArgs call);
+    merrow::Task<void> speakCallOnce(CallArgs call);
+    merrow::Task<void> replay(QString content, std::optional<QString> personNum, std::optional<QString> queueName,
+                              QString number);
+    merrow::Task<void> speakReplayOnce(QString content, std::optional<QString> personNum,
+                                       std::optional<QString> queueName, QString number);
+    merrow::Task<void> playAlarm(int count);
+    merrow::Task<void> previewText(QString voiceTemplate, VoiceVariables vars, QString fallback);
+    merrow::Task<void> previewCallTask(QString voiceTemplate);
+    merrow::Task<void> previewKdsTask(bool newOrder, std::optional<QString> voiceTemplate, VoiceVariables vars);
+    merrow::Task<void> applyKdsVoiceSettings(KdsConfig config);
+    merrow::Task<void> applyVoiceConfigFor(KdsConfig config);
+    merrow::Task<void> applyRate(double rate);
+    merrow::Task<void> applyEngineChoice(QString engine);
+    void startRepeat(std::function<merrow::Task<void>()> once);
     void cancelRepeat();
     void record(const QString &content, const QString &queueNo, const std::optional<QString> &queueName = {},
                 const std::optional<QString> &personNum = {});

@@ -12,7 +12,7 @@ DisplayScopeSync::DisplayScopeSync(KdsDatabase &database, merrow::Clock &clock)
     , m_clock(clock)
 { }
 
-QCoro::Task<void> DisplayScopeSync::load(KdsConfigNotifier &config)
+merrow::Task<void> DisplayScopeSync::load(KdsConfigNotifier &config)
 {
     try {
         Json mirrors = Json::object();
@@ -31,7 +31,7 @@ QCoro::Task<void> DisplayScopeSync::load(KdsConfigNotifier &config)
     }
 }
 
-QCoro::Task<void> DisplayScopeSync::migrateScopePrefsToDb(KdsConfigNotifier &config)
+merrow::Task<void> DisplayScopeSync::migrateScopePrefsToDb(KdsConfigNotifier &config)
 {
     const QString now = DateUtils::formatDateTime(m_clock.now());
     const Json current = config.state().toMap();
@@ -64,8 +64,8 @@ quint64 DisplayScopeSync::takeTurn(const QString &key)
     return ++m_turns[key];
 }
 
-QCoro::Task<KdsConfigResult> DisplayScopeSync::saveDisplayScopes(KdsConfigNotifier &config, QList<DisplayScope> rows,
-                                                                 QString key, std::optional<quint64> turn)
+merrow::Task<KdsConfigResult> DisplayScopeSync::saveDisplayScopes(KdsConfigNotifier &config, QList<DisplayScope> rows,
+                                                                  QString key, std::optional<quint64> turn)
 {
     const quint64 mine = turn ? *turn : takeTurn(key);
     if (!isLatest(key, mine))
@@ -96,7 +96,7 @@ QCoro::Task<KdsConfigResult> DisplayScopeSync::saveDisplayScopes(KdsConfigNotifi
     co_return co_await storeMirror(config, std::move(key));
 }
 
-QCoro::Task<KdsConfigResult> DisplayScopeSync::storeMirror(KdsConfigNotifier &config, QString key)
+merrow::Task<KdsConfigResult> DisplayScopeSync::storeMirror(KdsConfigNotifier &config, QString key)
 {
     std::optional<DisplayScopeType> type;
     for (const DisplayScopeMirror &mirror : displayScopeMirrors()) {

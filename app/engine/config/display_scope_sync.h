@@ -25,7 +25,7 @@ public:
     // The configuration's start-up load (the container starts it once both exist): the mirror of every type
     // that has rows is read from the table; when no type has any, the older mirror texts are moved into the
     // table. Failures end it silently.
-    [[nodiscard]] QCoro::Task<void> load(KdsConfigNotifier &config);
+    [[nodiscard]] merrow::Task<void> load(KdsConfigNotifier &config);
 
     // A save of key takes a turn when it starts (the dish screen before it asks the cashier): a save whose
     // turn is no longer the latest of its key stores nothing, so a slow answer of a closed screen never
@@ -38,12 +38,12 @@ public:
     // state. A write that fails part-way still rebuilds the mirror from what the table holds before the
     // error is thrown again, so table and mirror never disagree. A failed configuration update comes back
     // as the result. Without a turn the save takes one; a stale turn stores nothing.
-    [[nodiscard]] QCoro::Task<KdsConfigResult> saveDisplayScopes(KdsConfigNotifier &config, QList<DisplayScope> rows,
-                                                                 QString key, std::optional<quint64> turn = {});
+    [[nodiscard]] merrow::Task<KdsConfigResult> saveDisplayScopes(KdsConfigNotifier &config, QList<DisplayScope> rows,
+                                                                  QString key, std::optional<quint64> turn = {});
 
 private:
-    [[nodiscard]] QCoro::Task<void> migrateScopePrefsToDb(KdsConfigNotifier &config);
-    [[nodiscard]] QCoro::Task<KdsConfigResult> storeMirror(KdsConfigNotifier &config, QString key);
+    [[nodiscard]] merrow::Task<void> migrateScopePrefsToDb(KdsConfigNotifier &config);
+    [[nodiscard]] merrow::Task<KdsConfigResult> storeMirror(KdsConfigNotifier &config, QString key);
 
     KdsDatabase &m_database;
     merrow::Clock &m_clock;

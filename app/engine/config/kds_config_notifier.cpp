@@ -60,13 +60,13 @@ QString KdsConfigNotifier::normalizeDeviceId(const QString &id)
 
 // ---- Changes -------------------------------------------------------------------------------------------
 
-QCoro::Task<KdsConfigResult> KdsConfigNotifier::updateConfig(KdsConfig config)
+merrow::Task<KdsConfigResult> KdsConfigNotifier::updateConfig(KdsConfig config)
 {
     setState(std::move(config));
     co_return save();
 }
 
-QCoro::Task<KdsConfigResult> KdsConfigNotifier::updatePartial(Json entries)
+merrow::Task<KdsConfigResult> KdsConfigNotifier::updatePartial(Json entries)
 {
     Json map = m_state.toMap();
     if (entries.is_object())
@@ -82,7 +82,7 @@ QCoro::Task<KdsConfigResult> KdsConfigNotifier::updatePartial(Json entries)
     co_return save();
 }
 
-QCoro::Task<KdsConfigResult> KdsConfigNotifier::resetConfig()
+merrow::Task<KdsConfigResult> KdsConfigNotifier::resetConfig()
 {
     setState(KdsConfig::initial());
     if (!m_preferences.remove(QString::fromLatin1(configKey)))
@@ -249,7 +249,7 @@ void KdsConfigNotifier::initDeviceId()
     merrow::runDetached(collectDeviceInfo(), merrow::logErrors(QStringLiteral("[配置] 设备信息采集异常")));
 }
 
-QCoro::Task<void> KdsConfigNotifier::collectDeviceInfo()
+merrow::Task<void> KdsConfigNotifier::collectDeviceInfo()
 {
     QPointer<KdsConfigNotifier> self(this);
     merrow::DeviceInfo info;

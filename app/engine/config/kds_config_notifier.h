@@ -3,11 +3,11 @@
 #include "core/app_export.h"
 #include "records/kds_config.h"
 
+#include "merrow/core/task.h"
 #include <QObject>
 #include <QSizeF>
 #include <functional>
 #include <optional>
-#include <qcoro/qcorotask.h>
 
 namespace merrow {
 class Clock;
@@ -63,12 +63,12 @@ public:
     void setState(KdsConfig config);
 
     // Replaces the state, then saves.
-    [[nodiscard]] QCoro::Task<KdsConfigResult> updateConfig(KdsConfig config);
+    [[nodiscard]] merrow::Task<KdsConfigResult> updateConfig(KdsConfig config);
     // Overlays the given entries on the map form of the current record and reads it back; a wrongly
     // typed value fails with invalidValue and changes nothing.
-    [[nodiscard]] QCoro::Task<KdsConfigResult> updatePartial(Json entries);
+    [[nodiscard]] merrow::Task<KdsConfigResult> updatePartial(Json entries);
     // Back to the initial record with the screen's grid defaults; the device id is settled again.
-    [[nodiscard]] QCoro::Task<KdsConfigResult> resetConfig();
+    [[nodiscard]] merrow::Task<KdsConfigResult> resetConfig();
 
     // The settings text of a record (SAVED_PASSWORD protected) and the record a settings text holds.
     QString settingsText(const KdsConfig &config);
@@ -86,7 +86,7 @@ private:
     QString readSettingsText(const QString &text);
     void keepUnreadable(const QString &text, const QString &problem);
     void initDeviceId();
-    [[nodiscard]] QCoro::Task<void> collectDeviceInfo();
+    [[nodiscard]] merrow::Task<void> collectDeviceInfo();
     QString fallbackDeviceId();
     KdsConfigResult save();
     void saveDetached();

@@ -9,7 +9,7 @@ OssTokenException::OssTokenException(const QString &text)
     , message(text)
 { }
 
-QCoro::Task<std::optional<merrow::OssToken>> AppOssTokenProvider::fetchToken()
+merrow::Task<std::optional<merrow::OssToken>> AppOssTokenProvider::fetchToken()
 {
     const QString failed = QStringLiteral("获取 STS 凭证失败：");
     merrow::HttpResponse response;

@@ -23,7 +23,7 @@ public:
     static inline const QString tokenPath = QStringLiteral("/base/common/getOToken");
 
     // The credential of a successful reply; OssTokenException otherwise.
-    [[nodiscard]] QCoro::Task<std::optional<merrow::OssToken>> fetchToken() override;
+    [[nodiscard]] merrow::Task<std::optional<merrow::OssToken>> fetchToken() override;
 };
 
 } // namespace kds

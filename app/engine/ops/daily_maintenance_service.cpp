@@ -15,26 +15,26 @@ DailyMaintenanceService::DailyMaintenanceService(KdsDatabase &database, merrow::
     , m_clock(clock)
 { }
 
-QCoro::Task<void> DailyMaintenanceService::runIfNeeded(int retentionDays)
+merrow::Task<void> DailyMaintenanceService::runIfNeeded(int retentionDays)
 {
     try {
         // Referenced by the tasks below, which run inside this call.
         KdsDatabase &database = m_database;
         merrow::PreferencesStore &preferences = m_preferences;
         merrow::DailyMaintenanceScheduler scheduler(
-            [&preferences]() -> QCoro::Task<std::optional<QString>> { co_return preferences.getString(lastDateKey); },
-            [&preferences](QString date) -> QCoro::Task<void> {
+            [&preferences]() -> merrow::Task<std::optional<QString>> { co_return preferences.getString(lastDateKey); },
+            [&preferences](QString date) -> merrow::Task<void> {
                 if (!preferences.setString(lastDateKey, date))
                     throw std::runtime_error(preferences.lastError().toStdString());
                 co_return;
             },
             m_clock);
         scheduler.addTask(std::make_shared<merrow::FuncDailyMaintenanceTask>(
-            QStringLiteral("打印任务历史"), [&database, retentionDays]() -> QCoro::Task<int> {
+            QStringLiteral("打印任务历史"), [&database, retentionDays]() -> merrow::Task<int> {
                 co_return int(co_await database.deletePrintJobsOlderThanDays(retentionDays));
             }));
         scheduler.addTask(std::make_shared<merrow::FuncDailyMaintenanceTask>(
-            QStringLiteral("商品操作流水"), [&database, retentionDays]() -> QCoro::Task<int> {
+            QStringLiteral("商品操作流水"), [&database, retentionDays]() -> merrow::Task<int> {
                 co_return int(co_await database.deleteItemTracesOlderThanDays(retentionDays));
             }));
         co_await scheduler.runIfNeeded();

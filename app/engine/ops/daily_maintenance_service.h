@@ -2,7 +2,7 @@
 
 #include "core/app_export.h"
 
-#include <qcoro/qcorotask.h>
+#include "merrow/core/task.h"
 
 namespace merrow {
 class Clock;
@@ -24,7 +24,7 @@ public:
     DailyMaintenanceService(KdsDatabase &database, merrow::PreferencesStore &preferences, merrow::Clock &clock);
 
     // At most once per local calendar day; never throws (failures are logged as warnings).
-    [[nodiscard]] QCoro::Task<void> runIfNeeded(int retentionDays);
+    [[nodiscard]] merrow::Task<void> runIfNeeded(int retentionDays);
 
 private:
     KdsDatabase &m_database;

@@ -80,7 +80,7 @@ QString AppOssPathProvider::keyFor(const std::optional<Json> &store, const QDate
     return prefix + u'/' + day + u'/' + folder + u"/BROLT-"_s + stamp + u'-' + safeKeyPart(suffix) + u".zip"_s;
 }
 
-QCoro::Task<QString> AppOssPathProvider::buildPath()
+merrow::Task<QString> AppOssPathProvider::buildPath()
 {
     co_return keyFor(m_state.state().store, m_clock.now(), m_suffix);
 }
@@ -109,7 +109,7 @@ QString DiagnosticsUploadService::failureStageInference(bool reachedUpload)
                            u"\"压缩上传[...]异常\" 行"_s;
 }
 
-QCoro::Task<UploadResult> DiagnosticsUploadService::uploadLogs(int days, StatusCallback onStatus)
+merrow::Task<UploadResult> DiagnosticsUploadService::uploadLogs(int days, StatusCallback onStatus)
 {
     auto collector = std::make_shared<merrow::LogDirFileCollector>(u"app_"_s, QStringList{u".log"_s, u".log.gz"_s},
                                                                    u"LogDirFileCollector"_s, m_clock);
@@ -118,13 +118,13 @@ QCoro::Task<UploadResult> DiagnosticsUploadService::uploadLogs(int days, StatusC
                            std::move(onStatus));
 }
 
-QCoro::Task<UploadResult> DiagnosticsUploadService::uploadDatabase(StatusCallback onStatus)
+merrow::Task<UploadResult> DiagnosticsUploadService::uploadDatabase(StatusCallback onStatus)
 {
     co_return co_await run(u"uploadDatabase"_s, std::make_shared<merrow::EmptyLogFileCollector>(), u"db"_s, 1, true,
                            u"[DiagnosticsUpload] uploadDatabase start, dbNames=null"_s, std::move(onStatus));
 }
 
-QCoro::Task<UploadResult> DiagnosticsUploadService::uploadCrash(StatusCallback onStatus)
+merrow::Task<UploadResult> DiagnosticsUploadService::uploadCrash(StatusCallback onStatus)
 {
     auto collector = std::make_shared<merrow::CrashDirFileCollector>(
         u"crash"_s, [] { return merrow::CrashFileWriter::cachedCrashDir(); });
@@ -132,10 +132,10 @@ QCoro::Task<UploadResult> DiagnosticsUploadService::uploadCrash(StatusCallback o
                            u"[DiagnosticsUpload] uploadCrash start"_s, std::move(onStatus));
 }
 
-QCoro::Task<UploadResult> DiagnosticsUploadService::run(QString job,
-                                                        std::shared_ptr<merrow::LogFileCollector> collector,
-                                                        QString suffix, int days, bool includeDb, QString startLine,
-                                                        StatusCallback onStatus)
+merrow::Task<UploadResult> DiagnosticsUploadService::run(QString job,
+                                                         std::shared_ptr<merrow::LogFileCollector> collector,
+                                                         QString suffix, int days, bool includeDb, QString startLine,
+                                                         StatusCallback onStatus)
 {
     merrow::LogUploadOptions options;
     options.endpoint = m_settings.endpoint;

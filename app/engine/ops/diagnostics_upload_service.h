@@ -5,12 +5,12 @@
 #include "merrow/upload/oss_token.h"
 #include "merrow/utils/json.h"
 
+#include "merrow/core/task.h"
 #include <QDateTime>
 #include <QStringList>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <qcoro/qcorotask.h>
 
 namespace merrow {
 class Clock;
@@ -45,7 +45,7 @@ public:
     static inline const QString prefix = QStringLiteral("BROLTLOGS");
 
     AppOssPathProvider(KdsStateNotifier &state, merrow::Clock &clock, QString suffix);
-    QCoro::Task<QString> buildPath() override;
+    merrow::Task<QString> buildPath() override;
 
     // The key for a store map (none without a login) at that local time.
     static QString keyFor(const std::optional<Json> &store, const QDateTime &local, const QString &suffix);
@@ -77,9 +77,9 @@ public:
 
     DiagnosticsUploadService(KdsStateNotifier &state, merrow::Clock &clock, Settings settings);
 
-    [[nodiscard]] QCoro::Task<UploadResult> uploadLogs(int days, StatusCallback onStatus);
-    [[nodiscard]] QCoro::Task<UploadResult> uploadDatabase(StatusCallback onStatus);
-    [[nodiscard]] QCoro::Task<UploadResult> uploadCrash(StatusCallback onStatus);
+    [[nodiscard]] merrow::Task<UploadResult> uploadLogs(int days, StatusCallback onStatus);
+    [[nodiscard]] merrow::Task<UploadResult> uploadDatabase(StatusCallback onStatus);
+    [[nodiscard]] merrow::Task<UploadResult> uploadCrash(StatusCallback onStatus);
 
     // The line a status leaves in the diagnostics: "[phase] message | error=...".
     static QString statusLine(const merrow::UploadStatus &status);
@@ -87,9 +87,9 @@ public:
     static QString failureStageInference(bool reachedUpload);
 
 private:
-    [[nodiscard]] QCoro::Task<UploadResult> run(QString job, std::shared_ptr<merrow::LogFileCollector> collector,
-                                                QString suffix, int days, bool includeDb, QString startLine,
-                                                StatusCallback onStatus);
+    [[nodiscard]] merrow::Task<UploadResult> run(QString job, std::shared_ptr<merrow::LogFileCollector> collector,
+                                                 QString suffix, int days, bool includeDb, QString startLine,
+                                                 StatusCallback onStatus);
 
     KdsStateNotifier &m_state;
     merrow::Clock &m_clock;

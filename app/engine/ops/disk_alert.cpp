@@ -33,7 +33,7 @@ DiskAlertState DiskAlertState::copyWith(std::optional<bool> checked, std::option
 
 // ---- Watched disks ---------------------------------------------------------------------------------------
 
-QCoro::Task<QList<DiskInfo>> DiskAlertTarget::resolve(QList<DiskInfo> disks)
+merrow::Task<QList<DiskInfo>> DiskAlertTarget::resolve(QList<DiskInfo> disks)
 {
     if (disks.isEmpty())
         co_return QList<DiskInfo>();
@@ -57,7 +57,7 @@ QCoro::Task<QList<DiskInfo>> DiskAlertTarget::resolve(QList<DiskInfo> disks)
     co_return targets;
 }
 
-QCoro::Task<QStringList> DiskAlertTarget::dataDirPaths()
+merrow::Task<QStringList> DiskAlertTarget::dataDirPaths()
 {
     QStringList paths;
     const QString crashDir = merrow::CrashFileWriter::cachedCrashDir();
@@ -140,7 +140,7 @@ QString DiskAlertNotifier::detailText(const DiskInfo &disk)
     return text;
 }
 
-QCoro::Task<void> DiskAlertNotifier::checkOnce()
+merrow::Task<void> DiskAlertNotifier::checkOnce()
 {
     if (m_state.checked)
         co_return;
@@ -193,7 +193,7 @@ void DiskAlertNotifier::showAlertAfterNavigationStabilized(QList<DiskInfo> disks
     merrow::runDetached(showWhenSettled(std::move(disks)), merrow::logErrors(u"[磁盘] 告警弹窗"_s));
 }
 
-QCoro::Task<void> DiskAlertNotifier::showWhenSettled(QList<DiskInfo> disks)
+merrow::Task<void> DiskAlertNotifier::showWhenSettled(QList<DiskInfo> disks)
 {
     QPointer<DiskAlertNotifier> self(this);
     co_await nextFrame();
@@ -206,7 +206,7 @@ QCoro::Task<void> DiskAlertNotifier::showWhenSettled(QList<DiskInfo> disks)
     m_presenter.showDiskAlert(disks);
 }
 
-QCoro::Task<void> DiskAlertNotifier::nextFrame()
+merrow::Task<void> DiskAlertNotifier::nextFrame()
 {
     merrow::OneShot<bool> drawn;
     QQuickItem *screen = m_router.currentItem();

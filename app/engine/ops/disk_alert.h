@@ -3,12 +3,12 @@
 #include "core/app_export.h"
 #include "merrow/device/device_records.h"
 
+#include "merrow/core/task.h"
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <optional>
-#include <qcoro/qcorotask.h>
 
 namespace merrow {
 class Clock;
@@ -41,12 +41,12 @@ class KDS_APP_EXPORT DiskAlertTarget
 {
 public:
     // All disks of the snapshot in, the watched disks out.
-    [[nodiscard]] static QCoro::Task<QList<merrow::DiskInfo>> resolve(QList<merrow::DiskInfo> disks);
+    [[nodiscard]] static merrow::Task<QList<merrow::DiskInfo>> resolve(QList<merrow::DiskInfo> disks);
 
     // The steps of resolve.
     // The crash folder the crash-file writer cached ("未初始化" when none), the registered log folder and the
     // database folder, each when known and not empty; a folder that cannot be had is skipped.
-    [[nodiscard]] static QCoro::Task<QStringList> dataDirPaths();
+    [[nodiscard]] static merrow::Task<QStringList> dataDirPaths();
     // The disk holding path: by its drive letter ("d:\x" is on the disk "D:\"), or, for an absolute path
     // where disks are mount points, the longest mount point that holds it. Nothing for a path without
     // either (a network share, a relative path, "未初始化").
@@ -81,7 +81,7 @@ public:
 
     // Does its work on the first call only, also when that one failed; never throws. A call made while the
     // first is collecting returns at once.
-    [[nodiscard]] QCoro::Task<void> checkOnce();
+    [[nodiscard]] merrow::Task<void> checkOnce();
 
     // "D: 96.0% 可用4.0GB/共100.0GB [软件盘]": one entry of the error line's details.
     static QString detailText(const merrow::DiskInfo &disk);
@@ -93,8 +93,8 @@ private:
     void setState(DiskAlertState state);
     // Schedules the dialog: after the next frame, then settleMs on the clock; dropped when no screen is shown.
     void showAlertAfterNavigationStabilized(QList<merrow::DiskInfo> disks);
-    [[nodiscard]] QCoro::Task<void> showWhenSettled(QList<merrow::DiskInfo> disks);
-    [[nodiscard]] QCoro::Task<void> nextFrame();
+    [[nodiscard]] merrow::Task<void> showWhenSettled(QList<merrow::DiskInfo> disks);
+    [[nodiscard]] merrow::Task<void> nextFrame();
 
     merrow::DeviceInfoService &m_deviceInfo;
     Router &m_router;

@@ -90,7 +90,7 @@ void MetricSamplerController::startTick()
     merrow::runDetached(tick(), [](std::exception_ptr) {});
 }
 
-QCoro::Task<void> MetricSamplerController::tick()
+merrow::Task<void> MetricSamplerController::tick()
 {
     if (!m_state.enabled || !m_dao)
         co_return;

@@ -4,11 +4,11 @@
 #include "records/metric_sample.h"
 #include "records/metric_sampler_config.h"
 
+#include "merrow/core/task.h"
 #include <QDateTime>
 #include <QObject>
 #include <memory>
 #include <optional>
-#include <qcoro/qcorotask.h>
 
 namespace merrow {
 class Clock;
@@ -52,7 +52,7 @@ public:
     bool isScheduled() const { return m_nextAt.has_value(); }
 
     // One sample; failures lose that sample without a report.
-    [[nodiscard]] QCoro::Task<void> tick();
+    [[nodiscard]] merrow::Task<void> tick();
 
 Q_SIGNALS:
     void changed();

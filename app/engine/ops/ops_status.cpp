@@ -176,7 +176,7 @@ void OpsAssistantNotifier::setState(OpsAssistantState state)
     Q_EMIT changed();
 }
 
-QCoro::Task<void> OpsAssistantNotifier::refresh()
+merrow::Task<void> OpsAssistantNotifier::refresh()
 {
     if (m_state.isLoading)
         co_return;
@@ -223,7 +223,7 @@ QCoro::Task<void> OpsAssistantNotifier::refresh()
     merrow::runDetached(fillNetworkLatency(seq), merrow::logErrors(u"[运维助手] 网络延迟探测"_s));
 }
 
-QCoro::Task<void> OpsAssistantNotifier::fillNetworkLatency(int seq)
+merrow::Task<void> OpsAssistantNotifier::fillNetworkLatency(int seq)
 {
     QPointer<OpsAssistantNotifier> self(this);
     merrow::NetworkLatencyResult r;

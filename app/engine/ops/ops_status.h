@@ -3,13 +3,13 @@
 #include "core/app_export.h"
 #include "merrow/device/device_records.h"
 
+#include "merrow/core/task.h"
 #include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <limits>
 #include <optional>
-#include <qcoro/qcorotask.h>
 
 namespace merrow {
 class Clock;
@@ -105,7 +105,7 @@ public:
     const OpsAssistantState &state() const { return m_state; }
 
     // Ignored while a collection runs. Never throws: a failure becomes the state's error.
-    [[nodiscard]] QCoro::Task<void> refresh();
+    [[nodiscard]] merrow::Task<void> refresh();
 
     // The text of the log snapshot of one collection.
     static QString snapshotText(const merrow::DeviceInfo &device, const std::optional<OpsStorageSnapshot> &storage);
@@ -115,7 +115,7 @@ Q_SIGNALS:
 
 private:
     void setState(OpsAssistantState state);
-    [[nodiscard]] QCoro::Task<void> fillNetworkLatency(int seq);
+    [[nodiscard]] merrow::Task<void> fillNetworkLatency(int seq);
     void logSnapshot(const merrow::DeviceInfo &device, const std::optional<OpsStorageSnapshot> &storage);
 
     merrow::DeviceInfoService &m_device;

@@ -106,7 +106,7 @@ bool RemoteAssistService::digestMatches(const QString &path, const QString &expe
     return !expected.isEmpty() && !actual.isEmpty() && actual.compare(expected.trimmed(), Qt::CaseInsensitive) == 0;
 }
 
-QCoro::Task<RemoteAssistStatus> RemoteAssistService::check()
+merrow::Task<RemoteAssistStatus> RemoteAssistService::check()
 {
     if (m_deps.platform == RemoteAssistPlatform::unsupported)
         co_return RemoteAssistStatus{RemoteAssistPlatform::unsupported, false};
@@ -121,7 +121,7 @@ QCoro::Task<RemoteAssistStatus> RemoteAssistService::check()
     co_return RemoteAssistStatus{RemoteAssistPlatform::windows, false};
 }
 
-QCoro::Task<bool> RemoteAssistService::isKeyboardDownloaded()
+merrow::Task<bool> RemoteAssistService::isKeyboardDownloaded()
 {
     try {
         co_return QFileInfo::exists(keyboardExePath());
@@ -130,23 +130,23 @@ QCoro::Task<bool> RemoteAssistService::isKeyboardDownloaded()
     }
 }
 
-QCoro::Task<merrow::DownloadResult>
+merrow::Task<merrow::DownloadResult>
 RemoteAssistService::download(std::function<void(merrow::DownloadProgress)> onProgress)
 {
     co_return co_await fetch(m_deps.sources.toolUrl, m_deps.sources.toolSha256, windowsDirectory(), toolFileName,
                              std::move(onProgress));
 }
 
-QCoro::Task<merrow::DownloadResult>
+merrow::Task<merrow::DownloadResult>
 RemoteAssistService::downloadKeyboard(std::function<void(merrow::DownloadProgress)> onProgress)
 {
     co_return co_await fetch(m_deps.sources.keyboardUrl, m_deps.sources.keyboardSha256, keyboardDirectory(),
                              keyboardFileName, std::move(onProgress));
 }
 
-QCoro::Task<merrow::DownloadResult> RemoteAssistService::fetch(QString url, QString digest, QString folder,
-                                                               QString fileName,
-                                                               std::function<void(merrow::DownloadProgress)> onProgress)
+merrow::Task<merrow::DownloadResult>
+RemoteAssistService::fetch(QString url, QString digest, QString folder, QString fileName,
+                           std::function<void(merrow::DownloadProgress)> onProgress)
 {
     try {
         if (!merrow::isSecureTransferUrl(QUrl(url)))
@@ -192,12 +192,12 @@ QCoro::Task<merrow::DownloadResult> RemoteAssistService::fetch(QString url, QStr
     }
 }
 
-QCoro::Task<bool> RemoteAssistService::install(QString)
+merrow::Task<bool> RemoteAssistService::install(QString)
 {
     co_return false;
 }
 
-QCoro::Task<bool> RemoteAssistService::activateWindow(QString path, QStringList processNames)
+merrow::Task<bool> RemoteAssistService::activateWindow(QString path, QStringList processNames)
 {
     QVariantMap argument{{u"processNames"_s, processNames}, {u"dir"_s, QFileInfo(path).absolutePath()}};
     const merrow::ChannelReply reply =
@@ -215,7 +215,7 @@ QCoro::Task<bool> RemoteAssistService::activateWindow(QString path, QStringList 
     co_return false;
 }
 
-QCoro::Task<bool> RemoteAssistService::startExe(QString path)
+merrow::Task<bool> RemoteAssistService::startExe(QString path)
 {
     const merrow::ExeLaunchResult result = co_await m_deps.launcher.launch(path, u"RemoteAssist"_s);
     if (!result.success)
@@ -223,7 +223,7 @@ QCoro::Task<bool> RemoteAssistService::startExe(QString path)
     co_return result.success;
 }
 
-QCoro::Task<bool> RemoteAssistService::launch()
+merrow::Task<bool> RemoteAssistService::launch()
 {
     try {
         const QString exe = windowsExePath();
@@ -268,7 +268,7 @@ QCoro::Task<bool> RemoteAssistService::launch()
     co_return false;
 }
 
-QCoro::Task<bool> RemoteAssistService::launchKeyboard()
+merrow::Task<bool> RemoteAssistService::launchKeyboard()
 {
     try {
         const QString exe = keyboardExePath();
@@ -303,7 +303,7 @@ QCoro::Task<bool> RemoteAssistService::launchKeyboard()
     co_return false;
 }
 
-QCoro::Task<bool> RemoteAssistService::openDownloadFolder()
+merrow::Task<bool> RemoteAssistService::openDownloadFolder()
 {
     const QString dir = windowsDirectory();
     logInfo(u"打开工具文件夹 dir="_s + dir);

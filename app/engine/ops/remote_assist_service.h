@@ -3,10 +3,10 @@
 #include "core/app_export.h"
 #include "merrow/updater/download_service.h"
 
+#include "merrow/core/task.h"
 #include <QString>
 #include <QStringList>
 #include <functional>
-#include <qcoro/qcorotask.h>
 
 namespace merrow {
 class Clock;
@@ -70,21 +70,21 @@ public:
     // The platform this build runs on: windows only where the tool can run.
     static RemoteAssistPlatform currentPlatform();
 
-    [[nodiscard]] QCoro::Task<RemoteAssistStatus> check();
-    [[nodiscard]] QCoro::Task<bool> isKeyboardDownloaded();
+    [[nodiscard]] merrow::Task<RemoteAssistStatus> check();
+    [[nodiscard]] merrow::Task<bool> isKeyboardDownloaded();
     QString downloadUrl() const { return m_deps.sources.toolUrl; }
     // Fetches the file, checks its digest, and only then replaces the file in place; a failure keeps the file
     // that was there.
-    [[nodiscard]] QCoro::Task<merrow::DownloadResult>
+    [[nodiscard]] merrow::Task<merrow::DownloadResult>
     download(std::function<void(merrow::DownloadProgress)> onProgress);
-    [[nodiscard]] QCoro::Task<merrow::DownloadResult>
+    [[nodiscard]] merrow::Task<merrow::DownloadResult>
     downloadKeyboard(std::function<void(merrow::DownloadProgress)> onProgress);
     // There is no installation step: the tool runs as downloaded.
-    [[nodiscard]] QCoro::Task<bool> install(QString path);
+    [[nodiscard]] merrow::Task<bool> install(QString path);
     // Raises a running tool, else starts it (up to three rounds) until its window shows.
-    [[nodiscard]] QCoro::Task<bool> launch();
-    [[nodiscard]] QCoro::Task<bool> launchKeyboard();
-    [[nodiscard]] QCoro::Task<bool> openDownloadFolder();
+    [[nodiscard]] merrow::Task<bool> launch();
+    [[nodiscard]] merrow::Task<bool> launchKeyboard();
+    [[nodiscard]] merrow::Task<bool> openDownloadFolder();
 
     QString windowsDirectory() const;
     QString windowsExePath() const;
@@ -97,11 +97,11 @@ public:
     static bool digestMatches(const QString &path, const QString &expected);
 
 private:
-    [[nodiscard]] QCoro::Task<merrow::DownloadResult> fetch(QString url, QString digest, QString folder,
-                                                            QString fileName,
-                                                            std::function<void(merrow::DownloadProgress)> onProgress);
-    [[nodiscard]] QCoro::Task<bool> activateWindow(QString path, QStringList processNames);
-    [[nodiscard]] QCoro::Task<bool> startExe(QString path);
+    [[nodiscard]] merrow::Task<merrow::DownloadResult> fetch(QString url, QString digest, QString folder,
+                                                             QString fileName,
+                                                             std::function<void(merrow::DownloadProgress)> onProgress);
+    [[nodiscard]] merrow::Task<bool> activateWindow(QString path, QStringList processNames);
+    [[nodiscard]] merrow::Task<bool> startExe(QString path);
     static QString ensureDir(const QString &path);
 
     Deps m_deps;

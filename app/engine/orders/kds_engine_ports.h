@@ -5,10 +5,10 @@
 #include "engine/printing/print_job_record.h"
 #include "records/sales_detail.h"
 
+#include "merrow/core/task.h"
 #include <QList>
 #include <QString>
 #include <optional>
-#include <qcoro/qcorotask.h>
 #include <utility>
 
 namespace kds {
@@ -63,8 +63,8 @@ public:
 
     // Prints one ticket of lines for the purpose on the printer described by the map (the engine's local
     // printer map); never throws for a refused or failed print.
-    [[nodiscard]] virtual QCoro::Task<KdsPrintOutcome> printCrossItem(QList<SalesDetail> lines, KdsPrintType type,
-                                                                      Json printer, QString title) = 0;
+    [[nodiscard]] virtual merrow::Task<KdsPrintOutcome> printCrossItem(QList<SalesDetail> lines, KdsPrintType type,
+                                                                       Json printer, QString title) = 0;
     // Records a failed ticket with the failure hub; true when the failure dialog may show now (none shown
     // yet, or more than 8 s since the last one).
     virtual bool reportFailure(const QString &error, const QString &item, const QString &printer) = 0;
@@ -73,7 +73,7 @@ public:
     virtual KdsTemplateCatalog ticketTemplates(const KdsConfig &config) = 0;
     // The dish line again, as a fresh ticket, on every enabled local printer of the purpose, one after another,
     // stopping at the first failure.
-    [[nodiscard]] virtual QCoro::Task<KdsReprintResult> reprintItemByType(SalesDetail line, KdsPrintType type) = 0;
+    [[nodiscard]] virtual merrow::Task<KdsReprintResult> reprintItemByType(SalesDetail line, KdsPrintType type) = 0;
 };
 
 } // namespace kds

@@ -146,7 +146,7 @@ void KdsPushHandler::handleSettingPush(const CashierPush &push)
     if (allowed.empty())
         return;
     merrow::runDetached(
-        [](KdsConfigNotifier &config, Json entries) -> QCoro::Task<void> {
+        [](KdsConfigNotifier &config, Json entries) -> merrow::Task<void> {
             co_await config.updatePartial(std::move(entries));
         }(m_config, std::move(allowed)),
         m_errors ? m_errors : merrow::logErrors(u"[KDS_WS] KdsPushHandler"_s));
@@ -156,7 +156,7 @@ void KdsPushHandler::handleUpdateQueue()
 {
     QPointer<KdsPushHandler> self(this);
     merrow::runDetached(
-        [](QPointer<KdsPushHandler> self, KdsWsService &ws) -> QCoro::Task<void> {
+        [](QPointer<KdsPushHandler> self, KdsWsService &ws) -> merrow::Task<void> {
             const CashierReply<QueueBoard> reply = co_await ws.loadQueueData();
             if (!self || !reply.body)
                 co_return;

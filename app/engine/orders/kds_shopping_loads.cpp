@@ -37,11 +37,11 @@ QString decimal(const std::optional<double> &v)
 
 // ---- sales load -------------------------------------------------------------------------------------
 
-QCoro::Task<bool> KdsShoppingService::loadSalesData(bool isRefresh)
+merrow::Task<bool> KdsShoppingService::loadSalesData(bool isRefresh)
 {
     Log::info(u"[KDS] loadSalesData 发起 (isRefresh="_s + (isRefresh ? u"true"_s : u"false"_s) + u')');
     // The task is named: a task made inside the awaited expression may go before it completes.
-    QCoro::Task<CashierReply<SalesLoad>> request = isRefresh ? m.ws.loadSalesDataFull() : m.ws.loadSalesData();
+    merrow::Task<CashierReply<SalesLoad>> request = isRefresh ? m.ws.loadSalesDataFull() : m.ws.loadSalesData();
     const CashierReply<SalesLoad> reply = co_await std::move(request);
     Log::info(u"[KDS] loadSalesData 返回 success="_s + (reply.envelope.success ? u"true"_s : u"false"_s) + u" msg="_s
               + engineText(reply.envelope.msg, u"null"_s));
@@ -159,7 +159,7 @@ void KdsShoppingService::updateOrAddLocalData()
     getShowData({.refresh = true, .source = u"LOADDATA"_s});
 }
 
-QCoro::Task<bool> KdsShoppingService::refreshSalesData()
+merrow::Task<bool> KdsShoppingService::refreshSalesData()
 {
     if (state().isRefreshing) {
         Log::info(u"[KDS] refreshSalesData 跳过：已有刷新在进行中"_s);
@@ -179,7 +179,7 @@ QCoro::Task<bool> KdsShoppingService::refreshSalesData()
 
 // ---- base data ----------------------------------------------------------------------------------------
 
-QCoro::Task<void> KdsShoppingService::loginLoadData()
+merrow::Task<void> KdsShoppingService::loginLoadData()
 {
     co_await loadLocalPrintersToMemory();
     const CashierReply<StoreData> reply = co_await m.ws.loadData();
@@ -309,7 +309,7 @@ void KdsShoppingService::tracePushItems(QList<KdsLine> lines)
     runDetachedTask(runTracePushItems(std::move(lines)));
 }
 
-QCoro::Task<void> KdsShoppingService::runTracePushItems(QList<KdsLine> lines)
+merrow::Task<void> KdsShoppingService::runTracePushItems(QList<KdsLine> lines)
 {
     // One push's trace at a time: two traces of one line must not both find its "push" event missing.
     merrow::OneShot<bool> done;
@@ -398,7 +398,7 @@ QCoro::Task<void> KdsShoppingService::runTracePushItems(QList<KdsLine> lines)
 
 // ---- customer boards ------------------------------------------------------------------------------------
 
-QCoro::Task<void> KdsShoppingService::getQueueData()
+merrow::Task<void> KdsShoppingService::getQueueData()
 {
     const CashierReply<QueueBoard> reply = co_await m.ws.loadQueueData();
     if (!reply.body)
@@ -408,7 +408,7 @@ QCoro::Task<void> KdsShoppingService::getQueueData()
     m.kqd.updateShowQueueOrderList(queuePagesOf(reply.body->queues, tickets));
 }
 
-QCoro::Task<void> KdsShoppingService::getKqdSales()
+merrow::Task<void> KdsShoppingService::getKqdSales()
 {
     const CashierReply<PickupLoad> reply = co_await m.ws.loadKqdSalesData();
     if (!reply.body)
@@ -482,7 +482,7 @@ void KdsShoppingService::syncKdmCurrentId(const QList<KdmMenuItem> &menus)
         current = menus.first().id;
         Json entries = Json::object();
         entries["KDM_CURRENT_ID"] = current;
-        runDetachedTask([](KdsConfigNotifier &config, Json entries) -> QCoro::Task<void> {
+        runDetachedTask([](KdsConfigNotifier &config, Json entries) -> merrow::Task<void> {
             co_await config.updatePartial(std::move(entries));
         }(m.config, std::move(entries)));
     }
@@ -491,7 +491,7 @@ void KdsShoppingService::syncKdmCurrentId(const QList<KdmMenuItem> &menus)
 
 // ---- local printers -----------------------------------------------------------------------------------
 
-QCoro::Task<void> KdsShoppingService::loadLocalPrintersToMemory()
+merrow::Task<void> KdsShoppingService::loadLocalPrintersToMemory()
 {
     QPointer<KdsShoppingService> self(this);
     try {
@@ -539,7 +539,7 @@ std::optional<qint64> KdsShoppingService::resolveLegacyPaperWidth(const Printer 
     return std::nullopt;
 }
 
-QCoro::Task<void> KdsShoppingService::migratePrinterPaperWidth(KdsDatabase &database, QList<Printer> &printers)
+merrow::Task<void> KdsShoppingService::migratePrinterPaperWidth(KdsDatabase &database, QList<Printer> &printers)
 {
     try {
         const KdsTemplateCatalog templates = m.printing.ticketTemplates(config());

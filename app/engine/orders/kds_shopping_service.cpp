@@ -44,7 +44,7 @@ QString KdsShoppingService::nowText() const
     return m.clock.now().toString(u"yyyy-MM-dd HH:mm:ss"_s);
 }
 
-void KdsShoppingService::runDetachedTask(QCoro::Task<void> task)
+void KdsShoppingService::runDetachedTask(merrow::Task<void> task)
 {
     merrow::runDetached(std::move(task), m.errors ? m.errors : merrow::logErrors(u"[KDS] KdsShoppingService"_s));
 }

@@ -148,12 +148,12 @@ public:
     int positiveLevelCount() const { return m_positiveLevels; }
 
     // --- loads ---
-    [[nodiscard]] QCoro::Task<bool> loadSalesData(bool isRefresh = false);
+    [[nodiscard]] merrow::Task<bool> loadSalesData(bool isRefresh = false);
     // The guarded full reload: false at once while one runs.
-    [[nodiscard]] QCoro::Task<bool> refreshSalesData();
+    [[nodiscard]] merrow::Task<bool> refreshSalesData();
     // After login: the local printers into memory, then the store's master data; the dish monitor also
     // loads the sales, which are all it shows.
-    [[nodiscard]] QCoro::Task<void> loginLoadData();
+    [[nodiscard]] merrow::Task<void> loginLoadData();
     // Merges the dish lines a write's reply returned (returnedLinesOf) into the state (no recomputation).
     void updateLocalSalesDetail(const QList<SalesDetail> &returned);
     QString getTableName(const SalesDetail &line, const KdsLocalizations &texts) const;
@@ -180,13 +180,13 @@ public:
     bool statusSynced() const { return m_statusSynced; }
 
     // --- customer boards ---
-    [[nodiscard]] QCoro::Task<void> getQueueData();
-    [[nodiscard]] QCoro::Task<void> getKqdSales();
+    [[nodiscard]] merrow::Task<void> getQueueData();
+    [[nodiscard]] merrow::Task<void> getKqdSales();
     void getKsmList();
     void syncKdmCurrentId(const QList<KdmMenuItem> &menus);
 
     // --- local printers and diagnostic logs ---
-    [[nodiscard]] QCoro::Task<void> loadLocalPrintersToMemory();
+    [[nodiscard]] merrow::Task<void> loadLocalPrintersToMemory();
     static std::optional<qint64> resolveLegacyPaperWidth(const Printer &printer, const KdsTemplateCatalog &templates);
     void logSalesDataDetails(const QString &source);
     KdsStoreCounts storeCounts() const;
@@ -198,32 +198,32 @@ public:
     // A board's make or serve of one line: qty of it, or without qty all that the step takes. The engine
     // makes the copy of the line (kds_line_writes.h), stamps it with the cashier's clock and sends it with
     // the step's ticket title; print false leaves out the local tickets. An error comes back in the result.
-    [[nodiscard]] QCoro::Task<KdsWriteResult> writeLine(KdsWriteStep step, SalesDetail line,
-                                                        std::optional<double> qty = std::nullopt, bool print = true);
+    [[nodiscard]] merrow::Task<KdsWriteResult> writeLine(KdsWriteStep step, SalesDetail line,
+                                                         std::optional<double> qty = std::nullopt, bool print = true);
     // A whole card, all out or the split board's ticked lines: the current copy of each line, those the step
     // finds pending, each whole, in one write with tickets. Nothing is sent when no line is pending.
-    [[nodiscard]] QCoro::Task<KdsWriteResult> writeCard(KdsWriteStep step, QList<SalesDetail> lines);
+    [[nodiscard]] merrow::Task<KdsWriteResult> writeCard(KdsWriteStep step, QList<SalesDetail> lines);
     using CrossoutArgs = KdsCrossoutArgs;
     // Takes lines, already in the form they are written, into making (stand) or serves them, with the ticket
     // title of that step; nothing when the filters or the guard dropped the write. Throws
     // std::invalid_argument without item and items.
-    [[nodiscard]] QCoro::Task<std::optional<KdsWsMessage>> crossoutItem(bool doPrint, CrossoutArgs args);
-    [[nodiscard]] QCoro::Task<std::optional<KdsWsMessage>> resumeCrossoutItems(QList<SalesDetail> lines,
-                                                                               int optProcess);
-    [[nodiscard]] QCoro::Task<std::optional<KdsWsMessage>> resumeCrossoutItem(SalesDetail line, int optProcess);
-    [[nodiscard]] QCoro::Task<std::optional<KdsWsMessage>> resumeMakeToStand(SalesDetail line,
-                                                                             std::optional<double> qty);
-    [[nodiscard]] QCoro::Task<KdsWsMessage> retreatFood(SalesDetail line, QString reason, double qty);
-    [[nodiscard]] QCoro::Task<RetreatBatchResult> retreatFoodBatch(QList<SalesDetail> lines, QString reason);
-    [[nodiscard]] QCoro::Task<KdsWsMessage> cancelTable(QString salesId);
-    [[nodiscard]] QCoro::Task<KdsWsMessage> completePickup(SalesDetail line);
+    [[nodiscard]] merrow::Task<std::optional<KdsWsMessage>> crossoutItem(bool doPrint, CrossoutArgs args);
+    [[nodiscard]] merrow::Task<std::optional<KdsWsMessage>> resumeCrossoutItems(QList<SalesDetail> lines,
+                                                                                int optProcess);
+    [[nodiscard]] merrow::Task<std::optional<KdsWsMessage>> resumeCrossoutItem(SalesDetail line, int optProcess);
+    [[nodiscard]] merrow::Task<std::optional<KdsWsMessage>> resumeMakeToStand(SalesDetail line,
+                                                                              std::optional<double> qty);
+    [[nodiscard]] merrow::Task<KdsWsMessage> retreatFood(SalesDetail line, QString reason, double qty);
+    [[nodiscard]] merrow::Task<RetreatBatchResult> retreatFoodBatch(QList<SalesDetail> lines, QString reason);
+    [[nodiscard]] merrow::Task<KdsWsMessage> cancelTable(QString salesId);
+    [[nodiscard]] merrow::Task<KdsWsMessage> completePickup(SalesDetail line);
     using CallArgs = KdsCallArgs;
     // Starts a number call and returns at once.
     void sendCallNum(QString number, CallArgs args = {});
     // A board's call of a line: its number (kdsCallNumberOf), the line as the sample. Without a number a line's
     // own call button (quiet) calls nothing; the others go on to the empty call, which is logged and dropped.
     void callLine(const SalesDetail &line, CallArgs args, bool quiet = false);
-    [[nodiscard]] QCoro::Task<void> sendCallToCashierPc(QString number, bool isOut, std::optional<SalesDetail> sample);
+    [[nodiscard]] merrow::Task<void> sendCallToCashierPc(QString number, bool isOut, std::optional<SalesDetail> sample);
 
     int getPrintType(bool stand) const;
     std::optional<Json> getOutPrinter() const;
@@ -233,8 +233,8 @@ public:
     static Json localPrinterMap(const Printer &printer);
     // The local tickets of a make or serve, started without waiting.
     void printAfterCrossoutBatch(QList<SalesDetail> lines, bool stand, QList<Json> localPrinters = {});
-    [[nodiscard]] QCoro::Task<void> doPrintAfterCrossoutBatch(QList<SalesDetail> lines, bool stand,
-                                                              QList<Json> localPrinters);
+    [[nodiscard]] merrow::Task<void> doPrintAfterCrossoutBatch(QList<SalesDetail> lines, bool stand,
+                                                               QList<Json> localPrinters);
 
     bool writeInFlight() const { return m_guard.inFlight(); }
 
@@ -257,7 +257,7 @@ private:
     const KdsConfig &config() const;
     bool makeMode() const;
     QString nowText() const;
-    void runDetachedTask(QCoro::Task<void> task);
+    void runDetachedTask(merrow::Task<void> task);
 
     void getShowDataByNormal(const QList<Shared<Salesh>> &orders, const QList<KdsLine> &lines,
                              const QList<Shared<SalesTable>> &tables, const QString &source, bool withOutPaging);
@@ -271,16 +271,16 @@ private:
     void assignData(const StoreData &data);
     void assignKqdData(const PickupLoad &data);
     void publishKqdLists();
-    [[nodiscard]] QCoro::Task<void> reloadWithRetry();
+    [[nodiscard]] merrow::Task<void> reloadWithRetry();
     void logResponseData(const QString &action, const KdsWsMessage &reply, const QString &subject = QString());
     void logCrossoutAction(const SalesDetail &line, bool stand);
     QString cashierTime() const;
-    [[nodiscard]] QCoro::Task<KdsWriteResult> sendWrite(bool stand, QList<SalesDetail> copies, bool print);
-    [[nodiscard]] QCoro::Task<void>
+    [[nodiscard]] merrow::Task<KdsWriteResult> sendWrite(bool stand, QList<SalesDetail> copies, bool print);
+    [[nodiscard]] merrow::Task<void>
     printToSinglePrinterWithQueue(QList<SalesDetail> lines, std::function<void(QString, QString, QString)> onFailure,
                                   int printType, Json printer, QString title);
-    [[nodiscard]] QCoro::Task<void> migratePrinterPaperWidth(KdsDatabase &database, QList<Printer> &printers);
-    [[nodiscard]] QCoro::Task<void> runTracePushItems(QList<KdsLine> lines);
+    [[nodiscard]] merrow::Task<void> migratePrinterPaperWidth(KdsDatabase &database, QList<Printer> &printers);
+    [[nodiscard]] merrow::Task<void> runTracePushItems(QList<KdsLine> lines);
 
     // The item trace of this display's own writes and tickets.
     void traceItems(const QList<SalesDetail> &lines, const std::optional<QString> &displayMode, const QString &event,

@@ -106,7 +106,7 @@ void KdsShoppingService::logCrossoutAction(const SalesDetail &line, bool stand)
                    {"createdTime", toJson(line.createdTime)}});
 }
 
-QCoro::Task<void> KdsShoppingService::reloadWithRetry()
+merrow::Task<void> KdsShoppingService::reloadWithRetry()
 {
     static constexpr qint64 waits[] = {1'000, 2'000};
     QPointer<KdsShoppingService> self(this);
@@ -132,15 +132,15 @@ QString KdsShoppingService::cashierTime() const
     return kdsCashierTime(m.clock.nowMs(), state().differenceTime);
 }
 
-QCoro::Task<KdsWriteResult> KdsShoppingService::writeLine(KdsWriteStep step, SalesDetail line,
-                                                          std::optional<double> qty, bool print)
+merrow::Task<KdsWriteResult> KdsShoppingService::writeLine(KdsWriteStep step, SalesDetail line,
+                                                           std::optional<double> qty, bool print)
 {
     QList<SalesDetail> copies;
     copies.append(kdsWriteCopy(std::move(line), step, qty, config().isShowByProduction, cashierTime()));
     co_return co_await sendWrite(kdsWriteStands(step), std::move(copies), print);
 }
 
-QCoro::Task<KdsWriteResult> KdsShoppingService::writeCard(KdsWriteStep step, QList<SalesDetail> lines)
+merrow::Task<KdsWriteResult> KdsShoppingService::writeCard(KdsWriteStep step, QList<SalesDetail> lines)
 {
     QList<SalesDetail> current;
     for (const SalesDetail &l : std::as_const(lines))
@@ -156,7 +156,7 @@ QCoro::Task<KdsWriteResult> KdsShoppingService::writeCard(KdsWriteStep step, QLi
     co_return co_await sendWrite(kdsWriteStands(step), std::move(copies), true);
 }
 
-QCoro::Task<KdsWriteResult> KdsShoppingService::sendWrite(bool stand, QList<SalesDetail> copies, bool print)
+merrow::Task<KdsWriteResult> KdsShoppingService::sendWrite(bool stand, QList<SalesDetail> copies, bool print)
 {
     KdsWriteResult result;
     result.lines = copies;
@@ -171,7 +171,7 @@ QCoro::Task<KdsWriteResult> KdsShoppingService::sendWrite(bool stand, QList<Sale
     co_return result;
 }
 
-QCoro::Task<std::optional<KdsWsMessage>> KdsShoppingService::crossoutItem(bool doPrint, CrossoutArgs args)
+merrow::Task<std::optional<KdsWsMessage>> KdsShoppingService::crossoutItem(bool doPrint, CrossoutArgs args)
 {
     QList<SalesDetail> lines = args.items;
     if (lines.isEmpty()) {
@@ -226,8 +226,8 @@ QCoro::Task<std::optional<KdsWsMessage>> KdsShoppingService::crossoutItem(bool d
     co_return reply;
 }
 
-QCoro::Task<std::optional<KdsWsMessage>> KdsShoppingService::resumeCrossoutItems(QList<SalesDetail> lines,
-                                                                                 int optProcess)
+merrow::Task<std::optional<KdsWsMessage>> KdsShoppingService::resumeCrossoutItems(QList<SalesDetail> lines,
+                                                                                  int optProcess)
 {
     lines = filterValidResumeItems(lines, optProcess);
     if (lines.isEmpty()) {
@@ -259,15 +259,15 @@ QCoro::Task<std::optional<KdsWsMessage>> KdsShoppingService::resumeCrossoutItems
     co_return reply;
 }
 
-QCoro::Task<std::optional<KdsWsMessage>> KdsShoppingService::resumeCrossoutItem(SalesDetail line, int optProcess)
+merrow::Task<std::optional<KdsWsMessage>> KdsShoppingService::resumeCrossoutItem(SalesDetail line, int optProcess)
 {
     QList<SalesDetail> lines;
     lines.append(std::move(line));
     co_return co_await resumeCrossoutItems(std::move(lines), optProcess);
 }
 
-QCoro::Task<std::optional<KdsWsMessage>> KdsShoppingService::resumeMakeToStand(SalesDetail line,
-                                                                               std::optional<double> qty)
+merrow::Task<std::optional<KdsWsMessage>> KdsShoppingService::resumeMakeToStand(SalesDetail line,
+                                                                                std::optional<double> qty)
 {
     SalesDetail copy = line;
     // 0 stands for the whole quantity in making.
@@ -281,7 +281,7 @@ QCoro::Task<std::optional<KdsWsMessage>> KdsShoppingService::resumeMakeToStand(S
 
 // ---- returns, table clearing, pickup, calls --------------------------------------------------------------
 
-QCoro::Task<KdsWsMessage> KdsShoppingService::retreatFood(SalesDetail line, QString reason, double qty)
+merrow::Task<KdsWsMessage> KdsShoppingService::retreatFood(SalesDetail line, QString reason, double qty)
 {
     if (!state().staff) {
         Log::warning(u"[KDS] 退菜请求已丢弃：员工信息未加载（staff == null）"_s);
@@ -306,7 +306,7 @@ QCoro::Task<KdsWsMessage> KdsShoppingService::retreatFood(SalesDetail line, QStr
     co_return reply;
 }
 
-QCoro::Task<RetreatBatchResult> KdsShoppingService::retreatFoodBatch(QList<SalesDetail> lines, QString reason)
+merrow::Task<RetreatBatchResult> KdsShoppingService::retreatFoodBatch(QList<SalesDetail> lines, QString reason)
 {
     RetreatBatchResult result;
     QStringList skipTexts;
@@ -346,7 +346,7 @@ QCoro::Task<RetreatBatchResult> KdsShoppingService::retreatFoodBatch(QList<Sales
     co_return result;
 }
 
-QCoro::Task<KdsWsMessage> KdsShoppingService::cancelTable(QString salesId)
+merrow::Task<KdsWsMessage> KdsShoppingService::cancelTable(QString salesId)
 {
     QPointer<KdsShoppingService> self(this);
     const KdsWsMessage reply = co_await m.ws.cancelTable(salesId);
@@ -363,7 +363,7 @@ QCoro::Task<KdsWsMessage> KdsShoppingService::cancelTable(QString salesId)
     co_return reply;
 }
 
-QCoro::Task<KdsWsMessage> KdsShoppingService::completePickup(SalesDetail line)
+merrow::Task<KdsWsMessage> KdsShoppingService::completePickup(SalesDetail line)
 {
     // The first one present; an empty text counts as present.
     const QString number = line.showMealNo ? *line.showMealNo
@@ -417,7 +417,7 @@ void KdsShoppingService::sendCallNum(QString number, CallArgs args)
         CallInfo call;
         call.content = text;
         call.queueNo = number;
-        runDetachedTask([](KdsWsService &ws, CallInfo info, QString no) -> QCoro::Task<void> {
+        runDetachedTask([](KdsWsService &ws, CallInfo info, QString no) -> merrow::Task<void> {
             const KdsWsMessage reply = co_await ws.crossoutItem(info, QList<SalesDetail>(), QString());
             if (!reply.success)
                 Log::warning(u"[KDS-操作失败] 叫号通知服务端 - "_s + no,
@@ -430,7 +430,8 @@ void KdsShoppingService::sendCallNum(QString number, CallArgs args)
     m.state.updateBarcodeValue(QString());
 }
 
-QCoro::Task<void> KdsShoppingService::sendCallToCashierPc(QString number, bool isOut, std::optional<SalesDetail> sample)
+merrow::Task<void> KdsShoppingService::sendCallToCashierPc(QString number, bool isOut,
+                                                           std::optional<SalesDetail> sample)
 {
     QPointer<KdsShoppingService> self(this);
     try {
@@ -522,8 +523,8 @@ void KdsShoppingService::printAfterCrossoutBatch(QList<SalesDetail> lines, bool 
     runDetachedTask(doPrintAfterCrossoutBatch(std::move(lines), stand, std::move(localPrinters)));
 }
 
-QCoro::Task<void> KdsShoppingService::doPrintAfterCrossoutBatch(QList<SalesDetail> lines, bool stand,
-                                                                QList<Json> localPrinters)
+merrow::Task<void> KdsShoppingService::doPrintAfterCrossoutBatch(QList<SalesDetail> lines, bool stand,
+                                                                 QList<Json> localPrinters)
 {
     if (lines.isEmpty())
         co_return;
@@ -557,10 +558,10 @@ QCoro::Task<void> KdsShoppingService::doPrintAfterCrossoutBatch(QList<SalesDetai
             batch->dialogAllowed = true;
     };
     QPointer<KdsShoppingService> self(this);
-    std::vector<QCoro::Task<void>> queues;
+    std::vector<merrow::Task<void>> queues;
     for (const Json &printer : printers)
         queues.push_back(printToSinglePrinterWithQueue(lines, onFailure, printType, printer, title));
-    for (QCoro::Task<void> &queue : queues)
+    for (merrow::Task<void> &queue : queues)
         co_await std::move(queue);
     if (!self)
         co_return;
@@ -569,7 +570,7 @@ QCoro::Task<void> KdsShoppingService::doPrintAfterCrossoutBatch(QList<SalesDetai
         Q_EMIT printFailed(batch->failures, title);
 }
 
-QCoro::Task<void>
+merrow::Task<void>
 KdsShoppingService::printToSinglePrinterWithQueue(QList<SalesDetail> lines,
                                                   std::function<void(QString, QString, QString)> onFailure,
                                                   int printType, Json printer, QString title)
@@ -668,7 +669,7 @@ void KdsShoppingService::appendTrace(ItemTraceLog row)
         return;
     // A failed insert is ignored.
     merrow::runDetached(
-        [](KdsDatabase &database, ItemTraceLog log) -> QCoro::Task<void> {
+        [](KdsDatabase &database, ItemTraceLog log) -> merrow::Task<void> {
             co_await database.appendItemTrace(std::move(log));
         }(m_db->database, std::move(row)),
         [](std::exception_ptr) {});

@@ -129,8 +129,8 @@ std::optional<Json> KdsPrintService::defaultPrinter(const KdsConfig &config, con
     return std::nullopt;
 }
 
-QCoro::Task<KdsPrintOutcome> KdsPrintService::printCrossItem(QList<SalesDetail> lines, KdsPrintType type, Json printer,
-                                                             QString title)
+merrow::Task<KdsPrintOutcome> KdsPrintService::printCrossItem(QList<SalesDetail> lines, KdsPrintType type, Json printer,
+                                                              QString title)
 {
     // The body is a named local, not a temporary inside the co_await: g++ 12 destroys such a capture twice.
     auto body = [this, lines = std::move(lines), type, printer = std::move(printer),
@@ -259,7 +259,7 @@ merrow::TracedTask<KdsPrintOutcome> KdsPrintService::printInner(QList<SalesDetai
     co_return KdsPrintOutcome{false, reason};
 }
 
-QCoro::Task<KdsPrintService::SendAttempt> KdsPrintService::send(Json printData)
+merrow::Task<KdsPrintService::SendAttempt> KdsPrintService::send(Json printData)
 {
     SendAttempt attempt;
     try {
@@ -285,8 +285,8 @@ QString KdsPrintService::newJobId(KdsPrintType type, const QString &salesNo)
     return seen == 0 ? base : base + u"_"_s + QString::number(seen + 1);
 }
 
-QCoro::Task<PrintJob> KdsPrintService::insertPrintJob(const QList<SalesDetail> &lines, const KdsState &state,
-                                                      const Json &printData, KdsPrintType type)
+merrow::Task<PrintJob> KdsPrintService::insertPrintJob(const QList<SalesDetail> &lines, const KdsState &state,
+                                                       const Json &printData, KdsPrintType type)
 {
     const Json printer =
         printData.contains("printer") && printData["printer"].is_object() ? printData["printer"] : Json::object();
@@ -325,7 +325,7 @@ QCoro::Task<PrintJob> KdsPrintService::insertPrintJob(const QList<SalesDetail> &
     co_return job;
 }
 
-QCoro::Task<void> KdsPrintService::storeJobResult(PrintJob job, const QString &failureLog)
+merrow::Task<void> KdsPrintService::storeJobResult(PrintJob job, const QString &failureLog)
 {
     m_deps.jobs.update(job);
     try {
@@ -336,7 +336,7 @@ QCoro::Task<void> KdsPrintService::storeJobResult(PrintJob job, const QString &f
     }
 }
 
-QCoro::Task<void> KdsPrintService::finishJob(PrintJob job, QString reason, bool ok)
+merrow::Task<void> KdsPrintService::finishJob(PrintJob job, QString reason, bool ok)
 {
     job.status = ok ? PrintJobStatus::success : PrintJobStatus::failed;
     job.error = ok ? QString() : reason;

@@ -9,11 +9,11 @@
 #include "merrow/trace/trace_context.h"
 #include "records/print_job.h"
 
+#include "merrow/core/task.h"
 #include <QHash>
 #include <QList>
 #include <QString>
 #include <optional>
-#include <qcoro/qcorotask.h>
 
 namespace merrow {
 class Clock;
@@ -62,15 +62,15 @@ public:
     // True when the printer took the ticket; otherwise the reason, none when nothing was tried (no
     // printer, printer disabled, nothing to print). Throws only for a printer map whose paper width,
     // paper feed or copies is not a number (before any job exists).
-    [[nodiscard]] QCoro::Task<KdsPrintOutcome> printCrossItem(QList<SalesDetail> lines, KdsPrintType type, Json printer,
-                                                              QString title) override;
+    [[nodiscard]] merrow::Task<KdsPrintOutcome> printCrossItem(QList<SalesDetail> lines, KdsPrintType type,
+                                                               Json printer, QString title) override;
     bool reportFailure(const QString &error, const QString &item, const QString &printer) override;
     // The identity and paper width of every template the configuration's catalogue holds.
     KdsTemplateCatalog ticketTemplates(const KdsConfig &config) override;
 
-    [[nodiscard]] QCoro::Task<KdsReprintResult> reprintItemByType(SalesDetail line, KdsPrintType type) override;
+    [[nodiscard]] merrow::Task<KdsReprintResult> reprintItemByType(SalesDetail line, KdsPrintType type) override;
     // The stored job again, from its detail lines, on its printer; updates that job.
-    [[nodiscard]] QCoro::Task<bool> reprintJob(PrintJob job);
+    [[nodiscard]] merrow::Task<bool> reprintJob(PrintJob job);
 
     // The print's reason for a failure that escaped the sender.
     static QString normalizePrintError(std::exception_ptr error);
@@ -86,12 +86,12 @@ private:
     merrow::TracedTask<KdsPrintOutcome> printInner(QList<SalesDetail> lines, KdsPrintType type, Json printer,
                                                    QString title);
     std::optional<Json> defaultPrinter(const KdsConfig &config, const KdsState &state);
-    QCoro::Task<PrintJob> insertPrintJob(const QList<SalesDetail> &lines, const KdsState &state, const Json &printData,
-                                         KdsPrintType type);
-    QCoro::Task<SendAttempt> send(Json printData);
-    QCoro::Task<void> finishJob(PrintJob job, QString reason, bool ok);
+    merrow::Task<PrintJob> insertPrintJob(const QList<SalesDetail> &lines, const KdsState &state, const Json &printData,
+                                          KdsPrintType type);
+    merrow::Task<SendAttempt> send(Json printData);
+    merrow::Task<void> finishJob(PrintJob job, QString reason, bool ok);
     // The job as it now stands, in memory and then in the table; a storage error is only logged.
-    QCoro::Task<void> storeJobResult(PrintJob job, const QString &failureLog);
+    merrow::Task<void> storeJobResult(PrintJob job, const QString &failureLog);
     void logPrintJob(const PrintJob &job);
     QString newJobId(KdsPrintType type, const QString &salesNo);
     // The templates of the configuration; a text that cannot be read in full is logged and kept aside once.

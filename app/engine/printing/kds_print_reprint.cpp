@@ -83,14 +83,14 @@ void KdsPrintService::traceReprint(const SalesDetail &line, const Json &printer,
         log.deviceId = config.deviceId;
         // Not waited for; a trace that cannot be stored changes nothing of the reprint.
         merrow::runDetached(
-            [](KdsDatabase &db, ItemTraceLog row) -> QCoro::Task<void> {
+            [](KdsDatabase &db, ItemTraceLog row) -> merrow::Task<void> {
                 co_await db.appendItemTrace(std::move(row));
             }(m_deps.database, std::move(log)),
             [](std::exception_ptr) {});
     } catch (const std::exception &) { }
 }
 
-QCoro::Task<KdsReprintResult> KdsPrintService::reprintItemByType(SalesDetail line, KdsPrintType type)
+merrow::Task<KdsReprintResult> KdsPrintService::reprintItemByType(SalesDetail line, KdsPrintType type)
 {
     QList<Json> printers;
     try {
@@ -121,7 +121,7 @@ QCoro::Task<KdsReprintResult> KdsPrintService::reprintItemByType(SalesDetail lin
     co_return result;
 }
 
-QCoro::Task<bool> KdsPrintService::reprintJob(PrintJob job)
+merrow::Task<bool> KdsPrintService::reprintJob(PrintJob job)
 {
     m_log.printerLog(u"[打印] 收到重印请求 任务:%1 单据:%2 订单号:%3 原打印机:%4 已重印:%5 次"_s.arg(
         job.id, job.docType, job.salesNo, job.printerSummary(), QString::number(job.reprintCount)));

@@ -37,9 +37,9 @@ bool LoginPrinterCheck::applies(const KdsConfig &config)
     return config.sysModelType == SysModelType::kds && config.autoInspectAfterLogin;
 }
 
-QCoro::Task<void> LoginPrinterCheck::runAfterLogin(KdsConfigNotifier &config, KdsStateNotifier &state,
-                                                   PrinterSelfCheck &check, Router &router, DialogService &dialogs,
-                                                   KdsTexts &texts, merrow::Clock &clock)
+merrow::Task<void> LoginPrinterCheck::runAfterLogin(KdsConfigNotifier &config, KdsStateNotifier &state,
+                                                    PrinterSelfCheck &check, Router &router, DialogService &dialogs,
+                                                    KdsTexts &texts, merrow::Clock &clock)
 {
     std::optional<LoginPrinterCheck> printerCheck;
     QList<Printer> printers;
@@ -96,7 +96,7 @@ QList<LoginPrinterCheck::Failure> LoginPrinterCheck::failuresOf(const QList<Prin
     return failures;
 }
 
-QCoro::Task<void> LoginPrinterCheck::run(QList<Printer> printers)
+merrow::Task<void> LoginPrinterCheck::run(QList<Printer> printers)
 {
     try {
         co_await runChecked(std::move(printers));
@@ -105,7 +105,7 @@ QCoro::Task<void> LoginPrinterCheck::run(QList<Printer> printers)
     }
 }
 
-QCoro::Task<void> LoginPrinterCheck::runChecked(QList<Printer> printers)
+merrow::Task<void> LoginPrinterCheck::runChecked(QList<Printer> printers)
 {
     if (printers.isEmpty())
         co_return;

@@ -4,9 +4,9 @@
 #include "engine/printing/printer_self_check.h"
 #include "records/printer.h"
 
+#include "merrow/core/task.h"
 #include <QList>
 #include <functional>
-#include <qcoro/qcorotask.h>
 
 namespace merrow {
 class Clock;
@@ -45,13 +45,14 @@ public:
     // The check as the login flow starts it right after opening the board, without waiting for it: when
     // applies() to the configuration, runs over the display state's local printers, and the dialog goes over
     // whatever screen the router shows by then (none shown: no dialog). Never throws.
-    [[nodiscard]] static QCoro::Task<void> runAfterLogin(KdsConfigNotifier &config, KdsStateNotifier &state,
-                                                         PrinterSelfCheck &check, Router &router,
-                                                         DialogService &dialogs, KdsTexts &texts, merrow::Clock &clock);
+    [[nodiscard]] static merrow::Task<void> runAfterLogin(KdsConfigNotifier &config, KdsStateNotifier &state,
+                                                          PrinterSelfCheck &check, Router &router,
+                                                          DialogService &dialogs, KdsTexts &texts,
+                                                          merrow::Clock &clock);
 
     // Checks the printers, logs, and after 600 ms shows the dialog when one is not ok. Never throws: an
     // error on the way is logged as "[LOGIN] 登录后巡检失败：...".
-    [[nodiscard]] QCoro::Task<void> run(QList<Printer> printers);
+    [[nodiscard]] merrow::Task<void> run(QList<Printer> printers);
 
     // The failures of a run, in the list's order.
     static QList<Failure> failuresOf(const QList<Printer> &printers, const PrinterSelfCheckResults &results);
@@ -59,7 +60,7 @@ public:
     static QString identification(const Printer &printer);
 
 private:
-    QCoro::Task<void> runChecked(QList<Printer> printers);
+    merrow::Task<void> runChecked(QList<Printer> printers);
 
     PrinterSelfCheck &m_check;
     DialogService &m_dialogs;

@@ -95,7 +95,7 @@ QStringList PrintService::queuedKeys() const
     return m_queues.keys();
 }
 
-QCoro::Task<PrintSendResult> PrintService::printReceipt(Json printData)
+merrow::Task<PrintSendResult> PrintService::printReceipt(Json printData)
 {
     const Json *printer = merrow::jsonFind(printData, "printer");
     if (!printer || printer->is_null())
@@ -130,7 +130,7 @@ QCoro::Task<PrintSendResult> PrintService::printReceipt(Json printData)
     co_return result;
 }
 
-QCoro::Task<PrintSendResult> PrintService::runJob(Json printData)
+merrow::Task<PrintSendResult> PrintService::runJob(Json printData)
 {
     const Json printer = printData["printer"];
     Json lines = Json::array();

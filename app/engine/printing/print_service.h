@@ -5,11 +5,11 @@
 #include "merrow/utils/json.h"
 #include "records/printer.h"
 
+#include "merrow/core/task.h"
 #include <QHash>
 #include <QString>
 #include <QStringList>
 #include <memory>
-#include <qcoro/qcorotask.h>
 
 namespace merrow {
 class Clock;
@@ -40,7 +40,7 @@ public:
 
     // Never fails for a printing failure. Throws std::invalid_argument when "printer" is present but not
     // a map (callers always pass one).
-    [[nodiscard]] QCoro::Task<PrintSendResult> printReceipt(Json printData);
+    [[nodiscard]] merrow::Task<PrintSendResult> printReceipt(Json printData);
 
     // linkType + "@" + the first present of address, ip, spoolerName, driverName, name, mac.
     static QString printerKey(const Json &printer);
@@ -54,7 +54,7 @@ private:
         int pending = 0;
     };
 
-    QCoro::Task<PrintSendResult> runJob(Json printData);
+    merrow::Task<PrintSendResult> runJob(Json printData);
 
     merrow::UnifiedPrintConnector &m_connector;
     merrow::Clock &m_clock;

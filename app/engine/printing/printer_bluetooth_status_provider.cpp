@@ -93,7 +93,7 @@ void PrinterBluetoothStatusNotifier::cancelRetry(const QString &key)
         timer->stop();
 }
 
-QCoro::Task<void> PrinterBluetoothStatusNotifier::poll()
+merrow::Task<void> PrinterBluetoothStatusNotifier::poll()
 {
     QPointer<PrinterBluetoothStatusNotifier> self(this);
     const QList<Printer> printers = m_stateHolder.state().localPrinterList;
@@ -121,7 +121,7 @@ void PrinterBluetoothStatusNotifier::startRetry(const Printer &printer)
     connect(timer.get(), &merrow::ClockTimer::timeout, this, [this, printer, key, weak = std::weak_ptr(timer)] {
         merrow::runDetached(
             [](QPointer<PrinterBluetoothStatusNotifier> self, Printer p, QString k,
-               std::weak_ptr<merrow::ClockTimer> t) -> QCoro::Task<void> {
+               std::weak_ptr<merrow::ClockTimer> t) -> merrow::Task<void> {
                 const bool online = co_await self->checkPrinter(p);
                 if (!self)
                     co_return;
@@ -137,7 +137,7 @@ void PrinterBluetoothStatusNotifier::startRetry(const Printer &printer)
     timer->start(kRetryMs);
 }
 
-QCoro::Task<bool> PrinterBluetoothStatusNotifier::checkPrinter(Printer printer)
+merrow::Task<bool> PrinterBluetoothStatusNotifier::checkPrinter(Printer printer)
 {
     // Everything here outlives the holder (the connector and scanner belong to the container), so a
     // check may finish after the holder is gone.

@@ -4,12 +4,12 @@
 #include "core/log/app_logger.h"
 #include "records/printer.h"
 
+#include "merrow/core/task.h"
 #include <QHash>
 #include <QMap>
 #include <QObject>
 #include <memory>
 #include <optional>
-#include <qcoro/qcorotask.h>
 
 namespace merrow {
 class Clock;
@@ -48,7 +48,7 @@ public:
     void stop();
 
     // Finds the printer by a scan of its kind and sends it GS r 1; true when the probe went out in 5 s.
-    [[nodiscard]] QCoro::Task<bool> checkPrinter(Printer printer);
+    [[nodiscard]] merrow::Task<bool> checkPrinter(Printer printer);
 
     static QString keyOf(const Printer &printer) { return printer.id.value_or(printer.name); }
 
@@ -56,7 +56,7 @@ Q_SIGNALS:
     void changed();
 
 private:
-    QCoro::Task<void> poll();
+    merrow::Task<void> poll();
     void startRetry(const Printer &printer);
     void cancelRetry(const QString &key);
     void put(const QString &key, bool online);

@@ -128,7 +128,7 @@ PrinterSelfCheck::PrinterSelfCheck(merrow::UnifiedPrintConnector &connector, mer
     , m_clock(clock)
 { }
 
-QCoro::Task<PrinterSelfCheckResults> PrinterSelfCheck::run(QList<Printer> printers)
+merrow::Task<PrinterSelfCheckResults> PrinterSelfCheck::run(QList<Printer> printers)
 {
     PrinterSelfCheckResults results;
     RunLists lists;
@@ -154,7 +154,7 @@ QCoro::Task<PrinterSelfCheckResults> PrinterSelfCheck::run(QList<Printer> printe
     co_return results;
 }
 
-QCoro::Task<PrinterSelfCheckResult> PrinterSelfCheck::checkOne(Printer printer, RunLists &lists)
+merrow::Task<PrinterSelfCheckResult> PrinterSelfCheck::checkOne(Printer printer, RunLists &lists)
 {
     const QString kind = connectionKindOf(printer);
     if (kind == u"network"_s)
@@ -166,7 +166,7 @@ QCoro::Task<PrinterSelfCheckResult> PrinterSelfCheck::checkOne(Printer printer, 
     co_return PrinterSelfCheckResult::ok();
 }
 
-QCoro::Task<PrinterSelfCheckResult> PrinterSelfCheck::checkNetwork(Printer printer)
+merrow::Task<PrinterSelfCheckResult> PrinterSelfCheck::checkNetwork(Printer printer)
 {
     const QString address = printer.address.value_or(QString());
     if (address.isEmpty())
@@ -186,7 +186,7 @@ QCoro::Task<PrinterSelfCheckResult> PrinterSelfCheck::checkNetwork(Printer print
     co_return PrinterSelfCheckResult::ok();
 }
 
-QCoro::Task<QStringList> PrinterSelfCheck::addresses(merrow::PeripheralType type)
+merrow::Task<QStringList> PrinterSelfCheck::addresses(merrow::PeripheralType type)
 {
     QStringList out;
     const QList<merrow::PeripheralDevice> devices = co_await m_scanner.scan(type);
@@ -195,7 +195,7 @@ QCoro::Task<QStringList> PrinterSelfCheck::addresses(merrow::PeripheralType type
     co_return out;
 }
 
-QCoro::Task<PrinterSelfCheckResult> PrinterSelfCheck::checkDriver(Printer printer, RunLists &lists)
+merrow::Task<PrinterSelfCheckResult> PrinterSelfCheck::checkDriver(Printer printer, RunLists &lists)
 {
     QStringList candidates;
     for (const std::optional<QString> &n :
@@ -211,7 +211,7 @@ QCoro::Task<PrinterSelfCheckResult> PrinterSelfCheck::checkDriver(Printer printe
     co_return PrinterSelfCheckResult::failure(SelfCheckCategory::driverMissing);
 }
 
-QCoro::Task<PrinterSelfCheckResult> PrinterSelfCheck::checkWireless(Printer printer, bool ble, RunLists &lists)
+merrow::Task<PrinterSelfCheckResult> PrinterSelfCheck::checkWireless(Printer printer, bool ble, RunLists &lists)
 {
     const QString mac = printer.mac.value_or(QString());
     if (mac.isEmpty())
@@ -243,8 +243,8 @@ QCoro::Task<PrinterSelfCheckResult> PrinterSelfCheck::checkWireless(Printer prin
     co_return PrinterSelfCheckResult::failure(SelfCheckCategory::bluetoothNotFound);
 }
 
-QCoro::Task<bool> PrinterSelfCheck::checkDriverNow(std::optional<QString> driverName, std::optional<QString> name,
-                                                   std::optional<QString> spoolerName)
+merrow::Task<bool> PrinterSelfCheck::checkDriverNow(std::optional<QString> driverName, std::optional<QString> name,
+                                                    std::optional<QString> spoolerName)
 {
     QStringList wanted;
     for (const std::optional<QString> &n : {driverName, name, spoolerName})

@@ -5,11 +5,11 @@
 #include "merrow/device/printer_hardware_status.h"
 #include "records/printer.h"
 
+#include "merrow/core/task.h"
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <optional>
-#include <qcoro/qcorotask.h>
 #include <utility>
 
 namespace merrow {
@@ -79,11 +79,11 @@ public:
                      merrow::Clock &clock);
 
     // Never fails: a check that throws becomes that printer's error entry. Disabled printers are checked too.
-    [[nodiscard]] QCoro::Task<PrinterSelfCheckResults> run(QList<Printer> printers);
+    [[nodiscard]] merrow::Task<PrinterSelfCheckResults> run(QList<Printer> printers);
     // True when none of the given names is a system printer's exact (case-insensitive) name. The system
     // list is kept 5 s. No name at all: false, nothing to check.
-    [[nodiscard]] QCoro::Task<bool> checkDriverNow(std::optional<QString> driverName, std::optional<QString> name,
-                                                   std::optional<QString> spoolerName);
+    [[nodiscard]] merrow::Task<bool> checkDriverNow(std::optional<QString> driverName, std::optional<QString> name,
+                                                    std::optional<QString> spoolerName);
 
     static QString keyOf(const Printer &printer) { return printer.id.value_or(printer.name); }
 
@@ -95,11 +95,11 @@ private:
         std::optional<QStringList> drivers;
     };
 
-    QCoro::Task<PrinterSelfCheckResult> checkOne(Printer printer, RunLists &lists);
-    QCoro::Task<PrinterSelfCheckResult> checkNetwork(Printer printer);
-    QCoro::Task<PrinterSelfCheckResult> checkDriver(Printer printer, RunLists &lists);
-    QCoro::Task<PrinterSelfCheckResult> checkWireless(Printer printer, bool ble, RunLists &lists);
-    QCoro::Task<QStringList> addresses(merrow::PeripheralType type);
+    merrow::Task<PrinterSelfCheckResult> checkOne(Printer printer, RunLists &lists);
+    merrow::Task<PrinterSelfCheckResult> checkNetwork(Printer printer);
+    merrow::Task<PrinterSelfCheckResult> checkDriver(Printer printer, RunLists &lists);
+    merrow::Task<PrinterSelfCheckResult> checkWireless(Printer printer, bool ble, RunLists &lists);
+    merrow::Task<QStringList> addresses(merrow::PeripheralType type);
 
     merrow::UnifiedPrintConnector &m_connector;
     merrow::PeripheralScannerHub &m_scanner;

@@ -69,7 +69,7 @@ void PrinterStatusNotifier::put(const QString &name, merrow::PrinterHardwareStat
     Q_EMIT changed();
 }
 
-QCoro::Task<void> PrinterStatusNotifier::poll()
+merrow::Task<void> PrinterStatusNotifier::poll()
 {
     QPointer<PrinterStatusNotifier> self(this);
     const QList<Printer> printers = m_stateHolder.state().localPrinterList;
@@ -85,9 +85,9 @@ QCoro::Task<void> PrinterStatusNotifier::poll()
 }
 
 // Touches nothing of the holder, which may be gone by the time the printer answers.
-QCoro::Task<merrow::PrinterHardwareStatus> PrinterStatusNotifier::queryPrinter(merrow::UnifiedPrintConnector &connector,
-                                                                               QString statusIni, Printer printer,
-                                                                               AppLogger log)
+merrow::Task<merrow::PrinterHardwareStatus>
+PrinterStatusNotifier::queryPrinter(merrow::UnifiedPrintConnector &connector, QString statusIni, Printer printer,
+                                    AppLogger log)
 {
     const int port = int(printer.port.value_or(9100));
     const QString address = printer.address.value_or(QString());
@@ -110,7 +110,7 @@ QCoro::Task<merrow::PrinterHardwareStatus> PrinterStatusNotifier::queryPrinter(m
     co_return status;
 }
 
-QCoro::Task<std::optional<merrow::PrinterHardwareStatus>> PrinterStatusNotifier::checkBeforePrint(Json printer)
+merrow::Task<std::optional<merrow::PrinterHardwareStatus>> PrinterStatusNotifier::checkBeforePrint(Json printer)
 {
     QPointer<PrinterStatusNotifier> self(this);
     auto text = [&printer](const char *key) {

@@ -5,11 +5,11 @@
 #include "merrow/device/printer_hardware_status.h"
 #include "records/printer.h"
 
+#include "merrow/core/task.h"
 #include <QMap>
 #include <QObject>
 #include <memory>
 #include <optional>
-#include <qcoro/qcorotask.h>
 
 namespace merrow {
 class Clock;
@@ -47,15 +47,15 @@ public:
 
     // The status of a printer map whose link type is exactly "network" and that has an address; nothing
     // otherwise. The answer is also kept under the printer's name.
-    [[nodiscard]] QCoro::Task<std::optional<merrow::PrinterHardwareStatus>> checkBeforePrint(Json printer);
+    [[nodiscard]] merrow::Task<std::optional<merrow::PrinterHardwareStatus>> checkBeforePrint(Json printer);
 
 Q_SIGNALS:
     void changed();
 
 private:
-    QCoro::Task<void> poll();
-    static QCoro::Task<merrow::PrinterHardwareStatus> queryPrinter(merrow::UnifiedPrintConnector &connector,
-                                                                   QString statusIni, Printer printer, AppLogger log);
+    merrow::Task<void> poll();
+    static merrow::Task<merrow::PrinterHardwareStatus> queryPrinter(merrow::UnifiedPrintConnector &connector,
+                                                                    QString statusIni, Printer printer, AppLogger log);
     void put(const QString &name, merrow::PrinterHardwareStatus status);
 
     AppLogger m_log;

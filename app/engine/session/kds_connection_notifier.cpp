@@ -142,7 +142,7 @@ void KdsConnectionNotifier::reconnectIfKeptUp()
     merrow::runDetached(startAutoReconnect(parts.at(0), ok ? port : m_port), merrow::logErrors(u"[WS] 自动重连异常"_s));
 }
 
-QCoro::Task<bool> KdsConnectionNotifier::connect(QString ip)
+merrow::Task<bool> KdsConnectionNotifier::connect(QString ip)
 {
     cleanup();
     // The login screen's own connect: its failure is shown there, not reconnected.
@@ -185,7 +185,7 @@ void KdsConnectionNotifier::disconnect()
     setState(KdsConnectionState::disconnectedState());
 }
 
-QCoro::Task<bool> KdsConnectionNotifier::startAutoReconnect(QString ip, int port)
+merrow::Task<bool> KdsConnectionNotifier::startAutoReconnect(QString ip, int port)
 {
     if (m_state.intentionalDisconnect)
         co_return false;
@@ -222,7 +222,7 @@ void KdsConnectionNotifier::scheduleRetry(QString ip, int port, merrow::OneShot<
     m_retryTimer->start(qint64(delaySeconds) * 1000);
 }
 
-QCoro::Task<void> KdsConnectionNotifier::runAttempt(QString ip, int port, merrow::OneShot<bool> waiter, quint64 loop)
+merrow::Task<void> KdsConnectionNotifier::runAttempt(QString ip, int port, merrow::OneShot<bool> waiter, quint64 loop)
 {
     if (loop != m_loop)
         co_return;

@@ -43,12 +43,12 @@ public:
     void setState(KdsConnectionState state);
 
     // Opens the link to ip on the link port and waits at most 15 s for it to come up.
-    [[nodiscard]] QCoro::Task<bool> connect(QString ip);
+    [[nodiscard]] merrow::Task<bool> connect(QString ip);
     // Closes the link by request and stops every timer of the notifier.
     void disconnect();
     // Runs the reconnect loop: true when the link came back; false when it gave up, was stopped or the
     // breaker opened; false at once after a requested disconnect.
-    [[nodiscard]] QCoro::Task<bool> startAutoReconnect(QString ip, int port);
+    [[nodiscard]] merrow::Task<bool> startAutoReconnect(QString ip, int port);
     // Records that the link is up after a successful login (nothing when already connected). From then until a
     // requested disconnect the link is kept up: a drop shows in the state at once, and when no one else runs
     // the reconnect loop the notifier runs it itself, and a loop does not give up after its ten attempts but
@@ -81,7 +81,7 @@ private:
     void onWsError(const WsError &error);
     void onLoopStateChange(WsConnectionState s);
     void scheduleRetry(QString ip, int port, merrow::OneShot<bool> waiter, quint64 loop);
-    [[nodiscard]] QCoro::Task<void> runAttempt(QString ip, int port, merrow::OneShot<bool> waiter, quint64 loop);
+    [[nodiscard]] merrow::Task<void> runAttempt(QString ip, int port, merrow::OneShot<bool> waiter, quint64 loop);
     void recordConnectAttempt();
     bool checkCircuitBreaker();
     void cooldownTick();

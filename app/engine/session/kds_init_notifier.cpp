@@ -81,7 +81,7 @@ void KdsInitNotifier::step(int index)
     setState(KdsInitState{KdsInitStatus::initializing, s.message, s.progress});
 }
 
-QCoro::Task<void> KdsInitNotifier::initialize()
+merrow::Task<void> KdsInitNotifier::initialize()
 {
     QPointer<KdsInitNotifier> self(this);
     const int run = ++m_run;
@@ -116,7 +116,7 @@ QCoro::Task<void> KdsInitNotifier::initialize()
     }
 }
 
-QCoro::Task<void> KdsInitNotifier::reconnect()
+merrow::Task<void> KdsInitNotifier::reconnect()
 {
     co_await initialize();
 }

@@ -3,12 +3,12 @@
 #include "core/app_export.h"
 #include "records/kds_config.h"
 
+#include "merrow/core/task.h"
 #include <QObject>
 #include <QString>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <qcoro/qcorotask.h>
 
 namespace merrow {
 class Clock;
@@ -60,9 +60,9 @@ public:
     bool isAnimating() const;
 
     // Runs the progress display once; never throws (a failure ends in the error state).
-    [[nodiscard]] QCoro::Task<void> initialize();
+    [[nodiscard]] merrow::Task<void> initialize();
     // The retry button: the whole sequence again.
-    [[nodiscard]] QCoro::Task<void> reconnect();
+    [[nodiscard]] merrow::Task<void> reconnect();
 
 Q_SIGNALS:
     void changed();

@@ -55,7 +55,7 @@ QString KdsTokenRefresher::tokenUrl() const
     return url.toString();
 }
 
-QCoro::Task<bool> KdsTokenRefresher::refresh()
+merrow::Task<bool> KdsTokenRefresher::refresh()
 {
     try {
         const KdsState &state = m_sources.state();

@@ -4,8 +4,8 @@
 #include "core/network/cloud_settings.h"
 #include "engine/orders/kds_state.h"
 
+#include "merrow/core/task.h"
 #include <functional>
-#include <qcoro/qcorotask.h>
 
 namespace merrow {
 class Clock;
@@ -32,7 +32,7 @@ public:
     KdsTokenRefresher(Sources sources, CloudSettings settings, merrow::HttpFramework &http, merrow::Clock &clock);
 
     // True when a new token was installed; false otherwise (one warning line). Never throws.
-    [[nodiscard]] QCoro::Task<bool> refresh();
+    [[nodiscard]] merrow::Task<bool> refresh();
 
     // The absolute address of the token request, empty when no usable user centre is configured.
     QString tokenUrl() const;

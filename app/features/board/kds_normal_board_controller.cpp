@@ -622,7 +622,7 @@ void KdsNormalBoardController::dishLongPress(const QString &key)
     }
     // The actions outlive this board while the dialog and its write run.
     merrow::runDetached(
-        [](std::shared_ptr<KdsBoardActions> actions, SalesDetail line) -> QCoro::Task<void> {
+        [](std::shared_ptr<KdsBoardActions> actions, SalesDetail line) -> merrow::Task<void> {
             co_await actions->showDetail(std::move(line));
         }(m_actions, line),
         m_tools.errors);
@@ -676,7 +676,7 @@ void KdsNormalBoardController::showBadgeTip(const QString &kind, const QString &
     m_tools.dialogs.showNotice(Notice{text, NoticeTone::plain, {}, 2000});
 }
 
-QCoro::Task<void> KdsNormalBoardController::runDishAction(QString key, QString action)
+merrow::Task<void> KdsNormalBoardController::runDishAction(QString key, QString action)
 {
     if (!m_dishLines.contains(key))
         co_return;
@@ -704,7 +704,7 @@ QCoro::Task<void> KdsNormalBoardController::runDishAction(QString key, QString a
     }
 }
 
-QCoro::Task<void> KdsNormalBoardController::runCardAction(QString key, QString action)
+merrow::Task<void> KdsNormalBoardController::runCardAction(QString key, QString action)
 {
     const std::shared_ptr<KdsBoardActions> actions = m_actions;
     if (m_orders.contains(key)) {
@@ -724,7 +724,7 @@ QCoro::Task<void> KdsNormalBoardController::runCardAction(QString key, QString a
     }
 }
 
-QCoro::Task<void> KdsNormalBoardController::runLineAction(QString cardKey, QString lineKey, QString action)
+merrow::Task<void> KdsNormalBoardController::runLineAction(QString cardKey, QString lineKey, QString action)
 {
     const std::shared_ptr<KdsBoardActions> actions = m_actions;
     const int makeStatus = m_makeStatus;
@@ -739,7 +739,7 @@ QCoro::Task<void> KdsNormalBoardController::runLineAction(QString cardKey, QStri
         actions->itemCall(*line);
 }
 
-QCoro::Task<void> KdsNormalBoardController::runAllOut()
+merrow::Task<void> KdsNormalBoardController::runAllOut()
 {
     if (!showDishGrid())
         co_return;

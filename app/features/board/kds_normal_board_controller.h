@@ -162,10 +162,10 @@ public:
     QStringList busyKeys() const;
 
     // The task behind each tap, for tests that await it.
-    [[nodiscard]] QCoro::Task<void> runDishAction(QString key, QString action);
-    [[nodiscard]] QCoro::Task<void> runCardAction(QString key, QString action);
-    [[nodiscard]] QCoro::Task<void> runLineAction(QString cardKey, QString lineKey, QString action);
-    [[nodiscard]] QCoro::Task<void> runAllOut();
+    [[nodiscard]] merrow::Task<void> runDishAction(QString key, QString action);
+    [[nodiscard]] merrow::Task<void> runCardAction(QString key, QString action);
+    [[nodiscard]] merrow::Task<void> runLineAction(QString cardKey, QString lineKey, QString action);
+    [[nodiscard]] merrow::Task<void> runAllOut();
     KdsBoardActions &actions() { return *m_actions; }
 
 Q_SIGNALS:

@@ -174,7 +174,7 @@ void KdsDashboardController::resetConfig()
     merrow::runDetached(confirmAndReset(), m_errors);
 }
 
-QCoro::Task<void> KdsDashboardController::confirmAndReset()
+merrow::Task<void> KdsDashboardController::confirmAndReset()
 {
     QPointer self(this);
     const bool confirmed =

@@ -3,11 +3,11 @@
 #include "core/app_export.h"
 #include "merrow/core/awaitables.h"
 
+#include "merrow/core/task.h"
 #include <QColor>
 #include <QObject>
 #include <QQmlEngine>
 #include <QVariantList>
-#include <qcoro/qcorotask.h>
 
 namespace kds {
 
@@ -68,7 +68,7 @@ public:
     Q_INVOKABLE void refresh();
     Q_INVOKABLE void resetConfig();
     // Asks first; a declined question changes nothing.
-    [[nodiscard]] QCoro::Task<void> confirmAndReset();
+    [[nodiscard]] merrow::Task<void> confirmAndReset();
 
 Q_SIGNALS:
     void changed();

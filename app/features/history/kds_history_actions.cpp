@@ -52,7 +52,7 @@ bool KdsHistoryController::standFlag() const
     return config().isStand || config().isProduction;
 }
 
-void KdsHistoryController::runDetached(QCoro::Task<void> task)
+void KdsHistoryController::runDetached(merrow::Task<void> task)
 {
     merrow::runDetached(std::move(task), m.tools.errors);
 }
@@ -67,7 +67,7 @@ void KdsHistoryController::refresh()
     runDetached(reloadHistory(u"BUTTON"_s));
 }
 
-QCoro::Task<void> KdsHistoryController::reloadHistory(QString word)
+merrow::Task<void> KdsHistoryController::reloadHistory(QString word)
 {
     QPointer<KdsHistoryController> self(this);
     const bool loaded = co_await m.shopping.refreshSalesData();
@@ -103,21 +103,21 @@ void KdsHistoryController::batchUndo()
     runDetached(undoBatch(std::move(lines)));
 }
 
-QCoro::Task<void> KdsHistoryController::undo(SalesDetail line)
+merrow::Task<void> KdsHistoryController::undo(SalesDetail line)
 {
     QList<SalesDetail> lines;
     lines.append(std::move(line));
     co_await runUndo(std::move(lines), false);
 }
 
-QCoro::Task<void> KdsHistoryController::undoBatch(QList<SalesDetail> lines)
+merrow::Task<void> KdsHistoryController::undoBatch(QList<SalesDetail> lines)
 {
     if (lines.isEmpty())
         co_return;
     co_await runUndo(std::move(lines), true);
 }
 
-QCoro::Task<void> KdsHistoryController::runUndo(QList<SalesDetail> lines, bool batch)
+merrow::Task<void> KdsHistoryController::runUndo(QList<SalesDetail> lines, bool batch)
 {
     // Undo is barred on this display as a whole: the ticked selection is no way around it.
     if (config().isProducts)
@@ -198,7 +198,7 @@ QList<KdsPrintType> KdsHistoryController::startingReprintTypes() const
     return types;
 }
 
-QCoro::Task<std::optional<QList<KdsPrintType>>> KdsHistoryController::askReprintTypes()
+merrow::Task<std::optional<QList<KdsPrintType>>> KdsHistoryController::askReprintTypes()
 {
     const KdsLocalizations &t = m.tools.texts.current();
     auto choice = makeDialogController<KdsReprintChoiceController>(t, startingReprintTypes());
@@ -215,7 +215,7 @@ QCoro::Task<std::optional<QList<KdsPrintType>>> KdsHistoryController::askReprint
     co_return choice->choice();
 }
 
-QCoro::Task<void> KdsHistoryController::reprint(SalesDetail line)
+merrow::Task<void> KdsHistoryController::reprint(SalesDetail line)
 {
     QPointer<KdsHistoryController> self(this);
     const std::optional<QList<KdsPrintType>> types = co_await askReprintTypes();
@@ -289,7 +289,7 @@ void KdsHistoryController::completeCard(int index)
         runDetached(complete(*lines.first()));
 }
 
-QCoro::Task<void> KdsHistoryController::complete(SalesDetail line)
+merrow::Task<void> KdsHistoryController::complete(SalesDetail line)
 {
     const KdsLocalizations &t = m.tools.texts.current();
     // Without a number the cashier would be told to close the pickup of "<serial>-": nothing is sent.

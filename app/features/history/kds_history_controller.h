@@ -7,12 +7,13 @@
 #include "features/history/kds_history_rows.h"
 #include "features/shared/cards/kds_card_visuals.h"
 
+#include "merrow/core/task.h"
+
 #include <QAbstractItemModel>
 #include <QHash>
 #include <QObject>
 #include <QQmlEngine>
 #include <QVariantList>
-#include <qcoro/qcorotask.h>
 
 namespace merrow {
 class Clock;
@@ -186,11 +187,11 @@ public:
     Q_INVOKABLE void completeCard(int index);
 
     // The actions, awaitable for tests.
-    [[nodiscard]] QCoro::Task<void> reloadHistory(QString word);
-    [[nodiscard]] QCoro::Task<void> undo(SalesDetail line);
-    [[nodiscard]] QCoro::Task<void> undoBatch(QList<SalesDetail> lines);
-    [[nodiscard]] QCoro::Task<void> reprint(SalesDetail line);
-    [[nodiscard]] QCoro::Task<void> complete(SalesDetail line);
+    [[nodiscard]] merrow::Task<void> reloadHistory(QString word);
+    [[nodiscard]] merrow::Task<void> undo(SalesDetail line);
+    [[nodiscard]] merrow::Task<void> undoBatch(QList<SalesDetail> lines);
+    [[nodiscard]] merrow::Task<void> reprint(SalesDetail line);
+    [[nodiscard]] merrow::Task<void> complete(SalesDetail line);
     // The purposes the reprint dialog starts with: the remembered ones, else label (DY_CPD_L) and production
     // (DY_CPD).
     QList<KdsPrintType> startingReprintTypes() const;
@@ -225,10 +226,10 @@ private:
     std::optional<SalesDetail> lineById(const QString &id) const;
     std::optional<KdsHistoryRow> cardAt(int index) const;
     bool standFlag() const;
-    void runDetached(QCoro::Task<void> task);
+    void runDetached(merrow::Task<void> task);
     void notice(const QString &text);
-    [[nodiscard]] QCoro::Task<void> runUndo(QList<SalesDetail> lines, bool batch);
-    [[nodiscard]] QCoro::Task<std::optional<QList<KdsPrintType>>> askReprintTypes();
+    [[nodiscard]] merrow::Task<void> runUndo(QList<SalesDetail> lines, bool batch);
+    [[nodiscard]] merrow::Task<std::optional<QList<KdsPrintType>>> askReprintTypes();
 
     Deps m;
     std::optional<int> m_range = 15;

@@ -182,8 +182,8 @@ void KdsItemTraceController::search()
                         m_tools.errors);
 }
 
-QCoro::Task<void> KdsItemTraceController::runSearch(quint64 tag, QString item, std::optional<qint64> fromMs,
-                                                    QString order, QString table)
+merrow::Task<void> KdsItemTraceController::runSearch(quint64 tag, QString item, std::optional<qint64> fromMs,
+                                                     QString order, QString table)
 {
     QPointer self(this);
     QList<ItemTraceLog> rows;

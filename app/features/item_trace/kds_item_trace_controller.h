@@ -109,8 +109,8 @@ Q_SIGNALS:
     void fieldsChanged();
 
 private:
-    [[nodiscard]] QCoro::Task<void> runSearch(quint64 tag, QString item, std::optional<qint64> fromMs, QString order,
-                                              QString table);
+    [[nodiscard]] merrow::Task<void> runSearch(quint64 tag, QString item, std::optional<qint64> fromMs, QString order,
+                                               QString table);
     void copy(const QString &text, const QString &notice);
     ItemTraceRuleInputs ruleInputs() const;
 

@@ -220,7 +220,7 @@ void KdmScreenMenusController::chooseMenu(int index)
     merrow::runDetached(runChoose(list.at(index)), m_deps.tools.errors);
 }
 
-QCoro::Task<void> KdmScreenMenusController::runChoose(KdmMenuItem menu)
+merrow::Task<void> KdmScreenMenusController::runChoose(KdmMenuItem menu)
 {
     QPointer<KdmScreenMenusController> self(this);
     KdsConfigNotifier &config = m_deps.config;
@@ -251,7 +251,7 @@ void KdmScreenMenusController::leave()
     merrow::runDetached(runLeave(), m_deps.tools.errors);
 }
 
-QCoro::Task<void> KdmScreenMenusController::runLeave()
+merrow::Task<void> KdmScreenMenusController::runLeave()
 {
     QPointer<KdmScreenMenusController> self(this);
     const std::optional<StaffPasswordGate> gate = m_deps.gate;

@@ -110,8 +110,8 @@ private:
     void restartCarousel();
     void restartHideTimer();
     void setFlags(bool paused, bool panel, bool buttons);
-    [[nodiscard]] QCoro::Task<void> runChoose(KdmMenuItem menu);
-    [[nodiscard]] QCoro::Task<void> runLeave();
+    [[nodiscard]] merrow::Task<void> runChoose(KdmMenuItem menu);
+    [[nodiscard]] merrow::Task<void> runLeave();
 
     Deps m_deps;
     AppDrawerController *m_drawer = nullptr;

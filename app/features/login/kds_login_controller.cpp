@@ -170,7 +170,7 @@ void KdsLoginController::chooseLanguage(const QString &langset)
     KdsConfig next = m_deps.config.state();
     next.langset = langset;
     merrow::runDetached(
-        [](KdsConfigNotifier &config, KdsConfig chosen) -> QCoro::Task<void> {
+        [](KdsConfigNotifier &config, KdsConfig chosen) -> merrow::Task<void> {
             const KdsConfigResult result = co_await config.updateConfig(std::move(chosen));
             if (!result)
                 throw std::runtime_error("语言保存失败: " + result.error.toStdString());
@@ -188,7 +188,7 @@ void KdsLoginController::exitProgram()
     merrow::runDetached(runExit(), m_deps.tools.errors);
 }
 
-QCoro::Task<void> KdsLoginController::runExit()
+merrow::Task<void> KdsLoginController::runExit()
 {
     QPointer<KdsLoginController> self(this);
     const bool confirmed = co_await m_deps.dialogs->confirmExitApp();
@@ -276,7 +276,7 @@ void KdsLoginController::login()
     merrow::runDetached(handleLogin(false), m_deps.tools.errors);
 }
 
-QCoro::Task<void> KdsLoginController::runConnectToServer()
+merrow::Task<void> KdsLoginController::runConnectToServer()
 {
     QPointer<KdsLoginController> self(this);
     const KdsLocalizations &t = m_deps.tools.texts.current();
@@ -335,7 +335,7 @@ QCoro::Task<void> KdsLoginController::runConnectToServer()
     co_await m_deps.dialogs->showConnectionTroubleshoot(address, cause);
 }
 
-QCoro::Task<bool> KdsLoginController::showConnectingDialog(QString address)
+merrow::Task<bool> KdsLoginController::showConnectingDialog(QString address)
 {
     Log::info(u"[LOGIN] 开始连接服务器"_s, Json{{"ip", address}, {"port", m_deps.connection.port()}});
     const qint64 started = m_deps.clock.monotonicMs();
@@ -351,7 +351,7 @@ QCoro::Task<bool> KdsLoginController::showConnectingDialog(QString address)
     });
     auto attempt = [](KdsConnectionNotifier &connection, KdsLoginDialogs &dialogs, merrow::Clock &clock,
                       QString address, qint64 started, merrow::OneShot<bool> result,
-                      QPointer<KdsLoginController> self) -> QCoro::Task<void> {
+                      QPointer<KdsLoginController> self) -> merrow::Task<void> {
         try {
             const bool ok = co_await connection.connect(address);
             const qint64 took = clock.monotonicMs() - started;
@@ -371,7 +371,7 @@ QCoro::Task<bool> KdsLoginController::showConnectingDialog(QString address)
     co_return co_await result;
 }
 
-QCoro::Task<void> KdsLoginController::recordRecentIp(QString ip)
+merrow::Task<void> KdsLoginController::recordRecentIp(QString ip)
 {
     const QStringList next = login::withRecentIp(m_recentIps, ip);
     // Errors leave the shown list as it is.
@@ -385,7 +385,7 @@ void KdsLoginController::loadRecentIps()
     setField(m_recentIps, m_deps.preferences.getStringList(QString::fromLatin1(recentIpsKey)).value_or(QStringList()));
 }
 
-QCoro::Task<void> KdsLoginController::loadDeviceIp()
+merrow::Task<void> KdsLoginController::loadDeviceIp()
 {
     QPointer<KdsLoginController> self(this);
     try {
@@ -401,7 +401,7 @@ QCoro::Task<void> KdsLoginController::loadDeviceIp()
 
 // ---- the login ----
 
-QCoro::Task<void> KdsLoginController::handleLogin(bool autoLogin)
+merrow::Task<void> KdsLoginController::handleLogin(bool autoLogin)
 {
     if (m_gate->dialogOpen() || m_loginRunning)
         co_return;
@@ -540,7 +540,7 @@ void KdsLoginController::storeReply(const LoginReply &reply, const QString &staf
         (void)reply.storeParams->get();
 }
 
-QCoro::Task<void> KdsLoginController::saveReply(LoginReply reply, QString staffCode, QString password, QString address)
+merrow::Task<void> KdsLoginController::saveReply(LoginReply reply, QString staffCode, QString password, QString address)
 {
     KdsConfigNotifier &config = m_deps.config;
     // Built before the waits: g++ 12 mishandles braced temporaries inside a co_await.

@@ -35,9 +35,9 @@ class KDS_APP_EXPORT KdsLoginServices
 public:
     virtual ~KdsLoginServices() = default;
     // This device's main IPv4 address; nothing when none is found.
-    [[nodiscard]] virtual QCoro::Task<std::optional<QString>> mainIp() = 0;
+    [[nodiscard]] virtual merrow::Task<std::optional<QString>> mainIp() = 0;
     // The order engine's load after a login: local printers, then all the cashier's data.
-    [[nodiscard]] virtual QCoro::Task<void> loadAfterLogin() = 0;
+    [[nodiscard]] virtual merrow::Task<void> loadAfterLogin() = 0;
     // The printer self-check after a kitchen display's login, started without waiting.
     virtual void checkPrintersAfterLogin() = 0;
 };
@@ -153,13 +153,13 @@ public:
     Q_INVOKABLE bool narrowLayout(double width) const;
 
     // The flows, awaitable for tests.
-    [[nodiscard]] QCoro::Task<void> handleLogin(bool autoLogin = false);
-    [[nodiscard]] QCoro::Task<void> runConnectToServer();
-    [[nodiscard]] QCoro::Task<bool> showConnectingDialog(QString address);
-    [[nodiscard]] QCoro::Task<void> startMdnsScan(bool automatic);
-    [[nodiscard]] QCoro::Task<void> autoDetectSubnet();
-    [[nodiscard]] QCoro::Task<void> loadDeviceIp();
-    [[nodiscard]] QCoro::Task<void> recordRecentIp(QString ip);
+    [[nodiscard]] merrow::Task<void> handleLogin(bool autoLogin = false);
+    [[nodiscard]] merrow::Task<void> runConnectToServer();
+    [[nodiscard]] merrow::Task<bool> showConnectingDialog(QString address);
+    [[nodiscard]] merrow::Task<void> startMdnsScan(bool automatic);
+    [[nodiscard]] merrow::Task<void> autoDetectSubnet();
+    [[nodiscard]] merrow::Task<void> loadDeviceIp();
+    [[nodiscard]] merrow::Task<void> recordRecentIp(QString ip);
     void loadRecentIps();
 
 Q_SIGNALS:
@@ -178,9 +178,9 @@ private:
     void syncConnectedFlag();
     QString targetOf(const QString &address) const;
     void storeReply(const LoginReply &reply, const QString &staffCode);
-    QCoro::Task<void> saveReply(LoginReply reply, QString staffCode, QString password, QString address);
+    merrow::Task<void> saveReply(LoginReply reply, QString staffCode, QString password, QString address);
     void navigateToHome();
-    QCoro::Task<void> runExit();
+    merrow::Task<void> runExit();
     void fillFromScan(const QString &ip);
 
     KdsLoginDeps m_deps;

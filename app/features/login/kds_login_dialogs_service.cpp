@@ -13,7 +13,7 @@ KdsServiceLoginDialogs::KdsServiceLoginDialogs(DialogService &dialogs, KdsTexts 
     , m_texts(texts)
 { }
 
-QCoro::Task<std::optional<bool>> KdsServiceLoginDialogs::showReconnectDialog(QString current, QString target)
+merrow::Task<std::optional<bool>> KdsServiceLoginDialogs::showReconnectDialog(QString current, QString target)
 {
     const KdsLocalizations &t = m_texts.current();
     DialogOptions options;
@@ -29,7 +29,7 @@ QCoro::Task<std::optional<bool>> KdsServiceLoginDialogs::showReconnectDialog(QSt
     co_return *answer == 1;
 }
 
-QCoro::Task<bool> KdsServiceLoginDialogs::confirmSwitchIp(QString address)
+merrow::Task<bool> KdsServiceLoginDialogs::confirmSwitchIp(QString address)
 {
     const KdsLocalizations &t = m_texts.current();
     DialogOptions options;
@@ -52,7 +52,7 @@ QString KdsServiceLoginDialogs::troubleshootText(const KdsLocalizations &t, cons
     return lines.join(u'\n');
 }
 
-QCoro::Task<void> KdsServiceLoginDialogs::showConnectionTroubleshoot(QString address, QString cause)
+merrow::Task<void> KdsServiceLoginDialogs::showConnectionTroubleshoot(QString address, QString cause)
 {
     const KdsLocalizations &t = m_texts.current();
     DialogOptions options;
@@ -74,7 +74,7 @@ void KdsServiceLoginDialogs::openConnecting(QString address, std::function<void(
     options.dismissible = false;
     merrow::runDetached(
         [](DialogService &dialogs, DialogOptions options, std::function<void()> onCancel,
-           std::shared_ptr<bool> closing) -> QCoro::Task<void> {
+           std::shared_ptr<bool> closing) -> merrow::Task<void> {
             const std::optional<int> answer = co_await dialogs.open(std::move(options));
             if (answer == 0 && !*closing)
                 onCancel();
@@ -94,7 +94,7 @@ void KdsServiceLoginDialogs::closeConnecting()
     m_connecting.clear();
 }
 
-QCoro::Task<void> KdsServiceLoginDialogs::showTimeSkew(QString skewText, QString timeText)
+merrow::Task<void> KdsServiceLoginDialogs::showTimeSkew(QString skewText, QString timeText)
 {
     const KdsLocalizations &t = m_texts.current();
     DialogOptions options;
@@ -105,7 +105,7 @@ QCoro::Task<void> KdsServiceLoginDialogs::showTimeSkew(QString skewText, QString
     co_await m_dialogs.open(std::move(options));
 }
 
-QCoro::Task<bool> KdsServiceLoginDialogs::confirmExitApp()
+merrow::Task<bool> KdsServiceLoginDialogs::confirmExitApp()
 {
     const KdsLocalizations &t = m_texts.current();
     DialogOptions options;
@@ -117,7 +117,7 @@ QCoro::Task<bool> KdsServiceLoginDialogs::confirmExitApp()
     co_return answer == 1;
 }
 
-QCoro::Task<std::optional<int>> KdsServiceLoginDialogs::pickServer(QList<mdns::MdnsService> servers)
+merrow::Task<std::optional<int>> KdsServiceLoginDialogs::pickServer(QList<mdns::MdnsService> servers)
 {
     const KdsLocalizations &t = m_texts.current();
     DialogOptions options;

@@ -17,14 +17,14 @@ class KDS_APP_EXPORT KdsServiceLoginDialogs final : public KdsLoginDialogs
 public:
     KdsServiceLoginDialogs(DialogService &dialogs, KdsTexts &texts);
 
-    QCoro::Task<std::optional<bool>> showReconnectDialog(QString current, QString target) override;
-    QCoro::Task<bool> confirmSwitchIp(QString address) override;
-    QCoro::Task<void> showConnectionTroubleshoot(QString address, QString cause) override;
+    merrow::Task<std::optional<bool>> showReconnectDialog(QString current, QString target) override;
+    merrow::Task<bool> confirmSwitchIp(QString address) override;
+    merrow::Task<void> showConnectionTroubleshoot(QString address, QString cause) override;
     void openConnecting(QString address, std::function<void()> onCancel) override;
     void closeConnecting() override;
-    QCoro::Task<void> showTimeSkew(QString skewText, QString timeText) override;
-    QCoro::Task<bool> confirmExitApp() override;
-    QCoro::Task<std::optional<int>> pickServer(QList<mdns::MdnsService> servers) override;
+    merrow::Task<void> showTimeSkew(QString skewText, QString timeText) override;
+    merrow::Task<bool> confirmExitApp() override;
+    merrow::Task<std::optional<int>> pickServer(QList<mdns::MdnsService> servers) override;
 
     // The troubleshooting text: the cause, then the eight numbered items.
     static QString troubleshootText(const KdsLocalizations &texts, const QString &address, const QString &cause);

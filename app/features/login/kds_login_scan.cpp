@@ -24,7 +24,7 @@ void KdsLoginController::fillFromScan(const QString &ip)
     Q_EMIT changed();
 }
 
-QCoro::Task<void> KdsLoginController::startMdnsScan(bool automatic)
+merrow::Task<void> KdsLoginController::startMdnsScan(bool automatic)
 {
     if (m_scanning)
         co_return;
@@ -77,7 +77,7 @@ QCoro::Task<void> KdsLoginController::startMdnsScan(bool automatic)
         setField(m_scanning, false);
 }
 
-QCoro::Task<void> KdsLoginController::autoDetectSubnet()
+merrow::Task<void> KdsLoginController::autoDetectSubnet()
 {
     QPointer<KdsLoginController> self(this);
     try {

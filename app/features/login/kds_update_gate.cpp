@@ -30,7 +30,7 @@ void KdsUpdateGate::start()
     merrow::runDetached(initVersionInfo(), m_errors);
 }
 
-QCoro::Task<void> KdsUpdateGate::initVersionInfo()
+merrow::Task<void> KdsUpdateGate::initVersionInfo()
 {
     QPointer<KdsUpdateGate> self(this);
     try {
@@ -46,7 +46,7 @@ QCoro::Task<void> KdsUpdateGate::initVersionInfo()
     co_await checkVersionUpdate();
 }
 
-QCoro::Task<void> KdsUpdateGate::checkVersionUpdate()
+merrow::Task<void> KdsUpdateGate::checkVersionUpdate()
 {
     QPointer<KdsUpdateGate> self(this);
     set(m_checking, true);
@@ -143,7 +143,7 @@ void KdsUpdateGate::clearNotice()
     set(m_notice, QString());
 }
 
-QCoro::Task<void> KdsUpdateGate::downloadAndInstall()
+merrow::Task<void> KdsUpdateGate::downloadAndInstall()
 {
     QPointer<KdsUpdateGate> self(this);
     const QString address = m_update.outDownUrl.value_or(QString());

@@ -50,8 +50,8 @@ public:
 
     // The login screen's start: the version label, then the check.
     void start();
-    [[nodiscard]] QCoro::Task<void> initVersionInfo();
-    [[nodiscard]] QCoro::Task<void> checkVersionUpdate();
+    [[nodiscard]] merrow::Task<void> initVersionInfo();
+    [[nodiscard]] merrow::Task<void> checkVersionUpdate();
 
     QString versionLabel() const { return m_versionLabel; }
     bool checking() const { return m_checking; }
@@ -84,7 +84,7 @@ public:
     // The download's progress as a fraction: received / total, 0 while the total is unknown.
     static double fractionOf(qint64 received, qint64 total);
 
-    [[nodiscard]] QCoro::Task<void> downloadAndInstall();
+    [[nodiscard]] merrow::Task<void> downloadAndInstall();
 
 Q_SIGNALS:
     void changed();

@@ -186,7 +186,7 @@ void HistoryTrendController::load()
     merrow::runDetached(reload(), m_tools.errors);
 }
 
-QCoro::Task<void> HistoryTrendController::reload()
+merrow::Task<void> HistoryTrendController::reload()
 {
     // One load at a time: the card shows its spinner instead of its buttons meanwhile.
     if (m_inFlight)

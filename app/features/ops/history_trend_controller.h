@@ -80,7 +80,7 @@ public:
     static QString sampleValues(const MetricSample &sample);
 
     Q_INVOKABLE void load();
-    [[nodiscard]] QCoro::Task<void> reload();
+    [[nodiscard]] merrow::Task<void> reload();
 
 Q_SIGNALS:
     void changed();

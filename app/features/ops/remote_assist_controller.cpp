@@ -140,7 +140,7 @@ void RemoteAssistController::showFailure(const QString &text)
     m_tools.dialogs.showNotice(Notice{text, NoticeTone::error});
 }
 
-QCoro::Task<void> RemoteAssistController::check(bool silent)
+merrow::Task<void> RemoteAssistController::check(bool silent)
 {
     QPointer<RemoteAssistController> self(this);
     if (!silent) {
@@ -160,7 +160,7 @@ QCoro::Task<void> RemoteAssistController::check(bool silent)
     Q_EMIT changed();
 }
 
-QCoro::Task<void> RemoteAssistController::runLaunch()
+merrow::Task<void> RemoteAssistController::runLaunch()
 {
     QPointer<RemoteAssistController> self(this);
     m_launching = true;
@@ -174,7 +174,7 @@ QCoro::Task<void> RemoteAssistController::runLaunch()
         showFailure(m_tools.texts.current().text(tk::remote_assist_launch_failed));
 }
 
-QCoro::Task<void> RemoteAssistController::runDownload()
+merrow::Task<void> RemoteAssistController::runDownload()
 {
     QPointer<RemoteAssistController> self(this);
     m_downloading = true;
@@ -203,7 +203,7 @@ QCoro::Task<void> RemoteAssistController::runDownload()
     showFailure(m_tools.texts.current().text(tk::remote_assist_download_failed));
 }
 
-QCoro::Task<void> RemoteAssistController::runKeyboardDownload()
+merrow::Task<void> RemoteAssistController::runKeyboardDownload()
 {
     QPointer<RemoteAssistController> self(this);
     m_keyboardDownloading = true;
@@ -232,7 +232,7 @@ QCoro::Task<void> RemoteAssistController::runKeyboardDownload()
     co_await check(true);
 }
 
-QCoro::Task<void> RemoteAssistController::runKeyboardLaunch()
+merrow::Task<void> RemoteAssistController::runKeyboardLaunch()
 {
     QPointer<RemoteAssistController> self(this);
     m_keyboardLaunching = true;

@@ -86,11 +86,11 @@ public:
     static double progressOf(const merrow::DownloadProgress &p);
     static QString percentText(double progress);
 
-    [[nodiscard]] QCoro::Task<void> check(bool silent = false);
-    [[nodiscard]] QCoro::Task<void> runLaunch();
-    [[nodiscard]] QCoro::Task<void> runDownload();
-    [[nodiscard]] QCoro::Task<void> runKeyboardDownload();
-    [[nodiscard]] QCoro::Task<void> runKeyboardLaunch();
+    [[nodiscard]] merrow::Task<void> check(bool silent = false);
+    [[nodiscard]] merrow::Task<void> runLaunch();
+    [[nodiscard]] merrow::Task<void> runDownload();
+    [[nodiscard]] merrow::Task<void> runKeyboardDownload();
+    [[nodiscard]] merrow::Task<void> runKeyboardLaunch();
 
     Q_INVOKABLE void launch();
     Q_INVOKABLE void openFolder();

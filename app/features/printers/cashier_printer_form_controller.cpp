@@ -159,7 +159,7 @@ void CashierPrinterFormController::scan()
         merrow::runDetached(runScan(), m_tools.errors);
 }
 
-QCoro::Task<void> CashierPrinterFormController::runSave()
+merrow::Task<void> CashierPrinterFormController::runSave()
 {
     if (!validate())
         co_return;
@@ -190,7 +190,7 @@ QCoro::Task<void> CashierPrinterFormController::runSave()
     setBusy(false);
 }
 
-QCoro::Task<void> CashierPrinterFormController::runScan()
+merrow::Task<void> CashierPrinterFormController::runScan()
 {
     QPointer<CashierPrinterFormController> self(this);
     DialogService &dialogs = m_tools.dialogs;

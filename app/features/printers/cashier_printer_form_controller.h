@@ -49,8 +49,8 @@ public:
     Q_INVOKABLE void save();
     Q_INVOKABLE void scan();
 
-    [[nodiscard]] QCoro::Task<void> runSave();
-    [[nodiscard]] QCoro::Task<void> runScan();
+    [[nodiscard]] merrow::Task<void> runSave();
+    [[nodiscard]] merrow::Task<void> runScan();
 
 Q_SIGNALS:
     void changed();

@@ -42,8 +42,8 @@ PrinterConsoleController::PrinterConsoleController(Target target, const KdsTexts
     m_title = t.format(tk::command_debug_title, m_target.name);
 }
 
-QCoro::Task<void> PrinterConsoleController::open(ScreenTools tools, merrow::UnifiedPrintConnector &connector,
-                                                 AppLogQueue &logQueue, Target target)
+merrow::Task<void> PrinterConsoleController::open(ScreenTools tools, merrow::UnifiedPrintConnector &connector,
+                                                  AppLogQueue &logQueue, Target target)
 {
     const KdsLocalizations &t = tools.texts.current();
     auto console = makeDialogController<PrinterConsoleController>(std::move(target), tools.texts, connector, logQueue);
@@ -115,7 +115,7 @@ void PrinterConsoleController::send()
     merrow::runDetached(runSend(*bytes), merrow::logErrors(u"[打印机] 指令调试"_s));
 }
 
-QCoro::Task<void> PrinterConsoleController::runSend(QByteArray bytes)
+merrow::Task<void> PrinterConsoleController::runSend(QByteArray bytes)
 {
     QPointer<PrinterConsoleController> self(this);
     merrow::UnifiedPrintConnector &connector = m_connector;

@@ -5,10 +5,10 @@
 #include "core/router/screen_tools.h"
 #include "core/ui/dialog_service.h"
 
+#include "merrow/core/task.h"
 #include <QObject>
 #include <QQmlEngine>
 #include <QStringList>
-#include <qcoro/qcorotask.h>
 
 namespace merrow {
 class UnifiedPrintConnector;
@@ -55,8 +55,8 @@ public:
                              AppLogQueue &logQueue, QObject *parent = nullptr);
 
     // Opens the console over the page and completes when it is closed.
-    [[nodiscard]] static QCoro::Task<void> open(ScreenTools tools, merrow::UnifiedPrintConnector &connector,
-                                                AppLogQueue &logQueue, Target target);
+    [[nodiscard]] static merrow::Task<void> open(ScreenTools tools, merrow::UnifiedPrintConnector &connector,
+                                                 AppLogQueue &logQueue, Target target);
 
     bool bluetooth() const { return m_target.bluetooth; }
     QString title() const { return m_title; }
@@ -81,7 +81,7 @@ Q_SIGNALS:
     void commandChanged();
 
 private:
-    QCoro::Task<void> runSend(QByteArray bytes);
+    merrow::Task<void> runSend(QByteArray bytes);
     void addRecord(const QString &record);
 
     // The texts, read once when the console opens.

@@ -281,7 +281,7 @@ QVariantList PrinterDeviceController::serverPrinters() const
     return list;
 }
 
-QCoro::Task<void> PrinterDeviceController::loadPrinters()
+merrow::Task<void> PrinterDeviceController::loadPrinters()
 {
     QPointer<PrinterDeviceController> self(this);
     KdsStateNotifier &state = m_s.state;
@@ -308,7 +308,7 @@ QCoro::Task<void> PrinterDeviceController::loadPrinters()
     }
 }
 
-QCoro::Task<void> PrinterDeviceController::runSelfCheck(QList<Printer> printers)
+merrow::Task<void> PrinterDeviceController::runSelfCheck(QList<Printer> printers)
 {
     QPointer<PrinterDeviceController> self(this);
     AppLogger log = m_log;
@@ -365,7 +365,7 @@ void PrinterDeviceController::setDyCpdL(bool on)
     merrow::runDetached(runSwitch(false, on), m_s.tools.errors);
 }
 
-QCoro::Task<void> PrinterDeviceController::runSwitch(bool receipt, bool on)
+merrow::Task<void> PrinterDeviceController::runSwitch(bool receipt, bool on)
 {
     KdsConfig next = m_s.config.state();
     (receipt ? next.dyCpd : next.dyCpdL) = on;
@@ -378,7 +378,7 @@ void PrinterDeviceController::toggleEnabled(int index)
         merrow::runDetached(runToggle(m_local.at(index)), m_s.tools.errors);
 }
 
-QCoro::Task<void> PrinterDeviceController::runToggle(Printer printer)
+merrow::Task<void> PrinterDeviceController::runToggle(Printer printer)
 {
     if (!printer.id)
         co_return;
@@ -403,7 +403,7 @@ void PrinterDeviceController::deletePrinter(int index)
         merrow::runDetached(runDelete(m_local.at(index)), m_s.tools.errors);
 }
 
-QCoro::Task<void> PrinterDeviceController::runDelete(Printer printer)
+merrow::Task<void> PrinterDeviceController::runDelete(Printer printer)
 {
     QPointer<PrinterDeviceController> self(this);
     const KdsLocalizations &t = m_s.tools.texts.current();
@@ -431,7 +431,7 @@ void PrinterDeviceController::openConsole(int index)
         merrow::runDetached(runOpenConsole(m_local.at(index)), m_s.tools.errors);
 }
 
-QCoro::Task<void> PrinterDeviceController::runOpenConsole(Printer printer)
+merrow::Task<void> PrinterDeviceController::runOpenConsole(Printer printer)
 {
     const QString link = printer.linkType.value_or(QString()).toLower();
     const bool bluetooth = link == u"bluetooth" || link == u"ble";
@@ -491,8 +491,8 @@ void PrinterDeviceController::testPrintServer(int index)
         m_s.tools.errors);
 }
 
-QCoro::Task<void> PrinterDeviceController::runTestPrint(Json printer, QStringList purposes, bool local,
-                                                        std::optional<Printer> driverCheck, QString name)
+merrow::Task<void> PrinterDeviceController::runTestPrint(Json printer, QStringList purposes, bool local,
+                                                         std::optional<Printer> driverCheck, QString name)
 {
     if (purposes.isEmpty()) {
         showNotice(text(tk::printer_no_purpose), false);

@@ -8,10 +8,10 @@
 #include "records/kds_models.h"
 #include "records/printer.h"
 
+#include "merrow/core/task.h"
 #include <QObject>
 #include <QQmlEngine>
 #include <QVariantList>
-#include <qcoro/qcorotask.h>
 
 namespace merrow {
 class Clock;
@@ -133,20 +133,20 @@ public:
     Q_INVOKABLE void openTemplates();
     Q_INVOKABLE void openPrintJobs();
 
-    [[nodiscard]] QCoro::Task<void> loadPrinters();
+    [[nodiscard]] merrow::Task<void> loadPrinters();
 
 Q_SIGNALS:
     void changed();
     void textsChanged();
 
 private:
-    QCoro::Task<void> runSelfCheck(QList<Printer> printers);
-    QCoro::Task<void> runToggle(Printer printer);
-    QCoro::Task<void> runDelete(Printer printer);
-    QCoro::Task<void> runOpenConsole(Printer printer);
-    QCoro::Task<void> runTestPrint(Json printer, QStringList purposes, bool local, std::optional<Printer> driverCheck,
-                                   QString name);
-    QCoro::Task<void> runSwitch(bool receipt, bool on);
+    merrow::Task<void> runSelfCheck(QList<Printer> printers);
+    merrow::Task<void> runToggle(Printer printer);
+    merrow::Task<void> runDelete(Printer printer);
+    merrow::Task<void> runOpenConsole(Printer printer);
+    merrow::Task<void> runTestPrint(Json printer, QStringList purposes, bool local, std::optional<Printer> driverCheck,
+                                    QString name);
+    merrow::Task<void> runSwitch(bool receipt, bool on);
     void pushEdit(const QVariant &extra);
     void showNotice(const QString &text, bool error, int durationMs = 2000);
     QVariantMap cardOf(const Printer &printer) const;

@@ -74,7 +74,7 @@ bool isIpShape(const QString &ip)
 }
 
 template <typename T>
-QCoro::Task<void> printerEditWorkInto(QCoro::Task<T> work, merrow::SharedOutcome<std::optional<T>> result)
+merrow::Task<void> printerEditWorkInto(merrow::Task<T> work, merrow::SharedOutcome<std::optional<T>> result)
 {
     try {
         result.resolve(std::optional<T>(co_await std::move(work)));
@@ -84,8 +84,8 @@ QCoro::Task<void> printerEditWorkInto(QCoro::Task<T> work, merrow::SharedOutcome
 }
 
 template <typename T>
-QCoro::Task<void> printerEditCancelInto(QCoro::Task<std::optional<int>> dialog,
-                                        merrow::SharedOutcome<std::optional<T>> result)
+merrow::Task<void> printerEditCancelInto(merrow::Task<std::optional<int>> dialog,
+                                         merrow::SharedOutcome<std::optional<T>> result)
 {
     const std::optional<int> answer = co_await std::move(dialog);
     if (answer == 0)
@@ -585,7 +585,7 @@ void PrinterEditController::save()
         merrow::runDetached(runSave(), m_s.tools.errors);
 }
 
-QCoro::Task<bool> PrinterEditController::nameTaken(QString name, std::optional<QString> id)
+merrow::Task<bool> PrinterEditController::nameTaken(QString name, std::optional<QString> id)
 {
     try {
         const QList<Printer> printers = co_await m_s.database.getPrinters();
@@ -601,7 +601,7 @@ QCoro::Task<bool> PrinterEditController::nameTaken(QString name, std::optional<Q
     co_return false;
 }
 
-QCoro::Task<void> PrinterEditController::syncToMemory()
+merrow::Task<void> PrinterEditController::syncToMemory()
 {
     try {
         const QList<Printer> printers = co_await m_s.database.getPrinters();
@@ -612,7 +612,7 @@ QCoro::Task<void> PrinterEditController::syncToMemory()
     }
 }
 
-QCoro::Task<void> PrinterEditController::runSave()
+merrow::Task<void> PrinterEditController::runSave()
 {
     QPointer<PrinterEditController> self(this);
     const KdsLocalizations &t = m_s.tools.texts.current();
@@ -712,7 +712,7 @@ QCoro::Task<void> PrinterEditController::runSave()
 // ---- searches ----------------------------------------------------------------------------------------------
 
 template <typename T>
-QCoro::Task<std::optional<T>> PrinterEditController::withProgress(QString message, QCoro::Task<T> work)
+merrow::Task<std::optional<T>> PrinterEditController::withProgress(QString message, merrow::Task<T> work)
 {
     const KdsLocalizations &t = m_s.tools.texts.current();
     auto wait = makeDialogController<PrinterWaitController>(message, t.text(tk::please_wait));
@@ -735,7 +735,7 @@ QCoro::Task<std::optional<T>> PrinterEditController::withProgress(QString messag
     }
 }
 
-QCoro::Task<std::optional<int>> PrinterEditController::pick(QString title, QVariantList rows)
+merrow::Task<std::optional<int>> PrinterEditController::pick(QString title, QVariantList rows)
 {
     const KdsLocalizations &t = m_s.tools.texts.current();
     auto picker = makeDialogController<PrinterPickController>(std::move(rows));
@@ -759,7 +759,7 @@ void PrinterEditController::scan()
         merrow::runDetached(runScanBle(), m_s.tools.errors);
 }
 
-QCoro::Task<void> PrinterEditController::runScanDrivers()
+merrow::Task<void> PrinterEditController::runScanDrivers()
 {
     QPointer<PrinterEditController> self(this);
     AppLogger log = m_log;
@@ -806,7 +806,7 @@ QCoro::Task<void> PrinterEditController::runScanDrivers()
     }
 }
 
-QCoro::Task<void> PrinterEditController::runScanBluetooth()
+merrow::Task<void> PrinterEditController::runScanBluetooth()
 {
     QPointer<PrinterEditController> self(this);
     AppLogger log = m_log;
@@ -876,7 +876,7 @@ QCoro::Task<void> PrinterEditController::runScanBluetooth()
     }
 }
 
-QCoro::Task<void> PrinterEditController::runScanBle()
+merrow::Task<void> PrinterEditController::runScanBle()
 {
     QPointer<PrinterEditController> self(this);
     AppLogger log = m_log;
@@ -978,7 +978,7 @@ void PrinterEditController::testPrint()
         merrow::runDetached(runTestPrint(), m_s.tools.errors);
 }
 
-QCoro::Task<void> PrinterEditController::runTestPrint()
+merrow::Task<void> PrinterEditController::runTestPrint()
 {
     const KdsLocalizations &t = m_s.tools.texts.current();
     if (m_printerTypes.isEmpty()) {

@@ -129,11 +129,11 @@ public:
     Q_INVOKABLE void testPrint();
     Q_INVOKABLE void save();
 
-    [[nodiscard]] QCoro::Task<void> runSave();
-    [[nodiscard]] QCoro::Task<void> runTestPrint();
-    [[nodiscard]] QCoro::Task<void> runScanDrivers();
-    [[nodiscard]] QCoro::Task<void> runScanBluetooth();
-    [[nodiscard]] QCoro::Task<void> runScanBle();
+    [[nodiscard]] merrow::Task<void> runSave();
+    [[nodiscard]] merrow::Task<void> runTestPrint();
+    [[nodiscard]] merrow::Task<void> runScanDrivers();
+    [[nodiscard]] merrow::Task<void> runScanBluetooth();
+    [[nodiscard]] merrow::Task<void> runScanBle();
 
 Q_SIGNALS:
     void changed();
@@ -145,11 +145,11 @@ private:
     QList<FormRow> linkRows() const;
     QList<FormRow> optionRows() const;
     bool validate();
-    QCoro::Task<bool> nameTaken(QString name, std::optional<QString> id);
-    QCoro::Task<void> syncToMemory();
+    merrow::Task<bool> nameTaken(QString name, std::optional<QString> id);
+    merrow::Task<void> syncToMemory();
     // Runs work under the modal progress dialog with its cancel button: its value, or none when cancelled.
-    template <typename T> QCoro::Task<std::optional<T>> withProgress(QString message, QCoro::Task<T> work);
-    QCoro::Task<std::optional<int>> pick(QString title, QVariantList rows);
+    template <typename T> merrow::Task<std::optional<T>> withProgress(QString message, merrow::Task<T> work);
+    merrow::Task<std::optional<int>> pick(QString title, QVariantList rows);
     void notice(const QString &text, bool error);
     QString text(TextKey key) const;
 

@@ -41,8 +41,8 @@ void PrinterWaitController::tick()
 namespace {
 
 // The print, settling the shared outcome with its answer or its error.
-QCoro::Task<void> printerTestPrintInto(KdsTicketPrinting &printing, QList<SalesDetail> lines, KdsPrintType type,
-                                       Json printer, QString title, merrow::SharedOutcome<KdsPrintOutcome> result)
+merrow::Task<void> printerTestPrintInto(KdsTicketPrinting &printing, QList<SalesDetail> lines, KdsPrintType type,
+                                        Json printer, QString title, merrow::SharedOutcome<KdsPrintOutcome> result)
 {
     try {
         result.resolve(co_await printing.printCrossItem(std::move(lines), type, std::move(printer), std::move(title)));
@@ -59,8 +59,8 @@ PrinterTestPrint::PrinterTestPrint(ScreenTools tools, KdsTicketPrinting &printin
     , m_clock(clock)
 { }
 
-QCoro::Task<PrinterTestRun> PrinterTestPrint::run(QList<SalesDetail> lines, KdsPrintType type, Json printer,
-                                                  QString title)
+merrow::Task<PrinterTestRun> PrinterTestPrint::run(QList<SalesDetail> lines, KdsPrintType type, Json printer,
+                                                   QString title)
 {
     // Everything used after a wait is held here: the caller may be gone by then.
     DialogService &dialogs = m_tools.dialogs;

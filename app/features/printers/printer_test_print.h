@@ -5,11 +5,11 @@
 #include "core/ui/dialog_service.h"
 #include "engine/orders/kds_engine_ports.h"
 
+#include "merrow/core/task.h"
 #include <QString>
 #include <exception>
 #include <memory>
 #include <optional>
-#include <qcoro/qcorotask.h>
 
 namespace merrow {
 class Clock;
@@ -74,8 +74,8 @@ public:
 
     PrinterTestPrint(ScreenTools tools, KdsTicketPrinting &printing, merrow::Clock &clock);
 
-    [[nodiscard]] QCoro::Task<PrinterTestRun> run(QList<SalesDetail> lines, KdsPrintType type, Json printer,
-                                                  QString title);
+    [[nodiscard]] merrow::Task<PrinterTestRun> run(QList<SalesDetail> lines, KdsPrintType type, Json printer,
+                                                   QString title);
 
 private:
     ScreenTools m_tools;

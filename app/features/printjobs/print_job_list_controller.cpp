@@ -99,7 +99,7 @@ void PrintJobListController::start()
     merrow::runDetached(loadFromDb(), m_deps.tools.errors);
 }
 
-QCoro::Task<void> PrintJobListController::loadFromDb()
+merrow::Task<void> PrintJobListController::loadFromDb()
 {
     if (!m_deps.jobs.state().isEmpty())
         co_return;
@@ -231,7 +231,7 @@ void PrintJobListController::reprint(const QString &jobId)
             continue;
         if (job.status != PrintJobStatus::printing && !job.detailLines.isEmpty())
             merrow::runDetached(
-                [](PrintJobListController *self, PrintJob j) -> QCoro::Task<void> {
+                [](PrintJobListController *self, PrintJob j) -> merrow::Task<void> {
                     co_await self->runReprint(std::move(j));
                 }(this, job),
                 m_deps.tools.errors);
@@ -239,7 +239,7 @@ void PrintJobListController::reprint(const QString &jobId)
     }
 }
 
-QCoro::Task<bool> PrintJobListController::runReprint(PrintJob job)
+merrow::Task<bool> PrintJobListController::runReprint(PrintJob job)
 {
     QPointer<PrintJobListController> self(this);
     const QString id = job.id;
@@ -265,7 +265,7 @@ void PrintJobListController::openRetention()
     merrow::runDetached(runRetention(), m_deps.tools.errors);
 }
 
-QCoro::Task<void> PrintJobListController::runRetention()
+merrow::Task<void> PrintJobListController::runRetention()
 {
     QPointer<PrintJobListController> self(this);
     const KdsLocalizations &texts = m_deps.tools.texts.current();
@@ -301,7 +301,7 @@ void PrintJobListController::confirmClear()
     merrow::runDetached(runClear(), m_deps.tools.errors);
 }
 
-QCoro::Task<void> PrintJobListController::runClear()
+merrow::Task<void> PrintJobListController::runClear()
 {
     QPointer<PrintJobListController> self(this);
     const KdsLocalizations &texts = m_deps.tools.texts.current();

@@ -103,7 +103,7 @@ public:
 
     // Loads the stored jobs when the in-memory list is empty (not awaited).
     void start();
-    [[nodiscard]] QCoro::Task<void> loadFromDb();
+    [[nodiscard]] merrow::Task<void> loadFromDb();
 
     QString title() const;
     QString settingsTip() const;
@@ -123,9 +123,9 @@ public:
     Q_INVOKABLE void openRetention();
     Q_INVOKABLE void confirmClear();
 
-    [[nodiscard]] QCoro::Task<bool> runReprint(PrintJob job);
-    [[nodiscard]] QCoro::Task<void> runRetention();
-    [[nodiscard]] QCoro::Task<void> runClear();
+    [[nodiscard]] merrow::Task<bool> runReprint(PrintJob job);
+    [[nodiscard]] merrow::Task<void> runRetention();
+    [[nodiscard]] merrow::Task<void> runClear();
 
 Q_SIGNALS:
     void changed();

@@ -366,14 +366,14 @@ void KdsRetreatFoodController::toggleKeyboard()
     m_state.updateKeyboardVisible(!state().isKeyboardVisible);
 }
 
-void KdsRetreatFoodController::runDetached(QCoro::Task<void> task)
+void KdsRetreatFoodController::runDetached(merrow::Task<void> task)
 {
     merrow::runDetached(std::move(task), m_tools.errors);
 }
 
 void KdsRetreatFoodController::refresh()
 {
-    runDetached([](KdsShoppingService &shopping) -> QCoro::Task<void> {
+    runDetached([](KdsShoppingService &shopping) -> merrow::Task<void> {
         const bool loaded = co_await shopping.refreshSalesData();
         Q_UNUSED(loaded);
     }(m_shopping));
@@ -432,7 +432,7 @@ void KdsRetreatFoodController::tapCard(int index)
     }
 }
 
-QCoro::Task<void> KdsRetreatFoodController::handleRetreat(SalesDetail line)
+merrow::Task<void> KdsRetreatFoodController::handleRetreat(SalesDetail line)
 {
     if (!permitted())
         co_return;
@@ -459,7 +459,7 @@ QCoro::Task<void> KdsRetreatFoodController::handleRetreat(SalesDetail line)
     co_await executeRetreat(std::move(line), remaining);
 }
 
-QCoro::Task<void> KdsRetreatFoodController::executeRetreat(SalesDetail line, double qty)
+merrow::Task<void> KdsRetreatFoodController::executeRetreat(SalesDetail line, double qty)
 {
     QPointer<KdsRetreatFoodController> self(this);
     const KdsWsMessage reply = co_await m_shopping.retreatFood(line, m_reason, qty);
@@ -475,7 +475,7 @@ QCoro::Task<void> KdsRetreatFoodController::executeRetreat(SalesDetail line, dou
            NoticeTone::error, 2000);
 }
 
-QCoro::Task<void> KdsRetreatFoodController::executeBatchRetreat(QList<SalesDetail> lines, QString label)
+merrow::Task<void> KdsRetreatFoodController::executeBatchRetreat(QList<SalesDetail> lines, QString label)
 {
     QList<SalesDetail> kept;
     for (const SalesDetail &line : lines)

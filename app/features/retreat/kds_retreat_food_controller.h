@@ -5,10 +5,10 @@
 #include "core/ui/dialog_service.h"
 #include "engine/orders/kds_board_records.h"
 
+#include "merrow/core/task.h"
 #include <QObject>
 #include <QQmlEngine>
 #include <QVariantList>
-#include <qcoro/qcorotask.h>
 
 namespace kds {
 
@@ -124,9 +124,9 @@ public:
     // A card of the current page tapped: a dish returns its line, a table or an order all its lines.
     Q_INVOKABLE void tapCard(int index);
 
-    [[nodiscard]] QCoro::Task<void> handleRetreat(SalesDetail line);
-    [[nodiscard]] QCoro::Task<void> executeRetreat(SalesDetail line, double qty);
-    [[nodiscard]] QCoro::Task<void> executeBatchRetreat(QList<SalesDetail> lines, QString label);
+    [[nodiscard]] merrow::Task<void> handleRetreat(SalesDetail line);
+    [[nodiscard]] merrow::Task<void> executeRetreat(SalesDetail line, double qty);
+    [[nodiscard]] merrow::Task<void> executeBatchRetreat(QList<SalesDetail> lines, QString label);
 
 Q_SIGNALS:
     void changed();
@@ -137,7 +137,7 @@ private:
     bool permitted();
     QList<SalesDetail> linesOf(const std::optional<QString> &salesId) const;
     void clampPage();
-    void runDetached(QCoro::Task<void> task);
+    void runDetached(merrow::Task<void> task);
     void notice(const QString &text, NoticeTone tone, int ms);
 
     ScreenTools m_tools;

@@ -7,8 +7,8 @@
 
 namespace kds {
 
-QCoro::Task<ScopeSaveOutcome> runScopeSave(ScopeSession &session, QList<DisplayScope> rows, QString key, QString tag,
-                                           std::optional<quint64> turn, std::function<void()> afterStore)
+merrow::Task<ScopeSaveOutcome> runScopeSave(ScopeSession &session, QList<DisplayScope> rows, QString key, QString tag,
+                                            std::optional<quint64> turn, std::function<void()> afterStore)
 {
     // The session belongs to the screen, which may close while the save waits: copy what is used after it.
     KdsConfigNotifier &config = session.config;

@@ -4,9 +4,9 @@
 #include "core/router/screen_tools.h"
 #include "records/display_scope.h"
 
+#include "merrow/core/task.h"
 #include <functional>
 #include <optional>
-#include <qcoro/qcorotask.h>
 
 namespace merrow {
 class Clock;
@@ -43,10 +43,10 @@ struct ScopeSaveOutcome
     bool stale = false;
     std::optional<QString> error;
 };
-[[nodiscard]] KDS_APP_EXPORT QCoro::Task<ScopeSaveOutcome> runScopeSave(ScopeSession &session, QList<DisplayScope> rows,
-                                                                        QString key, QString tag,
-                                                                        std::optional<quint64> turn = {},
-                                                                        std::function<void()> afterStore = {});
+[[nodiscard]] KDS_APP_EXPORT merrow::Task<ScopeSaveOutcome> runScopeSave(ScopeSession &session,
+                                                                         QList<DisplayScope> rows, QString key,
+                                                                         QString tag, std::optional<quint64> turn = {},
+                                                                         std::function<void()> afterStore = {});
 
 // The notice of a finished save: nothing for a stale one, the failure in red, else the success text.
 KDS_APP_EXPORT void showScopeSaveOutcome(ScreenTools &tools, const ScopeSaveOutcome &outcome,

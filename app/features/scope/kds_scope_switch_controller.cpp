@@ -99,7 +99,7 @@ void KdsScopeSwitchController::save()
     merrow::runDetached(runSave(), m_session.tools.errors);
 }
 
-QCoro::Task<void> KdsScopeSwitchController::runSave()
+merrow::Task<void> KdsScopeSwitchController::runSave()
 {
     QPointer<KdsScopeSwitchController> self(this);
     const bool categories = m_kind == Kind::category;

@@ -53,7 +53,7 @@ Q_SIGNALS:
     void savingChanged();
 
 private:
-    [[nodiscard]] QCoro::Task<void> runSave();
+    [[nodiscard]] merrow::Task<void> runSave();
     QString text(TextKey key) const;
 
     Kind m_kind;

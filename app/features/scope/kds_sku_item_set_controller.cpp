@@ -178,7 +178,7 @@ void KdsSkuItemSetController::batchTimeout()
     merrow::runDetached(runBatch(), m_session.tools.errors);
 }
 
-QCoro::Task<void> KdsSkuItemSetController::runBatch()
+merrow::Task<void> KdsSkuItemSetController::runBatch()
 {
     QPointer<KdsSkuItemSetController> self(this);
     const KdsLocalizations &t = m_session.tools.texts.current();
@@ -232,7 +232,7 @@ void KdsSkuItemSetController::save()
     merrow::runDetached(runSave(), m_session.tools.errors);
 }
 
-QCoro::Task<void> KdsSkuItemSetController::runSave()
+merrow::Task<void> KdsSkuItemSetController::runSave()
 {
     QPointer<KdsSkuItemSetController> self(this);
     // The screen may close while the cashier answers: what the save needs after that is kept here.

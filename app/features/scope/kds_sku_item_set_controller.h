@@ -104,8 +104,8 @@ private:
     // The current tab's rows from all rows.
     void filter();
     void editTab(const std::function<void(DishScopeRow &)> &edit);
-    [[nodiscard]] QCoro::Task<void> runBatch();
-    [[nodiscard]] QCoro::Task<void> runSave();
+    [[nodiscard]] merrow::Task<void> runBatch();
+    [[nodiscard]] merrow::Task<void> runSave();
     KdsDevice deviceRecord() const;
     QString text(TextKey key) const;
 

@@ -336,7 +336,7 @@ void KdsSettingsController::onActivated(int section, const QString &key)
     }
 }
 
-QCoro::Task<void> KdsSettingsController::pickColour(QString key, qint64 value, qint64 defaultColor)
+merrow::Task<void> KdsSettingsController::pickColour(QString key, qint64 value, qint64 defaultColor)
 {
     // The picker lives for this one sheet; a pick is applied only while the screen is still there.
     KdsTimeoutColorPickerController picker(m_tools.dialogs, value, defaultColor, m_tools.errors);
@@ -383,7 +383,7 @@ void KdsSettingsController::save()
     redraw();
 }
 
-QCoro::Task<void> KdsSettingsController::confirmSwitchModel(SysModelType mode)
+merrow::Task<void> KdsSettingsController::confirmSwitchModel(SysModelType mode)
 {
     QPointer<KdsSettingsController> self(this);
     const KdsLocalizations &t = texts();
@@ -402,7 +402,7 @@ QCoro::Task<void> KdsSettingsController::confirmSwitchModel(SysModelType mode)
     m_tools.router.go(routes::kdsLogin);
 }
 
-QCoro::Task<void> KdsSettingsController::onOutModelChanged(OutModelType mode)
+merrow::Task<void> KdsSettingsController::onOutModelChanged(OutModelType mode)
 {
     QPointer<KdsSettingsController> self(this);
     if (m_config.state().outModelType == mode)

@@ -83,8 +83,8 @@ public:
     Q_INVOKABLE void save();
 
     // The mode changes (bound to the schema's actions): each asks first.
-    [[nodiscard]] QCoro::Task<void> confirmSwitchModel(SysModelType mode);
-    [[nodiscard]] QCoro::Task<void> onOutModelChanged(OutModelType mode);
+    [[nodiscard]] merrow::Task<void> confirmSwitchModel(SysModelType mode);
+    [[nodiscard]] merrow::Task<void> onOutModelChanged(OutModelType mode);
 
 Q_SIGNALS:
     void textsChanged();
@@ -99,7 +99,7 @@ private:
     QString rowKey(const SettingItem &item, int section, int index) const;
     FormRow rowOf(const SettingItem &item, const QString &key) const;
     void apply(const KdsConfig &next);
-    [[nodiscard]] QCoro::Task<void> pickColour(QString key, qint64 value, qint64 defaultColor);
+    [[nodiscard]] merrow::Task<void> pickColour(QString key, qint64 value, qint64 defaultColor);
     const KdsLocalizations &texts() const;
 
     ScreenTools m_tools;

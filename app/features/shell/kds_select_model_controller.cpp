@@ -17,7 +17,7 @@ namespace kds {
 
 namespace {
 // Stores the chosen mode without holding up the navigation; a failed write is nobody's to handle here.
-QCoro::Task<void> storeConfig(KdsConfigNotifier &config, KdsConfig chosen)
+merrow::Task<void> storeConfig(KdsConfigNotifier &config, KdsConfig chosen)
 {
     const KdsConfigResult result = co_await config.updateConfig(std::move(chosen));
     if (!result)
@@ -98,7 +98,7 @@ void KdsSelectModelController::choose(int index)
     merrow::runDetached(runChoose(index), m_tools.errors);
 }
 
-QCoro::Task<void> KdsSelectModelController::runChoose(int index)
+merrow::Task<void> KdsSelectModelController::runChoose(int index)
 {
     QPointer<KdsSelectModelController> self(this);
     const SysModelType mode = modes().at(index).mode;
@@ -121,7 +121,7 @@ void KdsSelectModelController::exitProgram()
     merrow::runDetached(runExit(), m_tools.errors);
 }
 
-QCoro::Task<void> KdsSelectModelController::runExit()
+merrow::Task<void> KdsSelectModelController::runExit()
 {
     QPointer<KdsSelectModelController> self(this);
     const KdsLocalizations &texts = m_tools.texts.current();

@@ -71,8 +71,8 @@ Q_SIGNALS:
     void textsChanged();
 
 private:
-    [[nodiscard]] QCoro::Task<void> runChoose(int index);
-    [[nodiscard]] QCoro::Task<void> runExit();
+    [[nodiscard]] merrow::Task<void> runChoose(int index);
+    [[nodiscard]] merrow::Task<void> runExit();
 
     ScreenTools m_tools;
     KdsConfigNotifier &m_config;

@@ -115,7 +115,7 @@ void KdsSplashController::onStateChanged()
         merrow::runDetached(checkConsent(), m_tools.errors);
 }
 
-QCoro::Task<void> KdsSplashController::checkConsent()
+merrow::Task<void> KdsSplashController::checkConsent()
 {
     if (m_navigationStarted)
         co_return;
@@ -180,7 +180,7 @@ QCoro::Task<void> KdsSplashController::checkConsent()
         merrow::runDetached(window.exitApp(), errors);
 }
 
-QCoro::Task<bool> KdsSplashController::storeConsent()
+merrow::Task<bool> KdsSplashController::storeConsent()
 {
     QPointer<KdsSplashController> self(this);
     // A consent that is not stored would be asked again at every start; the user decides whether to

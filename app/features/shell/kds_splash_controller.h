@@ -74,10 +74,10 @@ Q_SIGNALS:
 
 private:
     void onStateChanged();
-    [[nodiscard]] QCoro::Task<void> checkConsent();
+    [[nodiscard]] merrow::Task<void> checkConsent();
     // Stores the consent; when it cannot be stored, says so with a way to retry or to leave, and
     // completes with whether it was stored.
-    [[nodiscard]] QCoro::Task<bool> storeConsent();
+    [[nodiscard]] merrow::Task<bool> storeConsent();
     void continueToFirstScreen();
 
     ScreenTools m_tools;

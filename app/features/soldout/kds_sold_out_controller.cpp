@@ -181,7 +181,7 @@ void KdsSoldOutController::notice(const QString &text)
     m_tools.dialogs.showNotice(Notice{.text = text});
 }
 
-void KdsSoldOutController::runDetached(QCoro::Task<void> task)
+void KdsSoldOutController::runDetached(merrow::Task<void> task)
 {
     merrow::runDetached(std::move(task), m_tools.errors);
 }
@@ -230,7 +230,7 @@ Json KdsSoldOutController::linesOf(const QList<SoldoutItem> &entries, bool withQ
     return list;
 }
 
-QCoro::Task<void> KdsSoldOutController::getSelectOut()
+merrow::Task<void> KdsSoldOutController::getSelectOut()
 {
     QPointer<KdsSoldOutController> self(this);
     // No braced Json inside a co_await: g++ 12 destroys such a temporary twice.
@@ -246,7 +246,7 @@ QCoro::Task<void> KdsSoldOutController::getSelectOut()
     Q_EMIT changed();
 }
 
-QCoro::Task<void> KdsSoldOutController::saveGoods()
+merrow::Task<void> KdsSoldOutController::saveGoods()
 {
     const KdsLocalizations &t = m_tools.texts.current();
     if (m_working.isEmpty()) {
@@ -273,7 +273,7 @@ QCoro::Task<void> KdsSoldOutController::saveGoods()
     Q_EMIT changed();
 }
 
-QCoro::Task<void> KdsSoldOutController::allDelete()
+merrow::Task<void> KdsSoldOutController::allDelete()
 {
     if (m_working.isEmpty())
         co_return;
@@ -293,7 +293,7 @@ QCoro::Task<void> KdsSoldOutController::allDelete()
     Q_EMIT changed();
 }
 
-QCoro::Task<void> KdsSoldOutController::oneDelete(int entry)
+merrow::Task<void> KdsSoldOutController::oneDelete(int entry)
 {
     if (entry < 0 || entry >= m_working.size())
         co_return;
@@ -316,7 +316,7 @@ QCoro::Task<void> KdsSoldOutController::oneDelete(int entry)
     Q_EMIT changed();
 }
 
-QCoro::Task<void> KdsSoldOutController::searchData()
+merrow::Task<void> KdsSoldOutController::searchData()
 {
     const QString key = m_search.trimmed();
     if (key.isEmpty()) {
@@ -341,7 +341,7 @@ QCoro::Task<void> KdsSoldOutController::searchData()
     Q_EMIT changed();
 }
 
-QCoro::Task<void> KdsSoldOutController::recoverToggled()
+merrow::Task<void> KdsSoldOutController::recoverToggled()
 {
     m_recover = !m_recover;
     Q_EMIT changed();

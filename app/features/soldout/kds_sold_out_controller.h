@@ -4,10 +4,10 @@
 #include "core/router/screen_tools.h"
 #include "features/soldout/kds_sold_out_rules.h"
 
+#include "merrow/core/task.h"
 #include <QObject>
 #include <QQmlEngine>
 #include <QVariantList>
-#include <qcoro/qcorotask.h>
 
 namespace kds {
 
@@ -75,12 +75,12 @@ public:
     Q_INVOKABLE void deleteEntry(int entry);
     Q_INVOKABLE void toggleRecover();
 
-    [[nodiscard]] QCoro::Task<void> getSelectOut();
-    [[nodiscard]] QCoro::Task<void> saveGoods();
-    [[nodiscard]] QCoro::Task<void> allDelete();
-    [[nodiscard]] QCoro::Task<void> oneDelete(int entry);
-    [[nodiscard]] QCoro::Task<void> searchData();
-    [[nodiscard]] QCoro::Task<void> recoverToggled();
+    [[nodiscard]] merrow::Task<void> getSelectOut();
+    [[nodiscard]] merrow::Task<void> saveGoods();
+    [[nodiscard]] merrow::Task<void> allDelete();
+    [[nodiscard]] merrow::Task<void> oneDelete(int entry);
+    [[nodiscard]] merrow::Task<void> searchData();
+    [[nodiscard]] merrow::Task<void> recoverToggled();
 
 Q_SIGNALS:
     void changed();
@@ -88,7 +88,7 @@ Q_SIGNALS:
 private:
     void buildGoodsPages(const std::optional<QString> &cateId);
     void notice(const QString &text);
-    void runDetached(QCoro::Task<void> task);
+    void runDetached(merrow::Task<void> task);
     Json linesOf(const QList<SoldoutItem> &entries, bool withQuantity) const;
 
     ScreenTools m_tools;

@@ -167,17 +167,20 @@ Page {
                             color: root.colors.muted
                         }
 
-                        GridView {
-                            id: grid
-                            objectName: "tileGrid"
-                            anchors.fill: parent
-                            anchors.margins: 4
-                            visible: !root.controller.isEmpty
-                            interactive: false
-                            cellWidth: width / Math.max(1, root.controller.columns)
-                            cellHeight: height / Math.max(1, root.controller.rows)
-                            model: root.controller.showDishGrid ? root.controller.dishTiles : root.controller.groupTiles
-                            delegate: root.controller.showDishGrid ? dishTile : groupTile
+                        // One grid per kind of tile, each with its own delegate for good and the hidden one's
+                        // model let go: a grid whose delegate and model were swapped together handed a tile
+                        // the other kind's rows for a moment ("Cannot create delegate", a crash notice each).
+                        TileGrid {
+                            id: dishGrid
+                            visible: !root.controller.isEmpty && root.controller.showDishGrid
+                            model: root.controller.showDishGrid ? root.controller.dishTiles : null
+                            delegate: dishTile
+                        }
+                        TileGrid {
+                            id: groupGrid
+                            visible: !root.controller.isEmpty && !root.controller.showDishGrid
+                            model: root.controller.showDishGrid ? null : root.controller.groupTiles
+                            delegate: groupTile
                         }
                     }
 
@@ -225,6 +228,15 @@ Page {
         }
     }
 
+    component TileGrid: GridView {
+        objectName: "tileGrid"
+        anchors.fill: parent
+        anchors.margins: 4
+        interactive: false
+        cellWidth: width / Math.max(1, root.controller.columns)
+        cellHeight: height / Math.max(1, root.controller.rows)
+    }
+
     component Tag: Rectangle {
         property var tag: ({})
         property real fontSize: 12
@@ -266,8 +278,8 @@ Page {
             required property real bigQtyFontSize
             // Busy while its double tap's write waits for the answer: dimmed, and it takes no tap meanwhile.
             readonly property bool busy: root.busyKeys.includes(dishCell.key)
-            width: grid.cellWidth
-            height: grid.cellHeight
+            width: dishGrid.cellWidth
+            height: dishGrid.cellHeight
 
             Rectangle {
                 objectName: "dishTile"
@@ -377,8 +389,8 @@ Page {
             required property var countBadge
             required property var areaChip
             required property var channels
-            width: grid.cellWidth
-            height: grid.cellHeight
+            width: groupGrid.cellWidth
+            height: groupGrid.cellHeight
 
             KdsCard {
                 anchors.fill: parent

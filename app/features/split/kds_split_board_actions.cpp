@@ -31,7 +31,7 @@ void KdsSplitBoardController::showFailure(const QString &operation, const std::o
     KdsFailureNotifier::show(m_tools.dialogs, t, operation, t.text(tk::operation_failed), reply, error);
 }
 
-QCoro::Task<void> KdsSplitBoardController::noPrintWrite(SalesDetail line, KdsWriteStep step)
+merrow::Task<void> KdsSplitBoardController::noPrintWrite(SalesDetail line, KdsWriteStep step)
 {
     QPointer<KdsSplitBoardController> self(this);
     // The actions outlive this board while their requests run.
@@ -46,7 +46,7 @@ QCoro::Task<void> KdsSplitBoardController::noPrintWrite(SalesDetail line, KdsWri
     rebuild();
 }
 
-QCoro::Task<void> KdsSplitBoardController::guarded(QCoro::Task<void> action, SalesDetail line)
+merrow::Task<void> KdsSplitBoardController::guarded(merrow::Task<void> action, SalesDetail line)
 {
     QPointer<KdsSplitBoardController> self(this);
     std::optional<QString> error;
@@ -63,7 +63,7 @@ QCoro::Task<void> KdsSplitBoardController::guarded(QCoro::Task<void> action, Sal
     rebuild();
 }
 
-QCoro::Task<void> KdsSplitBoardController::crossoutDetail(SalesDetail line)
+merrow::Task<void> KdsSplitBoardController::crossoutDetail(SalesDetail line)
 {
     const std::optional<double> typed = kdsSplitTypedNumber(m_sel.qtyInputs.value(line.id.value_or(QString())));
     if (typed && *typed > 0) {
@@ -75,7 +75,7 @@ QCoro::Task<void> KdsSplitBoardController::crossoutDetail(SalesDetail line)
     co_await guarded(actions->crossout(line, stage().writeStep()), line);
 }
 
-QCoro::Task<void> KdsSplitBoardController::crossoutWithQty(SalesDetail line, double qty)
+merrow::Task<void> KdsSplitBoardController::crossoutWithQty(SalesDetail line, double qty)
 {
     QPointer<KdsSplitBoardController> self(this);
     const SalesDetail latest = m_engine.latestDetail(line);
@@ -90,7 +90,7 @@ QCoro::Task<void> KdsSplitBoardController::crossoutWithQty(SalesDetail line, dou
     rebuild();
 }
 
-QCoro::Task<void> KdsSplitBoardController::resumeToStand(SalesDetail line)
+merrow::Task<void> KdsSplitBoardController::resumeToStand(SalesDetail line)
 {
     QPointer<KdsSplitBoardController> self(this);
     const std::shared_ptr<KdsBoardActions> actions = m_actions;
@@ -103,13 +103,13 @@ QCoro::Task<void> KdsSplitBoardController::resumeToStand(SalesDetail line)
     rebuild();
 }
 
-QCoro::Task<void> KdsSplitBoardController::retreatLine(SalesDetail line)
+merrow::Task<void> KdsSplitBoardController::retreatLine(SalesDetail line)
 {
     const std::shared_ptr<KdsBoardActions> actions = m_actions;
     co_await guarded(actions->itemRetreat(line, u"退菜弹窗(明细)"_s), line);
 }
 
-QCoro::Task<void> KdsSplitBoardController::runLineAction(QString lineKey)
+merrow::Task<void> KdsSplitBoardController::runLineAction(QString lineKey)
 {
     const std::optional<SalesDetail> line = panelLine(lineKey);
     if (!line)
@@ -117,7 +117,7 @@ QCoro::Task<void> KdsSplitBoardController::runLineAction(QString lineKey)
     co_await crossoutDetail(*line);
 }
 
-QCoro::Task<void> KdsSplitBoardController::runDoubleTap(QString key)
+merrow::Task<void> KdsSplitBoardController::runDoubleTap(QString key)
 {
     // Without the setting a double tap does nothing at all, not even select.
     if (!m_config.state().doubleProduction || !m_dishes.contains(key))
@@ -131,7 +131,7 @@ QCoro::Task<void> KdsSplitBoardController::runDoubleTap(QString key)
     co_await guarded(actions->crossout(first, stage().writeStep()), first);
 }
 
-QCoro::Task<void> KdsSplitBoardController::runMore(QString lineKey)
+merrow::Task<void> KdsSplitBoardController::runMore(QString lineKey)
 {
     const std::optional<SalesDetail> found = panelLine(lineKey);
     if (!found)
@@ -184,7 +184,7 @@ QCoro::Task<void> KdsSplitBoardController::runMore(QString lineKey)
     }
 }
 
-QCoro::Task<void> KdsSplitBoardController::runHeaderAction(QString action)
+merrow::Task<void> KdsSplitBoardController::runHeaderAction(QString action)
 {
     const std::shared_ptr<KdsBoardActions> actions = m_actions;
     if (mode() == DisplayItemMode::byTable && m_sel.selectedTable) {
@@ -204,7 +204,7 @@ QCoro::Task<void> KdsSplitBoardController::runHeaderAction(QString action)
     }
 }
 
-QCoro::Task<void> KdsSplitBoardController::runBatch()
+merrow::Task<void> KdsSplitBoardController::runBatch()
 {
     QPointer<KdsSplitBoardController> self(this);
     const QList<SalesDetail> ticked = tickedLines();

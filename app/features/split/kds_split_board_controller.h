@@ -195,11 +195,11 @@ public:
     Q_INVOKABLE void lineLongPress(const QString &lineKey);
 
     // The tasks behind the taps, for tests that await them.
-    [[nodiscard]] QCoro::Task<void> runLineAction(QString lineKey);
-    [[nodiscard]] QCoro::Task<void> runDoubleTap(QString key);
-    [[nodiscard]] QCoro::Task<void> runMore(QString lineKey);
-    [[nodiscard]] QCoro::Task<void> runHeaderAction(QString action);
-    [[nodiscard]] QCoro::Task<void> runBatch();
+    [[nodiscard]] merrow::Task<void> runLineAction(QString lineKey);
+    [[nodiscard]] merrow::Task<void> runDoubleTap(QString key);
+    [[nodiscard]] merrow::Task<void> runMore(QString lineKey);
+    [[nodiscard]] merrow::Task<void> runHeaderAction(QString action);
+    [[nodiscard]] merrow::Task<void> runBatch();
     void selectAll(bool on);
     void toggleSelectAll();
     void callAll();
@@ -221,13 +221,13 @@ private:
     void updateAspect();
     void clearQtyInput(const QString &id);
 
-    [[nodiscard]] QCoro::Task<void> guarded(QCoro::Task<void> action, SalesDetail line);
-    [[nodiscard]] QCoro::Task<void> crossoutDetail(SalesDetail line);
-    [[nodiscard]] QCoro::Task<void> crossoutWithQty(SalesDetail line, double qty);
+    [[nodiscard]] merrow::Task<void> guarded(merrow::Task<void> action, SalesDetail line);
+    [[nodiscard]] merrow::Task<void> crossoutDetail(SalesDetail line);
+    [[nodiscard]] merrow::Task<void> crossoutWithQty(SalesDetail line, double qty);
     // The more menu's writes without a ticket: the whole line, by the step chosen.
-    [[nodiscard]] QCoro::Task<void> noPrintWrite(SalesDetail line, KdsWriteStep step);
-    [[nodiscard]] QCoro::Task<void> resumeToStand(SalesDetail line);
-    [[nodiscard]] QCoro::Task<void> retreatLine(SalesDetail line);
+    [[nodiscard]] merrow::Task<void> noPrintWrite(SalesDetail line, KdsWriteStep step);
+    [[nodiscard]] merrow::Task<void> resumeToStand(SalesDetail line);
+    [[nodiscard]] merrow::Task<void> retreatLine(SalesDetail line);
     void showFailure(const QString &operation, const std::optional<KdsWsMessage> &reply,
                      const std::optional<QString> &error = std::nullopt);
 

@@ -437,7 +437,7 @@ void TemplateEditorController::previewPrint()
     options.controller = content;
     options.scrollable = true;
     merrow::runDetached(
-        [](DialogService &dialogs, DialogOptions o) -> QCoro::Task<void> {
+        [](DialogService &dialogs, DialogOptions o) -> merrow::Task<void> {
             co_await dialogs.open(std::move(o));
         }(m_tools.dialogs, std::move(options)),
         m_tools.errors);

@@ -231,7 +231,7 @@ void TemplateListController::closeEditor()
     Q_EMIT editorChanged();
 }
 
-QCoro::Task<void> TemplateListController::takeResult(QString purpose, PrintTemplate result)
+merrow::Task<void> TemplateListController::takeResult(QString purpose, PrintTemplate result)
 {
     QList<PrintTemplate> &list = listFor(purpose);
     auto it = std::find_if(list.begin(), list.end(), [&result](const PrintTemplate &t) { return t.id == result.id; });
@@ -248,7 +248,7 @@ void TemplateListController::renameTemplate(const QString &id)
     merrow::runDetached(runRename(currentPurpose(), id), m_tools.errors);
 }
 
-QCoro::Task<void> TemplateListController::runRename(QString purpose, QString id)
+merrow::Task<void> TemplateListController::runRename(QString purpose, QString id)
 {
     QPointer<TemplateListController> self(this);
     QString current;
@@ -290,7 +290,7 @@ void TemplateListController::deleteTemplate(const QString &id)
     merrow::runDetached(runDelete(currentPurpose(), id), m_tools.errors);
 }
 
-QCoro::Task<void> TemplateListController::runDelete(QString purpose, QString id)
+merrow::Task<void> TemplateListController::runDelete(QString purpose, QString id)
 {
     QPointer<TemplateListController> self(this);
     const KdsLocalizations &texts = m_tools.texts.current();
@@ -319,7 +319,7 @@ void TemplateListController::restoreAll()
     merrow::runDetached(runRestoreAll(), m_tools.errors);
 }
 
-QCoro::Task<void> TemplateListController::runRestoreAll()
+merrow::Task<void> TemplateListController::runRestoreAll()
 {
     QPointer<TemplateListController> self(this);
     const KdsLocalizations &texts = m_tools.texts.current();
@@ -334,7 +334,7 @@ QCoro::Task<void> TemplateListController::runRestoreAll()
     co_await self->save();
 }
 
-QCoro::Task<bool> TemplateListController::save()
+merrow::Task<bool> TemplateListController::save()
 {
     QPointer<TemplateListController> self(this);
     // A stored text that could not be read in full is kept aside before it is written over, so the

@@ -115,11 +115,11 @@ public:
     Q_INVOKABLE void deleteTemplate(const QString &id);
     Q_INVOKABLE void restoreAll();
 
-    [[nodiscard]] QCoro::Task<void> runRename(QString purpose, QString id);
-    [[nodiscard]] QCoro::Task<void> runDelete(QString purpose, QString id);
-    [[nodiscard]] QCoro::Task<void> runRestoreAll();
+    [[nodiscard]] merrow::Task<void> runRename(QString purpose, QString id);
+    [[nodiscard]] merrow::Task<void> runDelete(QString purpose, QString id);
+    [[nodiscard]] merrow::Task<void> runRestoreAll();
     // Stores the whole map; false (with a notice) when it could not be stored.
-    [[nodiscard]] QCoro::Task<bool> save();
+    [[nodiscard]] merrow::Task<bool> save();
 
 Q_SIGNALS:
     void changed();
@@ -132,7 +132,7 @@ private:
     QString displayName(const QString &purpose) const;
     void openEditor(const QString &purpose, const PrintTemplate &tpl);
     void closeEditor();
-    [[nodiscard]] QCoro::Task<void> takeResult(QString purpose, PrintTemplate result);
+    [[nodiscard]] merrow::Task<void> takeResult(QString purpose, PrintTemplate result);
     QString text(TextKey key) const;
 
     ScreenTools m_tools;

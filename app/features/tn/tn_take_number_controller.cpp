@@ -156,7 +156,7 @@ void TnTakeNumberController::takeNumber()
     merrow::runDetached(runTakeNumber(persons, phone), m_tools.errors);
 }
 
-QCoro::Task<void> TnTakeNumberController::runTakeNumber(QString persons, QString phone)
+merrow::Task<void> TnTakeNumberController::runTakeNumber(QString persons, QString phone)
 {
     QPointer<TnTakeNumberController> self(this);
     KdsWsService &ws = m_ws;

@@ -86,7 +86,7 @@ Q_SIGNALS:
     void advertsChanged();
 
 private:
-    [[nodiscard]] QCoro::Task<void> runTakeNumber(QString persons, QString phone);
+    [[nodiscard]] merrow::Task<void> runTakeNumber(QString persons, QString phone);
     void updateAdverts();
     void setError(const QString &text);
 

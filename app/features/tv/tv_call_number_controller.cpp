@@ -298,7 +298,7 @@ void TvCallNumberController::refreshNow()
     merrow::runDetached(refresh(), m_tools.errors);
 }
 
-QCoro::Task<void> TvCallNumberController::refresh()
+merrow::Task<void> TvCallNumberController::refresh()
 {
     QPointer<TvCallNumberController> self(this);
     try {

@@ -189,7 +189,7 @@ private:
     void onQueueStateChanged();
     void rebuild();
     void refreshNow();
-    [[nodiscard]] QCoro::Task<void> refresh();
+    [[nodiscard]] merrow::Task<void> refresh();
     void updateWaitingMinutes();
     void autoScroll();
     void showCall(const QueueCall &call);

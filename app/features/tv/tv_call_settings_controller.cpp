@@ -395,7 +395,7 @@ void TvCallSettingsController::pickColor(const QString &field)
         merrow::runDetached(runPickColor(field), m_tools.errors);
 }
 
-QCoro::Task<void> TvCallSettingsController::runPickColor(QString field)
+merrow::Task<void> TvCallSettingsController::runPickColor(QString field)
 {
     QPointer<TvCallSettingsController> self(this);
     FormModel *form = formOf(field);
@@ -456,7 +456,7 @@ void TvCallSettingsController::syncEngineState()
     Q_EMIT changed();
 }
 
-QCoro::Task<void> TvCallSettingsController::loadEngines()
+merrow::Task<void> TvCallSettingsController::loadEngines()
 {
     QPointer<TvCallSettingsController> self(this);
     KdsAudioService &audio = m_audio;
@@ -499,7 +499,7 @@ void TvCallSettingsController::chooseEngine(int index)
         merrow::runDetached(runChooseEngine(m_engineNames.at(index)), m_tools.errors);
 }
 
-QCoro::Task<void> TvCallSettingsController::runChooseEngine(QString name)
+merrow::Task<void> TvCallSettingsController::runChooseEngine(QString name)
 {
     QPointer<TvCallSettingsController> self(this);
     co_await m_audio.selectEngine(name);
@@ -516,7 +516,7 @@ void TvCallSettingsController::refreshEngines()
     merrow::runDetached(runRefresh(), m_tools.errors);
 }
 
-QCoro::Task<void> TvCallSettingsController::runRefresh()
+merrow::Task<void> TvCallSettingsController::runRefresh()
 {
     QPointer<TvCallSettingsController> self(this);
     co_await m_audio.refreshEngineInfo();
@@ -529,7 +529,7 @@ void TvCallSettingsController::showInstallGuide()
     merrow::runDetached(runInstallGuide(), m_tools.errors);
 }
 
-QCoro::Task<void> TvCallSettingsController::runInstallGuide()
+merrow::Task<void> TvCallSettingsController::runInstallGuide()
 {
     QPointer<TvCallSettingsController> self(this);
     DialogOptions options;
@@ -585,7 +585,7 @@ void TvCallSettingsController::preview()
     merrow::runDetached(runPreviewNotReady(), m_tools.errors);
 }
 
-QCoro::Task<void> TvCallSettingsController::runPreviewNotReady()
+merrow::Task<void> TvCallSettingsController::runPreviewNotReady()
 {
     QPointer<TvCallSettingsController> self(this);
     const bool listed = m_audio.hasEngine();
@@ -621,7 +621,7 @@ void TvCallSettingsController::restoreDefaults()
     merrow::runDetached(runRestore(), m_tools.errors);
 }
 
-QCoro::Task<void> TvCallSettingsController::runRestore()
+merrow::Task<void> TvCallSettingsController::runRestore()
 {
     QPointer<TvCallSettingsController> self(this);
     const QString title = text(tk::restore_default);

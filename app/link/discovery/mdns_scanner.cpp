@@ -72,7 +72,7 @@ public:
     }
 
     // The next record, or nothing once the lookup has ended and everything was given.
-    static QCoro::Task<std::optional<DnsRecord>> next(std::shared_ptr<MdnsLookup> self)
+    static merrow::Task<std::optional<DnsRecord>> next(std::shared_ptr<MdnsLookup> self)
     {
         for (;;) {
             if (!self->m_queue.isEmpty())
@@ -245,7 +245,7 @@ std::optional<QStringList> splitLengthPrefixed(const QByteArray &bytes)
     return entries;
 }
 
-QCoro::Task<Json> resolveTxt(MdnsClient &client, QString name)
+merrow::Task<Json> resolveTxt(MdnsClient &client, QString name)
 {
     Json map = Json::object();
     try {
@@ -372,7 +372,7 @@ MdnsScanner::~MdnsScanner()
         client->abandon();
 }
 
-QCoro::Task<QList<MdnsService>> MdnsScanner::scan()
+merrow::Task<QList<MdnsService>> MdnsScanner::scan()
 {
     Log::info(u"[MDNS] 开始扫描"_s, Json{{"serviceType", serviceType}, {"timeout(ms)", kLookupMs}});
     QList<MdnsService> found;

@@ -4,9 +4,9 @@
 #include "link/discovery/mdns_transport.h"
 #include "merrow/utils/json.h"
 
+#include "merrow/core/task.h"
 #include <functional>
 #include <memory>
-#include <qcoro/qcorotask.h>
 
 namespace merrow {
 class Clock;
@@ -53,7 +53,7 @@ public:
     MdnsScanner &operator=(const MdnsScanner &) = delete;
 
     // Never fails: on trouble it gives what it found so far.
-    [[nodiscard]] QCoro::Task<QList<MdnsService>> scan();
+    [[nodiscard]] merrow::Task<QList<MdnsService>> scan();
 
     // The interfaces to browse on: those with a name that is not virtual and an IPv4 address that is neither
     // loopback nor link-local; all of them when none is left.

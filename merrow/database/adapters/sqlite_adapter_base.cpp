@@ -227,13 +227,13 @@ void SqliteAdapterBase::run(const SqlText &statement, const SqlArgs &args)
     stepToEnd(stmt);
 }
 
-QCoro::Task<void> SqliteAdapterBase::open()
+merrow::Task<void> SqliteAdapterBase::open()
 {
     ensureOpen();
     co_return;
 }
 
-QCoro::Task<SqlRows> SqliteAdapterBase::query(SqlText table, QueryOptions options)
+merrow::Task<SqlRows> SqliteAdapterBase::query(SqlText table, QueryOptions options)
 {
     SqlText sql = SqlText("SELECT * FROM ") + table;
     if (!options.where.isEmpty())
@@ -245,12 +245,12 @@ QCoro::Task<SqlRows> SqliteAdapterBase::query(SqlText table, QueryOptions option
     co_return select(sql, options.whereArgs);
 }
 
-QCoro::Task<SqlRows> SqliteAdapterBase::rawQuery(SqlText statement, SqlArgs args)
+merrow::Task<SqlRows> SqliteAdapterBase::rawQuery(SqlText statement, SqlArgs args)
 {
     co_return select(statement, args);
 }
 
-QCoro::Task<qint64> SqliteAdapterBase::insert(SqlText table, Json values)
+merrow::Task<qint64> SqliteAdapterBase::insert(SqlText table, Json values)
 {
     QList<SqlText> columns;
     SqlArgs args;
@@ -264,7 +264,7 @@ QCoro::Task<qint64> SqliteAdapterBase::insert(SqlText table, Json values)
     co_return qint64(sqlite3_last_insert_rowid(m_db));
 }
 
-QCoro::Task<qint64> SqliteAdapterBase::update(SqlText table, Json values, SqlText where, SqlArgs whereArgs)
+merrow::Task<qint64> SqliteAdapterBase::update(SqlText table, Json values, SqlText where, SqlArgs whereArgs)
 {
     QList<SqlText> assignments;
     SqlArgs args;
@@ -280,7 +280,7 @@ QCoro::Task<qint64> SqliteAdapterBase::update(SqlText table, Json values, SqlTex
     co_return qint64(sqlite3_changes(m_db));
 }
 
-QCoro::Task<qint64> SqliteAdapterBase::remove(SqlText table, SqlText where, SqlArgs whereArgs)
+merrow::Task<qint64> SqliteAdapterBase::remove(SqlText table, SqlText where, SqlArgs whereArgs)
 {
     SqlText sql = SqlText("DELETE FROM ") + table;
     if (!where.isEmpty())
@@ -289,19 +289,19 @@ QCoro::Task<qint64> SqliteAdapterBase::remove(SqlText table, SqlText where, SqlA
     co_return qint64(sqlite3_changes(m_db));
 }
 
-QCoro::Task<qint64> SqliteAdapterBase::rawUpdate(SqlText statement, SqlArgs args)
+merrow::Task<qint64> SqliteAdapterBase::rawUpdate(SqlText statement, SqlArgs args)
 {
     run(statement, args);
     co_return qint64(sqlite3_changes(m_db));
 }
 
-QCoro::Task<void> SqliteAdapterBase::execute(SqlText statement, SqlArgs args)
+merrow::Task<void> SqliteAdapterBase::execute(SqlText statement, SqlArgs args)
 {
     run(statement, args);
     co_return;
 }
 
-QCoro::Task<void> SqliteAdapterBase::batchInsert(SqlText table, QStringList columns, std::vector<SqlArgs> rows)
+merrow::Task<void> SqliteAdapterBase::batchInsert(SqlText table, QStringList columns, std::vector<SqlArgs> rows)
 {
     if (rows.empty())
         co_return;

@@ -18,15 +18,15 @@ public:
     explicit SqliteAdapterBase(QString path);
     ~SqliteAdapterBase() override;
 
-    QCoro::Task<void> open() override;
-    QCoro::Task<SqlRows> query(SqlText table, QueryOptions options = {}) override;
-    QCoro::Task<SqlRows> rawQuery(SqlText statement, SqlArgs args = {}) override;
-    QCoro::Task<qint64> insert(SqlText table, Json values) override;
-    QCoro::Task<qint64> update(SqlText table, Json values, SqlText where, SqlArgs whereArgs) override;
-    QCoro::Task<qint64> remove(SqlText table, SqlText where, SqlArgs whereArgs) override;
-    QCoro::Task<qint64> rawUpdate(SqlText statement, SqlArgs args = {}) override;
-    QCoro::Task<void> execute(SqlText statement, SqlArgs args = {}) override;
-    QCoro::Task<void> batchInsert(SqlText table, QStringList columns, std::vector<SqlArgs> rows) override;
+    merrow::Task<void> open() override;
+    merrow::Task<SqlRows> query(SqlText table, QueryOptions options = {}) override;
+    merrow::Task<SqlRows> rawQuery(SqlText statement, SqlArgs args = {}) override;
+    merrow::Task<qint64> insert(SqlText table, Json values) override;
+    merrow::Task<qint64> update(SqlText table, Json values, SqlText where, SqlArgs whereArgs) override;
+    merrow::Task<qint64> remove(SqlText table, SqlText where, SqlArgs whereArgs) override;
+    merrow::Task<qint64> rawUpdate(SqlText statement, SqlArgs args = {}) override;
+    merrow::Task<void> execute(SqlText statement, SqlArgs args = {}) override;
+    merrow::Task<void> batchInsert(SqlText table, QStringList columns, std::vector<SqlArgs> rows) override;
 
     QString path() const override { return m_path; }
     bool isOpen() const { return m_db != nullptr; }

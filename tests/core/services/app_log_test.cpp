@@ -30,7 +30,7 @@ struct ScriptedWriter
 
     AppLogQueue::Writer writer()
     {
-        return [this](QList<LogEntry> batch) -> QCoro::Task<void> {
+        return [this](QList<LogEntry> batch) -> merrow::Task<void> {
             if (fail)
                 throw std::runtime_error("disk I/O error");
             batches.append(batch);
@@ -94,7 +94,7 @@ private Q_SLOTS:
     // back ahead of them.
     void entriesLoggedDuringAFailingWrite_stayBehindTheBatch()
     {
-        AppLogQueue queue(m_clock, [this](QList<LogEntry>) -> QCoro::Task<void> {
+        AppLogQueue queue(m_clock, [this](QList<LogEntry>) -> merrow::Task<void> {
             co_await m_clock.sleep(10);
             throw std::runtime_error("database is locked");
         });

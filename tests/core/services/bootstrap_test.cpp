@@ -54,7 +54,7 @@ public:
         if (failInit)
             throw std::runtime_error("no window manager here");
     }
-    QCoro::Task<void> waitUntilReadyToShow() override
+    merrow::Task<void> waitUntilReadyToShow() override
     {
         calls.append(u"waitUntilReadyToShow"_s);
         co_return;

@@ -55,7 +55,7 @@ DialogOptions padDialog(std::shared_ptr<PadController> pad)
 }
 
 // What the caller of a pad dialog does: the chosen quantity, or nothing.
-QCoro::Task<std::optional<int>> askQuantity(DialogService &dialogs, std::shared_ptr<PadController> pad)
+merrow::Task<std::optional<int>> askQuantity(DialogService &dialogs, std::shared_ptr<PadController> pad)
 {
     const std::optional<int> answer = co_await dialogs.open(padDialog(pad));
     if (answer != 1)

@@ -23,7 +23,7 @@ public:
     explicit CountingRepository(QList<AppSettings> &saved)
         : m_saved(saved)
     { }
-    QCoro::Task<bool> saveSettings(AppSettings settings) override
+    merrow::Task<bool> saveSettings(AppSettings settings) override
     {
         m_saved.append(settings);
         co_return true;

@@ -32,7 +32,7 @@ using kds::TvCallSettingsNotifier;
 class AudioRigDeviceInfo final : public merrow::DeviceInfoSource
 {
 public:
-    QCoro::Task<merrow::DeviceInfo> collectAll() override
+    merrow::Task<merrow::DeviceInfo> collectAll() override
     {
         merrow::DeviceInfo info;
         info.deviceId = u"a1b2c3d4e5f60718"_s;

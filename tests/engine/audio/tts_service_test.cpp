@@ -305,7 +305,7 @@ private Q_SLOTS:
         engine->inSpeak = false;
         std::optional<bool> spoke;
         merrow::runDetached(
-            [](merrow::TtsService &s, std::optional<bool> &out) -> QCoro::Task<void> {
+            [](merrow::TtsService &s, std::optional<bool> &out) -> merrow::Task<void> {
                 out = co_await s.speak(u"二号桌来单了"_s);
             }(*tts, spoke),
             merrow::logErrors(u"test"_s));

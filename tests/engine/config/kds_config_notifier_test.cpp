@@ -10,9 +10,9 @@
 #include "test_json.h"
 #include "test_registry.h"
 
+#include "merrow/core/task.h"
 #include <QSignalSpy>
 #include <QTest>
-#include <qcoro/qcorotask.h>
 
 using namespace kds;
 using namespace Qt::StringLiterals;
@@ -36,7 +36,7 @@ public:
         info.memory.totalBytes = qint64(8) * 1024 * 1048576 + 524288; // 8192.5 MiB rounds away from zero
         info.cpu.logicalCores = 12;
     }
-    QCoro::Task<merrow::DeviceInfo> collectAll() override
+    merrow::Task<merrow::DeviceInfo> collectAll() override
     {
         ++calls;
         if (delayMs > 0)

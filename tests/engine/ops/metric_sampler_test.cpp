@@ -39,7 +39,7 @@ public:
         info.gatewayLatencyMs = 3.2;
         info.publicDnsLatencyMs = 28.0;
     }
-    QCoro::Task<merrow::DeviceInfo> collectAll() override
+    merrow::Task<merrow::DeviceInfo> collectAll() override
     {
         ++calls;
         if (fail)

@@ -37,7 +37,7 @@ struct StatusRig
     kdstest::FakeDeviceEnvironment env{clock};
     merrow::MemoryPreferencesStore prefs;
     merrow::DeviceInfoService deviceInfo{env, prefs};
-    AppLogQueue logQueue{clock, [](QList<LogEntry>) -> QCoro::Task<void> { co_return; }};
+    AppLogQueue logQueue{clock, [](QList<LogEntry>) -> merrow::Task<void> { co_return; }};
     OpsAssistantNotifier ops{deviceInfo, logQueue, clock};
 
     void refresh() { kdstest::finishTask(clock, ops.refresh()); }

@@ -250,7 +250,7 @@ private Q_SLOTS:
         const QList<SalesDetail> lines = {dish(u"1"_s, u"鱼香肉丝"_s), dish(u"2"_s, u"米饭"_s, 2)};
         // One printer's queue, as the order engine runs it: a call per line, each waiting for the one before.
         auto queueOn = [](KdsPrintService &service, QList<SalesDetail> all, KdsPrintType kind, Json printer,
-                          QString ticketTitle) -> QCoro::Task<int> {
+                          QString ticketTitle) -> merrow::Task<int> {
             int ok = 0;
             for (const SalesDetail &line : all) {
                 QList<SalesDetail> one;

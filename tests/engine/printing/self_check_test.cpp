@@ -212,7 +212,7 @@ private Q_SLOTS:
         Printer fine = kdstest::localPrinter(u"云"_s, u"云"_s, u"cloud"_s, {});
         Printer missing = drivePrinter(u"标签"_s, u"Label<40>"_s);
 
-        auto run = kdstest::shot([](LoginPrinterCheck &i, QList<Printer> p) -> QCoro::Task<bool> {
+        auto run = kdstest::shot([](LoginPrinterCheck &i, QList<Printer> p) -> merrow::Task<bool> {
             co_await i.run(std::move(p));
             co_return true;
         }(printerCheck, {offline, fine, missing}));
@@ -250,7 +250,7 @@ private Q_SLOTS:
         // Without a screen to carry it the dialog is left out; without printers nothing is logged.
         rig->databases.sandbox->logCapture->clear();
         screen = false;
-        auto second = kdstest::shot([](LoginPrinterCheck &i, QList<Printer> p) -> QCoro::Task<bool> {
+        auto second = kdstest::shot([](LoginPrinterCheck &i, QList<Printer> p) -> merrow::Task<bool> {
             co_await i.run(std::move(p));
             co_return true;
         }(printerCheck, {offline}));
@@ -259,7 +259,7 @@ private Q_SLOTS:
         QTRY_VERIFY(second.isCompleted());
         QCOMPARE(dialogs.openCount(), 0);
         rig->databases.sandbox->logCapture->clear();
-        QVERIFY(kdstest::awaitTask([](LoginPrinterCheck &i) -> QCoro::Task<bool> {
+        QVERIFY(kdstest::awaitTask([](LoginPrinterCheck &i) -> merrow::Task<bool> {
             co_await i.run(QList<Printer>());
             co_return true;
         }(printerCheck)));
@@ -340,7 +340,7 @@ private Q_SLOTS:
         const auto start = [&] {
             done = false;
             merrow::runDetached(
-                [](ScreenContext context, bool &flag) -> QCoro::Task<void> {
+                [](ScreenContext context, bool &flag) -> merrow::Task<void> {
                     AppContainer &app = context.container;
                     co_await LoginPrinterCheck::runAfterLogin(app.config(), app.state(), app.printerSelfCheck(),
                                                               context.router(), context.dialogs(), context.texts(),

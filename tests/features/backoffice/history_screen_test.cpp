@@ -136,7 +136,7 @@ struct HistoryStage
         return ids;
     }
     // Runs a controller action to its end while the link answers, the confirmation answered with confirm.
-    void run(QCoro::Task<void> task, bool confirm = true)
+    void run(merrow::Task<void> task, bool confirm = true)
     {
         auto done = shot(std::move(task));
         if (confirm)

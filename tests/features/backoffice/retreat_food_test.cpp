@@ -59,7 +59,7 @@ struct RetreatStage
         page = qobject_cast<KdsRetreatFoodController *>(rig.router->current()->controller());
         QVERIFY(page);
     }
-    void run(QCoro::Task<void> task)
+    void run(merrow::Task<void> task)
     {
         auto done = shot(std::move(task));
         driveUntil([&] { return done.isCompleted(); }, [this] { rig.clock.advance(50); }, 400, 5);

@@ -57,7 +57,7 @@ struct SoldOutStage
         page = qobject_cast<KdsSoldOutController *>(rig.router->current()->controller());
         QVERIFY(page);
     }
-    void run(QCoro::Task<void> task)
+    void run(merrow::Task<void> task)
     {
         auto done = shot(std::move(task));
         driveUntil([&] { return done.isCompleted(); }, [this] { rig.clock.advance(50); }, 400, 5);

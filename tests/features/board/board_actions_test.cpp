@@ -39,14 +39,14 @@ struct BoardRig
     BoardRig() { engine.state.updateStaff(Staff{u"E1"_s, u"1001"_s, u"张师傅"_s}); }
 
     // Runs a task while answering nothing, moving virtual time on so reloads after a refusal finish.
-    void run(QCoro::Task<void> task)
+    void run(merrow::Task<void> task)
     {
         kdstest::driveTask(
             std::move(task), [this] { engine.runFor(500); }, 200, 5);
     }
 
     // Starts a task that opens a dialog; the dialog on top once it is open.
-    merrow::OneShot<bool> start(QCoro::Task<void> task) { return kdstest::shot(std::move(task)); }
+    merrow::OneShot<bool> start(merrow::Task<void> task) { return kdstest::shot(std::move(task)); }
     void finish(merrow::OneShot<bool> &done)
     {
         kdstest::driveUntil([&done] { return done.isCompleted(); }, [this] { engine.runFor(500); }, 200, 5);

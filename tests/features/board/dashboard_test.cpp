@@ -199,7 +199,7 @@ private Q_SLOTS:
         QFETCH(bool, resets);
         DashboardRig rig;
         merrow::OneShot<KdsConfigResult> saved =
-            kdstest::shot([](KdsConfigNotifier &c) -> QCoro::Task<KdsConfigResult> {
+            kdstest::shot([](KdsConfigNotifier &c) -> merrow::Task<KdsConfigResult> {
                 // GCC 12 cannot take a braced map of string literals inside a coroutine.
                 Json patch = Json::object();
                 patch["MAXTIME"] = 25;

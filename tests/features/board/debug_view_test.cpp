@@ -341,7 +341,7 @@ private Q_SLOTS:
     void show_logsOpensAndCopies()
     {
         ManualClock clock;
-        AppLogQueue log(clock, [](QList<LogEntry>) -> QCoro::Task<void> { co_return; });
+        AppLogQueue log(clock, [](QList<LogEntry>) -> merrow::Task<void> { co_return; });
         DialogService dialogs(clock);
         KdsTexts texts(QLocale(QLocale::Chinese, QLocale::China));
         QStringList errors;

@@ -118,7 +118,7 @@ private Q_SLOTS:
         QList<KdsConfigResult> saves;
         connect(&picker, &KdsTimeoutColorPickerController::colorChosen, this, [&](qint64 argb) {
             merrow::runDetached(
-                [](KdsConfigNotifier &c, qint64 v, QList<KdsConfigResult> &out) -> QCoro::Task<void> {
+                [](KdsConfigNotifier &c, qint64 v, QList<KdsConfigResult> &out) -> merrow::Task<void> {
                     // GCC 12 cannot take a braced map of string literals inside a coroutine.
                     Json patch = Json::object();
                     patch["TIMEOUT_COLOR_L2"] = v;

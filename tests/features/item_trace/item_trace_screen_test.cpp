@@ -39,12 +39,12 @@ public:
     explicit StallingAdapter(std::shared_ptr<merrow::DatabaseAdapter> inner)
         : m_inner(std::move(inner))
     { }
-    QCoro::Task<void> open() override { return m_inner->open(); }
-    QCoro::Task<merrow::SqlRows> query(merrow::SqlText table, merrow::QueryOptions options = {}) override
+    merrow::Task<void> open() override { return m_inner->open(); }
+    merrow::Task<merrow::SqlRows> query(merrow::SqlText table, merrow::QueryOptions options = {}) override
     {
         return m_inner->query(std::move(table), std::move(options));
     }
-    QCoro::Task<merrow::SqlRows> rawQuery(merrow::SqlText statement, merrow::SqlArgs args = {}) override
+    merrow::Task<merrow::SqlRows> rawQuery(merrow::SqlText statement, merrow::SqlArgs args = {}) override
     {
         if (holdNext) {
             holdNext = false;
@@ -53,29 +53,29 @@ public:
         }
         co_return co_await m_inner->rawQuery(std::move(statement), std::move(args));
     }
-    QCoro::Task<qint64> insert(merrow::SqlText table, Json values) override
+    merrow::Task<qint64> insert(merrow::SqlText table, Json values) override
     {
         return m_inner->insert(std::move(table), std::move(values));
     }
-    QCoro::Task<qint64> update(merrow::SqlText table, Json values, merrow::SqlText where,
-                               merrow::SqlArgs whereArgs) override
+    merrow::Task<qint64> update(merrow::SqlText table, Json values, merrow::SqlText where,
+                                merrow::SqlArgs whereArgs) override
     {
         return m_inner->update(std::move(table), std::move(values), std::move(where), std::move(whereArgs));
     }
-    QCoro::Task<qint64> remove(merrow::SqlText table, merrow::SqlText where, merrow::SqlArgs whereArgs) override
+    merrow::Task<qint64> remove(merrow::SqlText table, merrow::SqlText where, merrow::SqlArgs whereArgs) override
     {
         return m_inner->remove(std::move(table), std::move(where), std::move(whereArgs));
     }
-    QCoro::Task<qint64> rawUpdate(merrow::SqlText statement, merrow::SqlArgs args = {}) override
+    merrow::Task<qint64> rawUpdate(merrow::SqlText statement, merrow::SqlArgs args = {}) override
     {
         return m_inner->rawUpdate(std::move(statement), std::move(args));
     }
-    QCoro::Task<void> execute(merrow::SqlText statement, merrow::SqlArgs args = {}) override
+    merrow::Task<void> execute(merrow::SqlText statement, merrow::SqlArgs args = {}) override
     {
         return m_inner->execute(std::move(statement), std::move(args));
     }
-    QCoro::Task<void> batchInsert(merrow::SqlText table, QStringList columns,
-                                  std::vector<merrow::SqlArgs> rows) override
+    merrow::Task<void> batchInsert(merrow::SqlText table, QStringList columns,
+                                   std::vector<merrow::SqlArgs> rows) override
     {
         return m_inner->batchInsert(std::move(table), std::move(columns), std::move(rows));
     }

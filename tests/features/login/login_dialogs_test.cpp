@@ -13,7 +13,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 // Keeps what a dialog call gives, once it has closed.
-template <typename T> QCoro::Task<void> keepAnswer(QCoro::Task<T> task, std::optional<T> &answer)
+template <typename T> merrow::Task<void> keepAnswer(merrow::Task<T> task, std::optional<T> &answer)
 {
     answer = co_await std::move(task);
 }

@@ -28,7 +28,7 @@ namespace kdstest {
 class LoginDeviceInfo final : public merrow::DeviceInfoSource
 {
 public:
-    QCoro::Task<merrow::DeviceInfo> collectAll() override
+    merrow::Task<merrow::DeviceInfo> collectAll() override
     {
         merrow::DeviceInfo info;
         info.deviceId = QStringLiteral("a1b2c3d4e5f60718");
@@ -52,7 +52,7 @@ public:
     int connectingOpened = 0;
     std::function<void()> cancelConnecting;
 
-    QCoro::Task<std::optional<bool>> showReconnectDialog(QString current, QString target) override
+    merrow::Task<std::optional<bool>> showReconnectDialog(QString current, QString target) override
     {
         calls.append(u"reconnect " + current + u" -> " + target);
         std::optional<bool> answer;
@@ -62,7 +62,7 @@ public:
         }
         co_return answer;
     }
-    QCoro::Task<bool> confirmSwitchIp(QString address) override
+    merrow::Task<bool> confirmSwitchIp(QString address) override
     {
         calls.append(u"switch " + address);
         bool answer = false;
@@ -72,7 +72,7 @@ public:
         }
         co_return answer;
     }
-    QCoro::Task<void> showConnectionTroubleshoot(QString address, QString cause) override
+    merrow::Task<void> showConnectionTroubleshoot(QString address, QString cause) override
     {
         calls.append(u"troubleshoot " + address);
         troubleshoots.append({address, cause});
@@ -90,18 +90,18 @@ public:
         calls.append(QStringLiteral("connecting closed"));
         connectingOpen = false;
     }
-    QCoro::Task<void> showTimeSkew(QString skewText, QString timeText) override
+    merrow::Task<void> showTimeSkew(QString skewText, QString timeText) override
     {
         calls.append(u"time skew " + skewText);
         timeSkews.append({skewText, timeText});
         co_return;
     }
-    QCoro::Task<bool> confirmExitApp() override
+    merrow::Task<bool> confirmExitApp() override
     {
         calls.append(QStringLiteral("exit"));
         co_return exitAnswer;
     }
-    QCoro::Task<std::optional<int>> pickServer(QList<kds::mdns::MdnsService> servers) override
+    merrow::Task<std::optional<int>> pickServer(QList<kds::mdns::MdnsService> servers) override
     {
         calls.append(QStringLiteral("pick"));
         picks.append(servers);
@@ -157,12 +157,12 @@ struct LoginRig : LinkRig
         int loadDataCalls = 0;
         std::function<void()> onLoadData;
         int printerChecks = 0;
-        QCoro::Task<std::optional<QString>> mainIp() override
+        merrow::Task<std::optional<QString>> mainIp() override
         {
             const std::optional<QString> ip = mainIp_;
             co_return ip;
         }
-        QCoro::Task<void> loadAfterLogin() override
+        merrow::Task<void> loadAfterLogin() override
         {
             ++loadDataCalls;
             if (onLoadData)
@@ -263,7 +263,7 @@ struct LoginRig : LinkRig
     }
 
     // Runs a task of the controller to its end, moving virtual time while it waits on the clock.
-    template <typename T> bool finish(QCoro::Task<T> task, qint64 maxMs = 60'000)
+    template <typename T> bool finish(merrow::Task<T> task, qint64 maxMs = 60'000)
     {
         auto done = shot(std::move(task));
         const bool ended = runUntil([&done] { return done.isCompleted(); }, maxMs);

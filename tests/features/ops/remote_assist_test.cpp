@@ -66,7 +66,7 @@ struct AssistRig
         channel.replies[u"activateProcess"_s] = attempt == 1 ? merrow::ChannelReply::success(true) : otherwise;
     }
     // Runs a launch to its end, moving virtual time on; the channel's answer turns once its attempt is reached.
-    bool runLaunch(QCoro::Task<bool> task)
+    bool runLaunch(merrow::Task<bool> task)
     {
         return kdstest::driveTask(
             std::move(task),

@@ -59,12 +59,12 @@ struct SplitRig
     void withStaff() { engine.state.updateStaff(Staff{u"E1"_s, u"1001"_s, u"张师傅"_s}); }
 
     // Runs a task, moving virtual time on so reloads after a refusal finish.
-    void run(QCoro::Task<void> task)
+    void run(merrow::Task<void> task)
     {
         merrow::OneShot<bool> done = start(std::move(task));
         finish(done);
     }
-    merrow::OneShot<bool> start(QCoro::Task<void> task) { return kdstest::shot(std::move(task)); }
+    merrow::OneShot<bool> start(merrow::Task<void> task) { return kdstest::shot(std::move(task)); }
     void finish(merrow::OneShot<bool> &done)
     {
         kdstest::driveUntil([&done] { return done.isCompleted(); }, [this] { engine.runFor(500); }, 200, 5);

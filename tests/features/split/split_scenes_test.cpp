@@ -3,7 +3,9 @@
 // screenshots/ beside the test program for review; the test fails on any QML warning.
 #include "core/router/router.h"
 #include "engine/config/kds_config_notifier.h"
+#include "engine/orders/kds_shopping_service.h"
 #include "engine/orders/kds_state_notifier.h"
+#include "fake_cashier/fake_restaurant.h"
 #include "features/shared/debug_view/kds_debug_sheet_controller.h"
 #include "features/split/kds_split_board_controller.h"
 #include "shell_fakes/shell_stage.h"
@@ -169,6 +171,18 @@ QList<QQuickItem *> shownItems(kdstest::ShellStage &stage, const QString &name)
     return out;
 }
 
+// The board entered in a window already shown, as after a login.
+KdsSplitBoardController *enterShown(kdstest::ShellRig &rig, kdstest::ShellStage &stage)
+{
+    stage.window()->show();
+    stage.grab();
+    rig.setAuthenticated(true);
+    rig.setConnected(true);
+    rig.router->go(u"/kds/split"_s);
+    stage.grab();
+    return qobject_cast<KdsSplitBoardController *>(rig.router->current()->controller());
+}
+
 } // namespace
 
 class SplitScenesTest : public QObject
@@ -255,6 +269,59 @@ private Q_SLOTS:
         QVERIFY(frame.save(u"%1/split_%2_%3x%4.png"_s.arg(dir, name).arg(size.width()).arg(size.height())));
     }
 
+    // Switching views on a shown board, back and forth and twice in one turn of the event loop: the grid
+    // shows only the tiles of the view chosen, and no tile is ever made from a row of the other kind (a
+    // delegate swapped together with its model was handed such rows: "Cannot create delegate", a crash
+    // notice per tile). Any QML warning fails the test.
+    void viewSwitches_showOnlyTheChosenViewsTiles()
+    {
+        kdstest::ShellRig rig;
+        KdsConfig config = rig.config->state();
+        config.outModelType = OutModelType::split;
+        config.isStand = false;
+        config.isProduction = false;
+        rig.config->setState(config);
+        kdstest::ShellStage stage(rig, QSize(1280, 720));
+        QVERIFY2(stage.error().isEmpty(), qPrintable(stage.error()));
+        KdsSplitBoardController *board = enterShown(rig, stage);
+        QVERIFY(board);
+        // Open orders through the engine, so that each switch's recount finds them again.
+        kdstest::FakeRestaurant restaurant(rig.clock, 6);
+        const StoreData base = decodeStoreData(Json{{"content", restaurant.baseData()}});
+        QVERIFY(base.master.areas && base.master.categories);
+        rig.state.updateCategoryList(base.master.categories->get());
+        rig.state.updateAreaList(base.master.areas->get());
+        rig.container.shopping().markSalesDataUnsynced();
+        rig.container.shopping().updateLocalData(decodeSalesUpdate(restaurant.salesData()));
+        rig.settle();
+        stage.grab();
+        QVERIFY(!shownItems(stage, u"dishTile"_s).isEmpty());
+        const auto check = [&](int view) {
+            rig.settle();
+            stage.grab();
+            QCOMPARE(board->viewMode(), view);
+            QVERIFY2(!board->isEmpty(), qPrintable(u"view %1 is empty"_s.arg(view)));
+            const QString wanted = view == 0 ? u"dishTile"_s : u"groupTile"_s;
+            const QString other = view == 0 ? u"groupTile"_s : u"dishTile"_s;
+            QVERIFY2(!shownItems(stage, wanted).isEmpty(), qPrintable(u"view %1 shows no %2"_s.arg(view).arg(wanted)));
+            QVERIFY2(shownItems(stage, other).isEmpty(),
+                     qPrintable(u"view %1 still shows a %2"_s.arg(view).arg(other)));
+        };
+        for (const int view : {1, 2, 0, 2, 1, 0, 1}) {
+            board->setViewMode(view);
+            check(view);
+            if (QTest::currentTestFailed())
+                return;
+        }
+        // Two switches before the window draws again: the grid never sees the middle view drawn.
+        board->setViewMode(0);
+        board->setViewMode(2);
+        check(2);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(rig.uncaught.isEmpty());
+    }
+
     // The first entry in a window already shown at 1280×720, as after a login: no script error while the
     // page is made, and the top bar laid out for that width at once (its menu button shown, the view tabs
     // clear of the search field), not only after a resize.
@@ -266,13 +333,7 @@ private Q_SLOTS:
         rig.config->setState(config);
         kdstest::ShellStage stage(rig, QSize(1280, 720));
         QVERIFY2(stage.error().isEmpty(), qPrintable(stage.error()));
-        stage.window()->show();
-        stage.grab();
-        rig.setAuthenticated(true);
-        rig.setConnected(true);
-        rig.router->go(u"/kds/split"_s);
-        stage.grab();
-        auto *board = qobject_cast<KdsSplitBoardController *>(rig.router->current()->controller());
+        KdsSplitBoardController *board = enterShown(rig, stage);
         QVERIFY(board);
         QCOMPARE(board->panelWidth(), kdsSplitPanelWidth(1280));
         QCOMPARE(shownItems(stage, u"drawerButton"_s).size(), 1);

@@ -20,9 +20,9 @@ namespace {
 class RefusingInterceptor final : public merrow::HttpInterceptor
 {
 public:
-    QCoro::Task<merrow::HttpRequestConfig> onRequest(merrow::HttpRequestConfig c) override { co_return c; }
-    QCoro::Task<HttpResponse> onResponse(HttpResponse) override { co_return HttpResponse::failed(418, u"teapot"_s); }
-    QCoro::Task<merrow::HttpException> onError(merrow::HttpException e) override
+    merrow::Task<merrow::HttpRequestConfig> onRequest(merrow::HttpRequestConfig c) override { co_return c; }
+    merrow::Task<HttpResponse> onResponse(HttpResponse) override { co_return HttpResponse::failed(418, u"teapot"_s); }
+    merrow::Task<merrow::HttpException> onError(merrow::HttpException e) override
     {
         e.message += u" (hooked)"_s;
         co_return e;
@@ -185,7 +185,7 @@ private Q_SLOTS:
             return reply;
         });
         int refreshes = 0;
-        http().setOnUnauthorized([&refreshes, this]() -> QCoro::Task<bool> {
+        http().setOnUnauthorized([&refreshes, this]() -> merrow::Task<bool> {
             ++refreshes;
             http().setAuthToken(u"fresh"_s);
             co_return true;
@@ -203,7 +203,7 @@ private Q_SLOTS:
         peer->replyJson(u"/secure"_s, 401, "{\"message\":\"expired\"}");
         QCOMPARE(get(u"/secure"_s).message, u"expired"_s); // no callback: as it is
         int refreshes = 0;
-        http().setOnUnauthorized([&refreshes]() -> QCoro::Task<bool> {
+        http().setOnUnauthorized([&refreshes]() -> merrow::Task<bool> {
             ++refreshes;
             co_return false;
         });
@@ -218,7 +218,7 @@ private Q_SLOTS:
         start();
         peer->replyJson(u"/secure"_s, 401, "{}");
         int refreshes = 0;
-        http().setOnUnauthorized([&refreshes, this]() -> QCoro::Task<bool> {
+        http().setOnUnauthorized([&refreshes, this]() -> merrow::Task<bool> {
             ++refreshes;
             co_await clock->sleep(1000);
             co_return false;
@@ -237,7 +237,7 @@ private Q_SLOTS:
     {
         start();
         peer->replyJson(u"/secure"_s, 401, "{}");
-        http().setOnUnauthorized([]() -> QCoro::Task<bool> {
+        http().setOnUnauthorized([]() -> merrow::Task<bool> {
             throw std::runtime_error("refresh broke");
             co_return true;
         });
@@ -261,7 +261,7 @@ private Q_SLOTS:
             reply.hang = ++served > 1; // the resend after the refresh never answers
             return reply;
         });
-        http().setOnUnauthorized([]() -> QCoro::Task<bool> { co_return true; });
+        http().setOnUnauthorized([]() -> merrow::Task<bool> { co_return true; });
         auto task = http().get(u"/slow"_s);
         QTRY_COMPARE(served, 2);
         clock->advance(29999);

@@ -32,12 +32,12 @@ public:
         : m_path(std::move(path))
     { }
     // Copied out: QCoro 0.8 moves from any non-const value named in co_return.
-    QCoro::Task<QString> logDirPath() override
+    merrow::Task<QString> logDirPath() override
     {
         const QString path = m_path;
         co_return path;
     }
-    QCoro::Task<QString> basePath() override
+    merrow::Task<QString> basePath() override
     {
         const QString path = m_path;
         co_return path;
@@ -52,7 +52,7 @@ class FakeTokens final : public merrow::OssTokenProvider
 public:
     std::optional<merrow::OssToken> token = merrow::OssToken{u"AKID"_s, u"s3cr3t"_s, u"STS.token"_s, std::nullopt};
     int fetches = 0;
-    QCoro::Task<std::optional<merrow::OssToken>> fetchToken() override
+    merrow::Task<std::optional<merrow::OssToken>> fetchToken() override
     {
         ++fetches;
         const std::optional<merrow::OssToken> copy = token;
@@ -63,7 +63,7 @@ public:
 class FakePaths final : public merrow::OssPathProvider
 {
 public:
-    QCoro::Task<QString> buildPath() override
+    merrow::Task<QString> buildPath() override
     {
         ++n;
         co_return u"BROLTLOGS/2026-12-13/KDS/BROLT-20261213143000-%1.zip"_s.arg(n);
@@ -216,7 +216,7 @@ private Q_SLOTS:
         options.endpoint = peer->url(u"/"_s);
         options.tokenProvider = tokens;
         options.tempFolder = tempDir->path();
-        options.checkpointDatabases = [&checkpointed]() -> QCoro::Task<void> {
+        options.checkpointDatabases = [&checkpointed]() -> merrow::Task<void> {
             checkpointed = true;
             co_return;
         };

@@ -13,7 +13,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Waits for the outcome and writes down what it got: the value, or the failure's text.
-QCoro::Task<void> waitAndRecord(SharedOutcome<int> outcome, QStringList &seen, QString who)
+merrow::Task<void> waitAndRecord(SharedOutcome<int> outcome, QStringList &seen, QString who)
 {
     try {
         const int value = co_await outcome;
@@ -23,7 +23,7 @@ QCoro::Task<void> waitAndRecord(SharedOutcome<int> outcome, QStringList &seen, Q
     }
 }
 
-QCoro::Task<void> failAfter(kdstest::ManualClock &clock, qint64 ms)
+merrow::Task<void> failAfter(kdstest::ManualClock &clock, qint64 ms)
 {
     co_await clock.sleep(ms);
     throw std::runtime_error("late failure");
@@ -95,7 +95,7 @@ private Q_SLOTS:
         QCOMPARE(errors, QStringList{u"late failure"_s});
 
         OneShot<int> never = shotOf(
-            []() -> QCoro::Task<int> {
+            []() -> merrow::Task<int> {
                 throw std::runtime_error("no value");
                 co_return 0;
             }(),

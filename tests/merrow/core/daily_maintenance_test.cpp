@@ -4,8 +4,8 @@
 #include "merrow_core/toolkit_sandbox.h"
 #include "test_registry.h"
 
+#include "merrow/core/task.h"
 #include <QTest>
-#include <qcoro/qcorotask.h>
 #include <stdexcept>
 
 using namespace merrow;
@@ -21,14 +21,14 @@ struct DateStore
     int writes = 0;
     DailyMaintenanceScheduler::ReadLastDate reader()
     {
-        return [this]() -> QCoro::Task<std::optional<QString>> {
+        return [this]() -> merrow::Task<std::optional<QString>> {
             ++reads;
             co_return std::optional<QString>(stored);
         };
     }
     DailyMaintenanceScheduler::WriteLastDate writer()
     {
-        return [this](QString date) -> QCoro::Task<void> {
+        return [this](QString date) -> merrow::Task<void> {
             ++writes;
             stored = date;
             co_return;
@@ -38,7 +38,7 @@ struct DateStore
 
 std::shared_ptr<DailyMaintenanceTask> task(const QString &name, int removed, int *runs, bool fail = false)
 {
-    return std::make_shared<FuncDailyMaintenanceTask>(name, [=]() -> QCoro::Task<int> {
+    return std::make_shared<FuncDailyMaintenanceTask>(name, [=]() -> merrow::Task<int> {
         ++*runs;
         if (fail)
             throw std::runtime_error("数据库已锁定");
@@ -113,14 +113,14 @@ private Q_SLOTS:
         DateStore store;
         int runs = 0;
         DailyMaintenanceScheduler scheduler(store.reader(), store.writer(), clock);
-        scheduler.addTask(std::make_shared<FuncDailyMaintenanceTask>(u"慢任务"_s, [&]() -> QCoro::Task<int> {
+        scheduler.addTask(std::make_shared<FuncDailyMaintenanceTask>(u"慢任务"_s, [&]() -> merrow::Task<int> {
             ++runs;
             co_await clock.sleep(1000);
             co_return 1;
         }));
-        QCoro::Task<void> first = scheduler.runIfNeeded();
+        merrow::Task<void> first = scheduler.runIfNeeded();
         QVERIFY(scheduler.isRunning());
-        QCoro::Task<void> second = scheduler.runIfNeeded();
+        merrow::Task<void> second = scheduler.runIfNeeded();
         QVERIFY(second.isReady());
         clock.advance(1000);
         QVERIFY(first.isReady());
@@ -134,11 +134,11 @@ private Q_SLOTS:
         kdstest::ManualClock clock;
         int runs = 0;
         DailyMaintenanceScheduler scheduler(
-            []() -> QCoro::Task<std::optional<QString>> {
+            []() -> merrow::Task<std::optional<QString>> {
                 throw std::runtime_error("偏好存储不可读");
                 co_return std::nullopt;
             },
-            [](QString) -> QCoro::Task<void> { co_return; }, clock);
+            [](QString) -> merrow::Task<void> { co_return; }, clock);
         scheduler.addTask(task(u"打印任务历史"_s, 1, &runs));
         kdstest::awaitTask(scheduler.runIfNeeded());
         QCOMPARE(runs, 0);

@@ -8,11 +8,11 @@
 #include "test_json.h"
 #include "test_registry.h"
 
+#include "merrow/core/task.h"
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
-#include <qcoro/qcorotask.h>
 
 using namespace merrow;
 using namespace Qt::StringLiterals;

@@ -13,12 +13,12 @@
 #include "test_json.h"
 #include "test_registry.h"
 
+#include "merrow/core/task.h"
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTest>
-#include <qcoro/qcorotask.h>
 
 using namespace merrow;
 using namespace Qt::StringLiterals;
@@ -387,9 +387,9 @@ private Q_SLOTS:
         kdstest::ManualClock clock;
         auto folder = std::make_shared<kdstest::SlowDirProvider>(clock, m_sandbox->dbDir(), 20);
         ToolkitBridge::setDbPathProvider(folder);
-        QCoro::Task<std::shared_ptr<DatabaseAdapter>> first =
+        merrow::Task<std::shared_ptr<DatabaseAdapter>> first =
             MultiDatabaseManager::instance().getAdapter(DatabaseCategory::base);
-        QCoro::Task<std::shared_ptr<DatabaseAdapter>> second =
+        merrow::Task<std::shared_ptr<DatabaseAdapter>> second =
             MultiDatabaseManager::instance().getAdapter(DatabaseCategory::base);
         QVERIFY(!first.isReady() && !second.isReady());
         clock.advance(20);

@@ -7,11 +7,11 @@
 #include "merrow_core/toolkit_sandbox.h"
 #include "test_registry.h"
 
+#include "merrow/core/task.h"
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTest>
-#include <qcoro/qcorotask.h>
 
 using namespace merrow;
 using namespace Qt::StringLiterals;
@@ -250,9 +250,9 @@ private Q_SLOTS:
         ToolkitBridge::init(
             {.logDirProvider = std::make_shared<kdstest::SlowDirProvider>(*m_clock, m_sandbox->logDir(), 10)});
         FileLogOutput out({}, *m_clock); // not started: the first record looks the folder up
-        QCoro::Task<void> a = out.output(record(*m_clock, u"[T] 1"_s));
-        QCoro::Task<void> b = out.output(record(*m_clock, u"[T] 2"_s));
-        QCoro::Task<void> c = out.output(record(*m_clock, u"[T] 3"_s));
+        merrow::Task<void> a = out.output(record(*m_clock, u"[T] 1"_s));
+        merrow::Task<void> b = out.output(record(*m_clock, u"[T] 2"_s));
+        merrow::Task<void> c = out.output(record(*m_clock, u"[T] 3"_s));
         QVERIFY(!a.isReady() && !b.isReady() && !c.isReady());
         m_clock->advance(10);
         QVERIFY(a.isReady() && b.isReady() && c.isReady());

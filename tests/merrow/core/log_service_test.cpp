@@ -7,9 +7,9 @@
 #include "merrow_core/toolkit_sandbox.h"
 #include "test_registry.h"
 
+#include "merrow/core/task.h"
 #include <QRegularExpression>
 #include <QTest>
-#include <qcoro/qcorotask.h>
 
 using namespace merrow;
 using namespace Qt::StringLiterals;
@@ -36,7 +36,7 @@ public:
     explicit SlowOutput(Clock &clock)
         : m_clock(clock)
     { }
-    QCoro::Task<void> output(LogRecord record) override
+    merrow::Task<void> output(LogRecord record) override
     {
         co_await m_clock.sleep(50);
         taken.append(record.message);
@@ -242,7 +242,7 @@ private Q_SLOTS:
         LogService::instance().addOutput(slow);
         LogService::instance().info(u"[T] 前"_s);
         QVERIFY(slow->taken.isEmpty()); // log returned before the output took the record
-        QCoro::Task<void> flush = LogService::instance().flush();
+        merrow::Task<void> flush = LogService::instance().flush();
         QVERIFY(!flush.isReady());
         clock.advance(50);
         QVERIFY(flush.isReady());

@@ -10,8 +10,8 @@
 #include "merrow_core/toolkit_sandbox.h"
 #include "test_registry.h"
 
+#include "merrow/core/task.h"
 #include <QTest>
-#include <qcoro/qcorotask.h>
 #include <stdexcept>
 
 using namespace merrow;
@@ -37,7 +37,7 @@ public:
         : FileLogOutput({}, clock)
         , m_clock(clock)
     { }
-    QCoro::Task<void> init() override
+    merrow::Task<void> init() override
     {
         co_await m_clock.sleep(100);
         throw std::runtime_error("日志初始化失败");
@@ -108,7 +108,7 @@ private Q_SLOTS:
         kdstest::ManualClock clock;
         ToolkitBridge::init(
             {.logDirProvider = std::make_shared<kdstest::SlowDirProvider>(clock, u"/logs"_s, 100, true)});
-        QCoro::Task<void> t = ToolkitBridge::initWithDefaults(schema);
+        merrow::Task<void> t = ToolkitBridge::initWithDefaults(schema);
         clock.advance(100);
         QVERIFY(t.isReady());
         QCOMPARE(sandbox.consoleLines.last(), u"[MERROW] 日志存放目录: 获取失败 (磁盘不可用)"_s);
@@ -167,15 +167,15 @@ private Q_SLOTS:
         config.logDirProvider = std::make_shared<kdstest::SlowDirProvider>(clock, sandbox.logDir(), 100);
         config.enableFileLog = true;
         config.enableConsoleLog = false;
-        QCoro::Task<void> first = Merrow::init(config);
-        QCoro::Task<void> second = Merrow::init(config);
+        merrow::Task<void> first = Merrow::init(config);
+        merrow::Task<void> second = Merrow::init(config);
         QVERIFY(!first.isReady() && !second.isReady());
         QVERIFY(!Merrow::isInitialized());
         clock.advance(100);
         QVERIFY(first.isReady() && second.isReady());
         QVERIFY(Merrow::isInitialized());
         QCOMPARE(summaries, 1);
-        QCoro::Task<void> third = Merrow::init(config);
+        merrow::Task<void> third = Merrow::init(config);
         QVERIFY(third.isReady());
         QCOMPARE(summaries, 1);
     }
@@ -191,8 +191,8 @@ private Q_SLOTS:
         config.logDirProvider = std::make_shared<FixedDirProvider>(sandbox.logDir());
         config.enableFileLog = true;
         config.enableConsoleLog = false;
-        QCoro::Task<void> first = Merrow::init(config);
-        QCoro::Task<void> second = Merrow::init(config);
+        merrow::Task<void> first = Merrow::init(config);
+        merrow::Task<void> second = Merrow::init(config);
         clock.advance(100);
         QVERIFY(first.isReady() && second.isReady());
         QCOMPARE(failureOf(std::move(first)), u"日志初始化失败"_s);
@@ -211,7 +211,7 @@ private Q_SLOTS:
         config.logDirProvider = std::make_shared<FixedDirProvider>(sandbox.logDir());
         config.enableFileLog = true;
         config.maxFileSizeMB = 0;
-        QCoro::Task<void> bad = Merrow::init(config);
+        merrow::Task<void> bad = Merrow::init(config);
         QVERIFY(!failureOf(std::move(bad)).isEmpty());
         QVERIFY(!Merrow::isInitialized());
         config.maxFileSizeMB = 100;

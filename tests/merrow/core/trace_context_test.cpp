@@ -5,8 +5,8 @@
 #include "merrow_core/toolkit_sandbox.h"
 #include "test_registry.h"
 
+#include "merrow/core/task.h"
 #include <QTest>
-#include <qcoro/qcorotask.h>
 
 using namespace merrow;
 using namespace Qt::StringLiterals;
@@ -22,7 +22,7 @@ TracedTask<int> tracedStep(Clock &clock, QString name, qint64 ms)
 }
 
 // A plain QCoro task awaited inside a chain.
-QCoro::Task<void> plainStep(Clock &clock, qint64 ms)
+merrow::Task<void> plainStep(Clock &clock, qint64 ms)
 {
     co_await clock.sleep(ms);
 }
@@ -80,15 +80,15 @@ private Q_SLOTS:
         LogService::instance().setClock(&clock);
 
         QString resultA, resultB;
-        auto driveA = [&]() -> QCoro::Task<void> {
+        auto driveA = [&]() -> merrow::Task<void> {
             resultA = co_await TraceContext::runAsync(u"P-A"_s, [&] { return chain(clock, u"a"_s, 10, 30); });
             LogService::instance().info(u"[T] a 之后"_s);
         };
-        auto driveB = [&]() -> QCoro::Task<void> {
+        auto driveB = [&]() -> merrow::Task<void> {
             resultB = co_await TraceContext::runAsync(u"P-B"_s, [&] { return chain(clock, u"b"_s, 15, 5); });
         };
-        QCoro::Task<void> a = driveA();
-        QCoro::Task<void> b = driveB();
+        merrow::Task<void> a = driveA();
+        merrow::Task<void> b = driveB();
         LogService::instance().info(u"[T] 外面"_s);
         QCOMPARE(TraceContext::currentId(), QString());
         clock.advance(100);
@@ -111,7 +111,7 @@ private Q_SLOTS:
     {
         kdstest::ManualClock clock;
         bool caught = false;
-        auto drive = [&]() -> QCoro::Task<void> {
+        auto drive = [&]() -> merrow::Task<void> {
             try {
                 co_await TraceContext::runAsync(u"P-E"_s, [&]() -> TracedTask<void> {
                     co_await clock.sleep(1);
@@ -121,7 +121,7 @@ private Q_SLOTS:
                 caught = QString::fromUtf8(e.what()) == u"打印失败"_s && TraceContext::currentId().isEmpty();
             }
         };
-        QCoro::Task<void> t = drive();
+        merrow::Task<void> t = drive();
         clock.advance(5);
         QVERIFY(t.isReady());
         QVERIFY(caught);

@@ -253,7 +253,7 @@ private Q_SLOTS:
         env->appPath = u"C:/Program Files/brolt/vazzik_brolt.exe"_s;
         DeviceInfoService service(*env, *prefs);
         DeviceInfoLogger logger(service);
-        kdstest::finishTask(*clock, [&]() -> QCoro::Task<int> {
+        kdstest::finishTask(*clock, [&]() -> merrow::Task<int> {
             co_await logger.log();
             co_return 0;
         }());

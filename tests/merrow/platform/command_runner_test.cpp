@@ -3,11 +3,11 @@
 #include "merrow/platform/command_runner.h"
 #include "test_registry.h"
 
+#include "merrow/core/task.h"
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
-#include <qcoro/qcorotask.h>
 
 using namespace Qt::StringLiterals;
 
@@ -77,7 +77,7 @@ private Q_SLOTS:
         const QString pidFile = dir.filePath(u"pid"_s);
         auto runner = std::make_unique<merrow::ProcessCommandRunner>(clock);
         bool resumed = false;
-        auto caller = [](merrow::CommandRunner &r, merrow::CommandRequest request, bool &flag) -> QCoro::Task<void> {
+        auto caller = [](merrow::CommandRunner &r, merrow::CommandRequest request, bool &flag) -> merrow::Task<void> {
             co_await r.run(std::move(request));
             flag = true;
         };

@@ -5,9 +5,9 @@
 #include "merrow/platform/window_channel.h"
 #include "test_registry.h"
 
+#include "merrow/core/task.h"
 #include <QTest>
 #include <QWindow>
-#include <qcoro/qcorotask.h>
 
 using namespace merrow;
 using namespace Qt::StringLiterals;

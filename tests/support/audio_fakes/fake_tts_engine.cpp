@@ -98,7 +98,7 @@ void FakeTtsEngine::stop()
     calls.append(QStringLiteral("stop"));
 }
 
-QCoro::Task<void> FakeAlarmPlayer::play(QString asset)
+merrow::Task<void> FakeAlarmPlayer::play(QString asset)
 {
     assets.append(asset);
     if (startDelayMs > 0)

@@ -87,7 +87,7 @@ public:
     bool disposed = false;
 
     void stop() override { ++stopCount; }
-    QCoro::Task<void> play(QString asset) override;
+    merrow::Task<void> play(QString asset) override;
     void dispose() override { disposed = true; }
 
 private:

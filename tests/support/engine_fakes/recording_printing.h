@@ -37,8 +37,8 @@ public:
     // Every ticket takes this long on the clock before it answers.
     void setDelayMs(qint64 ms) { m_delayMs = ms; }
 
-    QCoro::Task<kds::KdsPrintOutcome> printCrossItem(QList<kds::SalesDetail> lines, kds::KdsPrintType type,
-                                                     Json printer, QString title) override
+    merrow::Task<kds::KdsPrintOutcome> printCrossItem(QList<kds::SalesDetail> lines, kds::KdsPrintType type,
+                                                      Json printer, QString title) override
     {
         m_tickets.append({lines, type, printer, title});
         if (m_delayMs > 0)
@@ -64,7 +64,7 @@ public:
     kds::KdsTemplateCatalog ticketTemplates(const kds::KdsConfig &) override { return m_templates; }
 
     // A reprint is one ticket titled as the print service titles it; it fails like a print to "reprint:<purpose>".
-    QCoro::Task<kds::KdsReprintResult> reprintItemByType(kds::SalesDetail line, kds::KdsPrintType type) override
+    merrow::Task<kds::KdsReprintResult> reprintItemByType(kds::SalesDetail line, kds::KdsPrintType type) override
     {
         QList<kds::SalesDetail> lines{std::move(line)};
         Json printer{{"name", QString(QStringLiteral("reprint:") + kds::nameOf(type))}};

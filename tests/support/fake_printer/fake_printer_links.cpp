@@ -14,7 +14,7 @@ struct Forever
 };
 } // namespace
 
-QCoro::Task<void> FakeWirelessLink::send(QString address, QByteArray bytes, qint64 connectMs)
+merrow::Task<void> FakeWirelessLink::send(QString address, QByteArray bytes, qint64 connectMs)
 {
     Q_UNUSED(connectMs)
     ++attempts;
@@ -40,7 +40,7 @@ void FakeWirelessLink::releaseHeld()
         h.resume();
 }
 
-QCoro::Task<QList<merrow::PeripheralDevice>> FakeWirelessLink::scan()
+merrow::Task<QList<merrow::PeripheralDevice>> FakeWirelessLink::scan()
 {
     ++scans;
     if (scanFails)
@@ -49,13 +49,13 @@ QCoro::Task<QList<merrow::PeripheralDevice>> FakeWirelessLink::scan()
     co_return QList<merrow::PeripheralDevice>(devices);
 }
 
-QCoro::Task<QStringList> FakeSpooler::listPrinters()
+merrow::Task<QStringList> FakeSpooler::listPrinters()
 {
     ++listings;
     co_return QStringList(printers);
 }
 
-QCoro::Task<void> FakeSpooler::printRaw(QString name, QByteArray bytes)
+merrow::Task<void> FakeSpooler::printRaw(QString name, QByteArray bytes)
 {
     if (printFails || !printers.contains(name))
         throw std::runtime_error("no such printer queue");

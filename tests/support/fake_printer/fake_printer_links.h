@@ -33,8 +33,8 @@ public:
     int held() const { return int(m_held.size()); }
     void releaseHeld();
 
-    QCoro::Task<void> send(QString address, QByteArray bytes, qint64 connectMs) override;
-    QCoro::Task<QList<merrow::PeripheralDevice>> scan() override;
+    merrow::Task<void> send(QString address, QByteArray bytes, qint64 connectMs) override;
+    merrow::Task<QList<merrow::PeripheralDevice>> scan() override;
 
 private:
     std::vector<std::coroutine_handle<>> m_held;
@@ -56,8 +56,8 @@ public:
     QList<Job> jobs;
     int listings = 0;
 
-    QCoro::Task<QStringList> listPrinters() override;
-    QCoro::Task<void> printRaw(QString name, QByteArray bytes) override;
+    merrow::Task<QStringList> listPrinters() override;
+    merrow::Task<void> printRaw(QString name, QByteArray bytes) override;
 };
 
 } // namespace kdstest

@@ -4,8 +4,8 @@
 #include "merrow/core/toolkit_bridge.h"
 #include "merrow/utils/clock.h"
 
+#include "merrow/core/task.h"
 #include <QString>
-#include <qcoro/qcorotask.h>
 #include <stdexcept>
 
 namespace kdstest {
@@ -20,12 +20,12 @@ public:
         , m_delayMs(delayMs)
         , m_fail(fail)
     { }
-    QCoro::Task<QString> logDirPath() override { return answer(); }
-    QCoro::Task<QString> basePath() override { return answer(); }
+    merrow::Task<QString> logDirPath() override { return answer(); }
+    merrow::Task<QString> basePath() override { return answer(); }
     int calls = 0;
 
 private:
-    QCoro::Task<QString> answer()
+    merrow::Task<QString> answer()
     {
         ++calls;
         co_await m_clock.sleep(m_delayMs);

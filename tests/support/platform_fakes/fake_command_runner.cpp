@@ -46,7 +46,7 @@ int FakeCommandRunner::callCount(const QString &program, const QString &fragment
     }));
 }
 
-QCoro::Task<merrow::CommandResult> FakeCommandRunner::run(merrow::CommandRequest request)
+merrow::Task<merrow::CommandResult> FakeCommandRunner::run(merrow::CommandRequest request)
 {
     m_calls.append(request);
     merrow::CommandResult result;

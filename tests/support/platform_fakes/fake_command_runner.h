@@ -37,7 +37,7 @@ public:
     void neverAnswer(const QString &program, const QString &fragment = QString());
     void failToStart(const QString &program, const QString &fragment = QString());
 
-    QCoro::Task<merrow::CommandResult> run(merrow::CommandRequest request) override;
+    merrow::Task<merrow::CommandResult> run(merrow::CommandRequest request) override;
 
     const QList<merrow::CommandRequest> &calls() const { return m_calls; }
     // Calls whose program equals program and whose arguments contain fragment.

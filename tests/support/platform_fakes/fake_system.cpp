@@ -54,7 +54,7 @@ std::optional<QByteArray> FakeProtectedStore::unprotect(const QByteArray &data)
     return out;
 }
 
-QCoro::Task<merrow::ChannelReply> FakeWindowChannel::invokeMethod(QString method, QVariant argument)
+merrow::Task<merrow::ChannelReply> FakeWindowChannel::invokeMethod(QString method, QVariant argument)
 {
     calls.append(method);
     arguments.append(argument);

@@ -84,7 +84,7 @@ public:
     QHash<QString, merrow::ChannelReply> replies; // a missing method never answers
     QStringList calls;
     QVariantList arguments; // of each call, in order
-    QCoro::Task<merrow::ChannelReply> invokeMethod(QString method, QVariant argument = QVariant()) override;
+    merrow::Task<merrow::ChannelReply> invokeMethod(QString method, QVariant argument = QVariant()) override;
 };
 
 class FakeWindowControl final : public merrow::WindowControl

@@ -10,7 +10,7 @@
 #include "merrow/core/awaitables.h"
 #include "records/kds_database.h"
 
-#include <qcoro/qcorotask.h>
+#include "merrow/core/task.h"
 
 using namespace Qt::StringLiterals;
 

@@ -69,8 +69,8 @@ void KdsBoardActions::reportFailure(const QString &operation, const QString &fal
     KdsFailureNotifier::show(m.dialogs, m.texts.current(), operation, fallback, reply, error, localReason);
 }
 
-QCoro::Task<bool> KdsBoardActions::write(KdsWriteStep step, SalesDetail line, std::optional<double> qty, bool print,
-                                         QString action)
+merrow::Task<bool> KdsBoardActions::write(KdsWriteStep step, SalesDetail line, std::optional<double> qty, bool print,
+                                          QString action)
 {
     const KdsWriteResult result = co_await m.engine.writeLine(step, std::move(line), qty, print);
     // The notice names the copy that was written.
@@ -78,7 +78,7 @@ QCoro::Task<bool> KdsBoardActions::write(KdsWriteStep step, SalesDetail line, st
     co_return result.succeeded();
 }
 
-QCoro::Task<void> KdsBoardActions::showDetail(SalesDetail line)
+merrow::Task<void> KdsBoardActions::showDetail(SalesDetail line)
 {
     auto detail = makeDialogController<KdsSalesDetailController>(m.texts, m.config, m.engine, m.dialogs, line);
     DialogOptions options;
@@ -93,7 +93,7 @@ QCoro::Task<void> KdsBoardActions::showDetail(SalesDetail line)
     Q_UNUSED(written);
 }
 
-QCoro::Task<void> KdsBoardActions::askQuantity(SalesDetail line, KdsWriteStep step)
+merrow::Task<void> KdsBoardActions::askQuantity(SalesDetail line, KdsWriteStep step)
 {
     const KdsLocalizations &t = m.texts.current();
     const bool stand = kdsWriteStands(step);
@@ -111,7 +111,7 @@ QCoro::Task<void> KdsBoardActions::askQuantity(SalesDetail line, KdsWriteStep st
     Q_UNUSED(written);
 }
 
-QCoro::Task<void> KdsBoardActions::crossout(SalesDetail line, KdsWriteStep step)
+merrow::Task<void> KdsBoardActions::crossout(SalesDetail line, KdsWriteStep step)
 {
     if (step == KdsWriteStep::serveFromMaking) {
         // No dialog: all that is in making of the current line goes out.
@@ -128,7 +128,7 @@ QCoro::Task<void> KdsBoardActions::crossout(SalesDetail line, KdsWriteStep step)
     }
 }
 
-QCoro::Task<void> KdsBoardActions::itemCrossout(SalesDetail line, int makeStatus)
+merrow::Task<void> KdsBoardActions::itemCrossout(SalesDetail line, int makeStatus)
 {
     const KdsWriteStep step = kdsLineStep(m.config.state(), line, makeStatus);
     Log::info(u"[KDS-明细行出品] 商品="_s + line.itemName.value_or(u"-"_s) + u" productionNum="_s
@@ -137,7 +137,7 @@ QCoro::Task<void> KdsBoardActions::itemCrossout(SalesDetail line, int makeStatus
     co_await crossout(std::move(line), step);
 }
 
-QCoro::Task<void> KdsBoardActions::orderCrossout(QList<SalesDetail> lines, int makeStatus)
+merrow::Task<void> KdsBoardActions::orderCrossout(QList<SalesDetail> lines, int makeStatus)
 {
     const KdsWriteStep step = kdsCardStep(m.config.state(), makeStatus);
     const QList<SalesDetail> pending = kdsPendingLines(lines, step);
@@ -158,7 +158,7 @@ QCoro::Task<void> KdsBoardActions::orderCrossout(QList<SalesDetail> lines, int m
     }
 }
 
-QCoro::Task<KdsWriteResult> KdsBoardActions::writeBatch(QList<SalesDetail> lines, KdsWriteStep step, QString scope)
+merrow::Task<KdsWriteResult> KdsBoardActions::writeBatch(QList<SalesDetail> lines, KdsWriteStep step, QString scope)
 {
     KdsWriteResult result = co_await m.engine.writeCard(step, std::move(lines));
     notifyFailure(result.reply, result.error, u"批量出品/制作"_s, std::nullopt, scope, double(result.lines.size()),
@@ -166,7 +166,7 @@ QCoro::Task<KdsWriteResult> KdsBoardActions::writeBatch(QList<SalesDetail> lines
     co_return result;
 }
 
-QCoro::Task<void> KdsBoardActions::tableCrossout(SalesTable table, int makeStatus)
+merrow::Task<void> KdsBoardActions::tableCrossout(SalesTable table, int makeStatus)
 {
     QList<SalesDetail> lines;
     for (const KdsLine &l : table.salesDetailList)
@@ -176,7 +176,7 @@ QCoro::Task<void> KdsBoardActions::tableCrossout(SalesTable table, int makeStatu
     Q_UNUSED(result);
 }
 
-QCoro::Task<void> KdsBoardActions::allOut(QList<SalesDetail> lines, int makeStatus)
+merrow::Task<void> KdsBoardActions::allOut(QList<SalesDetail> lines, int makeStatus)
 {
     if (lines.isEmpty())
         co_return;
@@ -193,7 +193,7 @@ QCoro::Task<void> KdsBoardActions::allOut(QList<SalesDetail> lines, int makeStat
     Q_UNUSED(result);
 }
 
-QCoro::Task<void> KdsBoardActions::cancelTable(SalesTable table)
+merrow::Task<void> KdsBoardActions::cancelTable(SalesTable table)
 {
     const KdsLocalizations &t = m.texts.current();
     const QString name = table.salesDetailList.isEmpty() ? table.salesId.value_or(QString())
@@ -217,7 +217,7 @@ bool KdsBoardActions::hasRetreatPermission()
     return false;
 }
 
-QCoro::Task<std::optional<std::pair<double, QString>>>
+merrow::Task<std::optional<std::pair<double, QString>>>
 KdsBoardActions::askRetreat(SalesDetail line, bool showQuantity, QString kind, QList<SalesDetail> batch)
 {
     auto controller =
@@ -234,7 +234,7 @@ KdsBoardActions::askRetreat(SalesDetail line, bool showQuantity, QString kind, Q
     co_return std::pair{showQuantity ? controller->quantity() : 0.0, controller->reason()};
 }
 
-QCoro::Task<void> KdsBoardActions::itemRetreat(SalesDetail line, QString kind)
+merrow::Task<void> KdsBoardActions::itemRetreat(SalesDetail line, QString kind)
 {
     if (!hasRetreatPermission())
         co_return;
@@ -259,7 +259,7 @@ QCoro::Task<void> KdsBoardActions::itemRetreat(SalesDetail line, QString kind)
         Notice{t.format(tk::retreat_item_summary, line.itemName.value_or(QString()), merrow::formatQuantity(qty))});
 }
 
-QCoro::Task<void> KdsBoardActions::orderRetreat(Salesh order, QList<SalesDetail> lines)
+merrow::Task<void> KdsBoardActions::orderRetreat(Salesh order, QList<SalesDetail> lines)
 {
     if (!hasRetreatPermission())
         co_return;
@@ -284,7 +284,7 @@ QCoro::Task<void> KdsBoardActions::orderRetreat(Salesh order, QList<SalesDetail>
     co_await retreatBatch(returnable, scope, choice->second);
 }
 
-QCoro::Task<void> KdsBoardActions::tableRetreat(SalesTable table)
+merrow::Task<void> KdsBoardActions::tableRetreat(SalesTable table)
 {
     if (!hasRetreatPermission())
         co_return;
@@ -309,7 +309,7 @@ QCoro::Task<void> KdsBoardActions::tableRetreat(SalesTable table)
     co_await retreatBatch(returnable, table.showTableName, choice->second);
 }
 
-QCoro::Task<void> KdsBoardActions::retreatBatch(QList<SalesDetail> lines, QString scope, QString reason)
+merrow::Task<void> KdsBoardActions::retreatBatch(QList<SalesDetail> lines, QString scope, QString reason)
 {
     QList<SalesDetail> kept;
     for (const SalesDetail &l : lines) {
@@ -338,7 +338,7 @@ QCoro::Task<void> KdsBoardActions::retreatBatch(QList<SalesDetail> lines, QStrin
     }
 }
 
-QCoro::Task<bool> KdsBoardActions::resumeStand(SalesDetail line, std::optional<double> qty)
+merrow::Task<bool> KdsBoardActions::resumeStand(SalesDetail line, std::optional<double> qty)
 {
     if (m.config.state().isProducts)
         co_return false;

@@ -24,7 +24,7 @@ void kdsReloadOnReconnect(QObject *owner, KdsConnectionNotifier &connection, Kds
         if (!reload)
             return;
         merrow::runDetached(
-            [](KdsShoppingService &engine) -> QCoro::Task<void> {
+            [](KdsShoppingService &engine) -> merrow::Task<void> {
                 Log::info(u"[KDS] 重连后重新加载销售数据"_s);
                 try {
                     co_await engine.loadSalesData();
@@ -40,7 +40,7 @@ void kdsReloadOnReconnect(QObject *owner, KdsConnectionNotifier &connection, Kds
 void kdsBoardFirstLoad(KdsShoppingService &engine, const QString &board, merrow::ErrorSink errors)
 {
     merrow::runDetached(
-        [](KdsShoppingService &engine, QString board) -> QCoro::Task<void> {
+        [](KdsShoppingService &engine, QString board) -> merrow::Task<void> {
             Log::info(u"[KDS] "_s + board + u" 主界面进入，开始 loadSalesData()"_s);
             try {
                 co_await engine.loadSalesData();

@@ -17,14 +17,14 @@ QStringList KdsBusyKeys::keys() const
     return keys;
 }
 
-void KdsBusyKeys::run(const QString &key, std::function<QCoro::Task<void>()> task)
+void KdsBusyKeys::run(const QString &key, std::function<merrow::Task<void>()> task)
 {
     if (m_busy.contains(key))
         return;
     m_busy.insert(key);
     Q_EMIT changed();
     merrow::runDetached(
-        [](QPointer<KdsBusyKeys> self, QString key, std::function<QCoro::Task<void>()> task) -> QCoro::Task<void> {
+        [](QPointer<KdsBusyKeys> self, QString key, std::function<merrow::Task<void>()> task) -> merrow::Task<void> {
             const auto done = qScopeGuard([self, key] {
                 if (self && self->m_busy.remove(key))
                     Q_EMIT self->changed();

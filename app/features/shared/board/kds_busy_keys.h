@@ -24,7 +24,7 @@ public:
     QStringList keys() const;
     bool contains(const QString &key) const { return m_busy.contains(key); }
     // Runs the tap's task with key busy meanwhile; a tap on a busy key is dropped.
-    void run(const QString &key, std::function<QCoro::Task<void>()> task);
+    void run(const QString &key, std::function<merrow::Task<void>()> task);
 
 Q_SIGNALS:
     void changed();

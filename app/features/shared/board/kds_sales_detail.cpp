@@ -128,7 +128,7 @@ void KdsSalesDetailController::serve()
     Q_EMIT closeRequested(serveAnswer);
 }
 
-QCoro::Task<void> KdsSalesDetailController::askQuantity(double remaining)
+merrow::Task<void> KdsSalesDetailController::askQuantity(double remaining)
 {
     QPointer self(this);
     m_asking = true;

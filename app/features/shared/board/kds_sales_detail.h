@@ -70,7 +70,7 @@ Q_SIGNALS:
     void changed();
 
 private:
-    [[nodiscard]] QCoro::Task<void> askQuantity(double remaining);
+    [[nodiscard]] merrow::Task<void> askQuantity(double remaining);
 
     KdsTexts &m_texts;
     KdsConfigNotifier &m_config;

@@ -44,7 +44,7 @@ void KdsConnectionGuardController::onConnectionChanged()
     signalIfChanged(this, &KdsConnectionGuardController::changed, m_shown);
 }
 
-QCoro::Task<void> KdsConnectionGuardController::startReconnect()
+merrow::Task<void> KdsConnectionGuardController::startReconnect()
 {
     if (m_running)
         co_return;
@@ -86,7 +86,7 @@ void KdsConnectionGuardController::backToLogin()
     merrow::runDetached(confirmBackToLogin(), m_tools.errors);
 }
 
-QCoro::Task<void> KdsConnectionGuardController::confirmBackToLogin()
+merrow::Task<void> KdsConnectionGuardController::confirmBackToLogin()
 {
     QPointer<KdsConnectionGuardController> self(this);
     const KdsLocalizations &t = m_tools.texts.current();

@@ -61,8 +61,8 @@ public:
     // Every "back to login" and "cancel reconnect" button: asks, then closes the link and goes to login.
     Q_INVOKABLE void backToLogin();
 
-    [[nodiscard]] QCoro::Task<void> startReconnect();
-    [[nodiscard]] QCoro::Task<void> confirmBackToLogin();
+    [[nodiscard]] merrow::Task<void> startReconnect();
+    [[nodiscard]] merrow::Task<void> confirmBackToLogin();
 
 Q_SIGNALS:
     void changed();

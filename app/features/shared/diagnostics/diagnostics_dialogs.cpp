@@ -208,7 +208,7 @@ DialogOptions DiagnosticsDialogs::choiceOptions(std::shared_ptr<UploadChoiceCont
     return options;
 }
 
-QCoro::Task<void> DiagnosticsDialogs::handleUploadLogWithDialog(QPointer<QObject> context)
+merrow::Task<void> DiagnosticsDialogs::handleUploadLogWithDialog(QPointer<QObject> context)
 {
     auto choice = makeDialogController<UploadChoiceController>(texts());
     DialogOptions options = choiceOptions(choice);
@@ -234,7 +234,7 @@ void DiagnosticsDialogs::dumpUploadResult(const QString &tag, const UploadResult
         merrow::printConsoleLine(u"[DiagnosticsUpload]   失败原因: "_s + *result.diagnostics.failureReason);
 }
 
-QCoro::Task<void> DiagnosticsDialogs::uploadDiagnosticsAndShow(QPointer<QObject> context, int days, bool includeDb)
+merrow::Task<void> DiagnosticsDialogs::uploadDiagnosticsAndShow(QPointer<QObject> context, int days, bool includeDb)
 {
     using Job = UploadProgressController::Job;
     auto progress = makeDialogController<UploadProgressController>(texts(), includeDb);
@@ -289,7 +289,7 @@ QCoro::Task<void> DiagnosticsDialogs::uploadDiagnosticsAndShow(QPointer<QObject>
     merrow::printConsoleLine(u"[DiagnosticsUpload] 上传失败诊断:\n"_s + crash.diagnostics.toReadable());
 }
 
-QCoro::Task<void> DiagnosticsDialogs::handleClearCacheWithDialog(QPointer<QObject> context)
+merrow::Task<void> DiagnosticsDialogs::handleClearCacheWithDialog(QPointer<QObject> context)
 {
     const KdsLocalizations &t = texts();
     const bool confirmed =

@@ -125,10 +125,10 @@ public:
                        merrow::PreferencesStore &preferences, merrow::WindowUtils &windowUtils);
 
     // Asks what to upload, then uploads it with its progress dialog.
-    [[nodiscard]] QCoro::Task<void> handleUploadLogWithDialog(QPointer<QObject> context);
-    [[nodiscard]] QCoro::Task<void> uploadDiagnosticsAndShow(QPointer<QObject> context, int days, bool includeDb);
+    [[nodiscard]] merrow::Task<void> handleUploadLogWithDialog(QPointer<QObject> context);
+    [[nodiscard]] merrow::Task<void> uploadDiagnosticsAndShow(QPointer<QObject> context, int days, bool includeDb);
     // Asks, clears every stored preference, then restarts the application.
-    [[nodiscard]] QCoro::Task<void> handleClearCacheWithDialog(QPointer<QObject> context);
+    [[nodiscard]] merrow::Task<void> handleClearCacheWithDialog(QPointer<QObject> context);
 
     // The choice dialog's options over its controller.
     DialogOptions choiceOptions(std::shared_ptr<UploadChoiceController> choice) const;

@@ -86,7 +86,7 @@ QString AppDrawerController::staffCodeText() const
     return staff ? staff->staffCode.value_or(QString()) : QString();
 }
 
-QCoro::Task<void> AppDrawerController::lookUpLocalIp()
+merrow::Task<void> AppDrawerController::lookUpLocalIp()
 {
     QPointer<AppDrawerController> self(this);
     std::optional<QString> ip;
@@ -187,18 +187,18 @@ void AppDrawerController::activate(int index)
     if (index < 0 || index >= list.size())
         return;
     closeDrawer();
-    guarded([route = list.at(index).route](AppDrawerController &drawer) -> QCoro::Task<void> {
+    guarded([route = list.at(index).route](AppDrawerController &drawer) -> merrow::Task<void> {
         drawer.m_tools.router.push(route);
         co_return;
     });
 }
 
-void AppDrawerController::guarded(std::function<QCoro::Task<void>(AppDrawerController &)> next)
+void AppDrawerController::guarded(std::function<merrow::Task<void>(AppDrawerController &)> next)
 {
     merrow::runDetached(runGuarded(std::move(next)), m_tools.errors);
 }
 
-QCoro::Task<void> AppDrawerController::runGuarded(std::function<QCoro::Task<void>(AppDrawerController &)> next)
+merrow::Task<void> AppDrawerController::runGuarded(std::function<merrow::Task<void>(AppDrawerController &)> next)
 {
     if (m_gate) {
         QPointer<AppDrawerController> self(this);
@@ -216,7 +216,7 @@ void AppDrawerController::logout()
     guarded([](AppDrawerController &drawer) { return drawer.runLogout(); });
 }
 
-QCoro::Task<void> AppDrawerController::runLogout()
+merrow::Task<void> AppDrawerController::runLogout()
 {
     const KdsLocalizations &texts = m_tools.texts.current();
     Router &router = m_tools.router;
@@ -246,7 +246,7 @@ void AppDrawerController::exitApp()
     guarded([](AppDrawerController &drawer) { return drawer.runExit(); });
 }
 
-QCoro::Task<void> AppDrawerController::runExit()
+merrow::Task<void> AppDrawerController::runExit()
 {
     const KdsLocalizations &texts = m_tools.texts.current();
     merrow::WindowUtils &windowUtils = m_windowUtils;

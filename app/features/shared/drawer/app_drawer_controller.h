@@ -89,12 +89,12 @@ Q_SIGNALS:
     void changed();
 
 private:
-    [[nodiscard]] QCoro::Task<void> lookUpLocalIp();
-    [[nodiscard]] QCoro::Task<void> runLogout();
-    [[nodiscard]] QCoro::Task<void> runExit();
+    [[nodiscard]] merrow::Task<void> lookUpLocalIp();
+    [[nodiscard]] merrow::Task<void> runLogout();
+    [[nodiscard]] merrow::Task<void> runExit();
     // Runs next once the gate (if any) lets it; dropped when this drawer is gone by then.
-    void guarded(std::function<QCoro::Task<void>(AppDrawerController &)> next);
-    [[nodiscard]] QCoro::Task<void> runGuarded(std::function<QCoro::Task<void>(AppDrawerController &)> next);
+    void guarded(std::function<merrow::Task<void>(AppDrawerController &)> next);
+    [[nodiscard]] merrow::Task<void> runGuarded(std::function<merrow::Task<void>(AppDrawerController &)> next);
     QString line(QString label, const QString &value) const;
     // The logged-in staff member's name and code, empty when nobody is logged in.
     QString staffNameText() const;

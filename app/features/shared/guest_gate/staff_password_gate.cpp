@@ -42,7 +42,7 @@ StaffPasswordGate::StaffPasswordGate(DialogService &dialogs, KdsTexts &texts, Kd
     , m_action(std::move(action))
 { }
 
-QCoro::Task<bool> StaffPasswordGate::ask() const
+merrow::Task<bool> StaffPasswordGate::ask() const
 {
     // The gate may go with its screen while the dialog is open: what the check needs is taken now.
     DialogService &dialogs = *m_dialogs;

@@ -3,9 +3,9 @@
 #include "core/app_export.h"
 #include "core/ui/dialog_service.h"
 
+#include "merrow/core/task.h"
 #include <QString>
 #include <functional>
-#include <qcoro/qcorotask.h>
 
 namespace kds {
 
@@ -50,7 +50,7 @@ public:
 
     // Opens the dialog and completes with true only for the right password; a wrong one shows an error
     // notice.
-    [[nodiscard]] QCoro::Task<bool> ask() const;
+    [[nodiscard]] merrow::Task<bool> ask() const;
     // Equal texts, compared in a time that does not depend on where they differ.
     static bool matches(const QString &typed, const QString &stored);
 

@@ -78,7 +78,7 @@ void KdsTimeoutColorPickerController::openSheet()
     merrow::runDetached(pick(), m_errors);
 }
 
-QCoro::Task<void> KdsTimeoutColorPickerController::pick()
+merrow::Task<void> KdsTimeoutColorPickerController::pick()
 {
     QPointer self(this);
     auto sheet = makeDialogController<KdsTimeoutColorSheetController>(m_value, m_default);

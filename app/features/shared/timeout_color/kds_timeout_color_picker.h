@@ -68,7 +68,7 @@ public:
 
     // Opens the sheet "超时颜色选择弹窗"; a dismissed sheet reports nothing.
     Q_INVOKABLE void openSheet();
-    [[nodiscard]] QCoro::Task<void> pick();
+    [[nodiscard]] merrow::Task<void> pick();
 
 Q_SIGNALS:
     void valueChanged();

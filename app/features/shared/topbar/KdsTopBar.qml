@@ -59,7 +59,11 @@ Rectangle {
         }
     }
 
-    ColumnLayout {
+    // A plain column, not a layout: a row layout inside a layout that was marked for arranging while it was
+    // being arranged (the bar turning wide as it gets its first width) was not arranged again while its
+    // size stayed the same, and kept its newly shown items stacked at its left edge. Each row here
+    // arranges itself.
+    Column {
         id: column
         anchors.left: parent.left
         anchors.right: parent.right
@@ -68,10 +72,9 @@ Rectangle {
 
         RowLayout {
             objectName: "topBarMain"
-            Layout.fillWidth: true
-            Layout.leftMargin: 16
-            Layout.rightMargin: 16
-            Layout.preferredHeight: 60
+            x: 16
+            width: column.width - 32
+            height: 60
             spacing: 8
 
             IconButton {
@@ -268,7 +271,7 @@ Rectangle {
         Item {
             objectName: "topBarSecondRow"
             visible: !bar.controller.wide
-            Layout.fillWidth: true
+            width: column.width
             implicitHeight: visible ? viewTabs.implicitHeight + 8 : 0
             Item {
                 id: narrowTabsSlot
@@ -286,7 +289,7 @@ Rectangle {
             readonly property bool hasBoardPart: partSlot.children.length > 0
             readonly property bool hasGroups: bar.controller.showTakeoutChips || bar.controller.showDishStatusChips
             visible: filterRow.hasBoardPart || filterRow.hasGroups
-            Layout.fillWidth: true
+            width: column.width
             implicitHeight: visible ? (filterRow.hasBoardPart ? withPart.implicitHeight : groupsOnly.implicitHeight) + 8 : 0
 
             Flow {

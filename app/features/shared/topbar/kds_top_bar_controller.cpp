@@ -426,7 +426,7 @@ void KdsTopBarController::openHistory()
     m_tools.router.push(routes::kdsHistoryOut);
 }
 
-QCoro::Task<void> KdsTopBarController::runRefresh()
+merrow::Task<void> KdsTopBarController::runRefresh()
 {
     // Skipped by the engine while another refresh runs.
     co_await m_engine.refreshSalesData();

@@ -164,7 +164,7 @@ public:
     Q_INVOKABLE bool selectDishStatusFilter(int index);
 
     // The refresh behind the refresh button, for tests that await it.
-    [[nodiscard]] QCoro::Task<void> runRefresh();
+    [[nodiscard]] merrow::Task<void> runRefresh();
 
 Q_SIGNALS:
     void changed();

@@ -205,7 +205,7 @@ void KdsVoicePanelController::write(const char *key, Json value)
     Json entries = Json::object();
     entries[key] = std::move(value);
     merrow::runDetached(
-        [](KdsConfigNotifier &config, Json entries) -> QCoro::Task<void> {
+        [](KdsConfigNotifier &config, Json entries) -> merrow::Task<void> {
             const KdsConfigResult result = co_await config.updatePartial(std::move(entries));
             if (!result)
                 throw std::runtime_error(result.error.toStdString());
