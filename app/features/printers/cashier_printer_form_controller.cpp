@@ -1,6 +1,7 @@
 #include "features/printers/cashier_printer_form_controller.h"
 
 #include "core/l10n/kds_localizations.h"
+#include "core/ui/dialog_service.h"
 #include "link/kds_ws_service.h"
 #include "merrow/core/awaitables.h"
 
