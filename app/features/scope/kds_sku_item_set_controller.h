@@ -5,6 +5,7 @@
 #include "core/ui/keyed_list_model.h"
 #include "features/scope/display_scope_rows.h"
 #include "features/scope/display_scope_save.h"
+#include "records/kds_models.h"
 
 #include <QAbstractItemModel>
 #include <QObject>
