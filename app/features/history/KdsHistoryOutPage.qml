@@ -64,8 +64,9 @@ Page {
 
     ToolTip { id: actionTip }
 
-    // The actions of one served line: (quantity), reprint, call, complete, undo.
-    component LineActions: RowLayout {
+    // The actions of one served line: (quantity), reprint, call, complete, undo. A plain row, not a layout: a
+    // page of table cards holds a hundred of them, and a page turn would lay out each again.
+    component LineActions: Row {
         id: actions
         property string lineId
         property string qtyText
@@ -74,6 +75,7 @@ Page {
         property bool showQty: false
         spacing: 4
         Label {
+            anchors.verticalCenter: parent.verticalCenter
             visible: actions.showQty
             text: actions.qtyText
             font.bold: true
@@ -296,7 +298,8 @@ Page {
                 model: full.lines
                 // The card keeps its rows' model across pages: rows that go are kept for the rows that come.
                 reuseItems: true
-                delegate: RowLayout {
+                // Anchors rather than a layout, for the same reason as the actions.
+                delegate: Item {
                     id: row
                     required property string lineId
                     required property string name
@@ -306,14 +309,23 @@ Page {
                     height: 44
                     opacity: body.shows(row) ? 1 : 0
                     Label {
-                        Layout.fillWidth: true
+                        anchors.left: parent.left
+                        anchors.right: rowEnd.left
+                        anchors.rightMargin: 5
+                        anchors.verticalCenter: parent.verticalCenter
                         text: row.name
                         elide: Text.ElideRight
                         color: root.inkColor
                         font.pixelSize: root.controller.rowNameFontSize
                     }
-                    KdsWaitBadge { view: row.wait }
-                    LineActions { lineId: row.lineId; qtyText: row.lineQty; iconSize: 18; showComplete: false; showQty: true }
+                    Row {
+                        id: rowEnd
+                        anchors.right: parent.right
+                        anchors.verticalCenter: parent.verticalCenter
+                        spacing: 5
+                        KdsWaitBadge { anchors.verticalCenter: parent.verticalCenter; view: row.wait }
+                        LineActions { lineId: row.lineId; qtyText: row.lineQty; iconSize: 18; showComplete: false; showQty: true }
+                    }
                 }
             }
             RowLayout {

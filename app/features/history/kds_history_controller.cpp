@@ -126,7 +126,10 @@ void KdsHistoryController::rebuild()
     const QList<KdsHistoryRow> rows = kdsHistoryOutItems(config(), state(), grouping());
     // The rows carry the cashier's stamps: they are compared with the cashier's clock.
     const qint64 cashierNow = m.clock.nowMs() + state().differenceTime;
-    m_filtered = kdsHistoryApplySearch(kdsHistoryFilterByRange(rows, m_range, cashierNow), m_keyword);
+    // Bounded: a display left on the history for days forgets old stamps now and then.
+    if (m_times.size() > 50'000)
+        m_times.clear();
+    m_filtered = kdsHistoryApplySearch(kdsHistoryFilterByRange(rows, m_range, cashierNow, &m_times), m_keyword);
     m_groupLines = kdsHistoryGroupLines(config(), m_filtered, m_selection);
     clampPage();
     m_cellRatio = kdsBoardGridRatio(u"history"_s, m_gridWidth, m_gridHeight, kdsHistoryColumns(config(), grouping()),
@@ -212,7 +215,7 @@ int KdsHistoryController::rows() const
     return std::max(1, kdsHistoryGridRows(config(), grouping()));
 }
 
-KdsHistoryLineView KdsHistoryController::lineView(const KdsLine &line) const
+KdsHistoryLineView KdsHistoryController::lineView(const KdsLine &line, bool withTime) const
 {
     const KdsLocalizations &t = m.tools.texts.current();
     const QString id = line->id.value_or(QString());
@@ -223,7 +226,7 @@ KdsHistoryLineView KdsHistoryController::lineView(const KdsLine &line) const
             .canTick = bool(line->id),
             .label = m.shopping.getTableName(*line, t),
             .wait = kdsWaitBadge(config(), t, *line, m.clock.nowMs()),
-            .time = kdsTimeText(config(), line->lastUpdateTime, line->outTimeFlag)};
+            .time = withTime ? kdsTimeText(config(), line->lastUpdateTime, line->outTimeFlag) : KdsTimeTextView{}};
 }
 
 KdsHistoryCardView KdsHistoryController::cardOf(const KdsHistoryRow &row, int slot) const
@@ -281,7 +284,7 @@ void KdsHistoryController::buildViews()
     QList<KdsHistoryLineView> sideLines;
     if (split())
         for (const KdsLine &line : std::as_const(m_groupLines))
-            sideLines.append(lineView(line));
+            sideLines.append(lineView(line, true));
     if (const QString kind = cardKind(); kind != m_shownKind) {
         // The grid of the old kind lets go of its cards before the grid of the new kind takes the model.
         m_cards->setRows({});

@@ -222,7 +222,8 @@ private:
     // Emits changed, lookChanged and chipsChanged for the properties that differ from what they last told.
     void tellChanges();
     KdsHistoryCardView cardOf(const KdsHistoryRow &row, int slot) const;
-    KdsHistoryLineView lineView(const KdsLine &line) const;
+    // withTime: only the side panel's rows show a line's time (reading it asks for the time zone).
+    KdsHistoryLineView lineView(const KdsLine &line, bool withTime = false) const;
     std::optional<SalesDetail> lineById(const QString &id) const;
     std::optional<KdsHistoryRow> cardAt(int index) const;
     bool standFlag() const;
@@ -242,6 +243,8 @@ private:
     QString m_lastLayoutLine;
     KdsHistorySelection m_selection;
     QList<KdsHistoryRow> m_filtered;
+    // The stamps read by the range filter, kept across filters (a day holds a few thousand).
+    KdsHistoryTimes m_times;
     QList<KdsLine> m_groupLines;
     // Declared before the card model that reads them: the line rows of each full card on the page.
     KeyedRowModels<KdsHistoryLineView> m_rowModels;

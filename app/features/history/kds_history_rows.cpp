@@ -17,9 +17,7 @@ QString historyText(const std::optional<QString> &value)
     return value.value_or(QString());
 }
 
-// The times read in one pass, by text: the lines of an order or a table are often served under one stamp,
-// and reading a local time asks the system for its time zone every time.
-using HistoryTimes = QHash<QString, std::optional<qint64>>;
+using HistoryTimes = KdsHistoryTimes;
 
 std::optional<qint64> historyReadTime(const QString &text, HistoryTimes *times)
 {
@@ -172,14 +170,16 @@ std::optional<qint64> kdsHistoryRowTime(const KdsHistoryRow &row)
 }
 
 QList<KdsHistoryRow> kdsHistoryFilterByRange(const QList<KdsHistoryRow> &rows, std::optional<int> rangeMinutes,
-                                             qint64 nowMs)
+                                             qint64 nowMs, KdsHistoryTimes *times)
 {
     if (!rangeMinutes)
         return rows;
     QList<KdsHistoryRow> kept;
-    HistoryTimes times;
+    // The lines of an order or a table are often served under one stamp: read each once even without a keeper.
+    HistoryTimes ownTimes;
+    HistoryTimes *read = times ? times : &ownTimes;
     for (const KdsHistoryRow &row : rows) {
-        const std::optional<qint64> time = historyRowTime(row, &times);
+        const std::optional<qint64> time = historyRowTime(row, read);
         // Whole minutes truncated toward zero, so a stamp slightly ahead of the clock counts as now.
         if (time && (nowMs - *time) / 60'000 <= *rangeMinutes)
             kept.append(row);

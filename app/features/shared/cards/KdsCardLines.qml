@@ -53,6 +53,8 @@ Item {
             onTriggered: lines.countHidden()
         }
         snapMode: ListView.SnapToItem
+        // Rows below the body are only counted by the sign until a scroll brings them: none made ahead.
+        cacheBuffer: 0
     }
     // A sign over the body's foot while rows lie below it (a scroll brings them up).
     Rectangle {
