@@ -9,6 +9,7 @@
 #include "core/router/router.h"
 #include "golden/golden.h"
 #include "guest_fakes/tv_scenes.h"
+#include "history_fakes/history_scenes.h"
 #include "ops_fakes/ops_scenes.h"
 #include "printing_fakes/printing_scenes.h"
 #include "records/kds_config.h"
@@ -215,23 +216,27 @@ void checkFit(kdstest::ShellStage &stage, const QImage &)
     for (QQuickItem *lines : shownItems(stage, u"cardLines"_s)) {
         const int hidden = lines->property("hiddenBelow").toInt();
         const int count = lines->property("count").toInt();
-        QQuickItem *sign = nullptr;
-        for (QQuickItem *sibling : lines->parentItem()->childItems())
-            if (sibling->objectName() == u"moreRowsSign"_s)
-                sign = sibling;
-        if (!sign || isShown(sign) != (hidden > 0))
-            faults.append(u"%1 of %2 rows hidden, the sign %3"_s.arg(hidden).arg(count).arg(
-                sign && isShown(sign) ? u"shown"_s : u"not shown"_s));
-        // As many rows as there is room for: the first row left out would not fit in the space below the
-        // last one shown.
         auto *content = lines->property("contentItem").value<QQuickItem *>();
         const qreal top = lines->property("contentY").toReal();
         const qreal bottom = top + lines->height();
         QList<QQuickItem *> rows;
+        // A view sets its rows at z 1; the other items in its content are its own.
         for (QQuickItem *row : content ? content->childItems() : QList<QQuickItem *>())
-            if (row->isVisible() && row->height() > 0)
+            if (row->isVisible() && row->height() > 0 && row->z() >= 1)
                 rows.append(row);
         std::sort(rows.begin(), rows.end(), [](QQuickItem *a, QQuickItem *b) { return a->y() < b->y(); });
+        // The rows below the last whole one, counted from the rows as placed (the list is at its top).
+        const auto ending = [bottom](QQuickItem *row) { return row->y() + row->height() <= bottom + 1; };
+        const int below = top > 0 ? hidden : count - int(std::count_if(rows.begin(), rows.end(), ending));
+        QQuickItem *sign = nullptr;
+        for (QQuickItem *sibling : lines->parentItem()->childItems())
+            if (sibling->objectName() == u"moreRowsSign"_s)
+                sign = sibling;
+        if (!sign || isShown(sign) != (below > 0) || hidden != below)
+            faults.append(u"%1 of %2 rows below, %3 counted, the sign %4"_s.arg(below).arg(count).arg(hidden).arg(
+                sign && isShown(sign) ? u"shown"_s : u"not shown"_s));
+        // As many rows as there is room for: the first row left out would not fit in the space below the
+        // last one shown.
         qreal lastShownBottom = top;
         for (QQuickItem *row : rows) {
             if (row->y() + row->height() <= top)
@@ -292,6 +297,8 @@ const QList<SceneList> &sceneLists()
              QCOMPARE(stage.visibleTexts(u"voiceEnabledSwitch"_s).size(), 1);
          }},
         {"fit", &kdstest::fitScenes, {QSize(1280, 720), QSize(1920, 1080)}, &checkFit},
+        // The history's table and order cards show whole rows and count the rest, as the board's do.
+        {"history", &kdstest::historyScenes, {QSize(1280, 720), QSize(1920, 1080)}, &checkFit},
         {"ops",
          &kdstest::opsScenes,
          {QSize(1280, 720), QSize(1920, 1080)},

@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QObject>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 #include <algorithm>
@@ -62,6 +64,14 @@ template <typename Row, typename F> KeyedRole<Row> keyedRole(QByteArray name, F 
 {
     return {std::move(name), [compute](const Row &row) { return QVariant::fromValue(compute(row)); },
             [compute](const Row &a, const Row &b) { return compute(a) == compute(b); }};
+}
+
+// A role shown as another QML value (a map, a list) but compared on the row's own value, so that an unchanged
+// row costs no conversion:  keyedRole<CardRow>("wait", &CardRow::wait, [](const Badge &b) { return b.toVariant(); })
+template <typename Row, typename Get, typename F> KeyedRole<Row> keyedRole(QByteArray name, Get get, F toQml)
+{
+    return {std::move(name), [get, toQml](const Row &row) { return QVariant::fromValue(toQml(std::invoke(get, row))); },
+            [get](const Row &a, const Row &b) { return std::invoke(get, a) == std::invoke(get, b); }};
 }
 
 // A list model of rows with stable keys (cards, tiles, chips) for QML views. setRows() takes the whole new
@@ -199,6 +209,54 @@ private:
     QList<KeyedRole<Row>> m_roles;
     KeyOf m_keyOf;
     QList<Row> m_rows;
+};
+
+// The row models inside the cards of a keyed list (the dish rows of an order card): one model per card key
+// for as long as the card is listed, so that the card's role names the same model throughout and its rows
+// update in place.
+template <typename Row> class KeyedRowModels
+{
+public:
+    KeyedRowModels(std::function<QList<KeyedRole<Row>>()> roles, typename KeyedListModel<Row>::KeyOf keyOf,
+                   QObject *owner)
+        : m_roles(std::move(roles))
+        , m_keyOf(std::move(keyOf))
+        , m_owner(owner)
+    { }
+
+    // The model of a card's rows; null for a card that is not listed.
+    KeyedListModel<Row> *of(const QString &cardKey) const { return m_models.value(cardKey); }
+
+    // Sets the rows of every listed card, keyOf and rowsOf read from each card. Call it before the cards are
+    // set, so that a card the list adds finds its rows ready; the models of cards no longer listed go once
+    // their delegates have let go of them.
+    template <typename Card, typename CardKey, typename RowsOf>
+    void setRows(const QList<Card> &cards, CardKey cardKey, RowsOf rowsOf)
+    {
+        QSet<QString> listed;
+        for (const Card &card : cards) {
+            const QString key = std::invoke(cardKey, card);
+            listed.insert(key);
+            KeyedListModel<Row> *&rows = m_models[key];
+            if (!rows)
+                rows = new KeyedListModel<Row>(m_roles(), m_keyOf, m_owner);
+            rows->setRows(std::invoke(rowsOf, card));
+        }
+        for (auto it = m_models.begin(); it != m_models.end();) {
+            if (listed.contains(it.key())) {
+                ++it;
+                continue;
+            }
+            it.value()->deleteLater();
+            it = m_models.erase(it);
+        }
+    }
+
+private:
+    std::function<QList<KeyedRole<Row>>()> m_roles;
+    typename KeyedListModel<Row>::KeyOf m_keyOf;
+    QObject *m_owner;
+    QHash<QString, KeyedListModel<Row> *> m_models;
 };
 
 } // namespace kds

@@ -473,157 +473,109 @@ Page {
                         text: groupCell.emptyText
                         color: Theme.textMuted
                     }
-                    Item {
+                    KdsCardLines {
+                        id: lines
                         Layout.fillWidth: true
                         Layout.fillHeight: true
-                        ListView {
-                            id: lines
-                            objectName: "cardLines"
-                            anchors.fill: parent
-                            clip: true
-                            spacing: 6
-                            // Rows below the last whole one shown: the "more" sign counts them.
-                            readonly property int hiddenBelow: {
-                                if (contentHeight <= height + 1)
-                                    return 0;
-                                const bottom = contentY + height;
-                                // The bottom edge may fall in the gap between two rows.
-                                let last = indexAt(1, bottom - 1);
-                                if (last < 0)
-                                    last = indexAt(1, bottom - 1 - spacing);
-                                if (last < 0)
-                                    return 0;
-                                const row = itemAtIndex(last);
-                                const whole = row !== null && row.y + row.height <= bottom + 1;
-                                return count - last - (whole ? 1 : 0);
+                        spacing: 6
+                        model: groupCell.rows
+                        delegate: ColumnLayout {
+                            id: lineRow
+                            required property string key
+                            required property var tags
+                            required property string name
+                            required property real nameFontSize
+                            required property color nameColor
+                            required property bool struck
+                            required property string waitText
+                            required property color waitColor
+                            required property color waitTextColor
+                            required property real waitFontSize
+                            required property string channelText
+                            required property color channelColor
+                            required property color channelTextColor
+                            required property bool hasTime
+                            required property string timeText
+                            required property color timeColor
+                            required property color iconColor
+                            required property real timeFontSize
+                            required property var buttons
+                            required property string qtyText
+                            required property color qtyColor
+                            required property color qtyTextColor
+                            required property real qtyFontSize
+                            required property string remarkText
+                            required property real remarkFontSize
+                            width: ListView.view.width
+                            spacing: 2
+                            opacity: lines.shows(lineRow) ? 1 : 0
+                            TapHandler {
+                                onLongPressed: root.controller.lineLongPress(groupCell.key, lineRow.key)
                             }
-                            // Whole rows only: a scroll rests on a row's top, and a row the card's edge cuts stays
-                            // hidden until it is scrolled into view.
-                            snapMode: ListView.SnapToItem
-                            model: groupCell.rows
-                            delegate: ColumnLayout {
-                                id: lineRow
-                                required property string key
-                                required property var tags
-                                required property string name
-                                required property real nameFontSize
-                                required property color nameColor
-                                required property bool struck
-                                required property string waitText
-                                required property color waitColor
-                                required property color waitTextColor
-                                required property real waitFontSize
-                                required property string channelText
-                                required property color channelColor
-                                required property color channelTextColor
-                                required property bool hasTime
-                                required property string timeText
-                                required property color timeColor
-                                required property color iconColor
-                                required property real timeFontSize
-                                required property var buttons
-                                required property string qtyText
-                                required property color qtyColor
-                                required property color qtyTextColor
-                                required property real qtyFontSize
-                                required property string remarkText
-                                required property real remarkFontSize
-                                width: ListView.view.width
-                                spacing: 2
-                                opacity: y >= ListView.view.contentY - 1
-                                         && y + height <= ListView.view.contentY + ListView.view.height + 1 ? 1 : 0
-                                TapHandler {
-                                    onLongPressed: root.controller.lineLongPress(groupCell.key, lineRow.key)
-                                }
-                                RowLayout {
-                                    Layout.fillWidth: true
-                                    Repeater { model: lineRow.tags; delegate: ListTag {} }
-                                    Label {
-                                        Layout.fillWidth: true
-                                        text: lineRow.name
-                                        color: lineRow.nameColor
-                                        font.pixelSize: lineRow.nameFontSize
-                                        font.strikeout: lineRow.struck
-                                        elide: Text.ElideRight
-                                    }
-                                    Tag {
-                                        text: lineRow.waitText
-                                        color: lineRow.waitColor
-                                        textColor: lineRow.waitTextColor
-                                        fontSize: lineRow.waitFontSize
-                                    }
-                                }
-                                RowLayout {
-                                    Layout.fillWidth: true
-                                    Tag {
-                                        text: lineRow.channelText
-                                        color: lineRow.channelColor
-                                        textColor: lineRow.channelTextColor
-                                        fontSize: 11
-                                    }
-                                    KdsIcon {
-                                        visible: lineRow.hasTime
-                                        name: "alarm"
-                                        size: lineRow.timeFontSize
-                                        color: lineRow.iconColor
-                                    }
-                                    Label {
-                                        visible: lineRow.hasTime
-                                        text: lineRow.timeText
-                                        color: lineRow.timeColor
-                                        font.pixelSize: lineRow.timeFontSize
-                                    }
-                                    Item { Layout.fillWidth: true }
-                                    Repeater {
-                                        model: lineRow.buttons
-                                        delegate: CardButton {
-                                            required property var modelData
-                                            // A little lower than a card's own buttons: one more row fits.
-                                            implicitHeight: 26
-                                            button: modelData
-                                            busy: root.busyKeys.includes(lineRow.key)
-                                            onTapped: root.controller.lineAction(groupCell.key, lineRow.key, modelData.action)
-                                        }
-                                    }
-                                    Tag {
-                                        text: lineRow.qtyText
-                                        color: lineRow.qtyColor
-                                        textColor: lineRow.qtyTextColor
-                                        fontSize: lineRow.qtyFontSize
-                                    }
-                                }
+                            RowLayout {
+                                Layout.fillWidth: true
+                                Repeater { model: lineRow.tags; delegate: ListTag {} }
                                 Label {
-                                    visible: lineRow.remarkText !== ""
-                                    text: lineRow.remarkText
-                                    color: Theme.red
-                                    font.pixelSize: lineRow.remarkFontSize
+                                    Layout.fillWidth: true
+                                    text: lineRow.name
+                                    color: lineRow.nameColor
+                                    font.pixelSize: lineRow.nameFontSize
+                                    font.strikeout: lineRow.struck
                                     elide: Text.ElideRight
-                                    Layout.fillWidth: true
+                                }
+                                Tag {
+                                    text: lineRow.waitText
+                                    color: lineRow.waitColor
+                                    textColor: lineRow.waitTextColor
+                                    fontSize: lineRow.waitFontSize
                                 }
                             }
-                        }
-                        // A sign over the list's foot while rows lie below it (a scroll brings them up).
-                        Rectangle {
-                            objectName: "moreRowsSign"
-                            anchors.right: parent.right
-                            anchors.bottom: parent.bottom
-                            visible: lines.hiddenBelow > 0
-                            implicitWidth: moreRow.implicitWidth + 8
-                            implicitHeight: moreRow.implicitHeight + 2
-                            radius: height / 2
-                            color: Theme.blueGrey
-                            Row {
-                                id: moreRow
-                                anchors.centerIn: parent
-                                KdsIcon { name: "expand_more"; size: 16; color: Theme.white }
-                                Label {
-                                    objectName: "moreRowsCount"
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    text: "+" + lines.hiddenBelow
-                                    color: Theme.white
-                                    font.pixelSize: 12
-                                    font.bold: true
+                            RowLayout {
+                                Layout.fillWidth: true
+                                Tag {
+                                    text: lineRow.channelText
+                                    color: lineRow.channelColor
+                                    textColor: lineRow.channelTextColor
+                                    fontSize: 11
                                 }
+                                KdsIcon {
+                                    visible: lineRow.hasTime
+                                    name: "alarm"
+                                    size: lineRow.timeFontSize
+                                    color: lineRow.iconColor
+                                }
+                                Label {
+                                    visible: lineRow.hasTime
+                                    text: lineRow.timeText
+                                    color: lineRow.timeColor
+                                    font.pixelSize: lineRow.timeFontSize
+                                }
+                                Item { Layout.fillWidth: true }
+                                Repeater {
+                                    model: lineRow.buttons
+                                    delegate: CardButton {
+                                        required property var modelData
+                                        // A little lower than a card's own buttons: one more row fits.
+                                        implicitHeight: 26
+                                        button: modelData
+                                        busy: root.busyKeys.includes(lineRow.key)
+                                        onTapped: root.controller.lineAction(groupCell.key, lineRow.key, modelData.action)
+                                    }
+                                }
+                                Tag {
+                                    text: lineRow.qtyText
+                                    color: lineRow.qtyColor
+                                    textColor: lineRow.qtyTextColor
+                                    fontSize: lineRow.qtyFontSize
+                                }
+                            }
+                            Label {
+                                visible: lineRow.remarkText !== ""
+                                text: lineRow.remarkText
+                                color: Theme.red
+                                font.pixelSize: lineRow.remarkFontSize
+                                elide: Text.ElideRight
+                                Layout.fillWidth: true
                             }
                         }
                     }

@@ -27,14 +27,6 @@ namespace kds {
 
 namespace {
 
-// A role shown as a QML value (a list) but compared on the row's own member, so that an unchanged row
-// costs no conversion.
-template <typename Row, typename T, typename F> KeyedRole<Row> boardMappedRole(QByteArray name, T Row::*member, F toQml)
-{
-    return {std::move(name), [member, toQml](const Row &row) { return QVariant::fromValue(toQml(row.*member)); },
-            [member](const Row &a, const Row &b) { return a.*member == b.*member; }};
-}
-
 KdsTagView boardTagOf(const std::optional<KdsTagView> &tag)
 {
     return tag.value_or(KdsTagView{});
@@ -59,7 +51,7 @@ QList<KeyedRole<KdsDetailRowView>> boardDetailRoles()
     const auto buttonList = [](const QList<KdsButtonView> &b) { return kdsVariantList(b); };
     QList<KeyedRole<V>> roles{
         keyedRole("key", &V::key),
-        boardMappedRole("tags", &V::tags, tagList),
+        keyedRole<V>("tags", &V::tags, tagList),
         keyedRole("name", &V::name),
         keyedRole("nameFontSize", &V::nameFontSize),
         keyedRole("nameColor", &V::nameColor),
@@ -70,7 +62,7 @@ QList<KeyedRole<KdsDetailRowView>> boardDetailRoles()
         keyedRole("timeColor", &V::timeColor),
         keyedRole("iconColor", &V::iconColor),
         keyedRole("timeFontSize", &V::timeFontSize),
-        boardMappedRole("buttons", &V::buttons, buttonList),
+        keyedRole<V>("buttons", &V::buttons, buttonList),
         keyedRole("qtyFontSize", &V::qtyFontSize),
         keyedRole("remarkText", &V::remarkText),
         keyedRole("remarkFontSize", &V::remarkFontSize),
@@ -176,8 +168,9 @@ KdsNormalBoardController::KdsNormalBoardController(BoardSession session, AppDraw
           session.engine, session.state, session.config, session.tools.dialogs, session.tools.texts, session.clock}))
     , m_busy(new KdsBusyKeys(session.tools.errors, this))
     , m_dishCards(std::make_unique<KeyedListModel<KdsDishCardView>>(boardDishRoles(), &KdsDishCardView::key))
+    , m_rowModels(&boardDetailRoles, &KdsDetailRowView::key, this)
     , m_groupCards(std::make_unique<KeyedListModel<KdsGroupCardView>>(
-          boardGroupRoles([this](const QString &key) -> QObject * { return m_rowModels.value(key); }),
+          boardGroupRoles([this](const QString &key) -> QObject * { return m_rowModels.of(key); }),
           &KdsGroupCardView::key))
 {
     if (m_drawer)
@@ -460,24 +453,8 @@ void KdsNormalBoardController::buildTables(const KdsCardContext &ctx)
 void KdsNormalBoardController::setGroupCards(QList<KdsGroupCardView> cards)
 {
     // Each card's rows first, in place, so that a card the page adds finds its rows ready.
-    QSet<QString> shown;
-    for (const KdsGroupCardView &card : cards) {
-        shown.insert(card.key);
-        KeyedListModel<KdsDetailRowView> *&rows = m_rowModels[card.key];
-        if (!rows)
-            rows = new KeyedListModel<KdsDetailRowView>(boardDetailRoles(), &KdsDetailRowView::key, this);
-        rows->setRows(card.rows);
-    }
+    m_rowModels.setRows(cards, &KdsGroupCardView::key, &KdsGroupCardView::rows);
     m_groupCards->setRows(std::move(cards));
-    // A card gone from the page takes its rows along, once its delegate has let go of them.
-    for (auto it = m_rowModels.begin(); it != m_rowModels.end();) {
-        if (shown.contains(it.key())) {
-            ++it;
-            continue;
-        }
-        it.value()->deleteLater();
-        it = m_rowModels.erase(it);
-    }
 }
 
 void KdsNormalBoardController::updateAspect()

@@ -202,7 +202,7 @@ private:
     KdsBusyKeys *m_busy = nullptr;
     std::unique_ptr<KeyedListModel<KdsDishCardView>> m_dishCards;
     // Declared before the card model that reads them: the dish rows of each order or table card on the page.
-    QHash<QString, KeyedListModel<KdsDetailRowView> *> m_rowModels;
+    KeyedRowModels<KdsDetailRowView> m_rowModels;
     std::unique_ptr<KeyedListModel<KdsGroupCardView>> m_groupCards;
 
     int m_pageIndex = 0;

@@ -64,93 +64,104 @@ Page {
 
     ToolTip { id: actionTip }
 
-    // The actions of one served line: (quantity), reprint, call, complete, undo.
-    component LineActions: RowLayout {
+    // The actions of one served line: (quantity), reprint, call, complete, undo. A plain row, not a layout: a
+    // page of table cards holds a hundred of them, and a page turn would lay out each again.
+    component LineActions: Row {
         id: actions
-        property var line: ({})
+        property string lineId
+        property string qtyText
         property real iconSize: 20
         property bool showComplete: true
         property bool showQty: false
         spacing: 4
         Label {
+            anchors.verticalCenter: parent.verticalCenter
             visible: actions.showQty
-            text: actions.line.qtyText !== undefined ? actions.line.qtyText : ""
+            text: actions.qtyText
             font.bold: true
             color: root.inkColor
         }
         ActionButton {
             objectName: "reprintButton"
             iconName: "print"; iconSize: actions.iconSize; tip: root.t.reprint
-            onClicked: root.controller.reprintLine(actions.line.id)
+            onClicked: root.controller.reprintLine(actions.lineId)
         }
         ActionButton {
             objectName: "callButton"
             visible: root.controller.lineCall
             iconName: "volume_up"; iconSize: actions.iconSize; tip: root.t.call
-            onClicked: root.controller.callLine(actions.line.id)
+            onClicked: root.controller.callLine(actions.lineId)
         }
         ActionButton {
             objectName: "completeButton"
             visible: actions.showComplete && root.controller.lineComplete
             iconName: "check"; iconSize: actions.iconSize; tip: root.t.complete
-            onClicked: root.controller.completeLine(actions.line.id)
+            onClicked: root.controller.completeLine(actions.lineId)
         }
         ActionButton {
             objectName: "undoButton"
             iconName: "undo"; iconSize: actions.iconSize; tip: root.t.undo
-            onClicked: root.controller.undoLine(actions.line.id)
+            onClicked: root.controller.undoLine(actions.lineId)
         }
     }
 
     component Tick: CheckBox {
         id: tick
-        property var line: ({})
-        checked: tick.line.ticked === true
-        enabled: tick.line.canTick === true
+        property string lineId
+        property bool ticked
+        property bool canTick
+        checked: tick.ticked
+        enabled: tick.canTick
         padding: 0
-        onToggled: root.controller.toggleLine(tick.line.id)
+        onToggled: root.controller.toggleLine(tick.lineId)
     }
 
     // Normal mode by dish: one served line.
     component LineCard: Rectangle {
         id: lineCard
-        property var card: ({})
+        required property string lineId
+        required property string name
+        required property string lineQty
+        required property bool ticked
+        required property bool canTick
+        required property string label
+        required property var wait
         color: root.cardColor
         radius: Theme.cardRadius
-        border.width: lineCard.card.ticked ? 2 : 1
-        border.color: lineCard.card.ticked ? Theme.orange : Theme.divider
+        border.width: lineCard.ticked ? 2 : 1
+        border.color: lineCard.ticked ? Theme.orange : Theme.divider
         ColumnLayout {
             anchors.fill: parent
             anchors.margins: 8
             spacing: 4
             RowLayout {
                 Layout.fillWidth: true
-                Tick { line: lineCard.card }
+                Tick { lineId: lineCard.lineId; ticked: lineCard.ticked; canTick: lineCard.canTick }
                 Label {
                     Layout.fillWidth: true
-                    text: lineCard.card.name
+                    text: lineCard.name
                     elide: Text.ElideRight
                     color: root.inkColor
                     font.pixelSize: root.controller.nameFontSize
                     font.bold: true
                 }
-                Label { text: lineCard.card.qtyText; color: root.inkColor; font.bold: true }
+                Label { text: lineCard.lineQty; color: root.inkColor; font.bold: true }
             }
             RowLayout {
                 Layout.fillWidth: true
                 Label {
                     Layout.fillWidth: true
-                    text: lineCard.card.label
+                    text: lineCard.label
                     elide: Text.ElideRight
                     color: root.mutedColor
                     font.pixelSize: 12
                 }
-                KdsWaitBadge { view: lineCard.card.wait }
+                KdsWaitBadge { view: lineCard.wait }
             }
             Item { Layout.fillHeight: true }
             LineActions {
                 Layout.alignment: Qt.AlignRight
-                line: lineCard.card
+                lineId: lineCard.lineId
             }
         }
     }
@@ -158,20 +169,24 @@ Page {
     // Split mode by dish: one dish with its served quantity.
     component DishCard: KdsCard {
         id: dishCard
-        property var card: ({})
+        required property int index
+        required property string title
+        required property string qtyText
+        required property bool showQty
+        required property bool chosen
         interactive: true
-        surface: dishCard.card.chosen ? Qt.lighter(Theme.orange, 1.8) : root.cardColor
-        onTapped: root.controller.chooseCard(dishCard.card.index)
+        surface: dishCard.chosen ? Qt.lighter(Theme.orange, 1.8) : root.cardColor
+        onTapped: root.controller.chooseCard(dishCard.index)
         // The chosen card's border, over a fill of the card's own colour.
         Rectangle {
             anchors.fill: parent
             color: dishCard.surface
             radius: Theme.cardRadius
-            border.width: dishCard.card.chosen ? 2 : 0
+            border.width: dishCard.chosen ? 2 : 0
             border.color: Theme.orange
         }
         Rectangle {
-            visible: dishCard.card.showQty === true
+            visible: dishCard.showQty
             anchors.top: parent.top
             anchors.right: parent.right
             anchors.margins: 6
@@ -179,7 +194,7 @@ Page {
             height: pill.implicitHeight + 4
             radius: height / 2
             color: Theme.orange
-            Label { id: pill; anchors.centerIn: parent; text: dishCard.card.qtyText; color: Theme.white; font.bold: true }
+            Label { id: pill; anchors.centerIn: parent; text: dishCard.qtyText; color: Theme.white; font.bold: true }
         }
         Label {
             anchors.centerIn: parent
@@ -188,7 +203,7 @@ Page {
             wrapMode: Text.Wrap
             maximumLineCount: 2
             elide: Text.ElideRight
-            text: dishCard.card.name
+            text: dishCard.title
             color: root.inkColor
             font.pixelSize: root.controller.nameFontSize
             font.bold: true
@@ -198,15 +213,19 @@ Page {
     // Split mode by table or order: tap to list its lines in the side panel.
     component CompactCard: KdsCard {
         id: compact
-        property var card: ({})
+        required property int index
+        required property string title
+        required property string countText
+        required property bool chosen
+        required property var time
         interactive: true
-        surface: compact.card.chosen ? Qt.lighter(Theme.orange, 1.8) : root.cardColor
-        onTapped: root.controller.chooseCard(compact.card.index)
+        surface: compact.chosen ? Qt.lighter(Theme.orange, 1.8) : root.cardColor
+        onTapped: root.controller.chooseCard(compact.index)
         Rectangle {
             anchors.fill: parent
             color: compact.surface
             radius: Theme.cardRadius
-            border.width: compact.card.chosen ? 2 : 0
+            border.width: compact.chosen ? 2 : 0
             border.color: Theme.orange
         }
         ColumnLayout {
@@ -219,26 +238,30 @@ Page {
                 wrapMode: Text.Wrap
                 maximumLineCount: 2
                 elide: Text.ElideRight
-                text: compact.card.title
+                text: compact.title
                 color: root.inkColor
                 font.pixelSize: 16
                 font.bold: true
             }
             Label {
                 Layout.alignment: Qt.AlignHCenter
-                text: compact.card.countText
+                text: compact.countText
                 color: root.mutedColor
                 font.pixelSize: 12
             }
-            KdsTimeText { Layout.alignment: Qt.AlignHCenter; view: compact.card.time }
+            KdsTimeText { Layout.alignment: Qt.AlignHCenter; view: compact.time }
         }
     }
 
     // Normal mode by table or order: its served lines with their actions, and the card's call and complete.
+    // The body shows whole rows, with a sign counting those below, and scrolls to them.
     component FullCard: Rectangle {
         id: full
-        property var card: ({})
-        readonly property var lines: full.card.lines !== undefined ? full.card.lines : []
+        required property int index
+        required property string title
+        required property string countText
+        required property int lineCount
+        required property var lines
         color: root.cardColor
         radius: Theme.cardRadius
         border.width: 1
@@ -251,76 +274,94 @@ Page {
                 Layout.fillWidth: true
                 Label {
                     Layout.fillWidth: true
-                    text: full.card.title
+                    text: full.title
                     elide: Text.ElideRight
                     color: root.inkColor
                     font.pixelSize: 16
                     font.bold: true
                 }
-                Label { text: full.card.countText; color: root.mutedColor; font.pixelSize: 12 }
+                Label { text: full.countText; color: root.mutedColor; font.pixelSize: 12 }
             }
             Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Theme.divider }
             Label {
-                visible: full.lines.length === 0
+                visible: full.lineCount === 0
                 Layout.fillHeight: true
                 text: root.t.empty
                 color: root.mutedColor
                 font.pixelSize: 12
             }
-            ListView {
-                visible: full.lines.length > 0
+            KdsCardLines {
+                id: body
+                visible: full.lineCount > 0
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                clip: true
                 model: full.lines
-                delegate: RowLayout {
+                // The card keeps its rows' model across pages: rows that go are kept for the rows that come.
+                reuseItems: true
+                // Anchors rather than a layout, for the same reason as the actions.
+                delegate: Item {
                     id: row
-                    required property var modelData
+                    required property string lineId
+                    required property string name
+                    required property string lineQty
+                    required property var wait
                     width: ListView.view.width
                     height: 44
+                    opacity: body.shows(row) ? 1 : 0
                     Label {
-                        Layout.fillWidth: true
-                        text: row.modelData.name
+                        anchors.left: parent.left
+                        anchors.right: rowEnd.left
+                        anchors.rightMargin: 5
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: row.name
                         elide: Text.ElideRight
                         color: root.inkColor
                         font.pixelSize: root.controller.rowNameFontSize
                     }
-                    KdsWaitBadge { view: row.modelData.wait }
-                    LineActions { line: row.modelData; iconSize: 18; showComplete: false; showQty: true }
+                    Row {
+                        id: rowEnd
+                        anchors.right: parent.right
+                        anchors.verticalCenter: parent.verticalCenter
+                        spacing: 5
+                        KdsWaitBadge { anchors.verticalCenter: parent.verticalCenter; view: row.wait }
+                        LineActions { lineId: row.lineId; qtyText: row.lineQty; iconSize: 18; showComplete: false; showQty: true }
+                    }
                 }
             }
             RowLayout {
-                visible: full.lines.length > 0
+                visible: full.lineCount > 0
                 Layout.alignment: Qt.AlignRight
                 KdsButton {
                     objectName: "cardCallButton"
                     visible: root.controller.cardCall
                     style: "text"
                     text: root.t.call
-                    onClicked: root.controller.callCard(full.card.index)
+                    onClicked: root.controller.callCard(full.index)
                 }
                 KdsButton {
                     objectName: "cardCompleteButton"
                     style: "text"
                     text: root.t.complete
-                    onClicked: root.controller.completeCard(full.card.index)
+                    onClicked: root.controller.completeCard(full.index)
                 }
             }
         }
     }
 
-    // One grid per kind of card, only the one of the current grouping and mode filled, so that a
-    // page makes only its own cards.
+    // One grid per kind of card, only the one of the current grouping and mode holding the cards, so that a
+    // page makes only its own cards. A card that leaves the page is kept for the next one that comes: a page
+    // turn, a keystroke or a chip hands new rows to the cards there are instead of making new ones.
     component CardGrid: GridView {
         id: cardGrid
         property string kind
         anchors.fill: parent
         anchors.margins: 4
         interactive: false
+        reuseItems: true
         visible: root.controller.cardKind === cardGrid.kind
         cellWidth: Math.floor(width / root.controller.columns)
         cellHeight: Math.floor(height / root.controller.rows)
-        model: cardGrid.visible ? root.controller.cards : []
+        model: cardGrid.visible ? root.controller.cards : null
     }
     KdsRefreshOverlay {
         anchors.fill: parent
@@ -419,7 +460,7 @@ Page {
                     Label {
                         objectName: "emptyText"
                         anchors.centerIn: parent
-                        visible: root.controller.cards.length === 0
+                        visible: lineGrid.count + dishGrid.count + compactGrid.count + fullGrid.count === 0
                         text: root.t.empty
                         color: root.mutedColor
                         font.pixelSize: 24
@@ -429,40 +470,32 @@ Page {
                         objectName: "historyGrid"
                         kind: "line"
                         delegate: LineCard {
-                            required property var modelData
                             width: lineGrid.cellWidth - 8
                             height: lineGrid.cellHeight - 8
-                            card: modelData
                         }
                     }
                     CardGrid {
                         id: dishGrid
                         kind: "dish"
                         delegate: DishCard {
-                            required property var modelData
                             width: dishGrid.cellWidth - 8
                             height: dishGrid.cellHeight - 8
-                            card: modelData
                         }
                     }
                     CardGrid {
                         id: compactGrid
                         kind: "compact"
                         delegate: CompactCard {
-                            required property var modelData
                             width: compactGrid.cellWidth - 8
                             height: compactGrid.cellHeight - 8
-                            card: modelData
                         }
                     }
                     CardGrid {
                         id: fullGrid
                         kind: "full"
                         delegate: FullCard {
-                            required property var modelData
                             width: fullGrid.cellWidth - 8
                             height: fullGrid.cellHeight - 8
-                            card: modelData
                         }
                     }
                 }
@@ -475,48 +508,55 @@ Page {
                     color: root.cardColor
                     Label {
                         anchors.centerIn: parent
-                        visible: root.controller.sideLines.length === 0
+                        visible: sideList.count === 0
                         text: root.t.empty
                         color: root.mutedColor
                     }
                     ColumnLayout {
                         anchors.fill: parent
                         anchors.margins: 8
-                        visible: root.controller.sideLines.length > 0
+                        visible: sideList.count > 0
                         Label {
                             text: root.controller.sideHeader
                             color: root.inkColor
                             font.bold: true
                         }
                         ListView {
+                            id: sideList
                             Layout.fillWidth: true
                             Layout.fillHeight: true
                             clip: true
                             model: root.controller.sideLines
                             delegate: ColumnLayout {
                                 id: side
-                                required property var modelData
+                                required property string lineId
+                                required property string name
+                                required property string lineQty
+                                required property bool ticked
+                                required property bool canTick
+                                required property string label
+                                required property var time
                                 width: ListView.view.width
                                 spacing: 0
                                 RowLayout {
                                     Layout.fillWidth: true
-                                    Tick { line: side.modelData }
+                                    Tick { lineId: side.lineId; ticked: side.ticked; canTick: side.canTick }
                                     ColumnLayout {
                                         Layout.fillWidth: true
                                         spacing: 2
                                         Label {
                                             Layout.fillWidth: true
-                                            text: side.modelData.name
+                                            text: side.name
                                             elide: Text.ElideRight
                                             color: root.inkColor
                                             font.pixelSize: root.controller.nameFontSize
                                         }
                                         RowLayout {
-                                            Label { text: side.modelData.label; color: root.mutedColor; font.pixelSize: 12 }
-                                            KdsTimeText { view: side.modelData.time }
+                                            Label { text: side.label; color: root.mutedColor; font.pixelSize: 12 }
+                                            KdsTimeText { view: side.time }
                                         }
                                     }
-                                    LineActions { line: side.modelData; showComplete: false; showQty: true }
+                                    LineActions { lineId: side.lineId; qtyText: side.lineQty; showComplete: false; showQty: true }
                                 }
                                 Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Theme.divider }
                             }

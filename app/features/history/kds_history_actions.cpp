@@ -134,11 +134,11 @@ merrow::Task<void> KdsHistoryController::runUndo(QList<SalesDetail> lines, bool 
     if (!self || !confirmed || m_busy)
         co_return;
     m_busy = true;
-    Q_EMIT changed();
+    tellChanges();
     const auto idle = qScopeGuard([self] {
         if (self) {
             self->m_busy = false;
-            Q_EMIT self->changed();
+            self->tellChanges();
         }
     });
     const QString stamp = undoStamp(m.clock.nowMicros() + state().differenceTime * 1000);

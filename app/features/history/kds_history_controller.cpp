@@ -3,6 +3,7 @@
 #include "core/l10n/kds_text_keys.h"
 #include "core/router/route_paths.h"
 #include "core/ui/dialog_service.h"
+#include "core/ui/signal_if_changed.h"
 #include "engine/config/kds_config_notifier.h"
 #include "engine/orders/kds_shopping_service.h"
 #include "engine/orders/kds_state_notifier.h"
@@ -22,11 +23,58 @@ QString historyQty(double qty)
     return u"x"_s + merrow::formatQuantity(qty);
 }
 
+// The roles of a served line's row (a full card's rows and the side panel).
+QList<KeyedRole<KdsHistoryLineView>> historyLineRoles()
+{
+    using V = KdsHistoryLineView;
+    return {
+        keyedRole("lineId", &V::id),
+        keyedRole("name", &V::name),
+        keyedRole("lineQty", &V::qtyText),
+        keyedRole("ticked", &V::ticked),
+        keyedRole("canTick", &V::canTick),
+        keyedRole("label", &V::label),
+        keyedRole<V>("wait", &V::wait, [](const KdsWaitBadgeView &w) { return w.toVariant(); }),
+        keyedRole<V>("time", &V::time, [](const KdsTimeTextView &t) { return t.toVariant(); }),
+    };
+}
+
+// The roles of a card: a line card's are those of its line's row (but for the time, which a line card does not
+// show and a compact card shows its own); rowModel: the model of a full card's rows, by card key.
+QList<KeyedRole<KdsHistoryCardView>> historyCardRoles(std::function<QObject *(const QString &)> rowModel)
+{
+    using V = KdsHistoryCardView;
+    QList<KeyedRole<V>> roles;
+    for (KeyedRole<KdsHistoryLineView> &role : historyLineRoles()) {
+        if (role.name != "time")
+            roles.append({role.name, [value = role.value](const V &v) { return value(v.line); },
+                          [same = role.same](const V &a, const V &b) { return same(a.line, b.line); }});
+    }
+    roles += {
+        keyedRole("title", &V::title),
+        keyedRole("qtyText", &V::qtyText),
+        keyedRole("showQty", &V::showQty),
+        keyedRole("chosen", &V::chosen),
+        keyedRole("countText", &V::countText),
+        keyedRole<V>("time", &V::time, [](const KdsTimeTextView &t) { return t.toVariant(); }),
+        keyedRole<V>("lineCount", [](const V &v) { return int(v.lines.size()); }),
+        // One model per card key for the card's life: the role never changes, the rows update in place.
+        {"lines", [rowModel](const V &v) { return QVariant::fromValue(rowModel(v.key)); },
+         [](const V &, const V &) { return true; }},
+    };
+    return roles;
+}
+
 } // namespace
 
 KdsHistoryController::KdsHistoryController(Deps deps, QObject *parent)
     : QObject(parent)
     , m(std::move(deps))
+    , m_rowModels(&historyLineRoles, &KdsHistoryLineView::id, this)
+    , m_cards(std::make_unique<KeyedListModel<KdsHistoryCardView>>(
+          historyCardRoles([this](const QString &key) -> QObject * { return m_rowModels.of(key); }),
+          &KdsHistoryCardView::key))
+    , m_sideLines(std::make_unique<KeyedListModel<KdsHistoryLineView>>(historyLineRoles(), &KdsHistoryLineView::id))
 {
     onPublish(
         this, [this] { rebuild(); }, m.config, m.state, m.tools.texts);
@@ -78,7 +126,10 @@ void KdsHistoryController::rebuild()
     const QList<KdsHistoryRow> rows = kdsHistoryOutItems(config(), state(), grouping());
     // The rows carry the cashier's stamps: they are compared with the cashier's clock.
     const qint64 cashierNow = m.clock.nowMs() + state().differenceTime;
-    m_filtered = kdsHistoryApplySearch(kdsHistoryFilterByRange(rows, m_range, cashierNow), m_keyword);
+    // Bounded: a display left on the history for days forgets old stamps now and then.
+    if (m_times.size() > 50'000)
+        m_times.clear();
+    m_filtered = kdsHistoryApplySearch(kdsHistoryFilterByRange(rows, m_range, cashierNow, &m_times), m_keyword);
     m_groupLines = kdsHistoryGroupLines(config(), m_filtered, m_selection);
     clampPage();
     m_cellRatio = kdsBoardGridRatio(u"history"_s, m_gridWidth, m_gridHeight, kdsHistoryColumns(config(), grouping()),
@@ -164,70 +215,62 @@ int KdsHistoryController::rows() const
     return std::max(1, kdsHistoryGridRows(config(), grouping()));
 }
 
-QVariantMap KdsHistoryController::lineView(const KdsLine &line) const
+KdsHistoryLineView KdsHistoryController::lineView(const KdsLine &line, bool withTime) const
 {
     const KdsLocalizations &t = m.tools.texts.current();
     const QString id = line->id.value_or(QString());
-    return {{u"id"_s, id},
-            {u"name"_s, line->itemName.value_or(QString())},
-            {u"qtyText"_s, historyQty(line->crossoutNum)},
-            {u"ticked"_s, line->id && m_selection.tickedIds.contains(id)},
-            {u"canTick"_s, bool(line->id)},
-            {u"label"_s, m.shopping.getTableName(*line, t)},
-            {u"wait"_s, kdsWaitBadge(config(), t, *line, m.clock.nowMs()).toVariant()},
-            {u"time"_s, kdsTimeText(config(), line->lastUpdateTime, line->outTimeFlag).toVariant()}};
+    return {.id = id,
+            .name = line->itemName.value_or(QString()),
+            .qtyText = historyQty(line->crossoutNum),
+            .ticked = line->id && m_selection.tickedIds.contains(id),
+            .canTick = bool(line->id),
+            .label = m.shopping.getTableName(*line, t),
+            .wait = kdsWaitBadge(config(), t, *line, m.clock.nowMs()),
+            .time = withTime ? kdsTimeText(config(), line->lastUpdateTime, line->outTimeFlag) : KdsTimeTextView{}};
 }
 
-QVariantMap KdsHistoryController::cardOf(const KdsHistoryRow &row, int index) const
+KdsHistoryCardView KdsHistoryController::cardOf(const KdsHistoryRow &row, int slot) const
 {
     const KdsLocalizations &t = m.tools.texts.current();
+    KdsHistoryCardView card;
+    // The grouping is part of the key: a table and an order of the same id are different cards.
+    card.key = QString::number(int(grouping())) + u':' + kdsHistoryRowKey(row);
     const QString chosenKey = m_selection.chosen ? kdsHistoryRowKey(*m_selection.chosen) : QString();
-    const bool chosen = m_selection.chosen && m_selection.chosen->index() == row.index() && !chosenKey.isEmpty()
+    card.chosen = m_selection.chosen && m_selection.chosen->index() == row.index() && !chosenKey.isEmpty()
         && kdsHistoryRowKey(row) == chosenKey;
     if (const auto *line = std::get_if<KdsLine>(&row)) {
-        QVariantMap card = lineView(*line);
-        card.insert(u"kind"_s, u"line"_s);
-        card.insert(u"index"_s, index);
+        card.line = lineView(*line);
         return card;
     }
     if (const auto *dish = std::get_if<Shared<KdsSplitDish>>(&row)) {
         const KdsSplitDish &d = **dish;
-        return {{u"kind"_s, u"dish"_s},
-                {u"index"_s, index},
-                {u"name"_s, d.itemName},
-                {u"qtyText"_s, merrow::formatQuantity(d.crossoutNum)},
-                {u"showQty"_s, d.crossoutNum > 0},
-                {u"chosen"_s, chosen}};
+        card.title = d.itemName;
+        card.qtyText = merrow::formatQuantity(d.crossoutNum);
+        card.showQty = d.crossoutNum > 0;
+        return card;
     }
-    const bool isTable = std::holds_alternative<SalesTable>(row);
-    QString title;
     std::optional<QString> created;
     int count = 0;
-    if (isTable) {
-        const SalesTable &table = std::get<SalesTable>(row);
-        title = table.tableName;
-        created = table.createdTime;
-        count = split() ? kdsHistoryDishCount(table) : int(table.outSalesDetailList.size());
+    if (const auto *table = std::get_if<SalesTable>(&row)) {
+        card.title = table->tableName;
+        created = table->createdTime;
+        count = split() ? kdsHistoryDishCount(*table) : int(table->outSalesDetailList.size());
     } else {
         const Salesh &order = std::get<Salesh>(row);
-        title = order.salesNo ? *order.salesNo : order.id.value_or(QString());
+        card.title = order.salesNo ? *order.salesNo : order.id.value_or(QString());
         created = order.createdTime;
         count = int(order.outSalesDetailList.size());
     }
-    QVariantMap card{{u"index"_s, index},
-                     {u"title"_s, title},
-                     {u"countText"_s, t.format(tk::history_dish_count, QString::number(count))}};
+    card.countText = t.format(tk::history_dish_count, QString::number(count));
     if (split()) {
-        card.insert(u"kind"_s, u"compact"_s);
-        card.insert(u"chosen"_s, chosen);
-        card.insert(u"time"_s, kdsTimeText(config(), created, 0).toVariant());
+        card.time = kdsTimeText(config(), created, 0);
         return card;
     }
-    QVariantList lines;
+    // A full card is known by its place on the page: a page turn or a filter gives the card there a new
+    // title and new rows in place, rather than a new card whose list of rows is made anew.
+    card.key = QString::number(int(grouping())) + u"#"_s + QString::number(slot);
     for (const KdsLine &line : kdsHistoryServedLines(row))
-        lines.append(lineView(line));
-    card.insert(u"kind"_s, u"full"_s);
-    card.insert(u"lines"_s, lines);
+        card.lines.append(lineView(line));
     return card;
 }
 
@@ -235,21 +278,30 @@ void KdsHistoryController::buildViews()
 {
     const int size = kdsHistoryPageSize(config(), grouping());
     const qsizetype from = qsizetype(m_page) * size;
-    QVariantList cards;
+    QList<KdsHistoryCardView> cards;
     for (qsizetype i = from; i < std::min<qsizetype>(from + size, m_filtered.size()); ++i)
         cards.append(cardOf(m_filtered.at(i), int(i - from)));
-    QVariantList sideLines;
+    QList<KdsHistoryLineView> sideLines;
     if (split())
         for (const KdsLine &line : std::as_const(m_groupLines))
-            sideLines.append(lineView(line));
-    const QString kind = cardKind();
-    if (cards != m_cards || sideLines != m_sideLines || kind != m_shownKind) {
-        m_cards = std::move(cards);
-        m_sideLines = std::move(sideLines);
+            sideLines.append(lineView(line, true));
+    if (const QString kind = cardKind(); kind != m_shownKind) {
+        // The grid of the old kind lets go of its cards before the grid of the new kind takes the model.
+        m_cards->setRows({});
         m_shownKind = kind;
-        Q_EMIT cardsChanged();
+        Q_EMIT cardKindChanged();
     }
-    Q_EMIT changed();
+    m_rowModels.setRows(cards, &KdsHistoryCardView::key, &KdsHistoryCardView::lines);
+    m_cards->setRows(std::move(cards));
+    m_sideLines->setRows(std::move(sideLines));
+    tellChanges();
+}
+
+void KdsHistoryController::tellChanges()
+{
+    signalIfChanged(this, &KdsHistoryController::lookChanged, m_shownLook);
+    signalIfChanged(this, &KdsHistoryController::chipsChanged, m_shownChips);
+    signalIfChanged(this, &KdsHistoryController::changed, m_shownValues);
 }
 
 QString KdsHistoryController::cardKind() const

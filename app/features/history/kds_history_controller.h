@@ -2,10 +2,14 @@
 
 #include "core/app_export.h"
 #include "core/router/screen_tools.h"
+#include "core/ui/keyed_list_model.h"
 #include "engine/printing/kds_print_type.h"
 #include "features/history/kds_history_rows.h"
+#include "features/shared/cards/kds_card_visuals.h"
 
 #include "merrow/core/task.h"
+
+#include <QAbstractItemModel>
 #include <QHash>
 #include <QObject>
 #include <QQmlEngine>
@@ -23,37 +27,72 @@ class KdsShoppingService;
 class KdsStateNotifier;
 class KdsTicketPrinting;
 
+// A served line as its card, its row in a table or order card, or its row in the side panel shows it.
+struct KDS_APP_EXPORT KdsHistoryLineView
+{
+    QString id; // "" for a line without one (it cannot be ticked)
+    QString name;
+    QString qtyText; // "x" and the served quantity
+    bool ticked = false;
+    bool canTick = false;
+    QString label; // the order label
+    KdsWaitBadgeView wait;
+    KdsTimeTextView time; // the line's update time
+    bool operator==(const KdsHistoryLineView &) const = default;
+};
+
+// One card of the grid: a line (normal mode by dish), a dish (split mode by dish), or a table or order,
+// compact (split mode) or full with its served lines (normal mode).
+struct KDS_APP_EXPORT KdsHistoryCardView
+{
+    QString key; // the grouping and the row's identity (a full card's place on the page)
+    KdsHistoryLineView line; // a line card's line
+    QString title; // a dish's name, a table's name or an order's number
+    QString qtyText; // a dish's served quantity
+    bool showQty = false;
+    bool chosen = false;
+    QString countText; // a table's or order's number of dishes
+    KdsTimeTextView time; // a compact card's creation time
+    QList<KdsHistoryLineView> lines; // a full card's served lines
+    bool operator==(const KdsHistoryCardView &) const = default;
+};
+
 // The served-dish history: what the kitchen has sent out, by dish, table or order, filtered by a time range
 // and a keyword and paged; a cook undoes a served dish (one or a ticked selection), reprints its tickets for
 // chosen purposes, calls its number or closes its pickup. Rows are recomputed from the display state on every
-// publish; the screen keeps only its page, range, keyword and selection.
+// publish; the screen keeps only its page, range, keyword and selection. The cards are served as keyed list
+// models, so that a page turn, a keystroke or a chip changes the rows in place and only the cards that differ
+// are drawn again.
 class KDS_APP_EXPORT KdsHistoryController : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("created by the router")
-    Q_PROPERTY(QVariantMap texts READ texts NOTIFY changed)
-    Q_PROPERTY(bool split READ split NOTIFY changed)
-    Q_PROPERTY(bool dark READ dark NOTIFY changed)
-    Q_PROPERTY(int nameFontSize READ nameFontSize NOTIFY changed)
-    Q_PROPERTY(int rowNameFontSize READ rowNameFontSize NOTIFY changed)
+    // What changes only with the configuration and the language.
+    Q_PROPERTY(QVariantMap texts READ texts NOTIFY lookChanged)
+    Q_PROPERTY(bool split READ split NOTIFY lookChanged)
+    Q_PROPERTY(bool dark READ dark NOTIFY lookChanged)
+    Q_PROPERTY(int nameFontSize READ nameFontSize NOTIFY lookChanged)
+    Q_PROPERTY(int rowNameFontSize READ rowNameFontSize NOTIFY lookChanged)
     // [{label, mode}] and the index of the current grouping.
-    Q_PROPERTY(QVariantList groupingTabs READ groupingTabs NOTIFY changed)
+    Q_PROPERTY(QVariantList groupingTabs READ groupingTabs NOTIFY lookChanged)
     Q_PROPERTY(int groupingIndex READ groupingIndex NOTIFY changed)
-    // [{label, selected}]
-    Q_PROPERTY(QVariantList rangeChips READ rangeChips NOTIFY changed)
+    // [{label, selected}]; told apart, so that the chips are made again only when they differ.
+    Q_PROPERTY(QVariantList rangeChips READ rangeChips NOTIFY chipsChanged)
     Q_PROPERTY(QString keyword READ keyword NOTIFY changed)
     Q_PROPERTY(int columns READ columns NOTIFY changed)
     // Rows of cells the grid area is divided into.
     Q_PROPERTY(int rows READ rows NOTIFY changed)
-    // The cards of the current page; each a map with "kind": line, dish, compactTable, compactOrder, fullTable,
-    // fullOrder (see cardOf in the .cpp for the keys of each).
-    Q_PROPERTY(QVariantList cards READ cards NOTIFY cardsChanged)
+    // The cards of the current page, by key. Roles: a line card's lineId, name, lineQty, ticked, canTick,
+    // label and wait; a dish card's title, qtyText, showQty and chosen; a compact card's title, countText,
+    // chosen and time; a full card's title, countText, lineCount and lines (a model of line rows, one per card
+    // for as long as it is on the page).
+    Q_PROPERTY(QAbstractItemModel *cards READ cards CONSTANT)
     // The kind of every card of the grouping and mode: line, dish, compact or full.
-    Q_PROPERTY(QString cardKind READ cardKind NOTIFY cardsChanged)
-    // The side panel in split mode: its header ("" when it has no lines) and its rows.
+    Q_PROPERTY(QString cardKind READ cardKind NOTIFY cardKindChanged)
+    // The side panel in split mode: its header ("" when it has no lines) and its rows (line rows).
     Q_PROPERTY(QString sideHeader READ sideHeader NOTIFY changed)
-    Q_PROPERTY(QVariantList sideLines READ sideLines NOTIFY cardsChanged)
+    Q_PROPERTY(QAbstractItemModel *sideLines READ sideLines CONSTANT)
     Q_PROPERTY(bool showBatchBar READ showBatchBar NOTIFY changed)
     Q_PROPERTY(bool batchEnabled READ batchEnabled NOTIFY changed)
     Q_PROPERTY(bool showPageBar READ showPageBar NOTIFY changed)
@@ -61,10 +100,10 @@ class KDS_APP_EXPORT KdsHistoryController : public QObject
     Q_PROPERTY(bool canPrevious READ canPrevious NOTIFY changed)
     Q_PROPERTY(bool canNext READ canNext NOTIFY changed)
     // The buttons a line shows: call with IS_OPEN_CALLBYITEM; complete in normal mode only.
-    Q_PROPERTY(bool lineCall READ lineCall NOTIFY changed)
-    Q_PROPERTY(bool lineComplete READ lineComplete NOTIFY changed)
+    Q_PROPERTY(bool lineCall READ lineCall NOTIFY lookChanged)
+    Q_PROPERTY(bool lineComplete READ lineComplete NOTIFY lookChanged)
     // The footer's call button of a full table or order card (IS_OPEN_CALLBYBATCH).
-    Q_PROPERTY(bool cardCall READ cardCall NOTIFY changed)
+    Q_PROPERTY(bool cardCall READ cardCall NOTIFY lookChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
     Q_PROPERTY(bool refreshing READ refreshing NOTIFY changed)
 
@@ -98,10 +137,10 @@ public:
     int columns() const;
     int rows() const;
     double cellRatio() const { return m_cellRatio; }
-    QVariantList cards() const { return m_cards; }
+    QAbstractItemModel *cards() const { return m_cards.get(); }
     QString cardKind() const;
     QString sideHeader() const;
-    QVariantList sideLines() const { return m_sideLines; }
+    QAbstractItemModel *sideLines() const { return m_sideLines.get(); }
     bool showBatchBar() const { return !m_groupLines.isEmpty(); }
     bool batchEnabled() const;
     bool showPageBar() const { return pageCount() > 1; }
@@ -118,6 +157,8 @@ public:
     const QList<KdsHistoryRow> &filteredRows() const { return m_filtered; }
     const QList<KdsLine> &groupLines() const { return m_groupLines; }
     const KdsHistorySelection &selection() const { return m_selection; }
+    const QList<KdsHistoryCardView> &cardViews() const { return m_cards->rows(); }
+    const QList<KdsHistoryLineView> &sideViews() const { return m_sideLines->rows(); }
     std::optional<int> range() const { return m_range; }
     int page() const { return m_page; }
     int pageCount() const;
@@ -166,9 +207,9 @@ public:
 
 Q_SIGNALS:
     void changed();
-    // The cards, their kind or the side panel's rows changed: told apart, so that the grid makes its cards
-    // again only when they differ.
-    void cardsChanged();
+    void lookChanged();
+    void chipsChanged();
+    void cardKindChanged();
 
 private:
     const KdsConfig &config() const;
@@ -178,8 +219,11 @@ private:
     void clampPage();
     // The cards of the current page and the side panel's rows, made once per change.
     void buildViews();
-    QVariantMap cardOf(const KdsHistoryRow &row, int index) const;
-    QVariantMap lineView(const KdsLine &line) const;
+    // Emits changed, lookChanged and chipsChanged for the properties that differ from what they last told.
+    void tellChanges();
+    KdsHistoryCardView cardOf(const KdsHistoryRow &row, int slot) const;
+    // withTime: only the side panel's rows show a line's time (reading it asks for the time zone).
+    KdsHistoryLineView lineView(const KdsLine &line, bool withTime = false) const;
     std::optional<SalesDetail> lineById(const QString &id) const;
     std::optional<KdsHistoryRow> cardAt(int index) const;
     bool standFlag() const;
@@ -199,10 +243,17 @@ private:
     QString m_lastLayoutLine;
     KdsHistorySelection m_selection;
     QList<KdsHistoryRow> m_filtered;
+    // The stamps read by the range filter, kept across filters (a day holds a few thousand).
+    KdsHistoryTimes m_times;
     QList<KdsLine> m_groupLines;
-    QVariantList m_cards;
+    // Declared before the card model that reads them: the line rows of each full card on the page.
+    KeyedRowModels<KdsHistoryLineView> m_rowModels;
+    std::unique_ptr<KeyedListModel<KdsHistoryCardView>> m_cards;
+    std::unique_ptr<KeyedListModel<KdsHistoryLineView>> m_sideLines;
     QString m_shownKind;
-    QVariantList m_sideLines;
+    QVariantList m_shownValues;
+    QVariantList m_shownLook;
+    QVariantList m_shownChips;
     const void *m_lastCategoryPages = nullptr; // the category pages whose served pages were last refreshed
 };
 

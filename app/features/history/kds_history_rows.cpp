@@ -3,6 +3,7 @@
 #include "engine/orders/kds_enrichment.h"
 #include "engine/orders/kds_state.h"
 
+#include <QHash>
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -16,25 +17,38 @@ QString historyText(const std::optional<QString> &value)
     return value.value_or(QString());
 }
 
+using HistoryTimes = KdsHistoryTimes;
+
+std::optional<qint64> historyReadTime(const QString &text, HistoryTimes *times)
+{
+    if (!times)
+        return parseIsoDateTimeMs(text);
+    if (const auto it = times->constFind(text); it != times->cend())
+        return *it;
+    const std::optional<qint64> ms = parseIsoDateTimeMs(text);
+    times->insert(text, ms);
+    return ms;
+}
+
 // The latest parsable lastUpdateTime of the lines; of equal instants the first wins.
-std::optional<qint64> historyLatestLineTime(const QList<KdsLine> &lines)
+std::optional<qint64> historyLatestLineTime(const QList<KdsLine> &lines, HistoryTimes *times)
 {
     std::optional<qint64> latest;
     for (const KdsLine &line : lines) {
         if (!line->lastUpdateTime || line->lastUpdateTime->isEmpty())
             continue;
-        const std::optional<qint64> ms = parseIsoDateTimeMs(*line->lastUpdateTime);
+        const std::optional<qint64> ms = historyReadTime(*line->lastUpdateTime, times);
         if (ms && (!latest || *ms > *latest))
             latest = ms;
     }
     return latest;
 }
 
-std::optional<qint64> historyOwnTime(const std::optional<QString> &text)
+std::optional<qint64> historyOwnTime(const std::optional<QString> &text, HistoryTimes *times)
 {
     if (!text || text->isEmpty())
         return std::nullopt;
-    return parseIsoDateTimeMs(*text);
+    return historyReadTime(*text, times);
 }
 
 bool historyFieldMatches(const QString &field, const QString &needle)
@@ -131,29 +145,41 @@ QList<KdsLine> kdsHistoryServedLines(const KdsHistoryRow &row)
     return std::get<Salesh>(row).outSalesDetailList;
 }
 
-std::optional<qint64> kdsHistoryRowTime(const KdsHistoryRow &row)
+namespace {
+
+std::optional<qint64> historyRowTime(const KdsHistoryRow &row, HistoryTimes *times)
 {
     if (const auto *line = std::get_if<KdsLine>(&row))
-        return historyOwnTime((*line)->lastUpdateTime);
+        return historyOwnTime((*line)->lastUpdateTime, times);
     if (const auto *dish = std::get_if<Shared<KdsSplitDish>>(&row))
-        return historyLatestLineTime((*dish)->outSalesDetailList);
+        return historyLatestLineTime((*dish)->outSalesDetailList, times);
     if (const auto *table = std::get_if<SalesTable>(&row)) {
-        const std::optional<qint64> latest = historyLatestLineTime(table->outSalesDetailList);
-        return latest ? latest : historyOwnTime(table->lastUpdateTime);
+        const std::optional<qint64> latest = historyLatestLineTime(table->outSalesDetailList, times);
+        return latest ? latest : historyOwnTime(table->lastUpdateTime, times);
     }
     const Salesh &order = std::get<Salesh>(row);
-    const std::optional<qint64> latest = historyLatestLineTime(order.outSalesDetailList);
-    return latest ? latest : historyOwnTime(order.lastUpdateTime);
+    const std::optional<qint64> latest = historyLatestLineTime(order.outSalesDetailList, times);
+    return latest ? latest : historyOwnTime(order.lastUpdateTime, times);
+}
+
+} // namespace
+
+std::optional<qint64> kdsHistoryRowTime(const KdsHistoryRow &row)
+{
+    return historyRowTime(row, nullptr);
 }
 
 QList<KdsHistoryRow> kdsHistoryFilterByRange(const QList<KdsHistoryRow> &rows, std::optional<int> rangeMinutes,
-                                             qint64 nowMs)
+                                             qint64 nowMs, KdsHistoryTimes *times)
 {
     if (!rangeMinutes)
         return rows;
     QList<KdsHistoryRow> kept;
+    // The lines of an order or a table are often served under one stamp: read each once even without a keeper.
+    HistoryTimes ownTimes;
+    HistoryTimes *read = times ? times : &ownTimes;
     for (const KdsHistoryRow &row : rows) {
-        const std::optional<qint64> time = kdsHistoryRowTime(row);
+        const std::optional<qint64> time = historyRowTime(row, read);
         // Whole minutes truncated toward zero, so a stamp slightly ahead of the clock counts as now.
         if (time && (nowMs - *time) / 60'000 <= *rangeMinutes)
             kept.append(row);

@@ -36,10 +36,16 @@ KDS_APP_EXPORT QList<KdsLine> kdsHistoryServedLines(const KdsHistoryRow &row);
 // else its own; for a dish the latest of its served lines. Epoch milliseconds; none when nothing parses.
 KDS_APP_EXPORT std::optional<qint64> kdsHistoryRowTime(const KdsHistoryRow &row);
 
+// Stamps already read, by text: reading a local time asks the system for its time zone every time, and a
+// stamp's text always stands for the same instant.
+using KdsHistoryTimes = QHash<QString, std::optional<qint64>>;
+
 // The rows changed at most rangeMinutes whole minutes before nowMs (a time in the future passes); every row
-// without a range. nowMs is on the cashier's clock, as the stamps of the rows are.
+// without a range. nowMs is on the cashier's clock, as the stamps of the rows are. times, when given, keeps
+// the stamps read between calls (a screen filtering the same rows again reads none of them twice).
 KDS_APP_EXPORT QList<KdsHistoryRow> kdsHistoryFilterByRange(const QList<KdsHistoryRow> &rows,
-                                                            std::optional<int> rangeMinutes, qint64 nowMs);
+                                                            std::optional<int> rangeMinutes, qint64 nowMs,
+                                                            KdsHistoryTimes *times = nullptr);
 
 // The rows of which a candidate field contains the keyword (trimmed, case ignored); every row for a blank one.
 KDS_APP_EXPORT QList<KdsHistoryRow> kdsHistoryApplySearch(const QList<KdsHistoryRow> &rows, const QString &keyword);

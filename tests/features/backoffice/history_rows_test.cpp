@@ -86,6 +86,11 @@ private Q_SLOTS:
         QFETCH(bool, passes);
         const QList<KdsHistoryRow> rows{served(u"1"_s, updated)};
         QCOMPARE(kdsHistoryFilterByRange(rows, range, kNow).size(), passes ? 1 : 0);
+        // With the stamps kept between filters (as the screen does): the same answer when read and when kept.
+        KdsHistoryTimes times;
+        QCOMPARE(kdsHistoryFilterByRange(rows, range, kNow, &times).size(), passes ? 1 : 0);
+        QCOMPARE(times.contains(updated.value_or(QString())), range && updated);
+        QCOMPARE(kdsHistoryFilterByRange(rows, range, kNow, &times).size(), passes ? 1 : 0);
     }
 
     // A table's time is its latest served line, else its own; of an order likewise.

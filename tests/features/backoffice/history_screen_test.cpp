@@ -16,6 +16,7 @@
 
 #include "engine/printing/printing_rig.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace kds;
@@ -311,6 +312,54 @@ private Q_SLOTS:
         QVERIFY(history.startingReprintTypes().isEmpty());
     }
 
+    // The cards are a keyed model that changes in place: a tick changes one role of one card, a keystroke
+    // takes out the cards it filters away and keeps the others, and a full card keeps its rows' model while
+    // a row of it changes.
+    void cards_changeInPlace()
+    {
+        HistoryStage stage;
+        QAbstractItemModel *cards = stage.history->cards();
+        const auto role = [cards](const char *name) { return cards->roleNames().key(name, -1); };
+        const auto at = [&](int row, const char *name) { return cards->index(row, 0).data(role(name)); };
+        QSignalSpy reset(cards, &QAbstractItemModel::modelReset);
+        QSignalSpy removed(cards, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy inserted(cards, &QAbstractItemModel::rowsInserted);
+        QSignalSpy changed(cards, &QAbstractItemModel::dataChanged);
+        QCOMPARE(cards->rowCount(), 2);
+
+        stage.history->toggleLine(u"L2"_s);
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed.first().at(0).toModelIndex().row(), 1);
+        QCOMPARE(changed.first().at(1).toModelIndex().row(), 1);
+        QCOMPARE(changed.first().at(2).value<QList<int>>(), QList<int>{role("ticked")});
+        QVERIFY(at(1, "ticked").toBool());
+        QVERIFY(!at(0, "ticked").toBool());
+
+        stage.history->setKeyword(u"米饭"_s);
+        QCOMPARE(removed.size(), 1);
+        QCOMPARE(inserted.size(), 0);
+        QCOMPARE(cards->rowCount(), 1);
+        QCOMPARE(at(0, "lineId").toString(), u"L2"_s);
+        QVERIFY(at(0, "ticked").toBool());
+
+        stage.history->clearKeyword();
+        stage.history->chooseGrouping(int(DisplayItemMode::byOrder));
+        QCOMPARE(stage.history->cardKind(), u"full"_s);
+        QCOMPARE(cards->rowCount(), 1);
+        QCOMPARE(at(0, "lineCount").toInt(), 2);
+        auto *rows = at(0, "lines").value<QAbstractItemModel *>();
+        QVERIFY(rows);
+        QCOMPARE(rows->rowCount(), 2);
+        QSignalSpy rowChanged(rows, &QAbstractItemModel::dataChanged);
+        changed.clear();
+        stage.history->toggleLine(u"L1"_s);
+        QCOMPARE(at(0, "lines").value<QAbstractItemModel *>(), rows);
+        QCOMPARE(changed.size(), 0);
+        QCOMPARE(rowChanged.size(), 1);
+        QVERIFY(rows->index(0, 0).data(rows->roleNames().key("ticked")).toBool());
+        QCOMPARE(reset.size(), 0);
+    }
+
     void pagesAndSelection_followTheRows()
     {
         HistoryStage stage([](KdsConfig &c) {
@@ -320,7 +369,7 @@ private Q_SLOTS:
         QCOMPARE(stage.history->pageText(), u"1 / 2"_s);
         QVERIFY(stage.history->canNext() && !stage.history->canPrevious());
         stage.history->nextPage();
-        QCOMPARE(stage.history->cards().size(), 1);
+        QCOMPARE(stage.history->cardViews().size(), 1);
         stage.history->setKeyword(u"  米饭 "_s);
         QCOMPARE(stage.history->page(), 0);
         QVERIFY(!stage.history->showPageBar());

@@ -53,7 +53,7 @@ ShellScene historyScene(const QString &name, kds::DisplayItemMode grouping, bool
                 if (!history)
                     return;
                 history->start();
-                if (split && !history->cards().isEmpty())
+                if (split && !history->cardViews().isEmpty())
                     history->chooseCard(0);
                 if (!split && grouping == kds::DisplayItemMode::byDish && !history->groupLines().isEmpty())
                     history->toggleLine(history->groupLines().first()->id.value_or(QString()));
