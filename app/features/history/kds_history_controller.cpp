@@ -70,7 +70,7 @@ QList<KeyedRole<KdsHistoryCardView>> historyCardRoles(std::function<QObject *(co
 KdsHistoryController::KdsHistoryController(Deps deps, QObject *parent)
     : QObject(parent)
     , m(std::move(deps))
-    , m_rowModels(&historyLineRoles, &KdsHistoryLineView::id, this)
+    , m_rowModels(&historyLineRoles, &KdsHistoryLineView::place, this)
     , m_cards(std::make_unique<KeyedListModel<KdsHistoryCardView>>(
           historyCardRoles([this](const QString &key) -> QObject * { return m_rowModels.of(key); }),
           &KdsHistoryCardView::key))
@@ -269,8 +269,11 @@ KdsHistoryCardView KdsHistoryController::cardOf(const KdsHistoryRow &row, int sl
     // A full card is known by its place on the page: a page turn or a filter gives the card there a new
     // title and new rows in place, rather than a new card whose list of rows is made anew.
     card.key = QString::number(int(grouping())) + u"#"_s + QString::number(slot);
-    for (const KdsLine &line : kdsHistoryServedLines(row))
-        card.lines.append(lineView(line));
+    for (const KdsLine &line : kdsHistoryServedLines(row)) {
+        KdsHistoryLineView view = lineView(line);
+        view.place = QString::number(card.lines.size());
+        card.lines.append(std::move(view));
+    }
     return card;
 }
 

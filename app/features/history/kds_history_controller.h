@@ -38,6 +38,9 @@ struct KDS_APP_EXPORT KdsHistoryLineView
     QString label; // the order label
     KdsWaitBadgeView wait;
     KdsTimeTextView time; // the line's update time
+    // Its place in a full card's body ("0", "1", …): a card's rows are known by place, so that a page turn or a
+    // filter rewrites the rows there are instead of removing them and making new ones.
+    QString place;
     bool operator==(const KdsHistoryLineView &) const = default;
 };
 
