@@ -19,6 +19,10 @@
 #include <QStandardPaths>
 #include <cstdio>
 
+// Quick compression (zlib level 1): these pictures are for review, and the default level took a quarter of
+// the run.
+constexpr int kPngQuality = 80;
+
 int main(int argc, char *argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -66,7 +70,7 @@ int main(int argc, char *argv[])
         rig.drain();
         const QString path =
             QDir(folder).filePath(QStringLiteral("%1_%2x%3.png").arg(scene.name).arg(size.width()).arg(size.height()));
-        if (!stage.error().isEmpty() || frame.isNull() || !frame.save(path)) {
+        if (!stage.error().isEmpty() || frame.isNull() || !frame.save(path, "PNG", kPngQuality)) {
             std::fprintf(stderr, "%s: %s\n", qPrintable(path), qPrintable(stage.error()));
             ++failures;
             continue;
