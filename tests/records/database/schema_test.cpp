@@ -80,7 +80,7 @@ private Q_SLOTS:
     void baseFileAtVersion9_runsMigrations10To20InOrder()
     {
         {
-            EncryptedSqliteAdapter old(m_db->sandbox->dbDir() + u"/pos_base.db"_s, DbEncryptionConfig::defaultKey());
+            EncryptedSqliteAdapter old(m_db->sandbox->dbDir() + u"/pos_base.db"_s, kdstest::rigDatabaseKey());
             awaitTask(
                 old.execute("CREATE TABLE print_jobs (id TEXT PRIMARY KEY, time INTEGER NOT NULL, docType TEXT NOT "
                             "NULL, salesNo TEXT NOT NULL DEFAULT '', channel TEXT NOT NULL DEFAULT '', status INTEGER "
@@ -125,7 +125,7 @@ private Q_SLOTS:
     void logFile_reachesVersion20WithTheWidenedSampleTable()
     {
         {
-            EncryptedSqliteAdapter old(m_db->sandbox->dbDir() + u"/pos_log.db"_s, DbEncryptionConfig::defaultKey());
+            EncryptedSqliteAdapter old(m_db->sandbox->dbDir() + u"/pos_log.db"_s, kdstest::rigDatabaseKey());
             awaitTask(old.execute(
                 "CREATE TABLE metric_samples (id INTEGER PRIMARY KEY AUTOINCREMENT, sample_time INTEGER NOT "
                 "NULL, period TEXT NOT NULL, cpu_percent REAL, mem_used_mb REAL, mem_total_mb REAL, "

@@ -14,8 +14,16 @@
 
 namespace kdstest {
 
+// The rigs' database key: a raw key (x'…' with 64 hex digits), which SQLCipher takes as it is. The
+// installations' passphrase costs 256,000 rounds of key derivation at every open, and the rigs open
+// hundreds of files; the encryption itself is the same. The toolkit's own tests keep the passphrase.
+inline QString rigDatabaseKey()
+{
+    return QStringLiteral("x'6b64732d746573742d726967732d7261772d6b65792d30313233343536373839'");
+}
+
 // A clean toolkit with the application's schema and encrypted files in a temporary folder, the way the
-// start-up installs them.
+// start-up installs them (with the rigs' key).
 struct ShellDatabases
 {
     ShellDatabases()
@@ -23,7 +31,7 @@ struct ShellDatabases
     {
         merrow::ToolkitBridge::InitArgs args;
         args.schemaProvider = std::make_shared<kds::KdsSchemaProvider>();
-        args.dbEncryption = merrow::DbEncryptionConfig::enabledWithDefaultKey();
+        args.dbEncryption = merrow::DbEncryptionConfig{.enabled = true, .key = rigDatabaseKey()};
         merrow::ToolkitBridge::init(std::move(args));
         sandbox->useDbDir();
     }
