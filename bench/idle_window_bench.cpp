@@ -12,6 +12,8 @@
 // Goals: the board within 50 MiB of the empty window, its idle CPU 0 % of a core.
 //   idle_window_bench [seconds] [software]   (the measured span, 30 when not given; "software": every
 //                                             window on Qt Quick's software renderer, to compare)
+// KDS_BENCH_STEPS=1 prints the memory after each step of the board's start and its items by kind;
+// KDS_BENCH_NO_ORDERS=1 starts the board with an empty store (what the shell alone costs).
 #include "engine/orders/kds_shopping_service.h"
 #include "host/xvfb_display.h"
 #include "merrow/log/console.h"
@@ -111,10 +113,12 @@ void census(QQuickWindow &window)
     if (!qEnvironmentVariableIsSet("KDS_BENCH_STEPS"))
         return;
     QHash<QByteArray, int> hidden;
+    QHash<QByteArray, int> classes;
     int all = 0;
     int shown = 0;
     const std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
         ++all;
+        ++classes[QByteArray(item->metaObject()->className())];
         if (item->isVisible())
             ++shown;
         else
@@ -124,6 +128,14 @@ void census(QQuickWindow &window)
             walk(child);
     };
     walk(window.contentItem());
+    {
+        QList<std::pair<int, QByteArray>> all;
+        for (auto it = classes.cbegin(); it != classes.cend(); ++it)
+            all.append({it.value(), it.key()});
+        std::sort(all.begin(), all.end(), std::greater<>());
+        for (qsizetype i = 0; i < std::min<qsizetype>(25, all.size()); ++i)
+            std::fprintf(stderr, "  all %5d %s\n", all.at(i).first, all.at(i).second.constData());
+    }
     std::fprintf(stderr, "%d items, %d of them visible; hidden:\n", all, shown);
     QList<std::pair<int, QByteArray>> kinds;
     for (auto it = hidden.cbegin(); it != hidden.cend(); ++it)
@@ -208,7 +220,8 @@ int runBoard(int seconds)
     rig.setConnected(true);
     KdsShoppingService &engine = rig.container.shopping();
     engine.markSalesDataUnsynced();
-    engine.updateLocalData(decodeSalesUpdate(kdsbench::peakOrders(1, 200, 8, rig.clock.now())));
+    if (!qEnvironmentVariableIsSet("KDS_BENCH_NO_ORDERS"))
+        engine.updateLocalData(decodeSalesUpdate(kdsbench::peakOrders(1, 200, 8, rig.clock.now())));
     step("200 orders merged");
     rig.router->go(u"/kds/normal"_s);
     rig.settle();

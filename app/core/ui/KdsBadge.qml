@@ -16,7 +16,7 @@ Rectangle {
     radius: height / 2
     color: Theme.error
 
-    Label {
+    Text {
         id: label
         anchors.centerIn: parent
         color: badge.textColor

@@ -19,7 +19,7 @@ Button {
     leftPadding: 20
     rightPadding: 20
 
-    contentItem: Label {
+    contentItem: Text {
         text: control.text
         font: control.font
         elide: Text.ElideRight

@@ -26,7 +26,7 @@ Rectangle {
         anchors.centerIn: parent
         spacing: 6
 
-        Label {
+        Text {
             anchors.verticalCenter: parent.verticalCenter
             text: chip.label
             color: chip.selected ? Theme.white : chip.textColor

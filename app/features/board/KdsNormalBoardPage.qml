@@ -123,7 +123,7 @@ Page {
                 onWidthChanged: root.controller.setGridSize(width, height)
                 onHeightChanged: root.controller.setGridSize(width, height)
 
-                Label {
+                Text {
                     objectName: "emptyText"
                     anchors.centerIn: parent
                     visible: root.controller.isEmpty
@@ -176,7 +176,7 @@ Page {
                         enabled: root.controller.canPrev
                         onClicked: root.controller.prevPage()
                     }
-                    Label {
+                    Text {
                         objectName: "pageText"
                         text: root.controller.pageText
                         font.pixelSize: 16
@@ -206,7 +206,7 @@ Page {
         implicitHeight: tagLabel.implicitHeight + 2
         radius: 3
         color: Theme.grey
-        Label {
+        Text {
             id: tagLabel
             anchors.centerIn: parent
             color: Theme.white
@@ -233,7 +233,7 @@ Page {
         radius: 4
         color: button.color
         opacity: busy ? 0.5 : 1
-        Label {
+        Text {
             id: buttonLabel
             anchors.centerIn: parent
             text: parent.button.label
@@ -242,6 +242,17 @@ Page {
             font.pixelSize: 14
         }
         MouseArea { anchors.fill: parent; enabled: !parent.busy; onClicked: parent.tapped() }
+    }
+
+    // A taste, remark or add-on line of a dish card: shown when it has a text, and only while it fits whole
+    // in the room (height) its card leaves.
+    component ExtraLine: Text {
+        property real room: 0
+        objectName: "dishExtraLine"
+        width: parent ? parent.width : 0
+        visible: text !== ""
+        opacity: y + height <= room ? 1 : 0
+        elide: Text.ElideRight
     }
 
     Component {
@@ -306,7 +317,7 @@ Page {
                             textColor: dishCell.deliveryTextColor
                         }
                         Repeater { model: dishCell.tags; delegate: ListTag {} }
-                        Label {
+                        Text {
                             Layout.fillWidth: true
                             text: dishCell.title
                             color: dishCell.titleColor
@@ -323,7 +334,7 @@ Page {
                     }
                     RowLayout {
                         Layout.fillWidth: true
-                        Label {
+                        Text {
                             Layout.fillWidth: true
                             text: dishCell.itemName
                             color: dishCell.nameColor
@@ -339,7 +350,7 @@ Page {
                             textColor: dishCell.channelTextColor
                             fontSize: 11
                         }
-                        Label {
+                        Text {
                             text: dishCell.qtyText
                             color: Theme.orange
                             font.pixelSize: dishCell.qtyFontSize
@@ -354,31 +365,34 @@ Page {
                         objectName: "dishExtraLines"
                         Layout.fillWidth: true
                         Layout.fillHeight: true
-                        clip: true
                         Column {
                             width: parent.width
                             spacing: 4
-                            Repeater {
-                                model: [dishCell.attrText, dishCell.remarkText, dishCell.addText]
-                                delegate: Label {
-                                    required property string modelData
-                                    required property int index
-                                    objectName: "dishExtraLine"
-                                    width: parent ? parent.width : 0
-                                    visible: modelData !== ""
-                                    opacity: y + height <= extraLines.height ? 1 : 0
-                                    text: modelData
-                                    color: index === 0 ? Theme.purple : index === 1 ? Theme.red : Theme.blue
-                                    font.pixelSize: dishCell.extraFontSize
-                                    elide: Text.ElideRight
-                                }
+                            // Three plain rows rather than a repeater over them: a page holds one set per card.
+                            ExtraLine {
+                                text: dishCell.attrText
+                                color: Theme.purple
+                                font.pixelSize: dishCell.extraFontSize
+                                room: extraLines.height
+                            }
+                            ExtraLine {
+                                text: dishCell.remarkText
+                                color: Theme.red
+                                font.pixelSize: dishCell.extraFontSize
+                                room: extraLines.height
+                            }
+                            ExtraLine {
+                                text: dishCell.addText
+                                color: Theme.blue
+                                font.pixelSize: dishCell.extraFontSize
+                                room: extraLines.height
                             }
                         }
                     }
                     RowLayout {
                         objectName: "dishFooter"
                         Layout.fillWidth: true
-                        Label {
+                        Text {
                             text: dishCell.timeText
                             visible: dishCell.hasTime
                             color: dishCell.timeColor
@@ -450,7 +464,7 @@ Page {
                             color: groupCell.typeColor
                             textColor: groupCell.typeTextColor
                         }
-                        Label {
+                        Text {
                             Layout.fillWidth: true
                             text: groupCell.title
                             color: groupCell.titleColor
@@ -459,7 +473,7 @@ Page {
                             elide: Text.ElideRight
                         }
                         Repeater { model: groupCell.tags; delegate: ListTag {} }
-                        Label {
+                        Text {
                             visible: groupCell.hasTime
                             text: groupCell.timeText
                             color: groupCell.timeColor
@@ -467,7 +481,7 @@ Page {
                         }
                     }
                     Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Theme.divider }
-                    Label {
+                    Text {
                         visible: groupCell.emptyText !== ""
                         Layout.alignment: Qt.AlignHCenter
                         text: groupCell.emptyText
@@ -515,7 +529,7 @@ Page {
                             RowLayout {
                                 Layout.fillWidth: true
                                 Repeater { model: lineRow.tags; delegate: ListTag {} }
-                                Label {
+                                Text {
                                     Layout.fillWidth: true
                                     text: lineRow.name
                                     color: lineRow.nameColor
@@ -544,7 +558,7 @@ Page {
                                     size: lineRow.timeFontSize
                                     color: lineRow.iconColor
                                 }
-                                Label {
+                                Text {
                                     visible: lineRow.hasTime
                                     text: lineRow.timeText
                                     color: lineRow.timeColor
@@ -569,7 +583,7 @@ Page {
                                     fontSize: lineRow.qtyFontSize
                                 }
                             }
-                            Label {
+                            Text {
                                 visible: lineRow.remarkText !== ""
                                 text: lineRow.remarkText
                                 color: Theme.red

@@ -74,7 +74,7 @@ Page {
         property bool showComplete: true
         property bool showQty: false
         spacing: 4
-        Label {
+        Text {
             anchors.verticalCenter: parent.verticalCenter
             visible: actions.showQty
             text: actions.qtyText
@@ -137,7 +137,7 @@ Page {
             RowLayout {
                 Layout.fillWidth: true
                 Tick { lineId: lineCard.lineId; ticked: lineCard.ticked; canTick: lineCard.canTick }
-                Label {
+                Text {
                     Layout.fillWidth: true
                     text: lineCard.name
                     elide: Text.ElideRight
@@ -145,11 +145,11 @@ Page {
                     font.pixelSize: root.controller.nameFontSize
                     font.bold: true
                 }
-                Label { text: lineCard.lineQty; color: root.inkColor; font.bold: true }
+                Text { text: lineCard.lineQty; color: root.inkColor; font.bold: true }
             }
             RowLayout {
                 Layout.fillWidth: true
-                Label {
+                Text {
                     Layout.fillWidth: true
                     text: lineCard.label
                     elide: Text.ElideRight
@@ -194,9 +194,9 @@ Page {
             height: pill.implicitHeight + 4
             radius: height / 2
             color: Theme.orange
-            Label { id: pill; anchors.centerIn: parent; text: dishCard.qtyText; color: Theme.white; font.bold: true }
+            Text { id: pill; anchors.centerIn: parent; text: dishCard.qtyText; color: Theme.white; font.bold: true }
         }
-        Label {
+        Text {
             anchors.centerIn: parent
             width: parent.width - 16
             horizontalAlignment: Text.AlignHCenter
@@ -232,7 +232,7 @@ Page {
             anchors.centerIn: parent
             width: parent.width - 16
             spacing: 4
-            Label {
+            Text {
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
@@ -243,7 +243,7 @@ Page {
                 font.pixelSize: 16
                 font.bold: true
             }
-            Label {
+            Text {
                 Layout.alignment: Qt.AlignHCenter
                 text: compact.countText
                 color: root.mutedColor
@@ -272,7 +272,7 @@ Page {
             spacing: 4
             RowLayout {
                 Layout.fillWidth: true
-                Label {
+                Text {
                     Layout.fillWidth: true
                     text: full.title
                     elide: Text.ElideRight
@@ -280,10 +280,10 @@ Page {
                     font.pixelSize: 16
                     font.bold: true
                 }
-                Label { text: full.countText; color: root.mutedColor; font.pixelSize: 12 }
+                Text { text: full.countText; color: root.mutedColor; font.pixelSize: 12 }
             }
             Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Theme.divider }
-            Label {
+            Text {
                 visible: full.lineCount === 0
                 Layout.fillHeight: true
                 text: root.t.empty
@@ -308,7 +308,7 @@ Page {
                     width: ListView.view.width
                     height: 44
                     opacity: body.shows(row) ? 1 : 0
-                    Label {
+                    Text {
                         anchors.left: parent.left
                         anchors.right: rowEnd.left
                         anchors.rightMargin: 5
@@ -457,7 +457,7 @@ Page {
                     onWidthChanged: root.controller.setGridSize(gridArea.width - 16, gridArea.height - 16)
                     onHeightChanged: root.controller.setGridSize(gridArea.width - 16, gridArea.height - 16)
 
-                    Label {
+                    Text {
                         objectName: "emptyText"
                         anchors.centerIn: parent
                         visible: lineGrid.count + dishGrid.count + compactGrid.count + fullGrid.count === 0
@@ -506,7 +506,7 @@ Page {
                     Layout.preferredWidth: 380
                     Layout.fillHeight: true
                     color: root.cardColor
-                    Label {
+                    Text {
                         anchors.centerIn: parent
                         visible: sideList.count === 0
                         text: root.t.empty
@@ -516,7 +516,7 @@ Page {
                         anchors.fill: parent
                         anchors.margins: 8
                         visible: sideList.count > 0
-                        Label {
+                        Text {
                             text: root.controller.sideHeader
                             color: root.inkColor
                             font.bold: true
@@ -544,7 +544,7 @@ Page {
                                     ColumnLayout {
                                         Layout.fillWidth: true
                                         spacing: 2
-                                        Label {
+                                        Text {
                                             Layout.fillWidth: true
                                             text: side.name
                                             elide: Text.ElideRight
@@ -552,7 +552,7 @@ Page {
                                             font.pixelSize: root.controller.nameFontSize
                                         }
                                         RowLayout {
-                                            Label { text: side.label; color: root.mutedColor; font.pixelSize: 12 }
+                                            Text { text: side.label; color: root.mutedColor; font.pixelSize: 12 }
                                             KdsTimeText { view: side.time }
                                         }
                                     }
@@ -600,7 +600,7 @@ Page {
                     contentItem: KdsIcon { name: "chevron_left"; color: root.inkColor }
                     onClicked: root.controller.previousPage()
                 }
-                Label { objectName: "pageText"; text: root.controller.pageText; color: root.inkColor }
+                Text { objectName: "pageText"; text: root.controller.pageText; color: root.inkColor }
                 ToolButton {
                     objectName: "nextPage"
                     enabled: root.controller.canNext

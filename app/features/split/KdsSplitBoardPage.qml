@@ -158,7 +158,7 @@ Page {
                         onWidthChanged: root.controller.setGridSize(width, height)
                         onHeightChanged: root.controller.setGridSize(width, height)
 
-                        Label {
+                        Text {
                             objectName: "emptyText"
                             anchors.centerIn: parent
                             visible: root.controller.isEmpty
@@ -200,7 +200,7 @@ Page {
                                 enabled: root.controller.canPrev
                                 onClicked: root.controller.prevPage()
                             }
-                            Label {
+                            Text {
                                 objectName: "pageText"
                                 text: root.controller.pageText
                                 font.pixelSize: 16
@@ -245,7 +245,7 @@ Page {
         implicitHeight: tagLabel.implicitHeight + 2
         radius: 3
         color: tag.color !== undefined ? tag.color : Theme.grey
-        Label {
+        Text {
             id: tagLabel
             anchors.centerIn: parent
             text: parent.tag.text !== undefined ? parent.tag.text : ""
@@ -316,7 +316,7 @@ Page {
                             color: dishCell.qtyColor
                             implicitWidth: badgeLabel.implicitWidth + 10
                             implicitHeight: badgeLabel.implicitHeight + 2
-                            Label {
+                            Text {
                                 id: badgeLabel
                                 anchors.centerIn: parent
                                 text: dishCell.qtyText
@@ -326,7 +326,7 @@ Page {
                             }
                         }
                     }
-                    Label {
+                    Text {
                         visible: dishCell.waitingText !== ""
                         Layout.alignment: Qt.AlignHCenter
                         text: dishCell.waitingText
@@ -340,7 +340,7 @@ Page {
                         size: 16
                         color: Theme.blue
                     }
-                    Label {
+                    Text {
                         Layout.fillWidth: true
                         Layout.fillHeight: true
                         horizontalAlignment: Text.AlignHCenter
@@ -354,7 +354,7 @@ Page {
                         maximumLineCount: 2
                         elide: Text.ElideRight
                     }
-                    Label {
+                    Text {
                         visible: dishCell.bigQtyText !== ""
                         Layout.alignment: Qt.AlignHCenter
                         text: dishCell.bigQtyText
@@ -411,7 +411,7 @@ Page {
                     RowLayout {
                         Layout.fillWidth: true
                         Tag { tag: groupCell.typeTag }
-                        Label {
+                        Text {
                             Layout.fillWidth: true
                             text: groupCell.title
                             color: groupCell.titleColor
@@ -435,7 +435,7 @@ Page {
                             delegate: Tag { required property var modelData; tag: modelData; fontSize: 11 }
                         }
                         Item { Layout.fillWidth: true }
-                        Label {
+                        Text {
                             visible: groupCell.hasTime
                             text: groupCell.timeText
                             color: groupCell.timeColor

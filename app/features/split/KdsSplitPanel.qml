@@ -25,7 +25,7 @@ Rectangle {
             size: 40
             color: panel.colors.muted
         }
-        Label {
+        Text {
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
@@ -51,7 +51,7 @@ Rectangle {
                 anchors.leftMargin: 10
                 anchors.rightMargin: 8
                 spacing: 6
-                Label {
+                Text {
                     objectName: "panelTitle"
                     Layout.fillWidth: true
                     text: panel.controller.panelTitle
@@ -68,7 +68,7 @@ Rectangle {
                     color: Theme.white
                     implicitWidth: pendingLabel.implicitWidth + 14
                     implicitHeight: pendingLabel.implicitHeight + 4
-                    Label {
+                    Text {
                         id: pendingLabel
                         anchors.centerIn: parent
                         text: panel.controller.pendingText
@@ -88,7 +88,7 @@ Rectangle {
                         color: modelData.filled ? Theme.red : Theme.white
                         implicitWidth: headerLabel.implicitWidth + 16
                         implicitHeight: 28
-                        Label {
+                        Text {
                             id: headerLabel
                             anchors.centerIn: parent
                             text: headerButton.modelData.label
@@ -131,12 +131,12 @@ Rectangle {
                     id: attrRow
                     anchors.centerIn: parent
                     spacing: 4
-                    Label {
+                    Text {
                         text: attrTab.modelData.label
                         font.pixelSize: 13
                         color: attrTab.modelData.selected ? Theme.white : panel.colors.text
                     }
-                    Label {
+                    Text {
                         text: attrTab.modelData.countText
                         font.pixelSize: 12
                         color: attrTab.modelData.selected ? Theme.white : panel.colors.header
@@ -149,7 +149,7 @@ Rectangle {
         Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
-            Label {
+            Text {
                 objectName: "noDetails"
                 anchors.centerIn: parent
                 visible: panel.controller.noDetails
@@ -189,7 +189,7 @@ Rectangle {
                         opacity: modelData.enabled && !busy ? 1 : 0.4
                         border.width: 1
                         border.color: panel.colors.header
-                        Label {
+                        Text {
                             anchors.centerIn: parent
                             horizontalAlignment: Text.AlignHCenter
                             text: actionButton.modelData.label
@@ -216,7 +216,7 @@ Rectangle {
         implicitHeight: tagLabel.implicitHeight + 2
         radius: 3
         color: tag.color !== undefined ? tag.color : Theme.grey
-        Label {
+        Text {
             id: tagLabel
             anchors.centerIn: parent
             text: parent.tag.text !== undefined ? parent.tag.text : ""
@@ -290,7 +290,7 @@ Rectangle {
                         size: 18
                         color: card.ticked ? panel.colors.tickOn : panel.colors.tickOff
                     }
-                    Label {
+                    Text {
                         visible: card.clockText !== ""
                         text: card.clockText
                         font.pixelSize: card.fontSize - 3
@@ -302,7 +302,7 @@ Rectangle {
                         color: panel.colors.waitChip
                         implicitWidth: waitLabel.implicitWidth + 8
                         implicitHeight: waitLabel.implicitHeight + 2
-                        Label {
+                        Text {
                             id: waitLabel
                             anchors.centerIn: parent
                             text: card.waitText
@@ -310,7 +310,7 @@ Rectangle {
                             color: card.waitColor
                         }
                     }
-                    Label {
+                    Text {
                         Layout.fillWidth: true
                         horizontalAlignment: Text.AlignRight
                         text: card.tableLabel
@@ -319,7 +319,7 @@ Rectangle {
                         color: panel.colors.text
                         elide: Text.ElideRight
                     }
-                    Label {
+                    Text {
                         text: card.qtyText
                         font.pixelSize: card.fontSize
                         font.bold: true
@@ -342,26 +342,26 @@ Rectangle {
                                 model: card.tags
                                 delegate: Tag { required property var modelData; tag: modelData; fontSize: card.markFontSize }
                             }
-                            Label {
+                            Text {
                                 visible: card.marks !== ""
                                 text: card.marks
                                 font.pixelSize: card.fontSize - 2
                                 font.bold: true
                                 color: card.marksColor
                             }
-                            Label {
+                            Text {
                                 text: card.name
                                 font.pixelSize: card.fontSize
                                 font.weight: Font.DemiBold
                                 color: panel.colors.text
                             }
-                            Label {
+                            Text {
                                 visible: card.specsText !== ""
                                 text: card.specsText
                                 font.pixelSize: card.fontSize
                                 color: panel.colors.text
                             }
-                            Label {
+                            Text {
                                 visible: card.packText !== ""
                                 text: card.packText
                                 font.pixelSize: 12
@@ -381,7 +381,7 @@ Rectangle {
 
                 Repeater {
                     model: [card.addText, card.attrText, card.remarkText]
-                    delegate: Label {
+                    delegate: Text {
                         required property string modelData
                         required property int index
                         Layout.fillWidth: true
@@ -429,7 +429,7 @@ Rectangle {
                         implicitHeight: 32
                         radius: 4
                         color: card.actionColor
-                        Label {
+                        Text {
                             anchors.centerIn: parent
                             text: card.actionLabel
                             color: Theme.white

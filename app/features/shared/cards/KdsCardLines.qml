@@ -70,7 +70,7 @@ Item {
             id: moreRow
             anchors.centerIn: parent
             KdsIcon { name: "expand_more"; size: 16; color: Theme.white }
-            Label {
+            Text {
                 objectName: "moreRowsCount"
                 anchors.verticalCenter: parent.verticalCenter
                 text: "+" + body.hiddenBelow

@@ -50,7 +50,7 @@ Item {
                     color: guard.controller.look === "storm" ? Theme.deepOrange
                          : guard.controller.look === "reconnecting" ? Theme.orange : Theme.red
                 }
-                Label {
+                Text {
                     objectName: "guardTitle"
                     Layout.alignment: Qt.AlignHCenter
                     text: guard.controller.title
@@ -58,7 +58,7 @@ Item {
                     font.bold: true
                     color: Theme.onSurface
                 }
-                Label {
+                Text {
                     objectName: "guardServer"
                     Layout.alignment: Qt.AlignHCenter
                     visible: text !== ""
@@ -70,9 +70,9 @@ Item {
                     visible: guard.controller.body === "reconnecting"
                     spacing: 8
                     BusyIndicator { running: parent.visible; Layout.preferredWidth: 20; Layout.preferredHeight: 20 }
-                    Label { text: guard.controller.message; color: Theme.orange }
+                    Text { text: guard.controller.message; color: Theme.orange }
                 }
-                Label {
+                Text {
                     objectName: "guardMessage"
                     Layout.fillWidth: true
                     visible: guard.controller.body === "pause" || guard.controller.body === "failed"
@@ -81,7 +81,7 @@ Item {
                     text: guard.controller.message
                     color: guard.controller.body === "pause" ? Theme.deepOrange : Theme.red
                 }
-                Label {
+                Text {
                     objectName: "guardDetail"
                     Layout.alignment: Qt.AlignHCenter
                     visible: text !== ""
@@ -125,7 +125,7 @@ Item {
         property real boxHeight: 40
         flat: fb.style !== "filled"
         font.pixelSize: 16
-        contentItem: Label {
+        contentItem: Text {
             text: fb.text
             font: fb.font
             elide: Text.ElideRight

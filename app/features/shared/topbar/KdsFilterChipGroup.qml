@@ -52,7 +52,7 @@ Rectangle {
                         id: content
                         anchors.centerIn: parent
                         spacing: 4
-                        Label {
+                        Text {
                             anchors.verticalCenter: parent.verticalCenter
                             text: entry.modelData.label
                             font.pixelSize: 15

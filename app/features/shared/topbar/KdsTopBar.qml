@@ -147,7 +147,7 @@ Rectangle {
                         size: 18
                         color: Theme.white
                     }
-                    Label {
+                    Text {
                         objectName: "printFailText"
                         visible: !failBadge.compact
                         anchors.verticalCenter: parent.verticalCenter
@@ -188,7 +188,7 @@ Rectangle {
                             size: 20
                             color: bar.controller.callActive ? Theme.white : Theme.textStrong
                         }
-                        Label {
+                        Text {
                             anchors.verticalCenter: parent.verticalCenter
                             text: bar.controller.callText
                             font.pixelSize: 15
@@ -253,7 +253,7 @@ Rectangle {
                                     size: 22
                                     color: Theme.textStrong
                                 }
-                                Label {
+                                Text {
                                     anchors.verticalCenter: parent.verticalCenter
                                     text: menuEntry.modelData.label
                                     font.pixelSize: 16
