@@ -65,8 +65,11 @@ void AppTheme::registerIconFont()
     if (done || !qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         return;
     done = true;
-    // Built into the resources when the build machine has the font; otherwise the system's copy (if any)
-    // is used under the same family name.
+    // Built into the resources when the build machine has the font. Where the system has the family
+    // already, text takes the system's copy: a second one under the same name would only be held in memory
+    // beside it.
+    if (QFontDatabase::families().contains(iconFont()))
+        return;
     const QString bundled = u":/qt/qml/Kds/assets/MaterialIcons-Regular.ttf"_s;
     if (QFile::exists(bundled))
         QFontDatabase::addApplicationFont(bundled);

@@ -131,8 +131,8 @@ private Q_SLOTS:
         QCOMPARE(firstChip(), u"All"_s);
     }
 
-    // The loading mask lies over the board only while a full reload runs; the guard's card is there
-    // while the link is down.
+    // The loading mask lies over the board only while a full reload runs, the guard's card only while the
+    // link is down; neither is kept hidden beneath the board.
     void refreshMaskAndGuard()
     {
         kdstest::ShellRig rig;
@@ -146,7 +146,13 @@ private Q_SLOTS:
         rig.state.updateRefreshing(false);
         stage.grab();
         QVERIFY(visibleItems(stage, u"refreshMask"_s).isEmpty());
-        QCOMPARE(stage.find(u"connectionOverlay"_s).size(), 1);
+        QVERIFY(stage.find(u"connectionOverlay"_s).isEmpty());
+        rig.setConnected(false);
+        stage.grab();
+        QCOMPARE(visibleItems(stage, u"connectionOverlay"_s).size(), 1);
+        rig.setConnected(true);
+        stage.grab();
+        QVERIFY(stage.find(u"connectionOverlay"_s).isEmpty());
     }
 
     // A shown board that nothing changes renders no frame: a display stands idle all day, and anything that
@@ -186,11 +192,41 @@ private Q_SLOTS:
         KdsNormalBoardController *board = boardOf(rig);
         QVERIFY(board && board->drawer());
         QVERIFY(!board->drawer()->isOpen());
+        // Its content is made on the first opening (a closed drawer would hold it all day).
+        QVERIFY(stage.find(u"drawerEntries"_s).isEmpty());
         QList<QQuickItem *> buttons = visibleItems(stage, u"drawerButton"_s);
         QCOMPARE(buttons.size(), 1);
         QMetaObject::invokeMethod(buttons.first(), "tapped");
         stage.grab();
         QVERIFY(board->drawer()->isOpen());
+        QCOMPARE(visibleItems(stage, u"drawerEntries"_s).size(), 1);
+    }
+
+    // The bars hold a filter group for each place it may show in; only the shown ones make chips, so that a
+    // board does not carry rows of chips nobody sees.
+    void hiddenFilterGroups_makeNoChips_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("wide") << QSize(1920, 1080);
+        QTest::newRow("narrow") << QSize(1280, 720);
+    }
+    void hiddenFilterGroups_makeNoChips()
+    {
+        QFETCH(QSize, size);
+        kdstest::ShellRig rig;
+        kdstest::ShellStage stage(rig, size);
+        sceneNamed(u"board_by_dish_queue"_s)->act(rig, stage);
+        stage.grab();
+        int shownChips = 0;
+        for (const QString &name :
+             {u"takeoutChip0"_s, u"dishStatusChip0"_s, u"boardTakeoutChip0"_s, u"boardDishStatusChip0"_s}) {
+            for (QObject *chip : stage.find(name)) {
+                QVERIFY2(qobject_cast<QQuickItem *>(chip)->isVisible(), qPrintable(name));
+                ++shownChips;
+            }
+        }
+        // The two groups this board shows (sale type and dish status).
+        QCOMPARE(shownChips, 2);
     }
 
     // In debug mode a long press on a card opens the debug sheet on that card's record.

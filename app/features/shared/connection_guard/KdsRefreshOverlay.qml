@@ -2,7 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import Kds
 
-// Shows its content and, while a full reload runs, the loading mask over the whole of it. Nothing shows
+// Shows its content and, while a full reload runs, the loading mask over the whole of it. Nothing lies
 // over the content while no reload runs.
 Item {
     id: overlay
@@ -15,12 +15,15 @@ Item {
         anchors.fill: parent
     }
 
-    // Made once with the overlay and shown only while a reload runs: a hidden mask neither draws nor takes
-    // taps. (A Loader of an inline component here fails to instantiate it from a bound context.)
-    KdsRefreshMask {
-        objectName: "refreshMask"
-        anchors.fill: parent
-        visible: overlay.refreshing
-        text: overlay.loadingText
+    // Made only while a reload runs: a mask that waits hidden all day still holds its items, its busy
+    // indicator among them. A repeater of one rather than a loader: a loader cannot make a component of
+    // this bound file.
+    Repeater {
+        model: overlay.refreshing ? 1 : 0
+        delegate: KdsRefreshMask {
+            objectName: "refreshMask"
+            anchors.fill: parent
+            text: overlay.loadingText
+        }
     }
 }

@@ -29,7 +29,9 @@ Rectangle {
         anchors.margins: 1
 
         Repeater {
-            model: group.model
+            // No chips while the group is hidden: the bars hold a group for each place it may show in, and
+            // the hidden ones need not keep their chips.
+            model: group.visible ? group.model : []
             delegate: Row {
                 id: entry
                 required property var modelData
