@@ -9,6 +9,8 @@ Page {
     id: root
     required property RoutePage route
     required property KqdFastFoodsController controller
+    // Sizes derived from it are rounded to whole pixels: a fraction given to a font is cut by the compiled
+    // bindings but rounded by the interpreter, so the two builds drew the board's texts a pixel apart.
     readonly property real baseSize: root.controller.baseFontSize
 
     background: Rectangle { color: Theme.black }
@@ -131,7 +133,7 @@ Page {
                         anchors.centerIn: parent
                         text: root.controller.emptyText
                         color: Theme.grey
-                        font.pixelSize: root.baseSize * 0.8
+                        font.pixelSize: Math.round(root.baseSize * 0.8)
                     }
 
                     ListView {
@@ -181,14 +183,14 @@ Page {
                                         text: card.number
                                         elide: Text.ElideRight
                                         font.bold: true
-                                        font.pixelSize: root.baseSize * 1.2
+                                        font.pixelSize: Math.round(root.baseSize * 1.2)
                                         color: card.highlighted ? Theme.green : Theme.white
                                         Behavior on color { ColorAnimation { duration: 300 } }
                                     }
                                     Label {
                                         objectName: "pickupQuantity"
                                         text: card.quantity
-                                        font.pixelSize: root.baseSize * 0.8
+                                        font.pixelSize: Math.round(root.baseSize * 0.8)
                                         color: column.modelData.quantityColor
                                     }
                                 }
@@ -199,7 +201,7 @@ Page {
                                     text: card.table
                                     elide: Text.ElideRight
                                     maximumLineCount: 1
-                                    font.pixelSize: root.baseSize * 0.7
+                                    font.pixelSize: Math.round(root.baseSize * 0.7)
                                     color: Theme.grey
                                 }
                             }
