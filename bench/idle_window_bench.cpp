@@ -106,8 +106,19 @@ void step(const char *what)
         std::fprintf(stderr, "%-28s %7.1f MiB\n", what, double(kdsbench::residentKb()) / 1024.0);
 }
 
-// With KDS_BENCH_STEPS set, the items alive in the window and the most frequent kinds of the hidden ones:
-// a board should hold only its page's cards, and little that never shows.
+// The most frequent of the counted kinds, most first.
+void printMostFrequent(const QHash<QByteArray, int> &counts, qsizetype limit)
+{
+    QList<std::pair<int, QByteArray>> kinds;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        kinds.append({it.value(), it.key()});
+    std::sort(kinds.begin(), kinds.end(), std::greater<>());
+    for (qsizetype i = 0; i < std::min(limit, kinds.size()); ++i)
+        std::fprintf(stderr, "  %5d %s\n", kinds.at(i).first, kinds.at(i).second.constData());
+}
+
+// With KDS_BENCH_STEPS set, the items alive in the window by class, and the most frequent kinds of the hidden
+// ones: a board should hold only its page's cards, and little that never shows.
 void census(QQuickWindow &window)
 {
     if (!qEnvironmentVariableIsSet("KDS_BENCH_STEPS"))
@@ -128,21 +139,10 @@ void census(QQuickWindow &window)
             walk(child);
     };
     walk(window.contentItem());
-    {
-        QList<std::pair<int, QByteArray>> all;
-        for (auto it = classes.cbegin(); it != classes.cend(); ++it)
-            all.append({it.value(), it.key()});
-        std::sort(all.begin(), all.end(), std::greater<>());
-        for (qsizetype i = 0; i < std::min<qsizetype>(25, all.size()); ++i)
-            std::fprintf(stderr, "  all %5d %s\n", all.at(i).first, all.at(i).second.constData());
-    }
-    std::fprintf(stderr, "%d items, %d of them visible; hidden:\n", all, shown);
-    QList<std::pair<int, QByteArray>> kinds;
-    for (auto it = hidden.cbegin(); it != hidden.cend(); ++it)
-        kinds.append({it.value(), it.key()});
-    std::sort(kinds.begin(), kinds.end(), std::greater<>());
-    for (qsizetype i = 0; i < std::min<qsizetype>(10, kinds.size()); ++i)
-        std::fprintf(stderr, "  %5d %s\n", kinds.at(i).first, kinds.at(i).second.constData());
+    std::fprintf(stderr, "%d items, %d of them visible; by class:\n", all, shown);
+    printMostFrequent(classes, 25);
+    std::fprintf(stderr, "hidden:\n");
+    printMostFrequent(hidden, 10);
 }
 
 // Shows the window, lets it settle, then measures it idle for `seconds`. `tick` runs once a second.
