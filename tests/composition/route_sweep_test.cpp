@@ -13,6 +13,8 @@
 #include "ops_fakes/ops_scenes.h"
 #include "printing_fakes/printing_scenes.h"
 #include "records/kds_config.h"
+#include "scope_fakes/scope_scenes.h"
+#include "settings_fakes/settings_scenes.h"
 #include "shell_fakes/shell_stage.h"
 #include "test_registry.h"
 
@@ -25,6 +27,7 @@
 #include <QSet>
 #include <QTest>
 #include <algorithm>
+#include <functional>
 
 using namespace kds;
 using namespace Qt::StringLiterals;
@@ -255,6 +258,44 @@ void checkFit(kdstest::ShellStage &stage, const QImage &)
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u"; "_s)));
 }
 
+// The settings screens: nothing outside the window, the group list's titles whole, each description drawn
+// once, and no form row taller than its label, description and control need.
+void checkSettingsFit(kdstest::ShellStage &stage, const QImage &)
+{
+    const QRectF window(QPointF(0, 0), QSizeF(stage.window()->size()));
+    QStringList faults;
+    collectOutside(stage.window()->contentItem(), window, faults);
+    for (QQuickItem *title : shownItems(stage, u"settingsGroupTitle"_s)) {
+        if (title->property("truncated").toBool())
+            faults.append(u"elided: "_s + title->property("text").toString());
+    }
+    QHash<QQuickItem *, QStringList> described;
+    for (QQuickItem *description : shownItems(stage, u"formDescription"_s)) {
+        QQuickItem *row = description->parentItem();
+        while (row && !row->objectName().startsWith(u"form_"_s))
+            row = row->parentItem();
+        if (!row)
+            continue;
+        const QString text = description->property("text").toString();
+        if (described[row].contains(text))
+            faults.append(u"described twice: "_s + text);
+        described[row].append(text);
+    }
+    // Rows of a form drawn by its kind: a label with a short description beside a control (a page's own row, the
+    // voice panel, is as tall as it needs).
+    const std::function<void(QQuickItem *)> measure = [&](QQuickItem *item) {
+        if (!isShown(item))
+            return;
+        if (item->objectName().startsWith(u"form_"_s) && item->property("drawn").toString() != u"custom"_s
+            && item->height() > 120)
+            faults.append(u"a row of %1 px: %2"_s.arg(item->height()).arg(item->objectName()));
+        for (QQuickItem *child : item->childItems())
+            measure(child);
+    };
+    measure(stage.window()->contentItem());
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u"; "_s)));
+}
+
 // The scenes of the screens beyond their routes' first state (the screenshot tool renders the same), at the
 // sizes of their review, each with what its frame must show.
 struct SceneList
@@ -299,6 +340,8 @@ const QList<SceneList> &sceneLists()
         {"fit", &kdstest::fitScenes, {QSize(1280, 720), QSize(1920, 1080)}, &checkFit},
         // The history's table and order cards show whole rows and count the rest, as the board's do.
         {"history", &kdstest::historyScenes, {QSize(1280, 720), QSize(1920, 1080)}, &checkFit},
+        {"settings", &kdstest::settingsScenes, {QSize(1280, 720), QSize(1920, 1080)}, &checkSettingsFit},
+        {"scope", &kdstest::scopeScenes, {QSize(1280, 720), QSize(1920, 1080)}, &checkSettingsFit},
         {"ops",
          &kdstest::opsScenes,
          {QSize(1280, 720), QSize(1920, 1080)},

@@ -3,8 +3,8 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Kds
 
-// The frame of a form row: the label on the left two fifths, the control on the right three fifths, a grey
-// description under them when there is one, and the row's error in red while there is one.
+// The frame of a form row: the label with its grey description under it on the left two fifths, the control
+// on the right three fifths, and the row's error in red under them while there is one.
 ColumnLayout {
     id: frame
     property string label
@@ -18,8 +18,11 @@ ColumnLayout {
         Layout.fillWidth: true
         spacing: 12
         ColumnLayout {
-            Layout.fillWidth: true
-            Layout.preferredWidth: 2
+            // A width of its own from the start: wrapped text laid out at a guessed width would keep the height
+            // of a far narrower column and stretch the row.
+            Layout.preferredWidth: Math.max(0, (frame.width - 12) * 2 / 5)
+            Layout.maximumWidth: Math.max(0, (frame.width - 12) * 2 / 5)
+            Layout.alignment: Qt.AlignVCenter
             spacing: 2
             Label {
                 Layout.fillWidth: true
@@ -41,18 +44,9 @@ ColumnLayout {
         Item {
             id: holder
             Layout.fillWidth: true
-            Layout.preferredWidth: 3
+            Layout.alignment: Qt.AlignVCenter
             implicitHeight: Math.max(40, holder.childrenRect.height)
         }
-    }
-    Label {
-        objectName: "formDescription"
-        visible: frame.description !== ""
-        Layout.fillWidth: true
-        text: frame.description
-        color: Theme.grey
-        font.pixelSize: 12
-        wrapMode: Text.WordWrap
     }
     Label {
         objectName: "formError"

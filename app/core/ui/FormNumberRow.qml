@@ -2,18 +2,22 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Kds
 
-// A typed number row of a form (the form parses and checks the text).
+// A typed number row of a form (the form parses and checks the text), with the on-screen keypad: a kitchen's
+// touch screen has no keyboard.
 FormControlRow {
     id: row
     property string text
     property string hint
+    property bool allowDecimal: false
     signal edited(string typed)
 
-    TextField {
+    KdsKeyboardField {
+        objectName: "formNumberField"
         width: parent.width
         text: row.text
-        placeholderText: row.hint
-        inputMethodHints: Qt.ImhFormattedNumbersOnly
-        onTextEdited: row.edited(text)
+        hintText: row.hint
+        allowDecimal: row.allowDecimal
+        placement: "auto"
+        onEdited: typed => row.edited(typed)
     }
 }

@@ -111,6 +111,7 @@ Rectangle {
                             enabled: row.editable
                             text: row.text
                             hint: row.hint
+                            allowDecimal: row.drawn === "real"
                             onEdited: typed => view.form.edit(row.key, typed)
                         }
                     }

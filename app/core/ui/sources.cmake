@@ -1,8 +1,9 @@
-# The screen kit: shared QML components, the dialog service, keyed list models, forms.
+# The screen kit: shared QML components, the dialog service, keyed list models, forms, the on-screen keypad.
 list(APPEND APP_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/dialog_service.h ${CMAKE_CURRENT_LIST_DIR}/dialog_service.cpp
     ${CMAKE_CURRENT_LIST_DIR}/form_kind.h
     ${CMAKE_CURRENT_LIST_DIR}/form_model.h ${CMAKE_CURRENT_LIST_DIR}/form_model.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/kds_keyboard_logic.h ${CMAKE_CURRENT_LIST_DIR}/kds_keyboard_logic.cpp
     ${CMAKE_CURRENT_LIST_DIR}/keyed_list_model.h ${CMAKE_CURRENT_LIST_DIR}/keyed_list_model.cpp
     ${CMAKE_CURRENT_LIST_DIR}/shell_root.h ${CMAKE_CURRENT_LIST_DIR}/shell_root.cpp
     ${CMAKE_CURRENT_LIST_DIR}/signal_if_changed.h)
@@ -24,7 +25,10 @@ list(APPEND APP_QML
     core/ui/KdsButton.qml
     core/ui/KdsCard.qml
     core/ui/KdsChip.qml
+    core/ui/KdsCustomKeyboard.qml
     core/ui/KdsIcon.qml
+    core/ui/KdsKeyboardField.qml
     core/ui/KdsNotice.qml
+    core/ui/KdsPalette.qml
     core/ui/KdsTabBar.qml
     core/ui/KdsTitleBar.qml)

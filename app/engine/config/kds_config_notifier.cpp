@@ -76,7 +76,9 @@ merrow::Task<KdsConfigResult> KdsConfigNotifier::updatePartial(Json entries)
     try {
         next = KdsConfig::fromMap(map, gridLayout());
     } catch (const std::exception &e) {
-        co_return KdsConfigResult{KdsConfigResult::Failure::invalidValue, QString::fromUtf8(e.what())};
+        const QString error = QString::fromUtf8(e.what());
+        Log::warning(QStringLiteral("[配置] 配置值无效，未修改: ") + error);
+        co_return KdsConfigResult{KdsConfigResult::Failure::invalidValue, error};
     }
     setState(std::move(next));
     co_return save();
@@ -160,6 +162,7 @@ QString KdsConfigNotifier::settingsText(const KdsConfig &config)
 
 KdsConfigResult KdsConfigNotifier::save()
 {
+    // A refused write is logged with the store's own words by the store; a screen tells the person in its own.
     if (!m_preferences.setString(QString::fromLatin1(configKey), settingsText(m_state)))
         return KdsConfigResult{KdsConfigResult::Failure::storage, m_preferences.lastError()};
     return KdsConfigResult{};

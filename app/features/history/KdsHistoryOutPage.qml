@@ -350,14 +350,18 @@ Page {
 
     // One grid per kind of card, only the one of the current grouping and mode holding the cards, so that a
     // page makes only its own cards. A card that leaves the page is kept for the next one that comes: a page
-    // turn, a keystroke or a chip hands new rows to the cards there are instead of making new ones.
+    // turn, a keystroke or a chip hands new rows to the cards there are instead of making new ones. The kept
+    // cards go with the model: a view's pooled delegates do not follow a model it is given again, and one
+    // would come back showing the row it had (an undone dish in the place of a served one).
     component CardGrid: GridView {
         id: cardGrid
         property string kind
+        property bool reuse: true
+        objectName: "historyGrid_" + cardGrid.kind
         anchors.fill: parent
         anchors.margins: 4
         interactive: false
-        reuseItems: true
+        reuseItems: cardGrid.reuse && cardGrid.visible
         visible: root.controller.cardKind === cardGrid.kind
         cellWidth: Math.floor(width / root.controller.columns)
         cellHeight: Math.floor(height / root.controller.rows)
@@ -467,7 +471,6 @@ Page {
                     }
                     CardGrid {
                         id: lineGrid
-                        objectName: "historyGrid"
                         kind: "line"
                         delegate: LineCard {
                             width: lineGrid.cellWidth - 8
@@ -493,6 +496,10 @@ Page {
                     CardGrid {
                         id: fullGrid
                         kind: "full"
+                        // A full card holds the model of its rows: reused for another card, its list of rows
+                        // would be given another model while keeping rows of the old one. Its cards are known
+                        // by place, so a page turn keeps them anyway.
+                        reuse: false
                         delegate: FullCard {
                             width: fullGrid.cellWidth - 8
                             height: fullGrid.cellHeight - 8

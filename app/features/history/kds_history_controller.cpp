@@ -226,7 +226,8 @@ KdsHistoryLineView KdsHistoryController::lineView(const KdsLine &line, bool with
             .canTick = bool(line->id),
             .label = m.shopping.getTableName(*line, t),
             .wait = kdsWaitBadge(config(), t, *line, m.clock.nowMs()),
-            .time = withTime ? kdsTimeText(config(), line->lastUpdateTime, line->outTimeFlag) : KdsTimeTextView{}};
+            .time = withTime ? kdsTimeText(config(), line->lastUpdateTime, line->outTimeFlag) : KdsTimeTextView{},
+            .place = {}};
 }
 
 KdsHistoryCardView KdsHistoryController::cardOf(const KdsHistoryRow &row, int slot) const

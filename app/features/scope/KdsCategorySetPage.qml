@@ -10,7 +10,10 @@ Page {
     required property RoutePage route
     required property KdsScopeSwitchController controller
 
-    background: Rectangle { color: Theme.pageBackground }
+    // BG_BLACK: the kitchen's dark palette, as on the boards.
+    readonly property KdsPalette colours: KdsPalette { dark: root.controller.dark }
+
+    background: Rectangle { color: root.colours.page }
     header: KdsTitleBar {
         title: root.controller.title
         showBack: root.route.canGoBack
@@ -40,7 +43,7 @@ Page {
             spacing: 8
             Label {
                 text: root.controller.quickActionsText
-                color: Theme.textBody
+                color: root.colours.body
                 font.pixelSize: 15
             }
             KdsButton {
@@ -74,7 +77,7 @@ Page {
                 width: ListView.view.width
                 implicitHeight: 60
                 radius: 8
-                color: Theme.surface
+                color: root.colours.card
                 border.color: Theme.divider
 
                 TapHandler { onTapped: root.controller.toggle(entry.index) }
@@ -100,7 +103,7 @@ Page {
                         text: entry.title
                         elide: Text.ElideRight
                         font.pixelSize: 16
-                        color: entry.shown ? Theme.textStrong : Theme.textMuted
+                        color: entry.shown ? root.colours.strong : root.colours.muted
                     }
                     Switch {
                         objectName: "categorySwitch"

@@ -10,7 +10,10 @@ Page {
     required property RoutePage route
     required property KdsSkuItemSetController controller
 
-    background: Rectangle { color: Theme.pageBackground }
+    // BG_BLACK: the kitchen's dark palette, as on the boards.
+    readonly property KdsPalette colours: KdsPalette { dark: root.controller.dark }
+
+    background: Rectangle { color: root.colours.page }
     header: KdsTitleBar {
         title: root.controller.title
         showBack: root.route.canGoBack
@@ -86,7 +89,7 @@ Page {
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
             text: root.controller.emptyText
-            color: Theme.textMuted
+            color: root.colours.muted
             font.pixelSize: 16
         }
 
@@ -99,19 +102,19 @@ Page {
             Label {
                 Layout.fillWidth: true
                 text: root.controller.nameHeader
-                color: Theme.textMuted
+                color: root.colours.muted
                 font.pixelSize: 14
             }
             Label {
                 Layout.preferredWidth: 120
                 text: root.controller.timeoutHeader
-                color: Theme.textMuted
+                color: root.colours.muted
                 font.pixelSize: 14
             }
             Label {
                 Layout.preferredWidth: 64
                 text: root.controller.visibleHeader
-                color: Theme.textMuted
+                color: root.colours.muted
                 font.pixelSize: 14
             }
         }
@@ -134,7 +137,7 @@ Page {
                 width: ListView.view.width
                 implicitHeight: 56
                 radius: 6
-                color: Theme.surface
+                color: root.colours.card
                 border.color: Theme.divider
 
                 // A change from outside (the batch) shows unless the field is being typed in.
@@ -151,7 +154,7 @@ Page {
                         elide: Text.ElideRight
                         maximumLineCount: 1
                         font.pixelSize: 16
-                        color: dish.shown ? Theme.textStrong : Theme.textMuted
+                        color: dish.shown ? root.colours.strong : root.colours.muted
                     }
                     TextField {
                         id: field

@@ -10,7 +10,10 @@ Page {
     required property RoutePage route
     required property KdsScopeSwitchController controller
 
-    background: Rectangle { color: Theme.pageBackground }
+    // BG_BLACK: the kitchen's dark palette, as on the boards.
+    readonly property KdsPalette colours: KdsPalette { dark: root.controller.dark }
+
+    background: Rectangle { color: root.colours.page }
     header: KdsTitleBar {
         title: root.controller.title
         showBack: root.route.canGoBack
@@ -54,7 +57,7 @@ Page {
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
             text: root.controller.emptyText
-            color: Theme.textMuted
+            color: root.colours.muted
             font.pixelSize: 16
         }
 
@@ -76,7 +79,7 @@ Page {
                 width: ListView.view.width
                 implicitHeight: 68
                 radius: 8
-                color: Theme.surface
+                color: root.colours.card
                 border.color: Theme.divider
 
                 RowLayout {
@@ -92,14 +95,14 @@ Page {
                             text: card.title
                             elide: Text.ElideRight
                             font.pixelSize: 16
-                            color: Theme.textStrong
+                            color: root.colours.strong
                         }
                         Label {
                             Layout.fillWidth: true
                             text: card.subtitle
                             elide: Text.ElideRight
                             font.pixelSize: 13
-                            color: Theme.textMuted
+                            color: root.colours.muted
                         }
                     }
                     Switch {

@@ -1,9 +1,12 @@
 #include "features/scope/display_scope_save.h"
 
+#include "core/log/log.h"
 #include "core/ui/dialog_service.h"
 #include "engine/config/display_scope_sync.h"
 #include "engine/orders/kds_shopping_service.h"
 #include "merrow/core/exception_text.h"
+
+using namespace Qt::StringLiterals;
 
 namespace kds {
 
@@ -30,6 +33,7 @@ merrow::Task<ScopeSaveOutcome> runScopeSave(ScopeSession &session, QList<Display
     if (failure) {
         // Part of the rows may be stored, and the map with them: the board shows what is stored.
         outcome.error = merrow::exceptionText(failure);
+        Log::warning(u"[显示范围] "_s + tag + u" 保存失败: "_s + *outcome.error);
         shopping.getShowData({.source = tag});
         co_return outcome;
     }
@@ -38,6 +42,7 @@ merrow::Task<ScopeSaveOutcome> runScopeSave(ScopeSession &session, QList<Display
         co_return outcome;
     }
     if (!stored.ok()) {
+        // The holder has logged the store's error.
         outcome.error = stored.error;
         co_return outcome;
     }
@@ -48,13 +53,14 @@ merrow::Task<ScopeSaveOutcome> runScopeSave(ScopeSession &session, QList<Display
     co_return outcome;
 }
 
-void showScopeSaveOutcome(ScreenTools &tools, const ScopeSaveOutcome &outcome, const QString &successText)
+void showScopeSaveOutcome(ScreenTools &tools, const ScopeSaveOutcome &outcome, const QString &successText,
+                          const QString &failedText)
 {
     if (outcome.stale)
         return;
+    // The error's own text (a database's English) is in the log; the person reads the screen's words.
     if (outcome.error)
-        tools.dialogs.showNotice(
-            Notice{tools.texts.current().format(tk::save_failed, *outcome.error), NoticeTone::error});
+        tools.dialogs.showNotice(Notice{failedText, NoticeTone::error});
     else
         tools.dialogs.showNotice(Notice{successText});
 }

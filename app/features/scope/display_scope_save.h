@@ -36,8 +36,8 @@ struct ScopeSession
 // The scope save the three screens share: the rows into the table and the hidden map (under the turn the
 // save took, here unless given), then two log lines of the new scope and the board recomputed with it (source:
 // the screen's tag). afterStore runs between the store and the log lines (the dish screen hands its
-// timeouts to the display state there). Gives the failure's text, nothing on success; a save that a newer
-// one overtook is reported as stale.
+// timeouts to the display state there). Gives the failure's text (and logs it), nothing on success; a save
+// that a newer one overtook is reported as stale.
 struct ScopeSaveOutcome
 {
     bool stale = false;
@@ -48,8 +48,9 @@ struct ScopeSaveOutcome
                                                                          QString tag, std::optional<quint64> turn = {},
                                                                          std::function<void()> afterStore = {});
 
-// The notice of a finished save: nothing for a stale one, the failure in red, else the success text.
+// The notice of a finished save: nothing for a stale one, the screen's failure text in red (the error itself
+// is logged), else the success text.
 KDS_APP_EXPORT void showScopeSaveOutcome(ScreenTools &tools, const ScopeSaveOutcome &outcome,
-                                         const QString &successText);
+                                         const QString &successText, const QString &failedText);
 
 } // namespace kds

@@ -36,6 +36,13 @@ KdsScopeSwitchController::KdsScopeSwitchController(Kind kind, ScopeSession sessi
     m_model.setRows(kind == Kind::category
                         ? categoryScopeRows(state.categoryList, config.dwCategoryIsshowMap, config.iscategoryshow)
                         : tableScopeRows(state.tableList, config.dwTableIsshowMap));
+    // The rows are read once; only the palette follows the configuration.
+    followChanges(this, &KdsScopeSwitchController::darkChanged, m_shownLook, m_session.config);
+}
+
+bool KdsScopeSwitchController::dark() const
+{
+    return m_session.config.state().bgBlack;
 }
 
 QString KdsScopeSwitchController::text(TextKey key) const
@@ -114,7 +121,8 @@ merrow::Task<void> KdsScopeSwitchController::runSave()
         co_return;
     m_saving = false;
     Q_EMIT savingChanged();
-    showScopeSaveOutcome(m_session.tools, outcome, text(categories ? tk::cat_save_success : tk::save_success));
+    showScopeSaveOutcome(m_session.tools, outcome, text(categories ? tk::cat_save_success : tk::save_success),
+                         text(tk::settings_save_failed));
 }
 
 } // namespace kds

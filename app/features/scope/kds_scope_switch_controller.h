@@ -28,6 +28,8 @@ class KDS_APP_EXPORT KdsScopeSwitchController : public QObject
     // roles: id, title (a table's area follows in brackets), subtitle (a table's codes), shown
     Q_PROPERTY(QAbstractItemModel *rows READ rowModel CONSTANT)
     Q_PROPERTY(bool saving READ saving NOTIFY savingChanged)
+    // BG_BLACK: the page and its cards in the kitchen's dark palette.
+    Q_PROPERTY(bool dark READ dark NOTIFY darkChanged)
 
 public:
     enum class Kind { category, table };
@@ -43,6 +45,7 @@ public:
     QAbstractItemModel *rowModel() { return &m_model; }
     const QList<ScopeSwitchRow> &rows() const { return m_model.rows(); }
     bool saving() const { return m_saving; }
+    bool dark() const;
 
     Q_INVOKABLE void toggle(int row);
     Q_INVOKABLE void setAll(bool shown);
@@ -51,6 +54,7 @@ public:
 
 Q_SIGNALS:
     void savingChanged();
+    void darkChanged();
 
 private:
     [[nodiscard]] merrow::Task<void> runSave();
@@ -60,6 +64,7 @@ private:
     ScopeSession m_session;
     KeyedListModel<ScopeSwitchRow> m_model;
     bool m_saving = false;
+    QVariantList m_shownLook;
 };
 
 } // namespace kds

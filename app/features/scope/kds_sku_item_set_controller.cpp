@@ -1,5 +1,6 @@
 #include "features/scope/kds_sku_item_set_controller.h"
 
+#include "core/log/log.h"
 #include "core/utils/date_utils.h"
 #include "engine/config/display_scope_sync.h"
 #include "engine/config/kds_config_notifier.h"
@@ -57,6 +58,13 @@ KdsSkuItemSetController::KdsSkuItemSetController(ScopeSession session, QObject *
         m_tabs.append(
             {category.id.value_or(QString()), category.name ? *category.name : category.cateName.value_or(QString())});
     filter();
+    // The lists are read once; only the palette follows the configuration.
+    followChanges(this, &KdsSkuItemSetController::darkChanged, m_shownLook, m_session.config);
+}
+
+bool KdsSkuItemSetController::dark() const
+{
+    return m_session.config.state().bgBlack;
 }
 
 QString KdsSkuItemSetController::text(TextKey key) const
@@ -257,6 +265,7 @@ merrow::Task<void> KdsSkuItemSetController::runSave()
         const KdsWsMessage reply = co_await session.ws->kdsItemSet(std::move(device), std::move(sentItems));
         if (!reply.success) {
             refused = true;
+            Log::warning(u"[显示范围] KDSITEMSET 失败，未保存: "_s + reply.msg.value_or(u"(null)"_s));
         } else {
             // Arguments live in variables: g++ 12 destroys some temporaries of a co_await expression twice.
             KdsStateNotifier &state = session.state;
@@ -268,6 +277,7 @@ merrow::Task<void> KdsSkuItemSetController::runSave()
         }
     } catch (...) {
         error = merrow::exceptionText(std::current_exception());
+        Log::warning(u"[显示范围] SKU_SET 保存失败: "_s + *error);
     }
     if (!self)
         co_return;
@@ -275,10 +285,9 @@ merrow::Task<void> KdsSkuItemSetController::runSave()
     Q_EMIT savingChanged();
     if (outcome.error)
         error = outcome.error;
-    if (refused)
+    // A failed store's own text is in the log; the person reads the screen's words.
+    if (refused || error)
         session.tools.dialogs.showNotice(Notice{t.text(tk::sku_save_failed), NoticeTone::error});
-    else if (error)
-        session.tools.dialogs.showNotice(Notice{t.format(tk::sku_save_failed_with_error, *error), NoticeTone::error});
     else if (!outcome.stale)
         session.tools.dialogs.showNotice(Notice{t.text(tk::sku_save_success)});
 }

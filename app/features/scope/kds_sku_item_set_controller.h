@@ -60,6 +60,8 @@ class KDS_APP_EXPORT KdsSkuItemSetController : public QObject
     // The current tab's dishes; roles: key, name, minutes, shown
     Q_PROPERTY(QAbstractItemModel *rows READ rowModel CONSTANT)
     Q_PROPERTY(bool saving READ saving NOTIFY savingChanged)
+    // BG_BLACK: the page and its rows in the kitchen's dark palette.
+    Q_PROPERTY(bool dark READ dark NOTIFY darkChanged)
 
 public:
     static inline const qint64 defaultMinutes = 15;
@@ -78,6 +80,7 @@ public:
     QVariantList tabs() const;
     QAbstractItemModel *rowModel() { return &m_model; }
     bool saving() const { return m_saving; }
+    bool dark() const;
     const QList<DishScopeRow> &allRows() const { return m_rows; }
     const QList<DishScopeRow> &tabRows() const { return m_model.rows(); }
 
@@ -95,6 +98,7 @@ public:
 Q_SIGNALS:
     void tabsChanged();
     void savingChanged();
+    void darkChanged();
 
 private:
     struct Tab
@@ -116,6 +120,7 @@ private:
     int m_selected = 0;
     KeyedListModel<DishScopeRow> m_model;
     bool m_saving = false;
+    QVariantList m_shownLook;
 };
 
 } // namespace kds

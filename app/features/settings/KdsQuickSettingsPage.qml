@@ -10,7 +10,10 @@ Page {
     required property RoutePage route
     required property KdsQuickSettingsController controller
 
-    background: Rectangle { color: Theme.pageBackground }
+    // BG_BLACK: the kitchen's dark palette, as on the boards.
+    readonly property KdsPalette colours: KdsPalette { dark: root.controller.dark }
+
+    background: Rectangle { color: root.colours.page }
     header: KdsTitleBar {
         title: root.controller.title
         showBack: root.route.canGoBack
@@ -37,7 +40,7 @@ Page {
                     Layout.fillWidth: true
                     implicitHeight: cardColumn.implicitHeight + 32
                     radius: 8
-                    color: Theme.surface
+                    color: root.colours.card
                     border.color: Theme.divider
 
                     ColumnLayout {
@@ -50,7 +53,7 @@ Page {
                             text: card.modelData.title
                             font.pixelSize: 16
                             font.bold: true
-                            color: Theme.textStrong
+                            color: root.colours.strong
                         }
                         Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Theme.divider }
 
@@ -68,7 +71,7 @@ Page {
                                         Layout.fillWidth: true
                                         text: entry.modelData.label
                                         font.pixelSize: 15
-                                        color: Theme.textBody
+                                        color: root.colours.body
                                     }
                                     Switch {
                                         objectName: "quickSwitch_" + entry.modelData.key
@@ -82,7 +85,7 @@ Page {
                                     Layout.fillWidth: true
                                     text: entry.modelData.description
                                     font.pixelSize: 12
-                                    color: Theme.grey
+                                    color: root.colours.muted
                                     wrapMode: Text.WordWrap
                                 }
                                 Row {
@@ -110,6 +113,13 @@ Page {
                                         text: radio.modelData.text
                                         checked: radio.modelData.selected
                                         onClicked: root.controller.choosePriority(radio.modelData.value)
+                                        contentItem: Text {
+                                            leftPadding: radio.indicator.width + radio.spacing
+                                            verticalAlignment: Text.AlignVCenter
+                                            text: radio.text
+                                            font: radio.font
+                                            color: root.colours.body
+                                        }
                                     }
                                 }
                             }

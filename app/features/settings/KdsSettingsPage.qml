@@ -28,10 +28,20 @@ Page {
         anchors.fill: parent
         spacing: 0
 
+        // The group list is as wide as its longest title needs (at least 140, at most a quarter of the page);
+        // past that a title takes a second line.
+        FontMetrics { id: navFont; font.pixelSize: 13; font.bold: true }
         ListView {
             id: nav
             objectName: "settingsGroups"
-            Layout.preferredWidth: 140
+            readonly property real widest: {
+                let widest = 0
+                for (const group of root.controller.groups)
+                    widest = Math.max(widest, navFont.boundingRect(group.title).width)
+                return widest
+            }
+            Layout.preferredWidth: Math.min(Math.max(140, Math.ceil(nav.widest) + 12 + 18 + 8 + 12),
+                                            Math.max(140, root.width / 4))
             Layout.fillHeight: true
             clip: true
             model: root.controller.groups
@@ -54,8 +64,11 @@ Page {
                         color: entry.modelData.selected ? Theme.primary : Theme.grey
                     }
                     Label {
+                        objectName: "settingsGroupTitle"
                         Layout.fillWidth: true
                         text: entry.modelData.title
+                        wrapMode: Text.Wrap
+                        maximumLineCount: 2
                         elide: Text.ElideRight
                         font.pixelSize: 13
                         font.bold: entry.modelData.selected

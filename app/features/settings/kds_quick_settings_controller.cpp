@@ -3,6 +3,7 @@
 #include "core/l10n/kds_localizations.h"
 #include "core/l10n/kds_text_keys.h"
 #include "engine/config/kds_config_notifier.h"
+#include "features/shared/notices/config_save_notice.h"
 
 #include <QVariantMap>
 
@@ -102,7 +103,7 @@ void KdsQuickSettingsController::choose(const QString &key, const QVariant &valu
         entries[key.toStdString()] = value.toBool();
     else
         entries[key.toStdString()] = value.toLongLong();
-    merrow::runDetached(m_config.updatePartial(std::move(entries)), m_tools.errors);
+    store(m_config.updatePartial(std::move(entries)));
 }
 
 void KdsQuickSettingsController::choosePriority(int index)
@@ -111,7 +112,18 @@ void KdsQuickSettingsController::choosePriority(int index)
         return;
     KdsConfig next = m_config.state();
     next.priority = PriorityMode(index);
-    merrow::runDetached(m_config.updateConfig(std::move(next)), m_tools.errors);
+    store(m_config.updateConfig(std::move(next)));
+}
+
+void KdsQuickSettingsController::store(merrow::Task<KdsConfigResult> change)
+{
+    merrow::runDetached(awaitConfigSave(std::move(change), m_tools.dialogs, m_tools.texts, tk::settings_save_failed),
+                        m_tools.errors);
+}
+
+bool KdsQuickSettingsController::dark() const
+{
+    return m_config.state().bgBlack;
 }
 
 } // namespace kds

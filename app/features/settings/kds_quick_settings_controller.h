@@ -2,6 +2,7 @@
 
 #include "core/app_export.h"
 #include "core/router/screen_tools.h"
+#include "merrow/core/task.h"
 
 #include <QObject>
 #include <QQmlEngine>
@@ -10,6 +11,7 @@
 namespace kds {
 
 class KdsConfigNotifier;
+struct KdsConfigResult;
 
 // The two quick settings screens: the pickup board's columns and font size ("快速设置") and the table-mode
 // settings of the normal board. Cards of number chips, switches and a radio list; every tap writes its
@@ -23,6 +25,8 @@ class KDS_APP_EXPORT KdsQuickSettingsController : public QObject
     // [{title, rows: [{type: "chips"|"switch"|"radio", key, label, description, checked,
     //   options: [{text, value, selected}]}]}]
     Q_PROPERTY(QVariantList cards READ cards NOTIFY changed)
+    // BG_BLACK: the kitchen's dark palette.
+    Q_PROPERTY(bool dark READ dark NOTIFY changed)
 
 public:
     enum class Page { fast, table };
@@ -31,6 +35,7 @@ public:
 
     QString title() const;
     QVariantList cards() const;
+    bool dark() const;
 
     // A chip or a switch: one key in one partial update.
     Q_INVOKABLE void choose(const QString &key, const QVariant &value);
@@ -44,6 +49,8 @@ private:
     QVariantMap chips(const QString &key, const QString &label, const QString &description,
                       const QList<qint64> &values) const;
     QVariantMap toggle(const QString &key, const QString &label) const;
+    // Awaits a change of the configuration; a failed save is shown.
+    void store(merrow::Task<KdsConfigResult> change);
 
     Page m_page;
     ScreenTools m_tools;

@@ -9,6 +9,7 @@
 #include "engine/orders/kds_state_notifier.h"
 #include "features/settings/theme_color_picker_controller.h"
 #include "features/shared/diagnostics/diagnostics_dialogs.h"
+#include "features/shared/notices/config_save_notice.h"
 #include "features/shared/timeout_color/kds_timeout_color_picker.h"
 #include "features/shared/voice/kds_voice_panel_controller.h"
 #include "records/sys_model_type_l10n.h"
@@ -40,6 +41,8 @@ KdsSettingsController::KdsSettingsController(Deps deps, QObject *parent)
         connect(form, &FormModel::activated, this, [this, i](const QString &key) { onActivated(i, key); });
         m_forms.append(form);
     }
+    connect(m_voicePanel, &KdsVoicePanelController::notStored, this,
+            [this] { showConfigSaveFailure(m_tools.dialogs, m_tools.texts, tk::settings_save_failed); });
     connect(&m_config, &KdsConfigNotifier::changed, this, &KdsSettingsController::redraw);
     connect(&m_tools.texts, &KdsTexts::localeChanged, this, [this] {
         redraw();
@@ -279,9 +282,15 @@ const SettingItem *KdsSettingsController::itemOf(int section, const QString &key
     return nullptr;
 }
 
+merrow::Task<bool> KdsSettingsController::store(KdsConfig next)
+{
+    return awaitConfigSave(m_config.updateConfig(std::move(next)), m_tools.dialogs, m_tools.texts,
+                           tk::settings_save_failed);
+}
+
 void KdsSettingsController::apply(const KdsConfig &next)
 {
-    merrow::runDetached(m_config.updateConfig(next), m_tools.errors);
+    merrow::runDetached(store(next), m_tools.errors);
 }
 
 void KdsSettingsController::onEdited(int section, const QString &key, const QVariant &value)
@@ -377,10 +386,22 @@ void KdsSettingsController::save()
         return;
     }
     m_typed.clear();
-    apply(next);
-    m_shopping.getShowData({.source = u"SETTINGS"_s});
-    m_tools.dialogs.showNotice(Notice{texts().text(tk::settings_saved)});
-    redraw();
+    merrow::runDetached(runSave(std::move(next)), m_tools.errors);
+}
+
+merrow::Task<void> KdsSettingsController::runSave(KdsConfig next)
+{
+    QPointer<KdsSettingsController> self(this);
+    // What is used after the wait outlives the screen.
+    ScreenTools tools = m_tools;
+    KdsShoppingService &shopping = m_shopping;
+    const bool stored = co_await store(std::move(next));
+    // The new values are in force either way: the board follows them.
+    shopping.getShowData({.source = u"SETTINGS"_s});
+    if (stored)
+        tools.dialogs.showNotice(Notice{tools.texts.current().text(tk::settings_saved)});
+    if (self)
+        redraw();
 }
 
 merrow::Task<void> KdsSettingsController::confirmSwitchModel(SysModelType mode)
@@ -395,7 +416,10 @@ merrow::Task<void> KdsSettingsController::confirmSwitchModel(SysModelType mode)
         co_return;
     KdsConfig next = m_config.state();
     next.sysModelType = mode;
-    apply(next);
+    // The new mode is in force even when it could not be stored (the notice says so): the switch goes on.
+    co_await store(std::move(next));
+    if (!self)
+        co_return;
     m_state.resetData();
     if (m_resetCustomerDisplays)
         m_resetCustomerDisplays();
@@ -416,7 +440,9 @@ merrow::Task<void> KdsSettingsController::onOutModelChanged(OutModelType mode)
         co_return;
     KdsConfig next = m_config.state();
     next.outModelType = mode;
-    apply(next);
+    co_await store(std::move(next));
+    if (!self)
+        co_return;
     m_tools.router.go(mode == OutModelType::split ? routes::kdsSplitMode : routes::kdsNormalMode);
 }
 

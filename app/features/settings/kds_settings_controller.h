@@ -98,7 +98,10 @@ private:
     const SettingItem *itemOf(int section, const QString &key) const;
     QString rowKey(const SettingItem &item, int section, int index) const;
     FormRow rowOf(const SettingItem &item, const QString &key) const;
+    // Replaces the configuration and saves it; a failed save is shown in the screen's words.
+    [[nodiscard]] merrow::Task<bool> store(KdsConfig next);
     void apply(const KdsConfig &next);
+    [[nodiscard]] merrow::Task<void> runSave(KdsConfig next);
     [[nodiscard]] merrow::Task<void> pickColour(QString key, qint64 value, qint64 defaultColor);
     const KdsLocalizations &texts() const;
 

@@ -12,10 +12,14 @@
 #include "link/cashier_messages.h"
 #include "link/kds_ws_service.h"
 #include "shell_fakes/shell_rig.h"
+#include "shell_fakes/shell_stage.h"
 #include "test_registry.h"
 
 #include "engine/printing/printing_rig.h"
 
+#include <QQuickItem>
+#include <QRegularExpression>
+#include <QSGRendererInterface>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -62,6 +66,61 @@ void addServedOrder(FakeRestaurant &restaurant, const QDateTime &now)
     restaurant.addOpenOrder(head, lines);
 }
 
+// The delegate a view shows for a row of its model, null when none.
+QQuickItem *delegateAt(QQuickItem *view, int row)
+{
+    QQuickItem *item = nullptr;
+    QMetaObject::invokeMethod(view, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, row));
+    return item;
+}
+
+// Every card the current grid draws against the controller's rows, place by place: a line card's line, a full
+// card's title and each of its rows. What is wrong, empty when the grid shows the rows.
+QString gridMismatch(const ShellStage &window, const KdsHistoryController &history)
+{
+    QQuickItem *grid = nullptr;
+    for (QObject *found : window.find(u"historyGrid_"_s + history.cardKind())) {
+        if (auto *item = qobject_cast<QQuickItem *>(found); item && item->isVisible())
+            grid = item;
+    }
+    if (!grid)
+        return u"no grid of kind "_s + history.cardKind();
+    const QList<KdsHistoryCardView> &cards = history.cardViews();
+    if (grid->property("count").toInt() != cards.size())
+        return u"the grid counts %1 cards, the model %2"_s.arg(grid->property("count").toInt()).arg(cards.size());
+    const auto sameLine = [](const QQuickItem *item, const KdsHistoryLineView &line) -> QString {
+        const QString id = item->property("lineId").toString();
+        const QString name = item->property("name").toString();
+        return id == line.id && name == line.name ? QString()
+                                                  : u"shows %1 %2 for %3 %4"_s.arg(id, name, line.id, line.name);
+    };
+    for (int i = 0; i < cards.size(); ++i) {
+        QQuickItem *card = delegateAt(grid, i);
+        if (!card)
+            return u"no card at %1"_s.arg(i);
+        if (history.cardKind() == u"line"_s) {
+            if (const QString wrong = sameLine(card, cards.at(i).line); !wrong.isEmpty())
+                return u"card %1 "_s.arg(i) + wrong;
+            continue;
+        }
+        if (card->property("title").toString() != cards.at(i).title)
+            return u"card %1 is titled %2 for %3"_s.arg(i).arg(card->property("title").toString(), cards.at(i).title);
+        if (history.cardKind() != u"full"_s)
+            continue;
+        auto *rows = card->findChild<QQuickItem *>(u"cardLines"_s);
+        if (!rows || rows->property("count").toInt() != cards.at(i).lines.size())
+            return u"card %1 draws another number of rows"_s.arg(i);
+        for (int j = 0; j < cards.at(i).lines.size(); ++j) {
+            QQuickItem *row = delegateAt(rows, j);
+            if (!row)
+                return u"card %1 has no row %2"_s.arg(i).arg(j);
+            if (const QString wrong = sameLine(row, cards.at(i).lines.at(j)); !wrong.isEmpty())
+                return u"card %1 row %2 "_s.arg(i).arg(j) + wrong;
+        }
+    }
+    return {};
+}
+
 // The cashier applies an undo as it would: the served quantity written back comes off crossoutNum.
 FakeReply applyUndo(FakeRestaurant &restaurant, const FakeFrame &frame)
 {
@@ -82,9 +141,13 @@ struct HistoryStage
     FakeCashier cashier{rig.clock};
     FakeRestaurant restaurant{rig.clock, 0};
     KdsHistoryController *history = nullptr;
+    // The root window, when the stage is drawn.
+    std::unique_ptr<ShellStage> window;
 
-    explicit HistoryStage(const std::function<void(KdsConfig &)> &configure = {})
+    explicit HistoryStage(const std::function<void(KdsConfig &)> &configure = {}, bool drawn = false)
     {
+        if (drawn)
+            window = std::make_unique<ShellStage>(rig, QSize(1280, 720));
         QVERIFY(cashier.listen());
         rig.clock.setWallTime(QDateTime(QDate(2024, 5, 1), QTime(12, 0)));
         addServedOrder(restaurant, rig.clock.now());
@@ -121,6 +184,11 @@ struct HistoryStage
         for (const KdsLine &line : history->groupLines())
             if (line->id == id)
                 return *line;
+        // A table's or order's card holds its lines.
+        for (const KdsHistoryRow &row : history->filteredRows())
+            for (const KdsLine &line : kdsHistoryServedLines(row))
+                if (line->id == id)
+                    return *line;
         return {};
     }
     // The ids of the waiting lines on the kitchen board ("全部" category pages).
@@ -152,6 +220,8 @@ class HistoryScreenTest : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase() { QQuickWindow::setGraphicsApi(QSGRendererInterface::Software); }
+
     void servedLinesAreListed_newestWithinTheDefaultRange()
     {
         HistoryStage stage;
@@ -358,6 +428,45 @@ private Q_SLOTS:
         QCOMPARE(rowChanged.size(), 1);
         QVERIFY(rows->index(0, 0).data(rows->roleNames().key("ticked")).toBool());
         QCOMPARE(reset.size(), 0);
+    }
+
+    // The grid as drawn through an undo and switches of grouping: every card shows the row the model holds at its
+    // place, by dish and, row by row, in full order cards. (Cards kept while a grid's model was away
+    // came back with their old rows: after an undo and a switch to 按桌 and back, the undone dish was the first
+    // card, its buttons did nothing, and 米饭 was gone.)
+    void grid_showsTheModelsRows_throughUndoAndGroupingSwitches_data()
+    {
+        QTest::addColumn<int>("undoneIn");
+        QTest::newRow("undone by dish") << int(DisplayItemMode::byDish);
+        QTest::newRow("undone in an order card") << int(DisplayItemMode::byOrder);
+    }
+    void grid_showsTheModelsRows_throughUndoAndGroupingSwitches()
+    {
+        QFETCH(int, undoneIn);
+        QTest::failOnWarning(QRegularExpression(u".*"_s));
+        HistoryStage stage({}, true);
+        QVERIFY2(stage.window->error().isEmpty(), qPrintable(stage.window->error()));
+        using V = DisplayItemMode;
+        const auto show = [&](V grouping) {
+            stage.history->chooseGrouping(int(grouping));
+            stage.rig.settle();
+            stage.window->grab();
+            const QString wrong = gridMismatch(*stage.window, *stage.history);
+            return wrong.isEmpty() ? wrong : u"grouping %1: "_s.arg(int(grouping)) + wrong;
+        };
+        QString wrong = show(V(undoneIn));
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+
+        stage.run(stage.history->undo(stage.shown(u"L1"_s)));
+        QCOMPARE(stage.cashier.requests(u"RESUMECROSSITEM"_s).size(), 1);
+        stage.window->grab();
+        for (const V grouping : {V(undoneIn), V::byTable, V::byDish, V::byOrder, V::byTable, V::byDish}) {
+            wrong = show(grouping);
+            QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+        }
+        QCOMPARE(stage.history->cardViews().size(), 1);
+        QCOMPARE(stage.history->cardViews().first().line.name, u"米饭"_s);
+        QVERIFY(stage.rig.uncaught.isEmpty());
     }
 
     void pagesAndSelection_followTheRows()

@@ -1,5 +1,5 @@
 // The on-screen keypad's rules: keys, typed text, the side it opens on and its width.
-#include "features/shared/keyboard/kds_keyboard_logic.h"
+#include "core/ui/kds_keyboard_logic.h"
 #include "test_registry.h"
 
 #include <QTest>

@@ -10,6 +10,7 @@
 #include "engine/orders/engine_rig.h"
 #include "features/scope/kds_scope_switch_controller.h"
 #include "features/scope/kds_sku_item_set_controller.h"
+#include "log_capture.h"
 #include "merrow/core/exception_text.h"
 #include "test_json.h"
 #include "test_registry.h"
@@ -31,6 +32,7 @@ struct ScopeRig
     KdsTexts texts{QLocale(QLocale::Chinese, QLocale::China)};
     DisplayScopeSync scopes{*engine.database, engine.clock};
     QStringList errors;
+    std::shared_ptr<LogCapture> logs = LogCapture::attach();
 
     ScopeRig()
     {
@@ -192,8 +194,11 @@ private Q_SLOTS:
 
         QCOMPARE(rig.rowsOf(u"T"_s).size(), 1);
         QCOMPARE(rig.engine.config->state().dwTableIsshowMap, u"{\"T1\":1}"_s);
+        // The screen's words for the person, the database's own in the log.
         QVERIFY(rig.dialogs.noticeIsError());
-        QVERIFY2(rig.dialogs.noticeText().contains(u"disk full"_s), qPrintable(rig.dialogs.noticeText()));
+        QCOMPARE(rig.dialogs.noticeText(), rig.text(tk::settings_save_failed));
+        QVERIFY(rig.logs->contains(u"TABLE_SET"_s));
+        QVERIFY(rig.logs->contains(u"disk full"_s));
         QVERIFY(rig.errors.isEmpty());
         QVERIFY(rig.engine.detachedErrors.isEmpty());
 
@@ -205,6 +210,62 @@ private Q_SLOTS:
         QCOMPARE(rig.dialogs.noticeText(), rig.text(tk::save_success));
         QVERIFY(!rig.dialogs.noticeIsError());
     }
+    // Each scope screen whose store fails, in the table or in the configuration: its own words in red and no
+    // success notice; the raw error in the log.
+    void aFailedStoreIsShownInTheScreensWords_andLogged_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<bool>("database"); // else the preferences store refuses the hidden map
+        QTest::addColumn<QString>("raw");
+        for (const char *screen : {"category", "table", "dish"}) {
+            QTest::addRow("%s, table write", screen) << QString::fromLatin1(screen) << true << u"disk is full"_s;
+            QTest::addRow("%s, configuration write", screen)
+                << QString::fromLatin1(screen) << false << u"writes refused"_s;
+        }
+    }
+    void aFailedStoreIsShownInTheScreensWords_andLogged()
+    {
+        QFETCH(QString, screen);
+        QFETCH(bool, database);
+        QFETCH(QString, raw);
+        ScopeRig rig;
+        fillDishes(rig.engine);
+        rig.engine.state.updateTableList({StoreTable::fromMap(R"({"id":"T1","tableName":"A1"})"_json_o)});
+        if (database)
+            awaitTask(
+                rig.engine.database->adapter()->execute("CREATE TRIGGER refuse_all BEFORE INSERT ON display_scope "
+                                                        "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END"));
+        else
+            rig.engine.configStore.preferences.setFailWrites(true);
+        QStringList notices;
+        QObject::connect(&rig.dialogs, &DialogService::noticeChanged, &rig.dialogs, [&] {
+            if (rig.dialogs.isNoticeShown())
+                notices.append(rig.dialogs.noticeText());
+        });
+        rig.logs->clear();
+        if (screen == u"dish"_s) {
+            rig.engine.cashier.setResponder(u"KDSITEMSET"_s, [](const FakeFrame &) { return FakeReply::ok(); });
+            KdsSkuItemSetController dishes(rig.session());
+            dishes.setAll(false);
+            dishes.save();
+            rig.finishSave(dishes);
+            QCOMPARE(notices, QStringList{rig.text(tk::sku_save_failed)});
+        } else {
+            const bool categories = screen == u"category"_s;
+            KdsScopeSwitchController scope(categories ? KdsScopeSwitchController::Kind::category
+                                                      : KdsScopeSwitchController::Kind::table,
+                                           rig.session());
+            scope.setAll(false);
+            scope.save();
+            rig.finishSave(scope);
+            QCOMPARE(notices, QStringList{rig.text(tk::settings_save_failed)});
+        }
+        QVERIFY(rig.dialogs.noticeIsError());
+        QVERIFY2(rig.logs->contains(raw), qPrintable(rig.logs->messages().join(u'\n')));
+        QVERIFY(rig.errors.isEmpty());
+        QVERIFY(rig.engine.detachedErrors.isEmpty());
+    }
+
     // Tabs compare ids as text (the cashier sends numbers); the toolbar acts on the current tab only;
     // typed minutes below one are not taken; the batch refuses them with a notice.
     void dishTabsAndMinutes()

@@ -4,11 +4,19 @@
 #include "core/l10n/kds_text_keys.h"
 #include "core/router/route_paths.h"
 #include "core/theme/app_settings.h"
+#include "features/settings/kds_quick_settings_controller.h"
 #include "features/settings/kds_settings_controller.h"
 #include "features/settings/theme_color_picker_controller.h"
+#include "scope_fakes/scope_scenes.h"
+#include "settings_fakes/settings_scenes.h"
 #include "shell_fakes/shell_rig.h"
+#include "shell_fakes/shell_stage.h"
 #include "test_registry.h"
 
+#include <QPointer>
+#include <QQuickItem>
+#include <QSGRendererInterface>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace kds;
@@ -53,6 +61,35 @@ void edit(KdsSettingsController &c, const QString &key, const QVariant &value)
     form->edit(key, value);
 }
 
+// The first item under root, itself included, with this object name.
+QQuickItem *descendant(QQuickItem *root, const QString &name)
+{
+    if (!root || root->objectName() == name)
+        return root;
+    for (QQuickItem *child : root->childItems())
+        if (QQuickItem *found = descendant(child, name))
+            return found;
+    return nullptr;
+}
+
+// A tap at the middle of a visible item of the window.
+void tap(kdstest::ShellStage &stage, QQuickItem *item)
+{
+    QVERIFY(item && item->isVisible());
+    QTest::mouseClick(stage.window(), Qt::LeftButton, {},
+                      item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+    stage.grab();
+}
+
+// The visible item of the window with this object name.
+QQuickItem *shown(kdstest::ShellStage &stage, const QString &name)
+{
+    for (QObject *found : stage.find(name))
+        if (auto *item = qobject_cast<QQuickItem *>(found); item && item->isVisible())
+            return item;
+    return nullptr;
+}
+
 } // namespace
 
 class SettingsScreenTest : public QObject
@@ -60,6 +97,8 @@ class SettingsScreenTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase() { QQuickWindow::setGraphicsApi(QSGRendererInterface::Software); }
+
     void opensOnTheServerGroup()
     {
         kdstest::ShellRig rig;
@@ -177,6 +216,140 @@ private Q_SLOTS:
         rig.settle();
         QCOMPARE(rig.config->state().outModelType, OutModelType::split);
         QCOMPARE(rig.router->currentLocation(), routes::kdsSplitMode);
+    }
+
+    // A configuration the preferences store refuses to write: every way the settings screens change it tells
+    // the person in the screen's words, in red, with no "saved" notice; the store's own error is in the log.
+    void refusedWrites_areShownInTheScreensWords_andLogged_data()
+    {
+        QTest::addColumn<QString>("change");
+        for (const char *change : {"save", "switch", "stepper", "outModel", "voice", "fastChip", "tablePriority"})
+            QTest::newRow(change) << QString::fromLatin1(change);
+    }
+    void refusedWrites_areShownInTheScreensWords_andLogged()
+    {
+        QFETCH(QString, change);
+        kdstest::ShellRig rig;
+        KdsSettingsController *c = openSettings(rig);
+        QVERIFY(c);
+        const KdsLocalizations &t = rig.texts.current();
+        QStringList notices;
+        QObject::connect(&rig.dialogs, &DialogService::noticeChanged, &rig.dialogs, [&] {
+            if (rig.dialogs.isNoticeShown())
+                notices.append(rig.dialogs.noticeText());
+        });
+        QPointer<KdsSettingsController> screen(c);
+        rig.prefs.setFailWrites(true);
+        rig.logs->clear();
+        if (change == u"save") {
+            edit(*c, u"SERVER_PORT"_s, u"8899"_s);
+            c->save();
+        } else if (change == u"switch") {
+            c->selectGroup(groupIndex(*c, tk::settings_ui_settings, t));
+            edit(*c, u"IS_STAND"_s, false);
+        } else if (change == u"stepper") {
+            c->selectGroup(groupIndex(*c, tk::settings_basic, t));
+            FormModel *form = nullptr;
+            QVERIFY(rowOf(*c, u"AUDIO_COUNT"_s, &form));
+            form->step(u"AUDIO_COUNT"_s, 1);
+        } else if (change == u"outModel") {
+            c->selectGroup(groupIndex(*c, tk::settings_display_config, t));
+            edit(*c, u"OUT_MODEL_TYPE"_s, 1);
+            QVERIFY(rig.answer(t.text(tk::confirm)));
+        } else if (change == u"voice") {
+            c->voicePanel()->setVoiceEnabled(!c->voicePanel()->voiceEnabled());
+        } else {
+            const bool fast = change == u"fastChip";
+            rig.router->push(fast ? routes::kdsFastSetting : routes::kdsTableSet);
+            rig.settle();
+            auto *quick = qobject_cast<KdsQuickSettingsController *>(rig.router->current()->controller());
+            QVERIFY(quick);
+            if (fast)
+                quick->choose(u"QUEUE_COLUMNS_NUM"_s, qint64(4));
+            else
+                quick->choosePriority(int(PriorityMode::serial));
+        }
+        rig.settle();
+        QCOMPARE(notices, QStringList{t.text(tk::settings_save_failed)});
+        QVERIFY(rig.dialogs.noticeIsError());
+        QVERIFY2(rig.logs->contains(u"writes refused"_s), qPrintable(rig.logs->messages().join(u'\n')));
+        QVERIFY(rig.uncaught.isEmpty());
+
+        // Once the store writes again, the save action says so (where the change left the screen open).
+        if (!screen)
+            return;
+        rig.prefs.setFailWrites(false);
+        notices.clear();
+        screen->save();
+        rig.settle();
+        QCOMPARE(notices, QStringList{t.text(tk::settings_saved)});
+    }
+
+    // A number field of the drawn screen has the on-screen keypad (a kitchen's touch screen has no keyboard): a
+    // tap on the field opens it, its keys type the value, and the save action stores it.
+    void numberField_keypadTypesTheValue_andSaveStoresIt()
+    {
+        kdstest::ShellRig rig;
+        kdstest::ShellStage stage(rig, QSize(1280, 720));
+        QVERIFY2(stage.error().isEmpty(), qPrintable(stage.error()));
+        KdsSettingsController *c = openSettings(rig);
+        QVERIFY(c);
+        stage.window()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(stage.window()));
+        stage.grab();
+        QQuickItem *row = shown(stage, u"form_SERVER_PORT"_s);
+        QQuickItem *field = descendant(row, u"formNumberField"_s);
+        QVERIFY(field);
+        QVERIFY(!field->property("keypadOpen").toBool());
+
+        tap(stage, descendant(field, u"keyboardFieldInput"_s));
+        QTRY_VERIFY(field->property("keypadOpen").toBool());
+        for (const QString key : {u"Clear"_s, u"8"_s, u"8"_s, u"9"_s, u"9"_s})
+            tap(stage, shown(stage, u"key_"_s + key));
+        QCOMPARE(c->typedText(u"SERVER_PORT"_s), std::optional(u"8899"_s));
+        tap(stage, shown(stage, u"key_Esc"_s));
+        QTRY_VERIFY(!field->property("keypadOpen").toBool());
+        QVERIFY(rig.config->state().serverPort != 8899); // typing applies nothing
+
+        tap(stage, shown(stage, u"settingsSave"_s));
+        rig.settle();
+        QCOMPARE(rig.config->state().serverPort, 8899);
+        QCOMPARE(rig.dialogs.noticeText(), rig.texts.current().text(tk::settings_saved));
+        QVERIFY(rig.uncaught.isEmpty());
+    }
+
+    // The quick settings and the three scope screens follow BG_BLACK as the boards do: their page is black in a
+    // kitchen that runs on black, and light otherwise.
+    void quickAndScopeScreens_followBgBlack_data()
+    {
+        QTest::addColumn<QString>("scene");
+        for (const QList<kdstest::ShellScene> *scenes : {&kdstest::settingsScenes(), &kdstest::scopeScenes()}) {
+            for (const kdstest::ShellScene &scene : *scenes) {
+                if (scene.name.startsWith(u"settings_group"_s))
+                    continue;
+                QTest::newRow(qPrintable(scene.name)) << scene.name;
+            }
+        }
+    }
+    void quickAndScopeScreens_followBgBlack()
+    {
+        QFETCH(QString, scene);
+        kdstest::ShellRig rig;
+        kdstest::ShellStage stage(rig, QSize(1280, 720));
+        QVERIFY2(stage.error().isEmpty(), qPrintable(stage.error()));
+        for (const QList<kdstest::ShellScene> *scenes : {&kdstest::settingsScenes(), &kdstest::scopeScenes()})
+            for (const kdstest::ShellScene &s : *scenes)
+                if (s.name == scene)
+                    s.act(rig, stage);
+        const QImage frame = stage.grab();
+        // The page's own background, below its last card at the window's left edge.
+        const QColor page = frame.pixelColor(2, frame.height() - 3);
+        QCOMPARE(rig.config->state().bgBlack, scene.contains(u"_dark"_s));
+        if (rig.config->state().bgBlack)
+            QCOMPARE(page, rig.theme.black());
+        else
+            QVERIFY2(page.lightness() > 200, qPrintable(page.name()));
+        QVERIFY(rig.uncaught.isEmpty());
     }
 
     void themeColourOutlivesARestart()

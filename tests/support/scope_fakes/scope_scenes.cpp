@@ -56,14 +56,16 @@ void fillScopeMenu(ShellRig &rig, bool withTables)
     rig.config->setState(c);
 }
 
-ShellScene scopeScene(const QString &name, const QString &route, bool withTables, bool english)
+// dark: a kitchen that runs on black (BG_BLACK).
+ShellScene scopeScene(const QString &name, const QString &route, bool withTables, bool english, bool dark = false)
 {
-    return {name + (english ? u"_en"_s : u"_zh"_s), [route, withTables, english](ShellRig &rig, ShellStage &) {
-                if (english) {
-                    kds::KdsConfig c = rig.config->state();
+    return {name + (dark ? u"_dark"_s : QString()) + (english ? u"_en"_s : u"_zh"_s),
+            [route, withTables, english, dark](ShellRig &rig, ShellStage &) {
+                kds::KdsConfig c = rig.config->state();
+                if (english)
                     c.langset = u"en-GB"_s;
-                    rig.config->setState(c);
-                }
+                c.bgBlack = dark;
+                rig.config->setState(c);
                 fillScopeMenu(rig, withTables);
                 rig.setAuthenticated(true);
                 rig.router->go(route);
@@ -82,6 +84,9 @@ const QList<ShellScene> &scopeScenes()
             list.append(scopeScene(u"scope_table"_s, kds::routes::kdsTableSlabSet, true, english));
             list.append(scopeScene(u"scope_table_empty"_s, kds::routes::kdsTableSlabSet, false, english));
             list.append(scopeScene(u"scope_dish"_s, kds::routes::kdsSkuItemSet, true, english));
+            list.append(scopeScene(u"scope_category"_s, kds::routes::kdsCategorySet, true, english, true));
+            list.append(scopeScene(u"scope_table"_s, kds::routes::kdsTableSlabSet, true, english, true));
+            list.append(scopeScene(u"scope_dish"_s, kds::routes::kdsSkuItemSet, true, english, true));
         }
         return list;
     }();

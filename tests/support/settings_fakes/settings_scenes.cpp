@@ -32,12 +32,16 @@ ShellScene settingsGroup(int group, bool english)
             }};
 }
 
-ShellScene quickSettings(const QString &name, const QString &route, kds::SysModelType mode, bool english)
+// dark: a kitchen that runs on black (BG_BLACK).
+ShellScene quickSettings(const QString &name, const QString &route, kds::SysModelType mode, bool english,
+                         bool dark = false)
 {
-    return {name + (english ? u"_en"_s : u"_zh"_s), [route, mode, english](ShellRig &rig, ShellStage &) {
+    return {name + (dark ? u"_dark"_s : QString()) + (english ? u"_en"_s : u"_zh"_s),
+            [route, mode, english, dark](ShellRig &rig, ShellStage &) {
                 inLanguage(rig, english);
                 kds::KdsConfig c = rig.config->state();
                 c.sysModelType = mode;
+                c.bgBlack = dark;
                 rig.config->setState(c);
                 rig.setAuthenticated(true);
                 rig.router->go(route);
@@ -56,6 +60,9 @@ const QList<ShellScene> &settingsScenes()
                 list.append(settingsGroup(group, english));
             list.append(quickSettings(u"fast_setting"_s, kds::routes::kdsFastSetting, kds::SysModelType::kqd, english));
             list.append(quickSettings(u"table_set"_s, kds::routes::kdsTableSet, kds::SysModelType::kds, english));
+            list.append(
+                quickSettings(u"fast_setting"_s, kds::routes::kdsFastSetting, kds::SysModelType::kqd, english, true));
+            list.append(quickSettings(u"table_set"_s, kds::routes::kdsTableSet, kds::SysModelType::kds, english, true));
         }
         return list;
     }();

@@ -4,7 +4,8 @@
 
 namespace kdstest {
 
-// The settings screen on each of its ten groups, and the two quick settings screens, in Chinese and English.
+// The settings screen on each of its ten groups, and the two quick settings screens (also on black), in Chinese
+// and English.
 const QList<ShellScene> &settingsScenes();
 
 } // namespace kdstest

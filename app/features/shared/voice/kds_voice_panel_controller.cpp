@@ -1,5 +1,7 @@
 #include "features/shared/voice/kds_voice_panel_controller.h"
 
+#include <QPointer>
+
 #include "core/l10n/kds_texts.h"
 #include "engine/audio/kds_audio_service.h"
 #include "engine/config/kds_config_notifier.h"
@@ -205,11 +207,12 @@ void KdsVoicePanelController::write(const char *key, Json value)
     Json entries = Json::object();
     entries[key] = std::move(value);
     merrow::runDetached(
-        [](KdsConfigNotifier &config, Json entries) -> merrow::Task<void> {
+        [](QPointer<KdsVoicePanelController> self, KdsConfigNotifier &config, Json entries) -> merrow::Task<void> {
             const KdsConfigResult result = co_await config.updatePartial(std::move(entries));
-            if (!result)
-                throw std::runtime_error(result.error.toStdString());
-        }(m_config, std::move(entries)),
+            // The holder has logged the store's error; the screen that shows the panel tells the person.
+            if (!result && self)
+                Q_EMIT self->notStored();
+        }(QPointer<KdsVoicePanelController>(this), m_config, std::move(entries)),
         m_onUncaught);
 }
 

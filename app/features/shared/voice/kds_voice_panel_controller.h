@@ -214,6 +214,8 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // A setting the panel wrote could not be stored.
+    void notStored();
 
 private:
     void write(const char *key, Json value);

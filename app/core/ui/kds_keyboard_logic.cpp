@@ -1,4 +1,4 @@
-#include "features/shared/keyboard/kds_keyboard_logic.h"
+#include "core/ui/kds_keyboard_logic.h"
 
 #include "merrow/utils/format_quantity.h"
 
