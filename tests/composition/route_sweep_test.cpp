@@ -259,7 +259,7 @@ void checkFit(kdstest::ShellStage &stage, const QImage &)
 }
 
 // The settings screens: nothing outside the window, the group list's titles whole, each description drawn
-// once, and no form row taller than its label, description and control need.
+// once and inside its row, and no form row taller than its label, description and control need.
 void checkSettingsFit(kdstest::ShellStage &stage, const QImage &)
 {
     const QRectF window(QPointF(0, 0), QSizeF(stage.window()->size()));
@@ -280,6 +280,8 @@ void checkSettingsFit(kdstest::ShellStage &stage, const QImage &)
         if (described[row].contains(text))
             faults.append(u"described twice: "_s + text);
         described[row].append(text);
+        if (!sceneRect(row).adjusted(-0.5, -0.5, 0.5, 0.5).contains(sceneRect(description)))
+            faults.append(u"spills out of its row: "_s + text);
     }
     // Rows of a form drawn by its kind: a label with a short description beside a control (a page's own row, the
     // voice panel, is as tall as it needs).

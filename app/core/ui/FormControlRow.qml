@@ -14,18 +14,20 @@ ColumnLayout {
 
     spacing: 4
 
-    RowLayout {
+    // Plain items with widths of their own, not a row layout: wrapped text laid out before the row knew its
+    // width kept the height of a far narrower column, stretching the row and spilling the text over the next.
+    Item {
+        id: line
         Layout.fillWidth: true
-        spacing: 12
-        ColumnLayout {
-            // A width of its own from the start: wrapped text laid out at a guessed width would keep the height
-            // of a far narrower column and stretch the row.
-            Layout.preferredWidth: Math.max(0, (frame.width - 12) * 2 / 5)
-            Layout.maximumWidth: Math.max(0, (frame.width - 12) * 2 / 5)
-            Layout.alignment: Qt.AlignVCenter
+        implicitHeight: Math.max(texts.implicitHeight, holder.implicitHeight)
+
+        Column {
+            id: texts
+            width: Math.max(0, (line.width - 12) * 2 / 5)
+            anchors.verticalCenter: parent.verticalCenter
             spacing: 2
             Label {
-                Layout.fillWidth: true
+                width: parent.width
                 text: frame.label
                 color: Theme.textBody
                 font.pixelSize: 15
@@ -34,7 +36,7 @@ ColumnLayout {
             Label {
                 objectName: "formDescription"
                 visible: frame.description !== ""
-                Layout.fillWidth: true
+                width: parent.width
                 text: frame.description
                 color: Theme.grey
                 font.pixelSize: 12
@@ -43,8 +45,10 @@ ColumnLayout {
         }
         Item {
             id: holder
-            Layout.fillWidth: true
-            Layout.alignment: Qt.AlignVCenter
+            x: texts.width + 12
+            width: Math.max(0, line.width - holder.x)
+            height: holder.implicitHeight
+            anchors.verticalCenter: parent.verticalCenter
             implicitHeight: Math.max(40, holder.childrenRect.height)
         }
     }

@@ -117,7 +117,7 @@ Page {
                                             leftPadding: radio.indicator.width + radio.spacing
                                             verticalAlignment: Text.AlignVCenter
                                             text: radio.text
-                                            font: radio.font
+                                            font.pixelSize: 15
                                             color: root.colours.body
                                         }
                                     }
