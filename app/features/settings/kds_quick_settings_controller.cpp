@@ -117,7 +117,7 @@ void KdsQuickSettingsController::choosePriority(int index)
 
 void KdsQuickSettingsController::store(merrow::Task<KdsConfigResult> change)
 {
-    merrow::runDetached(awaitConfigSave(std::move(change), m_tools.dialogs, m_tools.texts, tk::settings_save_failed),
+    merrow::runDetached(awaitConfigSave(std::move(change), m_tools.dialogs, m_tools.texts, tk::config_save_failed),
                         m_tools.errors);
 }
 

@@ -42,7 +42,7 @@ KdsSettingsController::KdsSettingsController(Deps deps, QObject *parent)
         m_forms.append(form);
     }
     connect(m_voicePanel, &KdsVoicePanelController::notStored, this,
-            [this] { showConfigSaveFailure(m_tools.dialogs, m_tools.texts, tk::settings_save_failed); });
+            [this] { showConfigSaveFailure(m_tools.dialogs, m_tools.texts, tk::config_save_failed); });
     connect(&m_config, &KdsConfigNotifier::changed, this, &KdsSettingsController::redraw);
     connect(&m_tools.texts, &KdsTexts::localeChanged, this, [this] {
         redraw();
@@ -285,7 +285,7 @@ const SettingItem *KdsSettingsController::itemOf(int section, const QString &key
 merrow::Task<bool> KdsSettingsController::store(KdsConfig next)
 {
     return awaitConfigSave(m_config.updateConfig(std::move(next)), m_tools.dialogs, m_tools.texts,
-                           tk::settings_save_failed);
+                           tk::config_save_failed);
 }
 
 void KdsSettingsController::apply(const KdsConfig &next)

@@ -196,7 +196,7 @@ private Q_SLOTS:
         QCOMPARE(rig.engine.config->state().dwTableIsshowMap, u"{\"T1\":1}"_s);
         // The screen's words for the person, the database's own in the log.
         QVERIFY(rig.dialogs.noticeIsError());
-        QCOMPARE(rig.dialogs.noticeText(), rig.text(tk::settings_save_failed));
+        QCOMPARE(rig.dialogs.noticeText(), rig.text(tk::config_save_failed));
         QVERIFY(rig.logs->contains(u"TABLE_SET"_s));
         QVERIFY(rig.logs->contains(u"disk full"_s));
         QVERIFY(rig.errors.isEmpty());
@@ -258,7 +258,7 @@ private Q_SLOTS:
             scope.setAll(false);
             scope.save();
             rig.finishSave(scope);
-            QCOMPARE(notices, QStringList{rig.text(tk::settings_save_failed)});
+            QCOMPARE(notices, QStringList{rig.text(tk::config_save_failed)});
         }
         QVERIFY(rig.dialogs.noticeIsError());
         QVERIFY2(rig.logs->contains(raw), qPrintable(rig.logs->messages().join(u'\n')));

@@ -270,7 +270,7 @@ private Q_SLOTS:
                 quick->choosePriority(int(PriorityMode::serial));
         }
         rig.settle();
-        QCOMPARE(notices, QStringList{t.text(tk::settings_save_failed)});
+        QCOMPARE(notices, QStringList{t.text(tk::config_save_failed)});
         QVERIFY(rig.dialogs.noticeIsError());
         QVERIFY2(rig.logs->contains(u"writes refused"_s), qPrintable(rig.logs->messages().join(u'\n')));
         QVERIFY(rig.uncaught.isEmpty());
