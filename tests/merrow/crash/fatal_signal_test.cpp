@@ -55,6 +55,33 @@ int crashInAChild(const QByteArray &how)
     return status;
 }
 
+// The signals' default course while it lives, as a program has it: the test runner's own handlers (which run a
+// debugger for a stack) are put aside, and put back afterwards.
+class DefaultSignals
+{
+public:
+    DefaultSignals()
+    {
+        for (size_t i = 0; i < std::size(kSignals); ++i) {
+            struct sigaction plain = {};
+            plain.sa_handler = SIG_DFL;
+            sigemptyset(&plain.sa_mask);
+            ::sigaction(kSignals[i], &plain, &m_saved[i]);
+        }
+    }
+    ~DefaultSignals()
+    {
+        // The handlers installed meanwhile go first: they would put the default back over the runner's.
+        FatalSignal::uninstall();
+        for (size_t i = 0; i < std::size(kSignals); ++i)
+            ::sigaction(kSignals[i], &m_saved[i], nullptr);
+    }
+
+private:
+    static constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
+    struct sigaction m_saved[std::size(kSignals)] = {};
+};
+
 // Ended by the signal, or (under the address sanitizer, whose handler takes the signal next) by an exit that
 // is not a success.
 bool endedByCrash(int status, int signal)
@@ -92,6 +119,7 @@ private Q_SLOTS:
 #else
         QFETCH(QByteArray, how);
         QFETCH(int, signal);
+        const DefaultSignals plain;
         kdstest::ToolkitSandbox sandbox;
         kdstest::ManualClock clock;
         CrashHandler::setClock(&clock);
@@ -145,6 +173,7 @@ private Q_SLOTS:
 #if !defined(Q_OS_UNIX)
         QSKIP("fatal signals are recorded on POSIX systems only");
 #else
+        const DefaultSignals plain;
         QTemporaryDir dir;
         QVERIFY(QDir().mkpath(dir.filePath(u"crashes"_s)));
         FatalSignal::Record record;
