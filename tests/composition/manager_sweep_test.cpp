@@ -484,6 +484,38 @@ private Q_SLOTS:
         }
     }
 
+    // A name stored before names were bounded: its delete confirmation keeps its buttons inside the window.
+    void longName_confirmationKeepsItsButtonsOnScreen()
+    {
+        Session s;
+        Printer p;
+        p.id = u"ST9KDSDEV1@2"_s;
+        p.name = QString(5000, u'长');
+        p.linkType = u"drive"_s;
+        p.printerTypes = {u"kitchen"_s};
+        (void)kdstest::awaitTask(s.rig.container.database().insertPrinter(p));
+        s.rig.router->go(routes::kdsNormalMode);
+        s.rig.router->push(routes::kdsPrinterDevice);
+        auto *page = currentController<PrinterDeviceController>(s.rig);
+        QVERIFY(page);
+        QTRY_COMPARE(page->local().size(), 1);
+        page->deletePrinter(0);
+        s.check(u"long confirmation"_s);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(s.rig.dialogs.openCount(), 1);
+        const QRectF window(QPointF(0, 0), QSizeF(s.stage.window()->size()));
+        for (const QString &name : {u"dialogButton0"_s, u"dialogButton1"_s}) {
+            const QList<QQuickItem *> buttons = s.shown(name);
+            QCOMPARE(buttons.size(), 1);
+            const QRectF rect = buttons.first()->mapRectToScene(
+                QRectF(0, 0, buttons.first()->width(), buttons.first()->height()));
+            QVERIFY2(window.contains(rect), qPrintable(name + u" lies outside the window"_s));
+        }
+        QVERIFY(s.rig.answer(u"取消"_s));
+        s.check(u"long confirmation closed"_s);
+    }
+
     void printJobs()
     {
         Session s;

@@ -237,10 +237,9 @@ private Q_SLOTS:
     // own component is missing shows the error in its place and can still be answered.
     void pageOrDialogWhoseQmlCannotLoad_isShownAsAnError()
     {
-        kdstest::ShellRig rig([](ScreenRegistry &screens) {
-            screens.add(routes::kdsSalesDetail, u"core/router/NoSuchPage.qml"_s,
-                        [](const ScreenContext &, const RouteContext &) -> QObject * { return new QObject; });
-        });
+        kdstest::ShellRig rig;
+        // Past the registry, which refuses a file the module lacks: what an installation missing a file shows.
+        rig.router->registerScreen(routes::kdsSalesDetail, QUrl(u"qrc:/qt/qml/Kds/core/router/NoSuchPage.qml"_s));
         kdstest::ShellStage stage(rig, QSize(1280, 720));
         rig.setAuthenticated(true);
         rig.router->go(routes::kdsAbout);
