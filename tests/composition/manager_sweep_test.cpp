@@ -6,6 +6,7 @@
 // or uncaught error fails the step; run under the sanitizers (scripts/sanitize.sh) any report does too.
 #include "await.h"
 #include "core/router/route_paths.h"
+#include "core/ui/file_picker.h"
 #include "engine/orders/kds_shopping_service.h"
 #include "engine/orders/kds_state_notifier.h"
 #include "engine/printing/printer_status_provider.h"
@@ -23,7 +24,6 @@
 #include "features/soldout/kds_sold_out_controller.h"
 #include "features/templates/template_editor_controller.h"
 #include "features/templates/template_list_controller.h"
-#include "core/ui/file_picker.h"
 #include "link/cashier_messages.h"
 #include "merrow/crash/crash_file_writer.h"
 #include "merrow/crash/crash_handler.h"
@@ -41,6 +41,14 @@
 
 using namespace kds;
 using namespace Qt::StringLiterals;
+
+// A step of the sweep: what fails in it ends the test function there.
+#define SWEEP_STEP(step)                                                                                               \
+    do {                                                                                                               \
+        step;                                                                                                          \
+        if (QTest::currentTestFailed())                                                                                \
+            return;                                                                                                    \
+    } while (false)
 
 namespace {
 
@@ -88,7 +96,7 @@ QByteArray pngHead(quint32 width, quint32 height)
         for (int shift = 24; shift >= 0; shift -= 8)
             ihdr.append(char((v >> shift) & 0xff));
     ihdr.append("\x08\x02\x00\x00\x00", 5);
-    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", ihdr) + pngChunk("IEND", {});
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", ihdr) + pngChunk("IDAT", {}) + pngChunk("IEND", {});
 }
 
 } // namespace
@@ -179,9 +187,7 @@ public:
         open();
         rig.settle();
         QTRY_VERIFY2(rig.dialogs.openCount() > before, qPrintable(step + u": no dialog"_s));
-        check(step + u" (open)"_s);
-        if (QTest::currentTestFailed())
-            return;
+        SWEEP_STEP(check(step + u" (open)"_s));
         DialogRequest *dialog = rig.dialogs.current();
         if (dialog->buttonTexts().isEmpty())
             dialog->dismiss();
@@ -189,6 +195,19 @@ public:
             dialog->answer(0);
         QTRY_COMPARE(rig.dialogs.openCount(), before);
         check(step + u" (closed)"_s);
+    }
+
+    // The printer stored and the printer page opened over the board, its printers loaded.
+    PrinterDeviceController *openPrinterPage(const Printer &printer)
+    {
+        (void)kdstest::awaitTask(rig.container.database().insertPrinter(printer));
+        rig.router->go(routes::kdsNormalMode);
+        rig.router->push(routes::kdsPrinterDevice);
+        rig.settle();
+        auto *page = currentController<PrinterDeviceController>(rig);
+        if (page && !QTest::qWaitFor([page] { return !page->local().isEmpty(); }))
+            return nullptr;
+        return page;
     }
 
     kdstest::ShellRig rig;
@@ -211,9 +230,7 @@ private Q_SLOTS:
     {
         Session s;
         s.rig.router->go(routes::kdsNormalMode);
-        s.check(u"board"_s);
-        if (QTest::currentTestFailed())
-            return;
+        SWEEP_STEP(s.check(u"board"_s));
         AppDrawerController *drawer = s.stage.openDrawer();
         QVERIFY(drawer);
         const int entries = int(drawer->entries().size());
@@ -225,13 +242,9 @@ private Q_SLOTS:
             drawer->activate(i);
             s.rig.settle();
             QTRY_COMPARE(s.rig.router->currentLocation(), route);
-            s.check(u"drawer → "_s + route);
-            if (QTest::currentTestFailed())
-                return;
+            SWEEP_STEP(s.check(u"drawer → "_s + route));
             QVERIFY(s.rig.router->pop());
-            s.check(u"back from "_s + route);
-            if (QTest::currentTestFailed())
-                return;
+            SWEEP_STEP(s.check(u"back from "_s + route));
             QCOMPARE(s.rig.router->currentLocation(), routes::kdsNormalMode);
         }
     }
@@ -254,18 +267,10 @@ private Q_SLOTS:
         p.port = first.port();
         p.isEnabled = true;
         p.printerTypes = {u"kitchen"_s};
-        (void)kdstest::awaitTask(s.rig.container.database().insertPrinter(p));
-        s.rig.router->go(routes::kdsNormalMode);
-        s.rig.router->push(routes::kdsPrinterDevice);
-        s.check(u"printer page"_s);
-        if (QTest::currentTestFailed())
-            return;
-        auto *page = currentController<PrinterDeviceController>(s.rig);
+        PrinterDeviceController *page = s.openPrinterPage(p);
         QVERIFY(page);
-        QTRY_COMPARE(page->local().size(), 1);
-        s.check(u"printer page loaded"_s);
-        if (QTest::currentTestFailed())
-            return;
+        QCOMPARE(page->local().size(), 1);
+        SWEEP_STEP(s.check(u"printer page loaded"_s));
         // The name in full, not cut to a few characters.
         const QList<QQuickItem *> names = s.shown(u"printerName"_s);
         QCOMPARE(names.size(), 1);
@@ -277,51 +282,35 @@ private Q_SLOTS:
             s.rig.settle();
             auto *edit = currentController<PrinterEditController>(s.rig);
             QVERIFY2(edit, "the edit page did not open");
-            s.check(u"edit page"_s);
-            if (QTest::currentTestFailed())
-                return;
+            SWEEP_STEP(s.check(u"edit page"_s));
             QCOMPARE(edit->fieldText(u"name"_s), p.name);
             edit->linkForm()->edit(u"port"_s, QString::number(port));
             edit->stepCopies(u"kitchen"_s, 1);
-            s.check(u"edit page changed"_s);
-            if (QTest::currentTestFailed())
-                return;
+            SWEEP_STEP(s.check(u"edit page changed"_s));
             QVERIFY(s.tap(u"printerSaveTop"_s));
             QTRY_VERIFY(currentController<PrinterDeviceController>(s.rig) == page);
             QTRY_COMPARE(page->local().first().port, std::optional<qint64>(port));
             QCOMPARE(page->local().first().id, p.id);
-            s.check(u"saved"_s);
-            if (QTest::currentTestFailed())
-                return;
+            SWEEP_STEP(s.check(u"saved"_s));
         }
         // The pollers rest while another page is on top, and run again when the page is back.
         QVERIFY(s.rig.container.printerStatus().isPolling());
         page->openTemplates();
-        s.check(u"templates over the printer page"_s);
-        if (QTest::currentTestFailed())
-            return;
+        SWEEP_STEP(s.check(u"templates over the printer page"_s));
         QVERIFY(!s.rig.container.printerStatus().isPolling());
         QVERIFY(s.rig.router->pop());
-        s.check(u"back on the printer page"_s);
-        if (QTest::currentTestFailed())
-            return;
+        SWEEP_STEP(s.check(u"back on the printer page"_s));
         QVERIFY(s.rig.container.printerStatus().isPolling());
 
-        s.openAndClose(u"delete printer"_s, [&] { page->deletePrinter(0); });
-        if (QTest::currentTestFailed())
-            return;
-        s.openAndClose(u"printer console password"_s, [&] { page->openConsole(0); });
-        if (QTest::currentTestFailed())
-            return;
+        SWEEP_STEP(s.openAndClose(u"delete printer"_s, [&] { page->deletePrinter(0); }));
+        SWEEP_STEP(s.openAndClose(u"printer console password"_s, [&] { page->openConsole(0); }));
 
         // The form refuses letters in the port and the paper feed, and bounds the name.
         page->addPrinter();
         s.rig.settle();
         auto *edit = currentController<PrinterEditController>(s.rig);
         QVERIFY(edit);
-        s.check(u"add printer"_s);
-        if (QTest::currentTestFailed())
-            return;
+        SWEEP_STEP(s.check(u"add printer"_s));
         edit->infoForm()->edit(u"name"_s, QString(5000, u'名'));
         QCOMPARE(edit->fieldText(u"name"_s).size(), 32);
         edit->linkForm()->edit(u"address"_s, u"127.0.0.1"_s);
@@ -332,13 +321,9 @@ private Q_SLOTS:
         QCOMPARE(edit->linkForm()->row(u"port"_s)->error, u"请输入整数"_s);
         QCOMPARE(edit->optionsForm()->row(u"paperFeed"_s)->error, u"请输入整数"_s);
         QCOMPARE(currentController<PrinterEditController>(s.rig), edit);
-        s.check(u"refused form"_s);
-        if (QTest::currentTestFailed())
-            return;
+        SWEEP_STEP(s.check(u"refused form"_s));
         QVERIFY(s.rig.router->pop());
-        s.check(u"back from the form"_s);
-        if (QTest::currentTestFailed())
-            return;
+        SWEEP_STEP(s.check(u"back from the form"_s));
 
         // Leaving the page stops the pollers for good: no more status queries, on whatever page shows.
         const auto queries = [&s] { return s.rig.logs->matching(u"[printerStatus] 轮询查询"_s).size(); };
@@ -347,9 +332,7 @@ private Q_SLOTS:
         s.rig.settle();
         QTRY_VERIFY(queries() > polled);
         QVERIFY(s.rig.router->pop());
-        s.check(u"left the printer page"_s);
-        if (QTest::currentTestFailed())
-            return;
+        SWEEP_STEP(s.check(u"left the printer page"_s));
         QVERIFY(!s.rig.container.printerStatus().isPolling());
         QVERIFY(!s.rig.container.bluetoothPrinterStatus().isPolling());
         const qsizetype left = queries();
@@ -369,39 +352,27 @@ private Q_SLOTS:
         s.rig.router->push(routes::kdsPrintTemplate);
         auto *list = currentController<TemplateListController>(s.rig);
         QVERIFY(list);
-        s.check(u"template list"_s);
-        if (QTest::currentTestFailed())
-            return;
+        SWEEP_STEP(s.check(u"template list"_s));
         // Two templates of one purpose, so that one may be deleted.
         list->selectTab(1);
         list->addTemplate();
         QVERIFY(list->editor());
         list->editor()->save();
         QTRY_VERIFY(!list->editor());
-        s.check(u"template added"_s);
-        if (QTest::currentTestFailed())
-            return;
+        SWEEP_STEP(s.check(u"template added"_s));
         QCOMPARE(list->cards().size(), 2);
         const QString id = list->cards().value(0).toMap().value(u"id"_s).toString();
         QVERIFY(!id.isEmpty());
-        s.openAndClose(u"rename template"_s, [&] { list->renameTemplate(id); });
-        if (QTest::currentTestFailed())
-            return;
-        s.openAndClose(u"delete template"_s, [&] { list->deleteTemplate(id); });
-        if (QTest::currentTestFailed())
-            return;
-        s.openAndClose(u"restore templates"_s, [&] { list->restoreAll(); });
-        if (QTest::currentTestFailed())
-            return;
+        SWEEP_STEP(s.openAndClose(u"rename template"_s, [&] { list->renameTemplate(id); }));
+        SWEEP_STEP(s.openAndClose(u"delete template"_s, [&] { list->deleteTemplate(id); }));
+        SWEEP_STEP(s.openAndClose(u"restore templates"_s, [&] { list->restoreAll(); }));
 
         for (const QString &exit : {u"editorAction2"_s, u"editorBack"_s}) {
             list->openTemplate(id);
             s.rig.settle();
             TemplateEditorController *editor = list->editor();
             QVERIFY(editor);
-            s.check(u"editor"_s);
-            if (QTest::currentTestFailed())
-                return;
+            SWEEP_STEP(s.check(u"editor"_s));
             editor->setName(u"改过的名字"_s);
             // A header picture: its panel has the upload button.
             int imageChip = -1;
@@ -411,12 +382,8 @@ private Q_SLOTS:
                     imageChip = i;
             QVERIFY(imageChip >= 0);
             editor->addAreaChip(imageChip);
-            s.check(u"picture element"_s);
-            if (QTest::currentTestFailed())
-                return;
-            s.openAndClose(u"template preview"_s, [&] { editor->previewPrint(); });
-            if (QTest::currentTestFailed())
-                return;
+            SWEEP_STEP(s.check(u"picture element"_s));
+            SWEEP_STEP(s.openAndClose(u"template preview"_s, [&] { editor->previewPrint(); }));
 
             // The chooser opens as shown, and closes.
             QVERIFY(s.tap(u"uploadImage"_s));
@@ -428,20 +395,14 @@ private Q_SLOTS:
             QObject *dialog = pickers.first()->dialog();
             QVERIFY2(dialog, "the picture chooser did not open");
             QTRY_VERIFY(dialog->property("visible").toBool());
-            s.check(u"picture chooser"_s);
-            if (QTest::currentTestFailed())
-                return;
+            SWEEP_STEP(s.check(u"picture chooser"_s));
             QMetaObject::invokeMethod(dialog, "reject");
-            s.check(u"picture chooser closed"_s);
-            if (QTest::currentTestFailed())
-                return;
+            SWEEP_STEP(s.check(u"picture chooser closed"_s));
 
             // A chooser whose QML cannot load is said so; the editor keeps its edits.
             FilePicker::setDialogSourcesForTests({QUrl(u"qrc:/qt/qml/Kds/core/ui/MissingFileDialog.qml"_s)});
             QVERIFY(s.tap(u"uploadImage"_s));
-            s.check(u"picture chooser failing"_s, true);
-            if (QTest::currentTestFailed())
-                return;
+            SWEEP_STEP(s.check(u"picture chooser failing"_s, true));
             QCOMPARE(s.rig.dialogs.noticeText(), u"图片选择窗口无法打开，模板未改动"_s);
             QCOMPARE(list->editor(), editor);
             QCOMPARE(editor->nameText(), u"改过的名字"_s);
@@ -465,9 +426,7 @@ private Q_SLOTS:
             };
             for (const auto &[file, reason] : refused) {
                 editor->imagePicked(file);
-                s.check(u"refused "_s + file.fileName(), true);
-                if (QTest::currentTestFailed())
-                    return;
+                SWEEP_STEP(s.check(u"refused "_s + file.fileName(), true));
                 QCOMPARE(s.rig.dialogs.noticeText(), reason);
                 QVERIFY(!s.shown(u"notice"_s).isEmpty());
             }
@@ -477,9 +436,7 @@ private Q_SLOTS:
             s.rig.settle();
             QVERIFY(s.tap(exit));
             QTRY_VERIFY(!list->editor());
-            s.check(u"left the editor by "_s + exit);
-            if (QTest::currentTestFailed())
-                return;
+            SWEEP_STEP(s.check(u"left the editor by "_s + exit));
             QCOMPARE(s.rig.router->currentLocation(), routes::kdsPrintTemplate);
         }
     }
@@ -493,23 +450,17 @@ private Q_SLOTS:
         p.name = QString(5000, u'长');
         p.linkType = u"drive"_s;
         p.printerTypes = {u"kitchen"_s};
-        (void)kdstest::awaitTask(s.rig.container.database().insertPrinter(p));
-        s.rig.router->go(routes::kdsNormalMode);
-        s.rig.router->push(routes::kdsPrinterDevice);
-        auto *page = currentController<PrinterDeviceController>(s.rig);
+        PrinterDeviceController *page = s.openPrinterPage(p);
         QVERIFY(page);
-        QTRY_COMPARE(page->local().size(), 1);
         page->deletePrinter(0);
-        s.check(u"long confirmation"_s);
-        if (QTest::currentTestFailed())
-            return;
+        SWEEP_STEP(s.check(u"long confirmation"_s));
         QCOMPARE(s.rig.dialogs.openCount(), 1);
         const QRectF window(QPointF(0, 0), QSizeF(s.stage.window()->size()));
         for (const QString &name : {u"dialogButton0"_s, u"dialogButton1"_s}) {
             const QList<QQuickItem *> buttons = s.shown(name);
             QCOMPARE(buttons.size(), 1);
-            const QRectF rect = buttons.first()->mapRectToScene(
-                QRectF(0, 0, buttons.first()->width(), buttons.first()->height()));
+            const QRectF rect =
+                buttons.first()->mapRectToScene(QRectF(0, 0, buttons.first()->width(), buttons.first()->height()));
             QVERIFY2(window.contains(rect), qPrintable(name + u" lies outside the window"_s));
         }
         QVERIFY(s.rig.answer(u"取消"_s));
@@ -523,15 +474,9 @@ private Q_SLOTS:
         s.rig.router->push(routes::kdsPrintJobList);
         auto *jobs = currentController<PrintJobListController>(s.rig);
         QVERIFY(jobs);
-        s.check(u"print jobs"_s);
-        if (QTest::currentTestFailed())
-            return;
-        s.openAndClose(u"job retention"_s, [&] { jobs->openRetention(); });
-        if (QTest::currentTestFailed())
-            return;
-        s.openAndClose(u"clear jobs"_s, [&] { jobs->confirmClear(); });
-        if (QTest::currentTestFailed())
-            return;
+        SWEEP_STEP(s.check(u"print jobs"_s));
+        SWEEP_STEP(s.openAndClose(u"job retention"_s, [&] { jobs->openRetention(); }));
+        SWEEP_STEP(s.openAndClose(u"clear jobs"_s, [&] { jobs->confirmClear(); }));
     }
 
     // The settings screen, every group of it; the display scope with its batch dialog.
@@ -542,30 +487,22 @@ private Q_SLOTS:
         s.rig.router->push(routes::kdsSettings);
         auto *settings = currentController<KdsSettingsController>(s.rig);
         QVERIFY(settings);
-        s.check(u"settings"_s);
-        if (QTest::currentTestFailed())
-            return;
+        SWEEP_STEP(s.check(u"settings"_s));
         const int groups = settings->property("groups").toList().size();
         for (int i = 0; i < groups; ++i) {
             settings->selectGroup(i);
-            s.check(u"settings group "_s + QString::number(i));
-            if (QTest::currentTestFailed())
-                return;
+            SWEEP_STEP(s.check(u"settings group "_s + QString::number(i)));
         }
         QVERIFY(s.rig.router->pop());
         for (const QString &route : {routes::kdsCategorySet, routes::kdsSkuItemSet, routes::kdsTableSlabSet}) {
             s.rig.router->push(route);
-            s.check(route);
-            if (QTest::currentTestFailed())
-                return;
+            SWEEP_STEP(s.check(route));
             if (auto *skus = currentController<KdsSkuItemSetController>(s.rig))
                 s.openAndClose(u"batch timeout"_s, [&] { skus->batchTimeout(); });
-                if (QTest::currentTestFailed())
-                    return;
-            QVERIFY(s.rig.router->pop());
-            s.check(u"back from "_s + route);
             if (QTest::currentTestFailed())
                 return;
+            QVERIFY(s.rig.router->pop());
+            SWEEP_STEP(s.check(u"back from "_s + route));
         }
     }
 
@@ -592,14 +529,10 @@ private Q_SLOTS:
         auto *history = currentController<KdsHistoryController>(s.rig);
         QVERIFY(history);
         history->start();
-        s.check(u"history"_s);
-        if (QTest::currentTestFailed())
-            return;
+        SWEEP_STEP(s.check(u"history"_s));
         QVERIFY(!history->groupLines().isEmpty());
         const QString undone = history->groupLines().first()->id.value_or(QString());
-        s.openAndClose(u"undo confirmation"_s, [&] { history->undoLine(undone); });
-        if (QTest::currentTestFailed())
-            return;
+        SWEEP_STEP(s.openAndClose(u"undo confirmation"_s, [&] { history->undoLine(undone); }));
         history->undoLine(undone);
         s.rig.settle();
         QVERIFY(s.rig.answer(u"确认"_s));
@@ -611,21 +544,13 @@ private Q_SLOTS:
         s.rig.container.shopping().updateLocalData(decodeSalesUpdate(sales));
         history->refresh();
         s.rig.drain();
-        s.check(u"undone"_s, true);
-        if (QTest::currentTestFailed())
-            return;
+        SWEEP_STEP(s.check(u"undone"_s, true));
         for (const auto &line : history->groupLines())
             QVERIFY2(line->id.value_or(QString()) != undone, "the undone dish is still in the history's rows");
-        if (QTest::currentTestFailed())
-            return;
         history->chooseGrouping(int(DisplayItemMode::byTable));
-        s.check(u"by table"_s);
-        if (QTest::currentTestFailed())
-            return;
+        SWEEP_STEP(s.check(u"by table"_s));
         history->chooseGrouping(int(DisplayItemMode::byDish));
-        s.check(u"by dish"_s);
-        if (QTest::currentTestFailed())
-            return;
+        SWEEP_STEP(s.check(u"by dish"_s));
 
         // Every card drawn shows its row of the model.
         QStringList mismatches;
@@ -683,34 +608,22 @@ private Q_SLOTS:
         s.rig.router->go(routes::kdsNormalMode);
         s.rig.router->push(routes::kdsCommodityStock);
         QVERIFY(currentController<KdsSoldOutController>(s.rig));
-        s.check(u"sold out"_s);
-        if (QTest::currentTestFailed())
-            return;
+        SWEEP_STEP(s.check(u"sold out"_s));
         QVERIFY(s.rig.router->pop());
         s.rig.router->push(routes::kdsOps);
         auto *ops = currentController<OpsAssistantController>(s.rig);
         QVERIFY(ops);
-        s.check(u"operations"_s);
-        if (QTest::currentTestFailed())
-            return;
-        s.openAndClose(u"log upload"_s, [&] { ops->uploadLogs(); });
-        if (QTest::currentTestFailed())
-            return;
+        SWEEP_STEP(s.check(u"operations"_s));
+        SWEEP_STEP(s.openAndClose(u"log upload"_s, [&] { ops->uploadLogs(); }));
         ops->openItemTrace();
         s.rig.settle();
         auto *trace = currentController<KdsItemTraceController>(s.rig);
         QVERIFY(trace);
-        s.check(u"item trace"_s);
-        if (QTest::currentTestFailed())
-            return;
+        SWEEP_STEP(s.check(u"item trace"_s));
         trace->search();
-        s.check(u"item trace search"_s);
-        if (QTest::currentTestFailed())
-            return;
+        SWEEP_STEP(s.check(u"item trace search"_s));
         QVERIFY(s.rig.router->pop());
-        s.check(u"back to operations"_s);
-        if (QTest::currentTestFailed())
-            return;
+        SWEEP_STEP(s.check(u"back to operations"_s));
     }
 };
 

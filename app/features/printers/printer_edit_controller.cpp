@@ -503,9 +503,11 @@ bool PrinterEditController::validate()
     const KdsLocalizations &t = m_s.tools.texts.current();
     bool ok = true;
     const QString name = m_texts.value(u"name"_s);
-    const QString nameError = name.isEmpty()        ? t.text(tk::validator_printer_name)
-        : name.trimmed().size() > PR::maxNameLength ? t.format(tk::form_error_max_length, QString::number(PR::maxNameLength))
-                                                    : QString();
+    QString nameError;
+    if (name.isEmpty())
+        nameError = t.text(tk::validator_printer_name);
+    else if (name.trimmed().size() > PR::maxNameLength)
+        nameError = t.format(tk::form_error_max_length, QString::number(PR::maxNameLength));
     m_infoForm.setError(u"name"_s, nameError);
     ok = ok && nameError.isEmpty();
     QString ipError;

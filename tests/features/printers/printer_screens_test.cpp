@@ -42,6 +42,20 @@ void prepare(kdstest::ShellRig &rig)
     rig.state.updateStore(Json{{"storeSysCode", "ST9"}});
 }
 
+// An enabled kitchen printer on a printer of this process.
+Printer networkPrinter(const QString &id, const QString &name, const kdstest::FakeNetworkPrinter &at)
+{
+    Printer p;
+    p.id = id;
+    p.name = name;
+    p.linkType = u"network"_s;
+    p.address = at.host();
+    p.port = at.port();
+    p.isEnabled = true;
+    p.printerTypes = {u"kitchen"_s};
+    return p;
+}
+
 QString statusOf(PrinterDeviceController &page, int index)
 {
     return page.localPrinters().value(index).toMap().value(u"status"_s).toMap().value(u"text"_s).toString();
@@ -127,14 +141,7 @@ private Q_SLOTS:
         kdstest::FakeNetworkPrinter second;
         QVERIFY(first.listen());
         QVERIFY(second.listen());
-        Printer p;
-        p.id = u"ST9KDSDEV1@1"_s;
-        p.name = u"演示厨房打印机"_s;
-        p.linkType = u"network"_s;
-        p.address = first.host();
-        p.port = first.port();
-        p.isEnabled = true;
-        p.printerTypes = {u"kitchen"_s};
+        Printer p = networkPrinter(u"ST9KDSDEV1@1"_s, u"演示厨房打印机"_s, first);
         p.copyConfig = Json{{"kitchen", 1}};
         (void)kdstest::awaitTask(rig.container.database().insertPrinter(p));
         rig.router->go(routes::kdsPrinterDevice);
@@ -270,15 +277,7 @@ private Q_SLOTS:
         prepare(rig);
         kdstest::FakeNetworkPrinter printer;
         QVERIFY(printer.listen());
-        Printer p;
-        p.id = u"p1"_s;
-        p.name = u"后厨"_s;
-        p.linkType = u"network"_s;
-        p.address = printer.host();
-        p.port = printer.port();
-        p.isEnabled = true;
-        p.printerTypes = {u"kitchen"_s};
-        (void)kdstest::awaitTask(rig.container.database().insertPrinter(p));
+        (void)kdstest::awaitTask(rig.container.database().insertPrinter(networkPrinter(u"p1"_s, u"后厨"_s, printer)));
         rig.router->go(routes::kdsPrinterDevice);
         rig.settle();
         auto *page = currentController<PrinterDeviceController>(rig);

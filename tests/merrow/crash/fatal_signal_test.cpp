@@ -195,9 +195,10 @@ private Q_SLOTS:
         QCOMPARE(readAll(record.countFile), QByteArray("3"));
         const QStringList lines = QString::fromUtf8(readAll(record.logFile)).split(u'\n', Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 2);
-        QVERIFY2(QRegularExpression(u"^\\[\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3}(\\d{3})?\\] ERROR \\[system\\]: "
-                                    u"\\[CRASH\\] platformAsync @route=/kds/print-template - "
-                                    u"\\{\"error\":\"fatal signal SIGABRT \\(6\\)\",\"stack\":null\\}$"_s)
+        QVERIFY2(QRegularExpression(
+                     u"^\\[\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3}(\\d{3})?\\] ERROR \\[system\\]: "
+                     u"\\[CRASH\\] platformAsync @route=/kds/print-template - "
+                     u"\\{\"error\":\"fatal signal SIGABRT \\(6\\)\",\"stack\":null\\}$"_s)
                      .match(lines.at(1))
                      .hasMatch(),
                  qPrintable(lines.at(1)));
