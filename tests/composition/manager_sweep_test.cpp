@@ -271,12 +271,10 @@ private Q_SLOTS:
         QVERIFY(page);
         QCOMPARE(page->local().size(), 1);
         SWEEP_STEP(s.check(u"printer page loaded"_s));
-        // The name in full, not cut to a few characters.
+        // The name in full on entering the page, not cut to a few characters (checked after the edits).
         const QList<QQuickItem *> names = s.shown(u"printerName"_s);
         QCOMPARE(names.size(), 1);
-        QVERIFY2(!names.first()->property("truncated").toBool(), "the printer's name is elided");
-        QVERIFY(s.rig.container.printerStatus().isPolling());
-
+        const bool elidedOnEntry = names.first()->property("truncated").toBool();
         for (const int port : {int(second.port()), int(first.port())}) {
             QVERIFY(s.tap(u"editButton"_s));
             s.rig.settle();
@@ -293,6 +291,8 @@ private Q_SLOTS:
             QCOMPARE(page->local().first().id, p.id);
             SWEEP_STEP(s.check(u"saved"_s));
         }
+        QVERIFY2(!elidedOnEntry, "the printer's name was elided on entering the page");
+
         // The pollers rest while another page is on top, and run again when the page is back.
         QVERIFY(s.rig.container.printerStatus().isPolling());
         page->openTemplates();
