@@ -245,6 +245,8 @@ void CrashHandler::install()
     const std::terminate_handler previous = std::set_terminate([] {
         st().terminating = true;
         handle(exceptionText(std::current_exception()), captureStackTrace(), CrashCategory::platformAsync);
+        // Recorded: the abort that follows is not a second crash.
+        FatalSignal::uninstall();
         if (st().previousTerminate)
             st().previousTerminate();
         std::abort();
