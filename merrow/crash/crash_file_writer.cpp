@@ -1,6 +1,7 @@
 #include "crash_file_writer.h"
 
 #include "merrow/core/toolkit_bridge.h"
+#include "merrow/crash/crash_handler.h"
 #include "merrow/crash/crash_snapshot.h"
 
 #include <QDir>
@@ -39,6 +40,7 @@ void CrashFileWriter::cachePaths(const QString &baseDir)
         return;
     p.baseDir = baseDir;
     p.crashDir = crashDir;
+    CrashHandler::refreshFatalRecord();
 }
 
 bool CrashFileWriter::pathsCached()

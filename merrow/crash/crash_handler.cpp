@@ -4,7 +4,9 @@
 #include "merrow/core/toolkit_bridge.h"
 #include "merrow/crash/crash_file_writer.h"
 #include "merrow/crash/crash_ui.h"
+#include "merrow/crash/fatal_signal.h"
 #include "merrow/crash/stack_trace.h"
+#include "merrow/log/file_log_output.h"
 #include "merrow/log/log_service.h"
 #include "merrow/platform/desktop_windows.h"
 #include "merrow/utils/clock.h"
@@ -49,6 +51,8 @@ struct HandlerState
     QPointer<QQuickItem> page;
     QPointer<QQuickView> ownPageView;
     std::terminate_handler previousTerminate = nullptr;
+    bool fatalSignals = false;
+    Json device; // the machine, read once for the record of a fatal signal
 };
 
 HandlerState &st()
@@ -116,6 +120,7 @@ QQuickItem *overlayParent(QQuickItem *context)
 void CrashHandler::setAppInfo(CrashAppInfo info)
 {
     st().appInfo = std::move(info);
+    refreshFatalRecord();
 }
 
 CrashAppInfo CrashHandler::appInfo()
@@ -156,6 +161,7 @@ void CrashHandler::setNavigatorBack(std::function<bool()> back)
 void CrashHandler::setCurrentRoute(const QString &route)
 {
     st().currentRoute = route;
+    refreshFatalRecord();
 }
 
 QString CrashHandler::currentRoute()
@@ -201,6 +207,29 @@ void CrashHandler::setClock(Clock *c)
 void CrashHandler::setBaseDir(const QString &dir)
 {
     st().baseDir = dir;
+    refreshFatalRecord();
+}
+
+void CrashHandler::refreshFatalRecord()
+{
+    HandlerState &s = st();
+    if (!s.fatalSignals)
+        return;
+    FatalSignal::Record record;
+    record.crashDir = CrashFileWriter::cachedCrashDir();
+    record.countFile = countFilePath(CrashFileWriter::pathsCached() ? CrashFileWriter::cachedBaseDir() : baseDir());
+    for (const std::shared_ptr<LogOutput> &output : LogService::instance().outputs())
+        if (const auto *file = dynamic_cast<const FileLogOutput *>(output.get()))
+            record.logFile = file->currentFilePath();
+    record.failedStarts = s.crashCount;
+    record.appName = s.appInfo.appName;
+    record.appSource = s.appInfo.appSource;
+    record.appVersion = s.appInfo.appVersion;
+    record.route = s.currentRoute;
+    if (s.device.is_null())
+        s.device = CrashSnapshot::deviceInfo();
+    record.device = s.device;
+    FatalSignal::prepare(record);
 }
 
 void CrashHandler::install()
@@ -216,12 +245,19 @@ void CrashHandler::install()
     const std::terminate_handler previous = std::set_terminate([] {
         st().terminating = true;
         handle(exceptionText(std::current_exception()), captureStackTrace(), CrashCategory::platformAsync);
+        // Recorded: the abort that follows is not a second crash.
+        FatalSignal::uninstall();
         if (st().previousTerminate)
             st().previousTerminate();
         std::abort();
     });
     if (!st().previousTerminate)
         st().previousTerminate = previous;
+    // A fatal signal (a bad memory access, an abort from the allocator's checks) passes by the terminate
+    // hook: it leaves its record through handlers prepared now.
+    st().fatalSignals = true;
+    FatalSignal::install();
+    refreshFatalRecord();
 }
 
 void CrashHandler::attachEngine(QQmlEngine *engine)
@@ -287,6 +323,7 @@ void CrashHandler::handle(const QString &error, const QString &stack, CrashCateg
                 file.flush();
             }
         }
+        refreshFatalRecord();
     }
 
     if (!s.terminating) {
@@ -311,6 +348,7 @@ void CrashHandler::resetCrashCount()
     QFile::remove(countFilePath(baseDir()));
     if (CrashFileWriter::pathsCached())
         QFile::remove(countFilePath(CrashFileWriter::cachedBaseDir()));
+    refreshFatalRecord();
 }
 
 void CrashHandler::showNotice(const QString &error, const QString &stack)
@@ -450,6 +488,7 @@ void CrashHandler::resetForTests()
     else
         delete s.page.data();
     const std::terminate_handler previous = s.previousTerminate;
+    FatalSignal::uninstall();
     s = HandlerState{};
     s.previousTerminate = previous;
 }

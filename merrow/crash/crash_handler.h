@@ -57,7 +57,8 @@ public:
     // The folder that holds crash_count.txt: the executable's folder unless set (tests).
     static void setBaseDir(const QString &dir);
 
-    // Reads the crash count and installs the terminate hook (uncaught exceptions).
+    // Reads the crash count and installs the terminate hook (uncaught exceptions) and the handlers of fatal
+    // signals, which leave the same record and count a failed start.
     static void install();
     // Routes the engine's errors here as uiBuild crashes.
     static void attachEngine(QQmlEngine *engine);
@@ -81,6 +82,10 @@ public:
     static bool isStartupPageShowing();
 
     static void resetForTests();
+
+    // Prepares again what a fatal signal writes (the crash folder, the log file, the route and the count
+    // have changed); nothing before install().
+    static void refreshFatalRecord();
 
 private:
     static void showNotice(const QString &error, const QString &stack);

@@ -16,13 +16,23 @@ StackView {
             view.push(errorPage, { route: page, error: page.buildError }, StackView.Immediate)
             return
         }
+        // A page whose QML cannot load or be made shows the error card in its place, logged; the
+        // program goes on and the back arrow leaves it.
         const component = Qt.createComponent(page.source)
         if (component.status !== Component.Ready) {
-            view.push(errorPage, { route: page, error: component.errorString() }, StackView.Immediate)
+            view.pushError(page, component.errorString())
             return
         }
-        view.push(component, page.controller ? { route: page, controller: page.controller } : { route: page },
-                  StackView.Immediate)
+        const item = view.push(component, page.controller ? { route: page, controller: page.controller }
+                                                          : { route: page },
+                               StackView.Immediate)
+        if (!item)
+            view.pushError(page, component.errorString())
+    }
+
+    function pushError(page, error) {
+        const text = view.router ? view.router.pageFailed(page, error) : error
+        view.push(errorPage, { route: page, error: text }, StackView.Immediate)
     }
 
     function rebuild() {

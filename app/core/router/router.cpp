@@ -299,6 +299,14 @@ QQuickItem *Router::currentItem() const
     return m_view ? m_view->property("currentItem").value<QQuickItem *>() : nullptr;
 }
 
+QString Router::pageFailed(RoutePage *page, const QString &error)
+{
+    const QString text = error.trimmed().isEmpty() ? u"unknown error"_s : error.trimmed();
+    Log::error(u"[ROUTER] 页面加载失败: "_s + (page ? page->location() : QString()),
+               Json{{"source", page ? page->source().toString() : QString()}, {"error", text}});
+    return text;
+}
+
 void Router::showBuildError(QQuickItem *holder, const QString &error)
 {
     if (holder)

@@ -179,6 +179,8 @@ public:
     // The StackView that mirrors the stack, so that the crash handler can find the current screen.
     Q_INVOKABLE void attachView(QQuickItem *stackView);
     QQuickItem *currentItem() const;
+    // The view could not load or make a page's QML: logged; returns what the error card shows.
+    Q_INVOKABLE QString pageFailed(kds::RoutePage *page, const QString &error);
     // Puts the crash handler's error card into holder (a page that could not be built).
     Q_INVOKABLE void showBuildError(QQuickItem *holder, const QString &error);
     // Connects the crash handler's navigator hooks (screen context, route name, back).

@@ -48,6 +48,8 @@ Item {
                         visible: holder.modelData.title !== ""
                         text: holder.modelData.title
                         wrapMode: Text.Wrap
+                        maximumLineCount: 3
+                        elide: Text.ElideRight
                         horizontalAlignment: holder.modelData.titleCentered ? Text.AlignHCenter : Text.AlignLeft
                         font.pixelSize: 22
                         font.bold: holder.modelData.titleBold
@@ -57,9 +59,10 @@ Item {
                     ScrollView {
                         id: body
                         Layout.fillWidth: true
-                        Layout.preferredHeight: holder.modelData.scrollable
-                                                ? Math.min(bodyText.implicitHeight, host.height * 0.55)
-                                                : bodyText.implicitHeight
+                        // The text scrolls rather than push the buttons off the screen (a long name in a
+                        // confirmation); a dialog that expects long text has more of the height.
+                        Layout.preferredHeight: Math.min(bodyText.implicitHeight,
+                                                         host.height * (holder.modelData.scrollable ? 0.55 : 0.4))
                         visible: holder.modelData.text !== ""
                         clip: true
                         contentWidth: availableWidth
@@ -82,10 +85,31 @@ Item {
                         objectName: "dialogContent"
                         Layout.fillWidth: true
                         active: holder.modelData.hasComponent
+                        // A content whose QML cannot load is reported and left out; the dialog keeps its
+                        // buttons, so it can still be answered.
                         Component.onCompleted: {
-                            if (content.active)
+                            if (!content.active)
+                                return
+                            const component = Qt.createComponent(holder.modelData.component)
+                            if (component.status === Component.Ready)
                                 content.setSource(holder.modelData.component, { controller: holder.modelData.controller })
+                            else
+                                host.service.contentFailed(holder.modelData, component.errorString())
                         }
+                        onStatusChanged: {
+                            if (content.status === Loader.Error)
+                                host.service.contentFailed(holder.modelData, String(content.source))
+                        }
+                    }
+                    Label {
+                        objectName: "dialogContentError"
+                        Layout.fillWidth: true
+                        visible: holder.modelData.contentError !== ""
+                        text: holder.modelData.contentError
+                        wrapMode: Text.Wrap
+                        maximumLineCount: 4
+                        elide: Text.ElideRight
+                        color: Theme.red
                     }
 
                     RowLayout {

@@ -1,5 +1,6 @@
 #include "core/ui/dialog_service.h"
 
+#include "core/log/log.h"
 #include "core/theme/app_theme.h"
 #include "merrow/utils/clock.h"
 
@@ -186,6 +187,23 @@ QColor DialogService::noticeColor() const
         break;
     }
     return AppTheme::noticeBackground();
+}
+
+void DialogRequest::setContentError(const QString &error)
+{
+    if (error == m_contentError)
+        return;
+    m_contentError = error;
+    Q_EMIT contentErrorChanged();
+}
+
+void DialogService::contentFailed(DialogRequest *request, const QString &error)
+{
+    if (!request || !request->contentError().isEmpty())
+        return;
+    Log::error(QStringLiteral("[UI] 弹窗内容无法加载: ") + request->kind(),
+               Json{{"component", request->component().toString()}, {"error", error}});
+    request->setContentError(error.trimmed().isEmpty() ? request->component().toString() : error.trimmed());
 }
 
 } // namespace kds

@@ -101,6 +101,8 @@ class KDS_APP_EXPORT DialogRequest : public QObject
     Q_PROPERTY(kds::DialogContentController *controller READ controller CONSTANT)
     // [{text, style}] with style "text", "muted", "danger" or "filled" (the styles of KdsButton).
     Q_PROPERTY(QVariantList buttons READ buttonList CONSTANT)
+    // Why the dialog's own component could not be shown; empty while it shows.
+    Q_PROPERTY(QString contentError READ contentError NOTIFY contentErrorChanged)
 
 public:
     explicit DialogRequest(DialogOptions options, QObject *parent = nullptr);
@@ -120,6 +122,8 @@ public:
     QUrl component() const { return m_options.component; }
     DialogContentController *controller() const { return m_options.controller.get(); }
     QVariantList buttonList() const;
+    QString contentError() const { return m_contentError; }
+    void setContentError(const QString &error);
     // The button texts, for tests.
     QStringList buttonTexts() const;
 
@@ -147,6 +151,7 @@ public:
 Q_SIGNALS:
     // The index of the pressed button (or the content's answer), -1 without an answer.
     void finished(int index);
+    void contentErrorChanged();
 
 private:
     void finish(int index);
@@ -158,6 +163,7 @@ private:
     };
 
     DialogOptions m_options;
+    QString m_contentError;
     bool m_finished = false;
     int m_result = -1;
     QList<Waiter> m_waiters;
@@ -210,6 +216,9 @@ public:
                                              const QString &kind = QStringLiteral("DialogRoute"));
 
     QList<QObject *> openDialogs() const;
+    // From the host: the dialog's own component could not be loaded (a file or module missing). Logged; the
+    // dialog shows the error in its place and keeps its buttons.
+    Q_INVOKABLE void contentFailed(kds::DialogRequest *request, const QString &error);
     // The dialog on top, nullptr when none is open.
     DialogRequest *current() const;
     int openCount() const { return int(m_open.size()); }

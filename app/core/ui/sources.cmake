@@ -1,6 +1,7 @@
 # The screen kit: shared QML components, the dialog service, keyed list models, forms, the on-screen keypad.
 list(APPEND APP_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/dialog_service.h ${CMAKE_CURRENT_LIST_DIR}/dialog_service.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/file_picker.h ${CMAKE_CURRENT_LIST_DIR}/file_picker.cpp
     ${CMAKE_CURRENT_LIST_DIR}/form_kind.h
     ${CMAKE_CURRENT_LIST_DIR}/form_model.h ${CMAKE_CURRENT_LIST_DIR}/form_model.cpp
     ${CMAKE_CURRENT_LIST_DIR}/kds_keyboard_logic.h ${CMAKE_CURRENT_LIST_DIR}/kds_keyboard_logic.cpp
@@ -21,6 +22,7 @@ list(APPEND APP_QML
     core/ui/FormSwitchRow.qml
     core/ui/FormTextRow.qml
     core/ui/FormView.qml
+    core/ui/KdsFileDialog.qml
     core/ui/KdsBadge.qml
     core/ui/KdsButton.qml
     core/ui/KdsCard.qml

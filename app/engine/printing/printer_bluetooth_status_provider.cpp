@@ -56,10 +56,8 @@ bool PrinterBluetoothStatusNotifier::isPolling() const
 
 void PrinterBluetoothStatusNotifier::start()
 {
-    if (m_timer) {
-        m_timer->stop();
-        m_timer.release()->deleteLater();
-    }
+    stop();
+    ++m_round;
     m_timer = m_clock.createTimer();
     connect(m_timer.get(), &merrow::ClockTimer::timeout, this,
             [this] { merrow::runDetached(poll(), merrow::logErrors(u"[bluetoothStatus] 轮询异常"_s)); });
@@ -69,6 +67,7 @@ void PrinterBluetoothStatusNotifier::start()
 
 void PrinterBluetoothStatusNotifier::stop()
 {
+    ++m_round;
     // Never deleted in place: stop may come from a handler of the timer itself.
     if (m_timer) {
         m_timer->stop();
@@ -96,12 +95,14 @@ void PrinterBluetoothStatusNotifier::cancelRetry(const QString &key)
 merrow::Task<void> PrinterBluetoothStatusNotifier::poll()
 {
     QPointer<PrinterBluetoothStatusNotifier> self(this);
+    const quint64 round = m_round;
     const QList<Printer> printers = m_stateHolder.state().localPrinterList;
     for (const Printer &p : printers) {
         if (!isWirelessEnabled(p))
             continue;
         const bool online = co_await checkPrinter(p);
-        if (!self)
+        // Stopped meanwhile: no retry is started for a page that has gone.
+        if (!self || self->m_round != round)
             co_return;
         put(keyOf(p), online);
         if (online)

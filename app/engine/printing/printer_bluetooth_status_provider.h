@@ -67,6 +67,8 @@ private:
     merrow::PeripheralScannerHub &m_scanner;
     merrow::Clock &m_clock;
     std::unique_ptr<merrow::ClockTimer> m_timer;
+    // Moves on at every start and stop: a round still asking its printers after a stop ends there.
+    quint64 m_round = 0;
     QHash<QString, std::shared_ptr<merrow::ClockTimer>> m_retries;
     QMap<QString, bool> m_state;
 };

@@ -45,6 +45,7 @@ bool PrinterStatusNotifier::isPolling() const
 void PrinterStatusNotifier::start()
 {
     stop();
+    ++m_round;
     m_timer = m_clock.createTimer();
     connect(m_timer.get(), &merrow::ClockTimer::timeout, this,
             [this] { merrow::runDetached(poll(), merrow::logErrors(u"[printerStatus] 轮询异常"_s)); });
@@ -54,6 +55,7 @@ void PrinterStatusNotifier::start()
 
 void PrinterStatusNotifier::stop()
 {
+    ++m_round;
     // Never deleted in place: stop may come from a handler of the timer itself.
     if (m_timer) {
         m_timer->stop();
@@ -72,13 +74,14 @@ void PrinterStatusNotifier::put(const QString &name, merrow::PrinterHardwareStat
 merrow::Task<void> PrinterStatusNotifier::poll()
 {
     QPointer<PrinterStatusNotifier> self(this);
+    const quint64 round = m_round;
     const QList<Printer> printers = m_stateHolder.state().localPrinterList;
     for (const Printer &p : printers) {
         const QString link = normalizeLinkType(p.linkType.value_or(QString()));
         if (link != u"network"_s || !p.isEnabled)
             continue;
         merrow::PrinterHardwareStatus status = co_await queryPrinter(m_connector, m_statusIni, p, m_log);
-        if (!self)
+        if (!self || self->m_round != round)
             co_return;
         put(p.name, std::move(status));
     }

@@ -64,6 +64,8 @@ private:
     merrow::Clock &m_clock;
     QString m_statusIni;
     std::unique_ptr<merrow::ClockTimer> m_timer;
+    // Moves on at every start and stop: a round still asking its printers after a stop ends there.
+    quint64 m_round = 0;
     QMap<QString, merrow::PrinterHardwareStatus> m_state;
 };
 

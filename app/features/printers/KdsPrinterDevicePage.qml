@@ -314,9 +314,11 @@ Page {
                     RowLayout {
                         Layout.fillWidth: true
                         spacing: 6
+                        // Its own width while the row has room, elided only when the badges need it.
                         Label {
                             objectName: "printerName"
-                            Layout.maximumWidth: printerCard.width * 0.5
+                            Layout.fillWidth: true
+                            Layout.maximumWidth: implicitWidth
                             text: printerCard.card.name
                             elide: Text.ElideRight
                             font.bold: true

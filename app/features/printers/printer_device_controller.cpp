@@ -45,19 +45,17 @@ PrinterDeviceController::PrinterDeviceController(PrinterSession session, QObject
             Q_EMIT changed();
         },
         m_s.tools.texts);
-    // The edit page closed: this page is on top again.
+    // The pollers run only while this page is the one shown: another page over it (the edit page, the
+    // templates, a page the drawer opened) or none at all stops them, coming back to it starts them again.
     connect(&m_s.tools.router, &Router::currentChanged, this, [this] {
-        // Off the stack: the pollers stop now, not when the page object goes.
-        bool onStack = false;
-        for (const RoutePage *page : m_s.tools.router.stack())
-            onStack = onStack || page->controller() == this;
-        if (!onStack) {
-            m_s.networkStatus.stop();
-            m_s.bluetoothStatus.stop();
+        RoutePage *top = m_s.tools.router.current();
+        if (!top || top->controller() != this) {
+            setPolling(false);
             return;
         }
-        RoutePage *top = m_s.tools.router.current();
-        if (!m_awaitingEdit || !top || top->controller() != this)
+        setPolling(true);
+        // The edit page closed: reload what it may have changed.
+        if (!m_awaitingEdit)
             return;
         m_awaitingEdit = false;
         merrow::runDetached(loadPrinters(), m_s.tools.errors);
@@ -66,16 +64,27 @@ PrinterDeviceController::PrinterDeviceController(PrinterSession session, QObject
 
 PrinterDeviceController::~PrinterDeviceController()
 {
-    // The pollers run only while this page is shown.
-    m_s.networkStatus.stop();
-    m_s.bluetoothStatus.stop();
+    setPolling(false);
 }
 
 void PrinterDeviceController::start()
 {
     merrow::runDetached(loadPrinters(), m_s.tools.errors);
-    m_s.networkStatus.start();
-    m_s.bluetoothStatus.start();
+    setPolling(true);
+}
+
+void PrinterDeviceController::setPolling(bool on)
+{
+    if (on == m_polling)
+        return;
+    m_polling = on;
+    if (on) {
+        m_s.networkStatus.start();
+        m_s.bluetoothStatus.start();
+    } else {
+        m_s.networkStatus.stop();
+        m_s.bluetoothStatus.stop();
+    }
 }
 
 QString PrinterDeviceController::text(TextKey key) const

@@ -86,7 +86,7 @@ public:
     explicit PrinterDeviceController(PrinterSession session, QObject *parent = nullptr);
     ~PrinterDeviceController() override;
 
-    // Loads the printers and starts both status pollers (they stop with the page).
+    // Loads the printers and starts both status pollers (they run while the page is on top).
     void start();
 
     QString title() const;
@@ -148,6 +148,7 @@ private:
                                     QString name);
     merrow::Task<void> runSwitch(bool receipt, bool on);
     void pushEdit(const QVariant &extra);
+    void setPolling(bool on);
     void showNotice(const QString &text, bool error, int durationMs = 2000);
     QVariantMap cardOf(const Printer &printer) const;
     QVariantMap cardOf(const StorePrinter &printer) const;
@@ -161,6 +162,8 @@ private:
     bool m_loading = true;
     // The edit page was opened from here: reload when this page is on top again.
     bool m_awaitingEdit = false;
+    // This page started the status pollers and has not stopped them yet.
+    bool m_polling = false;
 };
 
 } // namespace kds

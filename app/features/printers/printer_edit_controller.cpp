@@ -317,15 +317,24 @@ void PrinterEditController::onEdited(const QString &key, const QVariant &value)
             m_optionsForm.setText(u"paperFeed"_s, u"2"_s);
         }
     } else if (key == u"paperFeed") {
+        // What is typed is checked on save, with its reason under the field; until then the count stays.
         bool ok = false;
         const qint64 n = value.toString().trimmed().toLongLong(&ok);
-        m_paperFeed = ok ? n : 0;
+        if (ok)
+            m_paperFeed = n;
+        m_optionsForm.setError(key, QString());
     } else if (key == u"beep") {
         m_beep = value.toBool();
     } else if (key == u"isEnabled") {
         m_enabled = value.toBool();
     } else if (m_texts.contains(key)) {
-        m_texts.insert(key, value.toString());
+        QString typed = value.toString();
+        // A name past its bound is cut where the typing went past it.
+        if (key == u"name" && typed.size() > PR::maxNameLength) {
+            typed = typed.left(PR::maxNameLength);
+            m_infoForm.setText(key, typed);
+        }
+        m_texts.insert(key, typed);
         // The spooler name follows every edit of the driver name.
         if (key == u"driverName")
             m_spooler = value.toString();
@@ -494,8 +503,13 @@ bool PrinterEditController::validate()
     const KdsLocalizations &t = m_s.tools.texts.current();
     bool ok = true;
     const QString name = m_texts.value(u"name"_s);
-    m_infoForm.setError(u"name"_s, name.isEmpty() ? t.text(tk::validator_printer_name) : QString());
-    ok = ok && !name.isEmpty();
+    QString nameError;
+    if (name.isEmpty())
+        nameError = t.text(tk::validator_printer_name);
+    else if (name.trimmed().size() > PR::maxNameLength)
+        nameError = t.format(tk::form_error_max_length, QString::number(PR::maxNameLength));
+    m_infoForm.setError(u"name"_s, nameError);
+    ok = ok && nameError.isEmpty();
     QString ipError;
     QString portError;
     if (m_linkType == u"network" || !kLinkCodes.contains(m_linkType)) {
@@ -504,17 +518,34 @@ bool PrinterEditController::validate()
             ipError = t.text(tk::validator_ip_required);
         else if (!isIpShape(ip))
             ipError = t.text(tk::validator_ip_format);
-        const QString port = m_texts.value(u"port"_s);
+        const QString port = m_texts.value(u"port"_s).trimmed();
         bool isInt = false;
         const int n = port.toInt(&isInt);
         if (port.isEmpty())
             portError = t.text(tk::validator_port_required);
-        else if (!isInt || n < 1 || n > 65535)
+        else if (!isInt)
+            portError = t.text(tk::form_error_integer);
+        else if (n < 1 || n > 65535)
             portError = t.text(tk::validator_port_range);
     }
     m_linkForm.setError(u"address"_s, ipError);
     m_linkForm.setError(u"port"_s, portError);
-    return ok && ipError.isEmpty() && portError.isEmpty();
+    // The paper feed as typed: a whole number of lines, none below 0 (a cloud printer has none).
+    QString feedError;
+    if (m_linkType != u"cloud") {
+        const FormRow *feed = m_optionsForm.row(u"paperFeed"_s);
+        const QString typed = feed ? feed->text.trimmed() : QString::number(m_paperFeed);
+        bool isInt = false;
+        const qint64 lines = typed.toLongLong(&isInt);
+        if (!isInt)
+            feedError = t.text(tk::form_error_integer);
+        else if (lines < 0)
+            feedError = t.format(tk::form_error_min, u"0"_s);
+        else
+            m_paperFeed = lines;
+    }
+    m_optionsForm.setError(u"paperFeed"_s, feedError);
+    return ok && ipError.isEmpty() && portError.isEmpty() && feedError.isEmpty();
 }
 
 Printer PrinterEditController::record(const QString &id, const QString &operatorCode) const
@@ -637,7 +668,10 @@ merrow::Task<void> PrinterEditController::runSave()
     const bool hasId = givenId && !givenId->is_null();
     const std::optional<QString> ownId = hasId ? std::optional<QString>(merrow::jsonTextForm(*givenId)) : std::nullopt;
     AppLogger log = m_log;
-    const bool taken = co_await nameTaken(name, m_edit ? ownId : std::nullopt);
+    // Chosen before the co_await, not by ?: inside it: g++ 12 destroys such a temporary twice, which freed the
+    // id's text while this save still used it (a garbage id in the log, then a corrupted heap).
+    const std::optional<QString> ownRow = m_edit ? ownId : std::nullopt;
+    const bool taken = co_await nameTaken(name, ownRow);
     if (!self)
         co_return;
     if (taken) {

@@ -22,6 +22,9 @@ class KdsLocalizations;
 // printer maps a test print hands to the print service, and the raw consoles' hexadecimal commands.
 namespace PrinterViewRules {
 
+// The longest printer name: it heads a card, names the printer in every notice and keys its status.
+constexpr int maxNameLength = 32;
+
 // The link type as the cards show it: "drive", "bluetooth", "ble", "cloud", anything else the network row.
 struct LinkLook
 {

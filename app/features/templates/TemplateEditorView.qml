@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
-import QtQuick.Dialogs
 import QtQuick.Layouts
 import Kds
 
@@ -38,6 +37,7 @@ Rectangle {
                     Layout.preferredWidth: 260
                     Layout.maximumWidth: 260
                     text: root.controller.nameText
+                    maximumLength: root.controller.nameMaxLength
                     placeholderText: root.controller.nameHint
                     placeholderTextColor: Qt.rgba(1, 1, 1, 0.6)
                     color: Theme.onPrimary
@@ -169,10 +169,11 @@ Rectangle {
         }
     }
 
-    FileDialog {
+    FilePicker {
         id: imagePicker
         nameFilters: ["Images (*.png *.jpg *.jpeg *.bmp *.gif)"]
-        onAccepted: root.controller.imagePicked(imagePicker.selectedFile)
+        onPicked: file => root.controller.imagePicked(file)
+        onFailed: error => root.controller.imagePickerFailed(error)
     }
 
     component Divider: Rectangle {

@@ -14,6 +14,7 @@ ColumnLayout {
         objectName: "templateNameField"
         Layout.fillWidth: true
         text: root.controller.text
+        maximumLength: root.controller.maxLength
         focus: true
         Component.onCompleted: forceActiveFocus()
         onTextEdited: root.controller.setText(text)

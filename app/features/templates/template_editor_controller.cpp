@@ -237,9 +237,10 @@ QString TemplateEditorController::layoutFor(qreal bodyWidth)
 
 void TemplateEditorController::setName(const QString &name)
 {
-    if (name == m_name)
+    const QString bounded = name.left(maxNameLength);
+    if (bounded == m_name)
         return;
-    m_name = name;
+    m_name = bounded;
     touch();
 }
 

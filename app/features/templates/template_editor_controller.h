@@ -25,6 +25,8 @@ class KDS_APP_EXPORT TemplateEditorController : public QObject
     QML_UNCREATABLE("made by the template list")
     Q_PROPERTY(QString nameText READ nameText NOTIFY changed)
     Q_PROPERTY(QString nameHint READ nameHint CONSTANT)
+    // The longest name a template takes: it titles a tab of the list and a ticket's heading.
+    Q_PROPERTY(int nameMaxLength READ nameMaxLength CONSTANT)
     Q_PROPERTY(QString restoreText READ restoreText CONSTANT)
     Q_PROPERTY(QString previewText READ previewText CONSTANT)
     Q_PROPERTY(QString saveText READ saveText CONSTANT)
@@ -66,7 +68,10 @@ public:
     // The fixed sample order of the live preview and the print preview.
     static PrintDataContext sampleOrder();
 
+    static constexpr int maxNameLength = 32;
+
     QString nameText() const { return m_name; }
+    static int nameMaxLength() { return maxNameLength; }
     QString nameHint() const;
     QString restoreText() const;
     QString previewText() const;
@@ -146,6 +151,9 @@ public:
     Q_INVOKABLE void clearImage();
     // The file the picker returned: read, checked and stored in the selected image element.
     Q_INVOKABLE void imagePicked(const QUrl &file);
+    // The picture chooser could not open (its dialog cannot load; the picker logged why): the person is told,
+    // and every edit stays.
+    Q_INVOKABLE void imagePickerFailed(const QString &error);
     // The picked file's bytes: checked, then stored in the image element selected now; a refused picture
     // shows its reason and changes nothing.
     void applyImage(const QByteArray &bytes);

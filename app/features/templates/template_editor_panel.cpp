@@ -372,17 +372,24 @@ void TemplateEditorController::imagePicked(const QUrl &file)
     QFile f(path);
     // The size is checked before the file is read, so a huge file is never loaded.
     if (QFileInfo(path).size() > TemplateImageCheck::maxFileBytes) {
-        if (selectedElement())
-            m_tools.dialogs.showNotice(
-                {TemplateImageCheck::textOf(TemplateImageCheck::Refusal::fileTooLarge, m_tools.texts.current()),
-                 NoticeTone::error});
+        m_tools.dialogs.showNotice(
+            {TemplateImageCheck::textOf(TemplateImageCheck::Refusal::fileTooLarge, m_tools.texts.current()),
+             NoticeTone::error});
         return;
     }
     if (!f.open(QIODevice::ReadOnly)) {
-        Log::warning(u"[打印机] 图片文件无法读取"_s, Json{{"file", path.toStdString()}});
+        Log::warning(u"[打印机] 图片文件无法读取"_s, Json{{"file", path.toStdString()}, {"error", f.errorString()}});
+        m_tools.dialogs.showNotice(
+            {TemplateImageCheck::textOf(TemplateImageCheck::Refusal::unreadable, m_tools.texts.current()),
+             NoticeTone::error});
         return;
     }
     applyImage(f.readAll());
+}
+
+void TemplateEditorController::imagePickerFailed(const QString &)
+{
+    m_tools.dialogs.showNotice({text(tk::template_image_picker_failed), NoticeTone::error});
 }
 
 void TemplateEditorController::applyImage(const QByteArray &bytes)

@@ -13,17 +13,19 @@ using namespace Qt::StringLiterals;
 
 namespace kds {
 
-TemplateNameDialog::TemplateNameDialog(QString text, QString label, QObject *parent)
+TemplateNameDialog::TemplateNameDialog(QString text, QString label, int maxLength, QObject *parent)
     : DialogContentController(parent)
     , m_text(std::move(text))
     , m_label(std::move(label))
+    , m_maxLength(maxLength)
 { }
 
 void TemplateNameDialog::setText(const QString &text)
 {
-    if (text == m_text)
+    const QString bounded = text.left(m_maxLength);
+    if (bounded == m_text)
         return;
-    m_text = text;
+    m_text = bounded;
     Q_EMIT textChanged();
 }
 
@@ -215,7 +217,6 @@ void TemplateListController::openEditor(const QString &purpose, const PrintTempl
     Log::info(u"[打印机] 打开模板编辑 kdsPrintTemplateEditor"_s, Json{{"template", tpl.id}});
     m_editor = new TemplateEditorController(m_tools, tpl, this);
     connect(m_editor, &TemplateEditorController::saved, this, [this, purpose](const PrintTemplate &result) {
-        closeEditor();
         merrow::runDetached(takeResult(purpose, result), m_tools.errors);
     });
     connect(m_editor, &TemplateEditorController::cancelled, this, &TemplateListController::closeEditor);
@@ -226,13 +227,20 @@ void TemplateListController::closeEditor()
 {
     if (!m_editor)
         return;
-    m_editor->deleteLater();
-    m_editor = nullptr;
+    // The view lets go of the editor first: its item is released now and deleted in this turn's deferred
+    // deletes, the editor after it. Deleted first, the editor would leave the view's bindings reading a
+    // null controller until the item went.
+    TemplateEditorController *editor = std::exchange(m_editor, nullptr);
     Q_EMIT editorChanged();
+    editor->deleteLater();
 }
 
 merrow::Task<void> TemplateListController::takeResult(QString purpose, PrintTemplate result)
 {
+    if (m_savingEdit)
+        co_return;
+    QPointer<TemplateListController> self(this);
+    const PrintTemplateMap before = m_templates;
     QList<PrintTemplate> &list = listFor(purpose);
     auto it = std::find_if(list.begin(), list.end(), [&result](const PrintTemplate &t) { return t.id == result.id; });
     if (it != list.end())
@@ -240,7 +248,18 @@ merrow::Task<void> TemplateListController::takeResult(QString purpose, PrintTemp
     else
         list.append(result);
     Q_EMIT changed();
-    co_await save();
+    m_savingEdit = true;
+    const bool saved = co_await save();
+    if (!self)
+        co_return;
+    m_savingEdit = false;
+    if (saved) {
+        closeEditor();
+        co_return;
+    }
+    // Not stored: the list shows what is stored, and the editor stays open with every edit.
+    m_templates = before;
+    Q_EMIT changed();
 }
 
 void TemplateListController::renameTemplate(const QString &id)
@@ -256,7 +275,8 @@ merrow::Task<void> TemplateListController::runRename(QString purpose, QString id
         if (t.id == id)
             current = t.name;
     const KdsLocalizations &texts = m_tools.texts.current();
-    auto field = makeDialogController<TemplateNameDialog>(current, texts.text(tk::template_name));
+    auto field = makeDialogController<TemplateNameDialog>(current, texts.text(tk::template_name),
+                                                          TemplateEditorController::maxNameLength);
     DialogOptions options;
     options.kind = u"TemplateRename"_s;
     options.title = texts.text(tk::rename_template);
@@ -267,7 +287,7 @@ merrow::Task<void> TemplateListController::runRename(QString purpose, QString id
     const std::optional<int> answer = co_await dialogs.open(std::move(options));
     if (!self || answer != 1)
         co_return;
-    const QString name = field->text().trimmed();
+    const QString name = field->text().trimmed().left(TemplateEditorController::maxNameLength);
     if (name.isEmpty() || name == current)
         co_return;
     QList<PrintTemplate> &list = self->listFor(purpose);
@@ -354,9 +374,11 @@ merrow::Task<bool> TemplateListController::save()
     next.printTemplateJson = PrintTemplateManager::templatesToJson(m_templates);
     KdsConfigNotifier &config = m_config;
     const KdsConfigResult result = co_await config.updateConfig(std::move(next));
-    if (!result && self)
-        self->m_tools.dialogs.showNotice(
-            {self->m_tools.texts.current().format(tk::save_failed, result.error), NoticeTone::error});
+    if (!result) {
+        Log::error(u"[打印机] 打印模板保存失败"_s, Json{{"error", result.error}});
+        if (self)
+            self->m_tools.dialogs.showNotice({self->text(tk::template_save_failed), NoticeTone::error});
+    }
     co_return result.ok();
 }
 

@@ -30,11 +30,13 @@ class KDS_APP_EXPORT TemplateNameDialog : public DialogContentController
     QML_UNCREATABLE("made by the template list")
     Q_PROPERTY(QString text READ text NOTIFY textChanged)
     Q_PROPERTY(QString label READ label CONSTANT)
+    Q_PROPERTY(int maxLength READ maxLength CONSTANT)
 
 public:
-    TemplateNameDialog(QString text, QString label, QObject *parent = nullptr);
+    TemplateNameDialog(QString text, QString label, int maxLength, QObject *parent = nullptr);
     QString text() const { return m_text; }
     QString label() const { return m_label; }
+    int maxLength() const { return m_maxLength; }
     Q_INVOKABLE void setText(const QString &text);
 
 Q_SIGNALS:
@@ -43,6 +45,7 @@ Q_SIGNALS:
 private:
     QString m_text;
     QString m_label;
+    int m_maxLength;
 };
 
 // The rendered template of the print-preview dialog.
@@ -145,6 +148,8 @@ private:
     QString m_unreadableText;
     int m_currentTab = 0;
     QPointer<TemplateEditorController> m_editor;
+    // The editor's result is being stored: a second 保存 meanwhile does nothing.
+    bool m_savingEdit = false;
 };
 
 } // namespace kds

@@ -233,6 +233,40 @@ private Q_SLOTS:
         QVERIFY(textsOf(stage, u"cardError"_s).first().contains(u"boom"_s));
     }
 
+    // A page whose QML is missing shows the error card, logged, and the back arrow leaves it; a dialog whose
+    // own component is missing shows the error in its place and can still be answered.
+    void pageOrDialogWhoseQmlCannotLoad_isShownAsAnError()
+    {
+        kdstest::ShellRig rig;
+        // Past the registry, which refuses a file the module lacks: what an installation missing a file shows.
+        rig.router->registerScreen(routes::kdsSalesDetail, QUrl(u"qrc:/qt/qml/Kds/core/router/NoSuchPage.qml"_s));
+        kdstest::ShellStage stage(rig, QSize(1280, 720));
+        rig.setAuthenticated(true);
+        rig.router->go(routes::kdsAbout);
+        rig.router->push(routes::kdsSalesDetail);
+        stage.grab();
+        QCOMPARE(textsOf(stage, u"cardError"_s).size(), 1);
+        QVERIFY2(textsOf(stage, u"cardError"_s).first().contains(u"NoSuchPage.qml"_s),
+                 qPrintable(textsOf(stage, u"cardError"_s).first()));
+        QVERIFY(rig.logs->contains(u"[ROUTER] 页面加载失败: /kds/sales-detail"_s));
+        QVERIFY(rig.router->pop());
+        stage.grab();
+        QCOMPARE(rig.router->currentLocation(), routes::kdsAbout);
+
+        DialogOptions options;
+        options.kind = u"Broken"_s;
+        options.title = u"标题"_s;
+        options.component = QUrl(u"qrc:/qt/qml/Kds/core/ui/NoSuchContent.qml"_s);
+        options.buttons = {DialogButton{u"关闭"_s}};
+        auto closed = kdstest::shot(rig.dialogs.open(std::move(options)));
+        stage.grab();
+        QCOMPARE(textsOf(stage, u"dialogContentError"_s).size(), 1);
+        QVERIFY(textsOf(stage, u"dialogContentError"_s).first().contains(u"NoSuchContent.qml"_s));
+        QVERIFY(rig.logs->contains(u"[UI] 弹窗内容无法加载: Broken"_s));
+        QVERIFY(rig.answer(u"关闭"_s));
+        QTRY_VERIFY(closed.isCompleted());
+    }
+
     // Every kit component drawn in its main states; each reports its own taps, and a button on a card
     // takes its press from the card.
     void kit_drawsEveryComponent_andReportsTaps()

@@ -15,6 +15,7 @@
 #include "shell_fakes/shell_rig.h"
 #include "test_registry.h"
 
+#include <QPointer>
 #include <QTest>
 
 using namespace kds;
@@ -39,6 +40,20 @@ void prepare(kdstest::ShellRig &rig)
     config.savedPassword = u"123456"_s;
     rig.config->setState(config);
     rig.state.updateStore(Json{{"storeSysCode", "ST9"}});
+}
+
+// An enabled kitchen printer on a printer of this process.
+Printer networkPrinter(const QString &id, const QString &name, const kdstest::FakeNetworkPrinter &at)
+{
+    Printer p;
+    p.id = id;
+    p.name = name;
+    p.linkType = u"network"_s;
+    p.address = at.host();
+    p.port = at.port();
+    p.isEnabled = true;
+    p.printerTypes = {u"kitchen"_s};
+    return p;
 }
 
 QString statusOf(PrinterDeviceController &page, int index)
@@ -115,6 +130,115 @@ private Q_SLOTS:
         QVERIFY(!rig.container.printerStatus().isPolling());
     }
 
+    // The management page hands the printer to its edit page: edited twice in a row, each edit page gets
+    // the printer as last saved, and each save keeps its id.
+    void printer_editedTwiceInARow_keepsItsIdAndEachChange()
+    {
+        kdstest::ShellRig rig;
+        prepare(rig);
+        // The page polls the printers: they live in this process.
+        kdstest::FakeNetworkPrinter first;
+        kdstest::FakeNetworkPrinter second;
+        QVERIFY(first.listen());
+        QVERIFY(second.listen());
+        Printer p = networkPrinter(u"ST9KDSDEV1@1"_s, u"演示厨房打印机"_s, first);
+        p.copyConfig = Json{{"kitchen", 1}};
+        (void)kdstest::awaitTask(rig.container.database().insertPrinter(p));
+        rig.router->go(routes::kdsPrinterDevice);
+        rig.settle();
+        auto *page = currentController<PrinterDeviceController>(rig);
+        QVERIFY(page);
+        QTRY_COMPARE(page->local().size(), 1);
+
+        int previous = first.port();
+        for (const int port : {int(second.port()), int(first.port())}) {
+            page->editPrinter(0);
+            rig.settle();
+            auto *edit = currentController<PrinterEditController>(rig);
+            QVERIFY(edit);
+            QVERIFY(edit->isEdit());
+            QCOMPARE(edit->fieldText(u"name"_s), p.name);
+            QCOMPARE(edit->fieldText(u"port"_s), QString::number(previous));
+            previous = port;
+            edit->linkForm()->edit(u"port"_s, QString::number(port));
+            edit->stepCopies(u"kitchen"_s, 1);
+            edit->save();
+            QTRY_VERIFY(currentController<PrinterDeviceController>(rig) == page);
+            rig.settle();
+            QTRY_COMPARE(page->local().first().port, std::optional<qint64>(port));
+            QCOMPARE(page->local().first().id, p.id);
+        }
+        const QList<Printer> stored = kdstest::awaitTask(rig.container.database().getPrinters());
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored.first().id, p.id);
+        QCOMPARE(stored.first().port, std::optional<qint64>(first.port()));
+        QCOMPARE(stored.first().copyConfig, (Json{{"kitchen", 3}}));
+        QVERIFY(rig.uncaught.isEmpty());
+        // The status queries still out end while their printers and connector are alive.
+        rig.router->go(routes::kdsAbout);
+        rig.drain();
+    }
+
+    void editPage_refusesWhatIsNoNumber_data()
+    {
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<QString>("paperFeed");
+        QTest::addColumn<QString>("portError");
+        QTest::addColumn<QString>("feedError");
+        QTest::newRow("letters") << u"abc"_s << u"abc"_s << u"请输入整数"_s << u"请输入整数"_s;
+        QTest::newRow("fractions") << u"91.5"_s << u"1.5"_s << u"请输入整数"_s << u"请输入整数"_s;
+        QTest::newRow("out of range") << u"70000"_s << u"-1"_s << u"端口号范围: 1-65535"_s << u"不能小于 0"_s;
+        QTest::newRow("fine") << u" %1 "_s << u"3"_s << QString() << QString();
+    }
+    // The port and the paper feed are whole numbers, refused with the reason under the field, never saved as
+    // 0; the name is bounded as it is typed.
+    void editPage_refusesWhatIsNoNumber()
+    {
+        QFETCH(QString, port);
+        QFETCH(QString, paperFeed);
+        QFETCH(QString, portError);
+        QFETCH(QString, feedError);
+        kdstest::ShellRig rig;
+        prepare(rig);
+        rig.router->go(routes::kdsPrinterDevice);
+        rig.settle();
+        auto *page = currentController<PrinterDeviceController>(rig);
+        QTRY_VERIFY(!page->loading());
+        page->addPrinter();
+        rig.settle();
+        auto *edit = currentController<PrinterEditController>(rig);
+        QVERIFY(edit);
+        edit->infoForm()->edit(u"name"_s, QString(5000, u'厨'));
+        QCOMPARE(edit->fieldText(u"name"_s), QString(32, u'厨'));
+        QCOMPARE(edit->infoForm()->row(u"name"_s)->text, QString(32, u'厨'));
+        // A printer of this process: the page polls it once it is saved.
+        kdstest::FakeNetworkPrinter printer;
+        QVERIFY(printer.listen());
+        edit->linkForm()->edit(u"address"_s, printer.host());
+        edit->linkForm()->edit(u"port"_s, port.arg(printer.port()));
+        edit->optionsForm()->edit(u"paperFeed"_s, paperFeed);
+        edit->togglePurpose(u"kitchen"_s);
+        QPointer<PrinterEditController> alive(edit);
+        edit->save();
+        rig.settle();
+        if (!portError.isEmpty() || !feedError.isEmpty()) {
+            QVERIFY(alive);
+            QCOMPARE(edit->linkForm()->row(u"port"_s)->error, portError);
+            QCOMPARE(edit->optionsForm()->row(u"paperFeed"_s)->error, feedError);
+            QCOMPARE(currentController<PrinterEditController>(rig), edit);
+            QVERIFY(kdstest::awaitTask(rig.container.database().getPrinters()).isEmpty());
+            return;
+        }
+        QTRY_VERIFY(currentController<PrinterDeviceController>(rig) == page);
+        const QList<Printer> stored = kdstest::awaitTask(rig.container.database().getPrinters());
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored.first().port, std::optional<qint64>(printer.port()));
+        QCOMPARE(stored.first().paperFeed, 3);
+        QCOMPARE(stored.first().name.size(), 32);
+        rig.router->go(routes::kdsAbout);
+        rig.drain();
+    }
+
     void editPage_refusesDuplicateAndBlankNames()
     {
         kdstest::ShellRig rig;
@@ -153,15 +277,7 @@ private Q_SLOTS:
         prepare(rig);
         kdstest::FakeNetworkPrinter printer;
         QVERIFY(printer.listen());
-        Printer p;
-        p.id = u"p1"_s;
-        p.name = u"后厨"_s;
-        p.linkType = u"network"_s;
-        p.address = printer.host();
-        p.port = printer.port();
-        p.isEnabled = true;
-        p.printerTypes = {u"kitchen"_s};
-        (void)kdstest::awaitTask(rig.container.database().insertPrinter(p));
+        (void)kdstest::awaitTask(rig.container.database().insertPrinter(networkPrinter(u"p1"_s, u"后厨"_s, printer)));
         rig.router->go(routes::kdsPrinterDevice);
         rig.settle();
         auto *page = currentController<PrinterDeviceController>(rig);

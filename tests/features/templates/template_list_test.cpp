@@ -5,6 +5,7 @@
 #include "engine/printing/printing_rig.h"
 #include "features/templates/template_editor_controller.h"
 #include "features/templates/template_list_controller.h"
+#include "log_capture.h"
 #include "test_registry.h"
 
 #include <QBuffer>
@@ -143,6 +144,45 @@ private Q_SLOTS:
         QTRY_COMPARE(storedNames(u"kitchen"_s), (QStringList{u"制作单"_s, u"制作单2"_s}));
         page->addTemplate();
         QCOMPARE(page->editor()->buildResult().name, u"制作单3"_s);
+    }
+
+    // A save the disk refuses: the editor stays with its edits, the person reads why in the screen's words,
+    // the raw error goes to the log, and the list keeps what is stored; the next save goes through.
+    void save_refusedByTheDisk_keepsTheEditorAndSaysSo()
+    {
+        auto logs = kdstest::LogCapture::install();
+        makePage();
+        page->selectTab(1);
+        const QString before = rig->config->state().printTemplateJson;
+        page->addTemplate();
+        page->editor()->setName(u"夜班"_s);
+        rig->configStore.preferences.setFailWrites(true);
+        page->editor()->save();
+        QTRY_COMPARE(dialogs->noticeText(), u"模板保存失败，请检查磁盘空间后重试"_s);
+        QVERIFY(dialogs->noticeIsError());
+        QVERIFY(page->editor());
+        QCOMPARE(page->editor()->nameText(), u"夜班"_s);
+        QCOMPARE(page->cards().size(), 1);
+        QVERIFY(logs->contains(u"[打印机] 打印模板保存失败"_s));
+
+        rig->configStore.preferences.setFailWrites(false);
+        page->editor()->save();
+        QTRY_VERIFY(!page->editor());
+        QCOMPARE(storedNames(u"kitchen"_s), (QStringList{u"制作单"_s, u"夜班"_s}));
+        QVERIFY(rig->config->state().printTemplateJson != before);
+    }
+
+    // Names are bounded as typed, in the editor and in the rename dialog.
+    void names_areBounded()
+    {
+        makePage();
+        page->selectTab(1);
+        page->addTemplate();
+        page->editor()->setName(QString(500, u'名'));
+        QCOMPARE(page->editor()->nameText().size(), TemplateEditorController::maxNameLength);
+        TemplateNameDialog field(u"x"_s, u"名称"_s, TemplateEditorController::maxNameLength);
+        field.setText(QString(500, u'名'));
+        QCOMPARE(field.text().size(), TemplateEditorController::maxNameLength);
     }
 
     void rename()

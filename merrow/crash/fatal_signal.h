@@ -1,0 +1,43 @@
+#pragma once
+
+#include "merrow/utils/json.h"
+
+#include <QString>
+
+namespace merrow {
+
+// The last words of a process ended by a fatal signal (a bad memory access, an abort from the allocator's
+// own checks): the crash files, a line in the daily log and one more failed start, as the crash handler
+// leaves for the failures it can catch. A signal handler may only call async-signal-safe functions, so
+// everything is prepared beforehand (prepare, again whenever a part changes) and the handler only formats
+// the time and writes the prepared bytes with write(2); then the signal takes its previous course.
+// POSIX only; elsewhere install does nothing.
+class FatalSignal
+{
+public:
+    struct Record
+    {
+        QString crashDir; // crash_<id>.json and crash.log go here; nothing is written without it
+        QString countFile; // crash_count.txt; not written when empty
+        QString logFile; // the daily log file in use; not written when empty
+        int failedStarts = 0; // the count before this crash
+        QString appName;
+        QString appSource;
+        QString appVersion;
+        QString route;
+        Json device = Json::object();
+    };
+
+    // Handles SIGSEGV, SIGBUS, SIGILL, SIGFPE and SIGABRT from now on (on a stack of their own, so that a
+    // stack overflow is recorded too).
+    static void install();
+    // Puts the previous handlers back (tests).
+    static void uninstall();
+    static bool installed();
+    // What the next fatal signal writes.
+    static void prepare(const Record &record);
+    // The name of a signal ("SIGSEGV"), or "signal" for one not handled.
+    static const char *signalName(int signal);
+};
+
+} // namespace merrow
