@@ -34,9 +34,8 @@ namespace {
 // Routes that show the placeholder page until their screen is registered. A registration makes its row
 // fail until the route leaves this list, so that the new screen is swept like the others.
 const QStringList kPlaceholderRoutes = {
-    u"/login"_s,     u"/home"_s,      u"/orders"_s,           u"/orders/:orderId"_s,
-    u"/queue"_s,     u"/dashboard"_s, u"/printing"_s,         u"/settings"_s,
-    u"/inventory"_s, u"/history"_s,   u"/kds/sales-detail"_s,
+    u"/login"_s,     u"/home"_s,     u"/orders"_s,   u"/orders/:orderId"_s, u"/queue"_s,
+    u"/dashboard"_s, u"/printing"_s, u"/settings"_s, u"/inventory"_s,       u"/history"_s,
 };
 
 // The modes in which a registered screen is shown; a route not named here belongs to the kitchen mode.
