@@ -63,8 +63,8 @@ public:
 
     TemplateEditorController(ScreenTools tools, PrintTemplate tpl, QObject *parent = nullptr);
 
-    // The fixed sample order of the live preview and the print preview.
-    static PrintDataContext sampleOrder();
+    // The fixed sample order of the live preview and the print preview, titled with the template's purpose.
+    static PrintDataContext sampleOrder(const QString &templateId);
 
     QString nameText() const { return m_name; }
     QString nameHint() const;
