@@ -1,4 +1,6 @@
 // Mode selection, home, side drawer and about: their controllers without a window.
+#include "core/l10n/kds_text_keys.h"
+#include "engine/audio/kds_audio_service.h"
 #include "engine/orders/kds_shopping_service.h"
 #include "features/shared/drawer/app_drawer_controller.h"
 #include "features/shell/kds_about_controller.h"
@@ -205,6 +207,19 @@ class HomeTest : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    // Speech that the voice service dropped is said on whatever screen is shown, once, in red.
+    void speechDropped_isANoticeOnTheScreenShown()
+    {
+        kdstest::ShellRig rig;
+        rig.setAuthenticated(true);
+        rig.router->go(u"/kds/home"_s);
+        rig.settle();
+        QVERIFY(rig.dialogs.noticeText().isEmpty());
+        Q_EMIT rig.container.audio().speechDropped();
+        QCOMPARE(rig.dialogs.noticeText(), rig.texts.current().text(tk::speech_dropped));
+        QVERIFY(rig.dialogs.noticeIsError());
+    }
+
     void badgeCount_data()
     {
         QTest::addColumn<QList<SalesDetail>>("lines");
