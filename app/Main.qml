@@ -10,7 +10,8 @@ Window {
 
     width: 1280
     height: 720
-    visible: true
+    // Made hidden: the window manager shows it once it is full screen, so no 1280x720 frame flashes first.
+    visible: false
     title: "Vazzik Brolt"
     color: Theme.pageBackground
 

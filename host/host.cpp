@@ -115,6 +115,9 @@ int run(int argc, char *argv[])
             return;
         mainWindow = window;
         merrow::rememberStatesBeforeMinimized(*window);
+#if defined(Q_OS_WIN)
+        merrow::win32::applyTitleBarTheme(reinterpret_cast<void *>(window->winId()));
+#endif
     });
 
     merrow::InstanceActivationServer activation(names.socketName, [&mainWindow]() {

@@ -145,6 +145,11 @@ merrow::Task<void> AppBootstrap::bootstrap()
 
     try {
         m_options.buildApp(m_container, *m_engine);
+        // The root window is made hidden; without a window manager to show it, it is shown as it is.
+        if (!m_windowManagerReady)
+            for (QObject *root : m_engine->rootObjects())
+                if (auto *window = qobject_cast<QWindow *>(root))
+                    window->show();
     } catch (...) {
         // Past the steps' catch: the guarded scope's handling, and still no started flag.
         reportUncaught(std::current_exception());
@@ -182,9 +187,10 @@ merrow::Task<void> AppBootstrap::initWindowManager()
         wm.setTransparentBackground();
         wm.setSkipTaskbar(false);
     } catch (...) {
-        // Without a window manager the window stays as the host made it.
+        // Without a window manager the window is shown as the root made it, once it exists.
         co_return;
     }
+    m_windowManagerReady = true;
     // Not awaited: its errors go to the guarded scope like any other uncaught error.
     runGuarded([](WindowManager &w) -> merrow::Task<void> {
         w.show();

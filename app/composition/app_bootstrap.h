@@ -72,6 +72,7 @@ private:
     Options m_options;
     std::unique_ptr<QtWindowManager> m_ownWindowManager;
     WindowManager *m_windowManager = nullptr;
+    bool m_windowManagerReady = false; // it took the window's set-up, showing it included
     std::unique_ptr<StartupRecovery> m_recovery;
     bool m_finished = false;
     bool m_succeeded = false;

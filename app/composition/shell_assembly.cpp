@@ -13,6 +13,7 @@
 #include "core/ui/dialog_service.h"
 #include "core/ui/shell_root.h"
 #include "core/utils/media_address.h"
+#include "engine/audio/kds_audio_service.h"
 #include "engine/ops/disk_alert.h"
 #include "engine/orders/kds_shopping_service.h"
 #include "engine/orders/kds_state_notifier.h"
@@ -89,6 +90,16 @@ ShellAssembly::ShellAssembly(AppContainer &container, Options options, QObject *
                 }(*m_dialogs, std::move(notice)),
                 crashHandlerSink());
         });
+
+    // Speech that was dropped is said once, on whatever screen is shown (the voice settings keep the mark).
+    connect(&container.audio(), &KdsAudioService::speechDropped, m_dialogs.get(), [this] {
+        if (!m_router->current())
+            return;
+        m_dialogs->showNotice(Notice{.text = m_container.texts().current().text(tk::speech_dropped),
+                                     .tone = NoticeTone::error,
+                                     .icon = QStringLiteral("volume_off"),
+                                     .durationMs = 6000});
+    });
 
     // The cashier PC's answer to a number call, for the cook who called it, on whatever screen is shown.
     connect(&container.shopping(), &KdsShoppingService::callResult, m_dialogs.get(), [this](bool success) {

@@ -116,7 +116,22 @@ template <typename R, typename Fn> merrow::Task<R> TtsService::onEngine(QString 
             co_return fn(*m_engine);
         }
     }
-    using Stored = std::conditional_t<std::is_void_v<R>, bool, R>;
+    QPointer self(this);
+    std::optional<EngineAnswer<R>> answer = co_await callOnThread<R>(limitMs, fn);
+    if (!self)
+        throw std::runtime_error("the speech service ended");
+    if (!answer) {
+        dropEngine(operation, limitMs);
+        throw std::runtime_error("the speech engine stopped answering");
+    }
+    if constexpr (!std::is_void_v<R>)
+        co_return std::move(*answer);
+}
+
+template <typename R, typename Fn>
+merrow::Task<std::optional<TtsService::EngineAnswer<R>>> TtsService::callOnThread(qint64 limitMs, Fn fn)
+{
+    using Stored = EngineAnswer<R>;
     struct Answer
     {
         std::optional<Stored> value;
@@ -158,14 +173,69 @@ template <typename R, typename Fn> merrow::Task<R> TtsService::onEngine(QString 
     std::optional<Answer> answer = co_await waitFor(shot, *m_engineThread->clock, limitMs);
     if (!self)
         throw std::runtime_error("the speech service ended");
-    if (!answer) {
-        dropEngine(operation, limitMs);
-        throw std::runtime_error("the speech engine stopped answering");
-    }
+    if (!answer)
+        co_return std::nullopt;
     if (answer->error)
         std::rethrow_exception(answer->error);
-    if constexpr (!std::is_void_v<R>)
-        co_return std::move(*answer->value);
+    co_return std::move(answer->value);
+}
+
+void TtsService::replaceEngine(std::unique_ptr<TtsEngine> fresh)
+{
+    TtsEngine *old = m_engine.release();
+    disconnect(old, nullptr, this, nullptr);
+    old->deleteLater(); // on its own thread, which is free again
+    m_engine = std::move(fresh);
+    m_engine->moveToThread(m_thread.get());
+    m_eventsConnected = false;
+}
+
+merrow::Task<bool> TtsService::retryLostEngine()
+{
+    if (!m_engineLost)
+        co_return true;
+    if (!m_thread || m_disposed)
+        co_return false;
+    QPointer self(this);
+    // The probe: a call queued on the engine's thread, which runs once the thread is back from the call that
+    // hung. One at a time: a later try waits for the one already queued.
+    if (!m_probe) {
+        auto promise = std::make_shared<QPromise<void>>();
+        promise->start();
+        m_probe = promise->future();
+        QMetaObject::invokeMethod(
+            m_engine.get(), [promise] { promise->finish(); }, Qt::QueuedConnection);
+    }
+    if (!m_probe->isFinished()) {
+        OneShot<bool> shot;
+        auto *watcher = new QFutureWatcher<void>(this);
+        connect(watcher, &QFutureWatcherBase::finished, watcher, [watcher, shot]() mutable {
+            shot.complete(true);
+            watcher->deleteLater();
+        });
+        watcher->setFuture(*m_probe);
+        const std::optional<bool> answered = co_await waitFor(shot, *m_engineThread->clock, callLimitMs());
+        if (!self || !answered || m_disposed)
+            co_return false;
+    }
+    m_probe.reset();
+    if (m_engineThread->makeEngine)
+        replaceEngine(m_engineThread->makeEngine());
+    m_engineLost = false;
+    try {
+        co_await setUp(m_selectedEngine);
+    } catch (const std::exception &e) {
+        if (self && !m_engineLost)
+            LogService::instance().warning(u"[TtsService] 语音引擎恢复后设置失败"_s,
+                                           Json{{"platform", platform()}, {"error", QString::fromUtf8(e.what())}});
+    }
+    if (!self || m_engineLost)
+        co_return false;
+    m_initialized = true;
+    LogService::instance().info(u"[TtsService] 语音引擎恢复响应"_s,
+                                Json{{"platform", platform()}, {"ready", isReady()}});
+    Q_EMIT engineInfoChanged();
+    co_return true;
 }
 
 TtsService::Setup TtsService::runSetup(TtsEngine &engine, TtsPlatformDelegate &delegate, const TtsConfig &config,

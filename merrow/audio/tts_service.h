@@ -4,11 +4,14 @@
 #include "merrow/audio/tts_engine.h"
 
 #include "merrow/core/task.h"
+#include <QFuture>
 #include <QObject>
 #include <QStringList>
 #include <QThread>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <type_traits>
 
 namespace merrow {
 
@@ -81,6 +84,9 @@ public:
         // Reading the voices takes a second or two on a healthy machine.
         qint64 setupLimitMs = 20000;
         qint64 callLimitMs = 5000;
+        // A fresh engine for a lost one that is tried again (retryLostEngine): a speech server that was
+        // restarted is reached through a new connection. Without it the lost engine itself is set up again.
+        std::function<std::unique_ptr<TtsEngine>()> makeEngine = {};
     };
 
     TtsService(std::unique_ptr<TtsEngine> engine, std::unique_ptr<TtsPlatformDelegate> delegate, TtsConfig config,
@@ -98,6 +104,12 @@ public:
     [[nodiscard]] merrow::Task<void> stop();
     // Keeps the record and sends its rate, volume and the normal pitch to the engine.
     [[nodiscard]] merrow::Task<void> updateConfig(TtsConfig config);
+    // Tries a lost engine again. Once the engine's thread has come back from the call that hung (a probe
+    // queued behind it runs within the call limit), a fresh engine (EngineThread::makeEngine) takes its
+    // place, is set up with the voice chosen before, and speech is back: true. False while the thread is
+    // still stuck; the probe then stays queued for the next try, which waits for it rather than queue
+    // another. True at once when nothing was lost.
+    [[nodiscard]] merrow::Task<bool> retryLostEngine();
     // Stops the engine and ends the events; the service speaks no more.
     void dispose();
 
@@ -140,6 +152,11 @@ private:
     // Runs fn with the engine on the engine's thread and gives its result or rethrows its failure; a call
     // past the limit drops the engine and throws.
     template <typename R, typename Fn> merrow::Task<R> onEngine(QString operation, qint64 limitMs, Fn fn);
+    // The same without the checks: nothing when the thread does not answer within the limit (a void call
+    // answers true).
+    template <typename R> using EngineAnswer = std::conditional_t<std::is_void_v<R>, bool, R>;
+    template <typename R, typename Fn> merrow::Task<std::optional<EngineAnswer<R>>> callOnThread(qint64 limitMs, Fn fn);
+    void replaceEngine(std::unique_ptr<TtsEngine> fresh);
     void dropEngine(const QString &operation, qint64 limitMs);
     qint64 callLimitMs() const { return m_engineThread ? m_engineThread->callLimitMs : 0; }
 
@@ -147,6 +164,8 @@ private:
     std::optional<EngineThread> m_engineThread;
     std::unique_ptr<QThread> m_thread;
     bool m_engineLost = false;
+    // The probe of a lost engine queued on its thread, until a try finds it answered.
+    std::optional<QFuture<void>> m_probe;
     std::unique_ptr<TtsPlatformDelegate> m_delegate;
     TtsConfig m_config;
     bool m_initialized = false;

@@ -2,15 +2,19 @@
 // screen belongs to, at both screen sizes of the review: the page renders without a QML warning, every
 // item model its controller exposes (and those of the top bar, drawer, guard ... it exposes) passes the
 // model tester, and the controller matches its golden snapshot (expected/route_<name>_<mode>_<w>x<h>.json).
-// At 1280x720 every visible item of the page lies inside the window. A route without a registration shows
-// the placeholder page.
+// At both sizes every visible item of the page lies inside the window, and so does every item of the
+// manager screens' scenes (printers, templates, jobs, settings, scopes, history, sold-out, operations, item
+// trace, dish settings). A route without a registration shows the placeholder page.
 #include "audio_fakes/voice_scenes.h"
 #include "core/router/route_table.h"
 #include "core/router/router.h"
+#include "features/scope/kds_sku_item_set_controller.h"
+#include "features/soldout/kds_sold_out_controller.h"
 #include "golden/golden.h"
 #include "guest_fakes/tv_scenes.h"
 #include "history_fakes/history_scenes.h"
 #include "ops_fakes/ops_scenes.h"
+#include "printer_fakes/printer_scenes.h"
 #include "printing_fakes/printing_scenes.h"
 #include "records/kds_config.h"
 #include "scope_fakes/scope_scenes.h"
@@ -20,6 +24,8 @@
 
 #include <QAbstractItemModel>
 #include <QAbstractItemModelTester>
+#include <QBluetoothLocalDevice>
+#include <QLoggingCategory>
 #include <QMetaProperty>
 #include <QQuickItem>
 #include <QRegularExpression>
@@ -37,9 +43,8 @@ namespace {
 // Routes that show the placeholder page until their screen is registered. A registration makes its row
 // fail until the route leaves this list, so that the new screen is swept like the others.
 const QStringList kPlaceholderRoutes = {
-    u"/login"_s,     u"/home"_s,      u"/orders"_s,           u"/orders/:orderId"_s,
-    u"/queue"_s,     u"/dashboard"_s, u"/printing"_s,         u"/settings"_s,
-    u"/inventory"_s, u"/history"_s,   u"/kds/sales-detail"_s,
+    u"/login"_s,     u"/home"_s,     u"/orders"_s,   u"/orders/:orderId"_s, u"/queue"_s,
+    u"/dashboard"_s, u"/printing"_s, u"/settings"_s, u"/inventory"_s,       u"/history"_s,
 };
 
 // The modes in which a registered screen is shown; a route not named here belongs to the kitchen mode.
@@ -61,8 +66,8 @@ QList<SysModelType> modesOf(const QString &pattern)
     return modes.value(pattern, {SysModelType::kds});
 }
 
-// Screens that today lay items outside a 1280x720 window (rows "<route>:<mode>"), with the reason; another
-// change mends them. A row listed here that fits fails as an unexpected pass.
+// Screens that today lay items outside the window (rows "<route>:<mode>@<w>x<h>", scenes "<list>/<scene>@<w>x<h>"),
+// with the reason; another change mends them. A row listed here that fits fails as an unexpected pass.
 const QHash<QString, const char *> kOutsideTheWindow = {};
 
 // Screens over the base database: the sweep opens it before it goes there, as the start-up has by then.
@@ -164,6 +169,16 @@ bool isShown(const QQuickItem *item)
 QRectF sceneRect(const QQuickItem *item)
 {
     return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+}
+
+// Nothing of the frame lies outside the window, unless kOutsideTheWindow names the row with its reason.
+void checkInsideTheWindow(QQuickItem *root, const QSize &size, const QString &row)
+{
+    QStringList outside;
+    collectOutside(root, QRectF(QPointF(0, 0), size), outside);
+    if (const char *reason = kOutsideTheWindow.value(row))
+        QEXPECT_FAIL("", reason, Continue);
+    QVERIFY2(outside.isEmpty(), qPrintable(u"outside the window: "_s + outside.join(u", "_s)));
 }
 
 QString placeOf(const QQuickItem *item)
@@ -306,33 +321,52 @@ struct SceneList
     const QList<kdstest::ShellScene> &(*scenes)();
     QList<QSize> sizes;
     std::function<void(kdstest::ShellStage &, const QImage &)> check;
+    // A manager screen: nothing of it outside the window.
+    bool inside = false;
 };
+
+void checkDrawn(kdstest::ShellStage &, const QImage &frame)
+{
+    QVERIFY(kdstest::drawnPixels(frame) > 500);
+}
+
+// The demo cashier's store on the screens that list its dishes: named tiles and rows, every one.
+void checkNamedDishes(kdstest::ShellStage &stage, const QImage &frame)
+{
+    checkDrawn(stage, frame);
+    RoutePage *page = stage.rig().router->current();
+    QObject *controller = page ? page->controller() : nullptr;
+    QStringList names;
+    if (auto *soldOut = qobject_cast<KdsSoldOutController *>(controller)) {
+        for (const QVariant &tile : soldOut->tiles())
+            names.append(tile.toMap().value(u"name"_s).toString());
+    } else if (auto *dishes = qobject_cast<KdsSkuItemSetController *>(controller)) {
+        for (const DishScopeRow &row : dishes->tabRows())
+            names.append(row.itemName);
+    }
+    QVERIFY2(names.size() >= 10, qPrintable(names.join(u", "_s)));
+    QVERIFY2(!names.contains(QString()), qPrintable(names.join(u", "_s)));
+}
 
 const QList<SceneList> &sceneLists()
 {
     static const QList<SceneList> lists = {
-        {"shell",
-         &kdstest::shellScenes,
-         {QSize(1280, 720), QSize(1920, 1080)},
-         [](kdstest::ShellStage &, const QImage &frame) { QVERIFY(kdstest::drawnPixels(frame) > 500); }},
+        {"shell", &kdstest::shellScenes, {QSize(1280, 720), QSize(1920, 1080)}, &checkDrawn},
         {"login",
          &kdstest::loginScenes,
          {QSize(1280, 720), QSize(1920, 1080), QSize(480, 800)},
          [](kdstest::ShellStage &stage, const QImage &) {
              QCOMPARE(stage.visibleTexts(u"loginCard"_s).size(), 1); // a visible item, whatever its text
          }},
-        {"tv",
-         &kdstest::tvScenes,
-         {QSize(1920, 1080), QSize(1280, 720), QSize(1080, 1920)},
-         [](kdstest::ShellStage &, const QImage &frame) { QVERIFY(kdstest::drawnPixels(frame) > 500); }},
-        {"itemTrace",
-         &kdstest::itemTraceScenes,
-         {QSize(1280, 720), QSize(1920, 1080)},
-         [](kdstest::ShellStage &, const QImage &frame) { QVERIFY(kdstest::drawnPixels(frame) > 500); }},
+        {"tv", &kdstest::tvScenes, {QSize(1920, 1080), QSize(1280, 720), QSize(1080, 1920)}, &checkDrawn},
+        {"itemTrace", &kdstest::itemTraceScenes, {QSize(1280, 720), QSize(1920, 1080)}, &checkDrawn, true},
         {"printing",
          &kdstest::printingScenes,
          {QSize(1280, 720), QSize(1920, 1080), QSize(900, 700), QSize(480, 800)},
-         [](kdstest::ShellStage &, const QImage &frame) { QVERIFY(kdstest::drawnPixels(frame) > 500); }},
+         &checkDrawn,
+         true},
+        {"printers", &kdstest::printerScenes, {QSize(1280, 720), QSize(1920, 1080)}, &checkDrawn, true},
+        {"demo", &kdstest::demoStoreScenes, {QSize(1280, 720), QSize(1920, 1080)}, &checkNamedDishes, true},
         {"voice",
          &kdstest::voiceScenes,
          {QSize(1280, 720), QSize(1920, 1080)},
@@ -341,13 +375,10 @@ const QList<SceneList> &sceneLists()
          }},
         {"fit", &kdstest::fitScenes, {QSize(1280, 720), QSize(1920, 1080)}, &checkFit},
         // The history's table and order cards show whole rows and count the rest, as the board's do.
-        {"history", &kdstest::historyScenes, {QSize(1280, 720), QSize(1920, 1080)}, &checkFit},
-        {"settings", &kdstest::settingsScenes, {QSize(1280, 720), QSize(1920, 1080)}, &checkSettingsFit},
-        {"scope", &kdstest::scopeScenes, {QSize(1280, 720), QSize(1920, 1080)}, &checkSettingsFit},
-        {"ops",
-         &kdstest::opsScenes,
-         {QSize(1280, 720), QSize(1920, 1080)},
-         [](kdstest::ShellStage &, const QImage &frame) { QVERIFY(kdstest::drawnPixels(frame) > 500); }},
+        {"history", &kdstest::historyScenes, {QSize(1280, 720), QSize(1920, 1080)}, &checkFit, true},
+        {"settings", &kdstest::settingsScenes, {QSize(1280, 720), QSize(1920, 1080)}, &checkSettingsFit, true},
+        {"scope", &kdstest::scopeScenes, {QSize(1280, 720), QSize(1920, 1080)}, &checkSettingsFit, true},
+        {"ops", &kdstest::opsScenes, {QSize(1280, 720), QSize(1920, 1080)}, &checkDrawn, true},
     };
     return lists;
 }
@@ -358,7 +389,16 @@ class RouteSweepTest : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { QQuickWindow::setGraphicsApi(QSGRendererInterface::Software); }
+    void initTestCase()
+    {
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        // The printer pages look for Bluetooth printers; on a machine without an adapter (as here) Qt Bluetooth
+        // says so itself, once per process for its check of the system's stack. Those are the platform's lines,
+        // not the screens': the check is made here, before warnings fail a row.
+        QLoggingCategory::setFilterRules(u"qt.bluetooth*=false"_s);
+        const QBluetoothLocalDevice adapter;
+        Q_UNUSED(adapter);
+    }
     void init() { QTest::failOnWarning(QRegularExpression(u".*"_s)); }
 
     // Every route of the table is either registered or a known placeholder, and every known placeholder
@@ -441,16 +481,11 @@ private Q_SLOTS:
             u"route_%1_%2_%3x%4"_s.arg(route->name, toCode(sysMode).toLower()).arg(size.width()).arg(size.height()),
             kdstest::snapshot(controller));
 
-        if (size != QSize(1280, 720))
-            return;
         QQuickItem *item = rig.router->currentItem();
         QVERIFY(item);
-        QStringList outside;
-        collectOutside(item, QRectF(QPointF(0, 0), size), outside);
-        const QString key = route->name + u':' + toCode(sysMode).toLower();
-        if (const char *reason = kOutsideTheWindow.value(key))
-            QEXPECT_FAIL("", reason, Abort);
-        QVERIFY2(outside.isEmpty(), qPrintable(u"outside the window: "_s + outside.join(u", "_s)));
+        checkInsideTheWindow(
+            item, size,
+            u"%1:%2@%3x%4"_s.arg(route->name, toCode(sysMode).toLower()).arg(size.width()).arg(size.height()));
     }
 
     // Each scene renders without a warning or an uncaught error, and shows what its list expects.
@@ -487,6 +522,11 @@ private Q_SLOTS:
         QCOMPARE(frame.size(), size);
         QVERIFY2(rig.uncaught.isEmpty(), qPrintable(rig.uncaught.join(u'\n')));
         scenes.check(stage, frame);
+        if (scenes.inside)
+            checkInsideTheWindow(stage.window()->contentItem(), size,
+                                 u"%1/%2@%3x%4"_s.arg(QLatin1String(scenes.name), scenes.scenes().at(scene).name)
+                                     .arg(size.width())
+                                     .arg(size.height()));
         rig.drain();
     }
 };

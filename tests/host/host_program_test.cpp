@@ -245,7 +245,7 @@ private Q_SLOTS:
                            .arg(outputOf(*first))));
         QCOMPARE(first->state(), QProcess::Running);
         // The device summary of the start-up.
-        QTRY_VERIFY_WITH_TIMEOUT(outputOf(*first).contains(u"[DEVICE] 设备信息: 应用版本=1.0.3(build 0)"_s), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(outputOf(*first).contains(u"[DEVICE] 设备信息: 应用版本=1.1.6(build 1)"_s), 15000);
     }
 
     // A second start brings the running window forward and ends at once, with 0.

@@ -163,6 +163,58 @@ private Q_SLOTS:
                 QVERIFY(row.value("id", std::string()) != "O1" && row.value("salesId", std::string()) != "O1");
     }
 
+    // The goods carry what the sold-out list and the dish settings read (names, codes, categories, the
+    // cashier's all-dishes category first), and the sold-out list is kept: loaded, saved, deleted, searched.
+    void soldOutList_andGoods_asTheScreensReadThem()
+    {
+        kdstest::ManualClock clock;
+        FakeRestaurant restaurant(clock);
+        const Json base = restaurant.reply(frame(u"LOADDATA"_s, Json("*"))).content;
+        QCOMPARE(base["pos_category"][0]["id"].get<QString>(), u"999999"_s);
+        QCOMPARE(base["pos_item_sku"].size(), 10u);
+        const auto goods = [&restaurant](const char *spuId) {
+            for (const Json &row : restaurant.goodsRows())
+                if (row["spuId"] == spuId)
+                    return row;
+            return Json();
+        };
+        for (const Json &row : base["pos_item_sku"])
+            for (const char *key : {"spuId", "itemId", "itemName", "itemCode", "cateId", "cateName"})
+                QVERIFY2(!row[key].get<QString>().isEmpty(), key);
+        QCOMPARE(goods("S04")["soldoutStatus"].get<int>(), 2);
+
+        const auto loaded = [&restaurant] {
+            QStringList rows;
+            for (const Json &row : restaurant.reply(frame(u"LOADSELECTOUT"_s, Json{{"isNumPerDay", "0"}})).content)
+                rows.append(u"%1 %2"_s.arg(row["itemName"].get<QString>()).arg(row["currentNum"].get<int>()));
+            return rows;
+        };
+        QCOMPARE(loaded(), (QStringList{u"回锅肉 0"_s, u"酸梅汤 5"_s}));
+        const auto entry = [](const char *spuId, const char *name, int num) {
+            return Json{{"spuId", spuId}, {"itemName", name}, {"currentNum", num}, {"isNumPerDay", "0"}};
+        };
+        restaurant.reply(
+            frame(u"SAVESELECTOUT"_s, Json{{"content", {entry("S01", "宫保鸡丁", 3), entry("S09", "酸梅汤", 0)}}}));
+        QCOMPARE(loaded(), (QStringList{u"回锅肉 0"_s, u"酸梅汤 0"_s, u"宫保鸡丁 3"_s}));
+        QCOMPARE(goods("S09")["soldoutStatus"].get<int>(), 2);
+        QCOMPARE(goods("S01")["currentNum"].get<int>(), 3);
+        restaurant.reply(frame(u"DELECTSELECTOUT"_s, Json{{"content", {{{"spuId", "S04"}, {"itemName", "回锅肉"}}}}}));
+        QCOMPARE(loaded(), (QStringList{u"酸梅汤 0"_s, u"宫保鸡丁 3"_s}));
+        QCOMPARE(goods("S04")["soldoutStatus"].get<int>(), 0);
+
+        const auto found = [&restaurant](const char *key) {
+            QStringList names;
+            for (const Json &row : restaurant.reply(frame(u"SEARCHSELECTOUT"_s, Json{{"key", key}})).content)
+                names.append(row["itemName"].get<QString>());
+            return names;
+        };
+        QCOMPARE(found("凉菜"), (QStringList{u"拍黄瓜"_s, u"凉拌木耳"_s}));
+        QCOMPARE(found("zs02"), QStringList{u"炸酱面"_s});
+        QCOMPARE(found("麻婆"), QStringList{u"麻婆豆腐"_s});
+        QVERIFY(restaurant.reply(frame(u"UPDATESYSSETTING"_s, Json::object())).kind
+                == kdstest::FakeReply::Kind::success);
+    }
+
     // Each display connects with its mode; the demo's three pushes go out once each.
     void pushes_reachOnlyTheModesThatTakeThem()
     {

@@ -1,4 +1,5 @@
-// Renders every shell screen, the voice settings panel, the kitchen board, the disk alert and the screens'
+// Renders every shell screen, the voice settings panel, the kitchen board, the disk alert, the manager screens
+// (the sold-out list and the dish settings over the demo cashier's store among them) and the screens'
 // crowded states offscreen to PNG at 1280x720 and 1920x1080 (the login screen also at 480x800), for review.
 //   kds_screenshots [output folder] [name prefix]      (default: ./screenshots, every scene)
 #include "audio_fakes/voice_scenes.h"
@@ -39,7 +40,7 @@ int main(int argc, char *argv[])
     const QList<kdstest::ShellScene> scenes = kdstest::shellScenes() + kdstest::voiceScenes() + kdstest::tvScenes()
         + kdstest::boardScenes() + kdstest::splitDebugScenes() + kdstest::diskAlertScenes() + kdstest::settingsScenes()
         + kdstest::printerScenes() + kdstest::itemTraceScenes() + kdstest::opsScenes() + kdstest::printingScenes()
-        + kdstest::scopeScenes() + kdstest::historyScenes() + kdstest::fitScenes();
+        + kdstest::scopeScenes() + kdstest::historyScenes() + kdstest::demoStoreScenes() + kdstest::fitScenes();
     int failures = 0;
     // Every screen at both sizes; the login screen also in a narrow window.
     QList<std::pair<QSize, kdstest::ShellScene>> shots;

@@ -5,6 +5,7 @@
 #include "core/router/route_paths.h"
 #include "features/history/kds_history_controller.h"
 #include "features/retreat/kds_retreat_food_controller.h"
+#include "features/shared/board/kds_sales_detail_page.h"
 #include "features/soldout/kds_sold_out_controller.h"
 
 namespace kds {
@@ -22,6 +23,18 @@ void registerServedDishScreens(ScreenRegistry &screens)
                 [](const ScreenContext &c, const RouteContext &) -> QObject * {
                     AppContainer &app = c.container;
                     return new KdsSoldOutController(c.tools, app.config(), app.state(), app.ws());
+                });
+    // The route's dish line when it carries one, else an empty one (every quantity 0).
+    screens.add(routes::kdsSalesDetail, QStringLiteral("features/shared/board/KdsSalesDetailPage.qml"),
+                [](const ScreenContext &c, const RouteContext &route) -> QObject * {
+                    AppContainer &app = c.container;
+                    const SalesDetail line =
+                        route.extra.canConvert<SalesDetail>() ? route.extra.value<SalesDetail>() : SalesDetail{};
+                    return new KdsSalesDetailPageController(c.tools,
+                                                            KdsBoardActions::Deps{app.shopping(), app.state(),
+                                                                                  app.config(), c.dialogs(), c.texts(),
+                                                                                  app.clock()},
+                                                            line);
                 });
     screens.add(routes::kdsRetreatFood, QStringLiteral("features/retreat/KdsRetreatFoodPage.qml"),
                 [](const ScreenContext &c, const RouteContext &) -> QObject * {

@@ -15,7 +15,7 @@ class PreferencesStore;
 namespace kds {
 
 // The application version that the cashier link, the login, the about screen and the crash files
-// report: the build's one version (kds_version.h), "1.0.3".
+// report: the build's one version (kds_version.h), "1.1.6" (with build 1).
 KDS_APP_EXPORT QString readAppVersion();
 // The application's display name: "Vazzik辅助收银" (the privacy policy's "{appName}", the crash record).
 KDS_APP_EXPORT QString appDisplayName();

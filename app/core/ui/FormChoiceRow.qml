@@ -10,9 +10,14 @@ FormControlRow {
     signal chosen(int index)
 
     ComboBox {
+        id: box
+        objectName: "formChoiceBox"
         width: parent.width
         model: row.options
         currentIndex: row.currentIndex
         onActivated: index => row.chosen(index)
+        // New options (the same labels in the language just chosen) put the box back on its first entry;
+        // the row's index, unchanged, would not tell it again.
+        onModelChanged: box.currentIndex = Qt.binding(() => row.currentIndex)
     }
 }

@@ -147,7 +147,9 @@ Item {
         }
         Label {
             objectName: "keyboardFieldError"
+            width: parent.width
             visible: root.errorText !== ""
+            wrapMode: Text.Wrap
             text: root.errorText
             color: Theme.red
             font.pixelSize: 12

@@ -14,6 +14,7 @@
 #include "records/kds_voice_adaptive.h"
 
 #include <QPointer>
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -63,18 +64,20 @@ KdsAudioService::KdsAudioService(KdsConfigNotifier &config, TvCallSettingsNotifi
     , m_platform(std::move(platform))
 {
     // The platform's engine runs on a thread of its own: a speech server that hangs must not stop the boards.
-    std::unique_ptr<merrow::TtsEngine> engine;
+    // A lost engine is tried again now and then through a fresh one (a restarted server is a new connection).
+    std::function<std::unique_ptr<merrow::TtsEngine>()> makeEngine = m_platform.ttsEngine;
+    if (!makeEngine)
+        makeEngine = [] { return std::make_unique<merrow::QtTtsEngine>(); };
     std::optional<merrow::TtsService::EngineThread> engineThread;
-    if (m_platform.ttsEngine) {
-        engine = m_platform.ttsEngine();
-    } else {
-        engine = std::make_unique<merrow::QtTtsEngine>();
+    if (!m_platform.ttsEngine || m_platform.ttsOnOwnThread) {
         engineThread = merrow::TtsService::EngineThread{&m_clock};
+        engineThread->makeEngine = makeEngine;
     }
     merrow::TtsConfig ttsConfig;
     ttsConfig.speechRate = KdsVoiceAdaptive::defaultRate();
-    m_tts =
-        std::make_unique<merrow::TtsService>(std::move(engine), merrow::createTtsDelegate(), ttsConfig, engineThread);
+    m_tts = std::make_unique<merrow::TtsService>(makeEngine(), merrow::createTtsDelegate(), ttsConfig, engineThread);
+    // Before the engine's news is passed on: listeners read isSpeechDropped() then.
+    connect(m_tts.get(), &merrow::TtsService::engineInfoChanged, this, &KdsAudioService::watchEngine);
     connect(m_tts.get(), &merrow::TtsService::speechStarted, this, [] { Log::info(u"[TTS] 开始播放"_s); });
     connect(m_tts.get(), &merrow::TtsService::speechCompleted, this, [] { Log::info(u"[TTS] 播放完成"_s); });
     connect(m_tts.get(), &merrow::TtsService::speechError, this, [](const QString &message) {
@@ -109,6 +112,46 @@ KdsAudioService::~KdsAudioService()
     if (m_alarm)
         m_alarm->dispose();
     m_tts->dispose();
+}
+
+void KdsAudioService::watchEngine()
+{
+    const bool lost = m_tts->isEngineLost();
+    if (lost == m_speechDropped)
+        return;
+    m_speechDropped = lost;
+    if (lost) {
+        m_speechRetryMs = speechRetryFirstMs;
+        Log::error(u"[TTS] 语音服务无响应，已停止播报，将定时重试"_s, Json{{"retryMs", m_speechRetryMs}});
+        scheduleSpeechRetry();
+        Q_EMIT speechDropped();
+        return;
+    }
+    if (m_speechRetry)
+        m_speechRetry->stop();
+    Log::info(u"[TTS] 语音服务恢复响应，播报继续"_s);
+    Q_EMIT speechRestored();
+}
+
+void KdsAudioService::scheduleSpeechRetry()
+{
+    if (!m_speechRetry) {
+        m_speechRetry = m_clock.createTimer(this).release();
+        m_speechRetry->setSingleShot(true);
+        connect(m_speechRetry, &merrow::ClockTimer::timeout, this, [this] { run(retrySpeech()); });
+    }
+    m_speechRetry->start(m_speechRetryMs);
+}
+
+merrow::Task<void> KdsAudioService::retrySpeech()
+{
+    QPointer self(this);
+    const bool back = co_await m_tts->retryLostEngine();
+    if (!self || back || !m_speechDropped)
+        co_return;
+    m_speechRetryMs = std::min(m_speechRetryMs * 2, speechRetryMaxMs);
+    Log::info(u"[TTS] 语音服务仍无响应"_s, Json{{"retryMs", m_speechRetryMs}});
+    scheduleSpeechRetry();
 }
 
 void KdsAudioService::run(merrow::Task<void> task)

@@ -37,6 +37,17 @@ struct KdsCallRequest
     std::optional<QString> callTemplate; // instead of the configured one
 };
 
+// What the machine supplies to the voice service; tests give fakes.
+struct KdsAudioPlatform
+{
+    // The speech engine: Qt TextToSpeech when none.
+    std::function<std::unique_ptr<merrow::TtsEngine>()> ttsEngine;
+    // The alarm player, made at the first alarm: Qt Multimedia over the application's assets when none.
+    std::function<std::unique_ptr<merrow::AlarmPlayer>()> alarmPlayer;
+    // The given engine runs on a thread of its own, as Qt TextToSpeech does (a test's engine that hangs).
+    bool ttsOnOwnThread = false;
+};
+
 // The one voice and sound service of every mode. For each announcement it checks the configured switches,
 // fills the configured template with the dish line's or the call's variables, applies the speech settings,
 // hands the text to the speech queue and records it as the display state's current call; it repeats calls
@@ -46,16 +57,12 @@ class KDS_APP_EXPORT KdsAudioService : public QObject, public KdsAnnouncements
 {
     Q_OBJECT
 public:
-    // What the machine supplies; tests give fakes.
-    struct Platform
-    {
-        // The speech engine: Qt TextToSpeech when none.
-        std::function<std::unique_ptr<merrow::TtsEngine>()> ttsEngine;
-        // The alarm player, made at the first alarm: Qt Multimedia over the application's assets when none.
-        std::function<std::unique_ptr<merrow::AlarmPlayer>()> alarmPlayer;
-    };
+    using Platform = KdsAudioPlatform;
 
     static constexpr qint64 callRepeatMs = 3000;
+    // A speech service that stopped answering is tried again after these, the wait doubling up to the cap.
+    static constexpr qint64 speechRetryFirstMs = 15000;
+    static constexpr qint64 speechRetryMaxMs = 300000;
     static constexpr qint64 alarmGapMs = 1200;
     static inline const QString alarmAsset = QStringLiteral("sounds/blow.mp3");
     // Where the assets are in the application's resources.
@@ -106,6 +113,9 @@ public:
     // The speech server started texts that never ended: it cannot open the audio output, so the
     // announcements are silent. Cleared once a text is heard to its end.
     bool isSpeechSilent() const { return m_speechSilent; }
+    // The speech service stopped answering and was dropped: nothing is announced until a retry finds it
+    // answering again. Cleared then.
+    bool isSpeechDropped() const { return m_speechDropped; }
 
     // The call text of a number for speech or for the cashier PC (see the Part on call content).
     struct CallContentOptions
@@ -127,6 +137,9 @@ Q_SIGNALS:
     void initFinished();
     // The voices, the choice or the readiness may have changed.
     void engineInfoChanged();
+    // Speech was dropped (once per loss), and is back.
+    void speechDropped();
+    void speechRestored();
 
 private:
     enum class DetailKind { newOrder, addItem, urge, calledDish };
@@ -154,6 +167,10 @@ private:
     merrow::Task<void> applyVoiceConfigFor(KdsConfig config);
     merrow::Task<void> applyRate(double rate);
     merrow::Task<void> applyEngineChoice(QString engine);
+    // Follows the engine's loss and return: tells it once and schedules the retries.
+    void watchEngine();
+    void scheduleSpeechRetry();
+    merrow::Task<void> retrySpeech();
     void startRepeat(std::function<merrow::Task<void>()> once);
     void cancelRepeat();
     void record(const QString &content, const QString &queueNo, const std::optional<QString> &queueName = {},
@@ -177,6 +194,9 @@ private:
     bool m_engineApplied = false;
     bool m_initFinished = false;
     bool m_speechSilent = false;
+    bool m_speechDropped = false;
+    qint64 m_speechRetryMs = speechRetryFirstMs;
+    merrow::ClockTimer *m_speechRetry = nullptr;
 };
 
 } // namespace kds

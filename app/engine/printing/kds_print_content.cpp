@@ -68,6 +68,23 @@ QString alignText(PrintAlign align)
 
 } // namespace
 
+bool fillsField(const QString &key)
+{
+    static const QStringList unfilled = {
+        u"personNum"_s,        u"ttlTeaAmt"_s,      u"retailAmt"_s,   u"totalOneCampaignPrice"_s,
+        u"allCampaignPrice"_s, u"expectedAmount"_s, u"retailPrice"_s, u"payList"_s};
+    return !unfilled.contains(key);
+}
+
+SalesDetail reprintedLine(SalesDetail line)
+{
+    if (line.crossoutNum > 0)
+        line.currCrossoutNum = line.crossoutNum;
+    else if (line.currCrossoutNum <= 0 && line.productionNum <= 0)
+        line.currCrossoutNum = std::max(0.0, line.salesQty - line.returnQty);
+    return line;
+}
+
 Json localPrinterMap(const Printer &p)
 {
     Json types = Json::array();

@@ -45,6 +45,15 @@ KDS_APP_EXPORT PrintTemplate resolveTemplate(const PrintTemplateMap &templates, 
 // The template at the printer's paper width (80 when it has none). Throws when the width is no number.
 KDS_APP_EXPORT PrintTemplate applyPrinterPaperWidth(PrintTemplate tpl, const Json &printer);
 
+// Whether the kitchen prints fill the field of that key (the values they leave "" take their line off the
+// paper): false for the person count and the payment figures, which a kitchen ticket does not know.
+KDS_APP_EXPORT bool fillsField(const QString &key);
+// A dish line reprinted: the quantity of the ticket is what the line stands for, its served quantity once
+// it was sent out (the history's lines), else what the last write carried or is in making, else what is
+// still ordered. The write fields a served line keeps (currCrossoutNum, productionNum) are those of its
+// last write, often 0, which printed "x0" and totals of 0.00.
+KDS_APP_EXPORT SalesDetail reprintedLine(SalesDetail line);
+
 KDS_APP_EXPORT PrintDataContext buildDataContext(const KdsConfig &config, const QList<SalesDetail> &lines,
                                                  const KdsState &state, KdsPrintType purpose, const QString &title,
                                                  const merrow::Clock &clock, AppLogger *log = nullptr);

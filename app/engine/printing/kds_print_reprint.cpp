@@ -90,8 +90,9 @@ void KdsPrintService::traceReprint(const SalesDetail &line, const Json &printer,
     } catch (const std::exception &) { }
 }
 
-merrow::Task<KdsReprintResult> KdsPrintService::reprintItemByType(SalesDetail line, KdsPrintType type)
+merrow::Task<KdsReprintResult> KdsPrintService::reprintItemByType(SalesDetail shown, KdsPrintType type)
 {
+    const SalesDetail line = KdsTicketContent::reprintedLine(std::move(shown));
     QList<Json> printers;
     try {
         for (const Printer &p : m_deps.state.state().localPrinterList)

@@ -31,6 +31,17 @@ int columnsAtSize(int columns, PrintFontSize size)
     return columns / (int(size) + 1);
 }
 
+// The title stays on one line: at a size where it would fill the line or more (the label and "重印出品标签" at
+// large, 18 columns of 16), it prints at the largest size that leaves room.
+PrintFontSize titleSize(const QString &text, int columns, PrintFontSize wanted)
+{
+    for (int size = int(wanted); size > int(PrintFontSize::normal); --size) {
+        if (PrintTemplateRenderer::displayWidth(text) < columnsAtSize(columns, PrintFontSize(size)))
+            return PrintFontSize(size);
+    }
+    return PrintFontSize::normal;
+}
+
 RenderedPrintLine textLine(QString content, PrintAlign align, PrintFontSize size, bool bold, int index)
 {
     RenderedPrintLine l;
@@ -187,8 +198,11 @@ RenderedPrint PrintTemplateRenderer::render(const PrintTemplate &tpl, const Prin
             if (value.isEmpty())
                 break;
             const QString label = line.label.value_or(QString());
-            out.append(
-                textLine(label.isEmpty() ? value : label + u": "_s + value, line.align, line.fontSize, line.bold, i));
+            const QString text = label.isEmpty() ? value : label + u": "_s + value;
+            const PrintFontSize size = field == u"title"_s ? titleSize(text, columns, line.fontSize) : line.fontSize;
+            RenderedPrintLine l = textLine(text, line.align, size, line.bold, i);
+            l.field = field;
+            out.append(l);
             break;
         }
         case PrintLineType::text:

@@ -75,6 +75,7 @@ struct KDS_APP_EXPORT RenderedPrintLine
     std::optional<QString> itemName;
     std::optional<QString> itemRight;
     bool isSeparator = false;
+    std::optional<QString> field; // the key of a field line's value
 
     bool isImage() const { return imageData.has_value(); }
     bool operator==(const RenderedPrintLine &) const = default;

@@ -72,9 +72,10 @@ Page {
                 }
                 IconLine {
                     objectName: "subnetHint"
-                    visible: text !== ""
+                    visible: root.controller.subnetLineKept
+                    opacity: root.controller.subnetHintText !== "" ? 1 : 0
                     iconName: "lightbulb"
-                    text: root.controller.subnetHintText
+                    text: root.controller.subnetLineText
                 }
 
                 GridLayout {
@@ -191,7 +192,7 @@ Page {
                     objectName: "loginError"
                     Layout.fillWidth: true
                     visible: text !== ""
-                    text: root.controller.loginError
+                    text: root.controller.loginErrorLine
                     color: Theme.red
                     font.pixelSize: 13
                     wrapMode: Text.Wrap

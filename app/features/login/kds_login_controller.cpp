@@ -86,7 +86,12 @@ QString KdsLoginController::deviceIpText() const
 
 QString KdsLoginController::subnetHintText() const
 {
-    if (!m_subnetPrefix || m_scanning)
+    return m_scanning ? QString() : subnetLineText();
+}
+
+QString KdsLoginController::subnetLineText() const
+{
+    if (!m_subnetPrefix)
         return QString();
     return m_deps.tools.texts.current().format(tk::subnet_hint, *m_subnetPrefix + u".x"_s);
 }

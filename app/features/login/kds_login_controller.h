@@ -4,6 +4,7 @@
 #include "core/router/screen_tools.h"
 #include "features/login/kds_login_dialogs.h"
 #include "features/login/kds_update_gate.h"
+#include "kds_version.h"
 #include "merrow/core/awaitables.h"
 
 #include <QObject>
@@ -58,7 +59,7 @@ struct KdsLoginDeps
     mdns::MdnsScanner &scanner;
     merrow::AppUpdater &updater;
     std::shared_ptr<KdsLoginServices> services;
-    QString appVersion = QStringLiteral("1.0.3");
+    QString appVersion = QStringLiteral(KDS_APP_VERSION); // what LOGIN tells the cashier PC
 };
 
 // The login screen of every working mode: the cashier PC's address and Connect, recent addresses, the LAN
@@ -78,11 +79,17 @@ class KDS_APP_EXPORT KdsLoginController : public QObject
     Q_PROPERTY(QString modeDisplayName READ modeDisplayName NOTIFY changed)
     Q_PROPERTY(QString deviceIpText READ deviceIpText NOTIFY changed) // "" hides the line
     Q_PROPERTY(QString subnetHintText READ subnetHintText NOTIFY changed) // "" hides the line
+    // The subnet line keeps its room while a scan hides its text, so that the controls below do not move
+    // under a finger when the scan ends.
+    Q_PROPERTY(bool subnetLineKept READ subnetLineKept NOTIFY changed)
+    Q_PROPERTY(QString subnetLineText READ subnetLineText NOTIFY changed)
     Q_PROPERTY(QString address READ address WRITE setAddress NOTIFY changed)
     Q_PROPERTY(QString addressError READ addressError NOTIFY changed)
     Q_PROPERTY(QString staffCode READ staffCode WRITE setStaffCode NOTIFY changed)
     Q_PROPERTY(QString password READ password WRITE setPassword NOTIFY changed)
     Q_PROPERTY(QString loginError READ loginError NOTIFY changed)
+    // The red line under the password: the login error, unless it only repeats the address field's error.
+    Q_PROPERTY(QString loginErrorLine READ loginErrorLine NOTIFY changed)
     Q_PROPERTY(bool loginRunning READ loginRunning NOTIFY changed)
     Q_PROPERTY(bool connected READ connected NOTIFY changed)
     Q_PROPERTY(QString connectText READ connectText NOTIFY changed)
@@ -116,6 +123,8 @@ public:
     QString modeDisplayName() const;
     QString deviceIpText() const;
     QString subnetHintText() const;
+    bool subnetLineKept() const { return m_subnetPrefix.has_value(); }
+    QString subnetLineText() const;
     QString address() const { return m_address; }
     void setAddress(const QString &text);
     QString addressError() const { return m_addressError.value_or(QString()); }
@@ -124,6 +133,7 @@ public:
     QString password() const { return m_password; }
     void setPassword(const QString &text);
     QString loginError() const { return m_loginError.value_or(QString()); }
+    QString loginErrorLine() const { return m_loginError == m_addressError ? QString() : loginError(); }
     bool loginRunning() const { return m_loginRunning; }
     bool connected() const { return m_connected; }
     QString connectText() const;

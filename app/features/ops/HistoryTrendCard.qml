@@ -6,7 +6,8 @@ import QtQuick.Shapes
 import Kds
 
 // The history of samples: a spinner while loading, the error or the empty hint with a refresh button, or the
-// heading, four figures, a chart of memory and processor use and the newest samples.
+// heading, four figures, a chart of memory and processor use (once there are two points to join) and the
+// newest samples.
 KdsCard {
     id: card
     required property HistoryTrendController controller
@@ -79,11 +80,27 @@ KdsCard {
                     delegate: ColumnLayout {
                         id: stat
                         required property var modelData
+                        objectName: "historyStat"
                         Layout.fillWidth: true
                         Layout.preferredWidth: 1
                         spacing: 2
-                        Label { Layout.alignment: Qt.AlignHCenter; text: stat.modelData.value; color: card.levelColor(stat.modelData.level); font.pixelSize: 22; font.bold: true }
-                        Label { Layout.alignment: Qt.AlignHCenter; text: stat.modelData.label; color: Theme.textMuted; font.pixelSize: 12 }
+                        // Filling the column (a layout of fixed-width items would not grow): the figure centred in
+                        // its quarter of the card.
+                        Label {
+                            Layout.fillWidth: true
+                            horizontalAlignment: Text.AlignHCenter
+                            text: stat.modelData.value
+                            color: card.levelColor(stat.modelData.level)
+                            font.pixelSize: 22
+                            font.bold: true
+                        }
+                        Label {
+                            Layout.fillWidth: true
+                            horizontalAlignment: Text.AlignHCenter
+                            text: stat.modelData.label
+                            color: Theme.textMuted
+                            font.pixelSize: 12
+                        }
                     }
                 }
             }
@@ -91,6 +108,7 @@ KdsCard {
             // Memory and processor use over the loaded samples, oldest on the left, 0 to 100 % upwards.
             Item {
                 objectName: "historyChart"
+                visible: card.controller.hasChart
                 Layout.fillWidth: true
                 Layout.preferredHeight: 140
                 Rectangle { anchors.fill: parent; color: Qt.alpha(Theme.white, 0); border.color: Theme.divider; radius: 4 }
@@ -128,6 +146,7 @@ KdsCard {
                 }
             }
             RowLayout {
+                visible: card.controller.hasChart
                 spacing: 16
                 RowLayout { spacing: 4; Rectangle { implicitWidth: 14; implicitHeight: 3; color: Theme.primary } Label { text: card.controller.memLegend; color: Theme.textMuted; font.pixelSize: 12 } }
                 RowLayout { spacing: 4; Rectangle { implicitWidth: 14; implicitHeight: 3; color: Theme.orange } Label { text: card.controller.cpuLegend; color: Theme.textMuted; font.pixelSize: 12 } }

@@ -169,8 +169,8 @@ Page {
 
             SectionTitle { section: 1 }
             KdsFlexWrap {
+                objectName: "opsResources"
                 Layout.fillWidth: true
-                implicitHeight: 0
                 minItemWidth: 300
                 spacing: 12
                 Repeater {
@@ -234,7 +234,17 @@ Page {
                 minItemWidth: 300
                 spacing: 12
                 Repeater {
-                    model: root.controller.networkCards
+                    model: root.controller.latencyCards
+                    delegate: MetricRingCard {}
+                }
+            }
+            KdsFlexWrap {
+                objectName: "opsNetwork"
+                Layout.fillWidth: true
+                minItemWidth: 300
+                spacing: 12
+                Repeater {
+                    model: root.controller.linkCards
                     delegate: MetricRingCard {}
                 }
             }
@@ -380,8 +390,10 @@ Page {
         required property var modelData
         Layout.fillWidth: true
         spacing: 8
+        // One line each: a wrapping value made the row as tall as its first, narrow layout pass and drew the
+        // label of the next row over it.
         Label { Layout.preferredWidth: 88; text: info.modelData.label; color: Theme.textMuted; font.pixelSize: 13 }
-        Label { Layout.fillWidth: true; text: info.modelData.value; color: Theme.textStrong; font.pixelSize: 14; wrapMode: Text.Wrap }
+        Label { Layout.fillWidth: true; text: info.modelData.value; color: Theme.textStrong; font.pixelSize: 14; elide: Text.ElideRight }
     }
 
     component MetricRingCard: KdsCard {

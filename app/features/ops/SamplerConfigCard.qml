@@ -133,7 +133,8 @@ KdsCard {
                     anchors.leftMargin: 12
                     spacing: 8
                     KdsIcon { name: "timer"; size: 18; color: Theme.textMuted }
-                    Label { objectName: "samplerNext"; text: card.controller.nextText; color: Theme.textBody; font.pixelSize: 13 }
+                    // Filling the rest of the row: beside the icon, not spread across the box.
+                    Label { objectName: "samplerNext"; Layout.fillWidth: true; text: card.controller.nextText; color: Theme.textBody; font.pixelSize: 13 }
                 }
             }
         }

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QVariantMap>
 #include <algorithm>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -21,6 +22,12 @@ namespace {
 QString percentText(double v)
 {
     return QString::number(v, 'f', 0) + u'%';
+}
+
+// A sampled share to a tenth, without a trailing ".0": the sampler stores the raw reading (69.6312).
+QString tenthsPercentText(double v)
+{
+    return QString::number(std::round(v * 10) / 10) + u'%';
 }
 
 // Memory figures: critical from 90 %, warning from 75 %.
@@ -133,8 +140,8 @@ QString HistoryTrendController::sampleValues(const MetricSample &s)
     };
     return QStringList{
         part(u"内存"_s, s.memPercent, s.memPercent ? percentText(*s.memPercent) : QString()),
-        part(u"CPU"_s, s.cpuPercent, s.cpuPercent ? QString::number(*s.cpuPercent) + u'%' : QString()),
-        part(u"磁盘"_s, s.diskPercent, s.diskPercent ? QString::number(*s.diskPercent) + u'%' : QString()),
+        part(u"CPU"_s, s.cpuPercent, s.cpuPercent ? tenthsPercentText(*s.cpuPercent) : QString()),
+        part(u"磁盘"_s, s.diskPercent, s.diskPercent ? tenthsPercentText(*s.diskPercent) : QString()),
         part(u"网"_s, s.netLatencyMs, s.netLatencyMs ? QString::number(*s.netLatencyMs, 'f', 0) + u"ms"_s : QString())}
         .join(u" · "_s);
 }
@@ -179,6 +186,11 @@ QVariantList HistoryTrendController::memPoints() const
 QVariantList HistoryTrendController::cpuPoints() const
 {
     return pointsOf(&MetricSample::cpuPercent);
+}
+
+bool HistoryTrendController::hasChart() const
+{
+    return memPoints().size() >= 2 || cpuPoints().size() >= 2;
 }
 
 void HistoryTrendController::load()

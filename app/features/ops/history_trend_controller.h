@@ -50,6 +50,8 @@ class KDS_APP_EXPORT HistoryTrendController : public QObject
     // y down from 100 %.
     Q_PROPERTY(QVariantList memPoints READ memPoints NOTIFY changed)
     Q_PROPERTY(QVariantList cpuPoints READ cpuPoints NOTIFY changed)
+    // A series of two points or more: the chart is left out while it would be an empty frame.
+    Q_PROPERTY(bool hasChart READ hasChart NOTIFY changed)
     Q_PROPERTY(QString memLegend READ memLegend CONSTANT)
     Q_PROPERTY(QString cpuLegend READ cpuLegend CONSTANT)
 
@@ -69,6 +71,7 @@ public:
     QVariantList rows() const;
     QVariantList memPoints() const;
     QVariantList cpuPoints() const;
+    bool hasChart() const;
     QString memLegend() const { return QStringLiteral("内存"); }
     QString cpuLegend() const { return QStringLiteral("CPU"); }
     const QList<MetricSample> &samples() const { return m_samples; }
@@ -76,7 +79,7 @@ public:
 
     // "45 分钟", "1 小时 30 分", "2 小时"
     static QString formatSpan(qint64 minutes);
-    // The line of one sample: "内存 62% · CPU 12.5% · 磁盘 40.2% · 网 3ms".
+    // The line of one sample: "内存 62% · CPU 12.5% · 磁盘 40.2% · 网 3ms" (processor and disk to a tenth).
     static QString sampleValues(const MetricSample &sample);
 
     Q_INVOKABLE void load();

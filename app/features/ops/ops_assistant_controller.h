@@ -85,7 +85,9 @@ class KDS_APP_EXPORT OpsAssistantController : public QObject
     // [{path, tags, detail, level, tinted}]
     Q_PROPERTY(QVariantList disks READ disks NOTIFY changed)
     Q_PROPERTY(QString noDisksText READ noDisksText CONSTANT)
-    Q_PROPERTY(QVariantList networkCards READ networkCardList NOTIFY changed)
+    // The network cards in their two rows: the local and public latency, then the connectivity and address.
+    Q_PROPERTY(QVariantList latencyCards READ latencyCards NOTIFY changed)
+    Q_PROPERTY(QVariantList linkCards READ linkCards NOTIFY changed)
     // [{label, value}]
     Q_PROPERTY(QVariantList networkRows READ networkRows NOTIFY changed)
     Q_PROPERTY(bool storagePending READ storagePending NOTIFY changed)
@@ -136,6 +138,8 @@ public:
     QVariantList disks() const;
     QString noDisksText() const { return QStringLiteral("暂无可读取的磁盘信息"); }
     QVariantList networkCardList() const;
+    QVariantList latencyCards() const { return networkCardList().mid(0, 2); }
+    QVariantList linkCards() const { return networkCardList().mid(2, 2); }
     QVariantList networkRows() const;
     bool storagePending() const { return !m_ops.state().storage.has_value(); }
     QString storagePendingText() const { return QStringLiteral("目录大小采集中..."); }

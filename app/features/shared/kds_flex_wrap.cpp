@@ -6,6 +6,17 @@
 
 namespace kds {
 
+namespace {
+
+// A Repeater is an item among the children it makes (no size, nothing drawn): counted as a card it would
+// take a column of every row.
+bool isLayoutHelper(const QQuickItem *child)
+{
+    return child->inherits("QQuickRepeater");
+}
+
+} // namespace
+
 KdsFlexWrap::KdsFlexWrap(QQuickItem *parent)
     : QQuickItem(parent)
 {
@@ -40,7 +51,7 @@ void KdsFlexWrap::layoutChildren()
 {
     QList<QQuickItem *> items;
     for (QQuickItem *child : childItems()) {
-        if (child->isVisible())
+        if (child->isVisible() && !isLayoutHelper(child))
             items.append(child);
     }
     const KdsFlexWrapLayout layout =

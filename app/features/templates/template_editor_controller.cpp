@@ -60,10 +60,10 @@ TemplateEditorController::TemplateEditorController(ScreenTools tools, PrintTempl
     , m_footer(m_original.footer)
 { }
 
-PrintDataContext TemplateEditorController::sampleOrder()
+PrintDataContext TemplateEditorController::sampleOrder(const QString &templateId)
 {
     PrintDataContext c;
-    c.title = u"出品单"_s;
+    c.title = TemplatePreviewRows::sampleTitle(templateId);
     c.storeName = u"Vazzik智能餐厅"_s;
     c.tabSerial = u"20260815001"_s;
     c.tabNameOrMealNo = u"5号桌"_s;
@@ -225,7 +225,7 @@ PrintTemplate TemplateEditorController::buildResult() const
 
 QVariantList TemplateEditorController::previewLines() const
 {
-    const RenderedPrint rendered = PrintTemplateRenderer::render(buildResult(), sampleOrder());
+    const RenderedPrint rendered = PrintTemplateRenderer::render(buildResult(), sampleOrder(m_original.id));
     const int area = m_selKind == SelKind::line ? -1 : m_selKind == SelKind::header ? 1 : 0;
     return TemplatePreviewRows::rows(rendered.lines, m_paperWidth, m_selIndex, area);
 }
@@ -427,7 +427,7 @@ void TemplateEditorController::restoreDefault()
 
 void TemplateEditorController::previewPrint()
 {
-    const RenderedPrint rendered = PrintTemplateRenderer::render(buildResult(), sampleOrder());
+    const RenderedPrint rendered = PrintTemplateRenderer::render(buildResult(), sampleOrder(m_original.id));
     auto content = makeDialogController<TemplatePreviewDialog>(TemplatePreviewRows::rows(rendered.lines, m_paperWidth),
                                                                int(m_paperWidth));
     DialogOptions options;

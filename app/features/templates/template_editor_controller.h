@@ -65,8 +65,8 @@ public:
 
     TemplateEditorController(ScreenTools tools, PrintTemplate tpl, QObject *parent = nullptr);
 
-    // The fixed sample order of the live preview and the print preview.
-    static PrintDataContext sampleOrder();
+    // The fixed sample order of the live preview and the print preview, titled with the template's purpose.
+    static PrintDataContext sampleOrder(const QString &templateId);
 
     static constexpr int maxNameLength = 32;
 

@@ -1,5 +1,7 @@
 #include "features/templates/template_preview_rows.h"
 
+#include "engine/printing/kds_print_content.h"
+
 #include <QBuffer>
 #include <QImage>
 #include <QImageReader>
@@ -63,11 +65,28 @@ double imageAspect(const RenderedPrintLine &line)
     return 0.35;
 }
 
+QString sampleTitle(const QString &templateId)
+{
+    // A template's id is its purpose's name, or that name, "_" and when it was made.
+    if (const std::optional<KdsPrintType> type = printTypeFromName(templateId.section(u'_', 0, 0)))
+        return docTypeOf(*type);
+    return docTypeOf(KdsPrintType::production);
+}
+
+QString leftOutNote()
+{
+    return u"（厨房单据无此数据，打印时不出现）"_s;
+}
+
 QVariantList rows(const QList<RenderedPrintLine> &lines, qint64 paperWidth, std::optional<int> selectedIndex,
                   int selectedArea)
 {
     QVariantList out;
     for (const RenderedPrintLine &line : lines) {
+        // The sample fills every field; a field the kitchen prints leave empty says so, or the preview would
+        // promise a line that never prints.
+        const bool leftOut = line.field && !KdsTicketContent::fillsField(*line.field);
+        const QString content = leftOut ? line.content + leftOutNote() : line.content;
         const int area = areaCode(line.areaIsHeader);
         const bool picture = line.imageData && !line.imageData->isEmpty();
         const QString source = picture ? imageSource(*line.imageData) : QString();
@@ -82,7 +101,8 @@ QVariantList rows(const QList<RenderedPrintLine> &lines, qint64 paperWidth, std:
             kind = u"separator"_s;
         out.append(QVariantMap{
             {u"kind"_s, kind},
-            {u"content"_s, line.content.isEmpty() ? u" "_s : line.content},
+            {u"content"_s, content.isEmpty() ? u" "_s : content},
+            {u"leftOut"_s, leftOut},
             {u"align"_s, int(line.align)},
             {u"pixelSize"_s, pixelSizeOf(line.fontSize)},
             {u"bold"_s, line.bold},

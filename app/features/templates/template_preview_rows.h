@@ -28,7 +28,15 @@ KDS_APP_EXPORT QString imageSource(const QString &base64);
 KDS_APP_EXPORT double imageWidthShare(const RenderedPrintLine &line, qint64 paperWidth);
 KDS_APP_EXPORT double imageAspect(const RenderedPrintLine &line);
 
-// selectedIndex none highlights nothing; selectedArea follows areaCode.
+// What a field line that kitchen prints leave empty (the person count, the payment figures) adds to its
+// preview row: the line is left off the paper.
+KDS_APP_EXPORT QString leftOutNote();
+// The sample order's title for a template: the document name of the purpose its id names ("kitchen",
+// "kitchen_1755..." → "制作单"), "出品单" for any other id.
+KDS_APP_EXPORT QString sampleTitle(const QString &templateId);
+
+// selectedIndex none highlights nothing; selectedArea follows areaCode. A row of a field that kitchen prints
+// leave empty ends in leftOutNote() and has "leftOut" set.
 KDS_APP_EXPORT QVariantList rows(const QList<RenderedPrintLine> &lines, qint64 paperWidth,
                                  std::optional<int> selectedIndex = std::nullopt, int selectedArea = -1);
 

@@ -73,6 +73,29 @@ bool readMachineRegistryString(const std::wstring &subKey, const std::wstring &v
     return true;
 }
 
+void applyTitleBarTheme(void *window)
+{
+    DWORD light = 0;
+    DWORD size = sizeof(light);
+    if (RegGetValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize",
+                     L"AppsUseLightTheme", RRF_RT_REG_DWORD, nullptr, &light, &size)
+        != ERROR_SUCCESS)
+        return;
+    // Looked up at run time: no import of dwmapi for one call that older systems may not know.
+    HMODULE dwm = LoadLibraryW(L"dwmapi.dll");
+    if (!dwm)
+        return;
+    using SetAttribute = HRESULT(WINAPI *)(HWND, DWORD, LPCVOID, DWORD);
+    const auto set =
+        reinterpret_cast<SetAttribute>(reinterpret_cast<void (*)()>(GetProcAddress(dwm, "DwmSetWindowAttribute")));
+    if (set) {
+        constexpr DWORD immersiveDarkMode = 20;
+        const BOOL dark = light == 0 ? TRUE : FALSE;
+        set(static_cast<HWND>(window), immersiveDarkMode, &dark, sizeof(dark));
+    }
+    FreeLibrary(dwm);
+}
+
 bool verifyAuthenticode(const std::wstring &path, std::string &error)
 {
     WINTRUST_FILE_INFO file{};

@@ -48,6 +48,11 @@ unsigned long currentProcessId();
 // Lets the given process take the foreground (the running instance, asked to come forward).
 void allowSetForeground(unsigned long pid);
 
+// The title bar in the user's app theme: the DWORD "AppsUseLightTheme" under the current user's
+// Software\Microsoft\Windows\CurrentVersion\Themes\Personalize at 0 sets the window's immersive dark mode
+// (desktop window manager attribute 20) on, any other value off; a missing or unreadable value changes nothing.
+void applyTitleBarTheme(void *window);
+
 // ---- Host start-up ----
 
 // Creates or opens the named mutex (no security attributes, not owned) and keeps its handle for the

@@ -333,7 +333,9 @@ private Q_SLOTS:
     // envelope sent to the cashier PC.
     void version_isTheBuildsEverywhere()
     {
-        QCOMPARE(QStringLiteral(KDS_APP_VERSION), u"1.0.3"_s);
+        // The release's version and build ("1.1.6+1").
+        QCOMPARE(QStringLiteral(KDS_APP_VERSION), u"1.1.6"_s);
+        QCOMPARE(QStringLiteral(KDS_APP_BUILD_NUMBER), u"1"_s);
         QCOMPARE(readAppVersion(), QStringLiteral(KDS_APP_VERSION));
         QCOMPARE(AppBootstrap::crashAppInfo().appVersion, QStringLiteral(KDS_APP_VERSION));
         QCOMPARE(KdsWsContext().appVersion, QStringLiteral(KDS_APP_VERSION));
@@ -358,6 +360,9 @@ private Q_SLOTS:
         wm.odd = true;
         StartupRun run(base(), &wm);
         QVERIFY(run.start());
+        // The root window is made hidden and left to the manager to show (this one only writes it down).
+        auto *window = qobject_cast<QWindow *>(run.engine.rootObjects().first());
+        QVERIFY(window && !window->isVisible());
         QCOMPARE(
             wm.calls,
             (QStringList{u"ensureInitialized"_s, u"waitUntilReadyToShow"_s, u"hideTitleBar"_s, u"leaveFullScreen"_s,
@@ -374,6 +379,9 @@ private Q_SLOTS:
         QVERIFY(run.bootstrap->hasSucceeded());
         QCOMPARE(wm.calls, QStringList{u"ensureInitialized"_s});
         QCOMPARE(run.engine.rootObjects().size(), 1);
+        // The root window, made hidden, is shown without the manager.
+        auto *window = qobject_cast<QWindow *>(run.engine.rootObjects().first());
+        QVERIFY(window && window->isVisible());
     }
 
     // Without a window at start-up the window manager keeps its calls for the window the root makes.

@@ -5,10 +5,15 @@
 #include "await.h"
 #include "composition/app_container.h"
 #include "composition/screen_context.h"
+#include "core/l10n/kds_locale_helper.h"
+#include "core/l10n/kds_text_keys.h"
 #include "core/router/route_paths.h"
 #include "core/router/router.h"
 #include "core/theme/app_theme.h"
 #include "core/ui/dialog_service.h"
+#include "core/ui/form_model.h"
+#include "engine/config/kds_config_notifier.h"
+#include "features/settings/kds_settings_controller.h"
 #include "features/shared/drawer/app_drawer_controller.h"
 #include "merrow/crash/crash_handler.h"
 #include "merrow/platform/preferences_store.h"
@@ -218,16 +223,54 @@ private Q_SLOTS:
         QVERIFY(!drawer->isOpen());
     }
 
+    // A language chosen on the settings screen is what its picker reads, in the labels of that language: the
+    // new labels used to put the picker back on its first entry ("随系统语言", "Follow System").
+    void languagePicker_readsTheChosenLanguage()
+    {
+        kdstest::ShellRig rig;
+        kdstest::ShellStage stage(rig, QSize(1280, 720));
+        rig.setAuthenticated(true);
+        rig.router->go(routes::kdsSettings);
+        stage.grab();
+        auto *settings = qobject_cast<KdsSettingsController *>(rig.router->current()->controller());
+        QVERIFY(settings);
+        const QVariantList groups = settings->groups();
+        for (int i = 0; i < groups.size(); ++i)
+            if (groups.at(i).toMap().value(u"title"_s).toString() == rig.texts.current().text(tk::settings_language))
+                settings->selectGroup(i);
+        stage.grab();
+        FormModel *form = nullptr;
+        for (QObject *section : settings->sections())
+            if (auto *f = qobject_cast<FormModel *>(section); f && f->row(u"LANGSET"_s))
+                form = f;
+        QVERIFY(form);
+        QList<QObject *> boxes;
+        for (QObject *box : stage.find(u"formChoiceBox"_s))
+            if (qobject_cast<QQuickItem *>(box)->isVisible())
+                boxes.append(box);
+        QCOMPARE(boxes.size(), 1);
+        QObject *box = boxes.first();
+        QCOMPARE(box->property("displayText").toString(), KdsLocaleHelper::followSystemLabel(&rig.texts.current()));
+
+        for (const QString &code : {u"en"_s, u"ja"_s, u"zh"_s}) {
+            const QString langset = KdsLocaleHelper::toLangset(code);
+            form->edit(u"LANGSET"_s, int(KdsLocaleHelper::langsetOptions().indexOf(langset)));
+            stage.grab();
+            QCOMPARE(rig.config->state().langset, langset);
+            QCOMPARE(box->property("displayText").toString(), KdsLocaleHelper::displayName(code));
+        }
+    }
+
     void pageThatCannotBeBuilt_showsTheErrorCard()
     {
         kdstest::ShellRig rig([](ScreenRegistry &screens) {
             screens.add(
-                routes::kdsSalesDetail, u"core/router/PlaceholderPage.qml"_s,
+                routes::inventory, u"core/router/PlaceholderPage.qml"_s,
                 [](const ScreenContext &, const RouteContext &) -> QObject * { throw std::runtime_error("boom"); });
         });
         kdstest::ShellStage stage(rig, QSize(1280, 720));
         rig.setAuthenticated(true);
-        rig.router->go(routes::kdsSalesDetail);
+        rig.router->go(routes::inventory);
         stage.grab();
         QCOMPARE(textsOf(stage, u"cardError"_s).size(), 1);
         QVERIFY(textsOf(stage, u"cardError"_s).first().contains(u"boom"_s));

@@ -250,14 +250,14 @@ private Q_SLOTS:
         kdstest::ShellRig rig;
         QCOMPARE(RouteTable::allPatterns().size(), 43);
         rig.setAuthenticated(true);
-        QVERIFY(!rig.router->hasScreen(routes::kdsSalesDetail));
-        rig.router->go(routes::kdsSalesDetail);
+        QVERIFY(!rig.router->hasScreen(routes::inventory));
+        rig.router->go(routes::inventory);
         QCOMPARE(rig.router->current()->source(), Router::placeholderSource());
-        QCOMPARE(rig.router->current()->title(), u"kdsSalesDetail"_s);
+        QCOMPARE(rig.router->current()->title(), u"库存管理"_s);
         QVERIFY(!rig.router->current()->controller());
         // The built ones have their page and a controller.
-        for (const QString &built :
-             {routes::splash, routes::kdsSelectModel, routes::kdsHome, routes::kdsAbout, routes::kdsLogin})
+        for (const QString &built : {routes::splash, routes::kdsSelectModel, routes::kdsHome, routes::kdsAbout,
+                                     routes::kdsLogin, routes::kdsSalesDetail})
             QVERIFY2(rig.router->hasScreen(built), qPrintable(built));
     }
 

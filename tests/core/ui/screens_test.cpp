@@ -1,4 +1,6 @@
 // Mode selection, home, side drawer and about: their controllers without a window.
+#include "core/l10n/kds_text_keys.h"
+#include "engine/audio/kds_audio_service.h"
 #include "engine/orders/kds_shopping_service.h"
 #include "features/shared/drawer/app_drawer_controller.h"
 #include "features/shell/kds_about_controller.h"
@@ -205,6 +207,19 @@ class HomeTest : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    // Speech that the voice service dropped is said on whatever screen is shown, once, in red.
+    void speechDropped_isANoticeOnTheScreenShown()
+    {
+        kdstest::ShellRig rig;
+        rig.setAuthenticated(true);
+        rig.router->go(u"/kds/home"_s);
+        rig.settle();
+        QVERIFY(rig.dialogs.noticeText().isEmpty());
+        Q_EMIT rig.container.audio().speechDropped();
+        QCOMPARE(rig.dialogs.noticeText(), rig.texts.current().text(tk::speech_dropped));
+        QVERIFY(rig.dialogs.noticeIsError());
+    }
+
     void badgeCount_data()
     {
         QTest::addColumn<QList<SalesDetail>>("lines");
@@ -569,7 +584,7 @@ private Q_SLOTS:
         auto *about = controllerOf<KdsAboutController>(rig);
         QCOMPARE(about->title(), u"关于我们"_s);
         QCOMPARE(about->systemName(), u"智能厨房管理系统"_s);
-        QCOMPARE(about->versionText(), u"V1.0.3"_s);
+        QCOMPARE(about->versionText(), u"V1.1.6"_s);
         const QVariantList zh = about->rows();
         QCOMPARE(labelsOf(zh), (QStringList{u"公司网站"_s, u"公司地址"_s, u"联系电话"_s, u"客服QQ"_s}));
         const QString rights = about->rightsNotice();
@@ -581,7 +596,7 @@ private Q_SLOTS:
         QVERIFY(labelsOf(en).first() != u"公司网站"_s);
         for (int i = 0; i < 4; ++i)
             QCOMPARE(en.at(i).toMap().value(u"value"_s), zh.at(i).toMap().value(u"value"_s));
-        QCOMPARE(about->versionText(), u"V1.0.3"_s);
+        QCOMPARE(about->versionText(), u"V1.1.6"_s);
         QCOMPARE(about->rightsNotice(), rights);
     }
 

@@ -1,5 +1,8 @@
 #include "audio_rig.h"
 #include "await.h"
+#include "core/l10n/kds_text_keys.h"
+#include "core/l10n/kds_texts.h"
+#include "features/shared/voice/kds_voice_panel_controller.h"
 #include "merrow/audio/tts_broadcast_queue.h"
 #include "merrow/audio/tts_service.h"
 #include "merrow_core/coro_test_helpers.h"
@@ -13,6 +16,16 @@ using namespace Qt::StringLiterals;
 using kdstest::AudioRig;
 using kdstest::awaitTask;
 using kdstest::FakeTtsEngine;
+
+namespace {
+
+void settleAudio()
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+
+} // namespace
 
 class KdsAudioServiceTest : public QObject
 {
@@ -37,6 +50,77 @@ private Q_SLOTS:
         rig.clock.runDue();
         QCOMPARE(finished.count(), 1);
         QVERIFY(early.isTtsReady());
+    }
+
+    // A speech service that hangs is dropped at the call limit: the cook is told once (one signal, one log
+    // line, the mark the voice settings show), later orders go unannounced without a second word, a retry
+    // while it still hangs queues nothing more and waits twice as long, and once it answers again a fresh
+    // engine speaks the next order.
+    void droppedSpeech_isToldOnce_andComesBackWhenTheServiceAnswersAgain()
+    {
+        AudioRig rig;
+        rig.audio.reset();
+        QList<kdstest::HangingTtsEngine *> engines;
+        KdsAudioService::Platform platform;
+        platform.ttsOnOwnThread = true;
+        platform.ttsEngine = [&engines] {
+            auto engine = std::make_unique<kdstest::HangingTtsEngine>();
+            engines.append(engine.get());
+            return engine;
+        };
+        rig.audio = std::make_unique<KdsAudioService>(*rig.config, *rig.tv, rig.state, rig.clock, platform);
+        KdsTexts texts{QLocale(QLocale::Chinese, QLocale::China)};
+        KdsVoicePanelController panel(*rig.config, *rig.audio, texts, [](std::exception_ptr) {});
+        QSignalSpy dropped(rig.audio.get(), &KdsAudioService::speechDropped);
+        QSignalSpy restored(rig.audio.get(), &KdsAudioService::speechRestored);
+        rig.clock.runDue();
+        QTRY_VERIFY(rig.audio->isTtsReady());
+        QCOMPARE(engines.size(), 1);
+
+        kdstest::HangingTtsEngine *first = engines.first();
+        first->hang = true;
+        rig.audio->playNewOrderDetail(rig.line());
+        QTRY_VERIFY(first->inSpeak.load());
+        rig.clock.advance(merrow::TtsService::EngineThread{}.callLimitMs);
+        QTRY_COMPARE(dropped.count(), 1);
+        QVERIFY(rig.audio->isSpeechDropped());
+        QVERIFY(!rig.audio->isTtsReady());
+        // The voice settings mark it as dropped, not as an engine that is not ready.
+        QVERIFY(panel.speechDropped());
+        QVERIFY(!panel.engineNotReady());
+        QCOMPARE(panel.labels()->property("speechDropped").toString(), texts.current().text(tk::speech_dropped));
+        QCOMPARE(rig.logs->matching(u"[TTS] 语音服务无响应，已停止播报，将定时重试"_s).size(), 1);
+
+        rig.audio->playNewOrderDetail(rig.line());
+        rig.clock.advance(1000);
+        settleAudio();
+        QCOMPARE(dropped.count(), 1);
+
+        // The first retry: the thread is still inside the hung call, so its probe is not answered.
+        rig.clock.advance(KdsAudioService::speechRetryFirstMs - 1000);
+        settleAudio();
+        rig.clock.advance(merrow::TtsService::EngineThread{}.callLimitMs);
+        settleAudio();
+        QTRY_COMPARE(rig.logs->matching(u"[TTS] 语音服务仍无响应"_s).size(), 1);
+        QVERIFY(rig.audio->isSpeechDropped());
+        QCOMPARE(engines.size(), 1);
+        QCOMPARE(restored.count(), 0);
+
+        // The server answers again; the next retry comes after twice the first wait.
+        first->release.release();
+        rig.clock.advance(2 * KdsAudioService::speechRetryFirstMs - 1);
+        settleAudio();
+        QCOMPARE(restored.count(), 0);
+        rig.clock.advance(1);
+        QTRY_COMPARE(restored.count(), 1);
+        QVERIFY(!rig.audio->isSpeechDropped());
+        QTRY_VERIFY(rig.audio->isTtsReady());
+        QVERIFY(!panel.speechDropped());
+        QCOMPARE(engines.size(), 2);
+
+        rig.audio->playNewOrderDetail(rig.line());
+        QTRY_COMPARE(engines.last()->spokenCount.load(), 1);
+        QCOMPARE(dropped.count(), 1);
     }
 
     // Which kitchen event speaks which text, and what it records.

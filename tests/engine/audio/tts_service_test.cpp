@@ -18,38 +18,6 @@ using namespace Qt::StringLiterals;
 using kdstest::awaitTask;
 using kdstest::FakeTtsEngine;
 
-namespace {
-
-// An engine whose speak may never return, as a speech server does that takes the connection and then says
-// nothing; it notes the thread each call ran on.
-class StuckTtsEngine final : public merrow::TtsEngine
-{
-public:
-    std::atomic<bool> hang = false;
-    std::atomic<bool> inSpeak = false;
-    std::atomic<QThread *> speakThread = nullptr;
-    QSemaphore release;
-
-    QStringList voices() override { return {u"zh-CN - Voice A"_s}; }
-    void setVoice(const QString &, const QString &) override { }
-    void setLanguage(const QString &) override { }
-    void setSpeechRate(double) override { }
-    void setVolume(double) override { }
-    void setPitch(double) override { }
-    bool isLanguageAvailable(const QString &) override { return true; }
-    void speak(const QString &) override
-    {
-        speakThread = QThread::currentThread();
-        inSpeak = true;
-        if (hang)
-            release.acquire();
-        Q_EMIT started();
-    }
-    void stop() override { }
-};
-
-} // namespace
-
 class TtsServiceTest : public QObject
 {
     Q_OBJECT
@@ -287,8 +255,8 @@ private Q_SLOTS:
     // once.
     void engineOnItsOwnThread_stuckEngineIsDroppedWithoutBlocking()
     {
-        auto stuck = std::make_unique<StuckTtsEngine>();
-        StuckTtsEngine *engine = stuck.get();
+        auto stuck = std::make_unique<kdstest::HangingTtsEngine>();
+        kdstest::HangingTtsEngine *engine = stuck.get();
         tts = std::make_unique<merrow::TtsService>(std::move(stuck),
                                                    std::make_unique<merrow::VoiceListDelegate>(u"linux"_s),
                                                    merrow::TtsConfig{}, merrow::TtsService::EngineThread{clock.get()});

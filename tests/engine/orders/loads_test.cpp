@@ -195,7 +195,7 @@ private Q_SLOTS:
         const auto logs = LogCapture::attach();
         kdstest::awaitTask(rig.engine->loginLoadData());
         const KdsState &s = rig.s();
-        QCOMPARE(s.categoryList.size(), 4);
+        QCOMPARE(s.categoryList.size(), 5); // the cashier's all-dishes entry and four categories
         QCOMPARE(s.comSpuList.size(), 10);
         QCOMPARE(s.tableList.size(), 8);
         QCOMPARE(s.areaList.size(), 2);

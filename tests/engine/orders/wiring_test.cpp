@@ -60,7 +60,7 @@ private Q_SLOTS:
         state.setAuthenticated();
         KdsShoppingService &engine = container.shopping();
         kdstest::awaitTask(engine.loginLoadData(), 5000);
-        QCOMPARE(state.state().categoryList.size(), 4);
+        QCOMPARE(state.state().categoryList.size(), 5); // the all-dishes entry and four categories
 
         // The board opens: one sales load and the periodic refresh.
         OneShot<bool> sales = kdstest::shot(engine.loadSalesData());

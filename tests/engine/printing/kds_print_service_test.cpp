@@ -6,6 +6,7 @@
 
 #include <QSet>
 #include <QTest>
+#include <algorithm>
 
 using kdstest::FakeNetworkPrinter;
 using namespace kds;
@@ -475,6 +476,46 @@ private Q_SLOTS:
         QCOMPARE(
             kdstest::awaitTask(rig->service->reprintItemByType(dish(u"1"_s, u"鱼"_s), KdsPrintType::receipt)).status,
             KdsReprintStatus::noPrinter);
+    }
+
+    // A reprint of a served dish (the history's line: sent out, its last write's quantities at 0) stands for
+    // what was served, in the row and the totals; its title keeps to one line of 80 mm paper.
+    void dishLineReprint_ofAServedDish_printsTheServedQuantity_data()
+    {
+        QTest::addColumn<int>("purpose");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("production") << int(KdsPrintType::production) << u"标题: 重印出品单"_s;
+        QTest::newRow("label") << int(KdsPrintType::label) << u"标题: 重印出品标签"_s;
+    }
+    void dishLineReprint_ofAServedDish_printsTheServedQuantity()
+    {
+        QFETCH(int, purpose);
+        QFETCH(QString, title);
+        const auto type = KdsPrintType(purpose);
+        rig->setPrinters({kdstest::networkPrinter(u"A"_s, *a, {nameOf(type)})});
+        // The full default layout for both purposes (the label's own has no title and no totals).
+        PrintTemplateMap templates = PrintTemplateManager::defaultTemplates();
+        for (auto &[name, list] : templates)
+            if (name == nameOf(type))
+                list = {PrintTemplateManager::defaultTemplate(nameOf(type), u"重印"_s)};
+        rig->setConfig(
+            [&templates](KdsConfig &c) { c.printTemplateJson = PrintTemplateManager::templatesToJson(templates); });
+        SalesDetail served = dish(u"7"_s, u"红烧肉"_s, 0);
+        served.salesQty = 3;
+        served.crossoutNum = 2;
+        served.outNum = 1;
+        served.salesPrice = 18;
+        QCOMPARE(kdstest::awaitTask(rig->service->reprintItemByType(served, type)).status, KdsReprintStatus::success);
+        QTRY_COMPARE(a->tickets().size(), 1);
+        const kdstest::EscPosDocument ticket = a->tickets()[0];
+        QCOMPARE(ticket.title(), title);
+        QCOMPARE(ticket.lines.first().widthMag, 2); // one size down from large: 18 and 16 columns do not fit 16
+        const QStringList texts = ticket.texts();
+        QVERIFY2(std::any_of(texts.begin(), texts.end(),
+                             [](const QString &t) { return t.startsWith(u"红烧肉"_s) && t.endsWith(u" x2 份"_s); }),
+                 qPrintable(texts.join(u" | "_s)));
+        QVERIFY2(texts.contains(u"合计数量: 2.0"_s), qPrintable(texts.join(u" | "_s)));
+        QVERIFY2(texts.contains(u"合计金额: 36.00"_s), qPrintable(texts.join(u" | "_s)));
     }
 
     void failureHub_allowsOneDialogPerEightSeconds()

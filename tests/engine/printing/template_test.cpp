@@ -1,5 +1,7 @@
+#include "engine/printing/kds_print_content.h"
 #include "engine/printing/print_template.h"
 #include "engine/printing/print_template_renderer.h"
+#include "features/templates/template_preview_rows.h"
 #include "test_json.h"
 #include "test_registry.h"
 
@@ -345,6 +347,75 @@ private Q_SLOTS:
         QCOMPARE(r.lines[3].sourceIndex, 6);
         QCOMPARE(c.valueOf(u"itemHeader"_s), QString());
         QCOMPARE(c.valueOf(u"SalesNo"_s), QString());
+    }
+
+    // The title keeps to one line: at a size where it would fill the line or more, it prints one size down
+    // (or two); other fields keep their size.
+    void title_keepsToOneLine_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<int>("paper");
+        QTest::addColumn<int>("size");
+        QTest::newRow("80 mm, 12 of 16 columns") << u"出品单"_s << 80 << int(PrintFontSize::large);
+        QTest::newRow("80 mm, reprint fills 16 of 16") << u"重印出品单"_s << 80 << int(PrintFontSize::medium);
+        QTest::newRow("80 mm, reprint 18 of 16") << u"重印出品标签"_s << 80 << int(PrintFontSize::medium);
+        QTest::newRow("58 mm, 12 of 10") << u"出品单"_s << 58 << int(PrintFontSize::medium);
+        QTest::newRow("58 mm, 18 of 10 and 16") << u"重印出品标签"_s << 58 << int(PrintFontSize::normal);
+    }
+    void title_keepsToOneLine()
+    {
+        QFETCH(QString, title);
+        QFETCH(int, paper);
+        QFETCH(int, size);
+        PrintDataContext c = sampleContext();
+        c.title = title;
+        c.tabNameOrMealNo = u"大堂 08 桌 加一个很长的桌名"_s;
+        PrintTemplateLine table;
+        table.field = u"tabNameOrMealNo"_s;
+        table.fontSize = PrintFontSize::large;
+        PrintTemplate tpl = PrintTemplateManager::defaultTemplate(u"kitchen"_s, u"制作单"_s, paper);
+        tpl.lines.append(table);
+        const RenderedPrint r = PrintTemplateRenderer::render(tpl, c);
+        QCOMPARE(r.lines.first().content, u"标题: "_s + title);
+        QCOMPARE(int(r.lines.first().fontSize), size);
+        QCOMPARE(r.lines.last().fontSize, PrintFontSize::large);
+    }
+
+    // The template previews fill every field from their sample; a field the kitchen prints leave empty (the
+    // person count, the payment figures) says in its row that it is left off the paper. The editor's sample
+    // is titled with the template's purpose.
+    void preview_marksTheFieldsKitchenPrintsLeaveOut()
+    {
+        auto field = [](const QString &key, const QString &label) {
+            PrintTemplateLine l;
+            l.field = key;
+            l.label = label;
+            return l;
+        };
+        PrintDataContext c = sampleContext();
+        c.personNum = u"3"_s;
+        c.payList = u"微信支付：168.00"_s;
+        const RenderedPrint r =
+            PrintTemplateRenderer::render(withLines({field(u"personNum"_s, u"人数"_s), field(u"storeName"_s, u"店名"_s),
+                                                     field(u"payList"_s, u"支付列表"_s)}),
+                                          c);
+        const QVariantList rows = TemplatePreviewRows::rows(r.lines, 80);
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(rows[0].toMap().value(u"content"_s).toString(),
+                 QString(u"人数: 3"_s + TemplatePreviewRows::leftOutNote()));
+        QVERIFY(rows[0].toMap().value(u"leftOut"_s).toBool());
+        QCOMPARE(rows[1].toMap().value(u"content"_s).toString(), u"店名: Vazzik智能餐厅"_s);
+        QVERIFY(!rows[1].toMap().value(u"leftOut"_s).toBool());
+        QVERIFY(rows[2].toMap().value(u"leftOut"_s).toBool());
+        // What the paper gets: the kitchen prints leave those two out.
+        QVERIFY(!KdsTicketContent::fillsField(u"personNum"_s) && !KdsTicketContent::fillsField(u"payList"_s));
+        QVERIFY(KdsTicketContent::fillsField(u"storeName"_s) && KdsTicketContent::fillsField(u"title"_s));
+
+        QCOMPARE(TemplatePreviewRows::sampleTitle(u"kitchen"_s), u"制作单"_s);
+        QCOMPARE(TemplatePreviewRows::sampleTitle(u"kitchen_1755251234567"_s), u"制作单"_s);
+        QCOMPARE(TemplatePreviewRows::sampleTitle(u"label"_s), u"出品标签"_s);
+        QCOMPARE(TemplatePreviewRows::sampleTitle(u"production_1"_s), u"出品单"_s);
+        QCOMPARE(TemplatePreviewRows::sampleTitle(u"t"_s), u"出品单"_s);
     }
 
     // Header and footer areas: texts and images in element order; images never wider than the print head.

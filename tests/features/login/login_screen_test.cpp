@@ -3,10 +3,13 @@
 // line by link state, language, masked password) in the root window offscreen; any QML warning fails.
 #include "app_entry.h"
 #include "composition/app_container.h"
+#include "core/l10n/kds_text_keys.h"
 #include "core/router/router.h"
+#include "engine/config/kds_config_notifier.h"
 #include "fake_cashier/fake_cashier.h"
 #include "fake_cashier/fake_restaurant.h"
 #include "features/login/kds_login_controller.h"
+#include "link/discovery/mdns_scanner.h"
 #include "mdns_fakes/fake_mdns_transport.h"
 #include "merrow/platform/preferences_store.h"
 #include "merrow/platform/protected_store.h"
@@ -308,6 +311,65 @@ private Q_SLOTS:
         QVERIFY(QMetaObject::invokeMethod(english, "triggered"));
         QCOMPARE(rig.config->state().langset, options.at(index).toMap().value(u"value"_s).toString());
         QTRY_VERIFY(!menu->property("visible").toBool());
+    }
+
+    // A wrong address is said once, under the address field, wrapped inside the card at both review sizes
+    // (the line under the password would only repeat it).
+    void addressError_showsOnceInsideTheCard_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1280x720") << QSize(1280, 720);
+        QTest::newRow("1920x1080") << QSize(1920, 1080);
+    }
+    void addressError_showsOnceInsideTheCard()
+    {
+        QFETCH(QSize, size);
+        kdstest::ShellRig rig;
+        kdstest::ShellStage stage(rig, size);
+        rig.router->go(u"/kds/login"_s);
+        stage.grab();
+        KdsLoginController *login = loginOf(rig);
+        login->setAddress(u"192.168.1"_s);
+        login->connectToServer();
+        stage.grab();
+        const QString error = rig.texts.current().text(tk::ip_format_incomplete);
+        QCOMPARE(login->addressError(), error);
+        QCOMPARE(textOf(stage, u"keyboardFieldError"_s), error);
+        QVERIFY(textOf(stage, u"loginError"_s).isEmpty());
+        QQuickItem *card = itemOf(stage, u"loginCard"_s);
+        QQuickItem *shown = itemOf(stage, u"keyboardFieldError"_s);
+        QVERIFY(card && shown);
+        // The text wraps within the label, and the label lies within the card.
+        const QRectF inside = card->mapRectToScene(card->boundingRect());
+        QVERIFY2(inside.contains(shown->mapRectToScene(shown->boundingRect())),
+                 qPrintable(u"%1 wide of %2"_s.arg(shown->width()).arg(inside.width())));
+        QVERIFY(shown->property("contentWidth").toReal() <= shown->width() + 0.5);
+    }
+
+    // The LAN search hides the subnet hint while it runs; the line keeps its room, so 登录 stays where a
+    // finger is about to tap it when the search ends.
+    void loginButton_staysPutWhenTheLanSearchEnds()
+    {
+        kdstest::ShellRig rig;
+        kdstest::ShellStage stage(rig, QSize(1920, 1080));
+        KdsConfig config = rig.config->state();
+        config.savedIp = u"192.168.1.20"_s;
+        rig.config->setState(config);
+        rig.router->go(u"/kds/login"_s);
+        stage.grab();
+        KdsLoginController *login = loginOf(rig);
+        QTRY_VERIFY(login->scanning());
+        stage.grab();
+        QVERIFY(login->subnetHintText().isEmpty());
+        QQuickItem *button = itemOf(stage, u"loginButton"_s);
+        QVERIFY(button);
+        const QPointF during = button->mapToScene(QPointF(0, 0));
+        rig.clock.advance(mdns::MdnsScanner::kLookupMs);
+        QTRY_VERIFY(!login->scanning());
+        stage.grab();
+        QVERIFY(!login->subnetHintText().isEmpty());
+        QCOMPARE(textOf(stage, u"subnetHint"_s), login->subnetHintText());
+        QCOMPARE(button->mapToScene(QPointF(0, 0)), during);
     }
 
     // The password shows masked: its text is never drawn.

@@ -341,6 +341,29 @@ private Q_SLOTS:
         QCOMPARE(mem.first().toPointF(), QPointF(0, 0.2));
         QCOMPARE(mem.last().toPointF(), QPointF(1, 0.2));
         QVERIFY(history.cpuPoints().isEmpty());
+        QVERIFY(history.hasChart());
+    }
+
+    // One sample: its figures to a tenth (the sampler stores raw readings), and no chart frame with nothing
+    // to join.
+    void history_oneSample_figuresToATenth_andNoChart()
+    {
+        CardsRig rig;
+        std::shared_ptr<MetricSampleDao> dao = rig.openTable();
+        MetricSample s;
+        s.sampleTime = rig.clock.now().toMSecsSinceEpoch();
+        s.period = u"offpeak"_s;
+        s.memPercent = 61.52;
+        s.cpuPercent = 12.3456;
+        s.diskPercent = 69.6312;
+        s.netLatencyMs = 3.4;
+        kdstest::awaitTask(dao->insert(s));
+        HistoryTrendController history(rig.sampler, rig.tools);
+        kdstest::awaitTask(history.reload());
+        QCOMPARE(history.rows().first().toMap().value(u"values"_s), u"内存 62% · CPU 12.3% · 磁盘 69.6% · 网 3ms"_s);
+        QVERIFY(!history.hasChart());
+        s.diskPercent = 70.0;
+        QCOMPARE(HistoryTrendController::sampleValues(s), u"内存 62% · CPU 12.3% · 磁盘 70% · 网 3ms"_s);
     }
 
     void history_showsItsErrorWithARefresh_whenTheTableIsNotThere()

@@ -6,9 +6,13 @@
 #include "features/ops/remote_assist_controller.h"
 #include "features/settings/kds_settings_controller.h"
 #include "features/shared/diagnostics/diagnostics_dialogs.h"
-#include "shell_fakes/shell_rig.h"
+#include "ops_fakes/ops_scenes.h"
+#include "shell_fakes/shell_stage.h"
 #include "test_registry.h"
 
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QTest>
 
 using namespace kds;
@@ -37,6 +41,8 @@ class OpsScreenTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase() { QQuickWindow::setGraphicsApi(QSGRendererInterface::Software); }
+
     void theDrawerEntry_opensTheScreen_whichCollectsOnceShown()
     {
         kdstest::ShellRig rig;
@@ -57,6 +63,66 @@ private Q_SLOTS:
         // The back action returns to the screen underneath.
         QVERIFY(rig.router->current()->canGoBack());
         QCOMPARE(rig.router->depth(), 2);
+    }
+
+    // The card rows share their width among their cards only (a Repeater among the children is no card): the
+    // two resource cards take half each and the network cards stand two to a row in two rows, at both sizes;
+    // the history's four figures take a quarter each.
+    void cardRows_shareTheirWidthAmongTheirCards_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1920x1080") << QSize(1920, 1080);
+        QTest::newRow("1280x720") << QSize(1280, 720);
+    }
+    void cardRows_shareTheirWidthAmongTheirCards()
+    {
+        QFETCH(QSize, size);
+        kdstest::ShellRig rig;
+        kdstest::ShellStage stage(rig, size);
+        const kdstest::ShellScene *scene = nullptr;
+        for (const kdstest::ShellScene &s : kdstest::opsScenes())
+            if (s.name == u"ops_assistant_zh"_s)
+                scene = &s;
+        QVERIFY(scene);
+        scene->act(rig, stage);
+        stage.grab();
+        const auto cardsOf = [](QQuickItem *wrap) {
+            QList<QQuickItem *> cards;
+            for (QQuickItem *child : wrap->childItems())
+                if (child->isVisible() && !child->inherits("QQuickRepeater"))
+                    cards.append(child);
+            return cards;
+        };
+        const auto rowOf = [&](const QString &name, int expectedRows) {
+            QList<QList<QQuickItem *>> rows;
+            for (QObject *found : stage.find(name)) {
+                auto *wrap = qobject_cast<QQuickItem *>(found);
+                QVERIFY(wrap && wrap->isVisible());
+                const QList<QQuickItem *> cards = cardsOf(wrap);
+                QVERIFY(!cards.isEmpty());
+                const qreal spacing = wrap->property("spacing").toReal();
+                const qreal share = (wrap->width() - spacing * (cards.size() - 1)) / cards.size();
+                for (QQuickItem *card : cards) {
+                    QCOMPARE(card->y(), 0.0); // one row each
+                    QVERIFY2(qAbs(card->width() - share) < 0.5,
+                             qPrintable(u"%1: %2 of %3"_s.arg(name).arg(card->width()).arg(wrap->width())));
+                }
+                rows.append(cards);
+            }
+            QCOMPARE(rows.size(), expectedRows);
+        };
+        rowOf(u"opsResources"_s, 1);
+        rowOf(u"opsNetwork"_s, 2);
+        QCOMPARE(cardsOf(qobject_cast<QQuickItem *>(stage.find(u"opsResources"_s).first())).size(), 2);
+        for (QObject *row : stage.find(u"opsNetwork"_s))
+            QCOMPARE(cardsOf(qobject_cast<QQuickItem *>(row)).size(), 2);
+        // The history's four figures share their row too.
+        const QList<QObject *> stats = stage.find(u"historyStat"_s);
+        QCOMPARE(stats.size(), 4);
+        const qreal width = qobject_cast<QQuickItem *>(stats.first())->width();
+        QVERIFY(width > 100);
+        for (QObject *stat : stats)
+            QVERIFY(qAbs(qobject_cast<QQuickItem *>(stat)->width() - width) < 1);
     }
 
     void theUploadButton_opensTheChoiceDialog()

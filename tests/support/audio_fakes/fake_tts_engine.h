@@ -4,7 +4,10 @@
 #include "merrow/audio/tts_engine.h"
 
 #include <QList>
+#include <QSemaphore>
 #include <QStringList>
+#include <QThread>
+#include <atomic>
 #include <optional>
 
 namespace merrow {
@@ -69,6 +72,38 @@ public:
 
 private:
     merrow::Clock &m_clock;
+};
+
+// An engine whose speak may hang until released, as a speech server does that takes the connection and then
+// says nothing; it runs on the thread the service gives it, notes the thread each text came on and counts
+// what it spoke.
+class HangingTtsEngine final : public merrow::TtsEngine
+{
+public:
+    std::atomic<bool> hang = false;
+    std::atomic<bool> inSpeak = false;
+    std::atomic<QThread *> speakThread = nullptr;
+    std::atomic<int> spokenCount = 0;
+    QSemaphore release;
+
+    QStringList voices() override { return {QStringLiteral("zh-CN - Voice A")}; }
+    void setVoice(const QString &, const QString &) override { }
+    void setLanguage(const QString &) override { }
+    void setSpeechRate(double) override { }
+    void setVolume(double) override { }
+    void setPitch(double) override { }
+    bool isLanguageAvailable(const QString &) override { return true; }
+    void speak(const QString &) override
+    {
+        speakThread = QThread::currentThread();
+        inSpeak = true;
+        if (hang)
+            release.acquire();
+        ++spokenCount;
+        Q_EMIT started();
+        Q_EMIT completed();
+    }
+    void stop() override { }
 };
 
 // An alarm player that records when each play started; a play may fail or take virtual time to start.

@@ -1,5 +1,7 @@
 #include "fake_restaurant.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace kdstest {
@@ -23,7 +25,27 @@ const Dish dishes[] = {
 };
 constexpr int dishCount = int(sizeof dishes / sizeof dishes[0]);
 
-const char *const categories[][2] = {{"C1", "热菜"}, {"C2", "凉菜"}, {"C3", "主食"}, {"C4", "饮品"}};
+const char *const categories[][3] = {
+    {"C1", "RC", "热菜"}, {"C2", "LC", "凉菜"}, {"C3", "ZS", "主食"}, {"C4", "YP", "饮品"}};
+
+// The cashier's entry of all dishes: listed first, as the cashier PC lists it; the screens that show their own
+// "全部" leave it out.
+constexpr const char *allDishesCategory = "999999";
+
+const char *cateNameOf(const char *cateId)
+{
+    for (const auto &c : categories)
+        if (QLatin1String(c[0]) == QLatin1String(cateId))
+            return c[2];
+    return "";
+}
+
+// The sold-out rows the demo's cashier starts with: one dish gone for the day, one with a few left.
+Json startingSoldOut()
+{
+    return Json::array({{{"spuId", "S04"}, {"itemName", "回锅肉"}, {"currentNum", 0}},
+                        {{"spuId", "S09"}, {"itemName", "酸梅汤"}, {"currentNum", 5}}});
+}
 
 QString timeText(const QDateTime &t)
 {
@@ -82,6 +104,7 @@ void makeOrder(int n, int lineCount, const QDateTime &t, int &lineSeq, Json &hea
                              {"salesId", salesId},
                              {"spuId", d.spuId},
                              {"skuId", d.spuId},
+                             {"itemId", d.spuId},
                              {"cateId", d.cateId},
                              {"itemName", d.name},
                              {"itemCode", d.code},
@@ -109,6 +132,7 @@ void makeOrder(int n, int lineCount, const QDateTime &t, int &lineSeq, Json &hea
 
 FakeRestaurant::FakeRestaurant(merrow::Clock &clock, int openOrders)
     : m_clock(clock)
+    , m_soldOut(startingSoldOut())
 {
     for (int i = 0; i < openOrders; ++i) {
         ++m_orderSeq;
@@ -121,8 +145,11 @@ void FakeRestaurant::install(FakeCashier &cashier)
 {
     // The loads, and the cooks' writes the display sends (make, serve, undo, return, clear a table, call a
     // number, a line's display setting).
-    for (const QString &biz : {u"LOGIN"_s, u"LOADDATA"_s, u"UPDATECROSSITEM"_s, u"RESUMECROSSITEM"_s, u"RETREATFOOD"_s,
-                               u"RETURNDETAIL"_s, u"CANCELTABLE"_s, u"PLAYCALLNO"_s, u"KDSITEMSET"_s})
+    // The sold-out list the cashier keeps (load, save, delete, search, the next-day restore).
+    for (const QString &biz :
+         {u"LOGIN"_s, u"LOADDATA"_s, u"UPDATECROSSITEM"_s, u"RESUMECROSSITEM"_s, u"RETREATFOOD"_s, u"RETURNDETAIL"_s,
+          u"CANCELTABLE"_s, u"PLAYCALLNO"_s, u"KDSITEMSET"_s, u"LOADSELECTOUT"_s, u"SAVESELECTOUT"_s,
+          u"DELECTSELECTOUT"_s, u"SEARCHSELECTOUT"_s, u"UPDATESYSSETTING"_s})
         cashier.setResponder(biz, [this](const FakeFrame &f) { return reply(f); });
     guest.install(cashier, m_queues);
     // A business type the restaurant does not know is refused, so a misspelt command cannot look done.
@@ -154,7 +181,94 @@ FakeReply FakeRestaurant::reply(const FakeFrame &request)
             return FakeReply::ok(queueData());
         return FakeReply::ok(salesData());
     }
+    if (std::optional<FakeReply> soldOut = soldOutReply(request))
+        return *soldOut;
     return applyWrite(request);
+}
+
+std::optional<FakeReply> FakeRestaurant::soldOutReply(const FakeFrame &request)
+{
+    const QString &biz = request.bizType;
+    const Json &content = request.content;
+    const auto entries = [&content]() {
+        const Json *list = content.is_object() ? merrow::jsonFind(content, "content") : nullptr;
+        return list && list->is_array() ? *list : Json::array();
+    };
+    if (biz == u"LOADSELECTOUT"_s) {
+        Json rows = Json::array();
+        for (const Json &entry : m_soldOut)
+            rows.push_back(Json{{"itemName", entry["itemName"]}, {"currentNum", entry["currentNum"]}});
+        return FakeReply::ok(rows);
+    }
+    if (biz == u"SAVESELECTOUT"_s) {
+        // A saved entry replaces the dish's entry, or joins the list.
+        for (const Json &entry : entries()) {
+            const Json spuId = entry.value("spuId", Json());
+            const Json row{{"spuId", spuId},
+                           {"itemName", entry.value("itemName", Json(""))},
+                           {"currentNum", entry.value("currentNum", Json(0))}};
+            auto held = std::find_if(m_soldOut.begin(), m_soldOut.end(),
+                                     [&spuId](const Json &r) { return r["spuId"] == spuId; });
+            if (held != m_soldOut.end())
+                *held = row;
+            else
+                m_soldOut.push_back(row);
+        }
+        return FakeReply::ok();
+    }
+    if (biz == u"DELECTSELECTOUT"_s) {
+        for (const Json &entry : entries()) {
+            const Json spuId = entry.value("spuId", Json());
+            m_soldOut.erase(std::remove_if(m_soldOut.begin(), m_soldOut.end(),
+                                           [&spuId](const Json &r) { return r["spuId"] == spuId; }),
+                            m_soldOut.end());
+        }
+        return FakeReply::ok();
+    }
+    if (biz == u"SEARCHSELECTOUT"_s) {
+        // By name, code or category, as the cashier's goods search matches.
+        const Json *keyValue = content.is_object() ? merrow::jsonFind(content, "key") : nullptr;
+        const QString key = keyValue && keyValue->is_string() ? keyValue->get<QString>().trimmed() : QString();
+        Json rows = Json::array();
+        for (const Json &sku : goodsRows()) {
+            for (const char *field : {"itemName", "itemCode", "cateName"})
+                if (sku[field].get<QString>().contains(key, Qt::CaseInsensitive)) {
+                    rows.push_back(sku);
+                    break;
+                }
+        }
+        return FakeReply::ok(rows);
+    }
+    if (biz == u"UPDATESYSSETTING"_s)
+        return FakeReply::ok();
+    return std::nullopt;
+}
+
+Json FakeRestaurant::goodsRows() const
+{
+    Json skus = Json::array();
+    for (const Dish &d : dishes) {
+        // On the sold-out list with nothing left: sold out (2); else what is left, when the list limits it.
+        int soldoutStatus = 0;
+        int currentNum = 0;
+        for (const Json &entry : m_soldOut)
+            if (entry["spuId"] == d.spuId) {
+                currentNum = entry["currentNum"].is_number() ? entry["currentNum"].get<int>() : 0;
+                soldoutStatus = currentNum <= 0 ? 2 : 0;
+            }
+        skus.push_back(Json{{"id", d.spuId},
+                            {"spuId", d.spuId},
+                            {"itemId", d.spuId},
+                            {"skuName", d.name},
+                            {"itemName", d.name},
+                            {"itemCode", d.code},
+                            {"cateId", d.cateId},
+                            {"cateName", cateNameOf(d.cateId)},
+                            {"retailPrice", d.price},
+                            {"soldoutStatus", soldoutStatus},
+                            {"currentNum", currentNum}});
+    }
+    return skus;
 }
 
 Json *FakeRestaurant::heldLine(const Json &id)
@@ -302,20 +416,17 @@ Json FakeRestaurant::loginContent() const
 Json FakeRestaurant::baseData() const
 {
     Json spus = Json::array();
-    Json skus = Json::array();
-    for (const Dish &d : dishes) {
+    for (const Dish &d : dishes)
         spus.push_back(Json{{"id", d.spuId}, {"spuCode", d.code}, {"spuName", d.name}, {"cateId", d.cateId}});
-        skus.push_back(Json{{"id", d.spuId}, {"spuId", d.spuId}, {"skuName", d.name}, {"retailPrice", d.price}});
-    }
-    Json cats = Json::array();
+    Json cats = Json::array({{{"id", allDishesCategory}, {"cateName", "全部"}}});
     for (const auto &c : categories)
-        cats.push_back(Json{{"id", c[0]}, {"cateName", c[1]}});
+        cats.push_back(Json{{"id", c[0]}, {"cateCode", c[1]}, {"cateName", c[2]}});
     Json tables = Json::array();
     for (int n = 1; n <= 8; ++n)
         tables.push_back(tableRow(n));
     return Json{
         {"pos_item_spu", spus},
-        {"pos_item_sku", skus},
+        {"pos_item_sku", goodsRows()},
         {"pos_category", cats},
         {"pos_store_table", tables},
         {"pos_salestable", m_tables},

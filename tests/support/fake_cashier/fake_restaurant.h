@@ -67,9 +67,14 @@ public:
     // The answer to one frame, as the installed responder gives it (for rigs without a link).
     FakeReply reply(const FakeFrame &request);
 
+    // The store's goods ("pos_item_sku"): name, code and category of each dish, and its sold-out state.
+    Json goodsRows() const;
+
 private:
     // A cook's write applied to the books: make, serve, undo, return, clear a table, call a dish.
     FakeReply applyWrite(const FakeFrame &request);
+    // The sold-out list's messages; nothing for any other.
+    std::optional<FakeReply> soldOutReply(const FakeFrame &request);
     Json *heldLine(const Json &id);
 
     merrow::Clock &m_clock;
@@ -79,6 +84,7 @@ private:
     Json m_tables = Json::array();
     Json m_heads = Json::array();
     Json m_lines = Json::array();
+    Json m_soldOut; // {spuId, itemName, currentNum}
     FakeRestaurantPickup m_pickup{m_clock};
 };
 

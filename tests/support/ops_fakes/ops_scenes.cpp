@@ -8,6 +8,7 @@
 #include "shell_fakes/shell_fixture.h"
 
 #include <QPointer>
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -85,6 +86,16 @@ const QList<ShellScene> &opsScenes()
         for (bool english : {false, true}) {
             list.append({u"ops_assistant"_s + suffix(english),
                          [english](ShellRig &rig, ShellStage &) { openOps(rig, english); }});
+            // Scrolled to its end: the folder sizes, the sampler's settings, the history and the adapters.
+            list.append({u"ops_assistant_end"_s + suffix(english), [english](ShellRig &rig, ShellStage &stage) {
+                             openOps(rig, english);
+                             stage.grab();
+                             for (QObject *scroll : stage.find(u"opsScroll"_s)) {
+                                 const qreal end =
+                                     scroll->property("contentHeight").toReal() - scroll->property("height").toReal();
+                                 scroll->setProperty("contentY", std::max<qreal>(0, end));
+                             }
+                         }});
             list.append({u"ops_upload_choice"_s + suffix(english), [english](ShellRig &rig, ShellStage &) {
                              openOps(rig, english);
                              merrow::runDetached(rig.assembly.diagnostics().handleUploadLogWithDialog(

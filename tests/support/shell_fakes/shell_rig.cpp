@@ -3,6 +3,7 @@
 
 #include "composition/app_screens.h"
 #include "engine/orders/kds_refresh_service.h"
+#include "link/cashier_messages.h"
 #include "merrow/core/exception_text.h"
 #include "merrow/crash/crash_handler.h"
 #include "records/kds_database.h"
@@ -137,6 +138,25 @@ void ShellRig::setConnected(bool on)
 void ShellRig::setLines(QList<kds::SalesDetail> lines)
 {
     state.updateSalesDetailList(kdstest::toLines(lines));
+}
+
+void ShellRig::setStore(const Json &content)
+{
+    const kds::StoreData data = kds::decodeStoreData(Json{{"content", content}});
+    const kds::StoreMasterLists &master = data.master;
+    kds::KdsStateNotifier::Batch batch(state);
+    if (master.spus)
+        state.updateComSpuList(master.spus->get());
+    if (master.skus)
+        state.updateComSkuList(master.skus->get());
+    if (master.categories)
+        state.updateCategoryList(master.categories->get());
+    if (master.tables)
+        state.updateTableList(master.tables->get());
+    if (master.areas)
+        state.updateAreaList(master.areas->get());
+    if (data.deviceItems)
+        state.updateKdsDeviceItems(data.deviceItems->get());
 }
 
 void ShellRig::setStaff(const QString &code, const QString &name)

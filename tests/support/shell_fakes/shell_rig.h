@@ -96,6 +96,9 @@ public:
     // The link to the cashier PC up (a board behind the login), or down.
     void setConnected(bool on);
     void setLines(QList<kds::SalesDetail> lines);
+    // The store's master lists (goods, categories, tables, areas, device items) from the content of a LOADDATA
+    // "*" reply, as the order engine takes them after a login.
+    void setStore(const Json &content);
     void setStaff(const QString &code, const QString &name);
     // The cashier PC in use as the connection state shows it.
     void setServerUrl(const QString &url);

@@ -58,6 +58,8 @@ ShellStage::ShellStage(ShellRig &rig, QSize size)
         return;
     }
     m_window->resize(size);
+    // Made hidden; the window manager shows it in the program.
+    m_window->show();
 }
 
 ShellStage::~ShellStage()

@@ -30,6 +30,7 @@ public:
     ShellStage(ShellRig &rig, QSize size);
     ~ShellStage();
 
+    ShellRig &rig() const { return m_rig; }
     // Empty when the window was made.
     QString error() const { return m_error; }
     QQuickWindow *window() const { return m_window; }
@@ -89,5 +90,9 @@ const QList<ShellScene> &fitScenes();
 // The item trace over a morning's trace of three orders, in Chinese and English: the start, timelines by
 // dish and by order, only anomalies, nothing found.
 const QList<ShellScene> &itemTraceScenes();
+
+// The sold-out list and the dish settings over the demo cashier's store (the data of the fake cashier that the
+// README's demo starts), in Chinese and English.
+const QList<ShellScene> &demoStoreScenes();
 
 } // namespace kdstest

@@ -8,4 +8,5 @@ list(APPEND KDS_TEST_SUPPORT_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/board_scenes.cpp
     ${CMAKE_CURRENT_LIST_DIR}/fit_scenes.cpp
     ${CMAKE_CURRENT_LIST_DIR}/item_trace_scenes.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/demo_scenes.cpp
     ${CMAKE_CURRENT_LIST_DIR}/shell_fixture.h)

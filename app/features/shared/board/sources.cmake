@@ -5,8 +5,10 @@ list(APPEND APP_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/kds_board_dialogs.h ${CMAKE_CURRENT_LIST_DIR}/kds_board_dialogs.cpp
     ${CMAKE_CURRENT_LIST_DIR}/kds_board_visit.h ${CMAKE_CURRENT_LIST_DIR}/kds_board_visit.cpp
     ${CMAKE_CURRENT_LIST_DIR}/kds_busy_keys.h ${CMAKE_CURRENT_LIST_DIR}/kds_busy_keys.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/kds_sales_detail.h ${CMAKE_CURRENT_LIST_DIR}/kds_sales_detail.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/kds_sales_detail.h ${CMAKE_CURRENT_LIST_DIR}/kds_sales_detail.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/kds_sales_detail_page.h ${CMAKE_CURRENT_LIST_DIR}/kds_sales_detail_page.cpp)
 list(APPEND APP_QML
     features/shared/board/KdsQuantityDialog.qml
     features/shared/board/KdsRetreatDialog.qml
-    features/shared/board/KdsSalesDetailDialog.qml)
+    features/shared/board/KdsSalesDetailDialog.qml
+    features/shared/board/KdsSalesDetailPage.qml)

@@ -167,6 +167,20 @@ ColumnLayout {
         Label { text: root.controller.labels.engineNotReady; color: Theme.error; font.pixelSize: 14 }
     }
     RowLayout {
+        objectName: "speechDroppedWarning"
+        Layout.fillWidth: true
+        visible: root.controller.speechDropped
+        spacing: 6
+        KdsIcon { name: "volume_off"; size: 18; color: Theme.error }
+        Label {
+            Layout.fillWidth: true
+            text: root.controller.labels.speechDropped
+            color: Theme.error
+            font.pixelSize: 14
+            wrapMode: Text.Wrap
+        }
+    }
+    RowLayout {
         objectName: "speechSilentWarning"
         Layout.fillWidth: true
         visible: root.controller.speechSilent

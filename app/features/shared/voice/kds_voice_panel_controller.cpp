@@ -146,6 +146,7 @@ void KdsVoicePanelTexts::reload()
     engine = t.text(tk::voice_engine);
     engineNotReady = t.text(tk::engine_not_ready);
     speechSilent = t.text(tk::speech_silent);
+    speechDropped = t.text(tk::speech_dropped);
 }
 
 // --- panel ---------------------------------------------------------------------------------------------
@@ -292,7 +293,12 @@ int KdsVoicePanelController::engineIndex() const
 }
 bool KdsVoicePanelController::engineNotReady() const
 {
-    return !m_audio.isTtsReady();
+    return !m_audio.isTtsReady() && !m_audio.isSpeechDropped();
+}
+
+bool KdsVoicePanelController::speechDropped() const
+{
+    return m_audio.isSpeechDropped();
 }
 
 bool KdsVoicePanelController::speechSilent() const

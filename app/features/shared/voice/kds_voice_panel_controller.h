@@ -92,6 +92,7 @@ class KDS_APP_EXPORT KdsVoicePanelTexts : public QObject
     Q_PROPERTY(QString engine MEMBER engine NOTIFY changed)
     Q_PROPERTY(QString engineNotReady MEMBER engineNotReady NOTIFY changed)
     Q_PROPERTY(QString speechSilent MEMBER speechSilent NOTIFY changed)
+    Q_PROPERTY(QString speechDropped MEMBER speechDropped NOTIFY changed)
 
 public:
     explicit KdsVoicePanelTexts(KdsTexts &texts, QObject *parent = nullptr);
@@ -110,6 +111,7 @@ public:
     QString engine;
     QString engineNotReady;
     QString speechSilent;
+    QString speechDropped;
 
 Q_SIGNALS:
     void changed();
@@ -151,6 +153,8 @@ class KDS_APP_EXPORT KdsVoicePanelController : public QObject
     Q_PROPERTY(bool engineNotReady READ engineNotReady NOTIFY changed)
     // The speech server cannot open the audio output: announcements are silent.
     Q_PROPERTY(bool speechSilent READ speechSilent NOTIFY changed)
+    // The speech service stopped answering: its own mark instead of "not ready", until a retry brings it back.
+    Q_PROPERTY(bool speechDropped READ speechDropped NOTIFY changed)
     Q_PROPERTY(kds::KdsVoiceTemplateBlock *newOrderBlock READ newOrderBlock CONSTANT)
     Q_PROPERTY(kds::KdsVoiceTemplateBlock *addItemBlock READ addItemBlock CONSTANT)
     Q_PROPERTY(kds::KdsVoiceTemplateBlock *urgeBlock READ urgeBlock CONSTANT)
@@ -189,6 +193,7 @@ public:
     int engineIndex() const;
     bool engineNotReady() const;
     bool speechSilent() const;
+    bool speechDropped() const;
 
     KdsVoiceTemplateBlock *newOrderBlock() const { return m_newOrder; }
     KdsVoiceTemplateBlock *addItemBlock() const { return m_addItem; }
