@@ -282,16 +282,16 @@ private Q_SLOTS:
     {
         kdstest::ShellRig rig;
         // Past the registry, which refuses a file the module lacks: what an installation missing a file shows.
-        rig.router->registerScreen(routes::kdsSalesDetail, QUrl(u"qrc:/qt/qml/Kds/core/router/NoSuchPage.qml"_s));
+        rig.router->registerScreen(routes::inventory, QUrl(u"qrc:/qt/qml/Kds/core/router/NoSuchPage.qml"_s));
         kdstest::ShellStage stage(rig, QSize(1280, 720));
         rig.setAuthenticated(true);
         rig.router->go(routes::kdsAbout);
-        rig.router->push(routes::kdsSalesDetail);
+        rig.router->push(routes::inventory);
         stage.grab();
         QCOMPARE(textsOf(stage, u"cardError"_s).size(), 1);
         QVERIFY2(textsOf(stage, u"cardError"_s).first().contains(u"NoSuchPage.qml"_s),
                  qPrintable(textsOf(stage, u"cardError"_s).first()));
-        QVERIFY(rig.logs->contains(u"[ROUTER] 页面加载失败: /kds/sales-detail"_s));
+        QVERIFY(rig.logs->contains(u"[ROUTER] 页面加载失败: /inventory"_s));
         QVERIFY(rig.router->pop());
         stage.grab();
         QCOMPARE(rig.router->currentLocation(), routes::kdsAbout);
