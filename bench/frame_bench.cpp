@@ -44,10 +44,13 @@ public:
         m_thread.quit();
         m_thread.wait();
     }
+    // Runs the work on the cashier's thread and waits for it.
     void run(const std::function<void()> &work)
     {
         QMetaObject::invokeMethod(&m_home, work, Qt::BlockingQueuedConnection);
     }
+    // Hands the work to the cashier's thread and goes on: the display's thread is not held while it is sent.
+    void post(const std::function<void()> &work) { QMetaObject::invokeMethod(&m_home, work, Qt::QueuedConnection); }
     kdstest::FakeCashier &cashier() { return *m_cashier; }
     bool listening() const { return m_listening; }
 
@@ -216,7 +219,7 @@ int main(int argc, char *argv[])
         print("(d) a push of 1.2 million empty dish lines",
               measure(
                   [&]() -> merrow::Task<void> {
-                      peer.run([&] { peer.cashier().pushText(frame); });
+                      peer.post([&] { peer.cashier().pushText(frame); });
                       co_return;
                   },
                   [&] { return failures + pushes > 0; }));
