@@ -20,17 +20,25 @@ using kdstest::FakeTtsEngine;
 
 namespace {
 
-// An engine whose speak may never return, as a speech server does that takes the connection and then says
-// nothing; it notes the thread each call ran on.
+// An engine whose speak (or reading of the voices) may never return, as a speech server does that takes the
+// connection and then says nothing; it notes the thread each call ran on.
 class StuckTtsEngine final : public merrow::TtsEngine
 {
 public:
     std::atomic<bool> hang = false;
+    std::atomic<bool> hangInVoices = false;
     std::atomic<bool> inSpeak = false;
+    std::atomic<bool> inVoices = false;
     std::atomic<QThread *> speakThread = nullptr;
     QSemaphore release;
 
-    QStringList voices() override { return {u"zh-CN - Voice A"_s}; }
+    QStringList voices() override
+    {
+        inVoices = true;
+        if (hangInVoices)
+            release.acquire();
+        return {u"zh-CN - Voice A"_s};
+    }
     void setVoice(const QString &, const QString &) override { }
     void setLanguage(const QString &) override { }
     void setSpeechRate(double) override { }
@@ -46,6 +54,38 @@ public:
         Q_EMIT started();
     }
     void stop() override { }
+};
+
+// The platform's voice choice, noting when it is asked and when it goes, in a record that outlives it.
+class WatchedDelegate final : public merrow::TtsPlatformDelegate
+{
+public:
+    struct Record
+    {
+        std::atomic<bool> gone = false;
+        std::atomic<int> asked = 0;
+        std::atomic<int> askedAfterItWent = 0;
+    };
+    explicit WatchedDelegate(std::shared_ptr<Record> record)
+        : m_record(std::move(record))
+    { }
+    ~WatchedDelegate() override { m_record->gone = true; }
+    QString platform() const override { return u"linux"_s; }
+    std::optional<QString> defaultEngine(merrow::TtsEngine &) override
+    {
+        ++m_record->asked;
+        if (m_record->gone)
+            ++m_record->askedAfterItWent;
+        return std::nullopt;
+    }
+    std::optional<QString> fallbackDefaultEngine(const QStringList &engines) override
+    {
+        return engines.isEmpty() ? std::nullopt : std::optional<QString>(engines.first());
+    }
+    void setEngine(merrow::TtsEngine &, const QString &) override { }
+
+private:
+    std::shared_ptr<Record> m_record;
 };
 
 } // namespace
@@ -321,6 +361,29 @@ private Q_SLOTS:
         QCOMPARE(awaitTask(tts->speak(u"三号桌来单了"_s)), false);
         awaitTask(tts->updateConfig(tts->config().copyWith(0.8))); // returns at once as well
         engine->release.release(); // the engine comes back, so that the test's end can end its thread
+    }
+
+    // The service goes while its engine is still reading the voices (a speech server slow to answer, as when
+    // other programs on the machine keep it busy): the engine's thread is left running after a short wait,
+    // and the setup still running there may use the platform's voice choice once the server answers.
+    void engineOnItsOwnThread_serviceGoesDuringSetup_theSetupEndsOnWhatItUses()
+    {
+        auto record = std::make_shared<WatchedDelegate::Record>();
+        auto stuck = std::make_unique<StuckTtsEngine>();
+        StuckTtsEngine *engine = stuck.get();
+        engine->hangInVoices = true;
+        merrow::TtsService::EngineThread thread{clock.get()};
+        thread.callLimitMs = 100;
+        tts = std::make_unique<merrow::TtsService>(std::move(stuck), std::make_unique<WatchedDelegate>(record),
+                                                   merrow::TtsConfig{}, thread);
+        merrow::runDetached(tts->init(), merrow::logErrors(u"test"_s));
+        QTRY_VERIFY(engine->inVoices.load());
+        tts.reset();
+        QCOMPARE(logs->matching(u"[TtsService] 语音引擎未能结束"_s).size(), 1);
+        engine->release.release(); // the server answers: the setup goes on, on the thread left running
+        QTRY_COMPARE(record->asked.load(), 1);
+        QCOMPARE(record->askedAfterItWent.load(), 0);
+        QVERIFY(!record->gone);
     }
 
     // Events are passed on once set up, and end with dispose.
