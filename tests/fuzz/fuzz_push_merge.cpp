@@ -32,8 +32,9 @@ struct Home
     merrow::MemoryPreferencesStore preferences;
     PlainStore protection;
     NoDevice device;
-    kds::KdsConfigNotifier config{preferences, protection, clock, device,
-                                  kds::KdsConfigNotifier::Hooks{[] { return std::optional<QSizeF>(QSizeF(1920, 1080)); }}};
+    kds::KdsConfigNotifier config{preferences, protection, clock, device, kds::KdsConfigNotifier::Hooks{[] {
+                                      return std::optional<QSizeF>(QSizeF(1920, 1080));
+                                  }}};
 };
 
 struct Engine : Home, kdstest::EngineOver
