@@ -1,21 +1,13 @@
 // The order engine at a store's peak: 200 open orders with 1,600 dish lines (and 5,000 as a stress
 // point). Measures (a) a full recompute of the boards, (b) one PUSHSALESUPDATE frame with one new order
 // of 8 lines from the frame's text to the published state, (c) that frame's bare JSON parse.
-#include "engine/boards/kdm_state_notifier.h"
-#include "engine/boards/kqd_state_notifier.h"
-#include "engine/boards/ksm_state_notifier.h"
-#include "engine/config/kds_config_notifier.h"
+#include "bench_engine.h"
 #include "engine/orders/kds_push_handler.h"
 #include "engine/orders/kds_shopping_service.h"
 #include "engine/orders/kds_state_notifier.h"
-#include "engine_fakes/recording_announcements.h"
-#include "engine_fakes/recording_printing.h"
 #include "link/kds_ws_service.h"
-#include "link/web_socket_manager.h"
-#include "manual_clock.h"
 #include "merrow/log/console.h"
 #include "merrow/log/log_service.h"
-#include "shell_fakes/shell_fixture.h"
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -110,34 +102,6 @@ QString pushFrameText(const QDateTime &now)
     return merrow::jsonDump(frame);
 }
 
-// The engine over in-memory holders; the link is made but never connected.
-struct Engine
-{
-    kdstest::ManualClock clock;
-    kdstest::ShellConfig configStore{clock};
-    std::unique_ptr<KdsConfigNotifier> config = configStore.start();
-    KdsStateNotifier state;
-    WebSocketManager transport{clock};
-    WsApiService api{transport};
-    KdsWsService ws{api, clock, context()};
-    KqdStateNotifier kqd;
-    KsmStateNotifier ksm;
-    KdmStateNotifier kdm;
-    kdstest::RecordingAnnouncements audio;
-    kdstest::RecordingPrinting printing{clock};
-    KdsShoppingService engine{KdsShoppingService::Deps{state, *config, ws, audio, printing, kqd, ksm, kdm, clock}};
-    KdsPushHandler pushes{engine, *config, ws, kqd, merrow::logErrors(u"bench"_s)};
-
-    KdsWsContext context()
-    {
-        KdsWsContext c;
-        c.config = [this]() -> const KdsConfig & { return config->state(); };
-        c.staff = [] { return Json(nullptr); };
-        c.pcDeviceVersion = [] { return std::optional<QString>(); };
-        return c;
-    }
-};
-
 double msPerRun(int runs, const std::function<void()> &body)
 {
     QElapsedTimer timer;
@@ -169,7 +133,7 @@ private Q_SLOTS:
     {
         QFETCH(int, orders);
         QFETCH(int, linesPerOrder);
-        Engine e;
+        kdsbench::Engine e;
         e.engine.markSalesDataUnsynced();
         e.engine.updateLocalData(decodeSalesUpdate(storeContent(orders, linesPerOrder, e.clock.now())));
         const int lines = int(e.state.state().salesDetailList.size());

@@ -18,11 +18,21 @@ function(kds_use_test_pch target)
     endif()
 endfunction()
 
-# kds_add_test(<name> [GUI] SOURCES <files...> [LIBS <targets...>])
+# The command that runs a program-level test in a network namespace of its own (tests/support/private_network.sh):
+# other programs on the machine cannot answer what it sends, and nothing it sends leaves the machine.
+if(UNIX)
+    set(KDS_PRIVATE_NETWORK_COMMAND ${PROJECT_SOURCE_DIR}/tests/support/private_network.sh)
+else()
+    set(KDS_PRIVATE_NETWORK_COMMAND)
+endif()
+
+# kds_add_test(<name> [GUI] [PRIVATE_NETWORK] SOURCES <files...> [LIBS <targets...>])
 # One Qt Test executable holding several test classes (registered with KDS_TEST_CLASS), registered with
 # CTest and run offscreen in a fixed time zone. GUI gives it a QGuiApplication instead of a QCoreApplication.
+# PRIVATE_NETWORK runs it in a network namespace of its own: for tests that start the program, or build the
+# application over the machine's own network (its LAN search, its pings).
 function(kds_add_test name)
-    cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "GUI;PRIVATE_NETWORK" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     if(ARG_GUI)
         set(_main kds_test_main_gui)
@@ -38,7 +48,11 @@ function(kds_add_test name)
     # __FILE__: a compiler cache may hand the compiler relative paths. The shared header never names it, so
     # the header stays reusable.
     target_compile_definitions(${name} PRIVATE KDS_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
-    add_test(NAME ${name} COMMAND ${name})
+    if(ARG_PRIVATE_NETWORK)
+        add_test(NAME ${name} COMMAND ${KDS_PRIVATE_NETWORK_COMMAND} $<TARGET_FILE:${name}>)
+    else()
+        add_test(NAME ${name} COMMAND ${name})
+    endif()
     set_tests_properties(${name} PROPERTIES
         ENVIRONMENT "QTEST_DISABLE_STACK_DUMP=1;QT_QPA_PLATFORM=offscreen;TZ=Asia/Shanghai;LANG=C.UTF-8;QT_LOGGING_RULES=qt.qpa.*=false"
         TIMEOUT 300)

@@ -17,6 +17,8 @@ KDS_PACKAGES=(
   qt6-speech-speechd-plugin speech-dispatcher speech-dispatcher-espeak-ng espeak-ng
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-alsa
   libgl-dev libgl1-mesa-dri libxcb1-dev fonts-material-design-icons-iconfont xvfb xauth unzip iputils-ping
+  # The program-level tests run in a network namespace of their own (tests/support/private_network.sh).
+  iproute2 util-linux
   # A font for every language the program offers (app/core/l10n/data): Latin, Cyrillic, Vietnamese and Arabic;
   # Chinese (both scripts), Japanese and Korean; Thai.
   fonts-dejavu-core fonts-noto-cjk fonts-thai-tlwg

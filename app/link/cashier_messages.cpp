@@ -20,13 +20,11 @@ const Json &wireEmptyList()
     return list;
 }
 
-// A push's content: data's "content" when that is a map, else data when it is a map, else {}.
-const Json &wirePushContent(const std::optional<Json> &data)
+// A push's content: data's "content" when that is a map, else data (a map).
+const Json &wirePushContent(const Json &data)
 {
-    if (!data || !data->is_object())
-        return wireEmptyMap();
-    const Json *content = merrow::jsonFind(*data, "content");
-    return content && content->is_object() ? *content : *data;
+    const Json *content = merrow::jsonFind(data, "content");
+    return content && content->is_object() ? *content : data;
 }
 
 // A load's lists: data's "content" when that is a map, else data itself (a data that is not a map: {}).
@@ -328,17 +326,24 @@ SalesUpdate decodeSalesUpdate(const Json &content)
 
 CashierPush CashierPush::decode(KdsWsMessage message)
 {
-    CashierPush push;
-    push.hadData = message.data.has_value();
     const std::optional<Json> data = std::exchange(message.data, std::nullopt);
-    const QString &biz = message.bizType;
+    return decode(std::move(message), data ? &*data : nullptr);
+}
+
+CashierPush CashierPush::decode(KdsWsMessage envelope, const Json *data)
+{
+    CashierPush push;
+    push.hadData = data != nullptr;
+    envelope.data.reset();
+    const Json &content = data && data->is_object() ? wirePushContent(*data) : wireEmptyMap();
+    const QString &biz = envelope.bizType;
     if (biz == u"PUSHSALESUPDATE"_s)
-        push.sales = decodeSalesUpdate(wirePushContent(data));
+        push.sales = decodeSalesUpdate(content);
     else if (biz == u"UPDATESYSSETTING"_s || biz == u"UPDATEQUEUESETTING"_s)
-        push.settings = wireSettings(wirePushContent(data));
+        push.settings = wireSettings(content);
     else if (biz == u"UPDATEQUEUECALLNO"_s)
-        push.queueCall = wireQueueCall(wirePushContent(data));
-    push.envelope = std::move(message);
+        push.queueCall = wireQueueCall(content);
+    push.envelope = std::move(envelope);
     return push;
 }
 

@@ -11,6 +11,7 @@
 #include "records/store_master.h"
 
 #include <QStringList>
+#include <any>
 #include <stdexcept>
 #include <string>
 
@@ -150,6 +151,8 @@ struct KDS_APP_EXPORT CashierPush
 
     // Reads a push; never throws (an unreadable part fails where it is used).
     static CashierPush decode(KdsWsMessage message);
+    // The same for a push's envelope read without its data, and the data (nullptr when the frame has none).
+    static CashierPush decode(KdsWsMessage envelope, const Json *data);
     bool operator==(const CashierPush &) const = default;
 };
 
@@ -253,6 +256,20 @@ template <typename T> struct CashierReply
         std::optional<Json> data = std::exchange(message.data, std::nullopt);
         if (message.success && data)
             reply.body = decode(*data);
+        reply.envelope = std::move(message);
+        return reply;
+    }
+    // The same, taking the body the link read where the frame was read (off the UI thread for a large reply),
+    // when it read one.
+    static CashierReply of(KdsWsMessage message, std::any body, T (*decode)(const Json &data))
+    {
+        T *read = std::any_cast<T>(&body);
+        if (!read)
+            return of(std::move(message), decode);
+        CashierReply reply;
+        message.data.reset();
+        if (message.success)
+            reply.body = std::move(*read);
         reply.envelope = std::move(message);
         return reply;
     }

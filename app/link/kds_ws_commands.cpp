@@ -19,39 +19,42 @@ Json linesOf(const QList<SalesDetail> &details)
 
 } // namespace
 
+template <typename T>
+merrow::Task<CashierReply<T>> KdsWsService::load(QString bizType, Json content, T (*decode)(const Json &data))
+{
+    ReplyReader reader = [decode](const Json &data) { return std::any(decode(data)); };
+    Exchange done = co_await exchange(std::move(bizType), std::move(content), kDefaultTimeoutMs, std::move(reader));
+    co_return CashierReply<T>::of(std::move(done.message), std::move(done.body), decode);
+}
+
 merrow::Task<CashierReply<StoreData>> KdsWsService::loadData()
 {
-    KdsWsMessage reply = co_await sendKdsMessage(u"LOADDATA"_s, Json("*"));
-    co_return CashierReply<StoreData>::of(std::move(reply), decodeStoreData);
+    co_return co_await load(u"LOADDATA"_s, Json("*"), decodeStoreData);
 }
 
 merrow::Task<CashierReply<SalesLoad>> KdsWsService::loadSalesData()
 {
     // Built before the wait: g++ 12 mishandles braced temporaries inside a co_await.
     Json tables = Json::array({"pos_salesh", "pos_staff"});
-    KdsWsMessage reply = co_await sendKdsMessage(u"LOADDATA"_s, std::move(tables));
-    co_return CashierReply<SalesLoad>::of(std::move(reply), decodeSalesLoad);
+    co_return co_await load(u"LOADDATA"_s, std::move(tables), decodeSalesLoad);
 }
 
 merrow::Task<CashierReply<SalesLoad>> KdsWsService::loadSalesDataFull()
 {
     Json tables = Json::array({"pos_salesh", "pos_staff", "pos_salestable"});
-    KdsWsMessage reply = co_await sendKdsMessage(u"LOADDATA"_s, std::move(tables));
-    co_return CashierReply<SalesLoad>::of(std::move(reply), decodeSalesLoad);
+    co_return co_await load(u"LOADDATA"_s, std::move(tables), decodeSalesLoad);
 }
 
 merrow::Task<CashierReply<QueueBoard>> KdsWsService::loadQueueData()
 {
     Json tables = Json::array({"pos_queueOrder"});
-    KdsWsMessage reply = co_await sendKdsMessage(u"LOADDATA"_s, std::move(tables));
-    co_return CashierReply<QueueBoard>::of(std::move(reply), decodeQueueBoard);
+    co_return co_await load(u"LOADDATA"_s, std::move(tables), decodeQueueBoard);
 }
 
 merrow::Task<CashierReply<PickupLoad>> KdsWsService::loadKqdSalesData()
 {
     Json tables = Json::array({"pos_salesh", "pos_storeparam"});
-    KdsWsMessage reply = co_await sendKdsMessage(u"LOADDATA"_s, std::move(tables));
-    co_return CashierReply<PickupLoad>::of(std::move(reply), decodePickupLoad);
+    co_return co_await load(u"LOADDATA"_s, std::move(tables), decodePickupLoad);
 }
 
 merrow::Task<CashierReply<LoginReply>> KdsWsService::login(QString staffCode, QString password, qint64 loginNowTime,
@@ -62,10 +65,8 @@ merrow::Task<CashierReply<LoginReply>> KdsWsService::login(QString staffCode, QS
     content["password"] = password;
     content["loginNowTime"] = loginNowTime;
     content["platform"] = Json{{"deviceType", toCode(mode)}, {"version", version}};
-    KdsWsMessage reply = co_await sendKdsMessage(u"LOGIN"_s, std::move(content));
-    if (reply.data && reply.data->is_null())
-        reply.data.reset();
-    co_return CashierReply<LoginReply>::of(std::move(reply), decodeLoginReply);
+    // A reply whose data is null carries no body, like one without data.
+    co_return co_await load(u"LOGIN"_s, std::move(content), decodeLoginReply);
 }
 
 merrow::Task<KdsWsMessage> KdsWsService::crossoutItem(std::optional<CallInfo> callInfo, QList<SalesDetail> details,

@@ -40,11 +40,10 @@ struct KDS_APP_EXPORT KdsWsMessage
     // The payload: data's "content" when data is a map holding one, else data itself (null when none).
     Json content() const;
 
-    bool operator==(const KdsWsMessage &) const = default;
-
-private:
-    // Every field but data.
+    // Every field but data (it throws as fromJson does).
     static KdsWsMessage headOf(const Json &frame);
+
+    bool operator==(const KdsWsMessage &) const = default;
 };
 
 // The brief form of a value for log lines: "(null)", a text as it is, else its JSON text; cut after

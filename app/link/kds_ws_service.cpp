@@ -75,7 +75,7 @@ merrow::Task<void> KdsWsService::connect(QString ip, int port)
         ws.registerHandler(u"order.*"_s, forward);
         ws.registerHandler(u"system.*"_s, forward);
     }
-    ws.setPreprocessor([this](WsMessage &m) { preprocessMessage(m); });
+    ws.setPreprocessor([this]() { return frameStep(); });
     co_await m_api.connect(ip, port, connectQuery());
 }
 
@@ -96,6 +96,11 @@ std::optional<QString> KdsWsService::currentUrl() const
 
 void KdsWsService::handleBroadcastMessage(WsMessage message)
 {
+    // Read where the frame was read.
+    if (const auto *read = std::any_cast<std::shared_ptr<const CashierPush>>(&message.typed)) {
+        Q_EMIT pushReceived(**read);
+        return;
+    }
     if (!message.data.is_object())
         return;
     // The frame is this handler's own: its data moves into the push instead of being copied.
@@ -170,12 +175,20 @@ Json KdsWsService::buildEnvelope(const QString &bizType, const Json &content)
 
 merrow::Task<KdsWsMessage> KdsWsService::sendKdsMessage(QString bizType, Json content, qint64 timeoutMs)
 {
+    Exchange done = co_await exchange(std::move(bizType), std::move(content), timeoutMs, ReplyReader());
+    co_return std::move(done.message);
+}
+
+merrow::Task<KdsWsService::Exchange> KdsWsService::exchange(QString bizType, Json content, qint64 timeoutMs,
+                                                            ReplyReader reader)
+{
     Json envelope = buildEnvelope(bizType, content);
     const std::optional<QString> version = m_ctx.pcDeviceVersion ? m_ctx.pcDeviceVersion() : std::nullopt;
     if (cashierCompresses(version) && !neverCompressed(bizType))
         envelope["data"] = gzipCompress(merrow::jsonDump(contentObject(content)));
     const QString id = envelope["uniqueSwapId"].get<QString>();
     const WsRequest request = WsRequest::create(bizType, envelope, id);
+    m_inFlight.insert(id, std::move(reader));
     // The transport ends every request with a result; were it to throw instead, the overall limit ends it.
     merrow::OneShot<WsRequestResult> reply = merrow::shotOf(m_api.transport().sendRequest(request, timeoutMs),
                                                             merrow::logErrors(u"[KDS] 请求异常 "_s + bizType));
@@ -185,30 +198,43 @@ merrow::Task<KdsWsMessage> KdsWsService::sendKdsMessage(QString bizType, Json co
     // its callers are the services and screens that went with it, and resuming them would reach freed objects.
     if (alive.expired())
         co_await std::suspend_always{};
-    // Nothing of this object is touched after the wait: the result stands on its own.
+    m_inFlight.remove(id);
     co_return finish(bizType, result);
 }
 
-KdsWsMessage KdsWsService::finish(const QString &bizType, const std::optional<WsRequestResult> &result)
+namespace {
+
+// A reply's data read into its typed body where the frame was read, with the reply's envelope.
+struct ReadReply
+{
+    KdsWsMessage envelope;
+    std::any body;
+};
+
+} // namespace
+
+KdsWsService::Exchange KdsWsService::finish(const QString &bizType, const std::optional<WsRequestResult> &result)
 {
     auto failed = [&bizType](const QString &kind, const QString &text,
                              std::optional<KdsLinkFailure> link = std::nullopt) {
         KdsWsMessage message = KdsWsMessage::failure(bizType, u"连接异常("_s + kind + u"): "_s + text);
         message.linkFailure = link;
-        return message;
+        return Exchange{std::move(message), {}};
     };
     if (!result)
         return failed(u"Timeout"_s, failureText(WsFailure::timeout), KdsLinkFailure::timeout);
     switch (result->failure) {
     case WsFailure::none:
     case WsFailure::response:
+        if (const auto *read = std::any_cast<std::shared_ptr<const ReadReply>>(&result->reply->typed))
+            return Exchange{(*read)->envelope, (*read)->body};
         try {
             KdsWsMessage message = KdsWsMessage::fromJson(result->reply->data);
             if (!message.success)
                 Log::warning(
                     u"[KDS] 服务端返回业务失败 "_s + bizType,
                     Json{{"msg", message.msg.value_or(u"(服务端未下发 msg)"_s)}, {"data", briefForm(message.data)}});
-            return message;
+            return Exchange{std::move(message), {}};
         } catch (const WsDecodeError &e) {
             return failed(u"ParseError"_s, e.text());
         }
@@ -222,12 +248,10 @@ KdsWsMessage KdsWsService::finish(const QString &bizType, const std::optional<Ws
     return failed(u"Unknown"_s, result->errorText);
 }
 
-void KdsWsService::preprocessMessage(WsMessage &message) const
+void inflateCashierPayload(WsMessage &message, const FrameLimits &limits)
 {
     const Json *data = merrow::jsonFind(message.data, "data");
     if (!data || !data->is_string() || data->get_ref<const std::string &>().empty())
-        return;
-    if (!cashierCompresses(m_ctx.pcDeviceVersion ? m_ctx.pcDeviceVersion() : std::nullopt))
         return;
     const Json *ev = merrow::jsonFind(message.data, "EVENT");
     const QString event = ev && !ev->is_null() ? merrow::jsonTextForm(*ev) : QString();
@@ -240,13 +264,59 @@ void KdsWsService::preprocessMessage(WsMessage &message) const
     const QString text = merrow::qs(data->get_ref<const std::string &>());
     if (!CryptoUtils::isGzipData(text))
         return;
-    const QString inflated = gzipInflate(text, m_maxInflatedBytes);
-    if (inflated == text)
+    bool tooLarge = false;
+    const std::optional<QByteArray> plain = inflateText(text, limits.textBytes, &tooLarge);
+    if (tooLarge)
+        throw WsFrameOverLimits(u"compressed data inflates past %1 bytes"_s.arg(limits.textBytes));
+    if (!plain)
         return;
-    if (std::optional<Json> parsed = merrow::jsonParse(inflated))
-        message.data["data"] = std::move(*parsed);
-    else if (!merrow::jsonDepthWithin(inflated.toStdString()))
+    const std::string_view bytes(plain->constData(), size_t(plain->size()));
+    if (!merrow::jsonDepthWithin(bytes))
         throw WsDecodeError(u"compressed data nests deeper than %1 levels"_s.arg(merrow::kJsonMaxDepth));
+    if (const std::optional<QString> why = frameOverLimits(bytes, limits))
+        throw WsFrameOverLimits(u"compressed data: "_s + *why);
+    if (std::optional<Json> parsed = merrow::jsonParse(bytes))
+        message.data["data"] = std::move(*parsed);
+}
+
+void readCashierFrame(WsMessage &message, const QHash<QString, CashierReplyReader> &inFlight)
+{
+    const auto command = message.uniqueSwapId ? inFlight.constFind(*message.uniqueSwapId) : inFlight.cend();
+    try {
+        if (command != inFlight.cend()) {
+            const Json *data = merrow::jsonPresent(message.data, "data");
+            if (!*command || !message.isSuccess || !data)
+                return;
+            auto read = std::make_shared<ReadReply>(ReadReply{KdsWsMessage::headOf(message.data), (*command)(*data)});
+            message.data.erase("data");
+            message.typed = std::shared_ptr<const ReadReply>(std::move(read));
+            return;
+        }
+        if (!message.isBroadcast)
+            return;
+        KdsWsMessage envelope = KdsWsMessage::headOf(message.data);
+        if (envelope.swapType != 2)
+            return;
+        auto push = std::make_shared<const CashierPush>(
+            CashierPush::decode(std::move(envelope), merrow::jsonPresent(message.data, "data")));
+        message.data.erase("data");
+        message.typed = std::move(push);
+    } catch (const std::exception &) {
+        // Read again where it is taken, which reports it as it always did.
+    }
+}
+
+WebSocketManager::FrameStep KdsWsService::frameStep() const
+{
+    // What the step needs is captured now: it may run on the transport's reading thread.
+    const bool compressed = cashierCompresses(m_ctx.pcDeviceVersion ? m_ctx.pcDeviceVersion() : std::nullopt);
+    FrameLimits limits = m_api.transport().frameLimits();
+    limits.textBytes = m_maxInflatedBytes;
+    return [compressed, limits, inFlight = m_inFlight](WsMessage &message) {
+        if (compressed)
+            inflateCashierPayload(message, limits);
+        readCashierFrame(message, inFlight);
+    };
 }
 
 } // namespace kds

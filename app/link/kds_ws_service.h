@@ -13,6 +13,9 @@
 
 namespace kds {
 
+// Reads a successful reply's data into its typed body, where the frame is read.
+using CashierReplyReader = std::function<std::any(const Json &data)>;
+
 // What the cashier-link service reads from the rest of the application at every call. The holders
 // (configuration, display state) are not built here; their owners hand in readers.
 struct KdsWsContext
@@ -64,8 +67,9 @@ public:
     // Sends one command; always yields a result. timeoutMs is the transport's limit for this request.
     [[nodiscard]] merrow::Task<KdsWsMessage> sendKdsMessage(QString bizType, Json content,
                                                             qint64 timeoutMs = kDefaultTimeoutMs);
-    // The transport's preprocessor: inflates a compressed "data" in place.
-    void preprocessMessage(WsMessage &message) const;
+    // What the transport does to each frame it reads, made when the frame arrives: inflates a compressed "data"
+    // (refusing one past the frame limits), and reads a push, or the reply of a load, into its typed body.
+    WebSocketManager::FrameStep frameStep() const;
     // The envelope of a command (advances the correlation id).
     Json buildEnvelope(const QString &bizType, const Json &content);
 
@@ -112,8 +116,20 @@ Q_SIGNALS:
     void pushReceived(const kds::CashierPush &push);
 
 private:
+    using ReplyReader = CashierReplyReader;
+    // A command's result, and the body the link read from its reply when the command asked for one.
+    struct Exchange
+    {
+        KdsWsMessage message;
+        std::any body;
+    };
+
     void handleBroadcastMessage(WsMessage message);
-    static KdsWsMessage finish(const QString &bizType, const std::optional<WsRequestResult> &result);
+    [[nodiscard]] merrow::Task<Exchange> exchange(QString bizType, Json content, qint64 timeoutMs, ReplyReader reader);
+    // A load: the command, its reply read into its typed body by decode.
+    template <typename T>
+    [[nodiscard]] merrow::Task<CashierReply<T>> load(QString bizType, Json content, T (*decode)(const Json &data));
+    static Exchange finish(const QString &bizType, const std::optional<WsRequestResult> &result);
 
     WsApiService &m_api;
     merrow::Clock &m_clock;
@@ -121,10 +137,22 @@ private:
     bool m_handlersRegistered = false;
     qint64 m_lastSwapId = 0;
     qint64 m_maxInflatedBytes = kMaxInflatedPayloadBytes;
+    // The commands waiting for their reply, by correlation id, with the reader of the reply's data (none for
+    // a command whose reply is not read into a body).
+    QHash<QString, ReplyReader> m_inFlight;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 // The envelope's msgType of a device mode.
 KDS_APP_EXPORT QString msgTypeOf(SysModelType mode);
+
+// The cashier link's reading of a frame where it is read (KdsWsService::frameStep), in two steps. First a
+// compressed "data" is inflated in place (not for the kinds the cashier never compresses); one that would
+// pass the limits is refused (WsFrameOverLimits), one that is no compressed JSON stays as it came.
+KDS_APP_EXPORT void inflateCashierPayload(WsMessage &message, const FrameLimits &limits);
+// Then a push, or the reply of a command in flight (by correlation id) that reads its reply, is read into its
+// typed body (WsMessage::typed), and the data read is left out of the frame so that it is not held twice. A
+// frame whose envelope or data does not read stays as it came, for those who take it to refuse as before.
+KDS_APP_EXPORT void readCashierFrame(WsMessage &message, const QHash<QString, CashierReplyReader> &inFlight);
 
 } // namespace kds

@@ -26,6 +26,7 @@ WebSocketManager::WebSocketManager(merrow::Clock &clock, QObject *parent)
     : QObject(parent)
     , m_clock(clock)
 {
+    m_reader.setMaxThreadCount(1);
     m_heartbeatTimer = m_clock.createTimer(&m_context);
     m_heartbeatTimer->setSingleShot(false);
     QObject::connect(m_heartbeatTimer.get(), &merrow::ClockTimer::timeout, &m_context, [this]() { sendPing(); });
@@ -40,6 +41,9 @@ WebSocketManager::WebSocketManager(merrow::Clock &clock, QObject *parent)
 
 WebSocketManager::~WebSocketManager()
 {
+    // A frame being read ends first; what it would deliver is dropped with the link.
+    m_reader.clear();
+    m_reader.waitForDone();
     *m_alive = false;
     // Listeners hear nothing of the transport's own end.
     blockSignals(true);
@@ -331,44 +335,117 @@ void WebSocketManager::registerHandler(const QString &key, Handler handler)
 
 void WebSocketManager::receiveText(const QString &text)
 {
+    auto frame = std::make_shared<Inbound>();
+    frame->size = text.size();
+    FrameStep step = m_preprocessor ? m_preprocessor() : FrameStep();
+    // A frame behind one still being read waits for it: both are read on the reading thread, in turn.
+    const bool aside = !m_inbox.empty() || text.size() > m_readAsideChars;
+    m_inbox.push_back(frame);
+    if (!aside) {
+        readFrame(*frame, text, m_limits, step);
+        frame->read = true;
+        deliverReadFrames();
+        return;
+    }
+    m_reader.start([this, frame, text, limits = m_limits, step = std::move(step)]() mutable {
+        readFrame(*frame, std::move(text), limits, step);
+        // Handed back to the link's thread; dropped there when the link went meanwhile.
+        QMetaObject::invokeMethod(
+            &m_context,
+            [this, frame]() {
+                frame->read = true;
+                deliverReadFrames();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void WebSocketManager::readFrame(Inbound &frame, QString text, const FrameLimits &limits, const FrameStep &step)
+{
     try {
-        const QByteArray utf8 = text.toUtf8();
+        QByteArray utf8 = text.toUtf8();
+        // Each form is let go once the next is made: a large frame is not held twice over.
+        text = QString();
         const std::string_view bytes(utf8.constData(), size_t(utf8.size()));
         // Refused before it is read: a value nested without limit would exhaust the stack later.
         if (!merrow::jsonDepthWithin(bytes))
             throw WsDecodeError(u"frame nests deeper than %1 levels"_s.arg(merrow::kJsonMaxDepth));
-        std::optional<Json> frame = merrow::jsonParse(bytes);
-        if (!frame || !frame->is_object())
+        // Weighed before it is read: a frame past a bound would cost the display far more than its size.
+        if (std::optional<QString> why = frameOverLimits(bytes, limits)) {
+            frame.refusal = *why;
+            frame.pastLimit = true;
+            return;
+        }
+        std::optional<Json> parsed = merrow::jsonParse(bytes);
+        utf8 = QByteArray();
+        if (!parsed || !parsed->is_object())
             throw WsDecodeError(u"frame is not a JSON object"_s);
-        WsMessage message = WsMessage::fromJson(std::move(*frame));
-        if (m_preprocessor)
-            m_preprocessor(message);
-        const bool isReply = message.uniqueSwapId
-            && (message.isResponse || m_pending.contains(*message.uniqueSwapId) || message.swapTypeIsReply());
-        if (isReply)
-            matchReply(message);
-        else
-            dispatch(std::move(message));
+        WsMessage message = WsMessage::fromJson(std::move(*parsed));
+        if (step)
+            step(message);
+        frame.message = std::move(message);
+    } catch (const WsFrameOverLimits &e) {
+        frame.refusal = e.text();
+        frame.pastLimit = true;
     } catch (const std::exception &e) {
-        refuseFrame(QString::fromUtf8(e.what()), text.size());
+        frame.refusal = QString::fromUtf8(e.what());
     }
 }
 
-void WebSocketManager::refuseFrame(const QString &why, qsizetype size)
+void WebSocketManager::deliverReadFrames()
+{
+    // A handler that lets frames in (a nested event loop) leaves them to the loop already delivering.
+    if (m_delivering)
+        return;
+    m_delivering = true;
+    const std::shared_ptr<bool> alive = m_alive;
+    while (!m_inbox.empty() && m_inbox.front()->read) {
+        const std::shared_ptr<Inbound> frame = m_inbox.front();
+        m_inbox.pop_front();
+        deliver(*frame);
+        if (!*alive)
+            return;
+    }
+    m_delivering = false;
+}
+
+void WebSocketManager::deliver(Inbound &frame)
+{
+    if (!frame.message) {
+        refuseFrame(frame.refusal, frame.size, frame.pastLimit);
+        return;
+    }
+    try {
+        WsMessage &message = *frame.message;
+        const bool isReply = message.uniqueSwapId
+            && (message.isResponse || m_pending.contains(*message.uniqueSwapId) || message.swapTypeIsReply());
+        if (isReply)
+            matchReply(std::move(message));
+        else
+            dispatch(std::move(message));
+    } catch (const std::exception &e) {
+        refuseFrame(QString::fromUtf8(e.what()), frame.size);
+    }
+}
+
+void WebSocketManager::refuseFrame(const QString &why, qsizetype size, bool pastLimit)
 {
     // The frame is dropped; the link stays up.
-    Log::warning(u"[WS] 收到无法读取的消息，已丢弃"_s, Json{{"error", why}, {"size", size}});
+    if (pastLimit)
+        Log::warning(u"[WS] 收到超出上限的消息，已丢弃"_s, Json{{"error", why}, {"size", size}});
+    else
+        Log::warning(u"[WS] 收到无法读取的消息，已丢弃"_s, Json{{"error", why}, {"size", size}});
     notifyError(WsErrorCode::badFrame, u"消息解析错误: "_s + why);
 }
 
-void WebSocketManager::matchReply(const WsMessage &message)
+void WebSocketManager::matchReply(WsMessage message)
 {
     auto it = m_pending.find(*message.uniqueSwapId);
     if (it == m_pending.end())
         return; // late or never asked for: dropped without notice
     merrow::OneShot<WsRequestResult> result = it->result;
     m_pending.erase(it);
-    result.complete(WsRequestResult::fromReply(message));
+    result.complete(WsRequestResult::fromReply(std::move(message)));
 }
 
 void WebSocketManager::dispatch(WsMessage message)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "link/frame_limits.h"
 #include "link/ws_message.h"
 #include "merrow/core/awaitables.h"
 
@@ -7,6 +8,8 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QThreadPool>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -20,6 +23,10 @@ namespace kds {
 // one preprocessing hook for every incoming frame, and dispatch of every other frame to handlers by key.
 // It knows nothing of the cashier's business. Every duration runs on the injected clock. What happens to
 // the connection is published as signals, so any number of listeners can follow it.
+// A frame is weighed against the frame limits before it is parsed: one past a bound is refused and logged,
+// and the link stays up. A large frame is read (parsed and preprocessed) on a reading thread of its own so
+// that it does not hold the UI thread; the frames after it wait for it, and every frame is matched or
+// dispatched on the link's thread in the order it came.
 class KDS_APP_EXPORT WebSocketManager : public QObject
 {
     Q_OBJECT
@@ -28,14 +35,21 @@ public:
     static constexpr qint64 kReconnectDelayMs = 3'000;
     static constexpr qint64 kHandshakeTimeoutMs = 8'000;
     static constexpr int kMaxReconnectAttempts = 5;
-    // Largest incoming message accepted; a larger one makes the socket close (close code 1009).
-    static constexpr qint64 kMaxIncomingMessageBytes = 32LL * 1024 * 1024;
+    // Largest incoming message the socket takes; a larger one makes it close (close code 1009). Above the frame
+    // limits' text bound, so that a frame past that bound is refused with the link kept.
+    static constexpr qint64 kMaxIncomingMessageBytes = 2 * FrameLimits().textBytes;
+    // Frames longer than this (in characters) are read on the reading thread.
+    static constexpr qsizetype kReadAsideChars = 64 * 1024;
     static inline const QString heartbeatFrame = QStringLiteral(R"({"EVENT":"HEART_BEAT","bizType":"HEART_BEAT"})");
 
     // A handler owns the message it is given: the last handler of a frame takes the frame over, any
     // before it gets a copy, so a push's lists reach the engine without being copied.
     using Handler = std::function<void(WsMessage)>;
-    using Preprocessor = std::function<void(WsMessage &)>;
+    // What is done to a frame once parsed, before it is matched or dispatched; throwing refuses the frame. It
+    // may run on the reading thread, so it uses only what it captured.
+    using FrameStep = std::function<void(WsMessage &)>;
+    // Makes the step for one frame, on the link's thread, when the frame arrives.
+    using Preprocessor = std::function<FrameStep()>;
 
     explicit WebSocketManager(merrow::Clock &clock, QObject *parent = nullptr);
     ~WebSocketManager() override;
@@ -55,7 +69,7 @@ public:
     // Appends a handler under key ("system.PUSHSALESUPDATE", "system", "BROADCAST", "*", ...).
     void registerHandler(const QString &key, Handler handler);
     // The one hook that sees every decoded incoming frame first and may rewrite its data in place (the
-    // cashier link's inflation); installed once by its owner.
+    // cashier link's inflation and typed reading); installed once by its owner.
     void setPreprocessor(Preprocessor preprocessor) { m_preprocessor = std::move(preprocessor); }
 
     WsConnectionState state() const { return m_state; }
@@ -65,8 +79,11 @@ public:
     bool handshakeInProgress() const { return m_opening != nullptr; }
     merrow::Clock &clock() const { return m_clock; }
 
-    // Tests lower it to exercise the limit without megabytes of data.
+    // Tests lower them to exercise the limits without megabytes of data.
     void setMaxIncomingMessageBytes(qint64 bytes) { m_maxIncomingBytes = bytes; }
+    void setFrameLimits(const FrameLimits &limits) { m_limits = limits; }
+    const FrameLimits &frameLimits() const { return m_limits; }
+    void setReadAsideChars(qsizetype chars) { m_readAsideChars = chars; }
 
 Q_SIGNALS:
     void connected();
@@ -81,6 +98,15 @@ private:
         quint64 token = 0;
         merrow::OneShot<WsRequestResult> result;
     };
+    // One frame received: read (on this thread or the reading thread), then delivered in its turn.
+    struct Inbound
+    {
+        qsizetype size = 0; // characters received
+        std::optional<WsMessage> message; // the frame read
+        QString refusal; // else why it was refused
+        bool pastLimit = false; // refused for a frame limit
+        bool read = false;
+    };
 
     [[nodiscard]] merrow::Task<bool> establish();
     void adopt(QWebSocket *socket);
@@ -93,11 +119,14 @@ private:
     void startHeartbeat();
     void stopHeartbeat();
     void receiveText(const QString &text);
-    void matchReply(const WsMessage &message);
+    static void readFrame(Inbound &frame, QString text, const FrameLimits &limits, const FrameStep &step);
+    void deliverReadFrames();
+    void deliver(Inbound &frame);
+    void matchReply(WsMessage message);
     void dispatch(WsMessage message);
     void failAllPending(WsFailure failure);
     void notifyError(WsErrorCode code, const QString &text);
-    void refuseFrame(const QString &why, qsizetype size);
+    void refuseFrame(const QString &why, qsizetype size, bool pastLimit = false);
 
     merrow::Clock &m_clock;
     Preprocessor m_preprocessor;
@@ -115,7 +144,14 @@ private:
     quint64 m_nextToken = 0;
     QHash<QString, QList<Handler>> m_handlers;
     qint64 m_maxIncomingBytes = kMaxIncomingMessageBytes;
+    FrameLimits m_limits;
+    qsizetype m_readAsideChars = kReadAsideChars;
+    std::deque<std::shared_ptr<Inbound>> m_inbox; // received, not yet delivered, in arrival order
+    bool m_delivering = false;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    // One thread: frames are read in the order they came. Last, so that it is gone (its frame read) before
+    // the receiver of its results.
+    QThreadPool m_reader;
 };
 
 } // namespace kds

@@ -139,24 +139,31 @@ QStringList versionParts(const QString &version)
 
 } // namespace
 
+std::optional<QByteArray> inflateText(const QString &text, qint64 maxBytes, bool *tooLarge)
+{
+    if (tooLarge)
+        *tooLarge = false;
+    auto attempt = [&](const std::optional<QByteArray> &packed) -> std::optional<QByteArray> {
+        if (!packed)
+            return std::nullopt;
+        InflateError error = InflateError::none;
+        std::optional<QByteArray> plain = gunzipBytes(*packed, maxBytes, &error);
+        if (error == InflateError::tooLarge && tooLarge)
+            *tooLarge = true;
+        return plain;
+    };
+    // One form after the other: a large payload is not held twice.
+    if (std::optional<QByteArray> plain = attempt(latin1Bytes(text)))
+        return plain;
+    return attempt(base64Bytes(text));
+}
+
 QString gzipInflate(const QString &text, qint64 maxBytes)
 {
     bool tooLarge = false;
-    auto attempt = [&](const std::optional<QByteArray> &bytes) -> std::optional<QString> {
-        if (!bytes)
-            return std::nullopt;
-        InflateError error = InflateError::none;
-        auto plain = gunzipBytes(*bytes, maxBytes, &error);
-        if (error == InflateError::tooLarge)
-            tooLarge = true;
-        if (!plain)
-            return std::nullopt;
-        return strictUtf8(*plain);
-    };
-    if (auto t = attempt(latin1Bytes(text)))
-        return *t;
-    if (auto t = attempt(base64Bytes(text)))
-        return *t;
+    if (const std::optional<QByteArray> plain = inflateText(text, maxBytes, &tooLarge))
+        if (std::optional<QString> t = strictUtf8(*plain))
+            return *t;
     if (tooLarge)
         Log::warning(u"[WS] 压缩数据解压后超出上限，按原文保留"_s,
                      Json{{"limitBytes", maxBytes}, {"compressedChars", text.size()}});

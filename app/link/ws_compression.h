@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/app_export.h"
+#include "link/frame_limits.h"
 
 #include <QByteArray>
 #include <QString>
@@ -11,14 +12,19 @@ namespace kds {
 // Payload compression of the cashier link: gzip bytes carried as a text of one character per byte
 // (U+0000 to U+00FF), or as base64 of the gzip bytes.
 
-// Largest payload the display inflates; a larger one (a decompression bomb) stays as it arrived.
-inline constexpr qint64 kMaxInflatedPayloadBytes = 64LL * 1024 * 1024;
+// Largest payload the display inflates, the frame limits' text bound: a larger one (a decompression bomb) is
+// not inflated.
+inline constexpr qint64 kMaxInflatedPayloadBytes = FrameLimits().textBytes;
 
 // gzip of the UTF-8 text (level 6, window 15 bits, memory level 8, default strategy), one character per byte.
 KDS_APP_EXPORT QString gzipCompress(const QString &text);
 // The compressed text form (one character per byte, else base64) back to text; the input unchanged when
 // it cannot be inflated, is not UTF-8 or would exceed maxBytes (logged).
 KDS_APP_EXPORT QString gzipInflate(const QString &text, qint64 maxBytes = kMaxInflatedPayloadBytes);
+// The compressed text form (one character per byte, else base64) inflated to its bytes, unchecked as text;
+// nothing when it is not compressed or cannot be inflated, with tooLarge set when it would exceed maxBytes.
+// Logs nothing (it runs where a frame is read).
+KDS_APP_EXPORT std::optional<QByteArray> inflateText(const QString &text, qint64 maxBytes, bool *tooLarge = nullptr);
 
 KDS_APP_EXPORT QByteArray gzipBytes(const QByteArray &data);
 enum class InflateError { none, corrupt, tooLarge };

@@ -3,6 +3,7 @@
 #include "link/ws_types.h"
 #include "merrow/utils/json.h"
 
+#include <any>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -17,6 +18,13 @@ class KDS_APP_EXPORT WsDecodeError : public std::runtime_error
 public:
     explicit WsDecodeError(const QString &what);
     QString text() const { return QString::fromUtf8(what()); }
+};
+
+// A frame, or a payload it carries, past one of the frame limits.
+class KDS_APP_EXPORT WsFrameOverLimits : public WsDecodeError
+{
+public:
+    using WsDecodeError::WsDecodeError;
 };
 
 // The picking rule of message texts: a text is taken trimmed when not empty; a map is searched under the
@@ -34,6 +42,9 @@ struct KDS_APP_EXPORT WsMessage
     bool isBroadcast = false; // "swapType" 2 (a push)
     bool isSuccess = true; // "success", true when absent
     std::optional<QString> errorMessage; // only for frames whose "success" is false
+    // What the preprocessor read the frame's data into (a typed push or reply) where the frame was read, when it
+    // did; the data it read is then left out of data.
+    std::any typed;
 
     QString typeName() const { return kds::typeName(type); }
     // typeName, "." and event, e.g. "system.PUSHSALESUPDATE".

@@ -213,4 +213,11 @@ merrow::Task<QHash<QString, TraceQtyDetail>> ItemTraceStateDao::getStates(QStrin
     co_return states;
 }
 
+merrow::Task<qint64> ItemTraceStateDao::deleteOlderThan(qint64 cutoffMs)
+{
+    merrow::SqlArgs args;
+    args.push_back(cutoffMs);
+    co_return co_await m_adapter->remove("item_trace_state", "updated_ms < ?", std::move(args));
+}
+
 } // namespace kds

@@ -121,6 +121,8 @@ public:
     // The stored snapshots of the ids (an empty list asks nothing); long lists are asked in chunks of
     // at most 999 ids.
     [[nodiscard]] merrow::Task<QHash<QString, TraceQtyDetail>> getStates(QStringList itemIds);
+    // Removes the snapshots last written before the cut-off; the number removed.
+    [[nodiscard]] merrow::Task<qint64> deleteOlderThan(qint64 cutoffMs);
 
 private:
     std::shared_ptr<merrow::DatabaseAdapter> m_adapter;

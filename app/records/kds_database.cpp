@@ -82,7 +82,13 @@ merrow::Task<QList<ItemTraceLog>> KdsDatabase::searchItemTraces(QString item, st
 
 merrow::Task<qint64> KdsDatabase::deleteItemTracesOlderThanDays(int days)
 {
-    co_return co_await m_itemTraceLogDao.deleteOlderThan(cutoffMs(days));
+    const qint64 cutoff = cutoffMs(days);
+    const qint64 removed = co_await m_itemTraceLogDao.deleteOlderThan(cutoff);
+    // A line's last quantities go with its trace: the push trace reads them only beside the line's "push" row,
+    // which is never younger than they are, so a snapshot past the cut-off has lost that row already. Kept,
+    // they grew by every line ever pushed.
+    co_await m_itemTraceStateDao.deleteOlderThan(cutoff);
+    co_return removed;
 }
 
 merrow::Task<QHash<QString, TraceQtyDetail>> KdsDatabase::getItemTraceStates(QStringList itemIds)

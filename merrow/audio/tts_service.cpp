@@ -87,10 +87,12 @@ TtsService::~TtsService()
     engine->deleteLater(); // deleted on its own thread as that thread ends
     m_thread->quit();
     // A lost engine gets a moment only: its thread may be stuck inside it for good, and then neither can be
-    // ended safely and both are left to the process's end.
+    // ended safely and both are left to the process's end, with the platform's voice choice, which a setup
+    // still running on that thread goes on to use once the speech server answers.
     if (!m_thread->wait(QDeadlineTimer(m_engineLost ? 200 : callLimitMs()))) {
         LogService::instance().warning(u"[TtsService] 语音引擎未能结束"_s);
         (void)m_thread.release();
+        (void)m_delegate.release();
     }
 }
 

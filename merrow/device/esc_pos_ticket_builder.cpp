@@ -1,5 +1,6 @@
 #include "esc_pos_ticket_builder.h"
 
+#include <QCryptographicHash>
 #include <QFont>
 #include <QHash>
 #include <QPainter>
@@ -181,19 +182,17 @@ void appendColumnImage(QByteArray &out, const QImage &gray, int align)
     out.append(kEsc).append('2');
 }
 
-void appendImageLine(QByteArray &out, const Json &map, PaperSize paper)
+// The picture of an image line as it prints: scaled to the size the line asks for (never wider than the print
+// head), grey on white; a null image when the data is no picture.
+QImage printedPicture(const QString &data, std::optional<double> widthMm, std::optional<double> heightMm,
+                      PaperSize paper)
 {
-    const std::optional<QString> data = strictText(map, "data");
-    const std::optional<double> widthMm = strictNumber(map, "widthMm");
-    const std::optional<double> heightMm = strictNumber(map, "heightMm");
-    if (!data || data->isEmpty())
-        return;
-    const auto decoded = QByteArray::fromBase64Encoding(data->toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded = QByteArray::fromBase64Encoding(data.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
-        return;
+        return {};
     QImage image;
     if (!image.loadFromData(*decoded) || image.isNull())
-        return;
+        return {};
     // Never wider than the print head, whatever width the template asks for.
     double maxW = printableDots(paper);
     if (widthMm)
@@ -203,13 +202,38 @@ void appendImageLine(QByteArray &out, const Json &map, PaperSize paper)
         maxH = std::round(*heightMm * 8);
     const double factor = std::min({1.0, maxW / image.width(), maxH / image.height()});
     if (factor <= 0)
-        return;
+        return {};
     if (factor < 1.0) {
         const int w = std::max(1, int(std::floor(image.width() * factor)));
         const int h = std::max(1, int(std::floor(image.height() * factor)));
         image = image.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
-    appendColumnImage(out, toGrayOnWhite(image), alignOf(map));
+    return toGrayOnWhite(image);
+}
+
+void appendImageLine(QByteArray &out, const Json &map, PaperSize paper, EscPosImageCache *pictures)
+{
+    const std::optional<QString> data = strictText(map, "data");
+    const std::optional<double> widthMm = strictNumber(map, "widthMm");
+    const std::optional<double> heightMm = strictNumber(map, "heightMm");
+    if (!data || data->isEmpty())
+        return;
+    if (!pictures) {
+        const QImage picture = printedPicture(*data, widthMm, heightMm, paper);
+        if (!picture.isNull())
+            appendColumnImage(out, picture, alignOf(map));
+        return;
+    }
+    QByteArray key = QCryptographicHash::hash(data->toLatin1(), QCryptographicHash::Sha256);
+    key += QByteArray::number(int(paper)) + ':' + QByteArray::number(widthMm.value_or(-1)) + ':'
+        + QByteArray::number(heightMm.value_or(-1));
+    const QImage *kept = pictures->find(key);
+    if (!kept) {
+        pictures->insert(key, printedPicture(*data, widthMm, heightMm, paper));
+        kept = pictures->find(key);
+    }
+    if (kept && !kept->isNull())
+        appendColumnImage(out, *kept, alignOf(map));
 }
 
 void appendTextCommand(QByteArray &out, const QString &text, int align, int size, bool bold)
@@ -291,7 +315,31 @@ QImage EscPosTicketBuilder::renderText(const QString &text, int size, bool bold,
     return image;
 }
 
-EscPosTicket EscPosTicketBuilder::build(const Json &lines, TicketPrintMode mode, PaperSize paper)
+const QImage *EscPosImageCache::find(const QByteArray &key)
+{
+    for (qsizetype i = 0; i < m_entries.size(); ++i) {
+        if (m_entries[i].key == key) {
+            if (i > 0)
+                m_entries.move(i, 0);
+            return &m_entries.first().picture;
+        }
+    }
+    return nullptr;
+}
+
+void EscPosImageCache::insert(QByteArray key, QImage picture)
+{
+    m_bytes += picture.sizeInBytes();
+    m_entries.prepend(Entry{std::move(key), std::move(picture)});
+    // The newest stays even when it alone is larger than the bound: the ticket being built needs it.
+    while (m_entries.size() > 1 && m_bytes > m_maxBytes) {
+        m_bytes -= m_entries.last().picture.sizeInBytes();
+        m_entries.removeLast();
+    }
+}
+
+EscPosTicket EscPosTicketBuilder::build(const Json &lines, TicketPrintMode mode, PaperSize paper,
+                                        EscPosImageCache *pictures)
 {
     EscPosTicket ticket;
     ticket.paper = paper;
@@ -318,7 +366,7 @@ EscPosTicket EscPosTicketBuilder::build(const Json &lines, TicketPrintMode mode,
             out.append(kFs).append('.');
             out.append(kEsc).append('B').append(char(1)).append(char(1));
         } else if (type == "img") {
-            appendImageLine(out, map, paper);
+            appendImageLine(out, map, paper, pictures);
         } else if (type == "raw") {
             const auto it = map.find("data");
             if (it == map.end() || !it->is_array())

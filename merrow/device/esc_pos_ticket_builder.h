@@ -32,6 +32,31 @@ struct EscPosTicket
     QByteArray bytes;
 };
 
+// The pictures of image lines decoded once: each picture ready for the printer, by a digest of the image's data
+// and the size it prints at, the most recently used kept up to maxBytes of pictures. A picture that cannot be
+// read is kept as a null image, so that it is not read again either. One thread.
+class EscPosImageCache
+{
+public:
+    explicit EscPosImageCache(qsizetype maxBytes = 16 * 1024 * 1024)
+        : m_maxBytes(maxBytes)
+    { }
+    // The picture of the key, nullptr when none is kept.
+    const QImage *find(const QByteArray &key);
+    void insert(QByteArray key, QImage picture);
+    qsizetype count() const { return m_entries.size(); }
+
+private:
+    struct Entry
+    {
+        QByteArray key;
+        QImage picture;
+    };
+    QList<Entry> m_entries; // the most recently used first
+    qsizetype m_bytes = 0;
+    qsizetype m_maxBytes;
+};
+
 // Turns line maps ({"type": "text" | "img" | "feed" | "cut" | "cash" | "beep" | "raw", ...}) into the
 // ESC/POS bytes of one ticket. Text from the order (dish names, remarks, table names) never becomes a
 // printer command: control characters are dropped and a character GBK cannot encode prints as "?".
@@ -39,8 +64,10 @@ class EscPosTicketBuilder
 {
 public:
     // The bytes of every line in order; nothing before the first or after the last. Throws
-    // TicketFormatError for a value of the wrong kind.
-    static EscPosTicket build(const Json &lines, TicketPrintMode mode, PaperSize paper = PaperSize::mm80);
+    // TicketFormatError for a value of the wrong kind. pictures: where the pictures of image lines are kept
+    // between tickets (each decoded at every ticket without one).
+    static EscPosTicket build(const Json &lines, TicketPrintMode mode, PaperSize paper = PaperSize::mm80,
+                              EscPosImageCache *pictures = nullptr);
 
     // The text without control characters.
     static QString printableText(const QString &text);

@@ -59,19 +59,11 @@ QString jsonDump(const Json &value)
 bool jsonDepthWithin(std::string_view utf8, int maxDepth)
 {
     int depth = 0;
-    bool inText = false;
-    bool escaped = false;
+    JsonTextTracker text;
     for (const char c : utf8) {
-        if (inText) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inText = false;
-        } else if (c == '"') {
-            inText = true;
-        } else if (c == '[' || c == '{') {
+        if (!text.structural(c))
+            continue;
+        if (c == '[' || c == '{') {
             if (++depth > maxDepth)
                 return false;
         } else if ((c == ']' || c == '}') && depth > 0) {

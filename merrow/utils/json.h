@@ -47,6 +47,35 @@ inline constexpr int kJsonMaxDepth = 64;
 // count). One pass; it says nothing of whether the text is JSON.
 bool jsonDepthWithin(std::string_view utf8, int maxDepth = kJsonMaxDepth);
 
+// Follows a JSON text byte by byte, telling what stands inside its texts (quoted strings) from the rest, so
+// that a scan of its structure sees no bracket, comma or colon written inside a text.
+class JsonTextTracker
+{
+public:
+    // Whether the byte belongs to the structure: outside every text and not a quote.
+    bool structural(char c)
+    {
+        if (m_inText) {
+            if (m_escaped)
+                m_escaped = false;
+            else if (c == '\\')
+                m_escaped = true;
+            else if (c == '"')
+                m_inText = false;
+            return false;
+        }
+        if (c == '"') {
+            m_inText = true;
+            return false;
+        }
+        return true;
+    }
+
+private:
+    bool m_inText = false;
+    bool m_escaped = false;
+};
+
 // Parses JSON text; nullopt when it is not JSON or nests deeper than kJsonMaxDepth.
 std::optional<Json> jsonParse(const QString &text);
 std::optional<Json> jsonParse(std::string_view utf8);

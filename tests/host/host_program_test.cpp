@@ -300,7 +300,7 @@ private Q_SLOTS:
     void restartedInstance_waitsForTheOldOneThenTakesOver()
     {
         auto old = launch();
-        QVERIFY(waitForPicture(45000));
+        QVERIFY2(waitForPicture(45000), qPrintable(outputOf(*old)));
         auto restarted = launch({u"--restart-after-pid=%1"_s.arg(old->processId())});
         QVERIFY(restarted->waitForStarted());
         QTest::qWait(1500);

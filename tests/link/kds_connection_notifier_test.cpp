@@ -232,6 +232,42 @@ private Q_SLOTS:
         QCOMPARE(logs->starting(u"[WS] 自动重连 第"_s).size(), attempts);
     }
 
+    // A kept-up link that comes back raises the nonce once: the boards reload the day once per new nonce, and a
+    // second nonce a moment later loaded the whole day twice. Whichever comes first, the transport's own retry
+    // or the notifier's loop, the other does not open the link again under the reload.
+    void keptUpLink_comesBack_withOneNewNonce_data()
+    {
+        QTest::addColumn<qint64>("downMs"); // how long the cashier refuses
+        QTest::newRow("back within the transport's retries") << qint64(2'000);
+        QTest::newRow("back after the loop took over") << qint64(40'000);
+    }
+    void keptUpLink_comesBack_withOneNewNonce()
+    {
+        QFETCH(qint64, downMs);
+        NotifierRig rig;
+        QVERIFY(rig.connectService());
+        rig.notifier.markConnected(rig.ip());
+        const int nonce = rig.state().reconnectNonce;
+        QVERIFY(rig.dropAndRefuse());
+        rig.runFor(downMs);
+        rig.cashier.refuseHandshakes(0);
+        const int connects = rig.cashier.tcpConnectionCount();
+        rig.history.clear();
+        rig.runFor(60'000);
+        QCOMPARE(rig.state().connectionState, WsConnectionState::connected);
+        QCOMPARE(rig.state().reconnectNonce, nonce + 1);
+        // What the boards watch: a connected state with a nonce they have not seen, once.
+        int reloads = 0;
+        int seen = nonce;
+        for (const KdsConnectionState &s : std::as_const(rig.history)) {
+            if (s.connectionState == WsConnectionState::connected && s.reconnectNonce != seen)
+                ++reloads;
+            seen = s.reconnectNonce;
+        }
+        QCOMPARE(reloads, 1);
+        QCOMPARE(rig.cashier.tcpConnectionCount(), connects + 1); // the link opened once, not again under the reload
+    }
+
     void autoReconnect_comesBackOnTheFirstAttempt()
     {
         NotifierRig rig;

@@ -230,23 +230,54 @@ private Q_SLOTS:
         QCOMPARE(rig.pushes[1].settings->entries, Json::parse(R"({"ORDER_ROWS_NUM":4})"));
     }
 
-    void decompressionBomb_keptAsText_logged_linkStays()
+    // A compressed payload is weighed once inflated, against the same frame limits as a frame: a decompression
+    // bomb, or a payload whose list passes a bound, is refused as a frame past a bound is (logged, the link
+    // stays up, the command ends at its time limit); at the bounds it is read.
+    void compressedPayloadPastALimit_isRefused_data()
     {
+        QTest::addColumn<Json>("past");
+        QTest::addColumn<Json>("at");
+        QTest::addColumn<QString>("why");
+        // Inflated, the data is {"content":"0…0"}: 14 bytes more than its zeros.
+        QTest::newRow("inflated size") << Json(QString(16 * 1024 - 13, u'0')) << Json(QString(16 * 1024 - 14, u'0'))
+                                       << u"compressed data inflates past 16384 bytes"_s;
+        QTest::newRow("list entries") << Json(Json::array({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}))
+                                      << Json(Json::array({1, 2, 3, 4, 5, 6, 7, 8, 9, 10}))
+                                      << u"compressed data: a list holds more than 10 entries"_s;
+    }
+    void compressedPayloadPastALimit_isRefused()
+    {
+        QFETCH(Json, past);
+        QFETCH(Json, at);
+        QFETCH(QString, why);
         auto logs = kdstest::LogCapture::attach();
         LinkRig rig;
         rig.cashierVersion = u"V0.01.100"_s;
         rig.service.setMaxInflatedBytes(16 * 1024);
+        FrameLimits limits;
+        limits.listEntries = 10;
+        rig.transport.setFrameLimits(limits);
         QVERIFY(rig.connectService());
-        FakeReply bomb = FakeReply::ok(Json(QString(256 * 1024, u'0')));
-        bomb.compression = FakeReply::Compression::latin1;
-        rig.cashier.setReply(u"LOADDATA"_s, bomb);
-        const KdsWsMessage result = send(rig, u"LOADDATA"_s, "*");
-        QVERIFY(result.success);
-        QVERIFY(result.data->is_string());
-        QCOMPARE(logs->starting(u"[WS] 压缩数据解压后超出上限"_s).size(), 1);
+        const auto compressed = [](const Json &value) {
+            FakeReply reply = FakeReply::ok(value);
+            reply.compression = FakeReply::Compression::latin1;
+            return reply;
+        };
+        rig.cashier.setReply(u"LOADDATA"_s, compressed(past));
+        auto refused = shot(rig.service.sendKdsMessage(u"LOADDATA"_s, "*"));
+        QTRY_COMPARE(logs->starting(u"[WS] 收到超出上限的消息，已丢弃"_s).size(), 1);
+        QCOMPARE((*logs->starting(u"[WS] 收到超出上限的消息，已丢弃"_s).first().data)["error"], Json(why));
         QVERIFY(rig.service.isConnected());
-        rig.cashier.setReply(u"LOADDATA"_s, FakeReply::ok(Json("fine")));
-        QCOMPARE(send(rig, u"LOADDATA"_s, "*").content(), Json("fine"));
+        QVERIFY(!refused.isCompleted());
+        rig.clock.advance(8'000);
+        QVERIFY(refused.isCompleted());
+        QCOMPARE(refused.value().linkFailure, std::optional(KdsLinkFailure::timeout));
+
+        rig.cashier.setReply(u"LOADDATA"_s, compressed(at));
+        const KdsWsMessage read = send(rig, u"LOADDATA"_s, "*");
+        QVERIFY(read.success);
+        QCOMPARE(read.content(), at);
+        QCOMPARE(logs->starting(u"[WS] 收到超出上限的消息，已丢弃"_s).size(), 1);
     }
 
     void refusal_givesTheCashiersMessageAndLogsIt_data()

@@ -6,6 +6,8 @@
 
 #include <QTcpServer>
 #include <QTest>
+#include <QThread>
+#include <atomic>
 
 using namespace kds;
 using namespace kdstest;
@@ -275,11 +277,72 @@ private Q_SLOTS:
         QCOMPARE(rig.transport.state(), WsConnectionState::connected);
     }
 
+    // A large frame is read on the link's reading thread; the frames after it wait for it, so that pushes and
+    // replies take effect in the order they came. The preprocessor's step for each frame is made when the frame
+    // arrives.
+    void framesReadAside_keepTheirOrder()
+    {
+        LinkRig rig;
+        QVERIFY(connectTransport(rig));
+        rig.transport.setReadAsideChars(16 * 1024);
+        int stepsMade = 0;
+        rig.transport.setPreprocessor([&stepsMade]() {
+            ++stepsMade;
+            return [](WsMessage &m) { m.data["stepped"] = true; };
+        });
+        QStringList order;
+        rig.transport.registerHandler(u"BROADCAST"_s, [&order](const WsMessage &m) {
+            QVERIFY(m.data.value("stepped", false));
+            order.append(m.data["data"]["content"]["tag"].get<QString>());
+        });
+        rig.cashier.setReply(u"LOADDATA"_s, FakeReply::silent());
+        auto reply = shot(rig.transport.sendRequest(request(u"LOADDATA"_s, u"5"_s), 8'000));
+        QTRY_COMPARE(rig.cashier.requests().size(), 1);
+        reply.onComplete([&order](const WsRequestResult &r) {
+            QVERIFY(r.ok());
+            order.append(u"reply"_s);
+        });
+        auto push = [&rig](const QString &tag, qsizetype filler) {
+            rig.cashier.push(
+                rig.cashier.pushFrame(u"PUSHSALESUPDATE"_s, Json{{"tag", tag}, {"filler", QString(filler, u'x')}}));
+        };
+        push(u"large"_s, 400 * 1024);
+        push(u"small"_s, 10);
+        Json answer{{"bizType", "LOADDATA"}, {"swapType", 1}, {"success", true}, {"uniqueSwapId", "5"}};
+        rig.cashier.push(answer);
+        push(u"after"_s, 10);
+        QTRY_COMPARE(order, (QStringList{u"large"_s, u"small"_s, u"reply"_s, u"after"_s}));
+        QCOMPARE(stepsMade, 4);
+    }
+
+    // The link goes while a frame is being read on the reading thread: it waits for the read to end, and the
+    // frame goes with it.
+    void linkGoneWhileAFrameIsRead_dropsTheFrame()
+    {
+        auto rig = std::make_unique<LinkRig>();
+        QVERIFY(connectTransport(*rig));
+        rig->transport.setReadAsideChars(0);
+        std::atomic<bool> reading = false;
+        rig->transport.setPreprocessor([&reading]() {
+            return [&reading](WsMessage &) {
+                reading = true;
+                QThread::msleep(300);
+            };
+        });
+        int delivered = 0;
+        rig->transport.registerHandler(u"BROADCAST"_s, [&delivered](const WsMessage &) { ++delivered; });
+        rig->cashier.pushSalesUpdate(Json::object());
+        QTRY_VERIFY(reading.load());
+        rig.reset();
+        QTest::qWait(50);
+        QCOMPARE(delivered, 0);
+    }
+
     void preprocessor_rewritesBeforeMatching()
     {
         LinkRig rig;
         QVERIFY(connectTransport(rig));
-        rig.transport.setPreprocessor([](WsMessage &m) { m.data["data"] = "rewritten"; });
+        rig.transport.setPreprocessor([]() { return [](WsMessage &m) { m.data["data"] = "rewritten"; }; });
         auto result = shot(rig.transport.sendRequest(request(u"LOADDATA"_s, u"9"_s), 8'000));
         QVERIFY(LinkRig::finished(result));
         QCOMPARE(result.value().reply->data["data"], Json("rewritten"));

@@ -1,6 +1,7 @@
 #include "engine/config/kds_config_notifier.h"
 
 #include "core/log/log.h"
+#include "engine/printing/print_image_check.h"
 #include "merrow/core/awaitables.h"
 #include "merrow/device/device_info_service.h"
 #include "merrow/platform/preferences_store.h"
@@ -41,6 +42,14 @@ KdsConfigNotifier::~KdsConfigNotifier() = default;
 
 void KdsConfigNotifier::setState(KdsConfig config)
 {
+    // Pictures of ticket templates are held to the editor's limits however the templates came (the editor, a
+    // settings push, a file of an older start): an oversized one would be decoded at every ticket.
+    if (config.printTemplateJson != m_state.printTemplateJson) {
+        QStringList refused;
+        config.printTemplateJson = printTemplatesWithCheckedImages(config.printTemplateJson, &refused);
+        if (!refused.isEmpty())
+            Log::warning(u"[打印] 模板图片超出限制，已移除"_s, Json{{"images", refused.join(u"; "_s)}});
+    }
     if (config == m_state)
         return;
     m_state = std::move(config);

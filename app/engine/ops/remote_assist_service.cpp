@@ -247,6 +247,12 @@ merrow::Task<bool> RemoteAssistService::launch()
                 co_return true;
             }
             logInfo(u"第"_s + QString::number(round) + u"次启动尝试"_s);
+            // Checked again right before every start: the file may have been replaced since the last check
+            // (a start that showed no window is tried again seconds later).
+            if (!digestMatches(exe, m_deps.sources.toolSha256)) {
+                logWarning(u"工具文件校验值不符，拒绝启动"_s);
+                co_return false;
+            }
             if (!co_await startExe(exe)) {
                 logWarning(u"第"_s + QString::number(round) + u"次启动失败：CreateProcess 与 Shell 均异常"_s);
                 continue;
@@ -282,6 +288,11 @@ merrow::Task<bool> RemoteAssistService::launchKeyboard()
         if (co_await activateWindow(exe, names)) {
             logInfo(u"触屏键盘已在运行，置前完成"_s);
             co_return true;
+        }
+        // Checked again right before the start: the window check before it waits on the host.
+        if (!digestMatches(exe, m_deps.sources.keyboardSha256)) {
+            logWarning(u"触屏键盘文件校验值不符，拒绝启动"_s);
+            co_return false;
         }
         if (!co_await startExe(exe)) {
             logWarning(u"触屏键盘启动失败"_s);

@@ -28,11 +28,6 @@ template <typename T> void sortByCreatedTime(QList<T> &rows)
                      [](const T &a, const T &b) { return engineText(a->createdTime) < engineText(b->createdTime); });
 }
 
-QString decimal(const std::optional<double> &v)
-{
-    return v ? decimalText(*v) : u"-"_s;
-}
-
 } // namespace
 
 // ---- sales load -------------------------------------------------------------------------------------
@@ -73,6 +68,9 @@ void KdsShoppingService::assignSalesData(const SalesLoad &load)
     Log::info(u"[KDS] _assignSalesData 解析后 keys="_s + keysText(load.contentKeys) + u" pos_salesh="_s
               + count(load.sentHeads) + u" pos_salesTable="_s + count(load.sentTables) + u" pos_salesdetail="_s
               + count(load.sentLines));
+    // What the display held, for the log line of what the load changed. Held no longer than the boards hold
+    // it anyway (their pages are rebuilt below).
+    const KdsStoreLists before{state().saleshList, state().salesDetailList, state().salesTableList};
     KdsStateNotifier::Batch batch(m.state);
     if (load.tables) {
         QList<Shared<SalesTable>> tables = load.tables->get();
@@ -109,7 +107,7 @@ void KdsShoppingService::assignSalesData(const SalesLoad &load)
         m.state.updatePosPrinterList(std::move(printers));
     }
     updateOrAddLocalData();
-    logSalesDataDetails(u"LOADDATA"_s);
+    logLoadChanges(before);
 }
 
 void KdsShoppingService::updateOrAddLocalData()
@@ -565,31 +563,62 @@ merrow::Task<void> KdsShoppingService::migratePrinterPaperWidth(KdsDatabase &dat
 
 // ---- diagnostic logs ----------------------------------------------------------------------------------
 
-void KdsShoppingService::logSalesDataDetails(const QString &source)
+namespace {
+
+// At most this many ids of each kind of change in a log line.
+constexpr qsizetype kLoggedIds = 20;
+
+Json loggedIds(const QStringList &ids)
 {
-    const QString prefix = source.isEmpty() ? QString() : source + u' ';
+    Json list = Json::array();
+    for (qsizetype i = 0; i < qMin(ids.size(), kLoggedIds); ++i)
+        list.push_back(ids[i]);
+    if (ids.size() > kLoggedIds)
+        list.push_back(QString(u"…(共"_s + QString::number(ids.size()) + u"条)"_s));
+    return list;
+}
+
+// The records a load added, removed and changed, by id, and the counts before and after it.
+template <typename T> Json changesOf(const QList<Shared<T>> &before, const QList<Shared<T>> &after)
+{
+    QHash<QString, qsizetype> known;
+    known.reserve(before.size());
+    for (qsizetype i = 0; i < before.size(); ++i)
+        known.insert(engineText(before[i]->id), i);
+    QStringList added;
+    QStringList changed;
+    QList<bool> kept(before.size(), false);
+    for (const Shared<T> &record : after) {
+        const QString id = engineText(record->id);
+        const auto at = known.constFind(id);
+        if (at == known.cend()) {
+            added.append(id);
+            continue;
+        }
+        kept[*at] = true;
+        if (!(before[*at] == record))
+            changed.append(id);
+    }
+    QStringList removed;
+    for (qsizetype i = 0; i < before.size(); ++i)
+        if (!kept[i])
+            removed.append(engineText(before[i]->id));
+    return Json{{"数量", Json::array({before.size(), after.size()})},
+                {"新增", loggedIds(added)},
+                {"移除", loggedIds(removed)},
+                {"变更", loggedIds(changed)}};
+}
+
+} // namespace
+
+void KdsShoppingService::logLoadChanges(const KdsStoreLists &before)
+{
+    // What changed, not the whole store: a day's store written out came to megabytes at each load.
     const KdsState &s = state();
-    if (!s.saleshList.isEmpty()) {
-        const QString entries = m_headLogEntries.join(s.saleshList, [](const Salesh &h) -> QString {
-            QString entry = u"订单号:"_s + engineText(h.salesNo, u"-"_s) + u" 金额:"_s + decimal(h.salesAmt)
-                + u" 商品数量:"_s + (h.itemQty ? QString::number(*h.itemQty) : u"-"_s) + u" 创建时间:"_s
-                + engineText(h.createdTime, u"-"_s) + u" 销售时间:"_s + engineText(h.createdTime, u"-"_s);
-            const QString name =
-                h.showTableName && !h.showTableName->isEmpty() ? *h.showTableName : engineText(h.tableName);
-            if (!name.isEmpty() || !engineText(h.tableId).isEmpty())
-                entry += u" 桌台:"_s + name + u'(' + engineText(h.tableId) + u')';
-            return entry;
-        });
-        Log::info(u"[KDS] "_s + prefix + u"订单明细: "_s + entries);
-    }
-    if (!s.salesDetailList.isEmpty()) {
-        const QString entries = m_lineLogEntries.join(s.salesDetailList, [](const SalesDetail &d) -> QString {
-            return u'{' + engineText(d.salesNo) + u"} "_s + engineText(d.itemName) + u'('
-                + engineText(d.itemCode, u"-"_s) + u") x"_s + decimalText(d.salesQty) + u' '
-                + engineText(d.createdTime);
-        });
-        Log::info(u"[KDS] "_s + prefix + u"商品明细: "_s + entries);
-    }
+    Log::info(u"[KDS] LOADDATA 变更"_s,
+              Json{{"订单", changesOf(before.heads, s.saleshList)},
+                   {"明细", changesOf(before.lines, s.salesDetailList)},
+                   {"桌台", changesOf(before.tables, s.salesTableList)}});
 }
 
 KdsStoreCounts KdsShoppingService::storeCounts() const

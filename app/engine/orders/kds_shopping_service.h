@@ -7,7 +7,6 @@
 #include "engine/orders/kds_engine_ports.h"
 #include "engine/orders/kds_enrichment.h"
 #include "engine/orders/kds_line_writes.h"
-#include "engine/orders/kds_record_texts.h"
 #include "engine/orders/kds_sales_merge.h"
 #include "engine/orders/kds_state.h"
 #include "engine/orders/kds_write_guard.h"
@@ -70,6 +69,14 @@ struct KdsStoreCounts
     qsizetype heads = 0;
     qsizetype lines = 0;
     qsizetype tables = 0;
+};
+
+// The order lists of the display state at one moment.
+struct KdsStoreLists
+{
+    QList<Shared<Salesh>> heads;
+    QList<KdsLine> lines;
+    QList<Shared<SalesTable>> tables;
 };
 
 // How a redisplay was asked for: refresh republishes the raw lines first, source names the caller (it
@@ -188,8 +195,10 @@ public:
     // --- local printers and diagnostic logs ---
     [[nodiscard]] merrow::Task<void> loadLocalPrintersToMemory();
     static std::optional<qint64> resolveLegacyPaperWidth(const Printer &printer, const KdsTemplateCatalog &templates);
-    void logSalesDataDetails(const QString &source);
     KdsStoreCounts storeCounts() const;
+    // One line for a sales load: the orders, dish lines and tables it added, removed and changed against
+    // what the display held before it, by id, with the counts before and after.
+    void logLoadChanges(const KdsStoreLists &before);
     // One line for a push: the ids it carried and the store's counts before and after it.
     void logPushChanges(const SalesLists &pushed, const KdsStoreCounts &before);
     void logDeviceDisplayScope();
@@ -312,8 +321,6 @@ private:
     bool m_statusSynced = false;
     bool m_scopeLogged = false;
     std::optional<merrow::OneShot<bool>> m_traceChain; // the push trace running last
-    KdsRecordTexts<Salesh> m_headLogEntries; // the entries of the store log, formatted once per record
-    KdsRecordTexts<SalesDetail> m_lineLogEntries;
 };
 
 } // namespace kds

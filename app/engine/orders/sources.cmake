@@ -10,7 +10,6 @@ list(APPEND APP_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/kds_filters.h ${CMAKE_CURRENT_LIST_DIR}/kds_filters.cpp
     ${CMAKE_CURRENT_LIST_DIR}/kds_line_texts.h ${CMAKE_CURRENT_LIST_DIR}/kds_line_texts.cpp
     ${CMAKE_CURRENT_LIST_DIR}/kds_push_handler.h ${CMAKE_CURRENT_LIST_DIR}/kds_push_handler.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/kds_record_texts.h
     ${CMAKE_CURRENT_LIST_DIR}/kds_refresh_service.h ${CMAKE_CURRENT_LIST_DIR}/kds_refresh_service.cpp
     ${CMAKE_CURRENT_LIST_DIR}/kds_sales_merge.h ${CMAKE_CURRENT_LIST_DIR}/kds_sales_merge.cpp
     ${CMAKE_CURRENT_LIST_DIR}/kds_shopping_loads.cpp

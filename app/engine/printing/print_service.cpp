@@ -167,7 +167,8 @@ merrow::Task<PrintSendResult> PrintService::runJob(Json printData)
         for (qint64 copy = 1; copy <= copies; ++copy) {
             bool accepted = false;
             try {
-                merrow::EscPosTicket ticket = merrow::EscPosTicketBuilder::build(lines, mode, paperOf(printer));
+                merrow::EscPosTicket ticket =
+                    merrow::EscPosTicketBuilder::build(lines, mode, paperOf(printer), &m_pictures);
                 accepted = co_await m_connector.printTicket(linkType, std::move(ticket), {}, std::nullopt, {}, name);
             } catch (const std::exception &e) {
                 co_return PrintSendResult{false, u"驱动打印异常："_s + QString::fromUtf8(e.what())};
@@ -186,7 +187,8 @@ merrow::Task<PrintSendResult> PrintService::runJob(Json printData)
         bool done = false;
         for (int attempt = 1; attempt <= kAttempts && !done; ++attempt) {
             try {
-                merrow::EscPosTicket ticket = merrow::EscPosTicketBuilder::build(lines, mode, paperOf(printer));
+                merrow::EscPosTicket ticket =
+                    merrow::EscPosTicketBuilder::build(lines, mode, paperOf(printer), &m_pictures);
                 if (bluetooth && attempt > 1)
                     co_await m_clock.sleep(kBluetoothRetryPauseMs);
                 const QString address =

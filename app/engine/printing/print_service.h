@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/app_export.h"
+#include "merrow/device/esc_pos_ticket_builder.h"
 #include "merrow/log/fifo_lock.h"
 #include "merrow/utils/json.h"
 #include "records/printer.h"
@@ -59,6 +60,8 @@ private:
     merrow::UnifiedPrintConnector &m_connector;
     merrow::Clock &m_clock;
     QHash<QString, std::shared_ptr<KeyQueue>> m_queues;
+    // The pictures of the templates, decoded once for every ticket that prints them.
+    merrow::EscPosImageCache m_pictures;
 };
 
 } // namespace kds

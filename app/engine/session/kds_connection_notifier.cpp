@@ -230,6 +230,12 @@ merrow::Task<void> KdsConnectionNotifier::runAttempt(QString ip, int port, merro
         waiter.complete(false);
         co_return;
     }
+    // The link came back by itself (the transport's own retry) while this attempt waited for its turn: a connect
+    // now would only replace the socket under the reload that its return started.
+    if (m_state.connectionState == WsConnectionState::connected) {
+        waiter.complete(true);
+        co_return;
+    }
     ++m_attempt;
     // The loop's way of following the link stays in force until a later connect or loop replaces it.
     m_listening = Listening::loop;
@@ -243,8 +249,11 @@ merrow::Task<void> KdsConnectionNotifier::runAttempt(QString ip, int port, merro
     if (!self || loop != m_loop)
         co_return;
     if (result && *result) {
-        setState(m_state.copyWith(
-            {.connectionState = WsConnectionState::connected, .reconnectNonce = m_state.reconnectNonce + 1}));
+        // The link's own report of the connection raised the nonce already: one reconnect, one nonce (the
+        // boards reload the day once per nonce).
+        if (m_state.connectionState != WsConnectionState::connected)
+            setState(m_state.copyWith(
+                {.connectionState = WsConnectionState::connected, .reconnectNonce = m_state.reconnectNonce + 1}));
         co_return;
     }
     // A link kept up goes on trying at the longest delay: a cashier back after minutes is found again.

@@ -1,5 +1,6 @@
 #include "features/soldout/kds_sold_out_rules.h"
 
+#include <QHash>
 #include <QSet>
 #include <cmath>
 
@@ -104,19 +105,23 @@ QList<SoldoutItem> soldoutFromCashier(const Json &rows, const QList<SoldoutItem>
     QList<SoldoutItem> out;
     if (!rows.is_array())
         return out;
+    // The first goods item of each name, found in one step per row (rows x goods comparisons took seconds
+    // for a large store).
+    QHash<QString, qsizetype> firstByName;
+    firstByName.reserve(goods.size());
+    for (qsizetype i = 0; i < goods.size(); ++i)
+        if (!firstByName.contains(goods[i].itemName))
+            firstByName.insert(goods[i].itemName, i);
     for (const Json &row : rows) {
         if (!row.is_object())
             continue;
-        const QString name = soldoutText(row, "itemName");
-        for (const SoldoutItem &item : goods) {
-            if (item.itemName != name)
-                continue;
-            SoldoutItem entry = item;
-            entry.soldoutStatus = 0;
-            entry.currentNum = soldoutInt(row, "currentNum");
-            out.append(entry);
-            break;
-        }
+        const auto found = firstByName.constFind(soldoutText(row, "itemName"));
+        if (found == firstByName.cend())
+            continue;
+        SoldoutItem entry = goods[*found];
+        entry.soldoutStatus = 0;
+        entry.currentNum = soldoutInt(row, "currentNum");
+        out.append(entry);
     }
     return out;
 }

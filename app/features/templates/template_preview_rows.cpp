@@ -3,7 +3,6 @@
 #include "engine/printing/kds_print_content.h"
 
 #include <QBuffer>
-#include <QImage>
 #include <QImageReader>
 
 using namespace Qt::StringLiterals;
@@ -136,46 +135,6 @@ QString TemplateImageCheck::textOf(Refusal refusal, const KdsLocalizations &text
         break;
     }
     return texts.text(tk::template_image_unreadable);
-}
-
-TemplateImageCheck TemplateImageCheck::of(const QByteArray &bytes)
-{
-    static const QList<QByteArray> formats = {"png", "jpeg", "jpg", "bmp", "gif"};
-    TemplateImageCheck check;
-    if (bytes.size() > maxFileBytes) {
-        check.refusal = Refusal::fileTooLarge;
-        return check;
-    }
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    if (!formats.contains(reader.format().toLower()) || !reader.canRead()) {
-        check.refusal = Refusal::unreadable;
-        return check;
-    }
-    // The header's size, read before anything is decoded, keeps oversized pictures from being decoded.
-    const QSize size = reader.size();
-    if (!size.isValid() || size.width() > maxPixels || size.height() > maxPixels) {
-        check.refusal = Refusal::tooManyPixels;
-        return check;
-    }
-    const QImage image = reader.read();
-    if (image.isNull()) {
-        check.refusal = Refusal::unreadable;
-        return check;
-    }
-    if (image.width() <= maxPrintDots) {
-        check.base64 = QString::fromLatin1(bytes.toBase64());
-        return check;
-    }
-    const QImage scaled = image.scaledToWidth(maxPrintDots, Qt::SmoothTransformation);
-    QByteArray png;
-    QBuffer out(&png);
-    out.open(QIODevice::WriteOnly);
-    scaled.save(&out, "PNG");
-    check.base64 = QString::fromLatin1(png.toBase64());
-    return check;
 }
 
 } // namespace kds

@@ -2,6 +2,7 @@
 
 #include "core/app_export.h"
 #include "core/l10n/kds_localizations.h"
+#include "engine/printing/print_image_check.h"
 #include "engine/printing/print_template_renderer.h"
 
 #include <QByteArray>
@@ -42,22 +43,11 @@ KDS_APP_EXPORT QVariantList rows(const QList<RenderedPrintLine> &lines, qint64 p
 
 } // namespace TemplatePreviewRows
 
-// A picked picture as it may be stored in a template: a decodable PNG, JPEG, BMP or GIF, at most 2 MB and
-// 4096 x 4096 pixels, no wider than the widest paper prints (576 dots); a wider one is scaled down and
-// stored as PNG. Anything else is refused with the reason.
-struct KDS_APP_EXPORT TemplateImageCheck
+// A picked picture as it may be stored in a template (the printing engine's limits, PrintImageCheck), with the
+// notice of a refusal.
+struct KDS_APP_EXPORT TemplateImageCheck : PrintImageCheck
 {
-    static constexpr qint64 maxFileBytes = 2 * 1024 * 1024;
-    static constexpr int maxPixels = 4096;
-    static constexpr int maxPrintDots = 576;
-
-    enum class Refusal { none, unreadable, fileTooLarge, tooManyPixels };
-
-    QString base64; // what is stored, empty when refused
-    Refusal refusal = Refusal::none;
-
-    bool ok() const { return refusal == Refusal::none; }
-    static TemplateImageCheck of(const QByteArray &bytes);
+    static TemplateImageCheck of(const QByteArray &bytes) { return TemplateImageCheck{PrintImageCheck::of(bytes)}; }
     // The notice of a refusal in the display language.
     static QString textOf(Refusal refusal, const KdsLocalizations &texts);
 };

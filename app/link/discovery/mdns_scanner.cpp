@@ -181,10 +181,13 @@ private:
         if (!decoded.message->isResponse())
             return;
         m_lookups.removeIf([](const std::weak_ptr<MdnsLookup> &w) { return w.expired(); });
+        // A record given to a lookup resumes the scan at once, which may start the next lookup (m_lookups grows
+        // under this loop): the records go to the lookups there were when the datagram came.
+        const QList<std::weak_ptr<MdnsLookup>> lookups = m_lookups;
         for (const QList<DnsRecord> *section : {&decoded.message->answers, &decoded.message->additionals}) {
             for (const DnsRecord &r : *section) {
                 remember(r);
-                for (const std::weak_ptr<MdnsLookup> &weak : std::as_const(m_lookups))
+                for (const std::weak_ptr<MdnsLookup> &weak : lookups)
                     if (const auto lookup = weak.lock())
                         lookup->offer(r);
             }

@@ -18,6 +18,42 @@ using namespace Qt::StringLiterals;
 using kdstest::awaitTask;
 using kdstest::FakeTtsEngine;
 
+namespace {
+
+// The platform's voice choice, noting when it is asked and when it goes, in a record that outlives it.
+class WatchedDelegate final : public merrow::TtsPlatformDelegate
+{
+public:
+    struct Record
+    {
+        std::atomic<bool> gone = false;
+        std::atomic<int> asked = 0;
+        std::atomic<int> askedAfterItWent = 0;
+    };
+    explicit WatchedDelegate(std::shared_ptr<Record> record)
+        : m_record(std::move(record))
+    { }
+    ~WatchedDelegate() override { m_record->gone = true; }
+    QString platform() const override { return u"linux"_s; }
+    std::optional<QString> defaultEngine(merrow::TtsEngine &) override
+    {
+        ++m_record->asked;
+        if (m_record->gone)
+            ++m_record->askedAfterItWent;
+        return std::nullopt;
+    }
+    std::optional<QString> fallbackDefaultEngine(const QStringList &engines) override
+    {
+        return engines.isEmpty() ? std::nullopt : std::optional<QString>(engines.first());
+    }
+    void setEngine(merrow::TtsEngine &, const QString &) override { }
+
+private:
+    std::shared_ptr<Record> m_record;
+};
+
+} // namespace
+
 class TtsServiceTest : public QObject
 {
     Q_OBJECT
@@ -289,6 +325,29 @@ private Q_SLOTS:
         QCOMPARE(awaitTask(tts->speak(u"三号桌来单了"_s)), false);
         awaitTask(tts->updateConfig(tts->config().copyWith(0.8))); // returns at once as well
         engine->release.release(); // the engine comes back, so that the test's end can end its thread
+    }
+
+    // The service goes while its engine is still reading the voices (a speech server slow to answer, as when
+    // other programs on the machine keep it busy): the engine's thread is left running after a short wait,
+    // and the setup still running there may use the platform's voice choice once the server answers.
+    void engineOnItsOwnThread_serviceGoesDuringSetup_theSetupEndsOnWhatItUses()
+    {
+        auto record = std::make_shared<WatchedDelegate::Record>();
+        auto stuck = std::make_unique<kdstest::HangingTtsEngine>();
+        kdstest::HangingTtsEngine *engine = stuck.get();
+        engine->hangInVoices = true;
+        merrow::TtsService::EngineThread thread{clock.get()};
+        thread.callLimitMs = 100;
+        tts = std::make_unique<merrow::TtsService>(std::move(stuck), std::make_unique<WatchedDelegate>(record),
+                                                   merrow::TtsConfig{}, thread);
+        merrow::runDetached(tts->init(), merrow::logErrors(u"test"_s));
+        QTRY_VERIFY(engine->inVoices.load());
+        tts.reset();
+        QCOMPARE(logs->matching(u"[TtsService] 语音引擎未能结束"_s).size(), 1);
+        engine->release.release(); // the server answers: the setup goes on, on the thread left running
+        QTRY_COMPARE(record->asked.load(), 1);
+        QCOMPARE(record->askedAfterItWent.load(), 0);
+        QVERIFY(!record->gone);
     }
 
     // Events are passed on once set up, and end with dispose.

@@ -334,59 +334,60 @@ private Q_SLOTS:
         QCOMPARE(logs->starting(u"[KDS] 本机打印机加载到内存 2 台"_s).size(), 1);
     }
 
-    // The store log keeps each record's entry from one call to the next; after every kind of change the
-    // line must be the one an engine that never logged before writes for the same lists.
-    void storeLogFollowsEveryChange()
+    // A load's log line says what it changed against what the display held, by id, with the counts: never
+    // the whole store, however large the store.
+    void salesLoad_logsWhatItChanged()
     {
-        auto line = [](const QString &id, const QString &name) {
-            SalesDetail d = dish(id);
-            d.salesNo = u"NO"_s + id;
-            d.itemName = name;
-            return KdsLine(d);
-        };
-        const KdsLine a = line(u"L1"_s, u"鱼"_s), b = line(u"L2"_s, u"虾"_s), c = line(u"L3"_s, u"蟹"_s);
-        const KdsLine b2 = line(u"L2"_s, u"大虾"_s); // a new record of L2 at its place
-        const QList<QList<KdsLine>> steps = {{a, b}, {a, b, c}, {a, b2, c}, {c, a}, {c, a, b2, b}, {b}};
         EngineRig rig;
+        QVERIFY(rig.connectLink());
         const auto logs = LogCapture::attach();
-        for (const QList<KdsLine> &lines : steps) {
-            rig.state.updateSalesDetailList(lines);
-            logs->clear();
-            rig.engine->logSalesDataDetails(u"PUSHSALESUPDATE"_s);
-            const QStringList kept = logs->messages();
-            EngineRig fresh;
-            fresh.state.updateSalesDetailList(lines);
-            logs->clear();
-            fresh.engine->logSalesDataDetails(u"PUSHSALESUPDATE"_s);
-            QCOMPARE(kept, logs->messages());
-            QCOMPARE(kept.size(), 1);
-            QVERIFY(
-                kept.first().endsWith(*lines.last()->itemName + u"(CL"_s + lines.last()->id->mid(1) + u") x1.0 "_s));
-        }
+        const QString at = u"2026-12-14 09:00:00"_s;
+        Json lines = Json::array({dishMap(u"L1"_s, u"O1"_s, at), dishMap(u"L2"_s, u"O1"_s, at)});
+        rig.cashier.setReply(u"LOADDATA"_s,
+                             FakeReply::ok(salesReply(lines, Json::array({headMap(u"O1"_s)}),
+                                                      Json::array({tableMap(u"ST1"_s, u"O1"_s, u"A1"_s)}))));
+        QVERIFY(kdstest::awaitTask(rig.engine->loadSalesData()));
+        auto changes = [&logs]() {
+            const QList<merrow::LogRecord> found = logs->starting(u"[KDS] LOADDATA 变更"_s);
+            return found.size() == 1 ? *found.first().data : Json();
+        };
+        QCOMPARE(changes()["明细"], Json::parse(R"({"数量":[0,2],"新增":["L1","L2"],"移除":[],"变更":[]})"));
+        QCOMPARE(changes()["订单"]["新增"], Json::array({"O1"}));
+        QCOMPARE(changes()["桌台"]["新增"], Json::array({"ST1"}));
+
+        // One line gone, one changed, one new; the order and its table as they were.
+        logs->clear();
+        lines = Json::array(
+            {dishMap(u"L2"_s, u"O1"_s, at, [](Json &m) { m["crossoutNum"] = 1.0; }), dishMap(u"L3"_s, u"O1"_s, at)});
+        rig.cashier.setReply(u"LOADDATA"_s,
+                             FakeReply::ok(salesReply(lines, Json::array({headMap(u"O1"_s)}),
+                                                      Json::array({tableMap(u"ST1"_s, u"O1"_s, u"A1"_s)}))));
+        QVERIFY(kdstest::awaitTask(rig.engine->loadSalesData()));
+        QCOMPARE(changes()["明细"], Json::parse(R"({"数量":[2,2],"新增":["L3"],"移除":["L1"],"变更":["L2"]})"));
+        QCOMPARE(changes()["订单"], Json::parse(R"({"数量":[1,1],"新增":[],"移除":[],"变更":[]})"));
+        QCOMPARE(changes()["桌台"], Json::parse(R"({"数量":[1,1],"新增":[],"移除":[],"变更":[]})"));
+
+        // A large store: twenty ids of each kind and the count, and nothing of the store itself.
+        logs->clear();
+        lines = Json::array();
+        for (int i = 0; i < 500; ++i)
+            lines.push_back(dishMap(u"M%1"_s.arg(i), u"O1"_s, at));
+        rig.cashier.setReply(u"LOADDATA"_s, FakeReply::ok(salesReply(lines, Json::array({headMap(u"O1"_s)}))));
+        QVERIFY(kdstest::awaitTask(rig.engine->loadSalesData()));
+        const Json added = changes()["明细"]["新增"];
+        QCOMPARE(added.size(), 21u);
+        QCOMPARE(added.back(), Json("…(共500条)"));
+        QCOMPARE(changes()["明细"]["移除"], Json::array({"L2", "L3"}));
+        QVERIFY(logs->starting(u"[KDS] LOADDATA 商品明细"_s).isEmpty());
+        QVERIFY(logs->starting(u"[KDS] LOADDATA 订单明细"_s).isEmpty());
+        for (const merrow::LogRecord &r : logs->records())
+            QVERIFY2(r.message.size() + (r.data ? merrow::jsonDump(*r.data).size() : 0) < 2000, qPrintable(r.message));
     }
 
     void diagnosticLogs()
     {
         EngineRig rig;
         const auto logs = LogCapture::attach();
-        SalesDetail line = dish(u"L1"_s);
-        line.salesNo = u"NO1"_s;
-        line.createdTime = u"2026-12-14 09:00:00"_s;
-        rig.state.updateSalesDetailList({KdsLine(line)});
-        rig.engine->logSalesDataDetails(u"PUSHSALESUPDATE"_s);
-        QCOMPARE(logs->messages(),
-                 QStringList{u"[KDS] PUSHSALESUPDATE 商品明细: {NO1} 菜L1(CL1) x1.0 2026-12-14 09:00:00"_s});
-        logs->clear();
-        Json head = headMap(u"O1"_s);
-        head["salesAmt"] = 30;
-        head["tableName"] = "A1";
-        rig.state.updateSaleshList({Shared<Salesh>(Salesh::fromMap(head))});
-        rig.engine->logSalesDataDetails(QString());
-        QCOMPARE(
-            logs->messages().first(),
-            u"[KDS] 订单明细: 订单号:NOO1 金额:30.0 商品数量:- 创建时间:2026-12-14 09:00:00 销售时间:2026-12-14 09:00:00 桌台:A1()"_s);
-
-        logs->clear();
         rig.state.updateCategoryList({Category::fromMap(Json{{"id", "C1"}, {"cateName", "热菜"}}),
                                       Category::fromMap(Json{{"id", "C2"}, {"name", "凉菜"}})});
         rig.state.updateTableList({StoreTable::fromMap(Json{{"id", "T1"}, {"name", "A1"}})});

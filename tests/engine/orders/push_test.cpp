@@ -3,6 +3,7 @@
 #include "engine_rig.h"
 #include "log_capture.h"
 #include "merrow/log/console.h"
+#include "test_pictures.h"
 #include "test_registry.h"
 
 #include <QSignalSpy>
@@ -34,6 +35,39 @@ struct ConsoleCapture
         merrow::setConsoleSink([this](const QString &l) { lines.append(l); });
     }
     ~ConsoleCapture() { merrow::setConsoleSink({}); }
+};
+
+// What a frame's text holds, counted on its JSON as the frame limits weigh it: its UTF-8 bytes, its values (the
+// frame itself, every member and every list entry), the entries of its longest list, and the compact JSON
+// text of its largest list entry.
+struct FrameFigures
+{
+    qint64 bytes = 0;
+    qint64 values = 0;
+    qint64 longestList = 0;
+    qint64 largestEntry = 0;
+
+    static FrameFigures of(const Json &frame)
+    {
+        FrameFigures f;
+        f.bytes = merrow::jsonDump(frame).toUtf8().size();
+        f.count(frame);
+        return f;
+    }
+
+private:
+    void count(const Json &v)
+    {
+        ++values;
+        if (v.is_array()) {
+            longestList = qMax(longestList, qint64(v.size()));
+            for (const Json &entry : v)
+                largestEntry = qMax(largestEntry, qint64(merrow::jsonDump(entry).toUtf8().size()));
+        }
+        if (v.is_structured())
+            for (const Json &child : v)
+                count(child);
+    }
 };
 
 // Takes the baseline: a first push that is never announced.
@@ -512,6 +546,32 @@ private Q_SLOTS:
             QVERIFY(!r.message.contains(u"9999"_s) && !r.data); // the key only, never the value
     }
 
+    // Templates that arrive by a settings push are held to the editor's picture limits when they are stored:
+    // the oversized picture is left out, logged, and the rest of the templates and settings stay.
+    void settingPush_templatePicturesHeldToTheEditorsLimits()
+    {
+        EngineRig rig;
+        const auto logs = LogCapture::attach();
+        Json templates = Json::parse(R"({"kitchen":[{"id":"k1","name":"厨房","paperWidth":80,"lines":[],
+            "header":{"elements":[{"type":"image","data":"","widthMm":40,"heightMm":40,"align":"center"},
+                                  {"type":"image","data":"","widthMm":40,"heightMm":40,"align":"center"}]},
+            "footer":{"elements":[]}}]})");
+        templates["kitchen"][0]["header"]["elements"][0]["data"] = kdstest::pictureBase64(4097, 10);
+        templates["kitchen"][0]["header"]["elements"][1]["data"] = kdstest::pictureBase64(200, 80);
+        const QString kept = kdstest::pictureBase64(200, 80);
+        rig.push(u"UPDATESYSSETTING"_s,
+                 Json{{"data", {{"ORDER_ROWS_NUM", 2}, {"PRINT_TEMPLATE_JSON", merrow::jsonDump(templates)}}}});
+        rig.settle();
+        QCOMPARE(rig.config->state().orderRowsNum, 2);
+        const Json stored = Json::parse(rig.config->state().printTemplateJson.toStdString());
+        QCOMPARE(stored["kitchen"][0]["header"]["elements"][0]["data"], Json(""));
+        QCOMPARE(stored["kitchen"][0]["header"]["elements"][1]["data"], Json(kept));
+        QCOMPARE(stored["kitchen"][0]["name"], Json("厨房"));
+        const auto warned = logs->starting(u"[打印] 模板图片超出限制，已移除"_s);
+        QCOMPARE(warned.size(), 1);
+        QCOMPARE((*warned.first().data)["images"], Json("kitchen[0].header.elements[0]: too many pixels"));
+    }
+
     void queuePush_rebuildsTheQueueBoard()
     {
         EngineRig rig;
@@ -541,6 +601,63 @@ private Q_SLOTS:
         QCOMPARE(k.showQueueOrderList[1].size(), 1);
         QCOMPARE(k.showQueueOrderList[0][0].queueDetailList.size(), 1); // the deleted ticket is gone
         QCOMPARE(k.callNumberList, (QList<CalledNumber>{CalledNumber{u"A8"_s, u"4"_s}})); // the later one
+    }
+
+    // Each bound of the frame limits, at the bound and one past it, with the frame read where it arrives and
+    // on the link's reading thread: a push at the bound is merged; one past it is refused before it is read,
+    // with a log line, while the link stays up and the board keeps what it showed.
+    void framePastALimit_isRefused_theBoardStays_data()
+    {
+        QTest::addColumn<int>("bound");
+        QTest::addColumn<bool>("readAside");
+        const char *names[] = {"text bytes", "values", "list entries", "entry bytes"};
+        for (int bound = 0; bound < 4; ++bound) {
+            QTest::addRow("%s", names[bound]) << bound << false;
+            QTest::addRow("%s, read aside", names[bound]) << bound << true;
+        }
+    }
+    void framePastALimit_isRefused_theBoardStays()
+    {
+        QFETCH(int, bound);
+        QFETCH(bool, readAside);
+        EngineRig rig;
+        QVERIFY(rig.connectLink());
+        if (readAside)
+            rig.transport.setReadAsideChars(0);
+        QVERIFY(kdstest::awaitTask(rig.engine->loadSalesData()));
+        const QList<KdsLine> shown = rig.s().salesDetailList;
+        QVERIFY(!shown.isEmpty());
+        Json lines = Json::array();
+        for (int i = 0; i < 5; ++i)
+            lines.push_back(dishMap(u"N%1"_s.arg(i), u"O9"_s, at(rig, 1)));
+        const Json frame = rig.cashier.pushFrame(u"PUSHSALESUPDATE"_s, sales(lines, Json::array({headMap(u"O9"_s)})));
+        const FrameFigures figures = FrameFigures::of(frame);
+        auto limitsAt = [&](qint64 delta) {
+            FrameLimits limits;
+            qint64 *fields[] = {&limits.textBytes, &limits.values, &limits.listEntries, &limits.entryBytes};
+            const qint64 measured[] = {figures.bytes, figures.values, figures.longestList, figures.largestEntry};
+            *fields[bound] = measured[bound] + delta;
+            return limits;
+        };
+        QStringList errors;
+        QObject::connect(&rig.ws, &KdsWsService::errorOccurred, [&errors](const WsError &e) { errors.append(e.text); });
+        const auto logs = LogCapture::attach();
+
+        // One past the bound: refused, logged; the link stays and the board is as it was.
+        rig.transport.setFrameLimits(limitsAt(-1));
+        rig.cashier.push(frame);
+        QTRY_COMPARE(errors.size(), 1);
+        QVERIFY(errors.first().startsWith(u"消息解析错误: "_s));
+        QCOMPARE(logs->starting(u"[WS] 收到超出上限的消息，已丢弃"_s).size(), 1);
+        QVERIFY(rig.ws.isConnected());
+        QCOMPARE(rig.s().salesDetailList, shown);
+        QVERIFY(logs->starting(u"[KDS_WS] 收到 PUSHSALESUPDATE 推送"_s).isEmpty());
+
+        // At the bound: merged.
+        rig.transport.setFrameLimits(limitsAt(0));
+        rig.cashier.push(frame);
+        QTRY_COMPARE(rig.s().salesDetailList.size(), shown.size() + 5);
+        QCOMPARE(errors.size(), 1);
     }
 
     void callPush_data()

@@ -3,6 +3,7 @@
 #include "fake_printer/escpos_reader.h"
 #include "merrow/device/esc_pos_ticket_builder.h"
 #include "test_json.h"
+#include "test_pictures.h"
 #include "test_registry.h"
 
 #include <QBuffer>
@@ -10,6 +11,7 @@
 #include <QPainter>
 #include <QTest>
 
+using merrow::EscPosImageCache;
 using merrow::EscPosTicketBuilder;
 using merrow::PaperSize;
 using merrow::TicketPrintMode;
@@ -34,18 +36,7 @@ kdstest::EscPosDocument printed(const Json &lines, TicketPrintMode mode = Ticket
 // A picture file in Base64: a black frame w×h dots on white.
 QString pictureBase64(int w, int h, const char *format = "PNG")
 {
-    QImage image(w, h, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter p(&image);
-    p.setPen(Qt::black);
-    p.setBrush(Qt::black);
-    p.drawRect(0, 0, w - 1, h - 1);
-    p.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return QString::fromLatin1(bytes.toBase64());
+    return kdstest::pictureBase64(w, h, format, true);
 }
 
 } // namespace
@@ -232,6 +223,37 @@ private Q_SLOTS:
         const Json broken = Json::array(
             {Json{{"type", "img"}, {"data", "bm90IGFuIGltYWdl"}}, Json{{"type", "img"}}, textMap(u"after"_s)});
         QCOMPARE(printed(broken).texts(), QStringList{u"after"_s});
+    }
+
+    // With a picture cache each picture is decoded once per size it prints at: the tickets after the first
+    // print the same bytes from the kept picture; a picture that cannot be read is not read again either; the
+    // cache keeps the most recently used within its bound.
+    void images_decodedOncePerSize_withACache()
+    {
+        EscPosImageCache pictures(3 * 300 * 300);
+        const Json logo{{"type", "img"}, {"data", pictureBase64(200, 100)}, {"align", "center"}};
+        const Json lines = Json::array({logo, textMap(u"菜"_s), logo});
+        const QByteArray uncached = EscPosTicketBuilder::build(lines, TicketPrintMode::command).bytes;
+        QCOMPARE(EscPosTicketBuilder::build(lines, TicketPrintMode::command, PaperSize::mm80, &pictures).bytes,
+                 uncached);
+        QCOMPARE(pictures.count(), 1);
+        QCOMPARE(EscPosTicketBuilder::build(lines, TicketPrintMode::command, PaperSize::mm80, &pictures).bytes,
+                 uncached);
+        QCOMPARE(pictures.count(), 1);
+        // Another printed size, another picture.
+        Json narrow = logo;
+        narrow["widthMm"] = 10;
+        (void)EscPosTicketBuilder::build(Json::array({narrow}), TicketPrintMode::command, PaperSize::mm80, &pictures);
+        QCOMPARE(pictures.count(), 2);
+        (void)EscPosTicketBuilder::build(Json::array({Json{{"type", "img"}, {"data", "bm90IGFuIGltYWdl"}}}),
+                                         TicketPrintMode::command, PaperSize::mm80, &pictures);
+        QCOMPARE(pictures.count(), 3);
+        // Past the bound the least recently used go.
+        (void)EscPosTicketBuilder::build(Json::array({Json{{"type", "img"}, {"data", pictureBase64(520, 500)}}}),
+                                         TicketPrintMode::command, PaperSize::mm80, &pictures);
+        QVERIFY(pictures.count() < 4);
+        QCOMPARE(EscPosTicketBuilder::build(lines, TicketPrintMode::command, PaperSize::mm80, &pictures).bytes,
+                 uncached);
     }
 
     void controlLines_data()

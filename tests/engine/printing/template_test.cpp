@@ -1,10 +1,15 @@
 #include "engine/printing/kds_print_content.h"
+#include "engine/printing/print_image_check.h"
 #include "engine/printing/print_template.h"
 #include "engine/printing/print_template_renderer.h"
 #include "features/templates/template_preview_rows.h"
 #include "test_json.h"
+#include "test_pictures.h"
 #include "test_registry.h"
 
+#include <QBuffer>
+#include <QImage>
+#include <QImageReader>
 #include <QTest>
 #include <limits>
 
@@ -58,6 +63,25 @@ PrintTemplate withLines(QList<PrintTemplateLine> lines, qint64 width = 80)
     return t;
 }
 
+PrintTemplate withLinesForPictures()
+{
+    PrintTemplate t;
+    t.id = u"k1"_s;
+    t.name = u"厨房"_s;
+    return t;
+}
+
+// Templates of one purpose holding one picture in the header.
+QString templatesWithPicture(const QString &data)
+{
+    PrintTemplate t = withLinesForPictures();
+    PrintAreaElement logo;
+    logo.type = PrintAreaElementType::image;
+    logo.data = data;
+    t.header.elements = {logo};
+    return PrintTemplateManager::templatesToJson(PrintTemplateMap{{u"kitchen"_s, {t}}});
+}
+
 QStringList contents(const RenderedPrint &r)
 {
     QStringList out;
@@ -72,6 +96,52 @@ class TemplateTest : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    // Pictures of stored templates are held to the editor's limits whatever brought them: one past a limit is
+    // left out (its element stays, empty) and named; a wide one is kept scaled to the print head; a text whose
+    // pictures all pass is kept as it came.
+    void storedPictures_heldToTheEditorsLimits_data()
+    {
+        QTest::addColumn<QString>("picture");
+        QTest::addColumn<QString>("refusal"); // empty: kept
+        QTest::addColumn<int>("storedWidth"); // 0: left out
+        QTest::newRow("within the limits") << kdstest::pictureBase64(300, 120) << QString() << 300;
+        QTest::newRow("at the print head") << kdstest::pictureBase64(576, 40) << QString() << 576;
+        QTest::newRow("wider: scaled down") << kdstest::pictureBase64(1200, 100, "JPG") << QString() << 576;
+        QTest::newRow("at the pixel limit") << kdstest::pictureBase64(4096, 40) << QString() << 576;
+        QTest::newRow("past the pixel limit") << kdstest::pictureBase64(4097, 40) << u"too many pixels"_s << 0;
+        QTest::newRow("past the file size") << kdstest::pictureBase64(1000, 800, "BMP") << u"file too large"_s << 0;
+        QTest::newRow("no picture") << QString::fromLatin1(QByteArray("not an image").toBase64()) << u"unreadable"_s
+                                    << 0;
+        QTest::newRow("no Base64") << u"%%%"_s << u"unreadable"_s << 0;
+    }
+    void storedPictures_heldToTheEditorsLimits()
+    {
+        QFETCH(QString, picture);
+        QFETCH(QString, refusal);
+        QFETCH(int, storedWidth);
+        const QString text = templatesWithPicture(picture);
+        QStringList refused;
+        const QString stored = printTemplatesWithCheckedImages(text, &refused);
+        const PrintAreaElement logo =
+            PrintTemplateManager::templatesOf(PrintTemplateManager::templatesFromJson(stored), u"kitchen"_s)
+                ->first()
+                .header.elements.first();
+        QCOMPARE(logo.type, PrintAreaElementType::image);
+        if (storedWidth == 0) {
+            QVERIFY(logo.data.isEmpty());
+            QCOMPARE(refused, QStringList{u"kitchen[0].header.elements[0]: "_s + refusal});
+            return;
+        }
+        QVERIFY(refused.isEmpty());
+        QBuffer file;
+        file.setData(QByteArray::fromBase64(logo.data.toLatin1()));
+        QCOMPARE(QImageReader(&file).size().width(), storedWidth);
+        if (storedWidth == QImage(QImage::fromData(QByteArray::fromBase64(picture.toLatin1()))).width())
+            QCOMPARE(stored, text); // nothing to change: the text as it came
+        // Checked again, nothing changes.
+        QCOMPARE(printTemplatesWithCheckedImages(stored), stored);
+    }
+
     void emptyOrUnusableTexts_giveTheBuiltInTemplates_data()
     {
         QTest::addColumn<QString>("text");

@@ -175,6 +175,44 @@ private Q_SLOTS:
         QCOMPARE(stage.page->working().size(), 1);
     }
 
+    // Each row takes the first goods item of its exact name, in the rows' order; rows of no goods and entries that
+    // are not maps drop out.
+    void fromCashier_matchesTheFirstGoodsOfTheName_data()
+    {
+        QTest::addColumn<QString>("rows");
+        QTest::addColumn<QStringList>("spuIds");
+        QTest::addColumn<QList<int>>("quantities");
+        QTest::newRow("first of a shared name")
+            << uR"([{"itemName":"米饭","currentNum":2}])"_s << QStringList{u"S2"_s} << QList<int>{2};
+        QTest::newRow("rows' order, repeats kept")
+            << uR"([{"itemName":"豆浆","currentNum":1},{"itemName":"鸡丁"},{"itemName":"豆浆","currentNum":"4"}])"_s
+            << QStringList{u"S4"_s, u"S1"_s, u"S4"_s} << QList<int>{1, 0, 4};
+        QTest::newRow("unknown names and non-maps drop out")
+            << uR"([{"itemName":"不存在"},7,null,{"itemName":"米饭 "},{"currentNum":3}])"_s << QStringList{}
+            << QList<int>{};
+        QTest::newRow("not a list") << uR"({"itemName":"米饭"})"_s << QStringList{} << QList<int>{};
+    }
+    void fromCashier_matchesTheFirstGoodsOfTheName()
+    {
+        QFETCH(QString, rows);
+        QFETCH(QStringList, spuIds);
+        QFETCH(QList<int>, quantities);
+        const QList<SoldoutItem> goods = {{u"S1"_s, u"鸡丁"_s, u"C1"_s, u"热菜"_s, 2, 5},
+                                          {u"S2"_s, u"米饭"_s, u"C2"_s, u"主食"_s, 0, 1},
+                                          {u"S3"_s, u"米饭"_s, u"C2"_s, u"主食"_s, 0, 1},
+                                          {u"S4"_s, u"豆浆"_s, u"C3"_s, u"饮品"_s, 0, 0}};
+        const QList<SoldoutItem> matched = soldoutFromCashier(Json::parse(rows.toStdString()), goods);
+        QStringList ids;
+        QList<int> numbers;
+        for (const SoldoutItem &entry : matched) {
+            ids.append(entry.spuId);
+            numbers.append(entry.currentNum);
+            QCOMPARE(entry.soldoutStatus, 0);
+        }
+        QCOMPARE(ids, spuIds);
+        QCOMPARE(numbers, quantities);
+    }
+
     // The box flips and the cashier is told; when the cashier refuses, the box goes back and a notice says so.
     void recover_refusedGoesBack()
     {

@@ -202,6 +202,29 @@ private Q_SLOTS:
         QCOMPARE(rig.clock.monotonicMs() - before, 3 * 12 * RemoteAssistService::pollMs);
     }
 
+    // The file is checked before every start, not only before the first: one replaced while the first start
+    // showed no window is not started again.
+    void aToolReplacedBetweenStarts_isNotStartedAgain()
+    {
+        AssistRig rig;
+        rig.placeTool(toolBytes);
+        rig.windowShowsFrom(0);
+        bool replaced = false;
+        const bool launched = kdstest::driveTask(
+            rig.service().launch(),
+            [&] {
+                if (!replaced && rig.starter.directStarts.size() == 1) {
+                    rig.placeTool("MZ replaced after the first start");
+                    replaced = true;
+                }
+                rig.clock.advance(RemoteAssistService::pollMs);
+            },
+            200, 1);
+        QVERIFY(replaced);
+        QVERIFY(!launched);
+        QCOMPARE(rig.starter.directStarts.size(), 1);
+    }
+
     void theKeyboard_countsAsStarted_withoutAWindow()
     {
         AssistRig rig;

@@ -110,10 +110,14 @@ private Q_SLOTS:
 
         awaitTask(m_facade->appendItemTrace(trace(now - 30 * day - 1, u"L1"_s, u"push"_s)));
         awaitTask(m_facade->appendItemTrace(trace(now - 29 * day, u"L2"_s, u"push"_s)));
-        awaitTask(m_facade->itemTraceStateDao().upsertState(u"L1"_s, TraceQtyDetail{3, 0, 1, 0}, now - 31 * day));
+        awaitTask(m_facade->itemTraceStateDao().upsertState(u"L1"_s, TraceQtyDetail{3, 0, 1, 0}, now - 30 * day - 1));
+        awaitTask(m_facade->itemTraceStateDao().upsertState(u"L2"_s, TraceQtyDetail{2, 0, 0, 0}, now - 30 * day));
         QCOMPARE(awaitTask(m_facade->deleteItemTracesOlderThanDays(30)), 1);
+        QVERIFY(!awaitTask(m_facade->itemTraceLogDao().hasEvent(u"L1"_s, u"push"_s)));
         QVERIFY(awaitTask(m_facade->itemTraceLogDao().hasEvent(u"L2"_s, u"push"_s)));
-        QCOMPARE(awaitTask(m_facade->getItemTraceStates({u"L1"_s})).size(), 1); // the states are never purged
+        // A line's last quantities go with its trace rows, at the same cut-off.
+        const QHash<QString, TraceQtyDetail> states = awaitTask(m_facade->getItemTraceStates({u"L1"_s, u"L2"_s}));
+        QCOMPARE(states.keys(), QStringList{u"L2"_s});
     }
 
     void itemTraceSearch_matchesItemTableAndOrder_data()

@@ -75,18 +75,26 @@ private:
 };
 
 // An engine whose speak may hang until released, as a speech server does that takes the connection and then
-// says nothing; it runs on the thread the service gives it, notes the thread each text came on and counts
-// what it spoke.
+// says nothing (or one that hangs while its voices are read); it runs on the thread the service gives it, notes
+// the thread each text came on and counts what it spoke.
 class HangingTtsEngine final : public merrow::TtsEngine
 {
 public:
     std::atomic<bool> hang = false;
+    std::atomic<bool> hangInVoices = false;
     std::atomic<bool> inSpeak = false;
+    std::atomic<bool> inVoices = false;
     std::atomic<QThread *> speakThread = nullptr;
     std::atomic<int> spokenCount = 0;
     QSemaphore release;
 
-    QStringList voices() override { return {QStringLiteral("zh-CN - Voice A")}; }
+    QStringList voices() override
+    {
+        inVoices = true;
+        if (hangInVoices)
+            release.acquire();
+        return {QStringLiteral("zh-CN - Voice A")};
+    }
     void setVoice(const QString &, const QString &) override { }
     void setLanguage(const QString &) override { }
     void setSpeechRate(double) override { }

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "core/app_export.h"
+
+#include <QString>
+#include <QtGlobal>
+#include <optional>
+#include <string_view>
+
+namespace kds {
+
+// What one frame of the cashier link may cost before a value of it is built. The largest real load, a peak
+// day's sales load (3,052 orders with 9,164 dish lines, every field filled: bench/peak_orders.h), is 15.7 MB of
+// JSON (0.65 MB compressed) holding 0.74 million values, its longest list 9,164 entries, its largest entry
+// 1.4 KB: it passes each bound with room to spare (twice the text, about three times the values and entries).
+// Together the bounds bound what one frame can take from the display: its text, about 100 bytes a value while
+// it is parsed, and about 2 KB a dish line once read.
+struct FrameLimits
+{
+    // The frame's text, and a compressed payload once inflated (UTF-8 bytes).
+    qint64 textBytes = 32LL * 1024 * 1024;
+    // The values of the whole frame (every text, number, list and map).
+    qint64 values = 2'000'000;
+    // The entries of any one list.
+    qint64 listEntries = 25'000;
+    // One entry of a list (a dish line, an order, a menu), as JSON text.
+    qint64 entryBytes = 64LL * 1024;
+
+    bool operator==(const FrameLimits &) const = default;
+};
+
+// Why the text is past a bound, read in one pass over it before anything is parsed; nothing when it is
+// within all of them. It says nothing of whether the text is JSON.
+KDS_APP_EXPORT std::optional<QString> frameOverLimits(std::string_view utf8, const FrameLimits &limits);
+
+} // namespace kds
