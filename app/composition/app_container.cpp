@@ -18,10 +18,10 @@ public:
         : m_target(std::move(target))
     { }
 
-    merrow::Task<KdsPrintOutcome> printCrossItem(QList<SalesDetail> lines, KdsPrintType type, Json printer,
+    merrow::Task<KdsPrintOutcome> printCrossItem(QList<SalesDetail> lines, KdsPrintType type, const Printer &printer,
                                                  QString title) override
     {
-        return m_target().printCrossItem(std::move(lines), type, std::move(printer), std::move(title));
+        return m_target().printCrossItem(std::move(lines), type, printer, std::move(title));
     }
 
     bool reportFailure(const QString &error, const QString &item, const QString &printer) override

@@ -21,6 +21,7 @@ list(APPEND APP_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/metric_sampler_config.h ${CMAKE_CURRENT_LIST_DIR}/metric_sampler_config.cpp
     ${CMAKE_CURRENT_LIST_DIR}/print_job.h ${CMAKE_CURRENT_LIST_DIR}/print_job.cpp
     ${CMAKE_CURRENT_LIST_DIR}/printer.h ${CMAKE_CURRENT_LIST_DIR}/printer.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/printer_link_type.h
     ${CMAKE_CURRENT_LIST_DIR}/queue_call_log.h ${CMAKE_CURRENT_LIST_DIR}/queue_call_log.cpp
     ${CMAKE_CURRENT_LIST_DIR}/queue_models.h ${CMAKE_CURRENT_LIST_DIR}/queue_models.cpp
     ${CMAKE_CURRENT_LIST_DIR}/record_fields.h

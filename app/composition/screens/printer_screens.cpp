@@ -29,7 +29,15 @@ PrinterSession printerSession(const ScreenContext &c)
                           app.clock()};
 }
 
-// The route's extra as a printer map: a map given by the pages (Json) or by QML (QVariantMap).
+// The printer to edit: the management page hands the record itself; none adds one.
+std::optional<Printer> printerOf(const QVariant &extra)
+{
+    if (extra.metaType() == QMetaType::fromType<Printer>())
+        return extra.value<Printer>();
+    return std::nullopt;
+}
+
+// The cashier PC's printer forms take its printer map: given by the pages (Json) or by QML (QVariantMap).
 std::optional<Json> printerMapOf(const QVariant &extra)
 {
     if (extra.metaType() == QMetaType::fromType<Json>())
@@ -53,7 +61,7 @@ void registerPrinterScreens(ScreenRegistry &screens)
                 [](const ScreenContext &c, const RouteContext &route) -> QObject * {
                     AppContainer &app = c.container;
                     return new PrinterEditController(printerSession(c), app.peripheralScanner(), app.ws(),
-                                                     printerMapOf(route.extra));
+                                                     printerOf(route.extra));
                 });
     for (const bool bluetooth : {false, true}) {
         screens.add(bluetooth ? routes::kdsPrinterBluetooth : routes::kdsPrinterWifi,

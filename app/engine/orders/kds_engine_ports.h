@@ -3,6 +3,7 @@
 #include "core/app_export.h"
 #include "engine/printing/kds_print_type.h"
 #include "engine/printing/print_job_record.h"
+#include "records/printer.h"
 #include "records/sales_detail.h"
 
 #include "merrow/core/task.h"
@@ -61,10 +62,10 @@ class KDS_APP_EXPORT KdsTicketPrinting
 public:
     virtual ~KdsTicketPrinting() = default;
 
-    // Prints one ticket of lines for the purpose on the printer described by the map (the engine's local
-    // printer map); never throws for a refused or failed print.
+    // Prints one ticket of lines for the purpose on the printer; never throws for a refused or failed print.
+    // The printer is read before the first wait, so the caller's printer need only outlive the call.
     [[nodiscard]] virtual merrow::Task<KdsPrintOutcome> printCrossItem(QList<SalesDetail> lines, KdsPrintType type,
-                                                                       Json printer, QString title) = 0;
+                                                                       const Printer &printer, QString title) = 0;
     // Records a failed ticket with the failure hub; true when the failure dialog may show now (none shown
     // yet, or more than 8 s since the last one).
     virtual bool reportFailure(const QString &error, const QString &item, const QString &printer) = 0;

@@ -236,14 +236,13 @@ public:
 
     int getPrintType(bool stand) const;
     std::optional<Json> getOutPrinter() const;
-    // The enabled local printers as printer maps, default ones first.
-    QList<Json> getAllLocalPrinters() const;
-    static QList<Json> filterPrintersByType(const QList<Json> &printers, int printType);
-    static Json localPrinterMap(const Printer &printer);
+    // The enabled local printers, default ones first.
+    QList<Printer> getAllLocalPrinters() const;
+    static QList<Printer> filterPrintersByType(const QList<Printer> &printers, int printType);
     // The local tickets of a make or serve, started without waiting.
-    void printAfterCrossoutBatch(QList<SalesDetail> lines, bool stand, QList<Json> localPrinters = {});
+    void printAfterCrossoutBatch(QList<SalesDetail> lines, bool stand, QList<Printer> localPrinters = {});
     [[nodiscard]] merrow::Task<void> doPrintAfterCrossoutBatch(QList<SalesDetail> lines, bool stand,
-                                                               QList<Json> localPrinters);
+                                                               QList<Printer> localPrinters);
 
     bool writeInFlight() const { return m_guard.inFlight(); }
 
@@ -287,7 +286,7 @@ private:
     [[nodiscard]] merrow::Task<KdsWriteResult> sendWrite(bool stand, QList<SalesDetail> copies, bool print);
     [[nodiscard]] merrow::Task<void>
     printToSinglePrinterWithQueue(QList<SalesDetail> lines, std::function<void(QString, QString, QString)> onFailure,
-                                  int printType, Json printer, QString title);
+                                  int printType, Printer printer, QString title);
     [[nodiscard]] merrow::Task<void> migratePrinterPaperWidth(KdsDatabase &database, QList<Printer> &printers);
     [[nodiscard]] merrow::Task<void> runTracePushItems(QList<KdsLine> lines);
 

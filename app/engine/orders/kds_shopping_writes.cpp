@@ -204,7 +204,7 @@ merrow::Task<std::optional<KdsWsMessage>> KdsShoppingService::crossoutItem(bool 
               + engineBool(c.dyCpdL) + u" 总开关:"_s + engineBool(printSwitch) + u" 批量出品数量: "_s
               + QString::number(lines.size()));
     const std::optional<Json> outPrinter = printSwitch ? getOutPrinter() : std::nullopt;
-    const QList<Json> localPrinters = printSwitch ? getAllLocalPrinters() : QList<Json>();
+    const QList<Printer> localPrinters = printSwitch ? getAllLocalPrinters() : QList<Printer>();
     logCrossoutAction(lines.first(), stand);
     const KdsWsMessage reply =
         co_await m.ws.crossoutItem(std::nullopt, lines, kdsTicketTitle(stand), printType, outPrinter);
@@ -456,42 +456,14 @@ merrow::Task<void> KdsShoppingService::sendCallToCashierPc(QString number, bool 
 
 // ---- printing after writes -------------------------------------------------------------------------------
 
-Json KdsShoppingService::localPrinterMap(const Printer &p)
+QList<Printer> KdsShoppingService::getAllLocalPrinters() const
 {
-    Json types = Json::array();
-    for (const QString &t : p.printerTypes)
-        types.push_back(t);
-    Json map = Json::object();
-    map["id"] = toJson(p.id);
-    map["name"] = p.name;
-    map["linkType"] = toJson(p.linkType);
-    map["connectionType"] = int(p.connectionType);
-    map["printerTypes"] = types;
-    map["copies"] = p.copies;
-    map["copyConfig"] = merrow::jsonDump(p.copyConfig);
-    map["templateConfig"] = merrow::jsonDump(p.templateConfig);
-    map["address"] = toJson(p.address);
-    map["port"] = p.port.value_or(9100);
-    map["mac"] = toJson(p.mac);
-    map["driverName"] = toJson(p.driverName);
-    map["spoolerName"] = toJson(p.spoolerName);
-    map["printMode"] = printModeCode(p.printMode);
-    map["paperFeed"] = p.paperFeed;
-    map["beep"] = p.beep;
-    map["paperWidth"] = toJson(p.paperWidth);
-    map["isDefault"] = p.isDefault;
-    map["isEnabled"] = p.isEnabled;
-    return map;
-}
-
-QList<Json> KdsShoppingService::getAllLocalPrinters() const
-{
-    QList<Json> defaults;
-    QList<Json> others;
+    QList<Printer> defaults;
+    QList<Printer> others;
     try {
         for (const Printer &p : state().localPrinterList)
             if (p.isEnabled)
-                (p.isDefault ? defaults : others).append(localPrinterMap(p));
+                (p.isDefault ? defaults : others).append(p);
     } catch (const std::exception &e) {
         Log::info(u"[KDS] 从内存获取本机打印机列表失败: "_s + QString::fromUtf8(e.what()));
         return {};
@@ -501,30 +473,23 @@ QList<Json> KdsShoppingService::getAllLocalPrinters() const
     return defaults;
 }
 
-QList<Json> KdsShoppingService::filterPrintersByType(const QList<Json> &printers, int printType)
+QList<Printer> KdsShoppingService::filterPrintersByType(const QList<Printer> &printers, int printType)
 {
     const QString purpose = nameOf(printTypeFromCode(printType));
-    QList<Json> kept;
-    for (const Json &printer : printers) {
-        const Json *types = merrow::jsonFind(printer, "printerTypes");
-        if (!types || !types->is_array())
-            continue;
-        for (const Json &t : *types)
-            if (merrow::jsonTextForm(t) == purpose) {
-                kept.append(printer);
-                break;
-            }
-    }
+    QList<Printer> kept;
+    for (const Printer &printer : printers)
+        if (printer.printerTypes.contains(purpose))
+            kept.append(printer);
     return kept;
 }
 
-void KdsShoppingService::printAfterCrossoutBatch(QList<SalesDetail> lines, bool stand, QList<Json> localPrinters)
+void KdsShoppingService::printAfterCrossoutBatch(QList<SalesDetail> lines, bool stand, QList<Printer> localPrinters)
 {
     runDetachedTask(doPrintAfterCrossoutBatch(std::move(lines), stand, std::move(localPrinters)));
 }
 
 merrow::Task<void> KdsShoppingService::doPrintAfterCrossoutBatch(QList<SalesDetail> lines, bool stand,
-                                                                 QList<Json> localPrinters)
+                                                                 QList<Printer> localPrinters)
 {
     if (lines.isEmpty())
         co_return;
@@ -536,7 +501,7 @@ merrow::Task<void> KdsShoppingService::doPrintAfterCrossoutBatch(QList<SalesDeta
     }
     const int printType = getPrintType(stand);
     const QString title = kdsTicketTitle(stand);
-    const QList<Json> printers = filterPrintersByType(localPrinters, printType);
+    const QList<Printer> printers = filterPrintersByType(localPrinters, printType);
     if (printers.isEmpty()) {
         Log::info(u"[KDS] 无匹配用途["_s + nameOf(printTypeFromCode(printType))
                   + u"]的本机打印机，跳过批量本地打印 总数:"_s + QString::number(lines.size()));
@@ -559,7 +524,7 @@ merrow::Task<void> KdsShoppingService::doPrintAfterCrossoutBatch(QList<SalesDeta
     };
     QPointer<KdsShoppingService> self(this);
     std::vector<merrow::Task<void>> queues;
-    for (const Json &printer : printers)
+    for (const Printer &printer : printers)
         queues.push_back(printToSinglePrinterWithQueue(lines, onFailure, printType, printer, title));
     for (merrow::Task<void> &queue : queues)
         co_await std::move(queue);
@@ -573,12 +538,10 @@ merrow::Task<void> KdsShoppingService::doPrintAfterCrossoutBatch(QList<SalesDeta
 merrow::Task<void>
 KdsShoppingService::printToSinglePrinterWithQueue(QList<SalesDetail> lines,
                                                   std::function<void(QString, QString, QString)> onFailure,
-                                                  int printType, Json printer, QString title)
+                                                  int printType, Printer printer, QString title)
 {
-    const Json *nameValue = merrow::jsonFind(printer, "name");
-    const QString name = nameValue && !nameValue->is_null() ? merrow::jsonTextForm(*nameValue) : QString();
-    const Json *linkValue = merrow::jsonFind(printer, "linkType");
-    const QString linkType = linkValue && !linkValue->is_null() ? merrow::jsonTextForm(*linkValue) : QString();
+    const QString name = printer.name;
+    const QString linkType = printer.linkType.value_or(QString());
     const QString n = QString::number(lines.size());
     QPointer<KdsShoppingService> self(this);
     Log::info(u"[KDS] 开始向打印机 ["_s + name + u"] 发送队列打印 总数:"_s + n);

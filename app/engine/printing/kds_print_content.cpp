@@ -85,7 +85,7 @@ SalesDetail reprintedLine(SalesDetail line)
     return line;
 }
 
-Json localPrinterMap(const Printer &p)
+Json printerMap(const Printer &p)
 {
     Json types = Json::array();
     for (const QString &t : p.printerTypes)
@@ -110,34 +110,31 @@ Json localPrinterMap(const Printer &p)
     m["paperFeed"] = p.paperFeed;
     m["beep"] = p.beep;
     m["isDefault"] = p.isDefault;
-    m["isEnabled"] = true;
+    m["isEnabled"] = p.isEnabled;
     return m;
 }
 
-Json storePrinterMap(const StorePrinter &p)
+Printer storePrinterOf(const StorePrinter &s)
 {
-    Json types = Json::array();
-    for (const QString &t : p.printerTypes())
-        types.push_back(t);
-    Json m = Json::object();
-    m["id"] = optText(p.id);
-    m["name"] = p.name.value_or(QString());
-    m["linkType"] = optText(p.linkType);
-    m["printerTypes"] = std::move(types);
-    m["copies"] = p.quantity;
-    m["copyConfig"] = nullptr;
-    m["templateConfig"] = nullptr;
-    m["address"] = optText(p.ip);
-    m["port"] = p.port ? Json(*p.port) : Json(nullptr);
-    m["mac"] = nullptr;
-    m["driverName"] = optText(p.driverName);
-    m["spoolerName"] = optText(p.driverName);
-    m["brand"] = optText(p.printerBrand);
-    m["printMode"] = "command";
-    m["paperWidth"] = p.paperWidth ? Json(*p.paperWidth) : Json(nullptr);
-    m["paperFeed"] = p.roll;
-    m["beep"] = p.beep();
-    return m;
+    Printer p;
+    p.id = s.id;
+    p.name = s.name.value_or(QString());
+    p.linkType = s.linkType;
+    // Without a link type the sender goes by the connection: a store printer is reached on the network.
+    p.connectionType = PrinterConnectionType::network;
+    p.printerTypes = s.printerTypes();
+    p.copies = s.quantity;
+    p.address = s.ip;
+    p.port = s.port;
+    p.driverName = s.driverName;
+    p.spoolerName = s.driverName;
+    p.brand = s.printerBrand;
+    p.model = s.model;
+    p.paperWidth = s.paperWidth;
+    p.paperFeed = s.roll;
+    p.beep = s.beep();
+    p.isEnabled = true;
+    return p;
 }
 
 QString mapText(const Json &map, const char *key)

@@ -25,10 +25,12 @@ class AppLogger;
 // Pure functions over the configuration and display state of the moment (the logger only writes).
 namespace KdsTicketContent {
 
-// The map a print travels in, from a local printer (port 9100 when it has none, enabled) and from a store
-// printer (command mode, no copy or template configuration).
-KDS_APP_EXPORT Json localPrinterMap(const Printer &printer);
-KDS_APP_EXPORT Json storePrinterMap(const StorePrinter &printer);
+// The one map a printer travels in to the print's content and the printer sender: the printer's own fields
+// under their column keys, purposes as a list, its link type's code, port 9100 when it has none.
+KDS_APP_EXPORT Json printerMap(const Printer &printer);
+// A printer of the cashier PC as this display prints on it: its link, copies, paper and beep, in command
+// mode, with no copy or template configuration, enabled.
+KDS_APP_EXPORT Printer storePrinterOf(const StorePrinter &printer);
 
 // A member of a printer or print-data map as text ("" when absent or null; numbers in their JSON form).
 KDS_APP_EXPORT QString mapText(const Json &map, const char *key);

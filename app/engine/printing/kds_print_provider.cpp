@@ -107,7 +107,7 @@ std::optional<Json> KdsPrintService::defaultPrinter(const KdsConfig &config, con
     if (!config.outPtinter.isEmpty()) {
         for (const StorePrinter &p : state.posPrinterList)
             if (p.id == config.outPtinter)
-                return KdsTicketContent::storePrinterMap(p);
+                return KdsTicketContent::printerMap(KdsTicketContent::storePrinterOf(p));
     }
     try {
         const Printer *chosen = nullptr;
@@ -122,15 +122,27 @@ std::optional<Json> KdsPrintService::defaultPrinter(const KdsConfig &config, con
             }
         }
         if (chosen)
-            return KdsTicketContent::localPrinterMap(*chosen);
+            return KdsTicketContent::printerMap(*chosen);
     } catch (const std::exception &e) {
         m_log.printerLog(u"[打印] 从内存获取本机打印机失败: "_s + QString::fromUtf8(e.what()), merrow::LogLevel::error);
     }
     return std::nullopt;
 }
 
-merrow::Task<KdsPrintOutcome> KdsPrintService::printCrossItem(QList<SalesDetail> lines, KdsPrintType type, Json printer,
-                                                              QString title)
+merrow::Task<KdsPrintOutcome> KdsPrintService::printCrossItem(QList<SalesDetail> lines, KdsPrintType type,
+                                                              const Printer &printer, QString title)
+{
+    return printTraced(std::move(lines), type, KdsTicketContent::printerMap(printer), std::move(title));
+}
+
+merrow::Task<KdsPrintOutcome> KdsPrintService::printOnDefaultPrinter(QList<SalesDetail> lines, KdsPrintType type,
+                                                                     QString title)
+{
+    return printTraced(std::move(lines), type, Json::object(), std::move(title));
+}
+
+merrow::Task<KdsPrintOutcome> KdsPrintService::printTraced(QList<SalesDetail> lines, KdsPrintType type, Json printer,
+                                                           QString title)
 {
     // The body is a named local, not a temporary inside the co_await: g++ 12 destroys such a capture twice.
     auto body = [this, lines = std::move(lines), type, printer = std::move(printer),

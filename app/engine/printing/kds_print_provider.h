@@ -59,11 +59,14 @@ public:
 
     explicit KdsPrintService(Deps deps);
 
-    // True when the printer took the ticket; otherwise the reason, none when nothing was tried (no
-    // printer, printer disabled, nothing to print). Throws only for a printer map whose paper width,
-    // paper feed or copies is not a number (before any job exists).
+    // True when the printer took the ticket; otherwise the reason, none when nothing was tried (printer
+    // disabled, nothing to print).
     [[nodiscard]] merrow::Task<KdsPrintOutcome> printCrossItem(QList<SalesDetail> lines, KdsPrintType type,
-                                                               Json printer, QString title) override;
+                                                               const Printer &printer, QString title) override;
+    // The same on the default printer: the cashier PC's printer the configuration names (outPtinter), else
+    // the default enabled local printer, else the first enabled one; none when there is none.
+    [[nodiscard]] merrow::Task<KdsPrintOutcome> printOnDefaultPrinter(QList<SalesDetail> lines, KdsPrintType type,
+                                                                      QString title);
     bool reportFailure(const QString &error, const QString &item, const QString &printer) override;
     // The identity and paper width of every template the configuration's catalogue holds.
     KdsTemplateCatalog ticketTemplates(const KdsConfig &config) override;
@@ -83,6 +86,8 @@ private:
         std::exception_ptr thrown;
     };
 
+    merrow::Task<KdsPrintOutcome> printTraced(QList<SalesDetail> lines, KdsPrintType type, Json printer, QString title);
+    // A printer map given (printerMap) or, empty, the default printer's.
     merrow::TracedTask<KdsPrintOutcome> printInner(QList<SalesDetail> lines, KdsPrintType type, Json printer,
                                                    QString title);
     std::optional<Json> defaultPrinter(const KdsConfig &config, const KdsState &state);
@@ -96,7 +101,7 @@ private:
     QString newJobId(KdsPrintType type, const QString &salesNo);
     // The templates of the configuration; a text that cannot be read in full is logged and kept aside once.
     PrintTemplateMap templates(const KdsConfig &config);
-    void traceReprint(const SalesDetail &line, const Json &printer, bool ok, const QString &error);
+    void traceReprint(const SalesDetail &line, const Printer &printer, bool ok, const QString &error);
 
     Deps m_deps;
     AppLogger m_log;

@@ -41,7 +41,7 @@ std::optional<Json> resolveImgRef(const Json &ref, const QHash<QString, PrintTem
 
 } // namespace
 
-void KdsPrintService::traceReprint(const SalesDetail &line, const Json &printer, bool ok, const QString &error)
+void KdsPrintService::traceReprint(const SalesDetail &line, const Printer &printer, bool ok, const QString &error)
 {
     try {
         const KdsConfig &config = m_deps.config.state();
@@ -74,8 +74,8 @@ void KdsPrintService::traceReprint(const SalesDetail &line, const Json &printer,
         log.displayMode = textForm(state.showItemMode).section(u'.', 1);
         log.qty = line.currCrossoutNum > 0 ? line.currCrossoutNum : line.productionNum;
         log.result = ok ? u"success"_s : u"failed"_s;
-        log.printerName = KdsTicketContent::mapText(printer, "name");
-        log.printerLinkType = KdsTicketContent::mapText(printer, "linkType");
+        log.printerName = printer.name;
+        log.printerLinkType = printer.linkType ? normalizeLinkType(*printer.linkType) : QString();
         if (!ok)
             log.error = error;
         if (state.staff)
@@ -93,11 +93,11 @@ void KdsPrintService::traceReprint(const SalesDetail &line, const Json &printer,
 merrow::Task<KdsReprintResult> KdsPrintService::reprintItemByType(SalesDetail shown, KdsPrintType type)
 {
     const SalesDetail line = KdsTicketContent::reprintedLine(std::move(shown));
-    QList<Json> printers;
+    QList<Printer> printers;
     try {
         for (const Printer &p : m_deps.state.state().localPrinterList)
             if (p.isEnabled && p.printerTypes.contains(nameOf(type)))
-                printers.append(KdsTicketContent::localPrinterMap(p));
+                printers.append(p);
     } catch (const std::exception &e) {
         m_log.printerLog(u"[重印] 过滤本机打印机失败: "_s + QString::fromUtf8(e.what()), merrow::LogLevel::error);
         printers.clear();
@@ -108,7 +108,7 @@ merrow::Task<KdsReprintResult> KdsPrintService::reprintItemByType(SalesDetail sh
         co_return KdsReprintResult{KdsReprintStatus::noPrinter};
     }
     KdsReprintResult result;
-    for (const Json &printer : std::as_const(printers)) {
+    for (const Printer &printer : std::as_const(printers)) {
         // No braced list here: g++ 12 cannot keep one alive across a co_await.
         QList<SalesDetail> lines;
         lines.append(line);

@@ -5,6 +5,8 @@
 #include "core/theme/row_palette.h"
 #include "engine/config/kds_config_notifier.h"
 #include "engine/orders/kds_state_notifier.h"
+#include "engine/printing/kds_print_content.h"
+#include "engine/printing/print_samples.h"
 #include "engine/printing/printer_bluetooth_status_provider.h"
 #include "engine/printing/printer_status_provider.h"
 #include "features/printers/printer_console_controller.h"
@@ -351,7 +353,7 @@ void PrinterDeviceController::addPrinter()
 void PrinterDeviceController::editPrinter(int index)
 {
     if (index >= 0 && index < m_local.size())
-        pushEdit(QVariant::fromValue(m_local.at(index).toMap()));
+        pushEdit(QVariant::fromValue(m_local.at(index)));
 }
 
 void PrinterDeviceController::openTemplates()
@@ -477,8 +479,7 @@ void PrinterDeviceController::testPrintLocal(int index)
     const Printer &p = m_local.at(index);
     const QString link = p.linkType.value_or(QString()).toLower();
     const bool drive = link == u"drive" || link == u"usb";
-    merrow::runDetached(runTestPrint(PR::localPrinterMap(p), p.printerTypes, true,
-                                     drive ? std::optional<Printer>(p) : std::nullopt, p.name),
+    merrow::runDetached(runTestPrint(p, p.printerTypes, true, drive ? std::optional<Printer>(p) : std::nullopt, p.name),
                         m_s.tools.errors);
 }
 
@@ -487,20 +488,14 @@ void PrinterDeviceController::testPrintServer(int index)
     if (index < 0 || index >= m_server.size())
         return;
     const StorePrinter &p = m_server.at(index);
-    std::optional<Printer> driverCheck;
-    if (p.linkType.value_or(QString()).toLower() == u"drive") {
-        Printer asLocal;
-        asLocal.name = p.name.value_or(QString());
-        asLocal.driverName = p.driverName;
-        asLocal.spoolerName = p.driverName;
-        driverCheck = asLocal;
-    }
-    merrow::runDetached(
-        runTestPrint(PR::storePrinterMap(p), p.printerTypes(), false, driverCheck, p.name.value_or(QString())),
-        m_s.tools.errors);
+    const Printer printer = KdsTicketContent::storePrinterOf(p);
+    const bool drive = p.linkType.value_or(QString()).toLower() == u"drive";
+    merrow::runDetached(runTestPrint(printer, printer.printerTypes, false,
+                                     drive ? std::optional<Printer>(printer) : std::nullopt, printer.name),
+                        m_s.tools.errors);
 }
 
-merrow::Task<void> PrinterDeviceController::runTestPrint(Json printer, QStringList purposes, bool local,
+merrow::Task<void> PrinterDeviceController::runTestPrint(Printer printer, QStringList purposes, bool local,
                                                          std::optional<Printer> driverCheck, QString name)
 {
     if (purposes.isEmpty()) {
@@ -519,7 +514,7 @@ merrow::Task<void> PrinterDeviceController::runTestPrint(Json printer, QStringLi
         }
     }
     PrinterTestPrint test(m_s.tools, m_s.printing, m_s.clock);
-    QList<SalesDetail> lines{PR::managementTestLine(local)};
+    QList<SalesDetail> lines{PrintSamples::managementTestLine(local)};
     const PrinterTestRun run = co_await test.run(std::move(lines), PR::printTypeOfPurpose(purposes.first()),
                                                  std::move(printer), text(tk::test_print));
     if (!self)

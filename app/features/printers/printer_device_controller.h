@@ -144,8 +144,8 @@ private:
     merrow::Task<void> runToggle(Printer printer);
     merrow::Task<void> runDelete(Printer printer);
     merrow::Task<void> runOpenConsole(Printer printer);
-    merrow::Task<void> runTestPrint(Json printer, QStringList purposes, bool local, std::optional<Printer> driverCheck,
-                                    QString name);
+    merrow::Task<void> runTestPrint(Printer printer, QStringList purposes, bool local,
+                                    std::optional<Printer> driverCheck, QString name);
     merrow::Task<void> runSwitch(bool receipt, bool on);
     void pushEdit(const QVariant &extra);
     void setPolling(bool on);

@@ -6,6 +6,7 @@
 #include "core/utils/id_generator.h"
 #include "engine/config/kds_config_notifier.h"
 #include "engine/orders/kds_state_notifier.h"
+#include "engine/printing/print_samples.h"
 #include "engine/printing/print_template.h"
 #include "features/printers/printer_view_rules.h"
 #include "link/kds_ws_service.h"
@@ -30,41 +31,28 @@ namespace PR = PrinterViewRules;
 namespace {
 
 const QStringList kConfigurablePurposes = {u"kitchen"_s, u"production"_s, u"label"_s};
-const QStringList kLinkCodes = {u"drive"_s, u"network"_s, u"bluetooth"_s, u"ble"_s, u"cloud"_s};
 const QList<qint64> kPaperWidths = {58, 76, 80};
 
-QString editMapText(const Json &map, const char *key)
+// What a printer being added starts with: a network printer on 80 mm paper, enabled, beeping, feeding two
+// lines, printing production tickets' template.
+Printer newPrinter()
 {
-    const Json *v = merrow::jsonFind(map, key);
+    Printer p;
+    p.linkType = u"network"_s;
+    p.port = 9100;
+    p.paperWidth = 80;
+    p.paperFeed = 2;
+    p.beep = true;
+    p.isEnabled = true;
+    p.templateId = u"production"_s;
+    return p;
+}
+
+// A text member of a map the page reads (a device the cashier PC found, the store), "" when absent or null.
+QString deviceText(const Json &device, const char *key)
+{
+    const Json *v = merrow::jsonFind(device, key);
     return v && !v->is_null() ? merrow::jsonTextForm(*v) : QString();
-}
-
-std::optional<qint64> editMapInt(const Json &map, const char *key)
-{
-    const Json *v = merrow::jsonFind(map, key);
-    if (!v || !v->is_number())
-        return std::nullopt;
-    return qint64(v->get<double>());
-}
-
-bool editMapFlag(const Json &map, const char *key, bool absent)
-{
-    const Json *v = merrow::jsonFind(map, key);
-    if (!v)
-        return absent;
-    return (v->is_boolean() && v->get<bool>()) || (v->is_number() && v->get<double>() == 1);
-}
-
-// A stored object, or its JSON text; anything else (unreadable text included) is empty.
-Json editMapObject(const Json &map, const char *key)
-{
-    const Json *v = merrow::jsonFind(map, key);
-    if (!v || v->is_null())
-        return Json::object();
-    if (v->is_object())
-        return *v;
-    const std::optional<Json> parsed = merrow::jsonParse(merrow::jsonTextForm(*v));
-    return parsed && parsed->is_object() ? *parsed : Json::object();
 }
 
 bool isIpShape(const QString &ip)
@@ -95,7 +83,7 @@ merrow::Task<void> printerEditCancelInto(merrow::Task<std::optional<int>> dialog
 } // namespace
 
 PrinterEditController::PrinterEditController(PrinterSession session, merrow::PeripheralScannerHub &scanner,
-                                             KdsWsService &ws, std::optional<Json> printer, QObject *parent)
+                                             KdsWsService &ws, std::optional<Printer> printer, QObject *parent)
     : QObject(parent)
     , m_s(session)
     , m_scanner(scanner)
@@ -107,42 +95,31 @@ PrinterEditController::PrinterEditController(PrinterSession session, merrow::Per
     , m_linkForm(this)
     , m_optionsForm(this)
 {
-    const Json map = m_given.value_or(Json::object());
-    for (const char *key : {"name", "address", "driverName", "mac", "brand", "model", "deviceNo"})
-        m_texts.insert(QString::fromLatin1(key), editMapText(map, key));
-    const Json *port = merrow::jsonFind(map, "port");
-    m_texts.insert(u"port"_s, port && !port->is_null() ? merrow::jsonTextForm(*port) : u"9100"_s);
-    m_spooler = editMapText(map, "spoolerName");
-    if (const Json *types = merrow::jsonFind(map, "printerTypes")) {
-        if (types->is_array()) {
-            for (const Json &t : *types)
-                if (!m_printerTypes.contains(merrow::jsonTextForm(t)))
-                    m_printerTypes.append(merrow::jsonTextForm(t));
-        } else if (types->is_string()) {
-            for (const QString &t : merrow::jsonTextForm(*types).split(u','))
-                if (!t.isEmpty() && !m_printerTypes.contains(t))
-                    m_printerTypes.append(t);
-        }
-    }
-    m_linkType = m_edit && merrow::jsonFind(map, "linkType") ? editMapText(map, "linkType") : u"network"_s;
-    if (m_linkType.isEmpty())
-        m_linkType = u"network"_s;
-    const Json *mode = merrow::jsonFind(map, "printMode");
-    m_printMode = printModeCode(printModeFromCode(mode ? *mode : Json(nullptr)));
-    m_paperFeed = editMapInt(map, "paperFeed").value_or(2);
-    m_beep = editMapFlag(map, "beep", !m_edit);
-    m_enabled = editMapFlag(map, "isEnabled", !m_edit);
-    m_copies = editMapInt(map, "copies").value_or(1);
-    m_paperWidth = m_edit ? editMapInt(map, "paperWidth") : std::optional<qint64>(80);
+    const Printer p = m_given.value_or(newPrinter());
+    const std::pair<const char *, std::optional<QString>> texts[] = {
+        {"name", p.name},   {"address", p.address}, {"driverName", p.driverName}, {"mac", p.mac},
+        {"brand", p.brand}, {"model", p.model},     {"deviceNo", p.deviceNo}};
+    for (const auto &[key, value] : texts)
+        m_texts.insert(QString::fromLatin1(key), value.value_or(QString()));
+    m_texts.insert(u"port"_s, p.port ? QString::number(*p.port) : u"9100"_s);
+    m_spooler = p.spoolerName.value_or(QString());
+    for (const QString &t : p.printerTypes)
+        if (!m_printerTypes.contains(t))
+            m_printerTypes.append(t);
+    // A link type this page does not know is shown, checked and saved as the network printer it falls back to.
+    m_linkType = printerLinkTypeFromCode(p.linkType.value_or(QString())).value_or(PrinterLinkType::network);
+    m_printMode = printModeCode(p.printMode);
+    m_paperFeed = p.paperFeed;
+    m_beep = p.beep;
+    m_enabled = p.isEnabled;
+    m_copies = p.copies;
+    m_paperWidth = p.paperWidth;
     m_followOffered = !m_paperWidth;
-    const Json copyConfig = editMapObject(map, "copyConfig");
-    for (const auto &[key, value] : copyConfig.items())
+    for (const auto &[key, value] : p.copyConfig.items())
         if (value.is_number() && value.get<double>() > 0)
             m_copiesByType.insert(QString::fromStdString(key), qint64(value.get<double>()));
-    const QString templateId = editMapText(map, "templateId");
-    m_templateId = merrow::jsonFind(map, "templateId") ? templateId : u"production"_s;
-    const Json templateConfig = editMapObject(map, "templateConfig");
-    for (const auto &[key, value] : templateConfig.items())
+    m_templateId = p.templateId.value_or(QString());
+    for (const auto &[key, value] : p.templateConfig.items())
         if (value.is_string() && !value.get<std::string>().empty())
             m_templateConfig.insert(QString::fromStdString(key), merrow::jsonTextForm(value));
 
@@ -238,10 +215,10 @@ QList<FormRow> PrinterEditController::infoRows() const
 QList<FormRow> PrinterEditController::linkRows() const
 {
     const KdsLocalizations &t = m_s.tools.texts.current();
-    const bool drive = m_linkType == u"drive";
-    const bool bluetooth = m_linkType == u"bluetooth";
-    const bool ble = m_linkType == u"ble";
-    const bool cloud = m_linkType == u"cloud";
+    const bool drive = m_linkType == PrinterLinkType::drive;
+    const bool bluetooth = m_linkType == PrinterLinkType::bluetooth;
+    const bool ble = m_linkType == PrinterLinkType::ble;
+    const bool cloud = m_linkType == PrinterLinkType::cloud;
     const bool network = !drive && !bluetooth && !ble && !cloud;
     FormRow driver = printerFieldRow("driverName", Json(m_texts.value(u"driverName"_s)), t);
     driver.hint = t.text(tk::hint_driver_name);
@@ -268,7 +245,7 @@ QList<FormRow> PrinterEditController::linkRows() const
 QList<FormRow> PrinterEditController::optionRows() const
 {
     const KdsLocalizations &t = m_s.tools.texts.current();
-    const bool cloud = m_linkType == u"cloud";
+    const bool cloud = m_linkType == PrinterLinkType::cloud;
     FormRow mode = printerFieldRow("printMode", Json(m_printMode.toStdString()), t);
     mode.visible = !cloud;
     const TextKey tip = m_printMode == u"raster" ? tk::print_mode_raster_tip
@@ -415,31 +392,35 @@ QVariantList PrinterEditController::linkTypes() const
                                       u"cloud"_s};
     const QString labels[] = {text(tk::link_prefix_drive), text(tk::link_prefix_network),
                               text(tk::link_prefix_bluetooth), u"BLE"_s, text(tk::link_prefix_cloud)};
-    const bool known = kLinkCodes.contains(m_linkType);
     QVariantList list;
-    for (int i = 0; i < kLinkCodes.size(); ++i)
-        list.append(QVariantMap{{u"code"_s, kLinkCodes.at(i)},
+    int i = 0;
+    for (const PrinterLinkType link : allPrinterLinkTypes) {
+        list.append(QVariantMap{{u"code"_s, toCode(link)},
                                 {u"label"_s, labels[i]},
                                 {u"icon"_s, icons.at(i)},
-                                {u"selected"_s, known ? m_linkType == kLinkCodes.at(i) : i == 1}});
+                                {u"selected"_s, m_linkType == link}});
+        ++i;
+    }
     return list;
 }
 
 void PrinterEditController::chooseLinkType(const QString &code)
 {
-    if (!kLinkCodes.contains(code) || code == m_linkType)
-        return;
-    m_linkType = code;
-    refreshForms(false);
+    for (const PrinterLinkType link : allPrinterLinkTypes) {
+        if (toCode(link) == code && link != m_linkType) {
+            m_linkType = link;
+            refreshForms(false);
+        }
+    }
 }
 
 QString PrinterEditController::scanText() const
 {
-    if (m_linkType == u"drive")
+    if (m_linkType == PrinterLinkType::drive)
         return text(tk::search_local_drivers);
-    if (m_linkType == u"bluetooth")
+    if (m_linkType == PrinterLinkType::bluetooth)
         return text(tk::scan_bt_device_btn);
-    if (m_linkType == u"ble")
+    if (m_linkType == PrinterLinkType::ble)
         return text(tk::scan_ble_device_btn);
     return {};
 }
@@ -512,7 +493,7 @@ bool PrinterEditController::validate()
     ok = ok && nameError.isEmpty();
     QString ipError;
     QString portError;
-    if (m_linkType == u"network" || !kLinkCodes.contains(m_linkType)) {
+    if (m_linkType == PrinterLinkType::network) {
         const QString ip = m_texts.value(u"address"_s);
         if (ip.isEmpty())
             ipError = t.text(tk::validator_ip_required);
@@ -532,7 +513,7 @@ bool PrinterEditController::validate()
     m_linkForm.setError(u"port"_s, portError);
     // The paper feed as typed: a whole number of lines, none below 0 (a cloud printer has none).
     QString feedError;
-    if (m_linkType != u"cloud") {
+    if (m_linkType != PrinterLinkType::cloud) {
         const FormRow *feed = m_optionsForm.row(u"paperFeed"_s);
         const QString typed = feed ? feed->text.trimmed() : QString::number(m_paperFeed);
         bool isInt = false;
@@ -548,20 +529,19 @@ bool PrinterEditController::validate()
     return ok && ipError.isEmpty() && portError.isEmpty() && feedError.isEmpty();
 }
 
-Printer PrinterEditController::record(const QString &id, const QString &operatorCode) const
+Printer PrinterEditController::draft() const
 {
-    const bool network = m_linkType == u"network";
-    const bool wireless = m_linkType == u"bluetooth" || m_linkType == u"ble";
-    const bool cloud = m_linkType == u"cloud";
-    const bool drive = m_linkType == u"drive";
-    const QDateTime now = QDateTime::fromMSecsSinceEpoch(m_s.clock.nowMicros() / 1000);
-    const Json given = m_given.value_or(Json::object());
+    const bool network = m_linkType == PrinterLinkType::network;
+    const bool wireless = m_linkType == PrinterLinkType::bluetooth || m_linkType == PrinterLinkType::ble;
+    const bool cloud = m_linkType == PrinterLinkType::cloud;
+    const bool drive = m_linkType == PrinterLinkType::drive;
     Printer p;
-    p.id = id;
+    if (m_edit)
+        p.id = m_given->id;
     p.name = m_texts.value(u"name"_s).trimmed();
     p.connectionType = PrinterConnectionType::network;
     p.usageType = PrinterUsageType::receiptPrinter;
-    p.linkType = m_linkType;
+    p.linkType = toCode(m_linkType);
     p.printerTypes = m_printerTypes;
     p.copies = m_copies;
     p.copyConfig = Json::object();
@@ -594,13 +574,17 @@ Printer PrinterEditController::record(const QString &id, const QString &operator
     p.paperFeed = cloud ? 0 : m_paperFeed;
     p.beep = cloud ? true : m_beep;
     p.paperWidth = m_paperWidth;
+    return p;
+}
+
+Printer PrinterEditController::record(const QString &id, const QString &operatorCode) const
+{
+    const QDateTime now = QDateTime::fromMSecsSinceEpoch(m_s.clock.nowMicros() / 1000);
+    Printer p = draft();
+    p.id = id;
     if (m_edit) {
-        QString created = editMapText(given, "createdTime").trimmed();
-        created.replace(u' ', u'T');
-        const QDateTime parsed = QDateTime::fromString(created, Qt::ISODate);
-        p.createdTime = parsed.isValid() ? std::optional<QDateTime>(parsed) : std::nullopt;
-        if (merrow::jsonFind(given, "createdBy") && !merrow::jsonFind(given, "createdBy")->is_null())
-            p.createdBy = editMapText(given, "createdBy");
+        p.createdTime = m_given->createdTime;
+        p.createdBy = m_given->createdBy;
     } else {
         p.createdTime = now;
         p.createdBy = operatorCode;
@@ -653,7 +637,7 @@ merrow::Task<void> PrinterEditController::runSave()
         notice(t.text(tk::snack_select_purpose), true);
         co_return;
     }
-    if (m_linkType == u"network" && m_texts.value(u"address"_s).trimmed().isEmpty()) {
+    if (m_linkType == PrinterLinkType::network && m_texts.value(u"address"_s).trimmed().isEmpty()) {
         notice(t.text(tk::snack_enter_ip), true);
         co_return;
     }
@@ -663,10 +647,8 @@ merrow::Task<void> PrinterEditController::runSave()
         m_infoForm.setError(u"name"_s, t.text(tk::validator_printer_name));
         co_return;
     }
-    const Json given = m_given.value_or(Json::object());
-    const Json *givenId = merrow::jsonFind(given, "id");
-    const bool hasId = givenId && !givenId->is_null();
-    const std::optional<QString> ownId = hasId ? std::optional<QString>(merrow::jsonTextForm(*givenId)) : std::nullopt;
+    const std::optional<QString> ownId = m_edit ? m_given->id : std::nullopt;
+    const bool hasId = ownId.has_value();
     AppLogger log = m_log;
     // Chosen before the co_await, not by ?: inside it: g++ 12 destroys such a temporary twice, which freed the
     // id's text while this save still used it (a garbage id in the log, then a corrupted heap).
@@ -683,8 +665,10 @@ merrow::Task<void> PrinterEditController::runSave()
     const QString what = m_edit ? u"更新"_s : u"添加"_s;
     log.info(u"[打印机] 编辑诊断 isEdit:"_s + (m_edit ? u"true"_s : u"false"_s) + u" 传入id:"_s
              + (ownId ? *ownId : u"null"_s) + u" 传入id类型:"_s
-             + (givenId ? QString::fromLatin1(givenId->type_name()) : u"Null"_s));
-    log.info(u"[打印机] "_s + (m_edit ? u"编辑"_s : u"添加"_s) + u" 名称:"_s + name + u" 连接:"_s + m_linkType
+             + (!m_edit     ? u"Null"_s
+                    : hasId ? u"string"_s
+                            : u"null"_s));
+    log.info(u"[打印机] "_s + (m_edit ? u"编辑"_s : u"添加"_s) + u" 名称:"_s + name + u" 连接:"_s + toCode(m_linkType)
              + u" IP:"_s + m_texts.value(u"address"_s).trimmed() + u" 驱动:"_s
              + m_texts.value(u"driverName"_s).trimmed() + u" Spooler:"_s + m_spooler.trimmed() + u" MAC:"_s
              + m_texts.value(u"mac"_s).trimmed() + u" 品牌:"_s + m_texts.value(u"brand"_s).trimmed() + u" 型号:"_s
@@ -698,7 +682,7 @@ merrow::Task<void> PrinterEditController::runSave()
             log.info(u"[打印机] 编辑模式 保留原 ID: "_s + id);
         } else {
             const std::optional<Json> &store = m_s.state.state().store;
-            const QString storeCode = store ? editMapText(*store, "storeSysCode") : QString();
+            const QString storeCode = store ? deviceText(*store, "storeSysCode") : QString();
             const QString mode = toCode(config.sysModelType);
             const QString device = config.deviceId;
             if (storeCode.isEmpty() || mode.isEmpty() || device.isEmpty()) {
@@ -785,11 +769,11 @@ merrow::Task<std::optional<int>> PrinterEditController::pick(QString title, QVar
 
 void PrinterEditController::scan()
 {
-    if (m_linkType == u"drive")
+    if (m_linkType == PrinterLinkType::drive)
         merrow::runDetached(runScanDrivers(), m_s.tools.errors);
-    else if (m_linkType == u"bluetooth")
+    else if (m_linkType == PrinterLinkType::bluetooth)
         merrow::runDetached(runScanBluetooth(), m_s.tools.errors);
-    else if (m_linkType == u"ble")
+    else if (m_linkType == PrinterLinkType::ble)
         merrow::runDetached(runScanBle(), m_s.tools.errors);
 }
 
@@ -878,10 +862,10 @@ merrow::Task<void> PrinterEditController::runScanBluetooth()
         QStringList described;
         QVariantList rows;
         for (const Json &d : devices) {
-            const QString mac = editMapText(d, "mac");
+            const QString mac = deviceText(d, "mac");
             const QString subtitle =
-                merrow::jsonFind(d, "mac") && !merrow::jsonFind(d, "mac")->is_null() ? mac : editMapText(d, "address");
-            const QString name = editMapText(d, "name");
+                merrow::jsonFind(d, "mac") && !merrow::jsonFind(d, "mac")->is_null() ? mac : deviceText(d, "address");
+            const QString name = deviceText(d, "name");
             described.append(name + u'(' + subtitle + u')');
             rows.append(QVariantMap{{u"title"_s, name.isEmpty() ? t.text(tk::device_unknown) : name},
                                     {u"subtitle"_s, subtitle},
@@ -959,53 +943,6 @@ merrow::Task<void> PrinterEditController::runScanBle()
 
 // ---- test print -------------------------------------------------------------------------------------------
 
-Json PrinterEditController::testPrinterMap() const
-{
-    const bool network = m_linkType == u"network";
-    const bool wireless = m_linkType == u"bluetooth" || m_linkType == u"ble";
-    const bool cloud = m_linkType == u"cloud";
-    const bool drive = m_linkType == u"drive";
-    const Json given = m_given.value_or(Json::object());
-    Json types = Json::array();
-    for (const QString &p : m_printerTypes)
-        types.push_back(p);
-    Json copyConfig = Json::object();
-    for (auto it = m_copiesByType.begin(); it != m_copiesByType.end(); ++it)
-        copyConfig[it.key().toStdString()] = it.value();
-    Json templateConfig = Json::object();
-    for (auto it = m_templateConfig.begin(); it != m_templateConfig.end(); ++it)
-        templateConfig[it.key().toStdString()] = it.value();
-    Json map = Json::object();
-    const Json *id = merrow::jsonFind(given, "id");
-    map["id"] = m_edit && id ? *id : Json(nullptr);
-    map["name"] = m_texts.value(u"name"_s).trimmed();
-    map["linkType"] = m_linkType;
-    map["connectionType"] = drive ? 0 : wireless ? 2 : 1;
-    map["printerTypes"] = types;
-    map["copies"] = m_copies;
-    map["copyConfig"] = merrow::jsonDump(copyConfig);
-    map["templateConfig"] = merrow::jsonDump(templateConfig);
-    map["address"] = network ? m_texts.value(u"address"_s).trimmed() : QString();
-    if (network) {
-        bool ok = false;
-        const qint64 port = m_texts.value(u"port"_s).trimmed().toLongLong(&ok);
-        map["port"] = ok ? port : 9100;
-    } else {
-        map["port"] = nullptr;
-    }
-    map["mac"] = wireless ? m_texts.value(u"mac"_s).trimmed() : QString();
-    map["driverName"] = drive ? m_texts.value(u"driverName"_s).trimmed() : QString();
-    map["spoolerName"] = drive ? m_spooler.trimmed() : QString();
-    map["printMode"] = cloud ? u"command"_s : m_printMode;
-    map["paperFeed"] = cloud ? 0 : m_paperFeed;
-    map["beep"] = cloud || m_beep ? 1 : 0;
-    map["isEnabled"] = m_enabled;
-    // The test prints on the paper it will print on (none: the template's width).
-    if (m_paperWidth)
-        map["paperWidth"] = *m_paperWidth;
-    return map;
-}
-
 void PrinterEditController::testPrint()
 {
     if (!m_testing)
@@ -1023,7 +960,7 @@ merrow::Task<void> PrinterEditController::runTestPrint()
     AppLogger log = m_log;
     m_testing = true;
     Q_EMIT changed();
-    log.info(u"[打印机] 开始测试打印 名称:"_s + m_texts.value(u"name"_s).trimmed() + u" 连接:"_s + m_linkType
+    log.info(u"[打印机] 开始测试打印 名称:"_s + m_texts.value(u"name"_s).trimmed() + u" 连接:"_s + toCode(m_linkType)
              + u" 驱动:"_s + m_texts.value(u"driverName"_s).trimmed() + u" Spooler:"_s + m_spooler.trimmed()
              + u" MAC:"_s + m_texts.value(u"mac"_s).trimmed() + u" IP:"_s + m_texts.value(u"address"_s).trimmed()
              + u":"_s + m_texts.value(u"port"_s).trimmed());
@@ -1031,29 +968,9 @@ merrow::Task<void> PrinterEditController::runTestPrint()
         : m_templateId == u"kitchen"                     ? KdsPrintType::kitchen
         : m_templateId == u"label"                       ? KdsPrintType::label
                                                          : KdsPrintType::production;
-    SalesDetail line;
-    line.id = u"mock-test"_s;
-    line.salesId = u"mock-sales-1"_s;
-    line.spuId = u"mock-spu-1"_s;
-    line.itemName = u"红烧肉"_s;
-    line.itemCode = u"SPU001"_s;
-    line.salesQty = 2;
-    line.salesPrice = 58;
-    line.productionNum = 2;
-    line.currCrossoutNum = 2;
-    line.salesNo = u"编辑打印机->测试打印"_s;
-    line.showTableName = u"5号桌"_s;
-    line.remark = u"少辣"_s;
-    line.createdTime = u"2026-08-15 18:30:00"_s;
-    line.tableId = u"05"_s;
-    line.unitName = u"份"_s;
-    SalesDetail addOn;
-    addOn.itemName = u"加米饭"_s;
-    addOn.salesQty = 1;
-    line.addList.push_back(addOn);
-    const Json printer = testPrinterMap();
+    const Printer printer = draft();
     PrinterTestPrint test(m_s.tools, m_s.printing, m_s.clock);
-    QList<SalesDetail> lines{line};
+    QList<SalesDetail> lines{PrintSamples::editPageTestLine()};
     const PrinterTestRun run = co_await test.run(std::move(lines), type, printer, docTypeOf(type));
     if (run.timedOut) {
         log.error(u"[打印机] 测试打印超时（15秒未响应）"_s);
@@ -1072,10 +989,9 @@ merrow::Task<void> PrinterEditController::runTestPrint()
         notice(t.format(tk::test_print_exception, merrow::exceptionText(run.thrown)), true);
     } else if (run.outcome && run.outcome->ok) {
         QStringList steps;
-        const qint64 feed = printer.value("paperFeed", 0);
-        if (feed > 0)
-            steps.append(t.format(tk::step_feed_lines, QString::number(feed)));
-        if (printer.value("beep", 0) != 0)
+        if (printer.paperFeed > 0)
+            steps.append(t.format(tk::step_feed_lines, QString::number(printer.paperFeed)));
+        if (printer.beep)
             steps.append(t.text(tk::step_beep));
         steps.append(t.text(tk::step_cut));
         notice(t.format(tk::test_print_sent_steps, steps.join(u" · "_s)), false);

@@ -6,6 +6,7 @@
 #include "features/printers/printer_device_controller.h"
 #include "link/kds_ws_message.h"
 #include "merrow/device/peripheral_models.h"
+#include "records/printer_link_type.h"
 
 #include <QMap>
 #include <QObject>
@@ -48,7 +49,7 @@ private:
     std::optional<int> m_picked;
 };
 
-// The form of one local printer, added (no map given) or edited (its map): the printer record's fields as
+// The form of one local printer, added (none given) or edited (its record): the printer record's fields as
 // form rows (name, link fields, print mode, paper feed, beep, enabled) plus the page's own choices (paper
 // width, purposes with their copies, link type, template per purpose), the searches that fill the link
 // fields, a test print of the values as they stand, and the save, which writes the row, reloads the display
@@ -84,9 +85,9 @@ class KDS_APP_EXPORT PrinterEditController : public QObject
     Q_PROPERTY(bool testing READ testing NOTIFY changed)
 
 public:
-    // The edited printer's map (Printer::toMap keys), none to add one.
+    // The edited printer, none to add one.
     PrinterEditController(PrinterSession session, merrow::PeripheralScannerHub &scanner, KdsWsService &ws,
-                          std::optional<Json> printer, QObject *parent = nullptr);
+                          std::optional<Printer> printer, QObject *parent = nullptr);
 
     FormModel *infoForm() { return &m_infoForm; }
     FormModel *linkForm() { return &m_linkForm; }
@@ -110,13 +111,13 @@ public:
 
     // The values as they stand, for tests.
     bool isEdit() const { return m_edit; }
-    const QString &linkType() const { return m_linkType; }
+    QString linkType() const { return toCode(m_linkType); }
     const QStringList &printerTypes() const { return m_printerTypes; }
     std::optional<qint64> paperWidth() const { return m_paperWidth; }
     QString fieldText(const QString &key) const;
-    // The printer map a test print hands to the print service.
-    Json testPrinterMap() const;
-    // The record a save writes (id, operator and times given).
+    // The printer as the form stands: what a test print prints on and, with its id, operator and times,
+    // what a save writes (record).
+    Printer draft() const;
     Printer record(const QString &id, const QString &operatorCode) const;
 
     Q_INVOKABLE void choosePaper(int index);
@@ -157,7 +158,7 @@ private:
     merrow::PeripheralScannerHub &m_scanner;
     KdsWsService &m_ws;
     AppLogger m_log;
-    std::optional<Json> m_given;
+    std::optional<Printer> m_given;
     bool m_edit = false;
     FormModel m_infoForm;
     FormModel m_linkForm;
@@ -167,7 +168,7 @@ private:
     QMap<QString, QString> m_texts; // name, address, port, driverName, mac, brand, model, deviceNo
     QString m_spooler;
     QStringList m_printerTypes;
-    QString m_linkType;
+    PrinterLinkType m_linkType = PrinterLinkType::network;
     QString m_printMode;
     qint64 m_paperFeed = 2;
     bool m_beep = true;

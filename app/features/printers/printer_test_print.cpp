@@ -42,10 +42,10 @@ namespace {
 
 // The print, settling the shared outcome with its answer or its error.
 merrow::Task<void> printerTestPrintInto(KdsTicketPrinting &printing, QList<SalesDetail> lines, KdsPrintType type,
-                                        Json printer, QString title, merrow::SharedOutcome<KdsPrintOutcome> result)
+                                        Printer printer, QString title, merrow::SharedOutcome<KdsPrintOutcome> result)
 {
     try {
-        result.resolve(co_await printing.printCrossItem(std::move(lines), type, std::move(printer), std::move(title)));
+        result.resolve(co_await printing.printCrossItem(std::move(lines), type, printer, std::move(title)));
     } catch (...) {
         result.fail(std::current_exception());
     }
@@ -59,7 +59,7 @@ PrinterTestPrint::PrinterTestPrint(ScreenTools tools, KdsTicketPrinting &printin
     , m_clock(clock)
 { }
 
-merrow::Task<PrinterTestRun> PrinterTestPrint::run(QList<SalesDetail> lines, KdsPrintType type, Json printer,
+merrow::Task<PrinterTestRun> PrinterTestPrint::run(QList<SalesDetail> lines, KdsPrintType type, Printer printer,
                                                    QString title)
 {
     // Everything used after a wait is held here: the caller may be gone by then.

@@ -74,7 +74,7 @@ public:
 
     PrinterTestPrint(ScreenTools tools, KdsTicketPrinting &printing, merrow::Clock &clock);
 
-    [[nodiscard]] merrow::Task<PrinterTestRun> run(QList<SalesDetail> lines, KdsPrintType type, Json printer,
+    [[nodiscard]] merrow::Task<PrinterTestRun> run(QList<SalesDetail> lines, KdsPrintType type, Printer printer,
                                                    QString title);
 
 private:

@@ -2,7 +2,6 @@
 
 #include "core/l10n/kds_localizations.h"
 #include "core/theme/row_palette.h"
-#include "engine/orders/kds_shopping_service.h"
 #include "records/map_read.h"
 
 #include <QRegularExpression>
@@ -188,51 +187,6 @@ QStringList orderedPurposes(const QStringList &purposes)
 KdsPrintType printTypeOfPurpose(const QString &purpose)
 {
     return printTypeFromName(purpose).value_or(KdsPrintType::receipt);
-}
-
-Json localPrinterMap(const Printer &printer)
-{
-    // The engine's own map of a local printer (with its paper width and print mode), beep as 1 or 0.
-    Json map = KdsShoppingService::localPrinterMap(printer);
-    map["beep"] = printer.beep ? 1 : 0;
-    return map;
-}
-
-Json storePrinterMap(const StorePrinter &printer)
-{
-    const QString link = printer.linkType.value_or(QString());
-    Json types = Json::array();
-    for (const QString &t : printer.printerTypes())
-        types.push_back(t);
-    Json map = Json::object();
-    map["id"] = toJson(printer.id);
-    map["name"] = toJson(printer.name);
-    map["linkType"] = toJson(printer.linkType);
-    map["connectionType"] = link == u"drive" ? 0 : (link == u"bluetooth" || link == u"ble") ? 2 : 1;
-    map["printerTypes"] = types;
-    map["copies"] = printer.quantity;
-    map["copyConfig"] = nullptr;
-    map["templateConfig"] = "";
-    map["address"] = toJson(printer.ip);
-    map["port"] = printer.port.value_or(9100);
-    map["mac"] = nullptr;
-    map["driverName"] = toJson(printer.driverName);
-    map["beep"] = printer.beep() ? 1 : 0;
-    map["paperFeed"] = printer.roll;
-    if (printer.paperWidth)
-        map["paperWidth"] = *printer.paperWidth;
-    return map;
-}
-
-SalesDetail managementTestLine(bool local)
-{
-    SalesDetail line;
-    line.itemName = u"测试菜品"_s;
-    line.salesPrice = 9.9;
-    line.currCrossoutNum = 1;
-    if (local)
-        line.salesNo = u"本机打印机->测试打印"_s;
-    return line;
 }
 
 std::optional<QByteArray> parseHex(const QString &text)

@@ -74,13 +74,6 @@ KDS_APP_EXPORT QStringList orderedPurposes(const QStringList &purposes);
 
 // The purpose of a test print: the one named by the printer's first purpose; receipt for any other name.
 KDS_APP_EXPORT KdsPrintType printTypeOfPurpose(const QString &purpose);
-// The printer map of a local printer's test print: the print service's keys, with the printer's own paper
-// width and print mode, so the test looks like its real tickets.
-KDS_APP_EXPORT Json localPrinterMap(const Printer &printer);
-// The printer map of a store printer's test print.
-KDS_APP_EXPORT Json storePrinterMap(const StorePrinter &printer);
-// The made-up dish line of a test print from the management page; salesNo only for a local printer.
-KDS_APP_EXPORT SalesDetail managementTestLine(bool local);
 
 // The raw consoles' command: pieces split at blanks, each "0x"-prefixed or not, each 00..FF; nothing when
 // any piece is not, or when there is none.

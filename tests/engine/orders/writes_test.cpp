@@ -414,7 +414,7 @@ private Q_SLOTS:
             QCOMPARE(t.title, u"出品单"_s);
             QCOMPARE(t.type, KdsPrintType::label);
             QCOMPARE(t.lines.size(), 1);
-            QCOMPARE(t.printer["port"], Json(9100));
+            QVERIFY(t.printer.printerTypes.contains(u"label"_s));
         }
         QCOMPARE(failed.count(), 1);
         const auto failures = failed.first().at(0).value<QList<KdsPrintFailure>>();

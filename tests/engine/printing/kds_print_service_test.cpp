@@ -61,10 +61,10 @@ class KdsPrintServiceTest : public QObject
     std::unique_ptr<FakeNetworkPrinter> m_a;
     std::unique_ptr<FakeNetworkPrinter> m_b;
 
-    KdsPrintOutcome print(QList<SalesDetail> lines, KdsPrintType type, Json printer, QString title = u"出品单"_s)
+    KdsPrintOutcome print(QList<SalesDetail> lines, KdsPrintType type, const Printer &printer,
+                          QString title = u"出品单"_s)
     {
-        return kdstest::awaitTask(
-            rig->service->printCrossItem(std::move(lines), type, std::move(printer), std::move(title)));
+        return kdstest::awaitTask(rig->service->printCrossItem(std::move(lines), type, printer, std::move(title)));
     }
     bool logged(const QString &text) const
     {
@@ -90,14 +90,15 @@ private Q_SLOTS:
 
     void noPrinterAnywhere_printsNothing_andKeepsNoJob()
     {
-        const KdsPrintOutcome o = print({dish(u"1"_s, u"鱼"_s)}, KdsPrintType::production, Json::object());
+        const KdsPrintOutcome o = kdstest::awaitTask(
+            rig->service->printOnDefaultPrinter({dish(u"1"_s, u"鱼"_s)}, KdsPrintType::production, u"出品单"_s));
         QVERIFY(!o.ok);
         QVERIFY(!o.error);
         QVERIFY(rig->jobs.state().isEmpty());
         QVERIFY(logged(u"[Printer] [打印] 未配置打印机（服务端/本机均无可用打印机），本次不打印"_s));
     }
 
-    // Without a printer map the configured store printer prints, else the default local printer, else the
+    // On the default printer the configured store printer prints, else the default local printer, else the
     // first enabled one.
     void defaultPrinter_resolution_data()
     {
@@ -126,7 +127,8 @@ private Q_SLOTS:
             c.outPtinter = storePrinter ? u"S9"_s : u"S404"_s;
             c.dySpmo = 2;
         });
-        const KdsPrintOutcome o = print({dish(u"1"_s, u"鱼"_s)}, KdsPrintType::production, Json::object());
+        const KdsPrintOutcome o = kdstest::awaitTask(
+            rig->service->printOnDefaultPrinter({dish(u"1"_s, u"鱼"_s)}, KdsPrintType::production, u"出品单"_s));
         QVERIFY(o.ok);
         FakeNetworkPrinter *expected = expectA ? a : b;
         FakeNetworkPrinter *other = expectA ? b : a;
@@ -139,28 +141,19 @@ private Q_SLOTS:
                                : u"second"_s);
     }
 
-    void disabledPrinterMap_printsNothing_data()
+    void disabledPrinter_printsNothing_data()
     {
-        QTest::addColumn<Json>("enabled");
-        QTest::addColumn<bool>("prints");
-        QTest::newRow("0") << Json(0) << false;
-        QTest::newRow("false") << Json(false) << false;
-        QTest::newRow("text 0") << Json("0") << false;
-        QTest::newRow("text 1") << Json("1") << true;
-        QTest::newRow("true") << Json(true) << true;
-        QTest::newRow("absent") << Json() << true;
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("disabled") << false;
+        QTest::newRow("enabled") << true;
     }
-    void disabledPrinterMap_printsNothing()
+    void disabledPrinter_printsNothing()
     {
-        QFETCH(Json, enabled);
-        QFETCH(bool, prints);
-        Json map = KdsTicketContent::localPrinterMap(kdstest::networkPrinter(u"A"_s, *a, {u"production"_s}));
-        if (enabled.is_null())
-            map.erase("isEnabled");
-        else
-            map["isEnabled"] = enabled;
-        QCOMPARE(print({dish(u"1"_s, u"鱼"_s)}, KdsPrintType::production, map).ok, prints);
-        QCOMPARE(rig->jobs.state().size(), prints ? 1 : 0);
+        QFETCH(bool, enabled);
+        Printer printer = kdstest::networkPrinter(u"A"_s, *a, {u"production"_s});
+        printer.isEnabled = enabled;
+        QCOMPARE(print({dish(u"1"_s, u"鱼"_s)}, KdsPrintType::production, printer).ok, enabled);
+        QCOMPARE(rig->jobs.state().size(), enabled ? 1 : 0);
     }
 
     // A network printer whose status says paper out gets no ticket; the job is failed with the reason and
@@ -168,7 +161,7 @@ private Q_SLOTS:
     void prePrintCheck_refusesAFaultyPrinter()
     {
         a->setHealth(FakeNetworkPrinter::Health::paperOut);
-        const Json map = KdsTicketContent::localPrinterMap(kdstest::networkPrinter(u"A"_s, *a, {u"production"_s}));
+        const Printer map = kdstest::networkPrinter(u"A"_s, *a, {u"production"_s});
         const KdsPrintOutcome o = print({dish(u"1"_s, u"鱼"_s)}, KdsPrintType::production, map);
         QVERIFY(!o.ok);
         QCOMPARE(o.error, std::optional<QString>(u"打印机状态异常：缺纸"_s));
@@ -192,8 +185,8 @@ private Q_SLOTS:
     // "net" is a network printer: its status is asked for and the ticket is sent.
     void netPrinter_isCheckedAndPrinted()
     {
-        Json map = KdsTicketContent::localPrinterMap(kdstest::networkPrinter(u"A"_s, *a, {u"production"_s}));
-        map["linkType"] = "net";
+        Printer map = kdstest::networkPrinter(u"A"_s, *a, {u"production"_s});
+        map.linkType = u"net"_s;
         QVERIFY(print({dish(u"1"_s, u"鱼"_s)}, KdsPrintType::production, map).ok);
         QTRY_COMPARE(a->tickets().size(), 1);
         QCOMPARE(a->connections().size(), 2);
@@ -204,10 +197,10 @@ private Q_SLOTS:
     // generic "see the log" text becomes the printer's failure text.
     void eachPrint_hasItsOwnOutcome()
     {
-        const Json good = KdsTicketContent::localPrinterMap(kdstest::networkPrinter(u"A"_s, *a, {u"production"_s}));
-        Json refused = KdsTicketContent::localPrinterMap(kdstest::networkPrinter(u"B"_s, *b, {u"production"_s}));
-        refused["linkType"] = "bluetooth";
-        refused["mac"] = "AA";
+        const Printer good = kdstest::networkPrinter(u"A"_s, *a, {u"production"_s});
+        Printer refused = kdstest::networkPrinter(u"B"_s, *b, {u"production"_s});
+        refused.linkType = u"bluetooth"_s;
+        refused.mac = u"AA"_s;
         rig->bluetooth.script = {kdstest::FakeWirelessLink::Outcome::refuse, kdstest::FakeWirelessLink::Outcome::refuse,
                                  kdstest::FakeWirelessLink::Outcome::refuse};
         auto failed = kdstest::shot(
@@ -250,7 +243,7 @@ private Q_SLOTS:
             {kdstest::networkPrinter(u"A"_s, *a, {purpose}), kdstest::networkPrinter(u"B"_s, *b, {purpose})});
         const QList<SalesDetail> lines = {dish(u"1"_s, u"鱼香肉丝"_s), dish(u"2"_s, u"米饭"_s, 2)};
         // One printer's queue, as the order engine runs it: a call per line, each waiting for the one before.
-        auto queueOn = [](KdsPrintService &service, QList<SalesDetail> all, KdsPrintType kind, Json printer,
+        auto queueOn = [](KdsPrintService &service, QList<SalesDetail> all, KdsPrintType kind, Printer printer,
                           QString ticketTitle) -> merrow::Task<int> {
             int ok = 0;
             for (const SalesDetail &line : all) {
@@ -261,10 +254,8 @@ private Q_SLOTS:
             co_return ok;
         };
         const QList<Printer> printers = rig->state.state().localPrinterList;
-        auto onA =
-            kdstest::shot(queueOn(*rig->service, lines, type, KdsTicketContent::localPrinterMap(printers[0]), title));
-        auto onB =
-            kdstest::shot(queueOn(*rig->service, lines, type, KdsTicketContent::localPrinterMap(printers[1]), title));
+        auto onA = kdstest::shot(queueOn(*rig->service, lines, type, printers[0], title));
+        auto onB = kdstest::shot(queueOn(*rig->service, lines, type, printers[1], title));
         QTRY_VERIFY(onA.isCompleted() && onB.isCompleted());
         QCOMPARE(onA.value() + onB.value(), 4);
         QTRY_COMPARE(a->tickets().size(), 2);
@@ -295,7 +286,7 @@ private Q_SLOTS:
     void printedTicket_staysPrinted_whenTheJobTableFails()
     {
         kdstest::awaitTask(rig->db->adapter()->execute("DROP TABLE print_jobs"));
-        const Json map = KdsTicketContent::localPrinterMap(kdstest::networkPrinter(u"A"_s, *a, {u"production"_s}));
+        const Printer map = kdstest::networkPrinter(u"A"_s, *a, {u"production"_s});
         const KdsPrintOutcome o = print({dish(u"1"_s, u"鱼"_s)}, KdsPrintType::production, map);
         QVERIFY(o.ok);
         QTRY_COMPARE(a->tickets().size(), 1);
@@ -304,20 +295,10 @@ private Q_SLOTS:
         QVERIFY(logged(u"[打印任务] 结果回写失败: "_s));
     }
 
-    void printerValuesThatAreNoNumbers_failBeforeAnyJob()
-    {
-        Json map = KdsTicketContent::localPrinterMap(kdstest::networkPrinter(u"A"_s, *a, {u"production"_s}));
-        map["paperWidth"] = "80";
-        QVERIFY(!kdstest::failureOf(
-                     rig->service->printCrossItem({dish(u"1"_s, u"鱼"_s)}, KdsPrintType::production, map, u"t"_s))
-                     .isEmpty());
-        QVERIFY(rig->jobs.state().isEmpty());
-    }
-
     // Every line logged during one print carries that print's trace id.
     void printLogLines_carryTheTraceId()
     {
-        const Json map = KdsTicketContent::localPrinterMap(kdstest::networkPrinter(u"A"_s, *a, {u"production"_s}));
+        const Printer map = kdstest::networkPrinter(u"A"_s, *a, {u"production"_s});
         QVERIFY(print({dish(u"1"_s, u"鱼"_s)}, KdsPrintType::production, map).ok);
         const QStringList lines = rig->databases.sandbox->logCapture->messages();
         QString request;
@@ -338,7 +319,7 @@ private Q_SLOTS:
         const QString stored =
             uR"({"production":[{"id":"p1","paperWidth":"wide","lines":[{"type":"text","text":"自定义"}]}]})"_s;
         rig->setConfig([&](KdsConfig &c) { c.printTemplateJson = stored; });
-        const Json map = KdsTicketContent::localPrinterMap(kdstest::networkPrinter(u"A"_s, *a, {u"production"_s}));
+        const Printer map = kdstest::networkPrinter(u"A"_s, *a, {u"production"_s});
         QVERIFY(print({dish(u"1"_s, u"鱼"_s)}, KdsPrintType::production, map).ok);
         QTRY_COMPARE(a->tickets().size(), 1);
         QCOMPARE(a->tickets()[0].texts(), QStringList{u"自定义"_s});
@@ -352,7 +333,7 @@ private Q_SLOTS:
         Printer narrow = kdstest::networkPrinter(u"A"_s, *a, {u"production"_s});
         narrow.paperWidth = 58;
         rig->setPrinters({narrow});
-        const Json map = KdsTicketContent::localPrinterMap(narrow);
+        const Printer map = narrow;
         QVERIFY(print({dish(u"1"_s, u"鱼"_s)}, KdsPrintType::production, map).ok);
         rig->hub.report(u"x"_s, u"鱼"_s, u"A"_s);
         // The printer has since been set to pictures.

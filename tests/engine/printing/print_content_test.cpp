@@ -305,10 +305,13 @@ private Q_SLOTS:
         p.copyConfig = Json{{"kitchen", 2}};
         p.printMode = PrinterPrintMode::raster;
         p.paperWidth = 58;
-        const Json local = KdsTicketContent::localPrinterMap(p);
+        p.beep = true;
+        p.isEnabled = true;
+        const Json local = KdsTicketContent::printerMap(p);
         QCOMPARE(local["linkType"].get<QString>(), u"network"_s);
         QCOMPARE(local["port"].get<int>(), 9100);
         QCOMPARE(local["isEnabled"].get<bool>(), true);
+        QCOMPARE(local["beep"].get<bool>(), true);
         QCOMPARE(local["printMode"].get<QString>(), u"raster"_s);
         QCOMPARE(local["copyConfig"].get<QString>(), uR"({"kitchen":2})"_s);
         QCOMPARE(local["paperWidth"].get<int>(), 58);
@@ -319,14 +322,16 @@ private Q_SLOTS:
                                                               {"printerType", "KC"},
                                                               {"roll", 2},
                                                               {"beepEnable", "y"}});
-        const Json storeMap = KdsTicketContent::storePrinterMap(store);
+        const Json storeMap = KdsTicketContent::printerMap(KdsTicketContent::storePrinterOf(store));
         QCOMPARE(storeMap["name"].get<QString>(), QString());
         QCOMPARE(storeMap["linkType"].get<QString>(), u"network"_s);
         QCOMPARE(storeMap["address"].get<QString>(), u"10.0.0.5"_s);
         QCOMPARE(storeMap["printMode"].get<QString>(), u"command"_s);
         QCOMPARE(storeMap["paperFeed"].get<int>(), 2);
         QVERIFY(storeMap["beep"].get<bool>());
-        QVERIFY(storeMap["copyConfig"].is_null());
+        QCOMPARE(storeMap["copyConfig"].get<QString>(), u"{}"_s);
+        QCOMPARE(storeMap["port"].get<int>(), 9100);
+        QCOMPARE(storeMap["isEnabled"].get<bool>(), true);
         QCOMPARE(storeMap["printerTypes"], Json::array({"kitchen", "receipt"}));
     }
 

@@ -3,6 +3,7 @@
 #include "core/l10n/kds_locale_helper.h"
 #include "core/l10n/kds_localizations.h"
 #include "features/printers/printer_view_rules.h"
+#include "records/printer_link_type.h"
 #include "test_registry.h"
 
 #include <QTest>
@@ -106,20 +107,25 @@ private Q_SLOTS:
         QCOMPARE(PR::orderedPurposes({u"label"_s, u"receipt"_s}), (QStringList{u"receipt"_s, u"label"_s}));
     }
 
-    void localPrinterMap_keepsPaperWidthAndMode()
+    // The link types by their stored codes: every type's code reads back as that type, the older spellings
+    // as the type they name, any other text as none.
+    void linkTypeCodes_data()
     {
-        Printer p;
-        p.id = u"p1"_s;
-        p.name = u"后厨"_s;
-        p.linkType = u"network"_s;
-        p.paperWidth = 58;
-        p.printMode = PrinterPrintMode::raster;
-        p.beep = true;
-        const Json map = PR::localPrinterMap(p);
-        QCOMPARE(map.value("paperWidth", 0), 58);
-        QCOMPARE(map.value("printMode", ""), "raster");
-        QCOMPARE(map.value("port", 0), 9100);
-        QCOMPARE(map.value("beep", -1), 1);
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<std::optional<PrinterLinkType>>("link");
+        for (const PrinterLinkType link : allPrinterLinkTypes)
+            QTest::newRow(qPrintable(toCode(link))) << toCode(link) << std::optional<PrinterLinkType>(link);
+        QTest::newRow("net") << u"NET"_s << std::optional<PrinterLinkType>(PrinterLinkType::network);
+        QTest::newRow("usb") << u"usb"_s << std::optional<PrinterLinkType>(PrinterLinkType::drive);
+        QTest::newRow("upper case") << u" Bluetooth "_s << std::optional<PrinterLinkType>(PrinterLinkType::bluetooth);
+        QTest::newRow("unknown") << u"serial"_s << std::optional<PrinterLinkType>();
+        QTest::newRow("empty") << QString() << std::optional<PrinterLinkType>();
+    }
+    void linkTypeCodes()
+    {
+        QFETCH(QString, code);
+        QFETCH(std::optional<PrinterLinkType>, link);
+        QCOMPARE(printerLinkTypeFromCode(code), link);
     }
 };
 

@@ -229,11 +229,10 @@ private Q_SLOTS:
         printer.setHealth(kdstest::FakeNetworkPrinter::Health::paperOut);
         const Printer local = kdstest::networkPrinter(u"A"_s, printer, {u"production"_s});
         rig->setPrinters({local});
-        const KdsPrintOutcome outcome =
-            kdstest::finishTask(rig->clock,
-                                rig->service->printCrossItem({dishLine(u"1"_s, u"鱼"_s)}, KdsPrintType::production,
-                                                             KdsTicketContent::localPrinterMap(local), u"出品单"_s),
-                                kdstest::kLoopbackPace);
+        const KdsPrintOutcome outcome = kdstest::finishTask(
+            rig->clock,
+            rig->service->printCrossItem({dishLine(u"1"_s, u"鱼"_s)}, KdsPrintType::production, local, u"出品单"_s),
+            kdstest::kLoopbackPace);
         QVERIFY(!outcome.ok);
         rig->service->reportFailure(outcome.error.value_or(QString()), u"鱼"_s, u"A"_s);
         QCOMPARE(rig->hub.state().totalFailures(), 1);

@@ -301,11 +301,9 @@ private Q_SLOTS:
         line.itemName = u"鱼"_s;
         line.currCrossoutNum = 1;
         line.channel = u"meituan"_s; // an empty field prints no line
-        const KdsPrintOutcome outcome =
-            kdstest::finishTask(rig->clock,
-                                rig->service->printCrossItem({line}, KdsPrintType::production,
-                                                             KdsTicketContent::localPrinterMap(local), u"出品单"_s),
-                                kdstest::kLoopbackPace);
+        const KdsPrintOutcome outcome = kdstest::finishTask(
+            rig->clock, rig->service->printCrossItem({line}, KdsPrintType::production, local, u"出品单"_s),
+            kdstest::kLoopbackPace);
         QVERIFY(outcome.ok);
         QTRY_COMPARE(printer.tickets().size(), 1);
         const kdstest::EscPosDocument ticket = printer.tickets().first();

@@ -18,7 +18,7 @@ public:
     {
         QList<kds::SalesDetail> lines;
         kds::KdsPrintType type;
-        Json printer;
+        kds::Printer printer;
         QString title;
     };
     struct Failure
@@ -38,12 +38,13 @@ public:
     void setDelayMs(qint64 ms) { m_delayMs = ms; }
 
     merrow::Task<kds::KdsPrintOutcome> printCrossItem(QList<kds::SalesDetail> lines, kds::KdsPrintType type,
-                                                      Json printer, QString title) override
+                                                      const kds::Printer &printer, QString title) override
     {
         m_tickets.append({lines, type, printer, title});
+        // The printer is the caller's: read before the first wait.
+        const QString name = printer.name;
         if (m_delayMs > 0)
             co_await m_clock.sleep(m_delayMs);
-        const QString name = printer.contains("name") ? merrow::jsonTextForm(printer["name"]) : QString();
         if (const auto it = m_failing.constFind(name); it != m_failing.cend())
             co_return kds::KdsPrintOutcome{false, *it};
         co_return kds::KdsPrintOutcome{true, std::nullopt};
@@ -67,9 +68,10 @@ public:
     merrow::Task<kds::KdsReprintResult> reprintItemByType(kds::SalesDetail line, kds::KdsPrintType type) override
     {
         QList<kds::SalesDetail> lines{std::move(line)};
-        Json printer{{"name", QString(QStringLiteral("reprint:") + kds::nameOf(type))}};
+        kds::Printer printer;
+        printer.name = QStringLiteral("reprint:") + kds::nameOf(type);
         const kds::KdsPrintOutcome outcome = co_await printCrossItem(
-            std::move(lines), type, std::move(printer), QString(QStringLiteral("重印") + kds::docTypeOf(type)));
+            std::move(lines), type, printer, QString(QStringLiteral("重印") + kds::docTypeOf(type)));
         co_return kds::KdsReprintResult{outcome.ok ? kds::KdsReprintStatus::success : kds::KdsReprintStatus::failed};
     }
 
@@ -80,7 +82,7 @@ public:
     {
         QStringList out;
         for (const Ticket &t : m_tickets)
-            out.append(merrow::jsonTextForm(t.printer["name"]) + u':'
+            out.append(t.printer.name + u':'
                        + (t.lines.isEmpty() ? QString() : t.lines.first().itemName.value_or(QString())));
         return out;
     }

@@ -86,7 +86,7 @@ void showEditPage(ShellRig &rig, bool english, bool bluetooth)
     if (bluetooth) {
         kds::Printer bar = scenePrinter(u"p2"_s, u"吧台标签"_s, u"bluetooth"_s, {u"label"_s, u"kitchen"_s});
         bar.mac = u"AA:BB:CC:DD:EE:FF"_s;
-        rig.router->push(kds::routes::kdsPrinterEdit, QVariant::fromValue(bar.toMap()));
+        rig.router->push(kds::routes::kdsPrinterEdit, QVariant::fromValue(bar));
     } else {
         rig.router->push(kds::routes::kdsPrinterEdit);
     }

@@ -30,7 +30,8 @@ std::unique_ptr<FakeDeviceEnvironment> kitchenPc(ManualClock &clock)
 }
 } // namespace
 
-ShellRig::ShellRig(std::function<void(kds::ScreenRegistry &)> registerFirst)
+ShellRig::ShellRig(std::function<void(kds::ScreenRegistry &)> registerFirst,
+                   std::function<void(kds::AppContainer::Platform &)> platform)
     : logs(freshLogs())
     , m_prefs(std::make_unique<merrow::MemoryPreferencesStore>())
     , m_protection(std::make_unique<FakeProtectedStore>())
@@ -44,7 +45,7 @@ ShellRig::ShellRig(std::function<void(kds::ScreenRegistry &)> registerFirst)
     , channel(*m_channel)
     , control(*m_control)
     , starter(*m_starter)
-    , container(platform())
+    , container(this->platform(platform))
     , assembly(container, options(std::move(registerFirst)))
     , config(&container.config())
     , state(container.state())
@@ -78,7 +79,7 @@ kds::KdsDatabase &ShellRig::openDatabase()
     return database;
 }
 
-kds::AppContainer::Platform ShellRig::platform()
+kds::AppContainer::Platform ShellRig::platform(const std::function<void(kds::AppContainer::Platform &)> &change)
 {
     kds::AppContainer::Platform p;
     p.clock = &clock;
@@ -105,6 +106,8 @@ kds::AppContainer::Platform ShellRig::platform()
         alarm = player.get();
         return player;
     };
+    if (change)
+        change(p);
     return p;
 }
 

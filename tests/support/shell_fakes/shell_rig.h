@@ -41,8 +41,10 @@ struct ShellDatabases;
 class ShellRig
 {
 public:
-    // registerFirst: registrations that run before the application's own (a test's extra screen).
-    explicit ShellRig(std::function<void(kds::ScreenRegistry &)> registerFirst = {});
+    // registerFirst: registrations that run before the application's own (a test's extra screen); platform:
+    // changes to the fakes the container is given (a test's own printer links).
+    explicit ShellRig(std::function<void(kds::ScreenRegistry &)> registerFirst = {},
+                      std::function<void(kds::AppContainer::Platform &)> platform = {});
     ~ShellRig();
 
     ManualClock clock;
@@ -122,7 +124,7 @@ public:
     void drain();
 
 private:
-    kds::AppContainer::Platform platform();
+    kds::AppContainer::Platform platform(const std::function<void(kds::AppContainer::Platform &)> &change);
     kds::ShellAssembly::Options options(std::function<void(kds::ScreenRegistry &)> registerFirst);
 };
 
