@@ -39,7 +39,7 @@ Rectangle {
                     text: root.controller.nameText
                     maximumLength: root.controller.nameMaxLength
                     placeholderText: root.controller.nameHint
-                    placeholderTextColor: Qt.rgba(1, 1, 1, 0.6)
+                    placeholderTextColor: Theme.hintOnPrimary
                     color: Theme.onPrimary
                     font.pixelSize: 18
                     background: Item {}
@@ -299,8 +299,8 @@ Rectangle {
                     Layout.fillWidth: true
                     implicitHeight: 40
                     radius: 6
-                    color: tile.modelData.selected ? Qt.rgba(Theme.orange.r, Theme.orange.g, Theme.orange.b, 0.15)
-                                                   : Qt.rgba(0, 0, 0, 0)
+                    color: tile.modelData.selected ? Theme.tintStrong(Theme.orange)
+                                                   : Theme.transparent
                     MouseArea {
                         anchors.fill: parent
                         onClicked: root.controller.selectArea(tile.modelData.isHeader, tile.modelData.index)
@@ -380,7 +380,7 @@ Rectangle {
             width: parent.width
             height: 20
             gradient: Gradient {
-                GradientStop { position: 0; color: Qt.rgba(1, 1, 1, 0) }
+                GradientStop { position: 0; color: Theme.whiteFade }
                 GradientStop { position: 1; color: Theme.white }
             }
         }
@@ -423,7 +423,7 @@ Rectangle {
             width: badgeRow.implicitWidth + 16
             height: 26
             radius: 13
-            color: Qt.rgba(0, 0, 0, 0.7)
+            color: Theme.captionBadge
             Row {
                 id: badgeRow
                 anchors.centerIn: parent
@@ -487,7 +487,7 @@ Rectangle {
     component PropertyPane: Item {
         id: propertyPane
         property real maxContentWidth: 100000
-        readonly property var panel: root.controller.panel
+        readonly property TemplatePropertyPanel panel: root.controller.panel
         readonly property bool twoCol: content.width >= 560 && root.controller.panelKind === "line"
 
         Label {
