@@ -94,6 +94,15 @@ class KDS_APP_EXPORT AppTheme : public QObject
     Q_PROPERTY(QColor pressedOverlay READ pressedOverlay CONSTANT)
     Q_PROPERTY(QColor progressTrack READ progressTrack CONSTANT)
     Q_PROPERTY(QColor noticeBackground READ noticeBackground CONSTANT)
+    // Nothing shown; a fade from clear white (a white ground's fade starts with it).
+    Q_PROPERTY(QColor transparent READ transparent CONSTANT)
+    Q_PROPERTY(QColor whiteFade READ whiteFade CONSTANT)
+    // A field's hint on the primary bar, and the dark badge that captions a preview.
+    Q_PROPERTY(QColor hintOnPrimary READ hintOnPrimary CONSTANT)
+    Q_PROPERTY(QColor captionBadge READ captionBadge CONSTANT)
+    // The pale grounds of a chosen card (orange) and of a sold-out one (red).
+    Q_PROPERTY(QColor orangePale READ orangePale CONSTANT)
+    Q_PROPERTY(QColor redPale READ redPale CONSTANT)
     // [{id, name, color}] in picker order.
     Q_PROPERTY(QVariantList presets READ presets CONSTANT)
 
@@ -162,12 +171,35 @@ public:
     static QColor progressTrack() { return QColor(0xFF, 0xE0, 0xB2); }
     static QColor noticeBackground() { return QColor(0x32, 0x32, 0x32); }
     static QVariantList presets();
+    static QColor transparent() { return QColor(Qt::transparent); }
+    static QColor whiteFade() { return QColor(0xFF, 0xFF, 0xFF, 0); }
+    static QColor hintOnPrimary() { return QColor::fromRgbF(1, 1, 1, 0.6f); }
+    static QColor captionBadge() { return QColor::fromRgbF(0, 0, 0, 0.7f); }
+    static QColor orangePale() { return orange().lighter(180); }
+    static QColor redPale() { return red().lighter(180); }
+
+    // A filled control while it is pressed, and a key of the on-screen keyboards.
+    Q_INVOKABLE static QColor pressed(const QColor &fill) { return fill.darker(110); }
+    Q_INVOKABLE static QColor pressedKey(const QColor &fill) { return fill.darker(108); }
+    // The pale ground of a chip, badge or icon drawn in a tone (12 %), lighter (10 %), fainter still (8 %,
+    // a highlighted line), stronger (15 %) and chosen (20 %); and the edge of a tinted chip (60 %).
+    Q_INVOKABLE static QColor tint(const QColor &tone) { return toneAt(tone, 0.12f); }
+    Q_INVOKABLE static QColor tintLight(const QColor &tone) { return toneAt(tone, 0.1f); }
+    Q_INVOKABLE static QColor tintFaint(const QColor &tone) { return toneAt(tone, 0.08f); }
+    Q_INVOKABLE static QColor tintStrong(const QColor &tone) { return toneAt(tone, 0.15f); }
+    Q_INVOKABLE static QColor tintChosen(const QColor &tone) { return toneAt(tone, 0.2f); }
+    Q_INVOKABLE static QColor tintEdge(const QColor &tone) { return toneAt(tone, 0.6f); }
 
 Q_SIGNALS:
     void changed();
 
 private:
     void follow();
+    static QColor toneAt(QColor tone, float alpha)
+    {
+        tone.setAlphaF(alpha);
+        return tone;
+    }
 
     QPointer<SettingsNotifier> m_settings;
     QString m_themeColorId;

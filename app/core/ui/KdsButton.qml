@@ -33,7 +33,7 @@ Button {
         implicitWidth: control.minimumWidth
         implicitHeight: control.boxHeight
         radius: Theme.buttonRadius
-        color: !control.filled ? Theme.pressedOverlay : control.down ? Qt.darker(control.fill, 1.1) : control.fill
+        color: !control.filled ? Theme.pressedOverlay : control.down ? Theme.pressed(control.fill) : control.fill
         // A flat button shows its box only while pressed.
         visible: control.filled || control.down
     }

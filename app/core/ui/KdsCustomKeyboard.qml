@@ -35,7 +35,7 @@ Rectangle {
         implicitWidth: keyWidth
         implicitHeight: 52
         radius: 6
-        color: tap.pressed ? Qt.darker(fill, 1.08) : fill
+        color: tap.pressed ? Theme.pressedKey(fill) : fill
         Behavior on color { ColorAnimation { duration: 200 } }
 
         Label {

@@ -11,7 +11,7 @@ Page {
     id: root
     required property RoutePage route
     required property KdsHistoryController controller
-    readonly property var t: root.controller.texts
+    readonly property KdsHistoryTexts t: root.controller.texts
     readonly property color pageColor: root.controller.dark ? Theme.black : Theme.pageBackground
     readonly property color cardColor: root.controller.dark ? Theme.cardBackgroundDark : Theme.cardBackground
     readonly property color inkColor: root.controller.dark ? Theme.white : Theme.textPrimary
@@ -175,7 +175,7 @@ Page {
         required property bool showQty
         required property bool chosen
         interactive: true
-        surface: dishCard.chosen ? Qt.lighter(Theme.orange, 1.8) : root.cardColor
+        surface: dishCard.chosen ? Theme.orangePale : root.cardColor
         onTapped: root.controller.chooseCard(dishCard.index)
         // The chosen card's border, over a fill of the card's own colour.
         Rectangle {
@@ -219,7 +219,7 @@ Page {
         required property bool chosen
         required property var time
         interactive: true
-        surface: compact.chosen ? Qt.lighter(Theme.orange, 1.8) : root.cardColor
+        surface: compact.chosen ? Theme.orangePale : root.cardColor
         onTapped: root.controller.chooseCard(compact.index)
         Rectangle {
             anchors.fill: parent

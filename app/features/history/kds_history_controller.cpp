@@ -150,15 +150,20 @@ int KdsHistoryController::pageCount() const
 
 // --- view ---
 
-QVariantMap KdsHistoryController::texts() const
+void KdsHistoryTexts::reload(const KdsLocalizations &t)
 {
-    const KdsLocalizations &t = m.tools.texts.current();
-    return {{u"title"_s, t.text(tk::out_history)},          {u"back"_s, t.text(tk::back_tooltip)},
-            {u"searchHint"_s, u"搜索商品 / 桌台 / 订单"_s}, {u"clear"_s, u"清除"_s},
-            {u"empty"_s, t.text(tk::no_out_history)},       {u"selectAll"_s, t.text(tk::select_all_none)},
-            {u"batch"_s, t.text(tk::batch_resume)},         {u"reprint"_s, t.text(tk::reprint)},
-            {u"call"_s, t.text(tk::call_number)},           {u"complete"_s, t.text(tk::complete)},
-            {u"undo"_s, t.text(tk::resume_title)},          {u"refresh"_s, t.text(tk::refresh)}};
+    title = t.text(tk::out_history);
+    back = t.text(tk::back_tooltip);
+    searchHint = u"搜索商品 / 桌台 / 订单"_s;
+    clear = u"清除"_s;
+    empty = t.text(tk::no_out_history);
+    selectAll = t.text(tk::select_all_none);
+    batch = t.text(tk::batch_resume);
+    reprint = t.text(tk::reprint);
+    call = t.text(tk::call_number);
+    complete = t.text(tk::complete);
+    undo = t.text(tk::resume_title);
+    refresh = t.text(tk::refresh);
 }
 
 bool KdsHistoryController::split() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/app_export.h"
+#include "core/l10n/screen_texts.h"
 #include "core/router/screen_tools.h"
 #include "core/ui/keyed_list_model.h"
 #include "engine/printing/kds_print_type.h"
@@ -60,6 +61,49 @@ struct KDS_APP_EXPORT KdsHistoryCardView
     bool operator==(const KdsHistoryCardView &) const = default;
 };
 
+// The served-dish history's own texts.
+class KDS_APP_EXPORT KdsHistoryTexts : public ScreenTexts
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the served-dish history")
+    Q_PROPERTY(QString back MEMBER back NOTIFY changed)
+    Q_PROPERTY(QString batch MEMBER batch NOTIFY changed)
+    Q_PROPERTY(QString call MEMBER call NOTIFY changed)
+    Q_PROPERTY(QString clear MEMBER clear NOTIFY changed)
+    Q_PROPERTY(QString complete MEMBER complete NOTIFY changed)
+    Q_PROPERTY(QString empty MEMBER empty NOTIFY changed)
+    Q_PROPERTY(QString refresh MEMBER refresh NOTIFY changed)
+    Q_PROPERTY(QString reprint MEMBER reprint NOTIFY changed)
+    Q_PROPERTY(QString searchHint MEMBER searchHint NOTIFY changed)
+    Q_PROPERTY(QString selectAll MEMBER selectAll NOTIFY changed)
+    Q_PROPERTY(QString title MEMBER title NOTIFY changed)
+    Q_PROPERTY(QString undo MEMBER undo NOTIFY changed)
+
+public:
+    explicit KdsHistoryTexts(KdsTexts &texts, QObject *parent = nullptr)
+        : ScreenTexts(texts, parent)
+    {
+        load();
+    }
+
+    QString title;
+    QString back;
+    QString searchHint;
+    QString clear;
+    QString empty;
+    QString selectAll;
+    QString batch;
+    QString reprint;
+    QString call;
+    QString complete;
+    QString undo;
+    QString refresh;
+
+protected:
+    void reload(const KdsLocalizations &t) override;
+};
+
 // The served-dish history: what the kitchen has sent out, by dish, table or order, filtered by a time range
 // and a keyword and paged; a cook undoes a served dish (one or a ticked selection), reprints its tickets for
 // chosen purposes, calls its number or closes its pickup. Rows are recomputed from the display state on every
@@ -72,7 +116,7 @@ class KDS_APP_EXPORT KdsHistoryController : public QObject
     QML_ELEMENT
     QML_UNCREATABLE("created by the router")
     // What changes only with the configuration and the language.
-    Q_PROPERTY(QVariantMap texts READ texts NOTIFY lookChanged)
+    Q_PROPERTY(kds::KdsHistoryTexts *texts READ texts CONSTANT)
     Q_PROPERTY(bool split READ split NOTIFY lookChanged)
     Q_PROPERTY(bool dark READ dark NOTIFY lookChanged)
     Q_PROPERTY(int nameFontSize READ nameFontSize NOTIFY lookChanged)
@@ -128,7 +172,7 @@ public:
     explicit KdsHistoryController(Deps deps, QObject *parent = nullptr);
     ~KdsHistoryController() override;
 
-    QVariantMap texts() const;
+    KdsHistoryTexts *texts() const { return m_texts; }
     bool split() const;
     bool dark() const;
     int nameFontSize() const;
@@ -236,6 +280,7 @@ private:
     [[nodiscard]] merrow::Task<std::optional<QList<KdsPrintType>>> askReprintTypes();
 
     Deps m;
+    KdsHistoryTexts *m_texts = new KdsHistoryTexts(m.tools.texts, this);
     std::optional<int> m_range = 15;
     QString m_keyword;
     int m_page = 0;

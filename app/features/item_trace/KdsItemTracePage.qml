@@ -11,7 +11,7 @@ Page {
     id: root
     required property RoutePage route
     required property KdsItemTraceController controller
-    readonly property var texts: root.controller.texts
+    readonly property KdsItemTraceTexts texts: root.controller.texts
 
     background: Rectangle { color: Theme.pageBackground }
     header: KdsTitleBar {

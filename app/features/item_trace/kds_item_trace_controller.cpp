@@ -115,19 +115,19 @@ QStringList KdsItemTraceController::timeRangeLabels()
     return {u"今天"_s, u"近3天"_s, u"近7天"_s, u"全部"_s};
 }
 
-QVariantMap KdsItemTraceController::texts()
+void KdsItemTraceTexts::reload(const KdsLocalizations &)
 {
-    return {{u"title"_s, u"商品操作追溯"_s},
-            {u"copyAll"_s, u"复制全部结果"_s},
-            {u"itemHint"_s, u"商品名称 / 条码 / 商品ID"_s},
-            {u"tableHint"_s, u"桌台名称 / 编号（可选）"_s},
-            {u"orderHint"_s, u"订单号（可选）"_s},
-            {u"search"_s, u"查询"_s},
-            {u"clear"_s, u"清空条件"_s},
-            {u"byItem"_s, u"按商品"_s},
-            {u"byOrder"_s, u"按订单"_s},
-            {u"onlyAnomalies"_s, u"仅看异常"_s},
-            {u"copyTimeline"_s, u"复制该时间线"_s}};
+    title = u"商品操作追溯"_s;
+    copyAll = u"复制全部结果"_s;
+    itemHint = u"商品名称 / 条码 / 商品ID"_s;
+    tableHint = u"桌台名称 / 编号（可选）"_s;
+    orderHint = u"订单号（可选）"_s;
+    search = u"查询"_s;
+    clear = u"清空条件"_s;
+    byItem = u"按商品"_s;
+    byOrder = u"按订单"_s;
+    onlyAnomalies = u"仅看异常"_s;
+    copyTimeline = u"复制该时间线"_s;
 }
 
 std::optional<qint64> KdsItemTraceController::fromMsOf(ItemTraceRange range, qint64 nowMs)

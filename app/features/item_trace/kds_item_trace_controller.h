@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/app_export.h"
+#include "core/l10n/screen_texts.h"
 #include "core/router/screen_tools.h"
 #include "core/ui/keyed_list_model.h"
 #include "features/item_trace/item_trace_timelines.h"
@@ -35,6 +36,47 @@ struct ItemTraceCardRow
     QVariantList lines;
 };
 
+// The item trace's own texts (Chinese in every language).
+class KDS_APP_EXPORT KdsItemTraceTexts : public ScreenTexts
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the item trace")
+    Q_PROPERTY(QString byItem MEMBER byItem NOTIFY changed)
+    Q_PROPERTY(QString byOrder MEMBER byOrder NOTIFY changed)
+    Q_PROPERTY(QString clear MEMBER clear NOTIFY changed)
+    Q_PROPERTY(QString copyAll MEMBER copyAll NOTIFY changed)
+    Q_PROPERTY(QString copyTimeline MEMBER copyTimeline NOTIFY changed)
+    Q_PROPERTY(QString itemHint MEMBER itemHint NOTIFY changed)
+    Q_PROPERTY(QString onlyAnomalies MEMBER onlyAnomalies NOTIFY changed)
+    Q_PROPERTY(QString orderHint MEMBER orderHint NOTIFY changed)
+    Q_PROPERTY(QString search MEMBER search NOTIFY changed)
+    Q_PROPERTY(QString tableHint MEMBER tableHint NOTIFY changed)
+    Q_PROPERTY(QString title MEMBER title NOTIFY changed)
+
+public:
+    explicit KdsItemTraceTexts(KdsTexts &texts, QObject *parent = nullptr)
+        : ScreenTexts(texts, parent)
+    {
+        load();
+    }
+
+    QString title;
+    QString copyAll;
+    QString itemHint;
+    QString tableHint;
+    QString orderHint;
+    QString search;
+    QString clear;
+    QString byItem;
+    QString byOrder;
+    QString onlyAnomalies;
+    QString copyTimeline;
+
+protected:
+    void reload(const KdsLocalizations &t) override;
+};
+
 // The item trace screen: searches the local trace by dish, table and order number within a time range and
 // shows the rows as timelines by dish line or by order, anomalies flagged, with copies to the clipboard.
 // Each search is tagged: an answer older than the newest search is dropped, so a slow early search cannot
@@ -58,7 +100,7 @@ class KDS_APP_EXPORT KdsItemTraceController : public QObject
     Q_PROPERTY(QString bodyText READ bodyText NOTIFY changed)
     Q_PROPERTY(QStringList timeRangeLabels READ timeRangeLabels CONSTANT)
     // The screen's fixed texts by name (title, hints, buttons, tooltips).
-    Q_PROPERTY(QVariantMap texts READ texts CONSTANT)
+    Q_PROPERTY(kds::KdsItemTraceTexts *texts READ texts CONSTANT)
     Q_PROPERTY(QAbstractItemModel *timelines READ timelinesModel CONSTANT)
 
 public:
@@ -81,7 +123,7 @@ public:
     QString body() const;
     QString bodyText() const;
     static QStringList timeRangeLabels();
-    static QVariantMap texts();
+    KdsItemTraceTexts *texts() const { return m_texts; }
     QAbstractItemModel *timelinesModel() { return &m_timelines; }
     const QList<ItemTraceCardRow> &timelineRows() const { return m_timelines.rows(); }
     const QList<ItemTraceLog> &results() const { return m_results; }
@@ -115,6 +157,7 @@ private:
     ItemTraceRuleInputs ruleInputs() const;
 
     ScreenTools m_tools;
+    KdsItemTraceTexts *m_texts = new KdsItemTraceTexts(m_tools.texts, this);
     KdsDatabase &m_database;
     KdsConfigNotifier &m_config;
     KdsStateNotifier &m_state;

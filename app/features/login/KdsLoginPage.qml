@@ -10,7 +10,7 @@ Page {
     id: root
     required property RoutePage route
     required property KdsLoginController controller
-    readonly property var labels: controller.labels
+    readonly property KdsLoginLabels labels: controller.labels
     readonly property bool narrow: controller.narrowLayout(width)
 
     background: Rectangle { color: Theme.pageBackground }
@@ -365,7 +365,7 @@ Page {
             implicitHeight: fb.boxHeight
             radius: Theme.buttonRadius
             color: fb.style !== "filled" ? (fb.down ? Theme.surfaceVariant : Theme.surface)
-                 : !fb.enabled ? Theme.grey : fb.down ? Qt.darker(fb.fill, 1.1) : fb.fill
+                 : !fb.enabled ? Theme.grey : fb.down ? Theme.pressed(fb.fill) : fb.fill
             border.width: fb.style === "danger" ? 1 : 0
             border.color: Theme.red
         }

@@ -98,7 +98,7 @@ Item {
                 background: Rectangle {
                     implicitHeight: 40
                     radius: Theme.buttonRadius
-                    color: updateNow.down ? Qt.darker(Theme.primary, 1.1) : Theme.primary
+                    color: updateNow.down ? Theme.pressed(Theme.primary) : Theme.primary
                 }
             }
         }

@@ -46,22 +46,19 @@ void KdsLoginController::start()
 
 // ---- what the screen shows ----
 
-QVariantMap KdsLoginController::labels() const
+void KdsLoginLabels::reload(const KdsLocalizations &t)
 {
-    const KdsLocalizations &t = m_deps.tools.texts.current();
-    return {
-        {u"serverAddress"_s, t.text(tk::server_address)},
-        {u"addressHint"_s, addressHintText},
-        {u"lanDetectTooltip"_s, t.text(tk::lan_detect_tooltip)},
-        {u"staffCode"_s, t.text(tk::staff_code)},
-        {u"password"_s, t.text(tk::password)},
-        {u"login"_s, t.text(tk::login)},
-        {u"scanLan"_s, t.text(tk::scan_lan_server)},
-        {u"scanning"_s, t.text(tk::scanning_lan)},
-        {u"returnToDesktop"_s, t.text(tk::return_to_desktop)},
-        {u"exitProgram"_s, t.text(tk::exit_program)},
-        {u"interfaceLanguage"_s, t.text(tk::interface_language)},
-    };
+    serverAddress = t.text(tk::server_address);
+    addressHint = KdsLoginController::addressHintText;
+    lanDetectTooltip = t.text(tk::lan_detect_tooltip);
+    staffCode = t.text(tk::staff_code);
+    password = t.text(tk::password);
+    login = t.text(tk::login);
+    scanLan = t.text(tk::scan_lan_server);
+    scanning = t.text(tk::scanning_lan);
+    returnToDesktop = t.text(tk::return_to_desktop);
+    exitProgram = t.text(tk::exit_program);
+    interfaceLanguage = t.text(tk::interface_language);
 }
 
 QString KdsLoginController::modeIcon() const

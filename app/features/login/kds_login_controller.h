@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/app_export.h"
+#include "core/l10n/screen_texts.h"
 #include "core/router/screen_tools.h"
 #include "features/login/kds_login_dialogs.h"
 #include "features/login/kds_update_gate.h"
@@ -62,6 +63,47 @@ struct KdsLoginDeps
     QString appVersion = QStringLiteral(KDS_APP_VERSION); // what LOGIN tells the cashier PC
 };
 
+// The login screen's own texts.
+class KDS_APP_EXPORT KdsLoginLabels : public ScreenTexts
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the login screen")
+    Q_PROPERTY(QString addressHint MEMBER addressHint NOTIFY changed)
+    Q_PROPERTY(QString exitProgram MEMBER exitProgram NOTIFY changed)
+    Q_PROPERTY(QString interfaceLanguage MEMBER interfaceLanguage NOTIFY changed)
+    Q_PROPERTY(QString lanDetectTooltip MEMBER lanDetectTooltip NOTIFY changed)
+    Q_PROPERTY(QString login MEMBER login NOTIFY changed)
+    Q_PROPERTY(QString password MEMBER password NOTIFY changed)
+    Q_PROPERTY(QString returnToDesktop MEMBER returnToDesktop NOTIFY changed)
+    Q_PROPERTY(QString scanLan MEMBER scanLan NOTIFY changed)
+    Q_PROPERTY(QString scanning MEMBER scanning NOTIFY changed)
+    Q_PROPERTY(QString serverAddress MEMBER serverAddress NOTIFY changed)
+    Q_PROPERTY(QString staffCode MEMBER staffCode NOTIFY changed)
+
+public:
+    explicit KdsLoginLabels(KdsTexts &texts, QObject *parent = nullptr)
+        : ScreenTexts(texts, parent)
+    {
+        load();
+    }
+
+    QString serverAddress;
+    QString addressHint;
+    QString lanDetectTooltip;
+    QString staffCode;
+    QString password;
+    QString login;
+    QString scanLan;
+    QString scanning;
+    QString returnToDesktop;
+    QString exitProgram;
+    QString interfaceLanguage;
+
+protected:
+    void reload(const KdsLocalizations &t) override;
+};
+
 // The login screen of every working mode: the cashier PC's address and Connect, recent addresses, the LAN
 // search, staff code and password and the LOGIN command with everything its reply carries, the clock
 // warning, the automatic login on a live link, the forced update gate, and the language, minimise and exit
@@ -71,9 +113,8 @@ class KDS_APP_EXPORT KdsLoginController : public QObject
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("created by the router")
-    // Texts that change only with the language: serverAddress, addressHint, lanDetectTooltip, staffCode,
-    // password, login, scanLan, scanning, returnToDesktop, exitProgram, interfaceLanguage.
-    Q_PROPERTY(QVariantMap labels READ labels NOTIFY changed)
+    // Texts that change only with the language.
+    Q_PROPERTY(kds::KdsLoginLabels *labels READ labels CONSTANT)
     Q_PROPERTY(QString modeIcon READ modeIcon NOTIFY changed)
     Q_PROPERTY(QString modeName READ modeName NOTIFY changed)
     Q_PROPERTY(QString modeDisplayName READ modeDisplayName NOTIFY changed)
@@ -117,7 +158,7 @@ public:
     // After the screen's first frame: the automatic login or the automatic LAN scan.
     Q_INVOKABLE void afterFirstFrame();
 
-    QVariantMap labels() const;
+    KdsLoginLabels *labels() const { return m_labels; }
     QString modeIcon() const;
     QString modeName() const;
     QString modeDisplayName() const;
@@ -194,6 +235,7 @@ private:
     void fillFromScan(const QString &ip);
 
     KdsLoginDeps m_deps;
+    KdsLoginLabels *m_labels = new KdsLoginLabels(m_deps.tools.texts, this);
     KdsUpdateGate *m_gate;
     QString m_address;
     QString m_staffCode;

@@ -111,7 +111,7 @@ KdsCard {
                 visible: card.controller.hasChart
                 Layout.fillWidth: true
                 Layout.preferredHeight: 140
-                Rectangle { anchors.fill: parent; color: Qt.alpha(Theme.white, 0); border.color: Theme.divider; radius: 4 }
+                Rectangle { anchors.fill: parent; color: Theme.transparent; border.color: Theme.divider; radius: 4 }
                 Repeater {
                     model: [0.25, 0.5, 0.75]
                     delegate: Rectangle {
@@ -132,14 +132,14 @@ KdsCard {
                     ShapePath {
                         strokeColor: Theme.primary
                         strokeWidth: 2
-                        fillColor: Qt.alpha(Theme.white, 0)
+                        fillColor: Theme.transparent
                         scale: Qt.size(chart.width, chart.height)
                         PathPolyline { path: card.controller.memPoints }
                     }
                     ShapePath {
                         strokeColor: Theme.orange
                         strokeWidth: 2
-                        fillColor: Qt.alpha(Theme.white, 0)
+                        fillColor: Theme.transparent
                         scale: Qt.size(chart.width, chart.height)
                         PathPolyline { path: card.controller.cpuPoints }
                     }
@@ -164,7 +164,7 @@ KdsCard {
                         implicitWidth: 22
                         implicitHeight: 20
                         radius: 4
-                        color: Qt.alpha(sample.modelData.peak ? Theme.orange : Theme.grey, 0.2)
+                        color: Theme.tintChosen(sample.modelData.peak ? Theme.orange : Theme.grey)
                         Label { anchors.centerIn: parent; text: sample.modelData.badge; font.pixelSize: 12; color: sample.modelData.peak ? Theme.orange : Theme.grey }
                     }
                     Label { text: sample.modelData.time; color: Theme.textMuted; font.pixelSize: 13 }

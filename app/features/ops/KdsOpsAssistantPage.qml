@@ -200,8 +200,8 @@ Page {
                             : chip.modelData.level === "warning" ? Theme.orange : Theme.green
                         implicitHeight: chipColumn.implicitHeight + 16
                         radius: 8
-                        color: chip.modelData.tinted ? Qt.alpha(chip.tone, 0.12) : Theme.chipBackground
-                        border.color: chip.modelData.tinted ? Qt.alpha(chip.tone, 0.6) : Theme.divider
+                        color: chip.modelData.tinted ? Theme.tint(chip.tone) : Theme.chipBackground
+                        border.color: chip.modelData.tinted ? Theme.tintEdge(chip.tone) : Theme.divider
                         ColumnLayout {
                             id: chipColumn
                             x: 10
@@ -422,7 +422,7 @@ Page {
                         implicitWidth: badgeText.implicitWidth + 12
                         implicitHeight: badgeText.implicitHeight + 4
                         radius: height / 2
-                        color: Qt.alpha(card.tone, 0.12)
+                        color: Theme.tint(card.tone)
                         Label { id: badgeText; anchors.centerIn: parent; text: card.modelData.badge; color: card.tone; font.pixelSize: 11 }
                     }
                 }
@@ -466,7 +466,7 @@ Page {
                     implicitWidth: 40
                     implicitHeight: 40
                     radius: 20
-                    color: Qt.alpha(storage.accent, 0.15)
+                    color: Theme.tintStrong(storage.accent)
                     KdsIcon { anchors.centerIn: parent; name: "folder"; color: storage.accent }
                 }
                 ColumnLayout {

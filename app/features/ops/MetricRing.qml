@@ -19,9 +19,9 @@ Item {
         antialiasing: true
         anchors.fill: parent
         ShapePath {
-            strokeColor: Qt.alpha(ring.tone, 0.12)
+            strokeColor: Theme.tint(ring.tone)
             strokeWidth: ring.stroke
-            fillColor: Qt.alpha(Theme.white, 0)
+            fillColor: Theme.transparent
             PathAngleArc {
                 centerX: ring.width / 2
                 centerY: ring.height / 2
@@ -34,7 +34,7 @@ Item {
         ShapePath {
             strokeColor: ring.tone
             strokeWidth: ring.stroke
-            fillColor: Qt.alpha(Theme.white, 0)
+            fillColor: Theme.transparent
             capStyle: ShapePath.RoundCap
             PathAngleArc {
                 centerX: ring.width / 2

@@ -30,7 +30,7 @@ KdsCard {
                 implicitWidth: sourceRow.implicitWidth + 16
                 implicitHeight: sourceRow.implicitHeight + 6
                 radius: height / 2
-                color: Qt.alpha(card.controller.fromServer ? Theme.purple : Theme.grey, 0.15)
+                color: Theme.tintStrong(card.controller.fromServer ? Theme.purple : Theme.grey)
                 RowLayout {
                     id: sourceRow
                     anchors.centerIn: parent

@@ -230,7 +230,7 @@ Page {
         implicitWidth: badgeRow.implicitWidth + 12
         implicitHeight: 22
         radius: 4
-        color: Qt.rgba(badge.chip.colour.r, badge.chip.colour.g, badge.chip.colour.b, 0.12)
+        color: Theme.tint(badge.chip.colour)
         Row {
             id: badgeRow
             anchors.centerIn: parent
@@ -293,7 +293,7 @@ Page {
                     implicitWidth: 56
                     implicitHeight: 56
                     radius: 8
-                    color: Qt.rgba(printerCard.card.linkColour.r, printerCard.card.linkColour.g, printerCard.card.linkColour.b, 0.1)
+                    color: Theme.tintLight(printerCard.card.linkColour)
                     Column {
                         anchors.centerIn: parent
                         width: parent.width - 4

@@ -72,7 +72,7 @@ Page {
                         Layout.preferredWidth: 180
                         label: (purposeRow.modelData.selected ? "✓ " : "") + purposeRow.modelData.label
                         fill: purposeRow.modelData.selected
-                              ? Qt.rgba(purposeRow.modelData.colour.r, purposeRow.modelData.colour.g, purposeRow.modelData.colour.b, 0.2)
+                              ? Theme.tintChosen(purposeRow.modelData.colour)
                               : Theme.chipBackground
                         textColor: purposeRow.modelData.selected ? purposeRow.modelData.colour : Theme.textStrong
                         onTapped: root.controller.togglePurpose(purposeRow.modelData.purpose)

@@ -132,7 +132,7 @@ Page {
                     implicitWidth: statusLabel.implicitWidth + 16
                     implicitHeight: statusLabel.implicitHeight + 6
                     radius: height / 2
-                    color: Qt.rgba(card.toneColor.r, card.toneColor.g, card.toneColor.b, 0.12)
+                    color: Theme.tint(card.toneColor)
                     Label {
                         id: statusLabel
                         anchors.centerIn: parent

@@ -10,7 +10,7 @@ Page {
     id: root
     required property RoutePage route
     required property KdsRetreatFoodController controller
-    readonly property var t: root.controller.texts
+    readonly property KdsRetreatFoodTexts t: root.controller.texts
     readonly property color ink: root.controller.dark ? Theme.white : Theme.textPrimary
     readonly property color card: root.controller.dark ? Theme.cardBackgroundDark : Theme.cardBackground
 

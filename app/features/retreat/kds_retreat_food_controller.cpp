@@ -106,12 +106,11 @@ const KdsState &KdsRetreatFoodController::state() const
     return m_state.state();
 }
 
-QVariantMap KdsRetreatFoodController::texts() const
+void KdsRetreatFoodTexts::reload(const KdsLocalizations &t)
 {
-    const KdsLocalizations &t = m_tools.texts.current();
-    return {{u"title"_s, t.text(tk::retreat_food_management)},
-            {u"searchHint"_s, t.text(tk::search_placeholder)},
-            {u"retreat"_s, t.text(tk::retreat_short)}};
+    title = t.text(tk::retreat_food_management);
+    searchHint = t.text(tk::search_placeholder);
+    retreat = t.text(tk::retreat_short);
 }
 
 bool KdsRetreatFoodController::dark() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/app_export.h"
+#include "core/l10n/screen_texts.h"
 #include "core/router/screen_tools.h"
 #include "core/ui/dialog_service.h"
 #include "engine/orders/kds_board_records.h"
@@ -51,6 +52,31 @@ private:
     double m_quantity = 0;
 };
 
+// The return page's own texts.
+class KDS_APP_EXPORT KdsRetreatFoodTexts : public ScreenTexts
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the return page")
+    Q_PROPERTY(QString retreat MEMBER retreat NOTIFY changed)
+    Q_PROPERTY(QString searchHint MEMBER searchHint NOTIFY changed)
+    Q_PROPERTY(QString title MEMBER title NOTIFY changed)
+
+public:
+    explicit KdsRetreatFoodTexts(KdsTexts &texts, QObject *parent = nullptr)
+        : ScreenTexts(texts, parent)
+    {
+        load();
+    }
+
+    QString title;
+    QString searchHint;
+    QString retreat;
+
+protected:
+    void reload(const KdsLocalizations &t) override;
+};
+
 // The return page: the board's lists by dish, table or order, one of nine fixed reasons, and a return of one
 // line (with a keypad for the quantity) or of every returnable line of a table or order. Each return goes
 // through the order engine.
@@ -59,7 +85,7 @@ class KDS_APP_EXPORT KdsRetreatFoodController : public QObject
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("created by the router")
-    Q_PROPERTY(QVariantMap texts READ texts NOTIFY changed)
+    Q_PROPERTY(kds::KdsRetreatFoodTexts *texts READ texts CONSTANT)
     Q_PROPERTY(bool dark READ dark NOTIFY changed)
     Q_PROPERTY(int dishFontSize READ dishFontSize NOTIFY changed)
     // [{label, chosen}]
@@ -85,7 +111,7 @@ public:
     KdsRetreatFoodController(ScreenTools tools, KdsConfigNotifier &config, KdsStateNotifier &state,
                              KdsShoppingService &shopping, QObject *parent = nullptr);
 
-    QVariantMap texts() const;
+    KdsRetreatFoodTexts *texts() const { return m_texts; }
     bool dark() const;
     int dishFontSize() const;
     QVariantList reasons() const;
@@ -141,6 +167,7 @@ private:
     void notice(const QString &text, NoticeTone tone, int ms);
 
     ScreenTools m_tools;
+    KdsRetreatFoodTexts *m_texts = new KdsRetreatFoodTexts(m_tools.texts, this);
     KdsConfigNotifier &m_config;
     KdsStateNotifier &m_state;
     KdsShoppingService &m_shopping;

@@ -62,7 +62,7 @@ Page {
                             Layout.preferredWidth: root.metrics.iconBox
                             Layout.preferredHeight: root.metrics.iconBox
                             radius: 12
-                            color: Qt.rgba(card.modelData.accent.r, card.modelData.accent.g, card.modelData.accent.b, 0.12)
+                            color: Theme.tint(card.modelData.accent)
                             KdsIcon {
                                 anchors.centerIn: parent
                                 name: card.modelData.icon

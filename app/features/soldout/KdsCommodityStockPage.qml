@@ -11,7 +11,7 @@ Page {
     id: root
     required property RoutePage route
     required property KdsSoldOutController controller
-    readonly property var t: root.controller.texts
+    readonly property KdsSoldOutTexts t: root.controller.texts
     readonly property color ink: root.controller.dark ? Theme.white : Theme.textPrimary
     readonly property color card: root.controller.dark ? Theme.cardBackgroundDark : Theme.cardBackground
 
@@ -196,8 +196,8 @@ Page {
                             anchors.fill: parent
                             anchors.margins: 4
                             interactive: true
-                            surface: cell.modelData.soldOut ? Qt.lighter(Theme.red, 1.8)
-                                   : cell.modelData.listed ? Qt.lighter(Theme.orange, 1.8) : root.card
+                            surface: cell.modelData.soldOut ? Theme.redPale
+                                   : cell.modelData.listed ? Theme.orangePale : root.card
                             onTapped: root.controller.addGoods(cell.modelData.index)
                             Rectangle {
                                 anchors.fill: parent

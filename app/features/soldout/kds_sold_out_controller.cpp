@@ -29,23 +29,22 @@ KdsSoldOutController::KdsSoldOutController(ScreenTools tools, KdsConfigNotifier 
     buildGoodsPages(std::nullopt);
 }
 
-QVariantMap KdsSoldOutController::texts() const
+void KdsSoldOutTexts::reload(const KdsLocalizations &t)
 {
-    const KdsLocalizations &t = m_tools.texts.current();
-    return {{u"title"_s, t.text(tk::commodity_stock)},
-            {u"all"_s, u"全部"_s},
-            {u"noGoods"_s, u"暂无商品"_s},
-            {u"soldOut"_s, u"已沽清"_s},
-            {u"searchHint"_s, t.text(tk::search_barcode_hint)},
-            {u"enter"_s, t.text(tk::enter_stock_mode)},
-            {u"refresh"_s, t.text(tk::refresh)},
-            {u"nameHeader"_s, u"品名"_s},
-            {u"quantityHeader"_s, u"当前使用"_s},
-            {u"noEntries"_s, u"暂无沽清商品"_s},
-            {u"recover"_s, t.text(tk::recover_next_day)},
-            {u"clear"_s, t.text(tk::clear)},
-            {u"save"_s, t.text(tk::save)},
-            {u"hint"_s, u"进入沽清:当日排班不可跨店使用。隔日恢复后(积分值)重新汇总当前店沽清记录。"_s}};
+    title = t.text(tk::commodity_stock);
+    all = u"全部"_s;
+    noGoods = u"暂无商品"_s;
+    soldOut = u"已沽清"_s;
+    searchHint = t.text(tk::search_barcode_hint);
+    enter = t.text(tk::enter_stock_mode);
+    refresh = t.text(tk::refresh);
+    nameHeader = u"品名"_s;
+    quantityHeader = u"当前使用"_s;
+    noEntries = u"暂无沽清商品"_s;
+    recover = t.text(tk::recover_next_day);
+    clear = t.text(tk::clear);
+    save = t.text(tk::save);
+    hint = u"进入沽清:当日排班不可跨店使用。隔日恢复后(积分值)重新汇总当前店沽清记录。"_s;
 }
 
 QVariantList KdsSoldOutController::chips() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/app_export.h"
+#include "core/l10n/screen_texts.h"
 #include "core/router/screen_tools.h"
 #include "features/soldout/kds_sold_out_rules.h"
 
@@ -15,6 +16,53 @@ class KdsConfigNotifier;
 class KdsStateNotifier;
 class KdsWsService;
 
+// The sold-out list's own texts.
+class KDS_APP_EXPORT KdsSoldOutTexts : public ScreenTexts
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the sold-out list")
+    Q_PROPERTY(QString all MEMBER all NOTIFY changed)
+    Q_PROPERTY(QString clear MEMBER clear NOTIFY changed)
+    Q_PROPERTY(QString enter MEMBER enter NOTIFY changed)
+    Q_PROPERTY(QString hint MEMBER hint NOTIFY changed)
+    Q_PROPERTY(QString nameHeader MEMBER nameHeader NOTIFY changed)
+    Q_PROPERTY(QString noEntries MEMBER noEntries NOTIFY changed)
+    Q_PROPERTY(QString noGoods MEMBER noGoods NOTIFY changed)
+    Q_PROPERTY(QString quantityHeader MEMBER quantityHeader NOTIFY changed)
+    Q_PROPERTY(QString recover MEMBER recover NOTIFY changed)
+    Q_PROPERTY(QString refresh MEMBER refresh NOTIFY changed)
+    Q_PROPERTY(QString save MEMBER save NOTIFY changed)
+    Q_PROPERTY(QString searchHint MEMBER searchHint NOTIFY changed)
+    Q_PROPERTY(QString soldOut MEMBER soldOut NOTIFY changed)
+    Q_PROPERTY(QString title MEMBER title NOTIFY changed)
+
+public:
+    explicit KdsSoldOutTexts(KdsTexts &texts, QObject *parent = nullptr)
+        : ScreenTexts(texts, parent)
+    {
+        load();
+    }
+
+    QString title;
+    QString all;
+    QString noGoods;
+    QString soldOut;
+    QString searchHint;
+    QString enter;
+    QString refresh;
+    QString nameHeader;
+    QString quantityHeader;
+    QString noEntries;
+    QString recover;
+    QString clear;
+    QString save;
+    QString hint;
+
+protected:
+    void reload(const KdsLocalizations &t) override;
+};
+
 // The sold-out list: a working list of sold-out entries with their quantities, loaded from and saved to the
 // cashier PC, beside a paged grid of the store's goods (a snapshot of the master data taken at open) with
 // category chips and a search. Nothing is stored on the display.
@@ -23,7 +71,7 @@ class KDS_APP_EXPORT KdsSoldOutController : public QObject
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("created by the router")
-    Q_PROPERTY(QVariantMap texts READ texts CONSTANT)
+    Q_PROPERTY(kds::KdsSoldOutTexts *texts READ texts CONSTANT)
     Q_PROPERTY(bool dark READ dark CONSTANT)
     // [{label, selected}]: "全部" first, then the categories of the current chip page.
     Q_PROPERTY(QVariantList chips READ chips NOTIFY changed)
@@ -42,7 +90,7 @@ public:
     KdsSoldOutController(ScreenTools tools, KdsConfigNotifier &config, KdsStateNotifier &state, KdsWsService &ws,
                          QObject *parent = nullptr);
 
-    QVariantMap texts() const;
+    KdsSoldOutTexts *texts() const { return m_texts; }
     bool dark() const { return m_dark; }
     QVariantList chips() const;
     bool canPreviousChips() const { return m_chipPage > 0; }
@@ -92,6 +140,7 @@ private:
     Json linesOf(const QList<SoldoutItem> &entries, bool withQuantity) const;
 
     ScreenTools m_tools;
+    KdsSoldOutTexts *m_texts = new KdsSoldOutTexts(m_tools.texts, this);
     KdsWsService &m_ws;
     bool m_dark = false;
     QList<SoldoutItem> m_goods;

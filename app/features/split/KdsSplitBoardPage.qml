@@ -10,7 +10,7 @@ Page {
     id: root
     required property RoutePage route
     required property KdsSplitBoardController controller
-    readonly property var colors: root.controller.colors
+    readonly property KdsSplitColours colors: root.controller.colors
     readonly property var busyKeys: root.controller.busyKeys
 
     background: Rectangle { color: root.colors.page }

@@ -9,7 +9,7 @@ import Kds
 Rectangle {
     id: panel
     required property KdsSplitBoardController controller
-    readonly property var colors: panel.controller.colors
+    readonly property KdsSplitColours colors: panel.controller.colors
     readonly property var busyKeys: panel.controller.busyKeys
     color: panel.colors.panel
 

@@ -236,6 +236,7 @@ void KdsSplitBoardController::rebuild()
     buildGrid(ctx);
     buildPanel();
     updateAspect();
+    m_colours->setDark(c.bgBlack);
     signalIfChanged(this, &KdsSplitBoardController::changed, m_shownValues);
 }
 
@@ -532,25 +533,6 @@ QVariantList KdsSplitBoardController::panelActions() const
 QString KdsSplitBoardController::moreText() const
 {
     return m_tools.texts.current().text(tk::kds_more);
-}
-
-QVariantMap KdsSplitBoardController::colors() const
-{
-    const RowPalette p{dark()};
-    return {{u"panel"_s, p.barBg()},
-            {u"header"_s, RowPalette::orange700()},
-            {u"actionRow"_s, p.actionRowBg()},
-            {u"fieldFill"_s, p.chipBg()},
-            {u"fieldOutline"_s, p.fieldOutline()},
-            {u"text"_s, p.bodyText()},
-            {u"muted"_s, p.tertiaryText()},
-            {u"tickOn"_s, RowPalette::orange()},
-            {u"tickOff"_s, RowPalette::grey500()},
-            {u"waitChip"_s, p.waitChipBg()},
-            {u"addText"_s, p.dark ? RowPalette::whiteMuted() : RowPalette::lightBlue()},
-            {u"page"_s, p.pageBg()},
-            {u"tabOutline"_s, RowPalette::grey400()},
-            {u"clear"_s, QColor(Qt::transparent)}};
 }
 
 void KdsSplitBoardController::updateAspect()

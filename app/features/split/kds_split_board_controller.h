@@ -2,6 +2,7 @@
 
 #include "core/app_export.h"
 #include "core/router/screen_tools.h"
+#include "core/theme/row_palette.h"
 #include "core/ui/keyed_list_model.h"
 #include "features/shared/board/board_session.h"
 #include "features/shared/board/kds_board_actions.h"
@@ -29,6 +30,60 @@ class KdsConfigNotifier;
 class KdsConnectionNotifier;
 class KdsShoppingService;
 class KdsStateNotifier;
+
+// The split board's surfaces and inks: row colours of the theme's palette, light or dark as BG_BLACK asks.
+class KDS_APP_EXPORT KdsSplitColours : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the split board")
+    Q_PROPERTY(QColor actionRow READ actionRow NOTIFY changed)
+    Q_PROPERTY(QColor addText READ addText NOTIFY changed)
+    Q_PROPERTY(QColor clear READ clear NOTIFY changed)
+    Q_PROPERTY(QColor fieldFill READ fieldFill NOTIFY changed)
+    Q_PROPERTY(QColor fieldOutline READ fieldOutline NOTIFY changed)
+    Q_PROPERTY(QColor header READ header NOTIFY changed)
+    Q_PROPERTY(QColor muted READ muted NOTIFY changed)
+    Q_PROPERTY(QColor page READ page NOTIFY changed)
+    Q_PROPERTY(QColor panel READ panel NOTIFY changed)
+    Q_PROPERTY(QColor tabOutline READ tabOutline NOTIFY changed)
+    Q_PROPERTY(QColor text READ text NOTIFY changed)
+    Q_PROPERTY(QColor tickOff READ tickOff NOTIFY changed)
+    Q_PROPERTY(QColor tickOn READ tickOn NOTIFY changed)
+    Q_PROPERTY(QColor waitChip READ waitChip NOTIFY changed)
+
+public:
+    using QObject::QObject;
+
+    void setDark(bool dark)
+    {
+        if (dark == m_palette.dark)
+            return;
+        m_palette.dark = dark;
+        Q_EMIT changed();
+    }
+
+    QColor panel() const { return m_palette.barBg(); }
+    QColor header() const { return RowPalette::orange700(); }
+    QColor actionRow() const { return m_palette.actionRowBg(); }
+    QColor fieldFill() const { return m_palette.chipBg(); }
+    QColor fieldOutline() const { return m_palette.fieldOutline(); }
+    QColor text() const { return m_palette.bodyText(); }
+    QColor muted() const { return m_palette.tertiaryText(); }
+    QColor tickOn() const { return RowPalette::orange(); }
+    QColor tickOff() const { return RowPalette::grey500(); }
+    QColor waitChip() const { return m_palette.waitChipBg(); }
+    QColor addText() const { return m_palette.dark ? RowPalette::whiteMuted() : RowPalette::lightBlue(); }
+    QColor page() const { return m_palette.pageBg(); }
+    QColor tabOutline() const { return RowPalette::grey400(); }
+    QColor clear() const { return QColor(Qt::transparent); }
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    RowPalette m_palette;
+};
 
 // The split kitchen board: a paged grid of small tiles (dishes, tables or orders) and, beside it, the
 // panel of the selected tile's lines where the cook ticks lines, types quantities and sends them. It keeps
@@ -90,9 +145,8 @@ class KDS_APP_EXPORT KdsSplitBoardController : public QObject
     // [{action, label, enabled}]
     Q_PROPERTY(QVariantList panelActions READ panelActions NOTIFY changed)
     Q_PROPERTY(QString moreText READ moreText NOTIFY changed)
-    // The panel's surfaces by BG_BLACK: panel, header, actionRow, fieldFill, fieldOutline, text, muted,
-    // tickOn, tickOff, chipText, waitChip.
-    Q_PROPERTY(QVariantMap colors READ colors NOTIFY changed)
+    // The panel's surfaces and inks by BG_BLACK.
+    Q_PROPERTY(kds::KdsSplitColours *colors READ colors CONSTANT)
     // The tiles, panel lines and panel buttons ("header:<action>", "panel:batch") whose tapped action still
     // waits for its dialog or its answer: dimmed at once, and a second tap sends nothing until the answer or
     // the time limit.
@@ -154,7 +208,7 @@ public:
     QString noDetailsText() const;
     QVariantList panelActions() const;
     QString moreText() const;
-    QVariantMap colors() const;
+    KdsSplitColours *colors() const { return m_colours; }
     QStringList busyKeys() const { return m_busy->keys(); }
     bool debugMode() const;
     const KdsSplitSelection &selection() const { return m_sel; }
@@ -232,6 +286,7 @@ private:
                      const std::optional<QString> &error = std::nullopt);
 
     ScreenTools m_tools;
+    KdsSplitColours *m_colours = new KdsSplitColours(this);
     KdsConfigNotifier &m_config;
     KdsStateNotifier &m_state;
     KdsShoppingService &m_engine;

@@ -56,7 +56,7 @@ Page {
                                 verticalAlignment: Text.AlignVCenter
                             }
                             background: Rectangle {
-                                color: Qt.rgba(0, 0, 0, 0)
+                                color: Theme.transparent
                                 Rectangle {
                                     anchors.bottom: parent.bottom
                                     width: parent.width
@@ -113,7 +113,7 @@ Page {
                 }
                 background: Rectangle {
                     radius: Theme.cardRadius
-                    color: Qt.rgba(0, 0, 0, 0)
+                    color: Theme.transparent
                     border.color: Theme.primary
                     border.width: 1
                 }

@@ -39,7 +39,7 @@ Rectangle {
                     text: root.controller.nameText
                     maximumLength: root.controller.nameMaxLength
                     placeholderText: root.controller.nameHint
-                    placeholderTextColor: Qt.rgba(1, 1, 1, 0.6)
+                    placeholderTextColor: Theme.hintOnPrimary
                     color: Theme.onPrimary
                     font.pixelSize: 18
                     background: Item {}
@@ -299,8 +299,8 @@ Rectangle {
                     Layout.fillWidth: true
                     implicitHeight: 40
                     radius: 6
-                    color: tile.modelData.selected ? Qt.rgba(Theme.orange.r, Theme.orange.g, Theme.orange.b, 0.15)
-                                                   : Qt.rgba(0, 0, 0, 0)
+                    color: tile.modelData.selected ? Theme.tintStrong(Theme.orange)
+                                                   : Theme.transparent
                     MouseArea {
                         anchors.fill: parent
                         onClicked: root.controller.selectArea(tile.modelData.isHeader, tile.modelData.index)
@@ -380,7 +380,7 @@ Rectangle {
             width: parent.width
             height: 20
             gradient: Gradient {
-                GradientStop { position: 0; color: Qt.rgba(1, 1, 1, 0) }
+                GradientStop { position: 0; color: Theme.whiteFade }
                 GradientStop { position: 1; color: Theme.white }
             }
         }
@@ -423,7 +423,7 @@ Rectangle {
             width: badgeRow.implicitWidth + 16
             height: 26
             radius: 13
-            color: Qt.rgba(0, 0, 0, 0.7)
+            color: Theme.captionBadge
             Row {
                 id: badgeRow
                 anchors.centerIn: parent
@@ -487,7 +487,7 @@ Rectangle {
     component PropertyPane: Item {
         id: propertyPane
         property real maxContentWidth: 100000
-        readonly property var panel: root.controller.panel
+        readonly property TemplatePropertyPanel panel: root.controller.panel
         readonly property bool twoCol: content.width >= 560 && root.controller.panelKind === "line"
 
         Label {
@@ -513,30 +513,30 @@ Rectangle {
 
                 Label {
                     objectName: "panelTitle"
-                    text: propertyPane.panel.title ?? ""
+                    text: propertyPane.panel?.title ?? ""
                     color: Theme.orange
                     font.pixelSize: 18
                     font.bold: true
                 }
-                Label { text: propertyPane.panel.subtitle ?? ""; color: Theme.grey; font.pixelSize: 12 }
+                Label { text: propertyPane.panel?.subtitle ?? ""; color: Theme.grey; font.pixelSize: 12 }
 
                 Label {
-                    visible: (propertyPane.panel.description ?? "") !== ""
+                    visible: (propertyPane.panel?.description ?? "") !== ""
                     Layout.fillWidth: true
                     wrapMode: Text.Wrap
-                    text: propertyPane.panel.description ?? ""
+                    text: propertyPane.panel?.description ?? ""
                     color: Theme.grey
                 }
                 ColumnLayout {
-                    visible: propertyPane.panel.hasField ?? false
+                    visible: propertyPane.panel?.hasField ?? false
                     Layout.fillWidth: true
                     spacing: 0
-                    PanelLabel { text: propertyPane.panel.fieldCaption ?? "" }
+                    PanelLabel { text: propertyPane.panel?.fieldCaption ?? "" }
                     TextField {
                         objectName: "propertyText"
                         Layout.fillWidth: true
-                        text: propertyPane.panel.fieldText ?? ""
-                        placeholderText: propertyPane.panel.fieldHint ?? ""
+                        text: propertyPane.panel?.fieldText ?? ""
+                        placeholderText: propertyPane.panel?.fieldHint ?? ""
                         leftPadding: 12
                         rightPadding: 12
                         topPadding: 10
@@ -547,48 +547,48 @@ Rectangle {
 
                 // The dish rows' own sizes and switches.
                 ColumnLayout {
-                    visible: (propertyPane.panel.type ?? "") === "itemRow" && root.controller.panelKind === "line"
+                    visible: (propertyPane.panel?.type ?? "") === "itemRow" && root.controller.panelKind === "line"
                     Layout.fillWidth: true
                     spacing: 12
-                    PanelLabel { text: propertyPane.panel.attrCaption ?? "" }
+                    PanelLabel { text: propertyPane.panel?.attrCaption ?? "" }
                     Segments {
                         Layout.fillWidth: true
                         options: root.controller.fontOptions
-                        current: propertyPane.panel.attrFont ?? 0
+                        current: propertyPane.panel?.attrFont ?? 0
                         onChosen: index => root.controller.setAttrFont(index)
                     }
-                    PanelLabel { text: propertyPane.panel.addCaption ?? "" }
+                    PanelLabel { text: propertyPane.panel?.addCaption ?? "" }
                     Segments {
                         Layout.fillWidth: true
                         options: root.controller.fontOptions
-                        current: propertyPane.panel.addFont ?? 0
+                        current: propertyPane.panel?.addFont ?? 0
                         onChosen: index => root.controller.setAddFont(index)
                     }
-                    PanelLabel { text: propertyPane.panel.remarkCaption ?? "" }
+                    PanelLabel { text: propertyPane.panel?.remarkCaption ?? "" }
                     Segments {
                         Layout.fillWidth: true
                         options: root.controller.fontOptions
-                        current: propertyPane.panel.remarkFont ?? 0
+                        current: propertyPane.panel?.remarkFont ?? 0
                         onChosen: index => root.controller.setRemarkFont(index)
                     }
                     Switch {
-                        text: propertyPane.panel.showRemarkCaption ?? ""
-                        checked: propertyPane.panel.showRemark ?? false
+                        text: propertyPane.panel?.showRemarkCaption ?? ""
+                        checked: propertyPane.panel?.showRemark ?? false
                         onToggled: root.controller.setShowRemark(checked)
                     }
                     Switch {
-                        text: propertyPane.panel.showPriceCaption ?? ""
-                        checked: propertyPane.panel.showPrice ?? false
+                        text: propertyPane.panel?.showPriceCaption ?? ""
+                        checked: propertyPane.panel?.showPrice ?? false
                         onToggled: root.controller.setShowPrice(checked)
                     }
                 }
 
                 // A picture element: the picture, upload and clear, and the print width.
                 ColumnLayout {
-                    visible: propertyPane.panel.isImage ?? false
+                    visible: propertyPane.panel?.isImage ?? false
                     Layout.fillWidth: true
                     spacing: 8
-                    PanelLabel { text: propertyPane.panel.imageCaption ?? "" }
+                    PanelLabel { text: propertyPane.panel?.imageCaption ?? "" }
                     Rectangle {
                         Layout.fillWidth: true
                         implicitHeight: 100
@@ -598,14 +598,14 @@ Rectangle {
                         Image {
                             anchors.fill: parent
                             anchors.margins: 4
-                            visible: propertyPane.panel.hasImage ?? false
-                            source: (propertyPane.panel.hasImage ?? false) ? propertyPane.panel.imageSource : ""
+                            visible: propertyPane.panel?.hasImage ?? false
+                            source: (propertyPane.panel?.hasImage ?? false) ? propertyPane.panel?.imageSource : ""
                             fillMode: Image.PreserveAspectFit
                         }
                         Label {
                             anchors.centerIn: parent
-                            visible: !(propertyPane.panel.hasImage ?? false)
-                            text: propertyPane.panel.noImageText ?? ""
+                            visible: !(propertyPane.panel?.hasImage ?? false)
+                            text: propertyPane.panel?.noImageText ?? ""
                             color: Theme.grey
                         }
                     }
@@ -613,21 +613,21 @@ Rectangle {
                         spacing: 8
                         KdsButton {
                             objectName: "uploadImage"
-                            text: propertyPane.panel.uploadText ?? ""
+                            text: propertyPane.panel?.uploadText ?? ""
                             onClicked: imagePicker.open()
                         }
                         KdsButton {
-                            visible: propertyPane.panel.hasImage ?? false
+                            visible: propertyPane.panel?.hasImage ?? false
                             style: "danger"
-                            text: propertyPane.panel.clearText ?? ""
+                            text: propertyPane.panel?.clearText ?? ""
                             onClicked: root.controller.clearImage()
                         }
                     }
-                    PanelLabel { text: propertyPane.panel.widthCaption ?? "" }
+                    PanelLabel { text: propertyPane.panel?.widthCaption ?? "" }
                     TextField {
                         objectName: "imageWidth"
                         Layout.fillWidth: true
-                        text: propertyPane.panel.widthText ?? ""
+                        text: propertyPane.panel?.widthText ?? ""
                         inputMethodHints: Qt.ImhFormattedNumbersOnly
                         onTextEdited: root.controller.setWidthText(text)
                     }
@@ -647,12 +647,12 @@ Rectangle {
                         Segments {
                             Layout.fillWidth: true
                             options: root.controller.alignOptions
-                            current: propertyPane.panel.align ?? 0
+                            current: propertyPane.panel?.align ?? 0
                             onChosen: index => root.controller.setAlign(index)
                         }
                     }
                     ColumnLayout {
-                        visible: propertyPane.panel.hasFont ?? false
+                        visible: propertyPane.panel?.hasFont ?? false
                         Layout.fillWidth: true
                         Layout.preferredWidth: 1
                         spacing: 0
@@ -660,15 +660,15 @@ Rectangle {
                         Segments {
                             Layout.fillWidth: true
                             options: root.controller.fontOptions
-                            current: propertyPane.panel.fontSize ?? 0
+                            current: propertyPane.panel?.fontSize ?? 0
                             onChosen: index => root.controller.setFontSize(index)
                         }
                     }
                 }
                 Switch {
-                    visible: propertyPane.panel.hasBold ?? false
+                    visible: propertyPane.panel?.hasBold ?? false
                     text: root.controller.boldCaption
-                    checked: propertyPane.panel.bold ?? false
+                    checked: propertyPane.panel?.bold ?? false
                     onToggled: root.controller.setBold(checked)
                 }
 
@@ -678,7 +678,7 @@ Rectangle {
                     ToolButton {
                         objectName: "moveUp"
                         Layout.fillWidth: true
-                        enabled: propertyPane.panel.canMoveUp ?? false
+                        enabled: propertyPane.panel?.canMoveUp ?? false
                         contentItem: KdsIcon { name: "arrow_upward"; color: parent.enabled ? Theme.textBody : Theme.divider }
                         ToolTip.visible: hovered
                         ToolTip.text: root.controller.moveUpTip
@@ -687,7 +687,7 @@ Rectangle {
                     ToolButton {
                         objectName: "moveDown"
                         Layout.fillWidth: true
-                        enabled: propertyPane.panel.canMoveDown ?? false
+                        enabled: propertyPane.panel?.canMoveDown ?? false
                         contentItem: KdsIcon { name: "arrow_downward"; color: parent.enabled ? Theme.textBody : Theme.divider }
                         ToolTip.visible: hovered
                         ToolTip.text: root.controller.moveDownTip

@@ -35,8 +35,8 @@ Rectangle {
                 width: column.width
                 implicitHeight: content.implicitHeight + 2
                 radius: 4
-                color: line.modelData.highlighted ? Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.08)
-                                                  : Qt.rgba(0, 0, 0, 0)
+                color: line.modelData.highlighted ? Theme.tintFaint(Theme.primary)
+                                                  : Theme.transparent
                 border.width: line.modelData.highlighted ? 2 : 0
                 border.color: Theme.primary
 

@@ -2,6 +2,7 @@
 list(APPEND APP_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/template_preview_rows.h ${CMAKE_CURRENT_LIST_DIR}/template_preview_rows.cpp
     ${CMAKE_CURRENT_LIST_DIR}/template_list_controller.h ${CMAKE_CURRENT_LIST_DIR}/template_list_controller.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/template_property_panel.h
     ${CMAKE_CURRENT_LIST_DIR}/template_editor_controller.h ${CMAKE_CURRENT_LIST_DIR}/template_editor_controller.cpp
     ${CMAKE_CURRENT_LIST_DIR}/template_editor_panel.cpp)
 list(APPEND APP_QML

@@ -58,6 +58,7 @@ TemplateEditorController::TemplateEditorController(ScreenTools tools, PrintTempl
     , m_lines(m_original.lines)
     , m_header(m_original.header)
     , m_footer(m_original.footer)
+    , m_panel(new TemplatePropertyPanel(this))
 { }
 
 PrintDataContext TemplateEditorController::sampleOrder(const QString &templateId)
@@ -98,6 +99,7 @@ QString TemplateEditorController::text(TextKey key) const
 
 void TemplateEditorController::touch()
 {
+    m_panel->show(panelView());
     Q_EMIT changed();
 }
 

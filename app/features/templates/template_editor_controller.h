@@ -4,6 +4,7 @@
 #include "core/router/screen_tools.h"
 #include "engine/printing/print_template.h"
 #include "engine/printing/print_template_renderer.h"
+#include "features/templates/template_property_panel.h"
 
 #include <QHash>
 #include <QObject>
@@ -49,7 +50,7 @@ class KDS_APP_EXPORT TemplateEditorController : public QObject
     Q_PROPERTY(int paperWidth READ paperWidth CONSTANT)
     // The property panel: "none", "line" or "area".
     Q_PROPERTY(QString panelKind READ panelKind NOTIFY changed)
-    Q_PROPERTY(QVariantMap panel READ panel NOTIFY changed)
+    Q_PROPERTY(kds::TemplatePropertyPanel *panel READ panel CONSTANT)
     // [{label, icon}] of the alignment and font segments
     Q_PROPERTY(QVariantList alignOptions READ alignOptions CONSTANT)
     Q_PROPERTY(QVariantList fontOptions READ fontOptions CONSTANT)
@@ -92,7 +93,7 @@ public:
     QVariantList previewLines() const;
     int paperWidth() const { return int(m_paperWidth); }
     QString panelKind() const;
-    QVariantMap panel() const;
+    TemplatePropertyPanel *panel() const { return m_panel; }
     QVariantList alignOptions() const;
     QVariantList fontOptions() const;
     QString alignCaption() const { return text(tk::align_label); }
@@ -177,8 +178,9 @@ private:
     void updateLine(const std::function<void(PrintTemplateLine &)> &change);
     void updateElement(const std::function<void(PrintAreaElement &)> &change);
     QString propKey() const;
-    QVariantMap linePanel(int index) const;
-    QVariantMap areaPanel(bool isHeader, int index, const PrintAreaElement &element) const;
+    TemplatePanelView panelView() const;
+    TemplatePanelView linePanel(int index) const;
+    TemplatePanelView areaPanel(bool isHeader, int index, const PrintAreaElement &element) const;
     QString text(TextKey key) const;
     void touch();
 
@@ -194,6 +196,7 @@ private:
     bool m_libraryExpanded = false;
     // What a property field shows when it differs from the stored value (a width typed that is no number).
     QHash<QString, QString> m_typed;
+    TemplatePropertyPanel *m_panel;
 };
 
 } // namespace kds

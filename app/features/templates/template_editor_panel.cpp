@@ -90,7 +90,7 @@ QString TemplateEditorController::propKey() const
     return {};
 }
 
-QVariantMap TemplateEditorController::panel() const
+TemplatePanelView TemplateEditorController::panelView() const
 {
     if (selectedLine())
         return linePanel(*m_selIndex);
@@ -99,108 +99,101 @@ QVariantMap TemplateEditorController::panel() const
     return {};
 }
 
-QVariantMap TemplateEditorController::linePanel(int index) const
+TemplatePanelView TemplateEditorController::linePanel(int index) const
 {
     const PrintTemplateLine &line = m_lines.at(index);
     const KdsLocalizations &texts = m_tools.texts.current();
-    QVariantMap p;
-    p[u"title"_s] = texts.format(tk::template_line_index, index + 1);
-    QString subtitle;
-    QString type;
+    TemplatePanelView p;
+    p.title = texts.format(tk::template_line_index, index + 1);
     switch (line.type) {
     case PrintLineType::field:
-        type = u"field"_s;
-        subtitle = text(tk::template_type_field);
+        p.type = u"field"_s;
+        p.subtitle = text(tk::template_type_field);
         if (!line.field.value_or(QString()).isEmpty())
-            subtitle += u"（"_s + *line.field + u"）"_s;
-        p[u"fieldCaption"_s] = text(tk::template_label_name);
-        p[u"fieldHint"_s] = text(tk::label_name);
-        p[u"fieldText"_s] = line.label.value_or(QString());
+            p.subtitle += u"（"_s + *line.field + u"）"_s;
+        p.hasField = true;
+        p.fieldCaption = text(tk::template_label_name);
+        p.fieldHint = text(tk::label_name);
+        p.fieldText = line.label.value_or(QString());
         break;
     case PrintLineType::text:
-        type = u"text"_s;
-        subtitle = text(tk::template_type_text);
-        p[u"fieldCaption"_s] = text(tk::text_content);
-        p[u"fieldHint"_s] = text(tk::text_content);
-        p[u"fieldText"_s] = line.text.value_or(QString());
+        p.type = u"text"_s;
+        p.subtitle = text(tk::template_type_text);
+        p.hasField = true;
+        p.fieldCaption = text(tk::text_content);
+        p.fieldHint = text(tk::text_content);
+        p.fieldText = line.text.value_or(QString());
         break;
     case PrintLineType::separator:
-        type = u"separator"_s;
-        subtitle = text(tk::template_type_separator);
-        p[u"description"_s] = text(tk::template_separator_desc);
+        p.type = u"separator"_s;
+        p.subtitle = text(tk::template_type_separator);
+        p.description = text(tk::template_separator_desc);
         break;
     case PrintLineType::blank:
-        type = u"blank"_s;
-        subtitle = text(tk::template_type_blank);
-        p[u"description"_s] = text(tk::template_blank_desc);
+        p.type = u"blank"_s;
+        p.subtitle = text(tk::template_type_blank);
+        p.description = text(tk::template_blank_desc);
         break;
     case PrintLineType::itemRow:
-        type = u"itemRow"_s;
-        subtitle = text(tk::template_type_item);
-        p[u"description"_s] = text(tk::template_item_row_desc);
-        p[u"attrCaption"_s] = text(tk::font_attr);
-        p[u"addCaption"_s] = text(tk::font_addon);
-        p[u"remarkCaption"_s] = text(tk::font_remark);
-        p[u"attrFont"_s] = templateFontIndex(line.attrFontSize);
-        p[u"addFont"_s] = templateFontIndex(line.addFontSize);
-        p[u"remarkFont"_s] = templateFontIndex(line.remarkFontSize);
-        p[u"showRemarkCaption"_s] = text(tk::show_remark);
-        p[u"showPriceCaption"_s] = text(tk::price);
-        p[u"showRemark"_s] = line.showRemark;
-        p[u"showPrice"_s] = line.showPrice;
+        p.type = u"itemRow"_s;
+        p.subtitle = text(tk::template_type_item);
+        p.description = text(tk::template_item_row_desc);
+        p.attrCaption = text(tk::font_attr);
+        p.addCaption = text(tk::font_addon);
+        p.remarkCaption = text(tk::font_remark);
+        p.attrFont = templateFontIndex(line.attrFontSize);
+        p.addFont = templateFontIndex(line.addFontSize);
+        p.remarkFont = templateFontIndex(line.remarkFontSize);
+        p.showRemarkCaption = text(tk::show_remark);
+        p.showPriceCaption = text(tk::price);
+        p.showRemark = line.showRemark;
+        p.showPrice = line.showPrice;
         break;
     }
-    p[u"type"_s] = type;
-    p[u"subtitle"_s] = subtitle;
-    p[u"hasField"_s] = p.contains(u"fieldText"_s);
-    p[u"fieldKey"_s] = propKey();
-    p[u"hasStyle"_s] = true;
-    p[u"hasFont"_s] = true;
-    p[u"hasBold"_s] = true;
-    p[u"align"_s] = int(line.align);
-    p[u"fontSize"_s] = int(line.fontSize);
-    p[u"bold"_s] = line.bold;
-    p[u"isImage"_s] = false;
-    p[u"canMoveUp"_s] = index >= 1;
-    p[u"canMoveDown"_s] = index < m_lines.size() - 1;
+    p.fieldKey = propKey();
+    p.hasFont = true;
+    p.hasBold = true;
+    p.align = int(line.align);
+    p.fontSize = int(line.fontSize);
+    p.bold = line.bold;
+    p.canMoveUp = index >= 1;
+    p.canMoveDown = index < m_lines.size() - 1;
     return p;
 }
 
-QVariantMap TemplateEditorController::areaPanel(bool isHeader, int index, const PrintAreaElement &element) const
+TemplatePanelView TemplateEditorController::areaPanel(bool isHeader, int index, const PrintAreaElement &element) const
 {
     const std::optional<PrintArea> &area = isHeader ? m_header : m_footer;
-    QVariantMap p;
-    p[u"title"_s] = QString(text(isHeader ? tk::template_kind_header : tk::template_kind_footer) + u" "_s
-                            + QString::number(index + 1));
+    TemplatePanelView p;
+    p.title = QString(text(isHeader ? tk::template_kind_header : tk::template_kind_footer) + u" "_s
+                      + QString::number(index + 1));
     const bool image = element.type == PrintAreaElementType::image;
-    p[u"subtitle"_s] = text(image ? tk::template_element_image : tk::template_element_text);
-    p[u"type"_s] = image ? u"image"_s : u"text"_s;
-    p[u"isImage"_s] = image;
-    p[u"fieldKey"_s] = propKey();
-    p[u"hasStyle"_s] = true;
-    p[u"align"_s] = int(element.align);
-    p[u"hasFont"_s] = !image;
-    p[u"hasBold"_s] = !image;
+    p.subtitle = text(image ? tk::template_element_image : tk::template_element_text);
+    p.type = image ? u"image"_s : u"text"_s;
+    p.isImage = image;
+    p.fieldKey = propKey();
+    p.align = int(element.align);
+    p.hasFont = !image;
+    p.hasBold = !image;
     if (image) {
-        p[u"hasField"_s] = false;
-        p[u"imageCaption"_s] = text(tk::template_label_image);
-        p[u"hasImage"_s] = !element.data.isEmpty();
-        p[u"imageSource"_s] = TemplatePreviewRows::imageSource(element.data);
-        p[u"noImageText"_s] = text(tk::template_no_image);
-        p[u"uploadText"_s] = text(tk::upload_image);
-        p[u"clearText"_s] = text(tk::clear);
-        p[u"widthCaption"_s] = text(tk::template_print_width_mm);
-        p[u"widthText"_s] = m_typed.value(propKey(), templateWidthText(element.widthMm));
+        p.imageCaption = text(tk::template_label_image);
+        p.hasImage = !element.data.isEmpty();
+        p.imageSource = TemplatePreviewRows::imageSource(element.data);
+        p.noImageText = text(tk::template_no_image);
+        p.uploadText = text(tk::upload_image);
+        p.clearText = text(tk::clear);
+        p.widthCaption = text(tk::template_print_width_mm);
+        p.widthText = m_typed.value(propKey(), templateWidthText(element.widthMm));
     } else {
-        p[u"hasField"_s] = true;
-        p[u"fieldCaption"_s] = text(tk::text_content);
-        p[u"fieldHint"_s] = text(tk::text_content);
-        p[u"fieldText"_s] = element.text;
-        p[u"fontSize"_s] = int(element.fontSize);
-        p[u"bold"_s] = element.bold;
+        p.hasField = true;
+        p.fieldCaption = text(tk::text_content);
+        p.fieldHint = text(tk::text_content);
+        p.fieldText = element.text;
+        p.fontSize = int(element.fontSize);
+        p.bold = element.bold;
     }
-    p[u"canMoveUp"_s] = index >= 1;
-    p[u"canMoveDown"_s] = area && index < area->elements.size() - 1;
+    p.canMoveUp = index >= 1;
+    p.canMoveDown = area && index < area->elements.size() - 1;
     return p;
 }
 

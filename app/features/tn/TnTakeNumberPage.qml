@@ -299,7 +299,7 @@ Page {
                             }
                             background: Rectangle {
                                 radius: Theme.buttonRadius
-                                color: take.down ? Qt.darker(Theme.orange, 1.1) : Theme.orange
+                                color: take.down ? Theme.pressed(Theme.orange) : Theme.orange
                                 opacity: take.enabled ? 1 : 0.7
                             }
                         }

@@ -8,6 +8,8 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
@@ -146,11 +148,56 @@ private Q_SLOTS:
         QVERIFY(TonalPalette::lchOf(scheme.onSurface.rgba()).l < 12);
     }
 
+    // The theme's derived colours are exactly what the screens computed with Qt's colour functions before,
+    // so that no pixel moves: each token beside the expression it stands for, over the named colours and
+    // every preset's primary.
+    void derivedColours_matchQtColourFunctions()
+    {
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        component.setData(R"(import QtQuick
+QtObject {
+    property color base
+    readonly property var derived: [Qt.alpha(base, 0.12), Qt.rgba(base.r, base.g, base.b, 0.1),
+        Qt.rgba(base.r, base.g, base.b, 0.08), Qt.alpha(base, 0.15), Qt.alpha(base, 0.2), Qt.alpha(base, 0.6),
+        Qt.darker(base, 1.1), Qt.darker(base, 1.08)]
+    readonly property var fixed: [Qt.rgba(0, 0, 0, 0), Qt.rgba(1, 1, 1, 0), Qt.rgba(1, 1, 1, 0.6),
+        Qt.rgba(0, 0, 0, 0.7), Qt.lighter(Qt.color("#FF9800"), 1.8), Qt.lighter(Qt.color("#F44336"), 1.8)]
+})"_qba,
+                          QUrl());
+        std::unique_ptr<QObject> probe(component.create());
+        QVERIFY2(probe, qPrintable(component.errorString()));
+        const auto colours = [&probe](const char *name) {
+            QList<QColor> out;
+            for (const QVariant &v : probe->property(name).toList())
+                out.append(v.value<QColor>());
+            return out;
+        };
+        QList<QColor> bases{AppTheme::orange(), AppTheme::red(),    AppTheme::blue(),
+                            AppTheme::grey(),   AppTheme::purple(), AppTheme::green()};
+        for (const ThemeColorPreset &preset : ThemeColorPresets::presets())
+            bases.append(LightColorScheme::fromSeed(preset.color).primary);
+        for (const QColor &base : bases) {
+            probe->setProperty("base", base);
+            const QList<QColor> expected = colours("derived");
+            const QList<QColor> tokens{AppTheme::tint(base),       AppTheme::tintLight(base),
+                                       AppTheme::tintFaint(base),  AppTheme::tintStrong(base),
+                                       AppTheme::tintChosen(base), AppTheme::tintEdge(base),
+                                       AppTheme::pressed(base),    AppTheme::pressedKey(base)};
+            QCOMPARE(tokens, expected);
+        }
+        QCOMPARE((QList<QColor>{AppTheme::transparent(), AppTheme::whiteFade(), AppTheme::hintOnPrimary(),
+                                AppTheme::captionBadge(), AppTheme::orangePale(), AppTheme::redPale()}),
+                 colours("fixed"));
+    }
+
     // Every colour of the screens comes from the theme (the crash screens' from their own palette): a
-    // hex colour anywhere, or a colour name where a colour is set, is a literal that escaped it.
+    // hex colour anywhere, or a colour name where a colour is set, is a literal that escaped it; a colour
+    // worked out in an application page (Qt.rgba, Qt.alpha, Qt.lighter, ...) is a token that escaped it.
     void screens_holdNoColourLiteral()
     {
         static const QRegularExpression hex(u"\"#[0-9A-Fa-f]{3,8}\""_s);
+        static const QRegularExpression colourFunction(u"\\bQt\\.(rgba|hsla|hsva|lighter|darker|tint|alpha)\\s*\\("_s);
         static const QRegularExpression quoted(u"\"([^\"]*)\""_s);
         static const QRegularExpression colourSetting(u"(color|tint|fill)\\b"_s,
                                                       QRegularExpression::CaseInsensitiveOption);
@@ -168,7 +215,9 @@ private Q_SLOTS:
                 const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
                 for (int n = 0; n < lines.size(); ++n) {
                     const QString &line = lines.at(n);
-                    bool found = hex.match(line).hasMatch();
+                    // The crash screens stand apart from the theme: their pressed shades are their own.
+                    bool found = hex.match(line).hasMatch()
+                        || (root == u":/qt/qml/Kds"_s && colourFunction.match(line).hasMatch());
                     if (!found && colourSetting.match(line).hasMatch()) {
                         for (auto m = quoted.globalMatch(line); m.hasNext() && !found;)
                             found = QColor::isValidColorName(m.next().captured(1));

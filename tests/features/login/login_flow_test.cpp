@@ -552,7 +552,7 @@ private Q_SLOTS:
     {
         LoginRig rig;
         KdsLoginController &c = rig.open();
-        QCOMPARE(c.labels().value(u"login"_s).toString(), u"登录"_s);
+        QCOMPARE(c.labels()->login, u"登录"_s);
         const QVariantList languages = c.languages();
         QCOMPARE(languages.size(), KdsTexts::langsetOptions().size());
         QCOMPARE(languages.first().toMap().value(u"value"_s).toString(), QString());
@@ -566,7 +566,7 @@ private Q_SLOTS:
             QTRY_COMPARE(rig.configNotifier().state().langset, option);
             QVERIFY(changes > 0);
             const KdsLocalizations &table = KdsLocalizations::lookup(*KdsLocaleHelper::fromLangset(option));
-            QCOMPARE(c.labels().value(u"login"_s).toString(), table.text(tk::login));
+            QCOMPARE(c.labels()->login, table.text(tk::login));
             QCOMPARE(c.connectText(), table.text(tk::connect));
             QCOMPARE(c.langsetLabel(), rig.texts.langsetLabel(option));
             QVERIFY(rig.prefs.getString(u"kds_config"_s).value_or(QString()).contains(option));
@@ -574,7 +574,7 @@ private Q_SLOTS:
         // The empty entry follows the system language (Chinese here).
         c.chooseLanguage(QString());
         QTRY_COMPARE(rig.configNotifier().state().langset, QString());
-        QCOMPARE(c.labels().value(u"login"_s).toString(), u"登录"_s);
+        QCOMPARE(c.labels()->login, u"登录"_s);
     }
 
     void exit_onlyAfterConfirmation()

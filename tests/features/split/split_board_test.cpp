@@ -222,6 +222,27 @@ private Q_SLOTS:
         QVERIFY(rig.errors.isEmpty());
     }
 
+    // The panel's colours follow BG_BLACK: a change of the setting recolours them once, and a publish
+    // that leaves it tells the page nothing.
+    void colours_followTheBlackBackground()
+    {
+        SplitRig rig;
+        KdsSplitColours &colours = *rig.board->colors();
+        QCOMPARE(colours.panel(), RowPalette::white());
+        QCOMPARE(colours.text(), RowPalette::blackText());
+        QCOMPARE(colours.addText(), RowPalette::lightBlue());
+        QSignalSpy recoloured(&colours, &KdsSplitColours::changed);
+        rig.engine.configure([](KdsConfig &c) { c.bgBlack = true; });
+        QCOMPARE(recoloured.count(), 1);
+        QCOMPARE(colours.panel(), RowPalette::grey900());
+        QCOMPARE(colours.page(), RowPalette::black());
+        QCOMPARE(colours.text(), RowPalette::white());
+        QCOMPARE(colours.addText(), RowPalette::whiteMuted());
+        QCOMPARE(colours.header(), RowPalette::orange700()); // the same in both
+        rig.engine.configure([](KdsConfig &c) { c.isCancelTable = !c.isCancelTable; });
+        QCOMPARE(recoloured.count(), 1);
+    }
+
     // 31 dishes at 5 × 6: two pages, back to one at 30; the making view pages its own list.
     void paging_andChannels()
     {

@@ -8,6 +8,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -63,8 +64,8 @@ private Q_SLOTS:
         QCOMPARE(fieldAt(8), u"storeName"_s);
         QCOMPARE(editor->lines().at(8).label, std::optional<QString>(u"店名"_s));
         QCOMPARE(editor->selIndex(), std::optional<int>(8));
-        QCOMPARE(editor->panel().value(u"title"_s).toString(), u"行 9"_s);
-        QCOMPARE(editor->panel().value(u"subtitle"_s).toString(), u"字段（storeName）"_s);
+        QCOMPARE(editor->panel()->title(), u"行 9"_s);
+        QCOMPARE(editor->panel()->subtitle(), u"字段（storeName）"_s);
 
         editor->tapPreview(2, -1); // body line 3 selected: the next chip goes after it
         editor->insertFooterField(3); // 茶位费
@@ -115,8 +116,8 @@ private Q_SLOTS:
         open(t);
         QCOMPARE(editor->panelKind(), u"none"_s);
         editor->tapPreview(0, -1);
-        QVERIFY(!editor->panel().value(u"canMoveUp"_s).toBool());
-        QVERIFY(!editor->panel().value(u"canMoveDown"_s).toBool());
+        QVERIFY(!editor->panel()->canMoveUp());
+        QVERIFY(!editor->panel()->canMoveDown());
         editor->setFieldText(u"新文本"_s);
         editor->setAlign(2);
         editor->setFontSize(1);
@@ -125,10 +126,10 @@ private Q_SLOTS:
         QCOMPARE(editor->lines().first().align, PrintAlign::right);
         QCOMPARE(editor->lines().first().fontSize, PrintFontSize::medium);
         QVERIFY(editor->lines().first().bold);
-        QCOMPARE(editor->panel().value(u"fieldKey"_s).toString(), u"text_0"_s);
+        QCOMPARE(editor->panel()->fieldKey(), u"text_0"_s);
 
         editor->insertQuick(3); // an item row after it
-        QCOMPARE(editor->panel().value(u"attrFont"_s).toInt(), 0); // unset shows as normal
+        QCOMPARE(editor->panel()->attrFont(), 0); // unset shows as normal
         editor->setRemarkFont(2);
         editor->setShowPrice(true);
         QCOMPARE(editor->lines().at(1).remarkFontSize, std::optional<PrintFontSize>(PrintFontSize::large));
@@ -148,6 +149,33 @@ private Q_SLOTS:
         QCOMPARE(editor->panelKind(), u"none"_s);
     }
 
+    // The page binds to the panel object: it is announced when what it shows changes, not on every edit, and
+    // never keeps showing a line that is gone.
+    void panel_announcesOnlyWhatItShows()
+    {
+        PrintTemplate t = defaults();
+        t.lines = {textLine(u"only"_s)};
+        open(t);
+        QSignalSpy panelChanged(editor->panel(), &TemplatePropertyPanel::changed);
+        editor->tapPreview(0, -1);
+        QCOMPARE(panelChanged.size(), 1);
+        QCOMPARE(editor->panel()->fieldText(), u"only"_s);
+        QVERIFY(editor->panel()->hasField());
+        QVERIFY(!editor->panel()->isImage());
+
+        editor->setName(u"新名称"_s); // the editor changed, the panel did not
+        editor->toggleLibrary();
+        QCOMPARE(panelChanged.size(), 1);
+
+        editor->setBold(true);
+        QCOMPARE(panelChanged.size(), 2);
+        QVERIFY(editor->panel()->bold());
+
+        editor->deleteSelected();
+        QCOMPARE(panelChanged.size(), 3);
+        QCOMPARE(editor->panel()->view(), TemplatePanelView());
+    }
+
     void emptyFieldKey_showsOnlyTheType()
     {
         PrintTemplate t = defaults();
@@ -157,7 +185,7 @@ private Q_SLOTS:
         t.lines = {l};
         open(t);
         editor->tapPreview(0, -1);
-        QCOMPARE(editor->panel().value(u"subtitle"_s).toString(), u"字段"_s);
+        QCOMPARE(editor->panel()->subtitle(), u"字段"_s);
     }
 
     void areaElements_selectionFollowsDeletes()
@@ -178,8 +206,8 @@ private Q_SLOTS:
         QCOMPARE(editor->selKind(), TemplateEditorController::SelKind::header);
         editor->setFieldText(QString());
         QCOMPARE(editor->areaTiles().at(1).toMap().value(u"text"_s).toString(), u"文字：（空）"_s);
-        QCOMPARE(editor->panel().value(u"fieldKey"_s).toString(), u"h_text_1"_s);
-        QVERIFY(!editor->panel().value(u"canMoveDown"_s).toBool());
+        QCOMPARE(editor->panel()->fieldKey(), u"h_text_1"_s);
+        QVERIFY(!editor->panel()->canMoveDown());
         editor->moveUp();
         QCOMPARE(editor->selIndex(), std::optional<int>(0));
         editor->tapPreview(4, -1);
@@ -209,11 +237,11 @@ private Q_SLOTS:
         QFETCH(double, stored);
         open(defaults());
         editor->addAreaChip(3);
-        QCOMPARE(editor->panel().value(u"widthText"_s).toString(), u"40.0"_s);
+        QCOMPARE(editor->panel()->widthText(), u"40.0"_s);
         editor->setWidthText(typed);
         QCOMPARE(editor->footerArea()->elements.first().widthMm, stored);
         QCOMPARE(editor->footerArea()->elements.first().heightMm, 14.0);
-        QCOMPARE(editor->panel().value(u"widthText"_s).toString(), typed); // the field keeps what was typed
+        QCOMPARE(editor->panel()->widthText(), typed); // the field keeps what was typed
     }
 
     // A picked picture is checked before it is stored; a wide one is scaled to the printable width.
@@ -252,8 +280,8 @@ private Q_SLOTS:
         QImage image;
         QVERIFY(image.loadFromData(QByteArray::fromBase64(data.toLatin1())));
         QCOMPARE(image.width(), storedWidth);
-        QVERIFY(editor->panel().value(u"hasImage"_s).toBool());
-        QVERIFY(editor->panel().value(u"imageSource"_s).toString().startsWith(u"data:image/"_s));
+        QVERIFY(editor->panel()->hasImage());
+        QVERIFY(editor->panel()->imageSource().startsWith(u"data:image/"_s));
         QCOMPARE(editor->areaTiles().first().toMap().value(u"text"_s).toString(), u"图片"_s);
         editor->clearImage();
         QVERIFY(editor->headerArea()->elements.first().data.isEmpty());

@@ -94,7 +94,7 @@ ColumnLayout {
                 visible: root.controller.attrText !== ""
                 implicitHeight: attrColumn.implicitHeight + 16
                 radius: 8
-                color: Qt.rgba(Theme.blue.r, Theme.blue.g, Theme.blue.b, 0.1)
+                color: Theme.tintLight(Theme.blue)
                 ColumnLayout {
                     id: attrColumn
                     x: 8

@@ -143,7 +143,7 @@ Item {
             implicitHeight: fb.boxHeight
             radius: Theme.buttonRadius
             color: fb.style !== "filled" ? (fb.down ? Theme.surfaceVariant : Theme.surface)
-                 : !fb.enabled ? Theme.grey : fb.down ? Qt.darker(fb.fill, 1.1) : fb.fill
+                 : !fb.enabled ? Theme.grey : fb.down ? Theme.pressed(fb.fill) : fb.fill
             border.width: fb.style === "danger" ? 1 : 0
             border.color: Theme.red
         }

@@ -118,20 +118,8 @@ void KdsVoiceTemplateBlock::preview()
 
 // --- labels ---
 
-KdsVoicePanelTexts::KdsVoicePanelTexts(KdsTexts &texts, QObject *parent)
-    : QObject(parent)
-    , m_texts(texts)
+void KdsVoicePanelTexts::reload(const KdsLocalizations &t)
 {
-    reload();
-    connect(&m_texts, &KdsTexts::localeChanged, this, [this] {
-        reload();
-        Q_EMIT changed();
-    });
-}
-
-void KdsVoicePanelTexts::reload()
-{
-    const KdsLocalizations &t = m_texts.current();
     voiceEnable = t.text(tk::voice_enable);
     voiceEnableSub = t.text(tk::voice_enable_sub);
     callNumber = t.text(tk::call_number);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/app_export.h"
+#include "core/l10n/screen_texts.h"
 #include "engine/audio/voice_placeholder.h"
 #include "merrow/core/awaitables.h"
 #include "merrow/utils/json.h"
@@ -73,7 +74,7 @@ private:
 };
 
 // The panel's fixed labels in the current language.
-class KDS_APP_EXPORT KdsVoicePanelTexts : public QObject
+class KDS_APP_EXPORT KdsVoicePanelTexts : public ScreenTexts
 {
     Q_OBJECT
     QML_ELEMENT
@@ -95,7 +96,11 @@ class KDS_APP_EXPORT KdsVoicePanelTexts : public QObject
     Q_PROPERTY(QString speechDropped MEMBER speechDropped NOTIFY changed)
 
 public:
-    explicit KdsVoicePanelTexts(KdsTexts &texts, QObject *parent = nullptr);
+    explicit KdsVoicePanelTexts(KdsTexts &texts, QObject *parent = nullptr)
+        : ScreenTexts(texts, parent)
+    {
+        load();
+    }
 
     QString voiceEnable;
     QString voiceEnableSub;
@@ -113,13 +118,8 @@ public:
     QString speechSilent;
     QString speechDropped;
 
-Q_SIGNALS:
-    void changed();
-
-private:
-    void reload();
-
-    KdsTexts &m_texts;
+protected:
+    void reload(const KdsLocalizations &t) override;
 };
 
 // The voice settings of the kitchen mode, a block of the settings screen: which events are spoken, the
