@@ -24,7 +24,8 @@ void registerSettingsScreens(ScreenRegistry &screens)
                         app.shopping(),
                         [displays] { displays.reset(); },
                         new ThemeColorPickerController(c.appSettings, c.tools.errors),
-                        new KdsVoicePanelController(app.config(), app.audio(), c.texts(), c.tools.errors),
+                        new KdsVoicePanelController(app.config(), app.audio(), c.texts(), c.tools.dialogs,
+                                                    c.tools.errors),
                         &c.diagnostics};
                     return new KdsSettingsController(std::move(deps));
                 });

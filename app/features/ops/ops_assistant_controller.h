@@ -3,6 +3,7 @@
 #include "core/app_export.h"
 #include "core/router/screen_tools.h"
 #include "engine/ops/ops_status.h"
+#include "records/store_master.h"
 #include "features/ops/history_trend_controller.h"
 #include "features/ops/sampler_config_controller.h"
 
@@ -153,7 +154,7 @@ public:
     // The device card's eleven rows in order: [label, value, emphasised].
     QVariantList deviceRows() const;
     // The store item of the top bar: "store(user)".
-    static QString storeText(const std::optional<Json> &store);
+    static QString storeText(const std::optional<StoreInfo> &store);
 
     Q_INVOKABLE void refresh();
     Q_INVOKABLE void openItemTrace();
