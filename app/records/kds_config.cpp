@@ -433,7 +433,9 @@ QList<FieldOption> dishNameModeOptions()
 
 QList<FieldOption> scanBarcodeOptions()
 {
-    return {{Json("0"), tk::settings_scan_off}, {Json("1"), tk::settings_scan_call}, {Json("2"), tk::settings_scan_produce}};
+    return {{Json("0"), tk::settings_scan_off},
+            {Json("1"), tk::settings_scan_call},
+            {Json("2"), tk::settings_scan_produce}};
 }
 
 // "" (follow the system) and every language of the texts catalogue, each labelled in its own language.

@@ -56,14 +56,10 @@ StoreText StoreText::read(const Json &map, const char *key)
 
 StoreInfo StoreInfo::fromMap(const Json &map)
 {
-    return StoreInfo{StoreText::read(map, "id"),
-                     StoreText::read(map, "storeId"),
-                     StoreText::read(map, "storeName"),
-                     StoreText::read(map, "storeNameAlias"),
-                     StoreText::read(map, "storeSysCode"),
-                     StoreText::read(map, "userName"),
-                     StoreText::read(map, "staffCode"),
-                     StoreText::read(map, "password")};
+    return StoreInfo{StoreText::read(map, "id"),           StoreText::read(map, "storeId"),
+                     StoreText::read(map, "storeName"),    StoreText::read(map, "storeNameAlias"),
+                     StoreText::read(map, "storeSysCode"), StoreText::read(map, "userName"),
+                     StoreText::read(map, "staffCode"),    StoreText::read(map, "password")};
 }
 
 } // namespace kds

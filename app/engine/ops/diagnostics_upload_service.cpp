@@ -60,15 +60,15 @@ QString AppOssPathProvider::safeKeyPart(const QString &text)
     return out;
 }
 
-QString AppOssPathProvider::keyFor(const std::optional<StoreInfo> &store, const QDateTime &local,
-                                   const QString &suffix)
+QString AppOssPathProvider::keyFor(const std::optional<StoreInfo> &store, const QDateTime &local, const QString &suffix)
 {
     const QLocale c = QLocale::c();
     const QString day = c.toString(local, u"yyyy-MM-dd"_s);
     const QString stamp = c.toString(local, u"yyyyMMddHHmmss"_s);
     QString folder = u"KDS"_s;
     if (store) {
-        const QString storeId = store->id.present() ? trimmedText(store->id, "id") : trimmedText(store->storeId, "storeId");
+        const QString storeId =
+            store->id.present() ? trimmedText(store->id, "id") : trimmedText(store->storeId, "storeId");
         const QStringList parts = {u"windows"_s, trimmedText(store->storeName, "storeName"),
                                    trimmedText(store->storeSysCode, "storeSysCode"),
                                    trimmedText(store->userName, "userName"), storeId};

@@ -4,11 +4,11 @@
 #include "engine/boards/kds_customer_boards.h"
 #include "engine/boards/kqd_state_notifier.h"
 #include "engine/config/kds_config_notifier.h"
-#include "records/kds_grid_adaptive.h"
 #include "engine/orders/kds_shopping_service.h"
 #include "link/kds_ws_service.h"
 #include "merrow/log/console.h"
 #include "merrow/log/log_service.h"
+#include "records/kds_grid_adaptive.h"
 
 using namespace Qt::StringLiterals;
 
@@ -149,8 +149,9 @@ void KdsPushHandler::handleSettingPush(const CashierPush &push)
     // Each value is read by its setting's own rule; one of the wrong type changes nothing.
     const KdsGridLayout screen = m_config.gridLayout();
     merrow::runDetached(
-        [](merrow::Task<KdsConfigResult> saving) -> merrow::Task<void> { co_await std::move(saving); }(
-            m_config.edit([&allowed, &screen](KdsConfig &c) { c = c.withEntries(allowed, screen); })),
+        [](merrow::Task<KdsConfigResult> saving) -> merrow::Task<void> {
+            co_await std::move(saving);
+        }(m_config.edit([&allowed, &screen](KdsConfig &c) { c = c.withEntries(allowed, screen); })),
         m_errors ? m_errors : merrow::logErrors(u"[KDS_WS] KdsPushHandler"_s));
 }
 

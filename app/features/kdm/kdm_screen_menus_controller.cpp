@@ -4,8 +4,8 @@
 #include "core/utils/media_address.h"
 #include "engine/config/kds_config_notifier.h"
 #include "features/kdm/kdm_video_playback.h"
-#include "features/shared/notices/config_save_notice.h"
 #include "features/shared/drawer/app_drawer_controller.h"
+#include "features/shared/notices/config_save_notice.h"
 #include "merrow/platform/window_utils.h"
 #include "merrow/utils/clock.h"
 
@@ -237,9 +237,8 @@ merrow::Task<void> KdmScreenMenusController::runChoose(KdmMenuItem menu)
         co_return;
     const QString id = menu.id;
     // The menu shows either way; a choice that was not stored is shown as such.
-    merrow::Task<bool> saving =
-        awaitConfigSave(config.edit([id](KdsConfig &c) { c.kdmCurrentId = id; }), dialogs, allTexts,
-                        tk::config_save_failed);
+    merrow::Task<bool> saving = awaitConfigSave(config.edit([id](KdsConfig &c) { c.kdmCurrentId = id; }), dialogs,
+                                                allTexts, tk::config_save_failed);
     co_await std::move(saving);
     kdm.selectCurrent(menu.id);
     if (!self)

@@ -3,9 +3,9 @@
 #include "core/app_export.h"
 #include "core/router/screen_tools.h"
 #include "engine/ops/ops_status.h"
-#include "records/store_master.h"
 #include "features/ops/history_trend_controller.h"
 #include "features/ops/sampler_config_controller.h"
+#include "records/store_master.h"
 
 #include <QObject>
 #include <QQmlEngine>

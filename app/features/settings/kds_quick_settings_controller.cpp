@@ -49,8 +49,8 @@ const QHash<QString, bool KdsConfig::*> &switchSettings()
 const QStringList &pageKeys(KdsQuickSettingsController::Page page)
 {
     static const QStringList fast = {u"QUEUE_COLUMNS_NUM"_s, u"QUEUE_BASE_FZ"_s};
-    static const QStringList table = {u"IS_SALESTYPE_FILTER"_s, u"DISH_STATUS_FILTER"_s, u"COLUMN_NUM"_s,
-                                      u"ROW_NUM"_s, u"BASE_FZ"_s};
+    static const QStringList table = {u"IS_SALESTYPE_FILTER"_s, u"DISH_STATUS_FILTER"_s, u"COLUMN_NUM"_s, u"ROW_NUM"_s,
+                                      u"BASE_FZ"_s};
     return page == KdsQuickSettingsController::Page::fast ? fast : table;
 }
 
@@ -97,13 +97,12 @@ QVariantMap KdsQuickSettingsController::toggle(const QString &key, const QString
 QVariantList KdsQuickSettingsController::cards() const
 {
     if (m_page == Page::fast) {
-        return {
-            QVariantMap{{u"title"_s, u"显示设置"_s},
-                        {u"rows"_s,
-                         QVariantList{chips(u"QUEUE_COLUMNS_NUM"_s, u"列数"_s,
-                                            u"作用于：排队取餐界面（默认自动：制作模式 3 列 / 其他 2 列）"_s),
-                                      chips(u"QUEUE_BASE_FZ"_s, u"字体大小"_s,
-                                            u"作用于：排队取餐界面（默认跟随 KDS 基础字号）"_s)}}}};
+        return {QVariantMap{{u"title"_s, u"显示设置"_s},
+                            {u"rows"_s,
+                             QVariantList{chips(u"QUEUE_COLUMNS_NUM"_s, u"列数"_s,
+                                                u"作用于：排队取餐界面（默认自动：制作模式 3 列 / 其他 2 列）"_s),
+                                          chips(u"QUEUE_BASE_FZ"_s, u"字体大小"_s,
+                                                u"作用于：排队取餐界面（默认跟随 KDS 基础字号）"_s)}}}};
     }
     const KdsLocalizations &t = m_tools.texts.current();
     const QString gridNote = u"作用于：普通出品 模式的按桌 / 按单 界面"_s;

@@ -249,8 +249,7 @@ private Q_SLOTS:
         const QString textBefore = storedText();
         const int writesBefore = prefs->writeCount();
         QSignalSpy changed(holder.get(), &KdsConfigNotifier::changed);
-        const KdsConfigResult r =
-            kdstest::awaitTask(holder->edit(entries(Json{{"ROW_NUM", 2}, {"IS_STAND", "Y"}})));
+        const KdsConfigResult r = kdstest::awaitTask(holder->edit(entries(Json{{"ROW_NUM", 2}, {"IS_STAND", "Y"}})));
         QCOMPARE(r.failure, KdsConfigResult::Failure::invalidValue);
         QVERIFY(r.error.contains(u"IS_STAND"_s));
         QVERIFY(logs->contains(u"[配置] 配置值无效，未修改"_s));

@@ -145,9 +145,9 @@ private Q_SLOTS:
 
     void aStoreValueThatIsNotText_failsTheArchive()
     {
-        QVERIFY_THROWS_EXCEPTION(
-            std::exception, AppOssPathProvider::keyFor(StoreInfo::fromMap(Json{{"storeName", 5}}),
-                                                       QDateTime::currentDateTime(), u"db"_s));
+        QVERIFY_THROWS_EXCEPTION(std::exception,
+                                 AppOssPathProvider::keyFor(StoreInfo::fromMap(Json{{"storeName", 5}}),
+                                                            QDateTime::currentDateTime(), u"db"_s));
     }
 
     void theTokenNeverReachesALogLine_aStatusOrTheDump()

@@ -198,11 +198,10 @@ private Q_SLOTS:
         QFETCH(QString, answer);
         QFETCH(bool, resets);
         DashboardRig rig;
-        merrow::OneShot<KdsConfigResult> saved =
-            kdstest::shot(rig.engine.config->edit([](KdsConfig &c) {
-                c.maxtime = 25;
-                c.orderRowsNum = 2;
-            }));
+        merrow::OneShot<KdsConfigResult> saved = kdstest::shot(rig.engine.config->edit([](KdsConfig &c) {
+            c.maxtime = 25;
+            c.orderRowsNum = 2;
+        }));
         QTRY_VERIFY(saved.isCompleted());
         QVERIFY(saved.value().ok());
         const std::optional<QString> storedBefore = rig.engine.configStore.preferences.getString(u"kds_config"_s);

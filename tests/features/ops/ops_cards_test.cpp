@@ -146,7 +146,8 @@ private Q_SLOTS:
         QCOMPARE(opsText::formatLastBoot(u"2026-12-15T07:05:09"_s), u"2026-12-15 07:05"_s);
         QCOMPARE(opsText::formatLastBoot(u"上周二"_s), u"上周二"_s);
 
-        QCOMPARE(OpsAssistantController::storeText(StoreInfo::fromMap(Json{{"storeNameAlias", "南京路"}, {"userName", "li"}})),
+        QCOMPARE(OpsAssistantController::storeText(
+                     StoreInfo::fromMap(Json{{"storeNameAlias", "南京路"}, {"userName", "li"}})),
                  u"南京路(li)"_s);
         // A name that is not a text gives way to the alias; a user name that is not a text shows as none.
         QCOMPARE(OpsAssistantController::storeText(

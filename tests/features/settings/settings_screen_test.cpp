@@ -92,7 +92,6 @@ QQuickItem *shown(kdstest::ShellStage &stage, const QString &name)
     return nullptr;
 }
 
-
 // The configurations whose drawn rows are kept as snapshots: the kitchen as it starts, a kitchen on the split
 // board with many settings changed, and a pickup board.
 kds::KdsConfig drawnConfig(const QString &name, kds::KdsConfig c)

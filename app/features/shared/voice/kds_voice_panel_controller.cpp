@@ -165,8 +165,8 @@ KdsVoicePanelController::KdsVoicePanelController(KdsConfigNotifier &config, KdsA
         const auto writeText = [this, setting](const QString &typed) {
             write([setting, typed](KdsConfig &c) { c.*setting = typed; });
         };
-        return new KdsVoiceTemplateBlock(titleKey, hint, text, std::move(chips), m_texts, writeText,
-                                         std::move(preview), this);
+        return new KdsVoiceTemplateBlock(titleKey, hint, text, std::move(chips), m_texts, writeText, std::move(preview),
+                                         this);
     };
 
     m_newOrder = block(&KdsConfig::kdsNewOrderTemplate, u"voice_template_new_order"_s,

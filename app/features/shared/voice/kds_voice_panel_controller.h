@@ -167,8 +167,8 @@ public:
     static constexpr double rateStep = 0.1;
     static constexpr double volumeStep = 0.05;
 
-    KdsVoicePanelController(KdsConfigNotifier &config, KdsAudioService &audio, KdsTexts &texts,
-                            DialogService &dialogs, merrow::ErrorSink onUncaught, QObject *parent = nullptr);
+    KdsVoicePanelController(KdsConfigNotifier &config, KdsAudioService &audio, KdsTexts &texts, DialogService &dialogs,
+                            merrow::ErrorSink onUncaught, QObject *parent = nullptr);
 
     KdsVoicePanelTexts *labels() const { return m_labels; }
     bool voiceEnabled() const;
