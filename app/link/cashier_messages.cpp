@@ -412,7 +412,7 @@ LoginReply decodeLoginReply(const Json &data)
     if (const Json *cashier = merrow::jsonFind(content, "cashier"); cashier && cashier->is_object())
         reply.cashier = Staff::fromMap(*cashier);
     if (const Json *store = merrow::jsonPresent(content, "store"))
-        reply.store = store->is_object() ? *store : wireEmptyMap();
+        reply.store = StoreInfo::fromMap(*store);
     if (const Json *printers = merrow::jsonPresent(content, "pos_printer"))
         reply.printers = Decoded<QList<StorePrinter>>::read([printers] { return loginPrinters(*printers); });
     if (const Json *params = merrow::jsonPresent(content, "storeParam"))

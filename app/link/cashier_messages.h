@@ -235,9 +235,8 @@ struct LoginReply
     Decoded<std::optional<qint64>> differenceTime; // "differenceTime", truncated; fails when not a number
     Staff staff; // "staff" as sent; an empty one when it is not a map
     std::optional<Staff> cashier; // "cashier" when a map
-    // "store" when present: the map, {} for anything else. It stays a map: the display state keeps it as
-    // sent, and the token refresh and the tickets read their keys each by its own rule.
-    std::optional<Json> store;
+    // "store" when present, read once; anything but a map reads as an empty store.
+    std::optional<StoreInfo> store;
     DecodedRows<StorePrinter> printers; // "pos_printer"; fails when not a list of maps
     std::optional<Decoded<LoginStoreParams>> storeParams; // "storeParam"; fails when not a map
     bool operator==(const LoginReply &) const = default;

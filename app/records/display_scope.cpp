@@ -42,9 +42,9 @@ QString textForm(DisplayScopeType type)
 const QList<DisplayScopeMirror> &displayScopeMirrors()
 {
     static const QList<DisplayScopeMirror> mirrors = {
-        {"DW_CATEGORY_ISSHOW_MAP", DisplayScopeType::category},
-        {"DW_TABLE_ISSHOW_MAP", DisplayScopeType::table},
-        {"DW_SKU_ISSHOW_MAP", DisplayScopeType::item},
+        {"DW_CATEGORY_ISSHOW_MAP", DisplayScopeType::category, &KdsConfig::dwCategoryIsshowMap},
+        {"DW_TABLE_ISSHOW_MAP", DisplayScopeType::table, &KdsConfig::dwTableIsshowMap},
+        {"DW_SKU_ISSHOW_MAP", DisplayScopeType::item, &KdsConfig::dwSkuIsshowMap},
     };
     return mirrors;
 }

@@ -2,6 +2,7 @@
 
 #include "core/app_export.h"
 #include "merrow/utils/json.h"
+#include "records/kds_config.h"
 
 #include <QList>
 #include <QString>
@@ -21,6 +22,7 @@ struct DisplayScopeMirror
 {
     const char *key;
     DisplayScopeType type;
+    std::optional<QString> KdsConfig::*setting;
 };
 KDS_APP_EXPORT const QList<DisplayScopeMirror> &displayScopeMirrors();
 

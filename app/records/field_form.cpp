@@ -89,7 +89,7 @@ FormRow fieldFormRow(const char *key, const FieldForm &form, const Json &stored,
         if (stored.is_number()) {
             const qint64 n = saturatedNumber(stored).value_or(0);
             row.value = n;
-            row.text = QString::number(n);
+            row.text = form.valueText ? form.valueText(n, texts) : QString::number(n);
         }
         break;
     case FormKind::real:
@@ -102,10 +102,12 @@ FormRow fieldFormRow(const char *key, const FieldForm &form, const Json &stored,
         row.text = stored.is_null() ? QString() : merrow::jsonTextForm(stored);
         row.value = row.text;
         break;
-    case FormKind::choice: {
+    case FormKind::choice:
+    case FormKind::segmented: {
         int index = -1;
         for (int i = 0; i < form.options.size(); ++i) {
-            row.options.append(form.options.at(i).label.resolve(texts));
+            const FieldOption &option = form.options.at(i);
+            row.options.append(form.optionText ? form.optionText(option.value, texts) : option.label.resolve(texts));
             if (index < 0 && form.options.at(i).value == stored)
                 index = i;
         }
@@ -121,7 +123,6 @@ FormRow fieldFormRow(const char *key, const FieldForm &form, const Json &stored,
     case FormKind::custom:
         row.value = variantOfJson(stored);
         break;
-    case FormKind::segmented:
     case FormKind::caption:
     case FormKind::note:
     case FormKind::divider:
@@ -138,7 +139,8 @@ FieldInput fieldInput(const FieldForm &form, const QVariant &edited, bool nullab
     case FormKind::toggle:
         input.value = edited.toBool();
         break;
-    case FormKind::choice: {
+    case FormKind::choice:
+    case FormKind::segmented: {
         bool ok = false;
         const int index = edited.toInt(&ok);
         if (ok && index >= 0 && index < form.options.size())
@@ -160,6 +162,9 @@ FieldInput fieldInput(const FieldForm &form, const QVariant &edited, bool nullab
         if (form.required && text.trimmed().isEmpty())
             input.error =
                 form.requiredError.isEmpty() ? texts.text(tk::form_error_required) : form.requiredError.resolve(texts);
+        else if (form.accepts && !form.accepts(text))
+            input.error =
+                form.acceptError.isEmpty() ? texts.text(tk::form_error_invalid) : form.acceptError.resolve(texts);
         else
             input.value = text;
         break;
@@ -210,7 +215,6 @@ FieldInput fieldInput(const FieldForm &form, const QVariant &edited, bool nullab
         break;
     }
     case FormKind::custom:
-    case FormKind::segmented:
     case FormKind::caption:
     case FormKind::note:
     case FormKind::divider:

@@ -90,6 +90,14 @@ struct KDS_APP_EXPORT FieldForm
     // text: an empty (or blank) text is refused with `requiredError` (or the catalogue's general text).
     bool required = false;
     FieldText requiredError;
+    // text: a text this check refuses is refused with `acceptError` (or the catalogue's general text).
+    bool (*accepts)(const QString &text) = nullptr;
+    FieldText acceptError;
+    // choice, segmented: the options' labels made from their values (a mode's name with its code), in place of
+    // each option's own label.
+    QString (*optionText)(const Json &value, const KdsLocalizations &texts) = nullptr;
+    // stepper: the text shown between its buttons ("3 次"); the plain number without.
+    QString (*valueText)(qint64 value, const KdsLocalizations &texts) = nullptr;
 
     FieldForm requiring(FieldText error = {}) const
     {
@@ -102,6 +110,25 @@ struct KDS_APP_EXPORT FieldForm
     {
         FieldForm f = *this;
         f.hint = std::move(text);
+        return f;
+    }
+    FieldForm accepting(bool (*check)(const QString &), FieldText error = {}) const
+    {
+        FieldForm f = *this;
+        f.accepts = check;
+        f.acceptError = std::move(error);
+        return f;
+    }
+    FieldForm withOptionText(QString (*text)(const Json &, const KdsLocalizations &)) const
+    {
+        FieldForm f = *this;
+        f.optionText = text;
+        return f;
+    }
+    FieldForm withValueText(QString (*text)(qint64, const KdsLocalizations &)) const
+    {
+        FieldForm f = *this;
+        f.valueText = text;
         return f;
     }
 };
@@ -135,6 +162,13 @@ inline FieldForm realForm(FieldText label, FieldRange range = {}, int decimals =
 inline FieldForm choiceForm(FieldText label, QList<FieldOption> options)
 {
     FieldForm f = fieldForm(FormKind::choice, std::move(label));
+    f.options = std::move(options);
+    return f;
+}
+// A choice drawn as one button per option.
+inline FieldForm segmentedForm(FieldText label, QList<FieldOption> options)
+{
+    FieldForm f = fieldForm(FormKind::segmented, std::move(label));
     f.options = std::move(options);
     return f;
 }

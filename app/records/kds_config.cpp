@@ -3,8 +3,13 @@
 #include "records/kds_grid_adaptive.h"
 #include "records/kds_voice_adaptive.h"
 
+#include "core/l10n/kds_locale_helper.h"
+#include "core/l10n/kds_localizations.h"
 #include "core/l10n/kds_text_keys.h"
+#include "records/sys_model_type_l10n.h"
 
+#include <QHostAddress>
+#include <QRegularExpression>
 #include <cmath>
 
 namespace kds {
@@ -394,7 +399,83 @@ QList<FieldOption> alertModeOptions()
             {Json(toCode(KdsTimeoutAlertMode::voice)), tk::voice_timeout_mode_voice}};
 }
 
+// A mode as the settings list it: its name with its code ("出品模式(KDS)").
+QString sysModelOptionText(const Json &value, const KdsLocalizations &texts)
+{
+    return SysModelTypeL10n::displayNameOf(sysModelTypeFromCode(merrow::jsonTextForm(value)), texts);
+}
+
+QList<FieldOption> numberOptions(std::initializer_list<qint64> values)
+{
+    QList<FieldOption> options;
+    for (qint64 v : values)
+        options.append({Json(v), FieldText(QString::number(v))});
+    return options;
+}
+
+// The font sizes 16 to 90 in steps of 2; with a label for 0 first, where 0 means the size is not set.
+QList<FieldOption> fontSizeOptions(std::optional<TextKey> unset = std::nullopt)
+{
+    QList<FieldOption> options;
+    if (unset)
+        options.append({Json(qint64(0)), FieldText(*unset)});
+    for (qint64 v = 16; v <= 90; v += 2)
+        options.append({Json(v), FieldText(QString::number(v))});
+    return options;
+}
+
+QList<FieldOption> dishNameModeOptions()
+{
+    return {{Json(qint64(0)), tk::settings_scan_default},
+            {Json(qint64(1)), tk::settings_scan_dish},
+            {Json(qint64(2)), tk::settings_scan_dish_table}};
+}
+
+QList<FieldOption> scanBarcodeOptions()
+{
+    return {{Json("0"), tk::settings_scan_off},
+            {Json("1"), tk::settings_scan_call},
+            {Json("2"), tk::settings_scan_produce}};
+}
+
+// "" (follow the system) and every language of the texts catalogue, each labelled in its own language.
+QList<FieldOption> langsetOptions()
+{
+    QList<FieldOption> options;
+    for (const QString &langset : KdsLocaleHelper::langsetOptions())
+        options.append({Json(langset), FieldText()});
+    return options;
+}
+
+QString langsetOptionText(const Json &value, const KdsLocalizations &texts)
+{
+    return KdsLocaleHelper::langsetLabel(QVariant(merrow::jsonTextForm(value)), &texts);
+}
+
+QString timesText(qint64 value, const KdsLocalizations &texts)
+{
+    return texts.format(tk::settings_times, QString::number(value));
+}
+
+QString minutesText(qint64 value, const KdsLocalizations &texts)
+{
+    return QString::number(value) + u" "_s + texts.text(tk::minutes);
+}
+
 } // namespace
+
+bool isHostText(const QString &text)
+{
+    if (text.isEmpty())
+        return true;
+    if (QHostAddress address; address.setAddress(text))
+        return true;
+    static const QRegularExpression host(
+        u"^(?=.{1,253}$)[A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?(?:\\.[A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?)*$"_s);
+    // A name made only of digits and dots is a mistyped address, not a host.
+    static const QRegularExpression numeric(u"^[0-9.]+$"_s);
+    return host.match(text).hasMatch() && !numeric.match(text).hasMatch();
+}
 
 // ---- KdsConfig ---------------------------------------------------------------------------------------
 
@@ -444,9 +525,28 @@ bool KdsConfig::operator==(const KdsConfig &other) const
     return fieldsEqual(*this, other, fields());
 }
 
+KdsConfig KdsConfig::withEntries(const Json &entries, const KdsGridLayout &screen) const
+{
+    KdsConfig next = *this;
+    if (!entries.is_object())
+        return next;
+    KdsConfigReadContext context;
+    context.layout = &screen;
+    for (const FieldDef<KdsConfig, KdsConfigReadContext> &f : fields()) {
+        if (merrow::jsonFind(entries, f.key))
+            f.read(next, entries, f.key, context);
+    }
+    return next;
+}
+
 Json KdsConfig::getConfigValue(const QString &key) const
 {
-    const Json m = toMap();
+    // Only the one field is written: a settings row reads its value without the other 144.
+    const FieldDef<KdsConfig, KdsConfigReadContext> *f = findField(fields(), key);
+    if (!f)
+        return nullptr;
+    Json m = Json::object();
+    f->write(*this, m, f->key);
     const Json *v = merrow::jsonFind(m, key.toStdString());
     return v ? *v : Json(nullptr);
 }

@@ -51,6 +51,8 @@ KDS_APP_EXPORT QString textForm(DisplayItemMode v);
 // Localisation keys of a mode's name and description (sys_model_name_kds, sys_model_desc_kds, ...).
 KDS_APP_EXPORT QString sysModelNameKey(SysModelType mode);
 KDS_APP_EXPORT QString sysModelDescKey(SysModelType mode);
+// A cashier address as typed: empty, an IP address or a host name (letters, digits, hyphens, dots).
+KDS_APP_EXPORT bool isHostText(const QString &text);
 
 #include "records/kds_config_fields.h"
 
@@ -107,6 +109,11 @@ struct KDS_APP_EXPORT KdsConfig
     static KdsConfig fromMap(const Json &map, const KdsGridLayout &screen);
     // Every setting in declaration order, enumerations as their codes, the sampler settings last.
     Json toMap() const;
+
+    // The record with the settings the map names read over it, each by its own field's rule as fromMap reads
+    // it (the cashier's settings push); keys that name no setting are left out. Throws TypeError (or
+    // RangeError) at the first wrongly typed value; then no record is built.
+    KdsConfig withEntries(const Json &entries, const KdsGridLayout &screen) const;
 
     // The value toMap writes under key; null for a key it does not write.
     Json getConfigValue(const QString &key) const;

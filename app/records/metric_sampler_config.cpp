@@ -113,6 +113,11 @@ QString MetricSamplerConfig::toJsonText() const
     return merrow::jsonDump(o);
 }
 
+MetricSamplerConfig MetricSamplerConfig::asStored() const
+{
+    return fromMap(toMap());
+}
+
 Json MetricSamplerConfig::toMap() const
 {
     Json m = Json::object();

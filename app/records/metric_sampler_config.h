@@ -45,6 +45,8 @@ struct KDS_APP_EXPORT MetricSamplerConfig
     // {"METRIC_SAMPLER_JSON": compact JSON text of the five stored fields}.
     Json toMap() const;
     QString toJsonText() const;
+    // The record as it reads back from its stored text (source server): what a saved record is.
+    MetricSamplerConfig asStored() const;
 
     // A copy with the given values; maxSamples is kept and the copy's source is local.
     MetricSamplerConfig copyWith(std::optional<bool> enabled, std::optional<QList<PeakTimeRange>> peakPeriods,

@@ -46,4 +46,20 @@ KdsDeviceItem KdsDeviceItem::fromMap(const Json &map)
     return KdsDeviceItem{lenient::text(map, "itemId"), lenient::minutes(map, "timeout"), lenient::text(map, "devName")};
 }
 
+StoreText StoreText::read(const Json &map, const char *key)
+{
+    const Json *v = map.is_object() ? merrow::jsonFind(map, key) : nullptr;
+    if (!v || v->is_null())
+        return {};
+    return {merrow::jsonTextForm(*v), v->is_string()};
+}
+
+StoreInfo StoreInfo::fromMap(const Json &map)
+{
+    return StoreInfo{StoreText::read(map, "id"),           StoreText::read(map, "storeId"),
+                     StoreText::read(map, "storeName"),    StoreText::read(map, "storeNameAlias"),
+                     StoreText::read(map, "storeSysCode"), StoreText::read(map, "userName"),
+                     StoreText::read(map, "staffCode"),    StoreText::read(map, "password")};
+}
+
 } // namespace kds

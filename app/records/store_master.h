@@ -92,4 +92,37 @@ struct KDS_APP_EXPORT KdsDeviceItem
     bool operator==(const KdsDeviceItem &) const = default;
 };
 
+// A text of the store record: what the login reply's store holds under one key. The store's readers differ
+// on a value of another kind: some take its text form, others refuse it (see StoreInfo).
+struct KDS_APP_EXPORT StoreText
+{
+    std::optional<QString> form; // the text, or another value's text form; nothing when absent or null
+    bool isText = true; // false for a value that is not a text
+
+    static StoreText read(const Json &map, const char *key);
+    bool present() const { return form.has_value(); }
+    // The text of a text value, empty for anything else.
+    QString textOnly() const { return isText ? form.value_or(QString()) : QString(); }
+    bool operator==(const StoreText &) const = default;
+};
+
+// The store of the login reply ("store"), decoded once where the login receives it: the entries this system
+// reads. A store that is not a map reads as an empty one. The diagnostics folder and the cloud token refuse an
+// entry that is not a text; the ticket and the printer id take its text form; the operations screen shows
+// texts only.
+struct KDS_APP_EXPORT StoreInfo
+{
+    StoreText id;
+    StoreText storeId;
+    StoreText storeName;
+    StoreText storeNameAlias;
+    StoreText storeSysCode;
+    StoreText userName;
+    StoreText staffCode;
+    StoreText password; // the cloud login of the store; never shown or logged
+
+    static StoreInfo fromMap(const Json &map);
+    bool operator==(const StoreInfo &) const = default;
+};
+
 } // namespace kds

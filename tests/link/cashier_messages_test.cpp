@@ -86,7 +86,7 @@ QString loginText(const LoginReply &r)
     if (r.cashier)
         parts.append(u"cashier "_s + loginStaffText(*r.cashier));
     if (r.store)
-        parts.append(u"store "_s + merrow::jsonDump(*r.store));
+        parts.append(u"store "_s + r.store->storeName.form.value_or(u"-"_s));
     if (r.printers)
         parts.append(u"printers "_s + loginPartText(*r.printers, [](const QList<StorePrinter> &list) -> QString {
                          QStringList ids;
@@ -391,7 +391,7 @@ private Q_SLOTS:
                     {"paramKey": "kdsQueueCalling", "paramValue": "取"},
                     {"paramKey": "kdsQueueNotityContent", "paramValue": "请留意"}]}}})"_json_o
                                      << "version V0.01.100 | diff 1500 | staff 7/1001/王厨 | cashier c1/9001/收银一 | "
-                                        "store {\"storeName\":\"一号店\"} | printers [p1,p2] | "
+                                        "store 一号店 | printers [p1,p2] | "
                                         "params captions 排队中2/-/取/请留意";
         QTest::newRow("parts outside content are not read")
             << R"({"version": "V1", "differenceTime": "abc", "content": 3})"_json_o
@@ -403,7 +403,7 @@ private Q_SLOTS:
             << "version - | diff - | staff -/-/-";
         QTest::newRow("parts of another kind")
             << R"({"content": {"version": 12, "staff": "x", "cashier": [1], "store": [1], "storeParam": {}}})"_json_o
-            << "version 12 | diff - | staff -/-/- | store {} | params captions -/-/-/-";
+            << "version 12 | diff - | staff -/-/- | store - | params captions -/-/-/-";
         QTest::newRow("a negative real difference truncates toward zero")
             << R"({"content": {"differenceTime": -210000.9}})"_json_o
             << "version - | diff -210000 | staff -/-/-";

@@ -29,9 +29,9 @@ merrow::Task<int> seedPrinter(kds::AppContainer &container, QString address, int
     merrow::ToolkitBridge::init({.dbEncryption = merrow::DbEncryptionConfig::enabledWithDefaultKey()});
     co_await kds::configureDependencies(container);
     if (!outModel.isEmpty()) {
-        Json patch = Json::object();
-        patch["OUT_MODEL_TYPE"] = outModel.toStdString();
-        const kds::KdsConfigResult set = co_await container.config().updatePartial(std::move(patch));
+        const kds::OutModelType board = kds::outModelTypeFromCode(outModel);
+        const kds::KdsConfigResult set =
+            co_await container.config().edit([board](kds::KdsConfig &c) { c.outModelType = board; });
         if (set.failure != kds::KdsConfigResult::Failure::none) {
             std::fprintf(stderr, "kds_demo_printer: the board layout was not set: %s\n", qPrintable(set.error));
             co_return 1;

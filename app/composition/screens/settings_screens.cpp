@@ -17,15 +17,15 @@ void registerSettingsScreens(ScreenRegistry &screens)
                 [](const ScreenContext &c, const RouteContext &) -> QObject * {
                     AppContainer &app = c.container;
                     CustomerDisplayStates displays{app.kqdState(), app.ksmState(), app.kdmState()};
-                    KdsSettingsController::Deps deps{
-                        c.tools,
-                        app.config(),
-                        app.state(),
-                        app.shopping(),
-                        [displays] { displays.reset(); },
-                        new ThemeColorPickerController(c.appSettings, c.tools.errors),
-                        new KdsVoicePanelController(app.config(), app.audio(), c.texts(), c.tools.errors),
-                        &c.diagnostics};
+                    KdsSettingsController::Deps deps{c.tools,
+                                                     app.config(),
+                                                     app.state(),
+                                                     app.shopping(),
+                                                     [displays] { displays.reset(); },
+                                                     new ThemeColorPickerController(c.appSettings, c.tools.errors),
+                                                     new KdsVoicePanelController(app.config(), app.audio(), c.texts(),
+                                                                                 c.tools.dialogs, c.tools.errors),
+                                                     &c.diagnostics};
                     return new KdsSettingsController(std::move(deps));
                 });
     screens.add(routes::kdsFastSetting, QStringLiteral("features/settings/KdsQuickSettingsPage.qml"),

@@ -15,17 +15,23 @@ DisplayScopeSync::DisplayScopeSync(KdsDatabase &database, merrow::Clock &clock)
 merrow::Task<void> DisplayScopeSync::load(KdsConfigNotifier &config)
 {
     try {
-        Json mirrors = Json::object();
+        QList<std::pair<std::optional<QString> KdsConfig::*, QString>> mirrors;
         for (const DisplayScopeMirror &mirror : displayScopeMirrors()) {
             const QList<DisplayScope> rows =
                 co_await m_database.displayScopeDao().getByType(displayScopeTypeCode(mirror.type));
             if (!rows.isEmpty())
-                mirrors[mirror.key] = displayScopeMirrorText(rows);
+                mirrors.append({mirror.setting, displayScopeMirrorText(rows)});
         }
-        if (!mirrors.empty())
-            co_await config.updatePartial(mirrors); // a failed update keeps the state as it was
-        else
+        if (!mirrors.isEmpty()) {
+            // A failed update keeps the state as it was.
+            merrow::Task<KdsConfigResult> saving = config.edit([&mirrors](KdsConfig &c) {
+                for (const auto &[setting, text] : mirrors)
+                    c.*setting = text;
+            });
+            co_await std::move(saving);
+        } else {
             co_await migrateScopePrefsToDb(config);
+        }
     } catch (...) {
         // The table may not be there or the texts not readable: the configuration keeps what it has.
     }
@@ -34,13 +40,13 @@ merrow::Task<void> DisplayScopeSync::load(KdsConfigNotifier &config)
 merrow::Task<void> DisplayScopeSync::migrateScopePrefsToDb(KdsConfigNotifier &config)
 {
     const QString now = DateUtils::formatDateTime(m_clock.now());
-    const Json current = config.state().toMap();
+    const KdsConfig &current = config.state();
     QList<DisplayScope> rows;
     for (const DisplayScopeMirror &mirror : displayScopeMirrors()) {
-        const Json *value = merrow::jsonFind(current, mirror.key);
-        if (!value || !value->is_string() || value->get<std::string>().empty())
+        const std::optional<QString> &value = current.*mirror.setting;
+        if (!value || value->isEmpty())
             continue;
-        const std::optional<Json> hidden = JsonDecoder::parse(value->get<QString>());
+        const std::optional<Json> hidden = JsonDecoder::parse(*value);
         if (!hidden || !hidden->is_object())
             continue;
         for (auto it = hidden->begin(); it != hidden->end(); ++it) {
@@ -98,17 +104,18 @@ merrow::Task<KdsConfigResult> DisplayScopeSync::saveDisplayScopes(KdsConfigNotif
 
 merrow::Task<KdsConfigResult> DisplayScopeSync::storeMirror(KdsConfigNotifier &config, QString key)
 {
-    std::optional<DisplayScopeType> type;
+    std::optional<DisplayScopeMirror> found;
     for (const DisplayScopeMirror &mirror : displayScopeMirrors()) {
         if (key == QLatin1String(mirror.key))
-            type = mirror.type;
+            found = mirror;
     }
-    if (!type)
+    if (!found)
         throw std::invalid_argument("not a display-scope key: " + key.toStdString());
-    const QList<DisplayScope> all = co_await m_database.displayScopeDao().getByType(displayScopeTypeCode(*type));
-    Json entries = Json::object();
-    entries[key.toStdString()] = displayScopeMirrorText(all);
-    co_return co_await config.updatePartial(entries);
+    const QList<DisplayScope> all = co_await m_database.displayScopeDao().getByType(displayScopeTypeCode(found->type));
+    const QString text = displayScopeMirrorText(all);
+    merrow::Task<KdsConfigResult> saving =
+        config.edit([setting = found->setting, &text](KdsConfig &c) { c.*setting = text; });
+    co_return co_await std::move(saving);
 }
 
 } // namespace kds

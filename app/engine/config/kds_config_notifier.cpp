@@ -15,8 +15,6 @@
 
 namespace kds {
 
-namespace { } // namespace
-
 KdsConfigNotifier::KdsConfigNotifier(merrow::PreferencesStore &preferences, merrow::ProtectedStore &protectedStore,
                                      merrow::Clock &clock, merrow::DeviceInfoSource &deviceInfo, Hooks hooks,
                                      QObject *parent)
@@ -75,15 +73,11 @@ merrow::Task<KdsConfigResult> KdsConfigNotifier::updateConfig(KdsConfig config)
     co_return save();
 }
 
-merrow::Task<KdsConfigResult> KdsConfigNotifier::updatePartial(Json entries)
+merrow::Task<KdsConfigResult> KdsConfigNotifier::edit(std::function<void(KdsConfig &)> change)
 {
-    Json map = m_state.toMap();
-    if (entries.is_object())
-        for (auto it = entries.begin(); it != entries.end(); ++it)
-            map[it.key()] = it.value();
-    KdsConfig next;
+    KdsConfig next = m_state;
     try {
-        next = KdsConfig::fromMap(map, gridLayout());
+        change(next);
     } catch (const std::exception &e) {
         const QString error = QString::fromUtf8(e.what());
         Log::warning(QStringLiteral("[配置] 配置值无效，未修改: ") + error);

@@ -64,9 +64,11 @@ public:
 
     // Replaces the state, then saves.
     [[nodiscard]] merrow::Task<KdsConfigResult> updateConfig(KdsConfig config);
-    // Overlays the given entries on the map form of the current record and reads it back; a wrongly
-    // typed value fails with invalidValue and changes nothing.
-    [[nodiscard]] merrow::Task<KdsConfigResult> updatePartial(Json entries);
+    // Edits the current record in place and saves it; the edit runs at the call:
+    //   co_await config.edit([](KdsConfig &c) { c.bgBlack = true; });
+    // An edit that reads a value by a setting's own rule (KdsConfig::withEntries) and meets one of the wrong
+    // type fails with invalidValue and changes nothing.
+    [[nodiscard]] merrow::Task<KdsConfigResult> edit(std::function<void(KdsConfig &)> change);
     // Back to the initial record with the screen's grid defaults; the device id is settled again.
     [[nodiscard]] merrow::Task<KdsConfigResult> resetConfig();
 
@@ -74,12 +76,13 @@ public:
     QString settingsText(const KdsConfig &config);
     // Trims and keeps the first 16 characters.
     static QString normalizeDeviceId(const QString &id);
+    // The grid of the current screen: what a grid setting that cannot be read falls back to.
+    KdsGridLayout gridLayout() const;
 
 Q_SIGNALS:
     void changed();
 
 private:
-    KdsGridLayout gridLayout() const;
     void applyGridDefaults();
     void loadFromPrefs();
     // Reads a stored settings text into the state; what is wrong with it, empty when it was read.

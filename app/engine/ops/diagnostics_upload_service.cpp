@@ -22,14 +22,13 @@ void logAndPrint(const QString &line, bool error = false)
     merrow::printConsoleLine(line);
 }
 
-QString trimmedText(const Json &map, const char *key)
+QString trimmedText(const StoreText &value, const char *key)
 {
-    const Json *v = merrow::jsonFind(map, key);
-    if (!v || v->is_null())
+    if (!value.present())
         return QString();
-    if (!v->is_string())
+    if (!value.isText)
         throw std::runtime_error(std::string("store value is not a text: ") + key);
-    return v->get<QString>().trimmed();
+    return value.form->trimmed();
 }
 
 } // namespace
@@ -61,17 +60,18 @@ QString AppOssPathProvider::safeKeyPart(const QString &text)
     return out;
 }
 
-QString AppOssPathProvider::keyFor(const std::optional<Json> &store, const QDateTime &local, const QString &suffix)
+QString AppOssPathProvider::keyFor(const std::optional<StoreInfo> &store, const QDateTime &local, const QString &suffix)
 {
     const QLocale c = QLocale::c();
     const QString day = c.toString(local, u"yyyy-MM-dd"_s);
     const QString stamp = c.toString(local, u"yyyyMMddHHmmss"_s);
     QString folder = u"KDS"_s;
-    if (store && store->is_object()) {
-        const Json *id = merrow::jsonFind(*store, "id");
-        const QString storeId = id && !id->is_null() ? trimmedText(*store, "id") : trimmedText(*store, "storeId");
-        const QStringList parts = {u"windows"_s, trimmedText(*store, "storeName"), trimmedText(*store, "storeSysCode"),
-                                   trimmedText(*store, "userName"), storeId};
+    if (store) {
+        const QString storeId =
+            store->id.present() ? trimmedText(store->id, "id") : trimmedText(store->storeId, "storeId");
+        const QStringList parts = {u"windows"_s, trimmedText(store->storeName, "storeName"),
+                                   trimmedText(store->storeSysCode, "storeSysCode"),
+                                   trimmedText(store->userName, "userName"), storeId};
         QStringList safe;
         for (const QString &part : parts)
             safe.append(safeKeyPart(part));

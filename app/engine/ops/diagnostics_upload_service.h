@@ -4,6 +4,7 @@
 #include "merrow/upload/log_upload_service.h"
 #include "merrow/upload/oss_token.h"
 #include "merrow/utils/json.h"
+#include "records/store_master.h"
 
 #include "merrow/core/task.h"
 #include <QDateTime>
@@ -47,8 +48,8 @@ public:
     AppOssPathProvider(KdsStateNotifier &state, merrow::Clock &clock, QString suffix);
     merrow::Task<QString> buildPath() override;
 
-    // The key for a store map (none without a login) at that local time.
-    static QString keyFor(const std::optional<Json> &store, const QDateTime &local, const QString &suffix);
+    // The key for a store (none without a login) at that local time.
+    static QString keyFor(const std::optional<StoreInfo> &store, const QDateTime &local, const QString &suffix);
     // The store's names come from the cashier: a part keeps letters, digits, "-" and "_" and nothing else
     // (every other character becomes "_"), so no name can add a folder or leave the fixed prefix.
     static QString safeKeyPart(const QString &text);

@@ -8,6 +8,7 @@
 #include "link/kds_ws_service.h"
 #include "merrow/log/console.h"
 #include "merrow/log/log_service.h"
+#include "records/kds_grid_adaptive.h"
 
 using namespace Qt::StringLiterals;
 
@@ -145,10 +146,12 @@ void KdsPushHandler::handleSettingPush(const CashierPush &push)
     }
     if (allowed.empty())
         return;
+    // Each value is read by its setting's own rule; one of the wrong type changes nothing.
+    const KdsGridLayout screen = m_config.gridLayout();
     merrow::runDetached(
-        [](KdsConfigNotifier &config, Json entries) -> merrow::Task<void> {
-            co_await config.updatePartial(std::move(entries));
-        }(m_config, std::move(allowed)),
+        [](merrow::Task<KdsConfigResult> saving) -> merrow::Task<void> {
+            co_await std::move(saving);
+        }(m_config.edit([&allowed, &screen](KdsConfig &c) { c = c.withEntries(allowed, screen); })),
         m_errors ? m_errors : merrow::logErrors(u"[KDS_WS] KdsPushHandler"_s));
 }
 

@@ -478,11 +478,9 @@ void KdsShoppingService::syncKdmCurrentId(const QList<KdmMenuItem> &menus)
         && std::any_of(menus.cbegin(), menus.cend(), [&current](const KdmMenuItem &i) { return i.id == current; });
     if (!known) {
         current = menus.first().id;
-        Json entries = Json::object();
-        entries["KDM_CURRENT_ID"] = current;
-        runDetachedTask([](KdsConfigNotifier &config, Json entries) -> merrow::Task<void> {
-            co_await config.updatePartial(std::move(entries));
-        }(m.config, std::move(entries)));
+        runDetachedTask([](merrow::Task<KdsConfigResult> saving) -> merrow::Task<void> {
+            co_await std::move(saving);
+        }(m.config.edit([current](KdsConfig &c) { c.kdmCurrentId = current; })));
     }
     m.kdm.selectCurrent(current);
 }

@@ -53,7 +53,7 @@ struct KDS_APP_EXPORT KdsState
     std::optional<QString> pcDeviceVersion;
     qint64 differenceTime = 0; // ms, cashier minus device
     bool isAuthenticated = false;
-    std::optional<Json> store; // the store record of the login reply
+    std::optional<StoreInfo> store; // the store of the login reply
 
     // --- printers ---
     QList<StorePrinter> posPrinterList;

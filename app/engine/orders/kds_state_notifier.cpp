@@ -137,7 +137,7 @@ void KdsStateNotifier::setAuthenticated()
     set(KdsStateSlice::session, &KdsState::isAuthenticated, true);
 }
 
-void KdsStateNotifier::updateStore(std::optional<Json> store)
+void KdsStateNotifier::updateStore(std::optional<StoreInfo> store)
 {
     if (store)
         set(KdsStateSlice::session, &KdsState::store, std::move(store));

@@ -59,7 +59,7 @@ public:
 
     // --- session ---
     void setAuthenticated();
-    void updateStore(std::optional<Json> store);
+    void updateStore(std::optional<StoreInfo> store);
     void updateCashier(std::optional<Staff> cashier);
     void updateStaff(std::optional<Staff> staff);
     void updateDifferenceTime(qint64 ms);

@@ -257,8 +257,8 @@ PrintDataContext buildDataContext(const KdsConfig &config, const QList<SalesDeta
 
     PrintDataContext c;
     c.title = title;
-    if (state.store && state.store->is_object())
-        c.storeName = mapText(*state.store, "storeName");
+    if (state.store)
+        c.storeName = state.store->storeName.form.value_or(QString());
     if (!config.dyNotserial && head)
         c.tabSerial = head->serialNum.value_or(QString());
     if (!config.dyNotpmark) {

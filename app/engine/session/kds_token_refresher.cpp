@@ -11,24 +11,28 @@ namespace kds {
 
 namespace {
 
-// The first of the store's keys that holds a non-empty text; a value that is not text is an error.
-const std::vector<const char *> kUserNameKeys = {"userName", "staffCode"};
-const std::vector<const char *> kPasswordKeys = {"password"};
-const std::vector<const char *> kStoreCodeKeys = {"storeSysCode"};
-
-std::optional<QString> storeText(const std::optional<Json> &store, const std::vector<const char *> &keys)
+// The first of the store's entries that holds a non-empty text; a value that is not text is an error.
+struct StoreKey
 {
-    if (!store || !store->is_object())
+    const char *name;
+    StoreText StoreInfo::*entry;
+};
+const std::vector<StoreKey> kUserNameKeys = {{"userName", &StoreInfo::userName}, {"staffCode", &StoreInfo::staffCode}};
+const std::vector<StoreKey> kPasswordKeys = {{"password", &StoreInfo::password}};
+const std::vector<StoreKey> kStoreCodeKeys = {{"storeSysCode", &StoreInfo::storeSysCode}};
+
+std::optional<QString> storeText(const std::optional<StoreInfo> &store, const std::vector<StoreKey> &keys)
+{
+    if (!store)
         return std::nullopt;
-    for (const char *key : keys) {
-        const Json *v = merrow::jsonFind(*store, key);
-        if (!v || v->is_null())
+    for (const StoreKey &key : keys) {
+        const StoreText &v = (*store).*key.entry;
+        if (!v.present())
             continue;
-        if (!v->is_string())
-            throw std::runtime_error(std::string("store.") + key + " 不是文本");
-        const QString text = v->get<QString>();
-        if (!text.isEmpty())
-            return text;
+        if (!v.isText)
+            throw std::runtime_error(std::string("store.") + key.name + " 不是文本");
+        if (!v.form->isEmpty())
+            return *v.form;
     }
     return std::nullopt;
 }

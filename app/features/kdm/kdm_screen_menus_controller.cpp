@@ -5,6 +5,7 @@
 #include "engine/config/kds_config_notifier.h"
 #include "features/kdm/kdm_video_playback.h"
 #include "features/shared/drawer/app_drawer_controller.h"
+#include "features/shared/notices/config_save_notice.h"
 #include "merrow/platform/window_utils.h"
 #include "merrow/utils/clock.h"
 
@@ -225,17 +226,20 @@ merrow::Task<void> KdmScreenMenusController::runChoose(KdmMenuItem menu)
     QPointer<KdmScreenMenusController> self(this);
     KdsConfigNotifier &config = m_deps.config;
     KdmStateNotifier &kdm = m_deps.kdm;
-    const KdsLocalizations &texts = m_deps.tools.texts.current();
-    const bool confirmed = co_await m_deps.tools.dialogs.confirm(texts.text(tk::switch_number_menu),
-                                                                 u"确认切换到「"_s + menu.menuName + u"」？"_s,
-                                                                 texts.text(tk::cancel), texts.text(tk::confirm));
+    // The dialogs and the texts outlive the screen: they are safe after the waits.
+    DialogService &dialogs = m_deps.tools.dialogs;
+    KdsTexts &allTexts = m_deps.tools.texts;
+    const KdsLocalizations &texts = allTexts.current();
+    const bool confirmed =
+        co_await dialogs.confirm(texts.text(tk::switch_number_menu), u"确认切换到「"_s + menu.menuName + u"」？"_s,
+                                 texts.text(tk::cancel), texts.text(tk::confirm));
     if (!confirmed)
         co_return;
-    Json entries = Json::object();
-    entries["KDM_CURRENT_ID"] = menu.id;
-    const KdsConfigResult saved = co_await config.updatePartial(std::move(entries));
-    if (!saved)
-        Log::warning(kKdmBoardTag + u" 保存当前数字菜单失败: "_s + saved.error);
+    const QString id = menu.id;
+    // The menu shows either way; a choice that was not stored is shown as such.
+    merrow::Task<bool> saving = awaitConfigSave(config.edit([id](KdsConfig &c) { c.kdmCurrentId = id; }), dialogs,
+                                                allTexts, tk::config_save_failed);
+    co_await std::move(saving);
     kdm.selectCurrent(menu.id);
     if (!self)
         co_return;

@@ -545,24 +545,26 @@ void KdsLoginController::storeReply(const LoginReply &reply, const QString &staf
 merrow::Task<void> KdsLoginController::saveReply(LoginReply reply, QString staffCode, QString password, QString address)
 {
     KdsConfigNotifier &config = m_deps.config;
-    // Built before the waits: g++ 12 mishandles braced temporaries inside a co_await.
-    Json credentials = Json::object();
-    credentials["SAVED_STAFF_CODE"] = staffCode;
-    credentials["SAVED_PASSWORD"] = password;
-    credentials["SAVED_IP"] = address;
-    const KdsConfigResult saved = co_await config.updatePartial(std::move(credentials));
+    // The tasks are made before the waits: g++ 12 mishandles temporaries made inside a co_await.
+    merrow::Task<KdsConfigResult> saving = config.edit([&staffCode, &password, &address](KdsConfig &c) {
+        c.savedStaffCode = staffCode;
+        c.savedPassword = password;
+        c.savedIp = address;
+    });
+    const KdsConfigResult saved = co_await std::move(saving);
     if (!saved)
         throw std::runtime_error(saved.error.toStdString());
     if (!reply.storeParams)
         co_return;
     // The pickup board's four captions, defaults for those the reply does not name.
     const PickupCaptions &sent = reply.storeParams->get().captions.get();
-    Json captions = Json::object();
-    captions["KDS_QUEUE_QUEUING"] = sent.queuing.value_or(u"排队"_s);
-    captions["KDS_QUEUE_MAKING"] = sent.making.value_or(u"制作"_s);
-    captions["KDS_QUEUE_CALLING"] = sent.calling.value_or(u"取餐"_s);
-    captions["KDS_QUEUE_NOTITY"] = sent.notice.value_or(u"请留意您的点餐取餐号码"_s);
-    const KdsConfigResult written = co_await config.updatePartial(std::move(captions));
+    merrow::Task<KdsConfigResult> writing = config.edit([&sent](KdsConfig &c) {
+        c.kdsQueueQueuing = sent.queuing.value_or(u"排队"_s);
+        c.kdsQueueMaking = sent.making.value_or(u"制作"_s);
+        c.kdsQueueCalling = sent.calling.value_or(u"取餐"_s);
+        c.kdsQueueNotity = sent.notice.value_or(u"请留意您的点餐取餐号码"_s);
+    });
+    const KdsConfigResult written = co_await std::move(writing);
     if (!written)
         throw std::runtime_error(written.error.toStdString());
 }

@@ -372,19 +372,14 @@ QString OpsAssistantController::updatedText() const
     return at ? u"更新: "_s + QLocale::c().toString(*at, u"yyyy-MM-dd HH:mm"_s) : QString();
 }
 
-QString OpsAssistantController::storeText(const std::optional<Json> &store)
+QString OpsAssistantController::storeText(const std::optional<StoreInfo> &store)
 {
-    auto text = [&store](const char *key) -> QString {
-        if (!store || !store->is_object())
-            return QString();
-        const Json *v = merrow::jsonFind(*store, key);
-        return v && v->is_string() ? v->get<QString>() : QString();
-    };
-    const Json *name = store && store->is_object() ? merrow::jsonFind(*store, "storeName") : nullptr;
-    QString storeName = name && name->is_string() ? text("storeName") : text("storeNameAlias");
+    const StoreInfo shown = store.value_or(StoreInfo());
+    const bool named = shown.storeName.present() && shown.storeName.isText;
+    QString storeName = named ? shown.storeName.textOnly() : shown.storeNameAlias.textOnly();
     if (storeName.isEmpty())
         storeName = u"未登录门店"_s;
-    return storeName + u'(' + text("userName") + u')';
+    return storeName + u'(' + shown.userName.textOnly() + u')';
 }
 
 QVariantList OpsAssistantController::topItems() const

@@ -5,6 +5,7 @@
 #include "engine/ops/ops_status.h"
 #include "features/ops/history_trend_controller.h"
 #include "features/ops/sampler_config_controller.h"
+#include "records/store_master.h"
 
 #include <QObject>
 #include <QQmlEngine>
@@ -157,7 +158,7 @@ public:
     // The device card's eleven rows in order: [label, value, emphasised].
     QVariantList deviceRows() const;
     // The store item of the top bar: "store(user)".
-    static QString storeText(const std::optional<Json> &store);
+    static QString storeText(const std::optional<StoreInfo> &store);
 
     Q_INVOKABLE void refresh();
     Q_INVOKABLE void openItemTrace();

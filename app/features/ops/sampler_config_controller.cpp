@@ -4,6 +4,7 @@
 #include "core/l10n/kds_text_keys.h"
 #include "engine/config/kds_config_notifier.h"
 #include "engine/ops/metric_sampler.h"
+#include "features/shared/notices/config_save_notice.h"
 #include "merrow/core/awaitables.h"
 #include "merrow/utils/clock.h"
 
@@ -97,7 +98,11 @@ QString SamplerConfigController::nextText() const
 
 void SamplerConfigController::save(const MetricSamplerConfig &next)
 {
-    merrow::runDetached(m_config.updatePartial(next.toMap()), m_tools.errors);
+    // Kept as it reads back from its stored text, so the source badge says the same before and after a restart.
+    const MetricSamplerConfig stored = next.asStored();
+    merrow::runDetached(awaitConfigSave(m_config.edit([stored](KdsConfig &c) { c.metricSampler = stored; }),
+                                        m_tools.dialogs, m_tools.texts, tk::config_save_failed),
+                        m_tools.errors);
 }
 
 std::optional<qint64> SamplerConfigController::positiveMinutes(const QString &text)

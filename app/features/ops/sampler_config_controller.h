@@ -18,7 +18,8 @@ class KdsConfigNotifier;
 class MetricSamplerController;
 
 // The sampler settings card: on or off, the peak periods and the two intervals, where the settings came from
-// and when the next sample is due. Every accepted edit is saved into the device configuration at once.
+// and when the next sample is due. Every accepted edit is saved into the device configuration at once; a save
+// that fails is shown.
 class KDS_APP_EXPORT SamplerConfigController : public QObject
 {
     Q_OBJECT

@@ -12,6 +12,7 @@
 #include "features/printers/printer_console_controller.h"
 #include "features/printers/printer_view_rules.h"
 #include "features/shared/guest_gate/staff_password_gate.h"
+#include "features/shared/notices/config_save_notice.h"
 #include "merrow/core/awaitables.h"
 #include "merrow/core/exception_text.h"
 #include "records/kds_database.h"
@@ -378,9 +379,10 @@ void PrinterDeviceController::setDyCpdL(bool on)
 
 merrow::Task<void> PrinterDeviceController::runSwitch(bool receipt, bool on)
 {
-    KdsConfig next = m_s.config.state();
-    (receipt ? next.dyCpd : next.dyCpdL) = on;
-    (void)co_await m_s.config.updateConfig(std::move(next));
+    bool KdsConfig::*setting = receipt ? &KdsConfig::dyCpd : &KdsConfig::dyCpdL;
+    merrow::Task<bool> saving = awaitConfigSave(m_s.config.edit([setting, on](KdsConfig &c) { c.*setting = on; }),
+                                                m_s.tools.dialogs, m_s.tools.texts, tk::config_save_failed);
+    co_await std::move(saving);
 }
 
 void PrinterDeviceController::toggleEnabled(int index)

@@ -681,8 +681,8 @@ merrow::Task<void> PrinterEditController::runSave()
             id = ownId.value_or(QString());
             log.info(u"[打印机] 编辑模式 保留原 ID: "_s + id);
         } else {
-            const std::optional<Json> &store = m_s.state.state().store;
-            const QString storeCode = store ? deviceText(*store, "storeSysCode") : QString();
+            const std::optional<StoreInfo> &store = m_s.state.state().store;
+            const QString storeCode = store ? store->storeSysCode.form.value_or(QString()) : QString();
             const QString mode = toCode(config.sysModelType);
             const QString device = config.deviceId;
             if (storeCode.isEmpty() || mode.isEmpty() || device.isEmpty()) {

@@ -7,11 +7,12 @@
 #include <QObject>
 #include <QQmlEngine>
 #include <QVariantList>
+#include <functional>
 
 namespace kds {
 
 class KdsConfigNotifier;
-struct KdsConfigResult;
+struct KdsConfig;
 
 // The two quick settings screens: the pickup board's columns and font size ("快速设置") and the table-mode
 // settings of the normal board. Cards of number chips, switches and a radio list; every tap writes its
@@ -37,7 +38,7 @@ public:
     QVariantList cards() const;
     bool dark() const;
 
-    // A chip or a switch: one key in one partial update.
+    // A chip or a switch of this screen, by its setting's key; other keys and values are ignored.
     Q_INVOKABLE void choose(const QString &key, const QVariant &value);
     // The sort priority by its row.
     Q_INVOKABLE void choosePriority(int index);
@@ -46,11 +47,10 @@ Q_SIGNALS:
     void changed();
 
 private:
-    QVariantMap chips(const QString &key, const QString &label, const QString &description,
-                      const QList<qint64> &values) const;
+    QVariantMap chips(const QString &key, const QString &label, const QString &description) const;
     QVariantMap toggle(const QString &key, const QString &label) const;
-    // Awaits a change of the configuration; a failed save is shown.
-    void store(merrow::Task<KdsConfigResult> change);
+    // Edits the configuration and awaits its save; a failed save is shown.
+    void store(std::function<void(KdsConfig &)> change);
 
     Page m_page;
     ScreenTools m_tools;

@@ -41,8 +41,6 @@ KdsSettingsController::KdsSettingsController(Deps deps, QObject *parent)
         connect(form, &FormModel::activated, this, [this, i](const QString &key) { onActivated(i, key); });
         m_forms.append(form);
     }
-    connect(m_voicePanel, &KdsVoicePanelController::notStored, this,
-            [this] { showConfigSaveFailure(m_tools.dialogs, m_tools.texts, tk::config_save_failed); });
     connect(&m_config, &KdsConfigNotifier::changed, this, &KdsSettingsController::redraw);
     connect(&m_tools.texts, &KdsTexts::localeChanged, this, [this] {
         redraw();
@@ -118,11 +116,13 @@ QList<SettingGroup> KdsSettingsController::buildGroups()
     QList<SettingGroup> groups = buildKdsSettingGroups(actions);
 
     SettingItem theme;
-    theme.kind = SettingKind::themeColor;
+    theme.kind = SettingRowKind::custom;
+    theme.key = themeColorKey;
     theme.title = tk::settings_theme_color;
     groups.append({tk::settings_theme_appearance, u"palette"_s, {{tk::settings_theme_color, {theme}}}});
     SettingItem voice;
-    voice.kind = SettingKind::voice;
+    voice.kind = SettingRowKind::custom;
+    voice.key = voiceKey;
     voice.title = tk::settings_voice_broadcast;
     groups.append({tk::settings_voice_broadcast, u"record_voice_over"_s, {{tk::settings_voice_broadcast, {voice}}}});
     return groups;
@@ -131,85 +131,47 @@ QList<SettingGroup> KdsSettingsController::buildGroups()
 QString KdsSettingsController::rowKey(const SettingItem &item, int section, int index) const
 {
     switch (item.kind) {
-    case SettingKind::themeColor:
-        return themeColorKey;
-    case SettingKind::voice:
-        return voiceKey;
-    case SettingKind::subtitle:
-    case SettingKind::hint:
-    case SettingKind::button:
-        return u"row_%1_%2"_s.arg(section).arg(index);
-    default:
+    case SettingRowKind::field:
+    case SettingRowKind::custom:
         return item.key;
+    case SettingRowKind::subtitle:
+    case SettingRowKind::hint:
+    case SettingRowKind::button:
+        break;
     }
+    return u"row_%1_%2"_s.arg(section).arg(index);
 }
 
 FormRow KdsSettingsController::rowOf(const SettingItem &item, const QString &key) const
 {
     const KdsLocalizations &t = texts();
-    const KdsConfig &config = m_config.state();
     FormRow row;
-    row.key = key;
-    row.label = item.title.resolve(t);
-    row.hint = item.desc.resolve(t); // shown under the label (no typed row has a description)
-    row.error = m_errors.value(key);
     switch (item.kind) {
-    case SettingKind::toggle: {
-        const Json v = item.get(config);
-        row.kind = FormKind::toggle;
-        row.value = v.is_boolean() && v.get<bool>();
-        break;
-    }
-    case SettingKind::input:
-        row.kind = item.numberKeyboard ? FormKind::integer : FormKind::text;
-        row.text = m_typed.value(key, settingValueText(item.get(config)));
-        row.value = row.text;
-        break;
-    case SettingKind::choice: {
-        const Json v = item.get(config);
-        if (item.ui == SettingUI::stepper) {
-            const qint64 n = v.is_number_integer() ? v.get<qint64>() : 0;
-            row.kind = FormKind::stepper;
-            row.value = n;
-            row.minimum = double(item.minValue.value_or(0));
-            row.maximum = double(item.maxValue.value_or(n + 1));
-            const QString shown = item.valueOf ? item.valueOf(t, v) : QString();
-            row.text = shown.isEmpty() ? t.format(tk::settings_times, QString::number(n)) : shown;
-            break;
+    case SettingRowKind::field:
+        row = m_fields.row(m_config.state(), item.key, t);
+        if (item.title)
+            row.label = item.title->resolve(t);
+        if (item.desc)
+            row.hint = item.desc->resolve(t);
+        if (row.typed()) {
+            // The edit box keeps what was typed until save; its value is that text.
+            row.text = m_typed.value(key, row.text);
+            row.value = row.text;
         }
-        row.kind = item.ui == SettingUI::segmented ? FormKind::segmented : FormKind::choice;
-        int index = -1;
-        for (int i = 0; i < item.options.size(); ++i) {
-            row.options.append(item.optionText(t, item.options.at(i)));
-            if (index < 0 && item.options.at(i).value == v)
-                index = i;
-        }
-        row.value = index;
+        row.error = m_errors.value(key);
         break;
-    }
-    case SettingKind::timeoutColor: {
-        const Json v = item.get(config);
-        const QColor colour = QColor::fromRgba(QRgb(quint32(v.is_number_integer() ? v.get<qint64>() : 0)));
-        row.kind = FormKind::colour;
-        row.value = colour;
-        row.text = u"#"_s + u"%1"_s.arg(colour.rgba(), 8, 16, QLatin1Char('0')).toUpper();
+    case SettingRowKind::subtitle:
+        row = FormRow::fixed(key, FormKind::caption, item.text.resolve(t));
         break;
-    }
-    case SettingKind::subtitle:
-        row.kind = FormKind::caption;
-        row.label = item.text.resolve(t);
+    case SettingRowKind::hint:
+        row = FormRow::fixed(key, FormKind::note, item.text.resolve(t));
         break;
-    case SettingKind::hint:
-        row.kind = FormKind::note;
-        row.label = item.text.resolve(t);
-        break;
-    case SettingKind::button:
-        row.kind = FormKind::action;
+    case SettingRowKind::button:
+        row = FormRow::fixed(key, FormKind::action, item.text.resolve(t));
         row.enabled = bool(item.onPressed);
         break;
-    case SettingKind::themeColor:
-    case SettingKind::voice:
-        row.kind = FormKind::custom;
+    case SettingRowKind::custom:
+        row = FormRow::fixed(key, FormKind::custom, item.title ? item.title->resolve(t) : QString());
         break;
     }
     return row;
@@ -296,61 +258,53 @@ void KdsSettingsController::apply(const KdsConfig &next)
 void KdsSettingsController::onEdited(int section, const QString &key, const QVariant &value)
 {
     const SettingItem *found = itemOf(section, key);
-    if (!found)
+    const FormRow *row = m_forms.at(section)->row(key);
+    if (!found || !row || found->kind != SettingRowKind::field)
         return;
-    const SettingItem item = *found; // applying redraws, which rebuilds the schema
-    const KdsConfig &config = m_config.state();
-    switch (item.kind) {
-    case SettingKind::toggle:
-        apply(item.set(config, Json(value.toBool())));
-        return;
-    case SettingKind::input:
+    if (row->typed()) {
         m_typed.insert(key, value.toString());
         if (m_errors.remove(key) > 0)
             m_forms.at(section)->setError(key, QString());
         return;
-    case SettingKind::choice: {
-        Json chosen;
-        if (item.ui == SettingUI::stepper) {
-            chosen = Json(value.toLongLong());
-        } else {
-            const int index = value.toInt();
-            if (index < 0 || index >= item.options.size())
-                return;
-            chosen = item.options.at(index).value;
-        }
-        if (item.onChanged)
-            item.onChanged(chosen);
-        else
-            apply(item.set(config, chosen));
-        return;
     }
-    default:
+    applyField(SettingItem(*found), value); // a copy: applying redraws, which rebuilds the schema
+}
+
+void KdsSettingsController::applyField(const SettingItem &item, const QVariant &value)
+{
+    const FieldEdit<KdsConfig> edit = m_fields.apply(m_config.state(), item.key, value, texts());
+    if (!edit.record)
         return;
-    }
+    if (item.onChosen)
+        item.onChosen(*edit.record);
+    else
+        apply(item.alsoSets ? item.alsoSets(*edit.record) : *edit.record);
 }
 
 void KdsSettingsController::onActivated(int section, const QString &key)
 {
     const SettingItem *found = itemOf(section, key);
-    if (!found)
+    const FormRow *row = m_forms.at(section)->row(key);
+    if (!found || !row)
         return;
     const SettingItem item = *found;
-    if (item.kind == SettingKind::timeoutColor) {
-        const Json v = item.get(m_config.state());
-        merrow::runDetached(pickColour(item.key, v.is_number_integer() ? v.get<qint64>() : 0, item.defaultColor),
-                            m_tools.errors);
-    } else if (item.kind == SettingKind::button && item.onPressed) {
+    if (row->kind == FormKind::colour) {
+        const auto argb = [&item](const KdsConfig &c) {
+            const Json v = c.getConfigValue(item.key);
+            return v.is_number_integer() ? v.get<qint64>() : qint64(0);
+        };
+        merrow::runDetached(pickColour(item, argb(m_config.state()), argb(KdsConfig::initial())), m_tools.errors);
+    } else if (item.kind == SettingRowKind::button && item.onPressed) {
         item.onPressed();
     }
 }
 
-merrow::Task<void> KdsSettingsController::pickColour(QString key, qint64 value, qint64 defaultColor)
+merrow::Task<void> KdsSettingsController::pickColour(SettingItem item, qint64 value, qint64 defaultColor)
 {
     // The picker lives for this one sheet; a pick is applied only while the screen is still there.
     KdsTimeoutColorPickerController picker(m_tools.dialogs, value, defaultColor, m_tools.errors);
     connect(&picker, &KdsTimeoutColorPickerController::colorChosen, this,
-            [this, key](qint64 argb) { apply(withSetting(m_config.state(), key, Json(argb))); });
+            [this, item](qint64 argb) { applyField(item, argb); });
     co_await picker.pick();
 }
 
@@ -363,13 +317,13 @@ void KdsSettingsController::save()
     for (int g = 0; g < groups.size(); ++g) {
         for (const SettingSection &section : groups.at(g).sections) {
             for (const SettingItem &item : section.items) {
-                if (item.kind != SettingKind::input || !m_typed.contains(item.key) || errors.contains(item.key))
+                if (item.kind != SettingRowKind::field || !m_typed.contains(item.key) || errors.contains(item.key))
                     continue;
-                const SettingInput input = item.read(m_typed.value(item.key), texts());
-                if (input.value) {
-                    next = item.set(next, *input.value);
+                const FieldEdit<KdsConfig> edit = m_fields.apply(next, item.key, m_typed.value(item.key), texts());
+                if (edit.record) {
+                    next = *edit.record;
                 } else {
-                    errors.insert(item.key, input.error);
+                    errors.insert(item.key, edit.error);
                     if (errorGroup < 0)
                         errorGroup = g;
                 }

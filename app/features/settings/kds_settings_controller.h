@@ -6,6 +6,7 @@
 #include "features/settings/kds_setting_schema.h"
 #include "features/settings/theme_color_picker_controller.h"
 #include "features/shared/voice/kds_voice_panel_controller.h"
+#include "records/field_form.h"
 
 #include <QHash>
 #include <QObject>
@@ -21,9 +22,11 @@ class KdsShoppingService;
 class KdsStateNotifier;
 
 // The full settings screen: the kitchen schema plus the theme and voice groups, drawn as a group list and
-// the selected group's cards (one form per section). Switches, choices, steppers and colours are applied the
-// moment they change; typed fields are kept as typed (across redraws and group changes) and applied by save,
-// which writes only the fields the user edited and refuses numbers or addresses that are out of bounds.
+// the selected group's cards (one form per section). Each setting's row is the configuration's field table's,
+// read and written through RecordForm<KdsConfig>; the schema says where it shows. Switches, choices, steppers
+// and colours are applied the moment they change; typed fields are kept as typed (across redraws and group
+// changes) and applied by save, which writes only the fields the user edited and refuses what the field's
+// form refuses (numbers out of bounds, an address that is none).
 class KDS_APP_EXPORT KdsSettingsController : public QObject
 {
     Q_OBJECT
@@ -98,11 +101,13 @@ private:
     const SettingItem *itemOf(int section, const QString &key) const;
     QString rowKey(const SettingItem &item, int section, int index) const;
     FormRow rowOf(const SettingItem &item, const QString &key) const;
+    // A change of a field row that is applied at once: stored, or handed to the row's confirmation.
+    void applyField(const SettingItem &item, const QVariant &value);
     // Replaces the configuration and saves it; a failed save is shown in the screen's words.
     [[nodiscard]] merrow::Task<bool> store(KdsConfig next);
     void apply(const KdsConfig &next);
     [[nodiscard]] merrow::Task<void> runSave(KdsConfig next);
-    [[nodiscard]] merrow::Task<void> pickColour(QString key, qint64 value, qint64 defaultColor);
+    [[nodiscard]] merrow::Task<void> pickColour(SettingItem item, qint64 value, qint64 defaultColor);
     const KdsLocalizations &texts() const;
 
     ScreenTools m_tools;
@@ -113,6 +118,7 @@ private:
     ThemeColorPickerController *m_themePicker;
     KdsVoicePanelController *m_voicePanel;
     DiagnosticsDialogs *m_diagnostics;
+    const RecordForm<KdsConfig, KdsConfigReadContext> m_fields{KdsConfig::fields()};
     QList<SettingGroup> m_groups; // as last drawn
     int m_selected = -1;
     QList<FormModel *> m_forms;

@@ -438,7 +438,7 @@ private Q_SLOTS:
         QVERIFY(run.start());
         KdsTexts &texts = run.container->texts();
         QCOMPARE(texts.localeCode(), u"en"_s); // the device's language while none is configured
-        QVERIFY(kdstest::awaitTask(run.container->config().updatePartial(Json{{"LANGSET", "ja-JP"}})).ok());
+        QVERIFY(kdstest::awaitTask(run.container->config().edit([](KdsConfig &c) { c.langset = u"ja-JP"_s; })).ok());
         QCOMPARE(texts.localeCode(), u"ja"_s);
     }
 

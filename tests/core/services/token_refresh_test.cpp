@@ -92,7 +92,7 @@ private Q_SLOTS:
 
     void credentials_comeFromTheStoreFirst_thenTheSavedLogin()
     {
-        m_state.store = Json{{"userName", ""}, {"staffCode", "1001"}, {"storeSysCode", "S9"}};
+        m_state.store = StoreInfo::fromMap(Json{{"userName", ""}, {"staffCode", "1001"}, {"storeSysCode", "S9"}});
         m_config.savedStaffCode = u"2002"_s;
         m_config.savedPassword = u"pa55word"_s;
         replyToken("{\"code\":0,\"data\":{\"access_token\":\"tok-1\"}}");
@@ -187,7 +187,7 @@ private Q_SLOTS:
 
     void storeValueThatIsNoText_failsWithOneWarning()
     {
-        m_state.store = Json{{"userName", 5}};
+        m_state.store = StoreInfo::fromMap(Json{{"userName", 5}});
         QVERIFY(!refresh());
         QCOMPARE(warnings().size(), 1);
         QVERIFY(warnings().first().startsWith(u"[TOKEN] 刷新异常："_s));

@@ -1,6 +1,7 @@
 #include "audio_rig.h"
 #include "await.h"
 #include "core/l10n/kds_texts.h"
+#include "core/ui/dialog_service.h"
 #include "features/shared/voice/kds_voice_panel_controller.h"
 #include "merrow/audio/tts_broadcast_queue.h"
 #include "test_registry.h"
@@ -22,13 +23,14 @@ struct PanelRig
     { }
     std::unique_ptr<KdsVoicePanelController> make()
     {
-        return std::make_unique<KdsVoicePanelController>(*audio.config, *audio.audio, texts,
+        return std::make_unique<KdsVoicePanelController>(*audio.config, *audio.audio, texts, dialogs,
                                                          [this](std::exception_ptr) { ++uncaught; });
     }
     void settle() { audio.clock.runDue(); }
 
     AudioRig audio;
     KdsTexts texts{QLocale(QLocale::Chinese, QLocale::China)};
+    DialogService dialogs{audio.clock};
     int uncaught = 0;
 };
 

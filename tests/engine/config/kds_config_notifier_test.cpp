@@ -228,20 +228,31 @@ private Q_SLOTS:
         QVERIFY(again->state() == c);
     }
 
-    void updatePartial_readsLenientGridAndRefusesWrongTypes()
+    // A typed edit runs on the current record and is stored; settings read from a map (the cashier's push) take
+    // each value by its own rule over the screen's grid, and one value of the wrong type changes nothing.
+    void edit_storesTheEditedRecord_andAWrongTypeChangesNothing()
     {
         auto holder = makeHolder();
-        QVERIFY(kdstest::awaitTask(holder->updatePartial(Json{{"ROW_NUM", "8"}})).ok());
+        QVERIFY(kdstest::awaitTask(holder->edit([](KdsConfig &c) { c.bgBlack = true; })).ok());
+        QVERIFY(holder->state().bgBlack);
+        QCOMPARE(storedMap()["BG_BLACK"], Json(true));
+        const KdsGridLayout screen = holder->gridLayout();
+        const auto entries = [&screen](Json map) {
+            return [map = std::move(map), &screen](KdsConfig &c) { c = c.withEntries(map, screen); };
+        };
+        QVERIFY(kdstest::awaitTask(holder->edit(entries(Json{{"ROW_NUM", "8"}, {"COLUMN_NUM", "x"}}))).ok());
         QCOMPARE(holder->state().rowNum, 8);
+        QCOMPARE(holder->state().columnNum, screen.columnNum); // not a number: the screen's grid
         QCOMPARE(storedMap()["ROW_NUM"], Json(8));
 
         const KdsConfig before = holder->state();
         const QString textBefore = storedText();
         const int writesBefore = prefs->writeCount();
         QSignalSpy changed(holder.get(), &KdsConfigNotifier::changed);
-        const KdsConfigResult r = kdstest::awaitTask(holder->updatePartial(Json{{"ROW_NUM", 2}, {"IS_STAND", "Y"}}));
+        const KdsConfigResult r = kdstest::awaitTask(holder->edit(entries(Json{{"ROW_NUM", 2}, {"IS_STAND", "Y"}})));
         QCOMPARE(r.failure, KdsConfigResult::Failure::invalidValue);
         QVERIFY(r.error.contains(u"IS_STAND"_s));
+        QVERIFY(logs->contains(u"[配置] 配置值无效，未修改"_s));
         QVERIFY(holder->state() == before);
         QCOMPARE(storedText(), textBefore);
         QCOMPARE(prefs->writeCount(), writesBefore);
@@ -318,7 +329,7 @@ private Q_SLOTS:
         QVERIFY(logs->contains(u"kds_config 无法读取"_s));
 
         // The next save replaces the file, but the unreadable text stays kept.
-        QVERIFY(kdstest::awaitTask(holder->updatePartial(Json{{"ROW_NUM", 6}})).ok());
+        QVERIFY(kdstest::awaitTask(holder->edit([](KdsConfig &c) { c.rowNum = 6; })).ok());
         QCOMPARE(prefs->getString(u"kds_config_unreadable"_s), std::optional<QString>(text));
         QCOMPARE(storedMap()["ROW_NUM"], Json(6));
     }
@@ -405,7 +416,7 @@ private Q_SLOTS:
         auto holder = makeHolder();
         QCOMPARE(holder->state().savedPassword, u"plain-old"_s);
         // Saved again, it is protected from now on.
-        QVERIFY(kdstest::awaitTask(holder->updatePartial(Json{{"ROW_NUM", 4}})).ok());
+        QVERIFY(kdstest::awaitTask(holder->edit([](KdsConfig &c) { c.rowNum = 4; })).ok());
         QVERIFY(!storedText().contains(u"plain-old"_s));
     }
 
@@ -413,7 +424,7 @@ private Q_SLOTS:
     {
         protection->failProtect = true;
         auto holder = makeHolder();
-        QVERIFY(kdstest::awaitTask(holder->updatePartial(Json{{"SAVED_PASSWORD", "hunter2"}})).ok());
+        QVERIFY(kdstest::awaitTask(holder->edit([](KdsConfig &c) { c.savedPassword = u"hunter2"_s; })).ok());
         QCOMPARE(holder->state().savedPassword, u"hunter2"_s);
         QCOMPARE(storedMap()["SAVED_PASSWORD"], Json(""));
         QVERIFY(!logs->anywhere(u"hunter2"_s));
@@ -422,7 +433,7 @@ private Q_SLOTS:
     void protectedPasswordThatNoLongerOpens_readsAsEmpty()
     {
         auto holder = makeHolder();
-        QVERIFY(kdstest::awaitTask(holder->updatePartial(Json{{"SAVED_PASSWORD", "hunter2"}})).ok());
+        QVERIFY(kdstest::awaitTask(holder->edit([](KdsConfig &c) { c.savedPassword = u"hunter2"_s; })).ok());
         holder.reset();
         protection->failUnprotect = true;
         auto again = makeHolder();

@@ -141,9 +141,9 @@ private Q_SLOTS:
         holder.updateStaff(Staff{u"7"_s, u"1001"_s, u"王师傅"_s});
         holder.updateStaff(std::nullopt);
         QCOMPARE(holder.state().staff->staffName, u"王师傅"_s);
-        holder.updateStore(Json{{"storeSysCode", "S9"}});
+        holder.updateStore(StoreInfo::fromMap(Json{{"storeSysCode", "S9"}}));
         holder.updateStore(std::nullopt);
-        QCOMPARE(holder.state().store->at("storeSysCode").get<QString>(), u"S9"_s);
+        QCOMPARE(holder.state().store->storeSysCode.form, std::optional<QString>(u"S9"_s));
         CallInfo call;
         call.queueNo = u"A012"_s;
         holder.updateCallInfo(call);

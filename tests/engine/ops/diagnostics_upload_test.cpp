@@ -136,7 +136,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, store);
         QFETCH(QString, folder);
-        const QString key = AppOssPathProvider::keyFor(Json::parse(store.toStdString()),
+        const QString key = AppOssPathProvider::keyFor(StoreInfo::fromMap(Json::parse(store.toStdString())),
                                                        QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5)), u"logs"_s);
         QCOMPARE(key, u"BROLTLOGS/2026-01-02/"_s + folder + u"/BROLT-20260102030405-logs.zip"_s);
         QCOMPARE(key.count(u'/'), 3);
@@ -145,15 +145,16 @@ private Q_SLOTS:
 
     void aStoreValueThatIsNotText_failsTheArchive()
     {
-        QVERIFY_THROWS_EXCEPTION(
-            std::exception, AppOssPathProvider::keyFor(Json{{"storeName", 5}}, QDateTime::currentDateTime(), u"db"_s));
+        QVERIFY_THROWS_EXCEPTION(std::exception,
+                                 AppOssPathProvider::keyFor(StoreInfo::fromMap(Json{{"storeName", 5}}),
+                                                            QDateTime::currentDateTime(), u"db"_s));
     }
 
     void theTokenNeverReachesALogLine_aStatusOrTheDump()
     {
         UploadRig rig;
         rig.writeLog(u"app_2026-12-16.log"_s);
-        rig.state.updateStore(Json{{"storeName", "店"}, {"id", "1"}});
+        rig.state.updateStore(StoreInfo::fromMap(Json{{"storeName", "店"}, {"id", "1"}}));
         QVERIFY(kdstest::awaitTask(rig.uploads.uploadLogs(1, rig.record)).ok);
         rig.cloud.bucketStatus = 403;
         const UploadResult refused = kdstest::awaitTask(rig.uploads.uploadLogs(1, rig.record));

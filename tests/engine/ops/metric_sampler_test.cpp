@@ -79,7 +79,8 @@ struct SamplerRig
     {
         Json entries = Json::object();
         entries[MetricSamplerConfig::jsonKey] = QString::fromUtf8(json);
-        QVERIFY(kdstest::awaitTask(config->updatePartial(entries)).ok());
+        const MetricSamplerConfig sampler = MetricSamplerConfig::fromMap(entries);
+        QVERIFY(kdstest::awaitTask(config->edit([sampler](KdsConfig &c) { c.metricSampler = sampler; })).ok());
         settle();
     }
     // Lets the ticks started without waiting run to their end.
@@ -304,9 +305,7 @@ private Q_SLOTS:
         rig.sampler.setDao(rig.dao);
         rig.save(enabledDefaults);
         rig.advanceMinutes(4);
-        Json entries = Json::object();
-        entries["IS_OUT"] = false;
-        QVERIFY(kdstest::awaitTask(rig.config->updatePartial(entries)).ok());
+        QVERIFY(kdstest::awaitTask(rig.config->edit([](KdsConfig &c) { c.isOut = false; })).ok());
         rig.settle();
         QCOMPARE(rig.rows().size(), 1);
         QCOMPARE(rig.sampler.secondsToNext(), std::optional<qint64>(360));

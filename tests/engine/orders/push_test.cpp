@@ -1,6 +1,7 @@
 // The cashier's pushes: dispatch by mode and business type, the sales merge, the announcement triggers
 // it runs, the item trace of pushed lines, and the queue, pickup, call and setting pushes.
 #include "engine_rig.h"
+#include "golden/golden.h"
 #include "log_capture.h"
 #include "merrow/log/console.h"
 #include "test_pictures.h"
@@ -570,6 +571,36 @@ private Q_SLOTS:
         const auto warned = logs->starting(u"[打印] 模板图片超出限制，已移除"_s);
         QCOMPARE(warned.size(), 1);
         QCOMPARE((*warned.first().data)["images"], Json("kitchen[0].header.elements[0]: too many pixels"));
+    }
+
+    // Each value of a settings push is read by its setting's own rule (a grid count from a text, a missing
+    // key left alone), and the stored configuration text comes out exactly as before.
+    void settingPush_storesTheSameText()
+    {
+        EngineRig rig;
+        rig.push(u"UPDATESYSSETTING"_s,
+                 Json{{"data",
+                       {{"ROW_NUM", "7"},
+                        {"COLUMN_NUM", 40},
+                        {"BG_BLACK", true},
+                        {"KDS_ADD_DISH_WINDOW", 90},
+                        {"LANGSET", 12},
+                        {"KDS_VOICE_RATE", 1},
+                        {"KDS_QUEUE_CALLING", "请取餐"},
+                        {"DW_CATEGORY_ISSHOW_MAP", "{\"c1\":false}"},
+                        {"NOT_A_SETTING", "x"}}}});
+        rig.settle();
+        QCOMPARE(rig.config->state().rowNum, 7);
+        QCOMPARE(rig.config->state().columnNum, 12);
+        const std::optional<QString> stored =
+            rig.configStore.preferences.getString(QString::fromLatin1(KdsConfigNotifier::configKey));
+        QVERIFY(stored);
+        KDS_VERIFY_GOLDEN(u"setting_push_stored_text"_s, (Json{{"kds_config", *stored}}));
+        // A value of the wrong kind changes nothing.
+        rig.push(u"UPDATESYSSETTING"_s, Json{{"data", {{"BG_BLACK", "yes"}, {"ROW_NUM", 3}}}});
+        rig.settle();
+        QCOMPARE(rig.config->state().rowNum, 7);
+        QVERIFY(rig.config->state().bgBlack);
     }
 
     void queuePush_rebuildsTheQueueBoard()

@@ -43,7 +43,7 @@ KdsState orderState()
     table.showTableName = u"大堂8-2"_s;
     table.areaName = u"大堂"_s;
     s.salesTableList = {kds::share(table)};
-    s.store = Json{{"storeName", "测试店"}};
+    s.store = StoreInfo::fromMap(Json{{"storeName", "测试店"}});
     Staff staff;
     staff.staffCode = u"1001"_s;
     s.staff = staff;

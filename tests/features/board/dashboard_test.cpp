@@ -198,14 +198,10 @@ private Q_SLOTS:
         QFETCH(QString, answer);
         QFETCH(bool, resets);
         DashboardRig rig;
-        merrow::OneShot<KdsConfigResult> saved =
-            kdstest::shot([](KdsConfigNotifier &c) -> merrow::Task<KdsConfigResult> {
-                // GCC 12 cannot take a braced map of string literals inside a coroutine.
-                Json patch = Json::object();
-                patch["MAXTIME"] = 25;
-                patch["ORDER_ROWS_NUM"] = 2;
-                co_return co_await c.updatePartial(patch);
-            }(*rig.engine.config));
+        merrow::OneShot<KdsConfigResult> saved = kdstest::shot(rig.engine.config->edit([](KdsConfig &c) {
+            c.maxtime = 25;
+            c.orderRowsNum = 2;
+        }));
         QTRY_VERIFY(saved.isCompleted());
         QVERIFY(saved.value().ok());
         const std::optional<QString> storedBefore = rig.engine.configStore.preferences.getString(u"kds_config"_s);

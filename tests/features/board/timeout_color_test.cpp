@@ -119,10 +119,8 @@ private Q_SLOTS:
         connect(&picker, &KdsTimeoutColorPickerController::colorChosen, this, [&](qint64 argb) {
             merrow::runDetached(
                 [](KdsConfigNotifier &c, qint64 v, QList<KdsConfigResult> &out) -> merrow::Task<void> {
-                    // GCC 12 cannot take a braced map of string literals inside a coroutine.
-                    Json patch = Json::object();
-                    patch["TIMEOUT_COLOR_L2"] = v;
-                    out.append(co_await c.updatePartial(patch));
+                    merrow::Task<KdsConfigResult> saving = c.edit([v](KdsConfig &next) { next.timeoutColorL2 = v; });
+                    out.append(co_await std::move(saving));
                 }(*config, argb, saves),
                 {});
             picker.setValue(argb);

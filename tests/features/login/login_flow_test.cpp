@@ -71,7 +71,7 @@ private Q_SLOTS:
         QCOMPARE(s.differenceTime, 1500);
         QCOMPARE(s.staff, std::optional<Staff>(Staff{u"7"_s, u"1001"_s, u"王厨"_s}));
         QCOMPARE(s.cashier, std::optional<Staff>(Staff{u"c1"_s, u"9001"_s, u"收银一"_s}));
-        QCOMPARE(s.store->at("storeName"), "一号店");
+        QCOMPARE(s.store->storeName.form, std::optional<QString>(u"一号店"_s));
         QCOMPARE(s.posPrinterList.size(), 2);
         QVERIFY(s.isAuthenticated);
         const KdsConfig &config = rig.configNotifier().state();
@@ -229,7 +229,7 @@ private Q_SLOTS:
         FakeReply reply = FakeReply::ok();
         reply.data = Json::object();
         rig.cashier.setReply(u"LOGIN"_s, reply);
-        rig.saveSettings(Json{{"KDS_QUEUE_MAKING", "旧值"}});
+        rig.saveSettings([](KdsConfig &c) { c.kdsQueueMaking = u"旧值"_s; });
         QVERIFY(rig.connectLink());
         KdsLoginController &c = rig.open();
         c.setAddress(u"127.0.0.1"_s);
@@ -325,7 +325,10 @@ private Q_SLOTS:
         QFETCH(QString, route);
         QFETCH(int, printerChecks);
         LoginRig rig;
-        rig.saveSettings(Json{{"SYS_MODEL_TYPE", mode}, {"AUTO_INSPECT_AFTER_LOGIN", checkPrinters}});
+        rig.saveSettings([&](KdsConfig &c) {
+            c.sysModelType = sysModelTypeFromCode(mode);
+            c.autoInspectAfterLogin = checkPrinters;
+        });
         QVERIFY(rig.connectLink());
         KdsLoginController &c = rig.open();
         c.setAddress(u"127.0.0.1"_s);
@@ -468,9 +471,11 @@ private Q_SLOTS:
         QFETCH(bool, loggedIn);
         QFETCH(bool, scanned);
         LoginRig rig;
-        rig.saveSettings(Json{{"SAVED_IP", "127.0.0.1"},
-                              {"SAVED_STAFF_CODE", "1001"},
-                              {"SAVED_PASSWORD", savedPassword ? kPassword.toStdString() : ""}});
+        rig.saveSettings([&](KdsConfig &c) {
+            c.savedIp = u"127.0.0.1"_s;
+            c.savedStaffCode = u"1001"_s;
+            c.savedPassword = savedPassword ? kPassword : QString();
+        });
         if (linkUp)
             QVERIFY(rig.connectLink());
         KdsLoginController &c = rig.open();

@@ -238,7 +238,10 @@ struct LoginRig : LinkRig
     }
 
     // Saves settings as a previous login would have.
-    void saveSettings(const Json &entries) { QVERIFY(kdstest::awaitTask(configHolder->updatePartial(entries)).ok()); }
+    void saveSettings(std::function<void(kds::KdsConfig &)> change)
+    {
+        QVERIFY(kdstest::awaitTask(configHolder->edit(std::move(change))).ok());
+    }
 
     // Moves virtual time on (at most maxMs) until cond holds, letting the network answer in real time
     // before each step.

@@ -146,8 +146,13 @@ private Q_SLOTS:
         QCOMPARE(opsText::formatLastBoot(u"2026-12-15T07:05:09"_s), u"2026-12-15 07:05"_s);
         QCOMPARE(opsText::formatLastBoot(u"上周二"_s), u"上周二"_s);
 
-        QCOMPARE(OpsAssistantController::storeText(Json{{"storeNameAlias", "南京路"}, {"userName", "li"}}),
+        QCOMPARE(OpsAssistantController::storeText(
+                     StoreInfo::fromMap(Json{{"storeNameAlias", "南京路"}, {"userName", "li"}})),
                  u"南京路(li)"_s);
+        // A name that is not a text gives way to the alias; a user name that is not a text shows as none.
+        QCOMPARE(OpsAssistantController::storeText(
+                     StoreInfo::fromMap(Json{{"storeName", 5}, {"storeNameAlias", "南京路"}, {"userName", 7}})),
+                 u"南京路()"_s);
         QCOMPARE(OpsAssistantController::storeText(std::nullopt), u"未登录门店()"_s);
     }
 
@@ -270,7 +275,8 @@ private Q_SLOTS:
         CardsRig rig;
         Json entries = Json::object();
         entries[MetricSamplerConfig::jsonKey] = R"({"enabled":true,"peakIntervalMin":0})";
-        QVERIFY(kdstest::awaitTask(rig.config->updatePartial(entries)).ok());
+        const MetricSamplerConfig sampler = MetricSamplerConfig::fromMap(entries);
+        QVERIFY(kdstest::awaitTask(rig.config->edit([sampler](KdsConfig &c) { c.metricSampler = sampler; })).ok());
         QCOMPARE(rig.card.subtitle(), u"当前：高峰时段 · 每 1 分钟"_s);
     }
 

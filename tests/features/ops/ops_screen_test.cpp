@@ -159,9 +159,9 @@ private Q_SLOTS:
         for (const SettingGroup &g : groups)
             for (const SettingSection &s : g.sections)
                 for (const SettingItem &item : s.items) {
-                    if (item.kind == SettingKind::button && item.title.key == tk::settings_upload_log.index)
+                    if (item.kind == SettingRowKind::button && item.text.key == tk::settings_upload_log.index)
                         upload = &item;
-                    if (item.kind == SettingKind::button && item.title.key == tk::settings_clear_cache.index)
+                    if (item.kind == SettingRowKind::button && item.text.key == tk::settings_clear_cache.index)
                         clear = &item;
                 }
         QVERIFY(upload && upload->onPressed);

@@ -39,7 +39,7 @@ void prepare(kdstest::ShellRig &rig)
     config.deviceId = u"DEV1"_s;
     config.savedPassword = u"123456"_s;
     rig.config->setState(config);
-    rig.state.updateStore(Json{{"storeSysCode", "ST9"}});
+    rig.state.updateStore(StoreInfo::fromMap(Json{{"storeSysCode", "ST9"}}));
 }
 
 // An enabled kitchen printer on a printer of this process.

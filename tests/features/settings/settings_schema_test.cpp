@@ -1,10 +1,11 @@
-// The kitchen settings schema: every group and row with its value and visibility (golden snapshots for a
-// default and a customised configuration), the read rules of the typed fields and the write rules of
-// each kind, the linked making switches among them.
+// The kitchen settings schema over the configuration's field table: every field row names a setting the table
+// draws, the groups' shape and visibility, the read rules of the typed fields and the write rules of each kind
+// (through RecordForm<KdsConfig>, as the screen applies them), the linked making switches and the mode choices.
+// How each group is drawn is the settings screen's snapshot (settings_screen_test).
 #include "core/l10n/kds_text_keys.h"
 #include "core/l10n/kds_texts.h"
 #include "features/settings/kds_setting_schema.h"
-#include "golden/golden.h"
+#include "records/field_form.h"
 #include "test_registry.h"
 
 #include <QTest>
@@ -13,56 +14,6 @@ using namespace kds;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-const char *kindName(SettingKind kind)
-{
-    static const char *names[] = {"toggle", "input",  "choice",     "timeoutColor", "subtitle",
-                                  "hint",   "button", "themeColor", "voice"};
-    return names[int(kind)];
-}
-
-Json snapshotOf(const QList<SettingGroup> &groups, const KdsConfig &config, const KdsLocalizations &texts)
-{
-    Json out = Json::array();
-    for (const SettingGroup &g : groups) {
-        Json group = {{"title", g.title.resolve(texts)}, {"icon", g.icon}, {"sections", Json::array()}};
-        for (const SettingSection &s : g.sections) {
-            Json section = {{"title", s.title.resolve(texts)}, {"items", Json::array()}};
-            for (const SettingItem &item : s.items) {
-                Json row = {{"kind", kindName(item.kind)}, {"visible", item.isVisible(config)}};
-                if (!item.key.isEmpty())
-                    row["key"] = item.key;
-                const QString title = item.title.resolve(texts);
-                if (!title.isEmpty())
-                    row["title"] = title;
-                if (!item.desc.isEmpty())
-                    row["desc"] = item.desc.resolve(texts);
-                if (!item.text.isEmpty())
-                    row["text"] = item.text.resolve(texts);
-                if (item.get)
-                    row["value"] = item.get(config);
-                if (!item.options.isEmpty()) {
-                    Json options = Json::array();
-                    for (const SettingOption &o : item.options)
-                        options.push_back(item.optionText(texts, o));
-                    row["options"] = options;
-                }
-                if (item.minValue)
-                    row["range"] = {*item.minValue, *item.maxValue};
-                if (item.valueOf)
-                    row["shown"] = item.valueOf(texts, item.get(config));
-                if (item.kind == SettingKind::timeoutColor)
-                    row["defaultColor"] = item.defaultColor;
-                if (item.kind == SettingKind::button)
-                    row["enabled"] = bool(item.onPressed);
-                section["items"].push_back(row);
-            }
-            group["sections"].push_back(section);
-        }
-        out.push_back(group);
-    }
-    return out;
-}
 
 const SettingItem &itemOf(const QList<SettingGroup> &groups, int group, const QString &key)
 {
@@ -78,20 +29,16 @@ QList<SettingGroup> schema()
     return buildKdsSettingGroups({});
 }
 
-KdsConfig customised()
+const RecordForm<KdsConfig, KdsConfigReadContext> &form()
 {
-    KdsConfig custom = KdsConfig::initial();
-    custom.sysModelType = SysModelType::kqd;
-    custom.outModelType = OutModelType::split;
-    custom.isStand = false;
-    custom.isDishStatusFilter = true;
-    custom.itemNameFz = 0;
-    custom.baseFz = 30;
-    custom.serverIP = u"192.168.1.20"_s;
-    custom.serverPort = 9000;
-    custom.dyJcms = 2;
-    custom.isOpenItemScanBarcode = u"1"_s;
-    return custom;
+    static const RecordForm<KdsConfig, KdsConfigReadContext> f(KdsConfig::fields());
+    return f;
+}
+
+// The index of the option whose label reads text.
+int optionIndex(const QString &key, const QString &label, const KdsLocalizations &texts)
+{
+    return int(form().row(KdsConfig::initial(), key, texts).options.indexOf(label));
 }
 
 } // namespace
@@ -102,28 +49,43 @@ class SettingsSchemaTest : public QObject
 
     KdsTexts m_texts{QLocale(QLocale::Chinese, QLocale::China)};
 
-private Q_SLOTS:
-    void snapshots_data()
+    // The record an edit of a row stores (the row's linked setting moved along), or nothing when refused.
+    std::optional<KdsConfig> applied(const SettingItem &item, const KdsConfig &c, const QVariant &value)
     {
-        QTest::addColumn<QString>("name");
-        QTest::newRow("default") << u"schema_default"_s;
-        QTest::newRow("custom") << u"schema_custom"_s;
+        const FieldEdit<KdsConfig> edit = form().apply(c, item.key, value, m_texts.current());
+        if (!edit.record)
+            return std::nullopt;
+        return item.alsoSets ? item.alsoSets(*edit.record) : *edit.record;
     }
-    void snapshots()
+
+private Q_SLOTS:
+    // A field row is a setting the table has a form for, so the screen can draw and write it.
+    void everyFieldRow_isASettingWithAForm()
     {
-        QFETCH(QString, name);
-        const KdsConfig config = name == u"schema_custom" ? customised() : KdsConfig::initial();
-        const QList<SettingGroup> groups = schema();
-        QCOMPARE(groups.size(), 8);
-        const kdstest::GoldenResult result = kdstest::compareWithGolden(kdstest::goldenPath(KDS_TEST_SOURCE_DIR, name),
-                                                                        snapshotOf(groups, config, m_texts.current()));
-        QVERIFY2(result.matches, qPrintable(result.message));
+        int fields = 0;
+        for (const SettingGroup &g : schema()) {
+            for (const SettingSection &s : g.sections) {
+                for (const SettingItem &item : s.items) {
+                    if (item.kind != SettingRowKind::field) {
+                        QVERIFY(item.key.isEmpty());
+                        continue;
+                    }
+                    const auto *f = findField(KdsConfig::fields(), item.key);
+                    QVERIFY2(f && f->form, qPrintable(item.key));
+                    const FormRow row = form().row(KdsConfig::initial(), item.key, m_texts.current());
+                    QVERIFY2(!row.label.isEmpty(), qPrintable(item.key));
+                    ++fields;
+                }
+            }
+        }
+        QCOMPARE(fields, 72);
     }
 
     void itemCountsAndVisibility()
     {
         const QList<SettingGroup> groups = schema();
         const QList<QList<int>> counts = {{2}, {23}, {16, 5, 4}, {6}, {7}, {1}, {10}, {2, 2}};
+        QCOMPARE(groups.size(), counts.size());
         for (int g = 0; g < groups.size(); ++g) {
             QCOMPARE(groups.at(g).sections.size(), counts.at(g).size());
             for (int s = 0; s < counts.at(g).size(); ++s)
@@ -147,6 +109,21 @@ private Q_SLOTS:
         QVERIFY(item.isVisible(tv));
     }
 
+    // A setting named otherwise in one place keeps the table's label everywhere else.
+    void renamedRows_overrideTheTablesLabelThereOnly()
+    {
+        const QList<SettingGroup> groups = schema();
+        const KdsLocalizations &t = m_texts.current();
+        const SettingItem &outMeal = itemOf(groups, 1, u"IS_PRODUCTION"_s);
+        QCOMPARE(outMeal.title->resolve(t), t.text(tk::settings_is_out_meal));
+        QVERIFY(outMeal.desc->isEmpty());
+        const SettingItem &making = itemOf(groups, 2, u"IS_PRODUCTION"_s);
+        QVERIFY(!making.title && !making.desc);
+        const FormRow row = form().row(KdsConfig::initial(), u"IS_PRODUCTION"_s, t);
+        QCOMPARE(row.label, t.text(tk::settings_enable_make));
+        QCOMPARE(row.hint, t.text(tk::settings_queue_make_desc));
+    }
+
     // Typed fields: the value stored, or refused (the current value stays) with a reason.
     void readRules_data()
     {
@@ -163,7 +140,9 @@ private Q_SLOTS:
         QTest::newRow("port 8080") << 0 << u"SERVER_PORT"_s << u"8080"_s << u"8080"_s;
         QTest::newRow("negative timeout refused") << 1 << u"SECONDARY_TIMEOUT"_s << u"-3"_s << QString();
         QTest::newRow("timeout 0") << 1 << u"THIRD_TIMEOUT"_s << u"0"_s << u"0"_s;
+        QTest::newRow("timeout past a day refused") << 1 << u"THIRD_TIMEOUT"_s << u"1441"_s << QString();
         QTest::newRow("ad list 0 refused") << 6 << u"FAST_LIST_NUM"_s << u"0"_s << QString();
+        QTest::newRow("ad list 50") << 6 << u"FAST_LIST_NUM"_s << u"50"_s << u"50"_s;
         QTest::newRow("empty ip") << 0 << u"SERVER_IP"_s << u""_s << u"\"\""_s;
         QTest::newRow("ip") << 0 << u"SERVER_IP"_s << u"192.168.1.8"_s << u"\"192.168.1.8\""_s;
         QTest::newRow("host") << 0 << u"SERVER_IP"_s << u"pos-01.local"_s << u"\"pos-01.local\""_s;
@@ -179,43 +158,49 @@ private Q_SLOTS:
         QFETCH(QString, stored);
         const QList<SettingGroup> groups = schema();
         const SettingItem &item = itemOf(groups, group, key);
-        QCOMPARE(item.kind, SettingKind::input);
-        const SettingInput input = item.read(typed, m_texts.current());
+        const KdsConfig before = KdsConfig::initial();
+        QVERIFY(form().row(before, key, m_texts.current()).typed());
+        const FieldEdit<KdsConfig> edit = form().apply(before, item.key, typed, m_texts.current());
         if (stored.isEmpty()) {
-            QVERIFY(!input.value);
-            QVERIFY(!input.error.isEmpty());
+            QVERIFY(!edit.record);
+            QVERIFY(!edit.error.isEmpty());
             return;
         }
-        QVERIFY2(input.value, qPrintable(input.error));
-        const KdsConfig before = KdsConfig::initial();
-        const KdsConfig after = item.set(before, *input.value);
-        QCOMPARE(merrow::jsonDump(after.getConfigValue(key)), stored);
-        QCOMPARE(before, KdsConfig::initial()); // set leaves its argument alone
+        QVERIFY2(edit.record, qPrintable(edit.error));
+        QCOMPARE(merrow::jsonDump(edit.record->getConfigValue(key)), stored);
+        QCOMPARE(before, KdsConfig::initial()); // the edit leaves its argument alone
     }
 
     // Switches, choices, steppers and colours write their own setting through the field table.
     void writeRulesOfEachKind()
     {
         const QList<SettingGroup> groups = schema();
+        const KdsLocalizations &t = m_texts.current();
         const KdsConfig c = KdsConfig::initial();
-        QCOMPARE(itemOf(groups, 1, u"BG_BLACK"_s).set(c, Json(true)).bgBlack, true);
-        QCOMPARE(itemOf(groups, 1, u"PRIORITY"_s).set(c, Json(2)).priority, PriorityMode::serial);
-        QCOMPARE(itemOf(groups, 2, u"BASE_FZ"_s).set(c, Json(40)).baseFz, 40);
-        QCOMPARE(itemOf(groups, 2, u"KDS_ADD_DISH_WINDOW"_s).set(c, Json(60)).addDishWindowMinutes, 60);
-        QCOMPARE(itemOf(groups, 2, u"ORDER_ROWS_NUM"_s).set(c, Json(6)).orderRowsNum, 6);
-        QCOMPARE(itemOf(groups, 4, u"IS_OPEN_ITEM_SCAN_BARCODE"_s).set(c, Json("2")).isOpenItemScanBarcode, u"2"_s);
-        QCOMPARE(itemOf(groups, 5, u"LANGSET"_s).set(c, Json("en")).langset, u"en"_s);
-        QCOMPARE(itemOf(groups, 6, u"AUDIO_COUNT"_s).set(c, Json(4)).audioCount, 4);
-        QCOMPARE(itemOf(groups, 1, u"TIMEOUT_COLOR_L2"_s).set(c, Json(qint64(0xFF00FF00))).timeoutColorL2,
+        QCOMPARE(applied(itemOf(groups, 1, u"BG_BLACK"_s), c, true)->bgBlack, true);
+        QCOMPARE(applied(itemOf(groups, 1, u"PRIORITY"_s), c, 2)->priority, PriorityMode::serial);
+        QCOMPARE(applied(itemOf(groups, 2, u"BASE_FZ"_s), c, optionIndex(u"BASE_FZ"_s, u"40"_s, t))->baseFz, 40);
+        QCOMPARE(applied(itemOf(groups, 2, u"QTY_FZ"_s), c, 0)->qtyFz, 0);
+        QCOMPARE(applied(itemOf(groups, 2, u"KDS_ADD_DISH_WINDOW"_s), c, qint64(60))->addDishWindowMinutes, 60);
+        QVERIFY(!applied(itemOf(groups, 2, u"KDS_ADD_DISH_WINDOW"_s), c, qint64(61)));
+        QCOMPARE(applied(itemOf(groups, 2, u"ORDER_ROWS_NUM"_s), c, 4)->orderRowsNum, 6);
+        QCOMPARE(applied(itemOf(groups, 2, u"DY_JCMS"_s), c, 2)->dyJcms, 2);
+        QCOMPARE(applied(itemOf(groups, 4, u"IS_OPEN_ITEM_SCAN_BARCODE"_s), c, 2)->isOpenItemScanBarcode, u"2"_s);
+        const int english = optionIndex(u"LANGSET"_s, u"English"_s, t);
+        QVERIFY(english > 0);
+        QVERIFY(applied(itemOf(groups, 5, u"LANGSET"_s), c, english)->langset.startsWith(u"en"_s));
+        QCOMPARE(applied(itemOf(groups, 6, u"AUDIO_COUNT"_s), c, qint64(4))->audioCount, 4);
+        QCOMPARE(applied(itemOf(groups, 1, u"TIMEOUT_COLOR_L2"_s), c, qint64(0xFF00FF00))->timeoutColorL2,
                  qint64(0xFF00FF00));
-        QCOMPARE(itemOf(groups, 1, u"SYS_MODEL_TYPE"_s).set(c, Json("TV")).sysModelType, SysModelType::tv);
+        QCOMPARE(applied(itemOf(groups, 1, u"SYS_MODEL_TYPE"_s), c, 2)->sysModelType, SysModelType::tv);
+        QVERIFY(!applied(itemOf(groups, 1, u"SYS_MODEL_TYPE"_s), c, 6)); // no such option
         // The not-kitchen making switch writes making alone.
         KdsConfig shown = c;
         shown.isStand = false;
         shown.isShowByProduction = true;
-        const KdsConfig plain = itemOf(groups, 1, u"IS_PRODUCTION"_s).set(shown, Json(false));
-        QVERIFY(!plain.isProduction);
-        QVERIFY(plain.isShowByProduction);
+        const std::optional<KdsConfig> plain = applied(itemOf(groups, 1, u"IS_PRODUCTION"_s), shown, false);
+        QVERIFY(!plain->isProduction);
+        QVERIFY(plain->isShowByProduction);
     }
 
     // The queue and making switches keep the making-status switch on only while making is on and queueing off.
@@ -246,11 +231,12 @@ private Q_SLOTS:
         c.isProduction = production;
         c.isShowByProduction = status;
         const QList<SettingGroup> groups = schema();
-        const KdsConfig next = itemOf(groups, 2, key).set(c, Json(to));
-        QCOMPARE(next.isShowByProduction, expectedStatus);
-        QCOMPARE(key == u"IS_STAND" ? next.isStand : next.isProduction, to);
+        const std::optional<KdsConfig> next = applied(itemOf(groups, 2, key), c, to);
+        QVERIFY(next);
+        QCOMPARE(next->isShowByProduction, expectedStatus);
+        QCOMPARE(key == u"IS_STAND" ? next->isStand : next->isProduction, to);
         const SettingItem &statusItem = itemOf(groups, 2, u"IS_SHOW_BY_PRODUCTION"_s);
-        QCOMPARE(statusItem.isVisible(next), next.isProduction && !next.isStand);
+        QCOMPARE(statusItem.isVisible(*next), next->isProduction && !next->isStand);
     }
 
     void modeChoicesCallTheScreen()
@@ -259,10 +245,16 @@ private Q_SLOTS:
         QList<OutModelType> out;
         const QList<SettingGroup> groups = buildKdsSettingGroups(
             {[&sys](SysModelType m) { sys.append(m); }, [&out](OutModelType m) { out.append(m); }, {}, {}});
-        itemOf(groups, 1, u"SYS_MODEL_TYPE"_s).onChanged(Json("KSM"));
-        itemOf(groups, 1, u"OUT_MODEL_TYPE"_s).onChanged(Json("S"));
+        KdsConfig chosen = KdsConfig::initial();
+        chosen.sysModelType = SysModelType::ksm;
+        chosen.outModelType = OutModelType::split;
+        itemOf(groups, 1, u"SYS_MODEL_TYPE"_s).onChosen(chosen);
+        itemOf(groups, 1, u"OUT_MODEL_TYPE"_s).onChosen(chosen);
         QCOMPARE(sys, QList<SysModelType>{SysModelType::ksm});
         QCOMPARE(out, QList<OutModelType>{OutModelType::split});
+        // Without the screen's actions the choices are stored like any other.
+        const QList<SettingGroup> plain = schema();
+        QVERIFY(!itemOf(plain, 1, u"SYS_MODEL_TYPE"_s).onChosen);
     }
 };
 

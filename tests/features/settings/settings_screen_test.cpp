@@ -7,6 +7,8 @@
 #include "features/settings/kds_quick_settings_controller.h"
 #include "features/settings/kds_settings_controller.h"
 #include "features/settings/theme_color_picker_controller.h"
+#include "features/shared/voice/kds_voice_panel_controller.h"
+#include "golden/golden.h"
 #include "scope_fakes/scope_scenes.h"
 #include "settings_fakes/settings_scenes.h"
 #include "shell_fakes/shell_rig.h"
@@ -90,6 +92,46 @@ QQuickItem *shown(kdstest::ShellStage &stage, const QString &name)
     return nullptr;
 }
 
+// The configurations whose drawn rows are kept as snapshots: the kitchen as it starts, a kitchen on the split
+// board with many settings changed, and a pickup board.
+kds::KdsConfig drawnConfig(const QString &name, kds::KdsConfig c)
+{
+    if (name == u"kds_custom" || name == u"kqd_custom") {
+        c.outModelType = OutModelType::split;
+        c.priority = PriorityMode::mealNo;
+        c.isStand = false;
+        c.isShowByProduction = true;
+        c.isDishStatusFilter = true;
+        c.addDishWindowMinutes = 25;
+        c.baseFz = 30;
+        c.itemNameFz = 18;
+        c.qtyFz = 23; // not among the options
+        c.serverIP = u"192.168.1.20"_s;
+        c.serverPort = 9000;
+        c.dyJcms = 2;
+        c.isOpenItemScanBarcode = u"1"_s;
+        c.timeoutColorL2 = qint64(0xFF102030);
+        c.audioCount = 3;
+        c.fastListNum = 9;
+        c.orderRowsNum = 6;
+        c.bgBlack = true;
+    }
+    if (name == u"kqd_custom")
+        c.sysModelType = SysModelType::kqd;
+    return c;
+}
+
+// The selected group's cards as the page draws them: each form's title and rows (their roles).
+Json drawnSections(KdsSettingsController &c)
+{
+    Json sections = Json::array();
+    for (QObject *o : c.sections()) {
+        auto *form = qobject_cast<FormModel *>(o);
+        sections.push_back(Json{{"title", form->title()}, {"rows", kdstest::snapshotModel(form)}});
+    }
+    return sections;
+}
+
 } // namespace
 
 class SettingsScreenTest : public QObject
@@ -138,6 +180,112 @@ private Q_SLOTS:
         QCOMPARE(rig.config->state().rowNum, 7);
         QVERIFY(rig.config->state().bgBlack);
         QCOMPARE(rig.dialogs.noticeText(), t.text(tk::settings_saved));
+        QVERIFY(rig.uncaught.isEmpty());
+    }
+
+    // Every group of the screen as it is drawn, for a kitchen as it starts, a customised kitchen and a pickup
+    // board: labels, kinds, values, options, descriptions and which rows show.
+    void everyGroup_drawsItsRows_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const char *name : {"kds_default", "kds_custom", "kqd_custom"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+    void everyGroup_drawsItsRows()
+    {
+        QFETCH(QString, name);
+        kdstest::ShellRig rig;
+        rig.config->setState(drawnConfig(name, rig.config->state()));
+        KdsSettingsController *c = openSettings(rig);
+        QVERIFY(c);
+        Json groups = Json::array();
+        for (int g = 0; g < c->groups().size(); ++g) {
+            c->selectGroup(g);
+            rig.settle();
+            groups.push_back(Json{{"selected", c->selectedGroup()}, {"sections", drawnSections(*c)}});
+        }
+        KDS_VERIFY_GOLDEN(u"settings_rows_"_s + name, groups);
+        QVERIFY(rig.uncaught.isEmpty());
+    }
+
+    // The configuration text the settings screens store, after a change through each kind of row, the voice
+    // panel and the two quick settings screens: the stored form stays exactly as it is.
+    void changesThroughEveryScreen_storeTheSameText()
+    {
+        kdstest::ShellRig rig;
+        KdsSettingsController *c = openSettings(rig);
+        QVERIFY(c);
+        const auto step = [&](const QString &key, int delta) {
+            FormModel *form = nullptr;
+            QVERIFY2(rowOf(*c, key, &form), qPrintable(key));
+            form->step(key, delta);
+            rig.settle();
+        };
+        const auto set = [&](const QString &key, const QVariant &value) {
+            edit(*c, key, value);
+            rig.settle();
+        };
+        set(u"SERVER_IP"_s, u"pos-01.local"_s);
+        set(u"SERVER_PORT"_s, u" 8899 "_s);
+        c->selectGroup(1);
+        set(u"PRIORITY"_s, 2);
+        set(u"ROW_NUM"_s, u"0"_s);
+        set(u"COLUMN_NUM"_s, u"13"_s);
+        set(u"SECONDARY_TIMEOUT"_s, u"15"_s);
+        set(u"BG_BLACK"_s, true);
+        set(u"DEBUG_MODE"_s, true);
+        set(u"SIMPLE_ORDER"_s, true);
+        c->selectGroup(2);
+        set(u"IS_STAND"_s, false);
+        set(u"IS_SHOW_BY_PRODUCTION"_s, true);
+        set(u"IS_PRODUCTION"_s, false);
+        set(u"BASE_FZ"_s, 3);
+        set(u"ITEM_NAME_FZ"_s, 2);
+        set(u"QTY_FZ"_s, 0);
+        set(u"DISH_STATUS_FILTER"_s, true);
+        step(u"KDS_ADD_DISH_WINDOW"_s, 1);
+        set(u"ORDER_ROWS_NUM"_s, 4);
+        set(u"ORDER_CLOUMNS_NUM"_s, 5);
+        set(u"DY_JCMS"_s, 2);
+        set(u"SPLIT_ALLREMARK"_s, true);
+        c->selectGroup(3);
+        set(u"IS_RETREAT"_s, true);
+        c->selectGroup(4);
+        set(u"IS_OPEN_ITEM_SCAN_BARCODE"_s, 2);
+        set(u"PLAYTOPC"_s, true);
+        c->selectGroup(6);
+        step(u"AUDIO_COUNT"_s, 1);
+        set(u"FAST_LIST_NUM"_s, u"7"_s);
+        set(u"OPENKEYBORD"_s, true);
+        c->save();
+        rig.settle();
+        KdsVoicePanelController *voice = c->voicePanel();
+        voice->setUrgeEnabled(true);
+        voice->setTimeoutVoiceMode(true);
+        voice->increaseAlarmCount();
+        voice->setRate(1.234);
+        voice->setVolume(0.5);
+        voice->chooseEngine(0);
+        voice->newOrderBlock()->setText(u"新单 \"${tableName}\""_s);
+        rig.settle();
+        rig.router->push(routes::kdsTableSet);
+        rig.settle();
+        auto *table = qobject_cast<KdsQuickSettingsController *>(rig.router->current()->controller());
+        QVERIFY(table);
+        table->choose(u"IS_SALESTYPE_FILTER"_s, true);
+        table->choose(u"COLUMN_NUM"_s, qint64(3));
+        table->choosePriority(1);
+        rig.settle();
+        rig.router->push(routes::kdsFastSetting);
+        rig.settle();
+        auto *fast = qobject_cast<KdsQuickSettingsController *>(rig.router->current()->controller());
+        QVERIFY(fast);
+        fast->choose(u"QUEUE_COLUMNS_NUM"_s, qint64(4));
+        fast->choose(u"QUEUE_BASE_FZ"_s, qint64(28));
+        rig.settle();
+        const std::optional<QString> stored = rig.prefs.getString(QString::fromLatin1(KdsConfigNotifier::configKey));
+        QVERIFY(stored);
+        KDS_VERIFY_GOLDEN(u"settings_stored_text"_s, (Json{{"kds_config", *stored}}));
         QVERIFY(rig.uncaught.isEmpty());
     }
 

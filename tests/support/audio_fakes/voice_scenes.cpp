@@ -61,10 +61,9 @@ void english(ShellRig &rig)
 
 kds::KdsVoicePanelController *showVoicePanel(ShellRig &rig, ShellStage &stage)
 {
-    auto *controller =
-        new kds::KdsVoicePanelController(*rig.config, rig.container.audio(), rig.texts, [&rig](std::exception_ptr e) {
-            rig.uncaught.append(merrow::exceptionText(e));
-        });
+    auto *controller = new kds::KdsVoicePanelController(
+        *rig.config, rig.container.audio(), rig.texts, rig.dialogs,
+        [&rig](std::exception_ptr e) { rig.uncaught.append(merrow::exceptionText(e)); });
     rig.settle(); // the voice service's deferred start
     QQuickItem *host = stage.overlay(kPanelHost, {{u"controller"_s, QVariant::fromValue(controller)}});
     if (!host) {

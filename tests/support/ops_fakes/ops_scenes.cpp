@@ -41,7 +41,7 @@ void prepareOps(ShellRig &rig)
     rig.environment.commands.answer(u"powershell"_s, u"Win32_LogicalDisk"_s,
                                     u"C:,255987462144,41875931136,NTFS\r\nD:,1000186310656,52613349376,NTFS\r\n"_s);
     rig.setStaff(u"1001"_s, u"王师傅"_s);
-    rig.state.updateStore(Json{{"storeName", "南京路店"}, {"userName", "nanjing01"}});
+    rig.state.updateStore(kds::StoreInfo::fromMap(Json{{"storeName", "南京路店"}, {"userName", "nanjing01"}}));
     auto dao = std::make_shared<kds::MetricSampleDao>(sceneDatabases().adapter(merrow::DatabaseCategory::log));
     const qint64 now = rig.clock.now().toMSecsSinceEpoch();
     for (int i = 0; i < 96; ++i) {
@@ -59,7 +59,8 @@ void prepareOps(ShellRig &rig)
     Json entries = Json::object();
     entries[kds::MetricSamplerConfig::jsonKey] =
         R"({"enabled":true,"peakPeriods":[{"start":"10:00","end":"14:00"},{"start":"17:00","end":"20:30"}],"peakIntervalMin":10,"offpeakIntervalMin":60,"maxSamples":2000})";
-    awaitTask(rig.config->updatePartial(entries));
+    const kds::MetricSamplerConfig settings = kds::MetricSamplerConfig::fromMap(entries);
+    awaitTask(rig.config->edit([settings](kds::KdsConfig &c) { c.metricSampler = settings; }));
     finishTask(rig.clock, rig.container.opsAssistant().refresh());
 }
 

@@ -1,10 +1,9 @@
 #include "features/shared/voice/kds_voice_panel_controller.h"
 
-#include <QPointer>
-
 #include "core/l10n/kds_texts.h"
 #include "engine/audio/kds_audio_service.h"
 #include "engine/config/kds_config_notifier.h"
+#include "features/shared/notices/config_save_notice.h"
 #include "records/kds_voice_adaptive.h"
 
 #include <QVariantMap>
@@ -35,11 +34,10 @@ double roundedToHundredths(double value)
 
 // --- template block ------------------------------------------------------------------------------------
 
-KdsVoiceTemplateBlock::KdsVoiceTemplateBlock(QString configKey, QString titleKey, QString hint, QString text,
+KdsVoiceTemplateBlock::KdsVoiceTemplateBlock(QString titleKey, QString hint, QString text,
                                              QList<VoicePlaceholder> placeholders, KdsTexts &texts, Write write,
                                              std::function<void(const QString &)> preview, QObject *parent)
     : QObject(parent)
-    , m_configKey(std::move(configKey))
     , m_titleKey(std::move(titleKey))
     , m_hint(std::move(hint))
     , m_text(std::move(text))
@@ -87,7 +85,7 @@ void KdsVoiceTemplateBlock::setText(const QString &text)
         return;
     m_text = text;
     Q_EMIT textChanged();
-    m_write(m_configKey, m_text);
+    m_write(m_text);
 }
 
 int KdsVoiceTemplateBlock::insertChip(int chipIndex, int selectionStart, int selectionEnd)
@@ -106,7 +104,7 @@ int KdsVoiceTemplateBlock::insertChip(int chipIndex, int selectionStart, int sel
         std::swap(from, to);
     m_text = m_text.left(from) + inserted + m_text.mid(to);
     Q_EMIT textChanged();
-    m_write(m_configKey, m_text);
+    m_write(m_text);
     return from + int(inserted.size());
 }
 
@@ -140,47 +138,51 @@ void KdsVoicePanelTexts::reload(const KdsLocalizations &t)
 // --- panel ---------------------------------------------------------------------------------------------
 
 KdsVoicePanelController::KdsVoicePanelController(KdsConfigNotifier &config, KdsAudioService &audio, KdsTexts &texts,
-                                                 merrow::ErrorSink onUncaught, QObject *parent)
+                                                 DialogService &dialogs, merrow::ErrorSink onUncaught, QObject *parent)
     : QObject(parent)
     , m_config(config)
     , m_audio(audio)
     , m_texts(texts)
+    , m_dialogs(dialogs)
     , m_onUncaught(std::move(onUncaught))
     , m_labels(new KdsVoicePanelTexts(texts, this))
 {
     const KdsConfig &c = m_config.state();
-    const auto writeText = [this](const QString &key, const QString &text) { write(qPrintable(key), text); };
-    const auto block = [&](const char *key, const QString &titleKey, const QString &hint, const QString &text,
-                           QList<VoicePlaceholder> chips, std::function<void(const QString &)> preview) {
-        return new KdsVoiceTemplateBlock(QString::fromLatin1(key), titleKey, hint, text, std::move(chips), m_texts,
-                                         writeText, std::move(preview), this);
+    const auto block = [&](QString KdsConfig::*setting, const QString &titleKey, const QString &hint,
+                           const QString &text, QList<VoicePlaceholder> chips,
+                           std::function<void(const QString &)> preview) {
+        const auto writeText = [this, setting](const QString &typed) {
+            write([setting, typed](KdsConfig &c) { c.*setting = typed; });
+        };
+        return new KdsVoiceTemplateBlock(titleKey, hint, text, std::move(chips), m_texts, writeText, std::move(preview),
+                                         this);
     };
 
-    m_newOrder = block("KDS_NEW_ORDER_TEMPLATE", u"voice_template_new_order"_s,
+    m_newOrder = block(&KdsConfig::kdsNewOrderTemplate, u"voice_template_new_order"_s,
                        u"例如：${tableName} 来单了，${channelName} 来单了"_s, c.kdsNewOrderTemplate, everyPlaceholder(),
                        [this](const QString &) { m_audio.previewKdsVoice(true); });
     m_addItem =
-        block("KDS_ADD_ITEM_TEMPLATE", u"voice_template_add_item"_s, u"例如：${tableName} 加菜了，${itemName}"_s,
+        block(&KdsConfig::kdsAddItemTemplate, u"voice_template_add_item"_s, u"例如：${tableName} 加菜了，${itemName}"_s,
               c.kdsAddItemTemplate, everyPlaceholder(), [this](const QString &) {
                   m_audio.previewKdsVoice(false, m_config.state().kdsAddItemTemplate, {{u"itemName"_s, u"宫保鸡丁"_s}});
               });
-    m_urge = block("KDS_URGE_TEMPLATE", u"voice_template_urge"_s,
+    m_urge = block(&KdsConfig::kdsUrgeTemplate, u"voice_template_urge"_s,
                    u"留空则播默认报警语；例如：${orderLabel} 的 ${itemName} 催菜了"_s, c.kdsUrgeTemplate,
                    {P::orderLabel, P::tableName, P::mealNo, P::serial, P::itemName, P::urgeCount, P::channelName,
                     P::orderNo, P::personNum, P::deskArea, P::remark, P::time, P::staffName},
                    [this](const QString &text) { m_audio.previewUrge(text); });
-    m_called = block("KDS_CALLED_TEMPLATE", u"voice_template_called"_s,
+    m_called = block(&KdsConfig::kdsCalledTemplate, u"voice_template_called"_s,
                      u"留空则播默认报警语；例如：${orderLabel} 的 ${itemName} 已叫起"_s, c.kdsCalledTemplate,
                      {P::orderLabel, P::tableName, P::mealNo, P::serial, P::itemName, P::channelName, P::orderNo,
                       P::personNum, P::deskArea, P::remark, P::time, P::staffName},
                      [this](const QString &text) { m_audio.previewCalledDish(text); });
     m_call =
-        block("KDS_CALL_TEMPLATE", u"voice_template_call"_s,
+        block(&KdsConfig::kdsCallTemplate, u"voice_template_call"_s,
               u"例如：${tableName} 请取餐，${queueNo} 号请就餐；也可用 ${itemName}、${staffName}"_s, c.kdsCallTemplate,
               {P::callTarget, P::queueNo, P::queueName, P::orderLabel, P::tableName, P::mealNo, P::serial, P::itemName,
                P::staffName, P::channelName, P::orderNo, P::personNum, P::deskArea, P::remark, P::time},
               [this](const QString &) { m_audio.previewKdsVoice(false); });
-    m_timeout = block("KDS_TIMEOUT_TEMPLATE", u"voice_template_timeout"_s,
+    m_timeout = block(&KdsConfig::kdsTimeoutTemplate, u"voice_template_timeout"_s,
                       u"留空则播报默认报警语；例如：${timeoutSubject}超时了，请尽快出品"_s, c.kdsTimeoutTemplate,
                       {P::orderLabel, P::tableName, P::mealNo, P::serial, P::itemName, P::channelName, P::orderNo,
                        P::personNum, P::deskArea, P::remark, P::time, P::staffName, P::timeoutCount, P::timeoutSubject},
@@ -191,18 +193,10 @@ KdsVoicePanelController::KdsVoicePanelController(KdsConfigNotifier &config, KdsA
     connect(&m_audio, &KdsAudioService::engineInfoChanged, this, &KdsVoicePanelController::changed);
 }
 
-void KdsVoicePanelController::write(const char *key, Json value)
+void KdsVoicePanelController::write(std::function<void(KdsConfig &)> change)
 {
-    Json entries = Json::object();
-    entries[key] = std::move(value);
-    merrow::runDetached(
-        [](QPointer<KdsVoicePanelController> self, KdsConfigNotifier &config, Json entries) -> merrow::Task<void> {
-            const KdsConfigResult result = co_await config.updatePartial(std::move(entries));
-            // The holder has logged the store's error; the screen that shows the panel tells the person.
-            if (!result && self)
-                Q_EMIT self->notStored();
-        }(QPointer<KdsVoicePanelController>(this), m_config, std::move(entries)),
-        m_onUncaught);
+    merrow::runDetached(awaitConfigSave(m_config.edit(std::move(change)), m_dialogs, m_texts, tk::config_save_failed),
+                        m_onUncaught);
 }
 
 QString KdsVoicePanelController::twoDecimals(double value) const
@@ -296,37 +290,38 @@ bool KdsVoicePanelController::speechSilent() const
 
 void KdsVoicePanelController::setVoiceEnabled(bool on)
 {
-    write("KDS_VOICE_ENABLED", on);
+    write([on](KdsConfig &c) { c.kdsVoiceEnabled = on; });
 }
 void KdsVoicePanelController::setCallVoiceEnabled(bool on)
 {
-    write("KDS_CALL_VOICE_ENABLED", on);
+    write([on](KdsConfig &c) { c.kdsCallVoiceEnabled = on; });
 }
 void KdsVoicePanelController::setUrgeEnabled(bool on)
 {
-    write("KDS_URGE_VOICE_ENABLED", on);
+    write([on](KdsConfig &c) { c.kdsUrgeVoiceEnabled = on; });
 }
 void KdsVoicePanelController::setCalledEnabled(bool on)
 {
-    write("KDS_CALLED_VOICE_ENABLED", on);
+    write([on](KdsConfig &c) { c.kdsCalledVoiceEnabled = on; });
 }
 void KdsVoicePanelController::setTimeoutEnabled(bool on)
 {
-    write("KDS_TIMEOUT_ENABLED", on);
+    write([on](KdsConfig &c) { c.kdsTimeoutEnabled = on; });
 }
 void KdsVoicePanelController::setTimeoutVoiceMode(bool voice)
 {
-    write("KDS_TIMEOUT_ALERT_MODE", toCode(voice ? KdsTimeoutAlertMode::voice : KdsTimeoutAlertMode::alarm));
+    const KdsTimeoutAlertMode mode = voice ? KdsTimeoutAlertMode::voice : KdsTimeoutAlertMode::alarm;
+    write([mode](KdsConfig &c) { c.kdsTimeoutAlertMode = mode; });
 }
 void KdsVoicePanelController::decreaseAlarmCount()
 {
     if (canDecreaseAlarmCount())
-        write("KDS_TIMEOUT_ALARM_COUNT", alarmCount() - 1);
+        write([n = alarmCount() - 1](KdsConfig &c) { c.kdsTimeoutAlarmCount = n; });
 }
 void KdsVoicePanelController::increaseAlarmCount()
 {
     if (canIncreaseAlarmCount())
-        write("KDS_TIMEOUT_ALARM_COUNT", alarmCount() + 1);
+        write([n = alarmCount() + 1](KdsConfig &c) { c.kdsTimeoutAlarmCount = n; });
 }
 void KdsVoicePanelController::previewAlarm()
 {
@@ -334,19 +329,19 @@ void KdsVoicePanelController::previewAlarm()
 }
 void KdsVoicePanelController::setRate(double value)
 {
-    write("KDS_VOICE_RATE", roundedToHundredths(std::clamp(value, rateMin, rateMax)));
+    write([rate = roundedToHundredths(std::clamp(value, rateMin, rateMax))](KdsConfig &c) { c.kdsVoiceRate = rate; });
 }
 void KdsVoicePanelController::setVolume(double value)
 {
-    write("KDS_VOICE_VOLUME", roundedToHundredths(std::clamp(value, 0.0, 1.0)));
+    write([volume = roundedToHundredths(std::clamp(value, 0.0, 1.0))](KdsConfig &c) { c.kdsVoiceVolume = volume; });
 }
 void KdsVoicePanelController::chooseEngine(int index)
 {
     const QStringList engines = m_audio.availableEngines();
     if (index <= 0 || index > engines.size())
-        write("KDS_VOICE_ENGINE", nullptr);
+        write([](KdsConfig &c) { c.kdsVoiceEngine = std::nullopt; });
     else
-        write("KDS_VOICE_ENGINE", engines.at(index - 1));
+        write([engine = engines.at(index - 1)](KdsConfig &c) { c.kdsVoiceEngine = engine; });
 }
 
 } // namespace kds

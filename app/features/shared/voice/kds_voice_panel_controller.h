@@ -14,9 +14,11 @@
 
 namespace kds {
 
+class DialogService;
 class KdsAudioService;
 class KdsConfigNotifier;
 class KdsTexts;
+struct KdsConfig;
 
 // One template of the voice settings: its editor text (taken from the configuration once, when the panel is
 // made), the placeholders it offers as chips, and its preview. Every edit writes the whole text at once.
@@ -34,11 +36,12 @@ class KDS_APP_EXPORT KdsVoiceTemplateBlock : public QObject
     Q_PROPERTY(QString insertHint READ insertHint NOTIFY textsChanged)
 
 public:
-    using Write = std::function<void(const QString &key, const QString &text)>;
+    // Stores the template's new text.
+    using Write = std::function<void(const QString &text)>;
 
-    KdsVoiceTemplateBlock(QString configKey, QString titleKey, QString hint, QString text,
-                          QList<VoicePlaceholder> placeholders, KdsTexts &texts, Write write,
-                          std::function<void(const QString &text)> preview, QObject *parent = nullptr);
+    KdsVoiceTemplateBlock(QString titleKey, QString hint, QString text, QList<VoicePlaceholder> placeholders,
+                          KdsTexts &texts, Write write, std::function<void(const QString &text)> preview,
+                          QObject *parent = nullptr);
 
     QString title() const;
     QString hint() const { return m_hint; }
@@ -62,7 +65,6 @@ Q_SIGNALS:
     void textsChanged();
 
 private:
-    QString m_configKey;
     QString m_titleKey;
     QString m_hint;
     QString m_text;
@@ -169,7 +171,7 @@ public:
     static constexpr double rateStep = 0.1;
     static constexpr double volumeStep = 0.05;
 
-    KdsVoicePanelController(KdsConfigNotifier &config, KdsAudioService &audio, KdsTexts &texts,
+    KdsVoicePanelController(KdsConfigNotifier &config, KdsAudioService &audio, KdsTexts &texts, DialogService &dialogs,
                             merrow::ErrorSink onUncaught, QObject *parent = nullptr);
 
     KdsVoicePanelTexts *labels() const { return m_labels; }
@@ -219,16 +221,16 @@ public:
 
 Q_SIGNALS:
     void changed();
-    // A setting the panel wrote could not be stored.
-    void notStored();
 
 private:
-    void write(const char *key, Json value);
+    // Edits the configuration and awaits its save; a failed save is shown.
+    void write(std::function<void(KdsConfig &)> change);
     QString twoDecimals(double value) const;
 
     KdsConfigNotifier &m_config;
     KdsAudioService &m_audio;
     KdsTexts &m_texts;
+    DialogService &m_dialogs;
     merrow::ErrorSink m_onUncaught;
     KdsVoicePanelTexts *m_labels;
     KdsVoiceTemplateBlock *m_newOrder;
