@@ -127,7 +127,7 @@ public:
         config.deviceId = u"DEV1"_s;
         config.savedPassword = u"123456"_s;
         rig.config->setState(config);
-        rig.state.updateStore(Json{{"storeSysCode", "ST9"}});
+        rig.state.updateStore(StoreInfo::fromMap(Json{{"storeSysCode", "ST9"}}));
         rig.openDatabase();
     }
     ~Session()

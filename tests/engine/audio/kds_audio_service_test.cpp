@@ -2,6 +2,7 @@
 #include "await.h"
 #include "core/l10n/kds_text_keys.h"
 #include "core/l10n/kds_texts.h"
+#include "core/ui/dialog_service.h"
 #include "features/shared/voice/kds_voice_panel_controller.h"
 #include "merrow/audio/tts_broadcast_queue.h"
 #include "merrow/audio/tts_service.h"
@@ -70,7 +71,8 @@ private Q_SLOTS:
         };
         rig.audio = std::make_unique<KdsAudioService>(*rig.config, *rig.tv, rig.state, rig.clock, platform);
         KdsTexts texts{QLocale(QLocale::Chinese, QLocale::China)};
-        KdsVoicePanelController panel(*rig.config, *rig.audio, texts, [](std::exception_ptr) {});
+        DialogService dialogs{rig.clock};
+        KdsVoicePanelController panel(*rig.config, *rig.audio, texts, dialogs, [](std::exception_ptr) {});
         QSignalSpy dropped(rig.audio.get(), &KdsAudioService::speechDropped);
         QSignalSpy restored(rig.audio.get(), &KdsAudioService::speechRestored);
         rig.clock.runDue();

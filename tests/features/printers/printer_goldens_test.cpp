@@ -94,7 +94,7 @@ void goldenPrepare(kdstest::ShellRig &rig)
     config.deviceId = u"DEV1"_s;
     config.savedPassword = u"123456"_s;
     rig.config->setState(config);
-    rig.state.updateStore(Json{{"storeSysCode", "ST9"}, {"storeName", "金厨房"}});
+    rig.state.updateStore(StoreInfo::fromMap(Json{{"storeSysCode", "ST9"}, {"storeName", "金厨房"}}));
 }
 
 template <typename C> C *goldenPage(kdstest::ShellRig &rig)
