@@ -13,7 +13,7 @@ namespace kds {
 
 class KdsConfigNotifier;
 class KdsStateNotifier;
-class KdsWsService;
+class CashierCommands;
 
 // The sold-out list: a working list of sold-out entries with their quantities, loaded from and saved to the
 // cashier PC, beside a paged grid of the store's goods (a snapshot of the master data taken at open) with
@@ -39,8 +39,8 @@ class KDS_APP_EXPORT KdsSoldOutController : public QObject
     Q_PROPERTY(bool recoverNextDay READ recoverNextDay NOTIFY changed)
 
 public:
-    KdsSoldOutController(ScreenTools tools, KdsConfigNotifier &config, KdsStateNotifier &state, KdsWsService &ws,
-                         QObject *parent = nullptr);
+    KdsSoldOutController(ScreenTools tools, KdsConfigNotifier &config, KdsStateNotifier &state,
+                         CashierCommands &cashier, QObject *parent = nullptr);
 
     QVariantMap texts() const;
     bool dark() const { return m_dark; }
@@ -89,10 +89,9 @@ private:
     void buildGoodsPages(const std::optional<QString> &cateId);
     void notice(const QString &text);
     void runDetached(merrow::Task<void> task);
-    Json linesOf(const QList<SoldoutItem> &entries, bool withQuantity) const;
 
     ScreenTools m_tools;
-    KdsWsService &m_ws;
+    CashierCommands &m_cashier;
     bool m_dark = false;
     QList<SoldoutItem> m_goods;
     QList<QList<SoldoutItem>> m_goodsPages;
