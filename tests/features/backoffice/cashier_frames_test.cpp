@@ -14,6 +14,7 @@
 #include "golden/golden.h"
 #include "kds_version.h"
 #include "shell_fakes/shell_rig.h"
+#include "sold_out_goods.h"
 #include "test_registry.h"
 
 #include <QTest>
@@ -23,20 +24,6 @@ using namespace kdstest;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-ItemSku frameSku(const QString &spuId, const QString &name, const QString &cateId, std::optional<QString> isSys = {},
-                 std::optional<QString> currentNum = {})
-{
-    ItemSku s;
-    s.id = spuId + u"-1"_s;
-    s.spuId = spuId;
-    s.itemName = name;
-    s.cateId = cateId;
-    s.cateName = cateId == u"C1"_s ? u"热菜"_s : u"主食"_s;
-    s.isSys = std::move(isSys);
-    s.currentNum = std::move(currentNum);
-    return s;
-}
 
 // A logged-in display in a mode, its link up to a fake cashier that accepts everything unless told otherwise.
 struct FrameStage
@@ -53,8 +40,8 @@ struct FrameStage
         rig.config->setState(config);
         rig.setStaff(u"S01"_s, u"张三"_s);
         rig.state.updateComSkuList(
-            {frameSku(u"S1"_s, u"宫保鸡丁"_s, u"C1"_s, {}, u"3.0"_s), frameSku(u"S2"_s, u"米饭"_s, u"C2"_s),
-             frameSku(u"S3"_s, u"餐盒"_s, u"C2"_s, u"1"_s), frameSku(u"S4"_s, u"豆浆"_s, u"C2"_s)});
+            {soldOutSku(u"S1"_s, u"宫保鸡丁"_s, u"C1"_s, {}, u"3.0"_s), soldOutSku(u"S2"_s, u"米饭"_s, u"C2"_s),
+             soldOutSku(u"S3"_s, u"餐盒"_s, u"C2"_s, u"1"_s), soldOutSku(u"S4"_s, u"豆浆"_s, u"C2"_s)});
         rig.state.updateCategoryList(
             {Category{u"C1"_s, u"热菜"_s, std::nullopt}, Category{u"C2"_s, u"主食"_s, std::nullopt}});
         if (!cashier.listen())
@@ -72,6 +59,27 @@ struct FrameStage
         rig.router->push(route, extra);
         rig.settle();
         return qobject_cast<C *>(rig.router->current()->controller());
+    }
+
+    // A printer page pushed over the printer management page, as the drawer reaches it.
+    template <typename C> C *openOverPrinters(const QString &route, const QVariant &extra = QVariant())
+    {
+        rig.router->go(routes::kdsPrinterDevice);
+        rig.settle();
+        return open<C>(route, extra);
+    }
+
+    // The printer edit page with the Bluetooth link chosen and its scan started; the cashier answers with reply.
+    PrinterEditController *scanOnTheEditPage(const FakeReply &reply)
+    {
+        rig.openDatabase();
+        cashier.setReply(u"SCANBLUETOOTH"_s, reply);
+        auto *edit = openOverPrinters<PrinterEditController>(routes::kdsPrinterEdit);
+        if (edit) {
+            edit->chooseLinkType(u"bluetooth"_s);
+            edit->scan();
+        }
+        return edit;
     }
 
     // The requests of these business types in the order received, each checked to be exactly the compact
@@ -290,11 +298,9 @@ private Q_SLOTS:
         QFETCH(QString, golden);
         FrameStage stage;
         QVERIFY(stage.ready);
-        stage.rig.router->go(routes::kdsPrinterDevice);
-        stage.rig.settle();
-        auto *form =
-            stage.open<CashierPrinterFormController>(bluetooth ? routes::kdsPrinterBluetooth : routes::kdsPrinterWifi,
-                                                     given ? QVariant::fromValue(*given) : QVariant());
+        auto *form = stage.openOverPrinters<CashierPrinterFormController>(
+            bluetooth ? routes::kdsPrinterBluetooth : routes::kdsPrinterWifi,
+            given ? QVariant::fromValue(*given) : QVariant());
         QVERIFY(form);
         Json shown = Json::object();
         for (const char *key : {"name", "ip", "port", "deviceId", "mac"})
@@ -321,9 +327,7 @@ private Q_SLOTS:
         FrameStage stage;
         QVERIFY(stage.ready);
         stage.cashier.setReply(u"UPDATEPRINTER"_s, FakeReply::refuse(u"名称重复"_s));
-        stage.rig.router->go(routes::kdsPrinterDevice);
-        stage.rig.settle();
-        auto *form = stage.open<CashierPrinterFormController>(
+        auto *form = stage.openOverPrinters<CashierPrinterFormController>(
             routes::kdsPrinterWifi, QVariant::fromValue(Json{{"id", "W1"}, {"name", "前台"}, {"ip", "10.0.0.8"}}));
         QVERIFY(form);
         form->save();
@@ -338,9 +342,7 @@ private Q_SLOTS:
     {
         FrameStage stage;
         QVERIFY(stage.ready);
-        stage.rig.router->go(routes::kdsPrinterDevice);
-        stage.rig.settle();
-        auto *form = stage.open<CashierPrinterFormController>(routes::kdsPrinterBluetooth);
+        auto *form = stage.openOverPrinters<CashierPrinterFormController>(routes::kdsPrinterBluetooth);
         QVERIFY(form);
         Json notices = Json::array();
         for (const FakeReply &reply : {FakeReply::ok(), FakeReply::refuse(u"蓝牙未开启"_s)}) {
@@ -377,16 +379,10 @@ private Q_SLOTS:
         QFETCH(QString, golden);
         FrameStage stage;
         QVERIFY(stage.ready);
-        stage.rig.openDatabase();
         FakeReply reply = FakeReply::ok();
         reply.data = data;
-        stage.cashier.setReply(u"SCANBLUETOOTH"_s, reply);
-        stage.rig.router->go(routes::kdsPrinterDevice);
-        stage.rig.settle();
-        auto *edit = stage.open<PrinterEditController>(routes::kdsPrinterEdit);
+        PrinterEditController *edit = stage.scanOnTheEditPage(reply);
         QVERIFY(edit);
-        edit->chooseLinkType(u"bluetooth"_s);
-        edit->scan();
         QTRY_VERIFY_WITH_TIMEOUT(
             stage.rig.dialogs.current()
                 && qobject_cast<PrinterPickController *>(stage.rig.dialogs.current()->controller()),
@@ -411,14 +407,7 @@ private Q_SLOTS:
         for (const FakeReply &reply : {FakeReply::refuse(u"蓝牙未开启"_s), FakeReply::ok(), devicesNoList}) {
             FrameStage stage;
             QVERIFY(stage.ready);
-            stage.rig.openDatabase();
-            stage.cashier.setReply(u"SCANBLUETOOTH"_s, reply);
-            stage.rig.router->go(routes::kdsPrinterDevice);
-            stage.rig.settle();
-            auto *edit = stage.open<PrinterEditController>(routes::kdsPrinterEdit);
-            QVERIFY(edit);
-            edit->chooseLinkType(u"bluetooth"_s);
-            edit->scan();
+            QVERIFY(stage.scanOnTheEditPage(reply));
             QTRY_VERIFY_WITH_TIMEOUT(
                 !stage.cashier.requests(u"SCANBLUETOOTH"_s).isEmpty() && !noticeOf(stage.rig).isEmpty(), 5000);
             QTRY_VERIFY_WITH_TIMEOUT(!stage.rig.dialogs.current(), 5000);
