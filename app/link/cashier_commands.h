@@ -26,9 +26,8 @@ public:
     virtual std::optional<QString> currentUrl() const = 0;
     // LOGIN with the staff member's code and password, this device's time (ms since the epoch), its working
     // mode and the application's version.
-    [[nodiscard]] virtual merrow::Task<CashierReply<LoginReply>> login(QString staffCode, QString password,
-                                                                       qint64 loginNowTime, SysModelType mode,
-                                                                       QString version) = 0;
+    [[nodiscard]] virtual merrow::Task<CashierReply<LoginReply>>
+    login(QString staffCode, QString password, qint64 loginNowTime, SysModelType mode, QString version) = 0;
 
     // --- the sold-out list ---
     // LOADSELECTOUT: the cashier's sold-out rows.
