@@ -4,7 +4,9 @@
 # toolkit (merrow). A file includes only what stands below its layer, or its own layer, with two limits: a
 # feature includes no other feature (features/shared is for every feature and includes no feature), and every
 # include of the application names its file from the library's root ("engine/orders/kds_state.h"), so that
-# the rules can be read off the line. Prints every broken line and fails when there is one.
+# the rules can be read off the line. Features reach the cashier PC only through the link's typed commands: from
+# the link they include only the typed headers below, and no line of theirs names the link's service, its
+# transport or the calls that build a cashier message. Prints every broken line and fails when there is one.
 cmake_minimum_required(VERSION 3.25)
 if(NOT APP_DIR)
     message(FATAL_ERROR "APP_DIR not given")
@@ -20,6 +22,12 @@ set(_rank_composition 6)
 # Generated headers of the build, by the layer they belong to.
 set(_generated_core "kds_version.h;core/l10n/kds_text_keys.h")
 set(_generated_features "features/shell/about_info.h")
+# What a feature may include from the link: the commands, the typed messages and replies, the connection's
+# codes, the LAN search.
+set(_feature_link_headers "link/cashier_commands.h;link/cashier_messages.h;link/kds_ws_message.h;link/ws_types.h")
+set(_feature_link_folders "^link/discovery/")
+# Names that stand for building a cashier message or holding the link's service in a feature.
+set(_feature_link_names "KdsWsService|WsApiService|WebSocketManager|sendKdsMessage|buildEnvelope|WsRequest")
 
 # The layer of a path from the library's root ("" when it is in none).
 function(_layer_of path out)
@@ -66,16 +74,32 @@ foreach(_file IN LISTS _files)
             if(NOT _own STREQUAL _their AND NOT _their STREQUAL "features/shared")
                 set(_why "${_own} includes ${_their}, another feature")
             endif()
+        elseif(_from STREQUAL "features" AND _to STREQUAL "link")
+            if(NOT _inc IN_LIST _feature_link_headers AND NOT _inc MATCHES "${_feature_link_folders}")
+                set(_why "a feature reaches the cashier through link/cashier_commands.h, not the link's service")
+            endif()
         endif()
         if(_why)
             message("${_file}: #include \"${_inc}\": ${_why}")
             math(EXPR _broken "${_broken} + 1")
         endif()
     endforeach()
+    if(_from STREQUAL "features")
+        # Every mention, in code or comment (semicolons first made blanks, so that CMake's lists keep each hit whole).
+        file(READ ${APP_DIR}/${_file} _text)
+        string(REPLACE ";" " " _text " ${_text} ")
+        string(REGEX MATCHALL "[^A-Za-z0-9_](${_feature_link_names})[^A-Za-z0-9_]" _hits "${_text}")
+        foreach(_hit IN LISTS _hits)
+            string(REGEX REPLACE "^.(.*).$" "\\1" _name "${_hit}")
+            message("${_file}: names ${_name}: a feature builds no cashier message, it calls the link's typed commands "
+                    "(link/cashier_commands.h)")
+            math(EXPR _broken "${_broken} + 1")
+        endforeach()
+    endif()
 endforeach()
 
 if(_broken GREATER 0)
-    message(FATAL_ERROR "${_broken} include(s) break the layer rules")
+    message(FATAL_ERROR "${_broken} place(s) break the layer rules")
 endif()
 list(LENGTH _files _count)
 message("Layer rules hold in ${_count} files")

@@ -293,6 +293,22 @@ PickupCaptions loginCaptions(const Json &storeParam)
     return captions;
 }
 
+// A field of a back-office row as its text; "" when absent or null.
+QString wireFieldText(const Json &row, const char *key)
+{
+    const Json *value = merrow::jsonFind(row, key);
+    return value && !value->is_null() ? merrow::jsonTextForm(*value) : QString();
+}
+
+// A count of a sold-out row: its text read as a whole number, 0 when it is none.
+int wireSoldoutCount(const Json &row, const char *key)
+{
+    const Json *value = merrow::jsonFind(row, key);
+    if (!value || value->is_null())
+        return 0;
+    return int(soldoutWholeNumber(merrow::jsonTextForm(*value)).value_or(0));
+}
+
 } // namespace
 
 SalesUpdate decodeSalesUpdate(const Json &content)
@@ -422,6 +438,91 @@ LoginReply decodeLoginReply(const Json &data)
             return LoginStoreParams{Decoded<PickupCaptions>::read([params] { return loginCaptions(*params); })};
         });
     return reply;
+}
+
+std::optional<qint64> soldoutWholeNumber(const QString &text)
+{
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(value) || value != std::floor(value) || std::abs(value) > 1e15)
+        return std::nullopt;
+    return qint64(value);
+}
+
+SoldoutRows decodeSoldoutRows(const Json &data)
+{
+    const Json *content = data.is_array() ? &data : merrow::jsonFind(data, "content");
+    if (!content || !content->is_array())
+        return {};
+    QList<SoldoutItem> items;
+    for (const Json &row : *content)
+        if (row.is_object())
+            items.append(SoldoutItem{wireFieldText(row, "spuId"), wireFieldText(row, "itemName"),
+                                     wireFieldText(row, "cateId"), wireFieldText(row, "cateName"),
+                                     wireSoldoutCount(row, "soldoutStatus"), wireSoldoutCount(row, "currentNum")});
+    return SoldoutRows{std::move(items)};
+}
+
+CashierPrinter CashierPrinter::fromMap(Kind kind, const Json &map)
+{
+    CashierPrinter printer;
+    printer.kind = kind;
+    if (const Json *id = merrow::jsonFind(map, "id"); id && !id->is_null())
+        printer.id = *id;
+    printer.name = wireFieldText(map, "name");
+    const Json *mac = merrow::jsonFind(map, "mac");
+    printer.mac = mac && !mac->is_null() ? wireFieldText(map, "mac") : wireFieldText(map, "address");
+    printer.ip = wireFieldText(map, "ip");
+    if (const Json *port = merrow::jsonFind(map, "port"); port && !port->is_null())
+        printer.port = int(soldoutWholeNumber(merrow::jsonTextForm(*port)).value_or(9100));
+    printer.deviceId = wireFieldText(map, "deviceId");
+    return printer;
+}
+
+Json CashierPrinter::toMap() const
+{
+    Json map = Json::object();
+    map["name"] = name;
+    if (kind == Kind::bluetooth) {
+        map["mac"] = mac;
+        map["type"] = "bluetooth";
+    } else {
+        map["ip"] = ip;
+        map["port"] = port;
+        map["deviceId"] = deviceId;
+        map["type"] = "wifi";
+    }
+    if (id)
+        map["id"] = *id;
+    return map;
+}
+
+bool CashierPrinter::hasUsableId() const
+{
+    return id && !id->is_null() && (kind == Kind::wifi || id->is_string());
+}
+
+BluetoothScan decodeBluetoothScan(const Json &data)
+{
+    const Json *list = data.is_array() ? &data : nullptr;
+    if (data.is_object()) {
+        // A "devices" key is taken even when it holds no list.
+        list = merrow::jsonFind(data, "devices");
+        if (!list)
+            list = merrow::jsonFind(data, "list");
+    }
+    BluetoothScan scan;
+    if (!list || !list->is_array())
+        return scan;
+    for (const Json &device : *list) {
+        if (!device.is_object())
+            continue;
+        const Json *mac = merrow::jsonFind(device, "mac");
+        scan.devices.append(
+            BluetoothDevice{wireFieldText(device, "name"),
+                            mac && !mac->is_null() ? wireFieldText(device, "mac") : wireFieldText(device, "address")});
+    }
+    return scan;
 }
 
 QList<SalesDetail> returnedLinesOf(const KdsWsMessage &reply)

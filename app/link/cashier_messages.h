@@ -274,6 +274,75 @@ template <typename T> struct CashierReply
     }
 };
 
+// A goods item of the sold-out list as the cashier sends and takes it: a goods search result, a sold-out row,
+// an entry saved or taken off the list.
+struct KDS_APP_EXPORT SoldoutItem
+{
+    QString spuId;
+    QString itemName;
+    QString cateId;
+    QString cateName;
+    int soldoutStatus = 0; // 2: sold out already
+    int currentNum = 0;
+
+    bool operator==(const SoldoutItem &) const = default;
+};
+
+// The rows of a sold-out reply (LOADSELECTOUT, SEARCHSELECTOUT): its data when that is a list, else the list
+// under data's "content"; entries that are not maps are left out. Each field is read as its text, the two
+// numbers as whole numbers (0 when they are none).
+struct SoldoutRows
+{
+    std::optional<QList<SoldoutItem>> items; // nothing when the reply holds no list
+    bool operator==(const SoldoutRows &) const = default;
+};
+
+// A whole number read as a number: 3, "3" and 3.0 are 3; anything else (fractions, letters, blanks) is none.
+KDS_APP_EXPORT std::optional<qint64> soldoutWholeNumber(const QString &text);
+
+// One of the cashier PC's own printers as its add and edit forms send it (ADDPRINTER, UPDATEPRINTER): a network
+// (Wi-Fi) printer by address and port, or a Bluetooth one by MAC address.
+struct KDS_APP_EXPORT CashierPrinter
+{
+    enum class Kind { wifi, bluetooth };
+
+    Kind kind = Kind::wifi;
+    // The cashier's id of a printer being edited, kept as it came: the cashier matches it as it sent it.
+    std::optional<Json> id;
+    QString name;
+    QString ip; // Wi-Fi
+    int port = 9100; // Wi-Fi
+    QString deviceId; // Wi-Fi
+    QString mac; // Bluetooth
+
+    // A printer handed to a form as a map: the text of each field ("mac", else "address"), the port as a whole
+    // number (9100 when it has none), its "id" when not null.
+    static CashierPrinter fromMap(Kind kind, const Json &map);
+    // What is sent: "name", then "ip", "port", "deviceId" and "type" "wifi", or "mac" and "type" "bluetooth";
+    // then "id" when there is one.
+    Json toMap() const;
+    // An id the cashier can update by: any for a Wi-Fi printer, a text for a Bluetooth one.
+    bool hasUsableId() const;
+
+    bool operator==(const CashierPrinter &) const = default;
+};
+
+// A device a Bluetooth scan of the cashier PC found.
+struct BluetoothDevice
+{
+    QString name; // "" when it has none
+    QString address; // its "mac" when sent and not null, else its "address"
+    bool operator==(const BluetoothDevice &) const = default;
+};
+
+// The reply of SCANBLUETOOTH: the devices of its data (the data as a list, else a map's "devices", else its
+// "list", when that is a list); entries that are not maps are left out.
+struct BluetoothScan
+{
+    QList<BluetoothDevice> devices;
+    bool operator==(const BluetoothScan &) const = default;
+};
+
 // The readers, one per message. A data that is not a map reads as an empty one.
 KDS_APP_EXPORT SalesUpdate decodeSalesUpdate(const Json &content);
 KDS_APP_EXPORT SalesLoad decodeSalesLoad(const Json &data);
@@ -282,6 +351,8 @@ KDS_APP_EXPORT PickupLoad decodePickupLoad(const Json &data);
 // The queues of a queue load: data's "content" when a map, else data.
 KDS_APP_EXPORT QueueBoard decodeQueueBoard(const Json &data);
 KDS_APP_EXPORT LoginReply decodeLoginReply(const Json &data);
+KDS_APP_EXPORT SoldoutRows decodeSoldoutRows(const Json &data);
+KDS_APP_EXPORT BluetoothScan decodeBluetoothScan(const Json &data);
 
 // The dish lines a write's reply returns ("pos_salesdetail", else "salesDetail" as a list or a single map,
 // under data's "content" when a map, else in data; or data itself when a list). Throws

@@ -17,13 +17,31 @@ Json linesOf(const QList<SalesDetail> &details)
     return lines;
 }
 
+// The sold-out entries as the cashier takes them: spuId and itemName, with the quantity for a save.
+Json soldoutLinesOf(const QList<SoldoutItem> &entries, bool withQuantity)
+{
+    Json list = Json::array();
+    for (const SoldoutItem &e : entries) {
+        Json row = Json::object();
+        row["spuId"] = e.spuId;
+        row["itemName"] = e.itemName;
+        if (withQuantity) {
+            row["currentNum"] = e.currentNum;
+            row["isNumPerDay"] = "0";
+        }
+        list.push_back(std::move(row));
+    }
+    return list;
+}
+
 } // namespace
 
 template <typename T>
-merrow::Task<CashierReply<T>> KdsWsService::load(QString bizType, Json content, T (*decode)(const Json &data))
+merrow::Task<CashierReply<T>> KdsWsService::load(QString bizType, Json content, T (*decode)(const Json &data),
+                                                 qint64 timeoutMs)
 {
     ReplyReader reader = [decode](const Json &data) { return std::any(decode(data)); };
-    Exchange done = co_await exchange(std::move(bizType), std::move(content), kDefaultTimeoutMs, std::move(reader));
+    Exchange done = co_await exchange(std::move(bizType), std::move(content), timeoutMs, std::move(reader));
     co_return CashierReply<T>::of(std::move(done.message), std::move(done.body), decode);
 }
 
@@ -138,19 +156,72 @@ merrow::Task<KdsWsMessage> KdsWsService::playCallNo(QString callNo, std::optiona
     return sendKdsMessage(u"PLAYCALLNO"_s, std::move(content), kPlayCallNoTimeoutMs);
 }
 
-merrow::Task<KdsWsMessage> KdsWsService::addPrinter(Json printer)
+merrow::Task<CashierReply<SoldoutRows>> KdsWsService::loadSoldOut()
 {
-    return sendKdsMessage(u"ADDPRINTER"_s, std::move(printer));
+    Json content = Json::object();
+    content["isNumPerDay"] = "0";
+    co_return co_await load(u"LOADSELECTOUT"_s, std::move(content), decodeSoldoutRows);
 }
 
-merrow::Task<KdsWsMessage> KdsWsService::updatePrinter(Json printer)
+merrow::Task<KdsWsMessage> KdsWsService::saveSoldOut(QList<SoldoutItem> entries)
 {
-    return sendKdsMessage(u"UPDATEPRINTER"_s, std::move(printer));
+    Json content = Json::object();
+    content["content"] = soldoutLinesOf(entries, true);
+    return sendKdsMessage(u"SAVESELECTOUT"_s, std::move(content));
 }
 
-merrow::Task<KdsWsMessage> KdsWsService::scanBluetoothDevices()
+merrow::Task<KdsWsMessage> KdsWsService::deleteSoldOut(QList<SoldoutItem> entries)
 {
-    return sendKdsMessage(u"SCANBLUETOOTH"_s, Json::object(), kScanBluetoothTimeoutMs);
+    Json content = Json::object();
+    content["content"] = soldoutLinesOf(entries, false);
+    return sendKdsMessage(u"DELECTSELECTOUT"_s, std::move(content));
+}
+
+merrow::Task<CashierReply<SoldoutRows>> KdsWsService::searchSoldOut(QString key)
+{
+    Json content = Json::object();
+    content["key"] = key;
+    co_return co_await load(u"SEARCHSELECTOUT"_s, std::move(content), decodeSoldoutRows);
+}
+
+merrow::Task<KdsWsMessage> KdsWsService::saveSoldOutRecovery(bool nextDay)
+{
+    Json setting = Json::object();
+    setting["paramType"] = "sysSetting";
+    setting["paramKey"] = "clearZeroPerDay";
+    setting["paramValue"] = nextDay ? "Y" : "N";
+    Json content = Json::object();
+    content["content"] = Json::array();
+    content["content"].push_back(std::move(setting));
+    return sendKdsMessage(u"UPDATESYSSETTING"_s, std::move(content));
+}
+
+merrow::Task<KdsWsMessage> KdsWsService::takeNumber(QString persons, QString phone)
+{
+    Json content = Json::object();
+    content["personNum"] = persons;
+    content["phone"] = phone;
+    return sendKdsMessage(u"TAKEQUEUENUM"_s, std::move(content));
+}
+
+merrow::Task<KdsWsMessage> KdsWsService::addCashierPrinter(CashierPrinter printer)
+{
+    return sendKdsMessage(u"ADDPRINTER"_s, printer.toMap());
+}
+
+merrow::Task<KdsWsMessage> KdsWsService::updateCashierPrinter(CashierPrinter printer)
+{
+    // Without an id the cashier could match, the request would change no printer or the wrong one.
+    if (!printer.hasUsableId())
+        co_return KdsWsMessage::failure(u"UPDATEPRINTER"_s, u"the printer has no id to update"_s);
+    Json content = printer.toMap();
+    co_return co_await sendKdsMessage(u"UPDATEPRINTER"_s, std::move(content));
+}
+
+merrow::Task<CashierReply<BluetoothScan>> KdsWsService::scanBluetooth()
+{
+    Json content = Json::object();
+    co_return co_await load(u"SCANBLUETOOTH"_s, std::move(content), decodeBluetoothScan, kScanBluetoothTimeoutMs);
 }
 
 merrow::Task<KdsWsMessage> KdsWsService::kdsItemSet(KdsDevice device, Json items)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kds_version.h"
+#include "link/cashier_commands.h"
 #include "link/cashier_messages.h"
 #include "link/kds_ws_message.h"
 #include "link/ws_api_service.h"
@@ -35,7 +36,7 @@ struct KdsWsContext
 // command's limit and 12 s overall, and publishes every push. It never throws to its callers: a failure
 // comes back as a KdsWsMessage with success false and a msg. The link's state, its errors and its pushes
 // are signals, so the engine, the connection state, voice, printing and badges can all listen.
-class KDS_APP_EXPORT KdsWsService : public QObject
+class KDS_APP_EXPORT KdsWsService : public QObject, public CashierCommands
 {
     Q_OBJECT
 public:
@@ -51,11 +52,11 @@ public:
 
     // --- connection ---
     // Opens the link to ip:port with the device's query; completes when the first attempt has ended.
-    [[nodiscard]] merrow::Task<void> connect(QString ip, int port);
-    void disconnect();
-    bool isConnected() const;
+    [[nodiscard]] merrow::Task<void> connect(QString ip, int port) override;
+    void disconnect() override;
+    bool isConnected() const override;
     // The full address with its query, or nothing.
-    std::optional<QString> currentUrl() const;
+    std::optional<QString> currentUrl() const override;
     // The query sent on connect: sysModel, sysModelKey, isMaster, optSystem, storeId.
     WsQuery connectQuery() const;
 
@@ -83,7 +84,7 @@ public:
     // LOGIN with the staff member's code and password, this device's time (ms since the epoch), its working
     // mode and the application's version. A reply whose data is null carries no body, like one without data.
     [[nodiscard]] merrow::Task<CashierReply<LoginReply>> login(QString staffCode, QString password, qint64 loginNowTime,
-                                                               SysModelType mode, QString version);
+                                                               SysModelType mode, QString version) override;
     // printer: the out printer's map, left out when nothing; callInfo left out when nothing.
     [[nodiscard]] merrow::Task<KdsWsMessage> crossoutItem(std::optional<CallInfo> callInfo, QList<SalesDetail> details,
                                                           QString title, int printType = 3,
@@ -97,10 +98,17 @@ public:
                                                         std::optional<SalesDetail> detail = std::nullopt,
                                                         bool isOut = false,
                                                         std::optional<Salesh> salesh = std::nullopt);
-    [[nodiscard]] merrow::Task<KdsWsMessage> addPrinter(Json printer);
-    [[nodiscard]] merrow::Task<KdsWsMessage> updatePrinter(Json printer);
-    [[nodiscard]] merrow::Task<KdsWsMessage> scanBluetoothDevices();
-    [[nodiscard]] merrow::Task<KdsWsMessage> kdsItemSet(KdsDevice device, Json items);
+    // The screens' requests (CashierCommands).
+    [[nodiscard]] merrow::Task<CashierReply<SoldoutRows>> loadSoldOut() override;
+    [[nodiscard]] merrow::Task<KdsWsMessage> saveSoldOut(QList<SoldoutItem> entries) override;
+    [[nodiscard]] merrow::Task<KdsWsMessage> deleteSoldOut(QList<SoldoutItem> entries) override;
+    [[nodiscard]] merrow::Task<CashierReply<SoldoutRows>> searchSoldOut(QString key) override;
+    [[nodiscard]] merrow::Task<KdsWsMessage> saveSoldOutRecovery(bool nextDay) override;
+    [[nodiscard]] merrow::Task<KdsWsMessage> takeNumber(QString persons, QString phone) override;
+    [[nodiscard]] merrow::Task<KdsWsMessage> addCashierPrinter(CashierPrinter printer) override;
+    [[nodiscard]] merrow::Task<KdsWsMessage> updateCashierPrinter(CashierPrinter printer) override;
+    [[nodiscard]] merrow::Task<CashierReply<BluetoothScan>> scanBluetooth() override;
+    [[nodiscard]] merrow::Task<KdsWsMessage> kdsItemSet(KdsDevice device, Json items) override;
 
     WsApiService &api() const { return m_api; }
     // Largest payload inflated from a compressed frame; tests lower it.
@@ -126,9 +134,10 @@ private:
 
     void handleBroadcastMessage(WsMessage message);
     [[nodiscard]] merrow::Task<Exchange> exchange(QString bizType, Json content, qint64 timeoutMs, ReplyReader reader);
-    // A load: the command, its reply read into its typed body by decode.
+    // A command whose reply is read into its typed body by decode, waiting up to timeoutMs.
     template <typename T>
-    [[nodiscard]] merrow::Task<CashierReply<T>> load(QString bizType, Json content, T (*decode)(const Json &data));
+    [[nodiscard]] merrow::Task<CashierReply<T>> load(QString bizType, Json content, T (*decode)(const Json &data),
+                                                     qint64 timeoutMs = kDefaultTimeoutMs);
     static Exchange finish(const QString &bizType, const std::optional<WsRequestResult> &result);
 
     WsApiService &m_api;

@@ -1,6 +1,8 @@
-# The cashier link: transport, facade, envelope and compression, commands, typed handlers.
+# The cashier link: transport, facade, envelope and compression, commands (the screens' typed ones among them),
+# typed handlers.
 list(APPEND APP_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/cashier_link.h ${CMAKE_CURRENT_LIST_DIR}/cashier_link.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/cashier_commands.h
     ${CMAKE_CURRENT_LIST_DIR}/cashier_messages.h ${CMAKE_CURRENT_LIST_DIR}/cashier_messages.cpp
     ${CMAKE_CURRENT_LIST_DIR}/frame_limits.h ${CMAKE_CURRENT_LIST_DIR}/frame_limits.cpp
     ${CMAKE_CURRENT_LIST_DIR}/kds_ws_commands.cpp

@@ -51,6 +51,16 @@ private Q_SLOTS:
         KdsDevice device;
         device.deviceName = u"后厨"_s;
         const Json printer = Json{{"id", "P1"}, {"name", "后厨打印机"}};
+        CashierPrinter wifi;
+        wifi.name = u"前台"_s;
+        wifi.ip = u"10.0.0.9"_s;
+        wifi.deviceId = u"D"_s;
+        CashierPrinter bluetooth;
+        bluetooth.kind = CashierPrinter::Kind::bluetooth;
+        bluetooth.name = u"蓝牙"_s;
+        bluetooth.mac = u"AA"_s;
+        bluetooth.id = Json("P2");
+        const QList<SoldoutItem> entries{{u"S1"_s, u"米饭"_s, u"C1"_s, u"主食"_s, 0, 3}};
         const Json items = Json::array({Json{{"itemId", "S01"}, {"timeout", 12}}});
 
         const std::vector<Case> cases = {
@@ -120,20 +130,24 @@ private Q_SLOTS:
             {"playCallNo full", [&](KdsWsService &s) { return s.playCallNo(u"A12"_s, d1, true, head); },
              u"PLAYCALLNO"_s,
              Json{{"callNo", "A12"}, {"detail", d1.toFullMap()}, {"salesH", head.toMap()}, {"isOut", true}}},
-            {"addPrinter",
-             [](KdsWsService &s) {
-                 return s.addPrinter(
-                     Json{{"name", "前台"}, {"ip", "10.0.0.9"}, {"port", 9100}, {"deviceId", "D"}, {"type", "wifi"}});
-             },
-             u"ADDPRINTER"_s,
+            {"addCashierPrinter", [&](KdsWsService &s) { return s.addCashierPrinter(wifi); }, u"ADDPRINTER"_s,
              Json{{"name", "前台"}, {"ip", "10.0.0.9"}, {"port", 9100}, {"deviceId", "D"}, {"type", "wifi"}}},
-            {"updatePrinter",
-             [](KdsWsService &s) {
-                 return s.updatePrinter(Json{{"name", "蓝牙"}, {"mac", "AA"}, {"type", "bluetooth"}, {"id", "P2"}});
-             },
+            {"updateCashierPrinter", [&](KdsWsService &s) { return s.updateCashierPrinter(bluetooth); },
              u"UPDATEPRINTER"_s, Json{{"name", "蓝牙"}, {"mac", "AA"}, {"type", "bluetooth"}, {"id", "P2"}}},
-            {"scanBluetoothDevices", [](KdsWsService &s) { return s.scanBluetoothDevices(); }, u"SCANBLUETOOTH"_s,
+            {"scanBluetooth", [](KdsWsService &s) { return envelopeOf(s.scanBluetooth()); }, u"SCANBLUETOOTH"_s,
              Json::object()},
+            {"loadSoldOut", [](KdsWsService &s) { return envelopeOf(s.loadSoldOut()); }, u"LOADSELECTOUT"_s,
+             Json{{"isNumPerDay", "0"}}},
+            {"saveSoldOut", [&](KdsWsService &s) { return s.saveSoldOut(entries); }, u"SAVESELECTOUT"_s,
+             Json{{"content", {{{"spuId", "S1"}, {"itemName", "米饭"}, {"currentNum", 3}, {"isNumPerDay", "0"}}}}}},
+            {"deleteSoldOut", [&](KdsWsService &s) { return s.deleteSoldOut(entries); }, u"DELECTSELECTOUT"_s,
+             Json{{"content", {{{"spuId", "S1"}, {"itemName", "米饭"}}}}}},
+            {"searchSoldOut", [](KdsWsService &s) { return envelopeOf(s.searchSoldOut(u"mf"_s)); },
+             u"SEARCHSELECTOUT"_s, Json{{"key", "mf"}}},
+            {"saveSoldOutRecovery", [](KdsWsService &s) { return s.saveSoldOutRecovery(false); }, u"UPDATESYSSETTING"_s,
+             Json{{"content", {{{"paramType", "sysSetting"}, {"paramKey", "clearZeroPerDay"}, {"paramValue", "N"}}}}}},
+            {"takeNumber", [](KdsWsService &s) { return s.takeNumber(u"2"_s, u"13812345678"_s); }, u"TAKEQUEUENUM"_s,
+             Json{{"personNum", "2"}, {"phone", "13812345678"}}},
             {"kdsItemSet", [&](KdsWsService &s) { return s.kdsItemSet(device, items); }, u"KDSITEMSET"_s,
              Json{{"kdsItems", items}, {"deviceInfo", device.toMap()}}},
         };
@@ -180,6 +194,40 @@ private Q_SLOTS:
         QCOMPARE(got.body ? got.body->version.value_or(u"-"_s) : u"none"_s, body);
         QCOMPARE(got.envelope.data, std::nullopt);
         QCOMPARE(got.envelope.success, data.has_value());
+    }
+
+    // An update names the printer by the id the cashier gave it: without one it can take, nothing is sent.
+    void updateCashierPrinter_needsAnIdTheCashierTakes_data()
+    {
+        QTest::addColumn<bool>("bluetooth");
+        QTest::addColumn<std::optional<Json>>("id");
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("wifi, a number") << false << std::optional(Json(7)) << true;
+        QTest::newRow("wifi, a text") << false << std::optional(Json("W1")) << true;
+        QTest::newRow("wifi, none") << false << std::optional<Json>() << false;
+        QTest::newRow("bluetooth, a text") << true << std::optional(Json("P2")) << true;
+        QTest::newRow("bluetooth, a number") << true << std::optional(Json(7)) << false;
+    }
+    void updateCashierPrinter_needsAnIdTheCashierTakes()
+    {
+        QFETCH(bool, bluetooth);
+        QFETCH(std::optional<Json>, id);
+        QFETCH(bool, sent);
+        LinkRig rig;
+        QVERIFY(rig.connectService());
+        CashierPrinter printer;
+        printer.kind = bluetooth ? CashierPrinter::Kind::bluetooth : CashierPrinter::Kind::wifi;
+        printer.name = u"P"_s;
+        printer.id = id;
+        auto result = shot(rig.service.updateCashierPrinter(printer));
+        QVERIFY(LinkRig::finished(result));
+        QVERIFY(rig.cashier.sync());
+        QCOMPARE(result.value().success, sent);
+        QCOMPARE(rig.cashier.requests(u"UPDATEPRINTER"_s).size(), sent ? 1 : 0);
+        if (!sent)
+            QCOMPARE(result.value().msg, std::optional<QString>(u"the printer has no id to update"_s));
+        else
+            QCOMPARE(rig.cashier.lastRequest(u"UPDATEPRINTER"_s)->content["id"], *id);
     }
 
     void retreatFood_logsTheRequest()

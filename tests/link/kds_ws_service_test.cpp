@@ -351,7 +351,7 @@ private Q_SLOTS:
         if (bizType == u"PLAYCALLNO"_s)
             result = shot(rig.service.playCallNo(u"A12"_s));
         else if (bizType == u"SCANBLUETOOTH"_s)
-            result = shot(rig.service.scanBluetoothDevices());
+            result = shot(envelopeOf(rig.service.scanBluetooth()));
         else
             result = shot(envelopeOf(rig.service.loadData()));
         QTRY_COMPARE(rig.cashier.requests(bizType).size(), 1);

@@ -47,6 +47,15 @@ std::optional<Json> printerMapOf(const QVariant &extra)
     return std::nullopt;
 }
 
+// The route's extra as the cashier's printer that a form edits; nothing for a new one.
+std::optional<CashierPrinter> cashierPrinterOf(const QVariant &extra, bool bluetooth)
+{
+    const std::optional<Json> map = printerMapOf(extra);
+    if (!map)
+        return std::nullopt;
+    return CashierPrinter::fromMap(bluetooth ? CashierPrinter::Kind::bluetooth : CashierPrinter::Kind::wifi, *map);
+}
+
 } // namespace
 
 void registerPrinterScreens(ScreenRegistry &screens)
@@ -68,7 +77,7 @@ void registerPrinterScreens(ScreenRegistry &screens)
                     QStringLiteral("features/printers/CashierPrinterFormPage.qml"),
                     [bluetooth](const ScreenContext &c, const RouteContext &route) -> QObject * {
                         return new CashierPrinterFormController(c.tools, c.container.ws(), bluetooth,
-                                                                printerMapOf(route.extra));
+                                                                cashierPrinterOf(route.extra, bluetooth));
                     });
     }
 }

@@ -7,7 +7,7 @@
 #include "engine/orders/kds_state_notifier.h"
 #include "engine/session/kds_connection_notifier.h"
 #include "features/login/kds_login_rules.h"
-#include "link/kds_ws_service.h"
+#include "link/cashier_commands.h"
 #include "merrow/platform/preferences_store.h"
 #include "merrow/platform/window_utils.h"
 #include "merrow/utils/clock.h"
@@ -419,7 +419,7 @@ merrow::Task<void> KdsLoginController::handleLogin(bool autoLogin)
     Q_EMIT changed();
     Log::info(u"[LOGIN] 开始登录"_s, Json{{"staffCode", staffCode}, {"autoLogin", autoLogin}});
     const qint64 started = m_deps.clock.monotonicMs();
-    KdsWsService &ws = m_deps.ws;
+    CashierCommands &ws = m_deps.ws;
     try {
         const QString address = m_address.trimmed();
         const QString target = targetOf(address);

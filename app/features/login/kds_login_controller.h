@@ -23,10 +23,10 @@ class WindowUtils;
 
 namespace kds {
 
+class CashierCommands;
 class KdsConfigNotifier;
 class KdsConnectionNotifier;
 class KdsStateNotifier;
-class KdsWsService;
 struct KdsConnectionState;
 struct LoginReply;
 
@@ -53,7 +53,7 @@ struct KdsLoginDeps
     KdsConfigNotifier &config;
     KdsStateNotifier &state;
     KdsConnectionNotifier &connection;
-    KdsWsService &ws;
+    CashierCommands &ws;
     merrow::PreferencesStore &preferences;
     merrow::Clock &clock;
     merrow::WindowUtils &windowUtils;

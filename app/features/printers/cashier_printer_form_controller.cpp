@@ -2,12 +2,11 @@
 
 #include "core/l10n/kds_localizations.h"
 #include "core/ui/dialog_service.h"
-#include "link/kds_ws_service.h"
+#include "link/cashier_commands.h"
 #include "merrow/core/awaitables.h"
 
 #include <QPointer>
 #include <QRegularExpression>
-#include <stdexcept>
 
 using namespace Qt::StringLiterals;
 
@@ -24,40 +23,32 @@ FormRow cashierFormRow(const QString &key, const QString &label, const QString &
     return row;
 }
 
-QString cashierMapText(const Json &map, const char *key)
-{
-    const Json *v = merrow::jsonFind(map, key);
-    return v && !v->is_null() ? merrow::jsonTextForm(*v) : QString();
-}
-
 } // namespace
 
-CashierPrinterFormController::CashierPrinterFormController(ScreenTools tools, KdsWsService &ws, bool bluetooth,
-                                                           std::optional<Json> printer, QObject *parent)
+CashierPrinterFormController::CashierPrinterFormController(ScreenTools tools, CashierCommands &cashier, bool bluetooth,
+                                                           std::optional<CashierPrinter> printer, QObject *parent)
     : QObject(parent)
     , m_tools(tools)
-    , m_ws(ws)
+    , m_cashier(cashier)
     , m_bluetooth(bluetooth)
     , m_given(std::move(printer))
     , m_infoForm(this)
     , m_detailForm(this)
     , m_extraForm(this)
 {
-    const Json map = m_given.value_or(Json::object());
-    m_texts.insert(u"name"_s, cashierMapText(map, "name"));
+    const CashierPrinter given = m_given.value_or(CashierPrinter());
+    m_texts.insert(u"name"_s, given.name);
     m_infoForm.setTitle(u"打印机信息"_s);
     m_infoForm.reset({cashierFormRow(u"name"_s, u"打印机名称"_s, u"请输入打印机名称"_s, m_texts.value(u"name"_s))});
     if (m_bluetooth) {
-        const Json *mac = merrow::jsonFind(map, "mac");
-        m_texts.insert(u"mac"_s, mac && !mac->is_null() ? cashierMapText(map, "mac") : cashierMapText(map, "address"));
+        m_texts.insert(u"mac"_s, given.mac);
         m_detailForm.setTitle(u"蓝牙设备"_s);
         m_detailForm.reset(
             {cashierFormRow(u"mac"_s, u"MAC地址"_s, u"例如: AA:BB:CC:DD:EE:FF"_s, m_texts.value(u"mac"_s))});
     } else {
-        const Json *port = merrow::jsonFind(map, "port");
-        m_texts.insert(u"ip"_s, cashierMapText(map, "ip"));
-        m_texts.insert(u"port"_s, port && !port->is_null() ? merrow::jsonTextForm(*port) : u"9100"_s);
-        m_texts.insert(u"deviceId"_s, cashierMapText(map, "deviceId"));
+        m_texts.insert(u"ip"_s, given.ip);
+        m_texts.insert(u"port"_s, QString::number(given.port));
+        m_texts.insert(u"deviceId"_s, given.deviceId);
         m_detailForm.setTitle(u"网络设置"_s);
         m_detailForm.reset({cashierFormRow(u"ip"_s, u"IP地址"_s, u"例如: 192.168.1.100"_s, m_texts.value(u"ip"_s)),
                             cashierFormRow(u"port"_s, u"端口号"_s, u"默认: 9100"_s, m_texts.value(u"port"_s))});
@@ -124,28 +115,23 @@ bool CashierPrinterFormController::validate()
     return ok;
 }
 
-Json CashierPrinterFormController::request() const
+CashierPrinter CashierPrinterFormController::request() const
 {
-    Json map = Json::object();
-    map["name"] = m_texts.value(u"name"_s).trimmed();
+    CashierPrinter printer;
+    printer.kind = m_bluetooth ? CashierPrinter::Kind::bluetooth : CashierPrinter::Kind::wifi;
+    printer.name = m_texts.value(u"name"_s).trimmed();
     if (m_bluetooth) {
-        map["mac"] = m_texts.value(u"mac"_s).trimmed();
-        map["type"] = "bluetooth";
+        printer.mac = m_texts.value(u"mac"_s).trimmed();
     } else {
-        map["ip"] = m_texts.value(u"ip"_s).trimmed();
+        printer.ip = m_texts.value(u"ip"_s).trimmed();
         bool ok = false;
         const int port = m_texts.value(u"port"_s).trimmed().toInt(&ok, 10);
-        map["port"] = ok ? port : 9100;
-        map["deviceId"] = m_texts.value(u"deviceId"_s).trimmed();
-        map["type"] = "wifi";
+        printer.port = ok ? port : 9100;
+        printer.deviceId = m_texts.value(u"deviceId"_s).trimmed();
     }
-    if (m_given) {
-        const Json *id = merrow::jsonFind(*m_given, "id");
-        if (!id || id->is_null() || (m_bluetooth && !id->is_string()))
-            throw std::runtime_error("the printer has no id to update");
-        map["id"] = *id;
-    }
-    return map;
+    if (m_given)
+        printer.id = m_given->id;
+    return printer;
 }
 
 void CashierPrinterFormController::save()
@@ -169,12 +155,12 @@ merrow::Task<void> CashierPrinterFormController::runSave()
     const KdsLocalizations &t = m_tools.texts.current();
     setBusy(true);
     try {
-        const Json content = request();
+        CashierPrinter printer = request();
         KdsWsMessage reply;
         if (m_given)
-            reply = co_await m_ws.updatePrinter(content);
+            reply = co_await m_cashier.updateCashierPrinter(std::move(printer));
         else
-            reply = co_await m_ws.addPrinter(content);
+            reply = co_await m_cashier.addCashierPrinter(std::move(printer));
         if (!self)
             co_return;
         if (reply.success) {
@@ -198,9 +184,10 @@ merrow::Task<void> CashierPrinterFormController::runScan()
     const KdsLocalizations &t = m_tools.texts.current();
     setBusy(true);
     try {
-        const KdsWsMessage reply = co_await m_ws.scanBluetoothDevices();
+        const CashierReply<BluetoothScan> scan = co_await m_cashier.scanBluetooth();
         if (!self)
             co_return;
+        const KdsWsMessage &reply = scan.envelope;
         if (reply.success)
             dialogs.showNotice(Notice{t.text(tk::scan_completed)});
         else

@@ -3,7 +3,7 @@
 #include "core/app_export.h"
 #include "core/router/screen_tools.h"
 #include "core/ui/form_model.h"
-#include "merrow/utils/json.h"
+#include "link/cashier_messages.h"
 
 #include <QObject>
 #include <QQmlEngine>
@@ -11,7 +11,7 @@
 
 namespace kds {
 
-class KdsWsService;
+class CashierCommands;
 
 // The forms that ask the cashier PC to add or change one of its printers: a Wi-Fi (network) printer or a
 // Bluetooth one (with a scan request). They store nothing on this display. A save closes the page only when
@@ -31,8 +31,9 @@ class KDS_APP_EXPORT CashierPrinterFormController : public QObject
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
 
 public:
-    CashierPrinterFormController(ScreenTools tools, KdsWsService &ws, bool bluetooth, std::optional<Json> printer,
-                                 QObject *parent = nullptr);
+    // printer: the cashier's printer being edited; nothing for a new one.
+    CashierPrinterFormController(ScreenTools tools, CashierCommands &cashier, bool bluetooth,
+                                 std::optional<CashierPrinter> printer, QObject *parent = nullptr);
 
     FormModel *infoForm() { return &m_infoForm; }
     FormModel *detailForm() { return &m_detailForm; }
@@ -43,8 +44,8 @@ public:
     QString scanText() const;
     bool busy() const { return m_busy; }
     QString fieldText(const QString &key) const { return m_texts.value(key); }
-    // The request content of a save; throws when an edited printer has no usable id.
-    Json request() const;
+    // The printer a save sends: the fields as typed, trimmed, and the edited printer's id.
+    CashierPrinter request() const;
 
     Q_INVOKABLE void save();
     Q_INVOKABLE void scan();
@@ -60,9 +61,9 @@ private:
     void setBusy(bool busy);
 
     ScreenTools m_tools;
-    KdsWsService &m_ws;
+    CashierCommands &m_cashier;
     bool m_bluetooth;
-    std::optional<Json> m_given;
+    std::optional<CashierPrinter> m_given;
     FormModel m_infoForm;
     FormModel m_detailForm;
     FormModel m_extraForm;

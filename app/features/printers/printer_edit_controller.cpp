@@ -9,7 +9,7 @@
 #include "engine/printing/print_samples.h"
 #include "engine/printing/print_template.h"
 #include "features/printers/printer_view_rules.h"
-#include "link/kds_ws_service.h"
+#include "link/cashier_commands.h"
 #include "merrow/core/awaitables.h"
 #include "merrow/core/exception_text.h"
 #include "merrow/device/peripheral_scanner.h"
@@ -48,13 +48,6 @@ Printer newPrinter()
     return p;
 }
 
-// A text member of a map the page reads (a device the cashier PC found, the store), "" when absent or null.
-QString deviceText(const Json &device, const char *key)
-{
-    const Json *v = merrow::jsonFind(device, key);
-    return v && !v->is_null() ? merrow::jsonTextForm(*v) : QString();
-}
-
 bool isIpShape(const QString &ip)
 {
     static const QRegularExpression shape(u"^\\d{1,3}\\.\\d{1,3}\\.\\d{1,3}\\.\\d{1,3}$"_s);
@@ -83,11 +76,11 @@ merrow::Task<void> printerEditCancelInto(merrow::Task<std::optional<int>> dialog
 } // namespace
 
 PrinterEditController::PrinterEditController(PrinterSession session, merrow::PeripheralScannerHub &scanner,
-                                             KdsWsService &ws, std::optional<Printer> printer, QObject *parent)
+                                             CashierCommands &cashier, std::optional<Printer> printer, QObject *parent)
     : QObject(parent)
     , m_s(session)
     , m_scanner(scanner)
-    , m_ws(ws)
+    , m_cashier(cashier)
     , m_log(session.logQueue)
     , m_given(std::move(printer))
     , m_edit(m_given.has_value())
@@ -832,8 +825,8 @@ merrow::Task<void> PrinterEditController::runScanBluetooth()
     try {
         log.info(u"[打印机] 开始搜索蓝牙配对列表"_s);
         log.info(u"[打印机] 无本机已配对设备，改用 WS 服务端扫描蓝牙"_s);
-        const std::optional<KdsWsMessage> reply =
-            co_await withProgress(t.text(tk::scan_scanning_bt_server), m_ws.scanBluetoothDevices());
+        const std::optional<CashierReply<BluetoothScan>> reply =
+            co_await withProgress(t.text(tk::scan_scanning_bt_server), m_cashier.scanBluetooth());
         if (!reply) {
             log.info(u"[打印机] 用户取消了 WS 蓝牙扫描"_s);
             co_return;
@@ -841,34 +834,19 @@ merrow::Task<void> PrinterEditController::runScanBluetooth()
         if (!self)
             co_return;
         // A refused reply is not a device list: its message is shown and nothing is offered.
-        if (!reply->success) {
-            const QString message = reply->msg.value_or(QString());
+        if (!reply->envelope.success) {
+            const QString message = reply->envelope.msg.value_or(QString());
             log.error(u"[打印机] 扫描蓝牙失败: "_s + message);
             notice(t.format(tk::scan_failed, message), true);
             co_return;
         }
-        QList<Json> devices;
-        const Json data = reply->data.value_or(Json(nullptr));
-        const Json *list = data.is_array() ? &data : nullptr;
-        if (data.is_object()) {
-            list = merrow::jsonFind(data, "devices");
-            if (!list)
-                list = merrow::jsonFind(data, "list");
-        }
-        if (list && list->is_array())
-            for (const Json &d : *list)
-                if (d.is_object())
-                    devices.append(d);
+        const QList<BluetoothDevice> devices = reply->body ? reply->body->devices : QList<BluetoothDevice>();
         QStringList described;
         QVariantList rows;
-        for (const Json &d : devices) {
-            const QString mac = deviceText(d, "mac");
-            const QString subtitle =
-                merrow::jsonFind(d, "mac") && !merrow::jsonFind(d, "mac")->is_null() ? mac : deviceText(d, "address");
-            const QString name = deviceText(d, "name");
-            described.append(name + u'(' + subtitle + u')');
-            rows.append(QVariantMap{{u"title"_s, name.isEmpty() ? t.text(tk::device_unknown) : name},
-                                    {u"subtitle"_s, subtitle},
+        for (const BluetoothDevice &d : devices) {
+            described.append(d.name + u'(' + d.address + u')');
+            rows.append(QVariantMap{{u"title"_s, d.name.isEmpty() ? t.text(tk::device_unknown) : d.name},
+                                    {u"subtitle"_s, d.address},
                                     {u"icon"_s, u"bluetooth"_s},
                                     {u"iconColour"_s, QVariant::fromValue(RowPalette::blue())}});
         }

@@ -20,7 +20,7 @@ class PeripheralScannerHub;
 
 namespace kds {
 
-class KdsWsService;
+class CashierCommands;
 
 // The pick dialog of a search: one row per device found (icon, title, subtitle); a tap answers that row.
 class KDS_APP_EXPORT PrinterPickController : public DialogContentController
@@ -86,7 +86,7 @@ class KDS_APP_EXPORT PrinterEditController : public QObject
 
 public:
     // The edited printer, none to add one.
-    PrinterEditController(PrinterSession session, merrow::PeripheralScannerHub &scanner, KdsWsService &ws,
+    PrinterEditController(PrinterSession session, merrow::PeripheralScannerHub &scanner, CashierCommands &cashier,
                           std::optional<Printer> printer, QObject *parent = nullptr);
 
     FormModel *infoForm() { return &m_infoForm; }
@@ -156,7 +156,7 @@ private:
 
     PrinterSession m_s;
     merrow::PeripheralScannerHub &m_scanner;
-    KdsWsService &m_ws;
+    CashierCommands &m_cashier;
     AppLogger m_log;
     std::optional<Printer> m_given;
     bool m_edit = false;

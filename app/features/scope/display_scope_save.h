@@ -14,11 +14,11 @@ class Clock;
 
 namespace kds {
 
+class CashierCommands;
 class DisplayScopeSync;
 class KdsConfigNotifier;
 class KdsShoppingService;
 class KdsStateNotifier;
-class KdsWsService;
 
 // What the three scope screens use. The scope store is reached when a save runs: it exists only once the
 // base database is open.
@@ -30,7 +30,7 @@ struct ScopeSession
     KdsShoppingService &shopping;
     merrow::Clock &clock;
     std::function<DisplayScopeSync &()> scopes;
-    KdsWsService *ws = nullptr; // the dish screen's link to the cashier
+    CashierCommands *ws = nullptr; // the dish screen's link to the cashier
 };
 
 // The scope save the three screens share: the rows into the table and the hidden map (under the turn the

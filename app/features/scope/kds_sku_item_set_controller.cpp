@@ -5,7 +5,7 @@
 #include "engine/config/display_scope_sync.h"
 #include "engine/config/kds_config_notifier.h"
 #include "engine/orders/kds_state_notifier.h"
-#include "link/kds_ws_service.h"
+#include "link/cashier_commands.h"
 #include "merrow/core/awaitables.h"
 #include "merrow/core/exception_text.h"
 #include "merrow/utils/clock.h"

@@ -6,7 +6,7 @@
 #include "engine/config/kds_config_notifier.h"
 #include "engine/orders/kds_state_notifier.h"
 #include "features/shared/notices/kds_failure_notifier.h"
-#include "link/kds_ws_service.h"
+#include "link/cashier_commands.h"
 
 #include <QPointer>
 
@@ -15,10 +15,10 @@ using namespace Qt::StringLiterals;
 namespace kds {
 
 KdsSoldOutController::KdsSoldOutController(ScreenTools tools, KdsConfigNotifier &config, KdsStateNotifier &state,
-                                           KdsWsService &ws, QObject *parent)
+                                           CashierCommands &cashier, QObject *parent)
     : QObject(parent)
     , m_tools(std::move(tools))
-    , m_ws(ws)
+    , m_cashier(cashier)
     , m_dark(config.state().bgBlack)
 {
     // A snapshot of the master data: later pushes do not reach an open list.
@@ -215,32 +215,14 @@ void KdsSoldOutController::toggleRecover()
     runDetached(recoverToggled());
 }
 
-Json KdsSoldOutController::linesOf(const QList<SoldoutItem> &entries, bool withQuantity) const
-{
-    Json list = Json::array();
-    for (const SoldoutItem &e : entries) {
-        Json row{{"spuId", e.spuId}, {"itemName", e.itemName}};
-        if (withQuantity) {
-            row["currentNum"] = e.currentNum;
-            row["isNumPerDay"] = "0";
-        }
-        list.push_back(row);
-    }
-    return list;
-}
-
 merrow::Task<void> KdsSoldOutController::getSelectOut()
 {
     QPointer<KdsSoldOutController> self(this);
-    // No braced Json inside a co_await: g++ 12 destroys such a temporary twice.
-    Json content{{"isNumPerDay", "0"}};
-    const KdsWsMessage reply = co_await m_ws.sendKdsMessage(u"LOADSELECTOUT"_s, std::move(content));
-    if (!self || !reply.success)
+    const CashierReply<SoldoutRows> reply = co_await m_cashier.loadSoldOut();
+    // A refusal, or a reply without a list, leaves the working list as it is.
+    if (!self || !reply.body || !reply.body->items)
         co_return;
-    const Json *rows = soldoutReplyRows(reply.data);
-    if (!rows)
-        co_return;
-    m_working = soldoutFromCashier(*rows, m_goods);
+    m_working = soldoutFromCashier(*reply.body->items, m_goods);
     m_invalid.clear();
     Q_EMIT changed();
 }
@@ -257,8 +239,8 @@ merrow::Task<void> KdsSoldOutController::saveGoods()
         co_return;
     }
     QPointer<KdsSoldOutController> self(this);
-    Json content{{"content", linesOf(m_working, true)}};
-    const KdsWsMessage reply = co_await m_ws.sendKdsMessage(u"SAVESELECTOUT"_s, std::move(content));
+    QList<SoldoutItem> entries = m_working;
+    const KdsWsMessage reply = co_await m_cashier.saveSoldOut(std::move(entries));
     if (!self)
         co_return;
     if (!reply.success) {
@@ -277,8 +259,8 @@ merrow::Task<void> KdsSoldOutController::allDelete()
     if (m_working.isEmpty())
         co_return;
     QPointer<KdsSoldOutController> self(this);
-    Json content{{"content", linesOf(m_working, false)}};
-    const KdsWsMessage reply = co_await m_ws.sendKdsMessage(u"DELECTSELECTOUT"_s, std::move(content));
+    QList<SoldoutItem> entries = m_working;
+    const KdsWsMessage reply = co_await m_cashier.deleteSoldOut(std::move(entries));
     if (!self)
         co_return;
     if (!reply.success) {
@@ -300,8 +282,7 @@ merrow::Task<void> KdsSoldOutController::oneDelete(int entry)
     QPointer<KdsSoldOutController> self(this);
     QList<SoldoutItem> one;
     one.append(item);
-    Json content{{"content", linesOf(one, false)}};
-    const KdsWsMessage reply = co_await m_ws.sendKdsMessage(u"DELECTSELECTOUT"_s, std::move(content));
+    const KdsWsMessage reply = co_await m_cashier.deleteSoldOut(std::move(one));
     if (!self)
         co_return;
     if (!reply.success) {
@@ -324,18 +305,10 @@ merrow::Task<void> KdsSoldOutController::searchData()
         co_return;
     }
     QPointer<KdsSoldOutController> self(this);
-    Json content{{"key", key}};
-    const KdsWsMessage reply = co_await m_ws.sendKdsMessage(u"SEARCHSELECTOUT"_s, std::move(content));
-    if (!self || !reply.success)
+    const CashierReply<SoldoutRows> reply = co_await m_cashier.searchSoldOut(key);
+    if (!self || !reply.body || !reply.body->items)
         co_return;
-    const Json *rows = soldoutReplyRows(reply.data);
-    if (!rows)
-        co_return;
-    QList<SoldoutItem> found;
-    for (const Json &row : *rows)
-        if (row.is_object())
-            found.append(soldoutItemOf(row));
-    m_goodsPages = soldoutPages(found, kSoldoutGoodsPerPage);
+    m_goodsPages = soldoutPages(*reply.body->items, kSoldoutGoodsPerPage);
     m_goodsPage = 0;
     Q_EMIT changed();
 }
@@ -345,12 +318,8 @@ merrow::Task<void> KdsSoldOutController::recoverToggled()
     m_recover = !m_recover;
     Q_EMIT changed();
     const bool on = m_recover;
-    Json setting{{"paramType", "sysSetting"}, {"paramKey", "clearZeroPerDay"}, {"paramValue", on ? "Y" : "N"}};
     QPointer<KdsSoldOutController> self(this);
-    Json settings = Json::array();
-    settings.push_back(std::move(setting));
-    Json content{{"content", std::move(settings)}};
-    const KdsWsMessage reply = co_await m_ws.sendKdsMessage(u"UPDATESYSSETTING"_s, std::move(content));
+    const KdsWsMessage reply = co_await m_cashier.saveSoldOutRecovery(on);
     if (!self || reply.success)
         co_return;
     // The cashier kept its value: the box shows it again and the cook is told.

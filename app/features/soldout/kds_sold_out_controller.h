@@ -14,7 +14,7 @@ namespace kds {
 
 class KdsConfigNotifier;
 class KdsStateNotifier;
-class KdsWsService;
+class CashierCommands;
 
 // The sold-out list's own texts.
 class KDS_APP_EXPORT KdsSoldOutTexts : public ScreenTexts
@@ -87,8 +87,8 @@ class KDS_APP_EXPORT KdsSoldOutController : public QObject
     Q_PROPERTY(bool recoverNextDay READ recoverNextDay NOTIFY changed)
 
 public:
-    KdsSoldOutController(ScreenTools tools, KdsConfigNotifier &config, KdsStateNotifier &state, KdsWsService &ws,
-                         QObject *parent = nullptr);
+    KdsSoldOutController(ScreenTools tools, KdsConfigNotifier &config, KdsStateNotifier &state,
+                         CashierCommands &cashier, QObject *parent = nullptr);
 
     KdsSoldOutTexts *texts() const { return m_texts; }
     bool dark() const { return m_dark; }
@@ -137,11 +137,10 @@ private:
     void buildGoodsPages(const std::optional<QString> &cateId);
     void notice(const QString &text);
     void runDetached(merrow::Task<void> task);
-    Json linesOf(const QList<SoldoutItem> &entries, bool withQuantity) const;
 
     ScreenTools m_tools;
     KdsSoldOutTexts *m_texts = new KdsSoldOutTexts(m_tools.texts, this);
-    KdsWsService &m_ws;
+    CashierCommands &m_cashier;
     bool m_dark = false;
     QList<SoldoutItem> m_goods;
     QList<QList<SoldoutItem>> m_goodsPages;

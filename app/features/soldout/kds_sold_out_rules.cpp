@@ -2,7 +2,6 @@
 
 #include <QHash>
 #include <QSet>
-#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -10,41 +9,12 @@ namespace kds {
 
 namespace {
 
-QString soldoutText(const Json &row, const char *key)
-{
-    const Json *value = merrow::jsonFind(row, key);
-    return value && !value->is_null() ? merrow::jsonTextForm(*value) : QString();
-}
-
-int soldoutInt(const Json &row, const char *key)
-{
-    const Json *value = merrow::jsonFind(row, key);
-    if (!value || value->is_null())
-        return 0;
-    return int(soldoutWholeNumber(merrow::jsonTextForm(*value)).value_or(0));
-}
-
 int soldoutInt(const std::optional<QString> &text)
 {
     return text ? int(soldoutWholeNumber(*text).value_or(0)) : 0;
 }
 
 } // namespace
-
-std::optional<qint64> soldoutWholeNumber(const QString &text)
-{
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(value) || value != std::floor(value) || std::abs(value) > 1e15)
-        return std::nullopt;
-    return qint64(value);
-}
-
-SoldoutItem soldoutItemOf(const Json &row)
-{
-    return SoldoutItem{soldoutText(row, "spuId"),    soldoutText(row, "itemName"),     soldoutText(row, "cateId"),
-                       soldoutText(row, "cateName"), soldoutInt(row, "soldoutStatus"), soldoutInt(row, "currentNum")};
-}
 
 QList<SoldoutItem> soldoutGoodsOf(const QList<ItemSku> &skus)
 {
@@ -100,11 +70,9 @@ void soldoutAdd(QList<SoldoutItem> &working, const SoldoutItem &goods)
     working.append(entry);
 }
 
-QList<SoldoutItem> soldoutFromCashier(const Json &rows, const QList<SoldoutItem> &goods)
+QList<SoldoutItem> soldoutFromCashier(const QList<SoldoutItem> &rows, const QList<SoldoutItem> &goods)
 {
     QList<SoldoutItem> out;
-    if (!rows.is_array())
-        return out;
     // The first goods item of each name, found in one step per row (rows x goods comparisons took seconds
     // for a large store).
     QHash<QString, qsizetype> firstByName;
@@ -112,28 +80,16 @@ QList<SoldoutItem> soldoutFromCashier(const Json &rows, const QList<SoldoutItem>
     for (qsizetype i = 0; i < goods.size(); ++i)
         if (!firstByName.contains(goods[i].itemName))
             firstByName.insert(goods[i].itemName, i);
-    for (const Json &row : rows) {
-        if (!row.is_object())
-            continue;
-        const auto found = firstByName.constFind(soldoutText(row, "itemName"));
+    for (const SoldoutItem &row : rows) {
+        const auto found = firstByName.constFind(row.itemName);
         if (found == firstByName.cend())
             continue;
         SoldoutItem entry = goods[*found];
         entry.soldoutStatus = 0;
-        entry.currentNum = soldoutInt(row, "currentNum");
+        entry.currentNum = row.currentNum;
         out.append(entry);
     }
     return out;
-}
-
-const Json *soldoutReplyRows(const std::optional<Json> &data)
-{
-    if (!data)
-        return nullptr;
-    if (data->is_array())
-        return &*data;
-    const Json *content = merrow::jsonFind(*data, "content");
-    return content && content->is_array() ? content : nullptr;
 }
 
 } // namespace kds

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/app_export.h"
-#include "merrow/utils/json.h"
+#include "link/cashier_messages.h"
 #include "records/store_master.h"
 
 #include <QList>
@@ -11,20 +11,8 @@
 namespace kds {
 
 // The rules of the sold-out list: goods and categories from the store's master data, the goods pages, the
-// working list and the cashier's rows. Pure functions; the screen keeps the results.
-
-// One goods item or one entry of the working list.
-struct KDS_APP_EXPORT SoldoutItem
-{
-    QString spuId;
-    QString itemName;
-    QString cateId;
-    QString cateName;
-    int soldoutStatus = 0; // 2: sold out already
-    int currentNum = 0;
-
-    bool operator==(const SoldoutItem &) const = default;
-};
+// working list and the cashier's rows. Pure functions; the screen keeps the results. A goods item and an entry
+// of the working list are the cashier's SoldoutItem.
 
 // One category chip.
 struct KDS_APP_EXPORT SoldoutCategory
@@ -37,11 +25,6 @@ struct KDS_APP_EXPORT SoldoutCategory
 inline constexpr int kSoldoutGoodsPerPage = 12;
 inline constexpr int kSoldoutChipsPerPage = 7;
 
-// A whole number read as a number: 3, "3" and 3.0 are 3; anything else (fractions, letters, blanks) is none.
-KDS_APP_EXPORT std::optional<qint64> soldoutWholeNumber(const QString &text);
-
-// A cashier row (a goods search result or a sold-out row) as an item.
-KDS_APP_EXPORT SoldoutItem soldoutItemOf(const Json &row);
 // The goods: the store's sizes that are neither system items nor of the excluded use, once per spuId.
 KDS_APP_EXPORT QList<SoldoutItem> soldoutGoodsOf(const QList<ItemSku> &skus);
 // The category chips: every category but the boards' own "全部" ("999999"), named cateName, else name.
@@ -64,10 +47,7 @@ KDS_APP_EXPORT QList<SoldoutItem> soldoutGoodsIn(const QList<SoldoutItem> &goods
 KDS_APP_EXPORT void soldoutAdd(QList<SoldoutItem> &working, const SoldoutItem &goods);
 
 // The cashier's sold-out rows as working entries: each matched to the first goods item of its exact name
-// (rows without a match are dropped), with the row's quantity read as a whole number (0 when it is none).
-KDS_APP_EXPORT QList<SoldoutItem> soldoutFromCashier(const Json &rows, const QList<SoldoutItem> &goods);
-
-// The list a reply carries: its data when that is a list, else the list under data's "content".
-KDS_APP_EXPORT const Json *soldoutReplyRows(const std::optional<Json> &data);
+// (rows without a match are dropped), with the row's quantity.
+KDS_APP_EXPORT QList<SoldoutItem> soldoutFromCashier(const QList<SoldoutItem> &rows, const QList<SoldoutItem> &goods);
 
 } // namespace kds

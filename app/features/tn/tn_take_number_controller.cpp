@@ -4,7 +4,7 @@
 #include "core/utils/media_address.h"
 #include "engine/config/kds_config_notifier.h"
 #include "features/shared/drawer/app_drawer_controller.h"
-#include "link/kds_ws_service.h"
+#include "link/cashier_commands.h"
 #include "merrow/core/exception_text.h"
 
 #include <QRegularExpression>
@@ -13,12 +13,12 @@ using namespace Qt::StringLiterals;
 
 namespace kds {
 
-TnTakeNumberController::TnTakeNumberController(ScreenTools tools, KdsConfigNotifier &config, KdsWsService &ws,
+TnTakeNumberController::TnTakeNumberController(ScreenTools tools, KdsConfigNotifier &config, CashierCommands &cashier,
                                                AppDrawerController *drawer, QObject *parent)
     : QObject(parent)
     , m_tools(std::move(tools))
     , m_config(config)
-    , m_ws(ws)
+    , m_cashier(cashier)
     , m_drawer(drawer)
 {
     if (m_drawer)
@@ -159,16 +159,13 @@ void TnTakeNumberController::takeNumber()
 merrow::Task<void> TnTakeNumberController::runTakeNumber(QString persons, QString phone)
 {
     QPointer<TnTakeNumberController> self(this);
-    KdsWsService &ws = m_ws;
+    CashierCommands &cashier = m_cashier;
     // The phone number stays out of the log.
     Log::info(u"[TN] 取号请求"_s, Json{{"personNum", persons}});
     std::optional<KdsWsMessage> reply;
     QString failure;
     try {
-        Json content = Json::object();
-        content["personNum"] = persons;
-        content["phone"] = phone;
-        reply = co_await ws.sendKdsMessage(u"TAKEQUEUENUM"_s, std::move(content));
+        reply = co_await cashier.takeNumber(persons, phone);
     } catch (...) {
         failure = merrow::exceptionText(std::current_exception());
     }

@@ -14,7 +14,7 @@
 namespace kds {
 
 class KdsConfigNotifier;
-class KdsWsService;
+class CashierCommands;
 
 // The take-number kiosk: a guest types the number of persons and a mobile number (on the screen's own
 // keypad when OPENKEYBORD is on) and takes a queue number from the cashier PC, under a strip of
@@ -47,7 +47,7 @@ public:
     static constexpr int kMaxPersons = 99;
 
     // drawer: the side drawer, owned by this controller from here on (may be null in tests).
-    TnTakeNumberController(ScreenTools tools, KdsConfigNotifier &config, KdsWsService &ws,
+    TnTakeNumberController(ScreenTools tools, KdsConfigNotifier &config, CashierCommands &cashier,
                            AppDrawerController *drawer = nullptr, QObject *parent = nullptr);
     ~TnTakeNumberController() override;
 
@@ -92,7 +92,7 @@ private:
 
     ScreenTools m_tools;
     KdsConfigNotifier &m_config;
-    KdsWsService &m_ws;
+    CashierCommands &m_cashier;
     AppDrawerController *m_drawer = nullptr;
     QString m_persons;
     QString m_phone;

@@ -9,6 +9,7 @@
 #include "features/soldout/kds_sold_out_controller.h"
 #include "link/kds_ws_service.h"
 #include "shell_fakes/shell_rig.h"
+#include "sold_out_goods.h"
 #include "test_registry.h"
 
 #include <QTest>
@@ -18,20 +19,6 @@ using namespace kdstest;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-ItemSku sku(const QString &spuId, const QString &name, const QString &cateId, std::optional<QString> isSys = {},
-            std::optional<QString> currentNum = {})
-{
-    ItemSku s;
-    s.id = spuId + u"-1"_s;
-    s.spuId = spuId;
-    s.itemName = name;
-    s.cateId = cateId;
-    s.cateName = cateId == u"C1"_s ? u"热菜"_s : u"主食"_s;
-    s.isSys = std::move(isSys);
-    s.currentNum = std::move(currentNum);
-    return s;
-}
 
 struct SoldOutStage
 {
@@ -43,10 +30,10 @@ struct SoldOutStage
     {
         QVERIFY(cashier.listen());
         cashier.setDefaultResponder([](const FakeFrame &) { return FakeReply::ok(); });
-        rig.state.updateComSkuList({sku(u"S1"_s, u"宫保鸡丁"_s, u"C1"_s, {}, u"3.0"_s),
-                                    sku(u"S1"_s, u"宫保鸡丁(大)"_s, u"C1"_s), sku(u"S2"_s, u"米饭"_s, u"C2"_s),
-                                    sku(u"S3"_s, u"餐盒"_s, u"C2"_s, u"1"_s),
-                                    sku(u"S4"_s, u"豆浆"_s, u"C2"_s, u"x"_s)});
+        rig.state.updateComSkuList(
+            {soldOutSku(u"S1"_s, u"宫保鸡丁"_s, u"C1"_s, {}, u"3.0"_s), soldOutSku(u"S1"_s, u"宫保鸡丁(大)"_s, u"C1"_s),
+             soldOutSku(u"S2"_s, u"米饭"_s, u"C2"_s), soldOutSku(u"S3"_s, u"餐盒"_s, u"C2"_s, u"1"_s),
+             soldOutSku(u"S4"_s, u"豆浆"_s, u"C2"_s, u"x"_s)});
         QList<Category> categories{Category{u"999999"_s, u"全部"_s, std::nullopt}};
         for (int i = 0; i < 8; ++i)
             categories.append(Category{u"C%1"_s.arg(i + 1), u"类%1"_s.arg(i + 1), std::nullopt});
@@ -175,8 +162,8 @@ private Q_SLOTS:
         QCOMPARE(stage.page->working().size(), 1);
     }
 
-    // Each row takes the first goods item of its exact name, in the rows' order; rows of no goods and entries that
-    // are not maps drop out.
+    // The cashier's rows as the link reads them, each matched to the first goods item of its exact name, in the
+    // rows' order; rows of no goods and entries that are not maps drop out.
     void fromCashier_matchesTheFirstGoodsOfTheName_data()
     {
         QTest::addColumn<QString>("rows");
@@ -201,7 +188,8 @@ private Q_SLOTS:
                                           {u"S2"_s, u"米饭"_s, u"C2"_s, u"主食"_s, 0, 1},
                                           {u"S3"_s, u"米饭"_s, u"C2"_s, u"主食"_s, 0, 1},
                                           {u"S4"_s, u"豆浆"_s, u"C3"_s, u"饮品"_s, 0, 0}};
-        const QList<SoldoutItem> matched = soldoutFromCashier(Json::parse(rows.toStdString()), goods);
+        const SoldoutRows read = decodeSoldoutRows(Json::parse(rows.toStdString()));
+        const QList<SoldoutItem> matched = soldoutFromCashier(read.items.value_or(QList<SoldoutItem>()), goods);
         QStringList ids;
         QList<int> numbers;
         for (const SoldoutItem &entry : matched) {

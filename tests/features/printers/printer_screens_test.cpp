@@ -332,7 +332,7 @@ private Q_SLOTS:
         rig.settle();
         QCOMPARE(form->detailForm()->row(u"ip"_s)->error, u"请输入正确的IP地址格式"_s);
         form->detailForm()->edit(u"ip"_s, u"300.1.1.1"_s);
-        QCOMPARE(form->request().value("name", ""), "吧台");
+        QCOMPARE(form->request().name, u"吧台"_s);
         // The link is down: the request comes back as a failure, which keeps the page and its fields.
         form->save();
         QTRY_VERIFY(!form->busy());
