@@ -13,6 +13,11 @@ Rectangle {
     property int paperWidth: 80
     property bool interactive: false
     signal lineTapped(int sourceIndex, int area)
+    // The selection frame's width, and how far it lies beyond a line: above and below inside the line,
+    // beside it in the paper's margin (8 pixels), each a pixel clear of the text.
+    readonly property int highlightBorder: 2
+    readonly property int highlightInset: preview.highlightBorder + 1
+    readonly property int highlightOutset: preview.highlightBorder + 1
 
     implicitWidth: preview.paperWidth * 3.6
     implicitHeight: column.implicitHeight + 16
@@ -29,19 +34,30 @@ Rectangle {
 
         Repeater {
             model: preview.lines
-            Rectangle {
+            Item {
                 id: line
                 required property var modelData
                 width: column.width
-                implicitHeight: content.implicitHeight + 2
-                radius: 4
-                color: line.modelData.highlighted ? Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.08)
-                                                  : Qt.rgba(0, 0, 0, 0)
-                border.width: line.modelData.highlighted ? 2 : 0
-                border.color: Theme.primary
+                implicitHeight: content.implicitHeight + 2 * preview.highlightInset
+                readonly property bool highlighted: line.modelData.highlighted === true
+
+                // The selection's frame lies around the line, in the paper's margin and the line's own inset,
+                // so that it never covers the line's text.
+                Rectangle {
+                    objectName: "previewHighlight"
+                    visible: line.highlighted
+                    anchors.fill: parent
+                    anchors.leftMargin: -preview.highlightOutset
+                    anchors.rightMargin: -preview.highlightOutset
+                    radius: 4
+                    color: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.08)
+                    border.width: preview.highlightBorder
+                    border.color: Theme.primary
+                }
 
                 Item {
                     id: content
+                    objectName: "previewLineContent"
                     anchors.left: parent.left
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
