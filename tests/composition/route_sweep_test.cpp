@@ -345,11 +345,13 @@ void checkDrawn(kdstest::ShellStage &, const QImage &frame)
     QVERIFY(kdstest::drawnPixels(frame) > 500);
 }
 
-// The login screen: its card, and an open keypad that covers none of the page's buttons (a tap meant for one
-// would only close the keypad).
+// The login screen: its card, and on a kitchen screen an open keypad that covers none of the page's buttons (a
+// tap meant for one would only close the keypad). A narrow upright window has no room beside its one column.
 void checkLogin(kdstest::ShellStage &stage, const QImage &)
 {
     QCOMPARE(stage.visibleTexts(u"loginCard"_s).size(), 1); // a visible item, whatever its text
+    if (stage.window()->width() < 1280)
+        return;
     QStringList faults;
     for (QObject *keypad : stage.find(u"keypad"_s)) {
         if (!keypad->property("opened").toBool())
