@@ -5,7 +5,6 @@
 #include "composition/service_locator.h"
 #include "core/app_export.h"
 #include "core/l10n/kds_texts.h"
-#include "core/l10n/qt_translations.h"
 #include "core/log/app_log_queue.h"
 #include "core/network/cloud_settings.h"
 #include "engine/audio/kds_audio_service.h"
@@ -317,8 +316,6 @@ private:
                                                    [this] { return m_deviceEnvironment.get().networkInterfaces(); });
     }};
     KdsTexts m_texts;
-    // Qt's own texts (the file dialog's) in the same language as the screens'.
-    QtTranslations m_qtTranslations{m_texts};
     AppLogQueue m_logQueue{m_clock, [](QList<LogEntry> entries) { return LogDao::insertBatch(std::move(entries)); }};
     // The one cashier link of the process (the container lives as long as the process).
     Lazy<WebSocketManager> m_wsTransport{[this] { return std::make_unique<WebSocketManager>(m_clock); }};

@@ -10,10 +10,10 @@ namespace kds {
 
 QtTranslations::QtTranslations(KdsTexts &texts, QString folder, QObject *parent)
     : QObject(parent)
-    , m_texts(texts)
+    , m_texts(&texts)
     , m_folder(folder.isEmpty() ? QLibraryInfo::path(QLibraryInfo::TranslationsPath) : std::move(folder))
 {
-    connect(&m_texts, &KdsTexts::localeChanged, this, &QtTranslations::apply);
+    connect(&texts, &KdsTexts::localeChanged, this, &QtTranslations::apply);
     apply();
 }
 
@@ -29,9 +29,11 @@ void QtTranslations::apply()
         QCoreApplication::removeTranslator(m_translator.get());
         m_translator.reset();
     }
+    if (!m_texts)
+        return;
     // "qt" is Qt's catalogue of catalogues: it brings those of the base and of Qt Quick (the dialogs) along.
     auto translator = std::make_unique<QTranslator>();
-    if (!translator->load(m_texts.locale().toQLocale(), QStringLiteral("qt"), QStringLiteral("_"), m_folder))
+    if (!translator->load(m_texts->locale().toQLocale(), QStringLiteral("qt"), QStringLiteral("_"), m_folder))
         return;
     if (QCoreApplication::installTranslator(translator.get()))
         m_translator = std::move(translator);

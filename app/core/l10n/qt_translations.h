@@ -3,6 +3,7 @@
 #include "core/app_export.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <memory>
 
@@ -30,7 +31,7 @@ public:
 private:
     void apply();
 
-    KdsTexts &m_texts;
+    QPointer<KdsTexts> m_texts;
     QString m_folder;
     std::unique_ptr<QTranslator> m_translator;
 };

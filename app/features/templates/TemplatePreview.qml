@@ -13,11 +13,6 @@ Rectangle {
     property int paperWidth: 80
     property bool interactive: false
     signal lineTapped(int sourceIndex, int area)
-    // The selection frame's width, and how far it lies beyond a line: above and below inside the line,
-    // beside it in the paper's margin (8 pixels), each a pixel clear of the text.
-    readonly property int highlightBorder: 2
-    readonly property int highlightInset: preview.highlightBorder + 1
-    readonly property int highlightOutset: preview.highlightBorder + 1
 
     implicitWidth: preview.paperWidth * 3.6
     implicitHeight: column.implicitHeight + 16
@@ -38,20 +33,21 @@ Rectangle {
                 id: line
                 required property var modelData
                 width: column.width
-                implicitHeight: content.implicitHeight + 2 * preview.highlightInset
+                // Room above and below the text for the selection's frame (2 pixels, and one clear of the text).
+                implicitHeight: content.implicitHeight + 6
                 readonly property bool highlighted: line.modelData.highlighted === true
 
-                // The selection's frame lies around the line, in the paper's margin and the line's own inset,
-                // so that it never covers the line's text.
+                // The selection's frame lies around the line, in its room above and below and in the paper's
+                // margin (8 pixels) beside it, so that it never covers the line's text.
                 Rectangle {
                     objectName: "previewHighlight"
                     visible: line.highlighted
                     anchors.fill: parent
-                    anchors.leftMargin: -preview.highlightOutset
-                    anchors.rightMargin: -preview.highlightOutset
+                    anchors.leftMargin: -3
+                    anchors.rightMargin: -3
                     radius: 4
                     color: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.08)
-                    border.width: preview.highlightBorder
+                    border.width: 2
                     border.color: Theme.primary
                 }
 
