@@ -11,6 +11,8 @@ KDS_PACKAGES=(
   qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtquick-shapes
   # The non-native file dialog (the template editor's picture chooser) is drawn from QML that imports it.
   qml6-module-qt-labs-folderlistmodel
+  # Qt's own texts (the file dialog's buttons and labels) in the display's language.
+  qt6-translations-l10n
   qcoro-qt6-dev qt6-websockets-dev qt6-httpserver-dev qt6-5compat-dev
   libsqlcipher-dev sqlite3 zlib1g-dev libquazip1-qt6-dev nlohmann-json3-dev libssl-dev
   qt6-speech-dev qt6-multimedia-dev qml6-module-qtmultimedia qt6-connectivity-dev qt6-charts-dev qml6-module-qtcharts

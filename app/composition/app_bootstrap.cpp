@@ -9,6 +9,7 @@
 #include "composition/startup_recovery.h"
 #include "core/crash/kds_crash_strings.h"
 #include "core/l10n/kds_texts.h"
+#include "core/l10n/qt_translations.h"
 #include "core/log/log.h"
 #include "core/theme/app_settings.h"
 #include "core/window/window_manager.h"
@@ -25,6 +26,7 @@
 #include "merrow/network/http_framework.h"
 #include "merrow/utils/clock.h"
 
+#include <QCoreApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -78,6 +80,9 @@ void AppBootstrap::start()
 {
     merrow::CrashHandler::setAppInfo(crashAppInfo());
     QPointer<KdsTexts> texts = &m_container.texts();
+    // Qt's own texts (the file dialog's) in the screens' language, for the rest of the process: a translator
+    // taken away while the window's engine goes would make it translate itself again as it is destroyed.
+    new QtTranslations(m_container.texts(), {}, QCoreApplication::instance());
     merrow::CrashHandler::setStringsProvider(
         [texts](QObject *context) { return kdsCrashStringsOf(context && texts ? &texts->current() : nullptr); });
     if (m_container.baseDir())

@@ -47,4 +47,32 @@ QString databaseFailureMessage(DatabaseFailure failure, const QString &path, con
     return databaseFailureText(failure) + QStringLiteral(": ") + path + QStringLiteral(" (") + detail + u')';
 }
 
+WriteFailure writeFailureOf(int code)
+{
+    switch (code & 0xff) {
+    case SQLITE_FULL:
+        return WriteFailure::diskFull;
+    // A journal that cannot be created in a folder that refuses writes is a failed open.
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_CANTOPEN:
+        return WriteFailure::readOnly;
+    case SQLITE_IOERR:
+        return WriteFailure::io;
+    default:
+        return WriteFailure::other;
+    }
+}
+
+WriteFailure writeFailureOf(const std::exception_ptr &error)
+{
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const DatabaseError &e) {
+        return writeFailureOf(e.code());
+    } catch (...) { }
+    return WriteFailure::other;
+}
+
 } // namespace merrow

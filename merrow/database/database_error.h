@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <exception>
 #include <stdexcept>
 
 namespace merrow {
@@ -20,6 +21,14 @@ DatabaseFailure databaseFailureOf(int code);
 QString databaseFailureText(DatabaseFailure failure);
 // "<sentence>: <path> (<engine message>)".
 QString databaseFailureMessage(DatabaseFailure failure, const QString &path, const QString &detail);
+
+// Why a write to a store failed, in the terms a person is told: no room left, a store that may only be
+// read, a failed read or write of the disk, or anything else.
+enum class WriteFailure { diskFull, readOnly, io, other };
+// The kind of write failure of an engine result code (primary or extended); 0 and unknown codes are other.
+WriteFailure writeFailureOf(int code);
+// The kind of write failure of a caught exception: a DatabaseError's result code, other for the rest.
+WriteFailure writeFailureOf(const std::exception_ptr &error);
 
 // What the database layer throws to its callers: the engine's message, and its result code when the
 // engine gave one (0 otherwise).

@@ -273,6 +273,21 @@ void checkFit(kdstest::ShellStage &stage, const QImage &)
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u"; "_s)));
 }
 
+// The history: as the crowded screens, and every card of two or more served lines shows two of them whole even
+// with three rows of cards on a small screen (its call and complete take no row of their own).
+void checkHistory(kdstest::ShellStage &stage, const QImage &frame)
+{
+    checkFit(stage, frame);
+    QStringList faults;
+    for (QQuickItem *lines : shownItems(stage, u"cardLines"_s)) {
+        const int count = lines->property("count").toInt();
+        const int whole = count - lines->property("hiddenBelow").toInt();
+        if (count >= 2 && whole < 2)
+            faults.append(u"%1 of %2 rows shown in %3 px"_s.arg(whole).arg(count).arg(lines->height()));
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u"; "_s)));
+}
+
 // The settings screens: nothing outside the window, the group list's titles whole, each description drawn
 // once and inside its row, and no form row taller than its label, description and control need.
 void checkSettingsFit(kdstest::ShellStage &stage, const QImage &)
@@ -330,6 +345,89 @@ void checkDrawn(kdstest::ShellStage &, const QImage &frame)
     QVERIFY(kdstest::drawnPixels(frame) > 500);
 }
 
+// The login screen: its card, and on a kitchen screen an open keypad that covers none of the page's buttons (a
+// tap meant for one would only close the keypad). A narrow upright window has no room beside its one column.
+void checkLogin(kdstest::ShellStage &stage, const QImage &)
+{
+    QCOMPARE(stage.visibleTexts(u"loginCard"_s).size(), 1); // a visible item, whatever its text
+    if (stage.window()->width() < 1280)
+        return;
+    QStringList faults;
+    for (QObject *keypad : stage.find(u"keypad"_s)) {
+        if (!keypad->property("opened").toBool())
+            continue;
+        auto *content = keypad->property("contentItem").value<QQuickItem *>();
+        QQuickItem *pad = content ? content->parentItem() : nullptr;
+        QVERIFY(pad);
+        for (const QString &name : {u"connectButton"_s, u"lanDetectButton"_s, u"loginButton"_s, u"scanLanButton"_s}) {
+            for (QQuickItem *button : shownItems(stage, name))
+                if (sceneRect(button).intersects(sceneRect(pad)))
+                    faults.append(u"covered by the keypad: "_s + placeOf(button));
+        }
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u"; "_s)));
+}
+
+// The ticket screens: the add cell's plus and text in the middle of the cell, and the editor's selected line
+// framed around its text, never over it.
+void checkTemplates(kdstest::ShellStage &stage, const QImage &frame)
+{
+    checkDrawn(stage, frame);
+    QStringList faults;
+    for (QQuickItem *content : shownItems(stage, u"templateAddContent"_s)) {
+        QQuickItem *cell = content->parentItem() ? content->parentItem()->parentItem() : nullptr;
+        QVERIFY(cell);
+        if (qAbs(sceneRect(content).center().y() - sceneRect(cell).center().y()) > 2)
+            faults.append(u"off the middle of its cell: "_s + placeOf(content));
+    }
+    for (QQuickItem *highlight : shownItems(stage, u"previewHighlight"_s)) {
+        const qreal border = highlight->property("border").value<QObject *>()->property("width").toReal();
+        const QRectF inside = sceneRect(highlight).adjusted(border, border, -border, -border);
+        QQuickItem *content = nullptr;
+        for (QQuickItem *sibling : highlight->parentItem()->childItems())
+            if (sibling->objectName() == u"previewLineContent"_s)
+                content = sibling;
+        QVERIFY(content);
+        const std::function<void(QQuickItem *)> within = [&](QQuickItem *item) {
+            if (!item->isVisible())
+                return;
+            if (item->width() > 0 && item->height() > 0 && !inside.contains(sceneRect(item)))
+                faults.append(u"under the selection's frame: "_s + item->property("text").toString());
+            for (QQuickItem *child : item->childItems())
+                within(child);
+        };
+        for (QQuickItem *child : content->childItems())
+            within(child);
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u"; "_s)));
+}
+
+// The printer pages: the chips of one choice (paper, link) line up, whatever their labels' script or weight.
+void checkPrinters(kdstest::ShellStage &stage, const QImage &frame)
+{
+    checkDrawn(stage, frame);
+    QHash<QString, QList<QQuickItem *>> rows;
+    const std::function<void(QQuickItem *)> collect = [&](QQuickItem *item) {
+        if (!isShown(item))
+            return;
+        for (const QString &prefix : {u"link_"_s, u"paper"_s})
+            if (item->objectName().startsWith(prefix))
+                rows[prefix].append(item);
+        for (QQuickItem *child : item->childItems())
+            collect(child);
+    };
+    collect(stage.window()->contentItem());
+    QStringList faults;
+    for (auto row = rows.cbegin(); row != rows.cend(); ++row) {
+        for (QQuickItem *chip : row.value()) {
+            const QRectF first = sceneRect(row.value().constFirst());
+            if (qAbs(sceneRect(chip).top() - first.top()) > 0.5 || qAbs(chip->height() - first.height()) > 0.5)
+                faults.append(u"out of line: "_s + placeOf(chip));
+        }
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u"; "_s)));
+}
+
 // The demo cashier's store on the screens that list its dishes: named tiles and rows, every one.
 void checkNamedDishes(kdstest::ShellStage &stage, const QImage &frame)
 {
@@ -340,6 +438,17 @@ void checkNamedDishes(kdstest::ShellStage &stage, const QImage &frame)
     if (auto *soldOut = qobject_cast<KdsSoldOutController *>(controller)) {
         for (const QVariant &tile : soldOut->tiles())
             names.append(tile.toMap().value(u"name"_s).toString());
+        // The working list's controls stay inside its panel in every language.
+        QQuickItem *panel = shownItems(stage, u"workingPanel"_s).value(0);
+        QVERIFY(panel);
+        QStringList outside;
+        for (const QString &name : {u"enterButton"_s, u"refreshButton"_s, u"recoverBox"_s, u"clearButton"_s,
+                                    u"saveButton"_s, u"quantityField"_s, u"deleteEntry"_s}) {
+            for (QQuickItem *item : shownItems(stage, name))
+                if (!sceneRect(panel).adjusted(-0.5, -0.5, 0.5, 0.5).contains(sceneRect(item)))
+                    outside.append(placeOf(item));
+        }
+        QVERIFY2(outside.isEmpty(), qPrintable(u"out of the working list: "_s + outside.join(u", "_s)));
     } else if (auto *dishes = qobject_cast<KdsSkuItemSetController *>(controller)) {
         for (const DishScopeRow &row : dishes->tabRows())
             names.append(row.itemName);
@@ -352,20 +461,15 @@ const QList<SceneList> &sceneLists()
 {
     static const QList<SceneList> lists = {
         {"shell", &kdstest::shellScenes, {QSize(1280, 720), QSize(1920, 1080)}, &checkDrawn},
-        {"login",
-         &kdstest::loginScenes,
-         {QSize(1280, 720), QSize(1920, 1080), QSize(480, 800)},
-         [](kdstest::ShellStage &stage, const QImage &) {
-             QCOMPARE(stage.visibleTexts(u"loginCard"_s).size(), 1); // a visible item, whatever its text
-         }},
+        {"login", &kdstest::loginScenes, {QSize(1280, 720), QSize(1920, 1080), QSize(480, 800)}, &checkLogin},
         {"tv", &kdstest::tvScenes, {QSize(1920, 1080), QSize(1280, 720), QSize(1080, 1920)}, &checkDrawn},
         {"itemTrace", &kdstest::itemTraceScenes, {QSize(1280, 720), QSize(1920, 1080)}, &checkDrawn, true},
         {"printing",
          &kdstest::printingScenes,
          {QSize(1280, 720), QSize(1920, 1080), QSize(900, 700), QSize(480, 800)},
-         &checkDrawn,
+         &checkTemplates,
          true},
-        {"printers", &kdstest::printerScenes, {QSize(1280, 720), QSize(1920, 1080)}, &checkDrawn, true},
+        {"printers", &kdstest::printerScenes, {QSize(1280, 720), QSize(1920, 1080)}, &checkPrinters, true},
         {"demo", &kdstest::demoStoreScenes, {QSize(1280, 720), QSize(1920, 1080)}, &checkNamedDishes, true},
         {"voice",
          &kdstest::voiceScenes,
@@ -375,7 +479,7 @@ const QList<SceneList> &sceneLists()
          }},
         {"fit", &kdstest::fitScenes, {QSize(1280, 720), QSize(1920, 1080)}, &checkFit},
         // The history's table and order cards show whole rows and count the rest, as the board's do.
-        {"history", &kdstest::historyScenes, {QSize(1280, 720), QSize(1920, 1080)}, &checkFit, true},
+        {"history", &kdstest::historyScenes, {QSize(1280, 720), QSize(1920, 1080)}, &checkHistory, true},
         {"settings", &kdstest::settingsScenes, {QSize(1280, 720), QSize(1920, 1080)}, &checkSettingsFit, true},
         {"scope", &kdstest::scopeScenes, {QSize(1280, 720), QSize(1920, 1080)}, &checkSettingsFit, true},
         {"ops", &kdstest::opsScenes, {QSize(1280, 720), QSize(1920, 1080)}, &checkDrawn, true},

@@ -20,7 +20,9 @@ list(APPEND APP_SOURCES
     ${_l10n_dir}/kds_locale_helper.h ${_l10n_dir}/kds_locale_helper.cpp
     ${_l10n_dir}/kds_localizations.h ${_l10n_dir}/kds_localizations.cpp
     ${_l10n_dir}/kds_texts.h ${_l10n_dir}/kds_texts.cpp
-    ${_l10n_dir}/screen_texts.h)
+    ${_l10n_dir}/qt_translations.h ${_l10n_dir}/qt_translations.cpp
+    ${_l10n_dir}/screen_texts.h
+    ${_l10n_dir}/write_failure_text.h ${_l10n_dir}/write_failure_text.cpp)
 
 foreach(_locale IN LISTS _l10n_locales)
     list(APPEND APP_RESOURCES core/l10n/data/${_locale}.json)

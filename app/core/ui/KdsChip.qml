@@ -17,7 +17,9 @@ Rectangle {
     signal tapped()
 
     implicitWidth: row.implicitWidth + 28
-    implicitHeight: row.implicitHeight + 12
+    // As high for a Latin label as for a Chinese one (whose font's lines are taller), bold or not: chips in a
+    // row line up.
+    implicitHeight: Math.max(row.implicitHeight, Math.ceil(chip.fontSize * 1.6)) + 12
     radius: 16
     color: chip.selected ? chip.selectedFill : chip.fill
 

@@ -15,6 +15,9 @@ Item {
     property string errorText
     property bool obscureText: false
     property string placement: "right"
+    // The item the keypad opens beside (to its right, or below or above it) instead of the field's frame: the
+    // row that holds the field and its button, so that the keypad never covers the button.
+    property Item keypadBeside: null
     property real fieldWidth: -1
     property bool compact: false
     property var maxValue: undefined
@@ -26,6 +29,8 @@ Item {
     // Items shown after the text, before the keypad button.
     property alias suffix: suffixItems.data
     readonly property bool keypadOpen: keypad.opened
+    // Being typed in: the field has the focus or its keypad is open.
+    readonly property bool editing: input.activeFocus || keypad.opened
     signal edited(string text)
     signal submitted(string text)
 
@@ -35,6 +40,8 @@ Item {
     function open() { keypad.open() }
     function close() { keypad.close() }
     function toggle() { keypad.opened ? keypad.close() : keypad.open() }
+    // Shows the caller's text again in place of a typed one that it did not take.
+    function revert() { input.text = root.text }
 
     KdsKeyboardLogic {
         id: logic
@@ -165,15 +172,17 @@ Item {
         dim: false
         padding: 0
         closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
-        readonly property point origin: opened || visible ? root.mapToItem(null, 0, frame.y) : Qt.point(0, 0)
-        readonly property string side: parent ? logic.sideFor(origin.x, origin.y, frame.width, frame.height,
+        // What the keypad opens beside: the field's frame, or the caller's item around it.
+        readonly property Item around: root.keypadBeside ? root.keypadBeside : frame
+        readonly property point origin: opened || visible ? around.mapToItem(null, 0, 0) : Qt.point(0, 0)
+        readonly property string side: parent ? logic.sideFor(origin.x, origin.y, around.width, around.height,
                                                               parent.width, parent.height) : "below"
         width: Math.min(pad.implicitWidth, logic.maxWidthFor(parent ? parent.width : 1280))
         height: pad.implicitHeight
-        x: side === "right" ? origin.x + frame.width + 8 : origin.x
-        y: side === "below" ? origin.y + frame.height + 8
+        x: side === "right" ? origin.x + around.width + 8 : origin.x
+        y: side === "below" ? origin.y + around.height + 8
          : side === "above" ? origin.y - height - 8
-         : origin.y + frame.height / 2 - height / 2
+         : origin.y + around.height / 2 - height / 2
         background: Item {}
 
         KdsCustomKeyboard {

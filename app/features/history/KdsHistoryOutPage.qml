@@ -270,8 +270,11 @@ Page {
             anchors.fill: parent
             anchors.margins: 8
             spacing: 4
+            // The card's call and complete sit in its title row: a short card (three rows of cards on a small
+            // screen) keeps its height for the served lines.
             RowLayout {
                 Layout.fillWidth: true
+                spacing: 4
                 Text {
                     Layout.fillWidth: true
                     text: full.title
@@ -281,6 +284,30 @@ Page {
                     font.bold: true
                 }
                 Text { text: full.countText; color: root.mutedColor; font.pixelSize: 12 }
+                KdsButton {
+                    objectName: "cardCallButton"
+                    leftPadding: 8
+                    rightPadding: 8
+                    font.pixelSize: 14
+                    visible: full.lineCount > 0 && root.controller.cardCall
+                    style: "text"
+                    boxHeight: 32
+                    minimumWidth: 48
+                    text: root.t.call
+                    onClicked: root.controller.callCard(full.index)
+                }
+                KdsButton {
+                    objectName: "cardCompleteButton"
+                    leftPadding: 8
+                    rightPadding: 8
+                    font.pixelSize: 14
+                    visible: full.lineCount > 0
+                    style: "text"
+                    boxHeight: 32
+                    minimumWidth: 48
+                    text: root.t.complete
+                    onClicked: root.controller.completeCard(full.index)
+                }
             }
             Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Theme.divider }
             Text {
@@ -326,23 +353,6 @@ Page {
                         KdsWaitBadge { anchors.verticalCenter: parent.verticalCenter; view: row.wait }
                         LineActions { lineId: row.lineId; qtyText: row.lineQty; iconSize: 18; showComplete: false; showQty: true }
                     }
-                }
-            }
-            RowLayout {
-                visible: full.lineCount > 0
-                Layout.alignment: Qt.AlignRight
-                KdsButton {
-                    objectName: "cardCallButton"
-                    visible: root.controller.cardCall
-                    style: "text"
-                    text: root.t.call
-                    onClicked: root.controller.callCard(full.index)
-                }
-                KdsButton {
-                    objectName: "cardCompleteButton"
-                    style: "text"
-                    text: root.t.complete
-                    onClicked: root.controller.completeCard(full.index)
                 }
             }
         }

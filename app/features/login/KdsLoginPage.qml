@@ -79,6 +79,7 @@ Page {
                 }
 
                 GridLayout {
+                    id: addressRow
                     Layout.fillWidth: true
                     columns: root.narrow ? 1 : 2
                     columnSpacing: 8
@@ -94,6 +95,8 @@ Page {
                         prefixIcon: "dns"
                         errorText: root.controller.addressError
                         addressInput: true
+                        // Beside the address and its 连接 button: the keypad leaves the button free.
+                        keypadBeside: addressRow
                         onEdited: value => root.controller.address = value
                         onSubmitted: root.controller.connectToServer()
                         suffix: [

@@ -12,6 +12,8 @@ Page {
 
     // BG_BLACK: the kitchen's dark palette, as on the boards.
     readonly property KdsPalette colours: KdsPalette { dark: root.controller.dark }
+    // The minutes column: its heading and each dish's field with its keypad button.
+    readonly property int minutesWidth: 150
 
     background: Rectangle { color: root.colours.page }
     header: KdsTitleBar {
@@ -106,7 +108,7 @@ Page {
                 font.pixelSize: 14
             }
             Label {
-                Layout.preferredWidth: 120
+                Layout.preferredWidth: root.minutesWidth
                 text: root.controller.timeoutHeader
                 color: root.colours.muted
                 font.pixelSize: 14
@@ -140,9 +142,6 @@ Page {
                 color: root.colours.card
                 border.color: Theme.divider
 
-                // A change from outside (the batch) shows unless the field is being typed in.
-                onMinutesChanged: if (!field.activeFocus) field.text = String(dish.minutes)
-
                 RowLayout {
                     anchors.fill: parent
                     anchors.leftMargin: 16
@@ -156,16 +155,19 @@ Page {
                         font.pixelSize: 16
                         color: dish.shown ? root.colours.strong : root.colours.muted
                     }
-                    TextField {
+                    // With the on-screen keypad: a kitchen's touch screen has no keyboard. Every usable value
+                    // is taken as it is typed; leaving the field (or its keypad) with none puts back the last
+                    // one taken, and a change from outside (the batch) shows at once.
+                    KdsKeyboardField {
                         id: field
                         objectName: "minutesField"
-                        Layout.preferredWidth: 120
+                        Layout.preferredWidth: root.minutesWidth
+                        Layout.alignment: Qt.AlignVCenter
                         text: String(dish.minutes)
-                        inputMethodHints: Qt.ImhDigitsOnly
-                        font.pixelSize: 16
-                        onTextEdited: root.controller.typeMinutes(dish.index, text)
-                        // Leaving a field that holds no usable minutes puts back the last taken value.
-                        onActiveFocusChanged: if (!activeFocus) text = String(dish.minutes)
+                        placement: "auto"
+                        onEdited: typed => root.controller.typeMinutes(dish.index, typed)
+                        onEditingChanged: if (!field.editing) field.revert()
+                        onKeypadOpenChanged: if (!field.keypadOpen) field.revert()
                     }
                     Switch {
                         objectName: "dishSwitch"

@@ -1,5 +1,6 @@
 #include "features/scope/display_scope_save.h"
 
+#include "core/l10n/write_failure_text.h"
 #include "core/log/log.h"
 #include "core/ui/dialog_service.h"
 #include "engine/config/display_scope_sync.h"
@@ -33,6 +34,7 @@ merrow::Task<ScopeSaveOutcome> runScopeSave(ScopeSession &session, QList<Display
     if (failure) {
         // Part of the rows may be stored, and the map with them: the board shows what is stored.
         outcome.error = merrow::exceptionText(failure);
+        outcome.failure = merrow::writeFailureOf(failure);
         Log::warning(u"[显示范围] "_s + tag + u" 保存失败: "_s + *outcome.error);
         shopping.getShowData({.source = tag});
         co_return outcome;
@@ -54,15 +56,18 @@ merrow::Task<ScopeSaveOutcome> runScopeSave(ScopeSession &session, QList<Display
 }
 
 void showScopeSaveOutcome(ScreenTools &tools, const ScopeSaveOutcome &outcome, const QString &successText,
-                          const QString &failedText)
+                          MessageKey<1> failedKey)
 {
     if (outcome.stale)
         return;
     // The error's own text (a database's English) is in the log; the person reads the screen's words.
-    if (outcome.error)
-        tools.dialogs.showNotice(Notice{failedText, NoticeTone::error});
-    else
+    if (outcome.error) {
+        const KdsLocalizations &texts = tools.texts.current();
+        tools.dialogs.showNotice(
+            Notice{texts.format(failedKey, writeFailureReason(texts, outcome.failure)), NoticeTone::error});
+    } else {
         tools.dialogs.showNotice(Notice{successText});
+    }
 }
 
 } // namespace kds

@@ -4,6 +4,8 @@
 #include "core/router/screen_tools.h"
 #include "records/display_scope.h"
 
+#include "merrow/database/database_error.h"
+
 #include "merrow/core/task.h"
 #include <functional>
 #include <optional>
@@ -36,21 +38,22 @@ struct ScopeSession
 // The scope save the three screens share: the rows into the table and the hidden map (under the turn the
 // save took, here unless given), then two log lines of the new scope and the board recomputed with it (source:
 // the screen's tag). afterStore runs between the store and the log lines (the dish screen hands its
-// timeouts to the display state there). Gives the failure's text (and logs it), nothing on success; a save
-// that a newer one overtook is reported as stale.
+// timeouts to the display state there). Gives the failure's text (and logs it) and its kind, nothing on
+// success; a save that a newer one overtook is reported as stale.
 struct ScopeSaveOutcome
 {
     bool stale = false;
     std::optional<QString> error;
+    merrow::WriteFailure failure = merrow::WriteFailure::other;
 };
 [[nodiscard]] KDS_APP_EXPORT merrow::Task<ScopeSaveOutcome> runScopeSave(ScopeSession &session,
                                                                          QList<DisplayScope> rows, QString key,
                                                                          QString tag, std::optional<quint64> turn = {},
                                                                          std::function<void()> afterStore = {});
 
-// The notice of a finished save: nothing for a stale one, the screen's failure text in red (the error itself
-// is logged), else the success text.
+// The notice of a finished save: nothing for a stale one, the screen's failure message in red with the
+// failure's kind in words as its argument (the error itself is logged), else the success text.
 KDS_APP_EXPORT void showScopeSaveOutcome(ScreenTools &tools, const ScopeSaveOutcome &outcome,
-                                         const QString &successText, const QString &failedText);
+                                         const QString &successText, MessageKey<1> failedKey);
 
 } // namespace kds

@@ -122,7 +122,7 @@ merrow::Task<void> KdsScopeSwitchController::runSave()
     m_saving = false;
     Q_EMIT savingChanged();
     showScopeSaveOutcome(m_session.tools, outcome, text(categories ? tk::cat_save_success : tk::save_success),
-                         text(tk::config_save_failed));
+                         tk::save_failed);
 }
 
 } // namespace kds

@@ -246,14 +246,12 @@ merrow::Task<void> KdsSkuItemSetController::runSave()
     // The screen may close while the cashier answers: what the save needs after that is kept here.
     ScopeSession session = m_session;
     const QList<DishScopeRow> rows = m_rows;
-    const KdsLocalizations &t = session.tools.texts.current();
     Json items = Json::array();
     QList<KdsDeviceItem> deviceItems;
     for (const DishScopeRow &row : rows) {
         items.push_back(row.toMap());
         deviceItems.append(KdsDeviceItem::fromMap(items.back()));
     }
-    std::optional<QString> error;
     bool refused = false;
     ScopeSaveOutcome outcome;
     try {
@@ -276,20 +274,20 @@ merrow::Task<void> KdsSkuItemSetController::runSave()
                                             std::move(handOver));
         }
     } catch (...) {
-        error = merrow::exceptionText(std::current_exception());
-        Log::warning(u"[显示范围] SKU_SET 保存失败: "_s + *error);
+        outcome.error = merrow::exceptionText(std::current_exception());
+        outcome.failure = merrow::writeFailureOf(std::current_exception());
+        Log::warning(u"[显示范围] SKU_SET 保存失败: "_s + *outcome.error);
     }
     if (!self)
         co_return;
     m_saving = false;
     Q_EMIT savingChanged();
-    if (outcome.error)
-        error = outcome.error;
-    // A failed store's own text is in the log; the person reads the screen's words.
-    if (refused || error)
+    // Read now: the language may have changed while the cashier answered.
+    const KdsLocalizations &t = session.tools.texts.current();
+    if (refused)
         session.tools.dialogs.showNotice(Notice{t.text(tk::sku_save_failed), NoticeTone::error});
-    else if (!outcome.stale)
-        session.tools.dialogs.showNotice(Notice{t.text(tk::sku_save_success)});
+    else
+        showScopeSaveOutcome(session.tools, outcome, t.text(tk::sku_save_success), tk::sku_save_failed_with_error);
 }
 
 } // namespace kds

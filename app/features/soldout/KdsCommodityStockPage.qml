@@ -30,11 +30,13 @@ Page {
         // The working list.
         Rectangle {
             objectName: "workingPanel"
-            Layout.preferredWidth: 280
+            // As wide as its buttons' texts need in the chosen language (a third of the page at most).
+            Layout.preferredWidth: Math.min(Math.max(280, panelColumn.implicitWidth + 16), root.width / 3)
             Layout.fillHeight: true
             color: root.card
             radius: Theme.cardRadius
             ColumnLayout {
+                id: panelColumn
                 anchors.fill: parent
                 anchors.margins: 8
                 spacing: 6
@@ -126,6 +128,8 @@ Page {
                 }
                 Label {
                     Layout.fillWidth: true
+                    // Wrapped to the panel: its one long line does not widen it.
+                    Layout.preferredWidth: 0
                     text: root.t.hint
                     wrapMode: Text.Wrap
                     color: Theme.textMuted

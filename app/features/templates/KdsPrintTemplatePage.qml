@@ -99,16 +99,22 @@ Page {
                 anchors.fill: parent
                 anchors.margins: 6
                 flat: true
-                contentItem: Column {
-                    spacing: 8
-                    KdsIcon { anchors.horizontalCenter: parent.horizontalCenter; name: "add"; size: 32; color: Theme.primary }
-                    Label {
+                // The plus and its text in the middle of the cell, which is as tall as a template's card.
+                contentItem: Item {
+                    Column {
+                        objectName: "templateAddContent"
+                        anchors.centerIn: parent
                         width: parent.width
-                        horizontalAlignment: Text.AlignHCenter
-                        wrapMode: Text.Wrap
-                        text: root.controller.addText
-                        color: Theme.primary
-                        font.pixelSize: 15
+                        spacing: 8
+                        KdsIcon { anchors.horizontalCenter: parent.horizontalCenter; name: "add"; size: 32; color: Theme.primary }
+                        Label {
+                            width: parent.width
+                            horizontalAlignment: Text.AlignHCenter
+                            wrapMode: Text.Wrap
+                            text: root.controller.addText
+                            color: Theme.primary
+                            font.pixelSize: 15
+                        }
                     }
                 }
                 background: Rectangle {

@@ -29,19 +29,31 @@ Rectangle {
 
         Repeater {
             model: preview.lines
-            Rectangle {
+            Item {
                 id: line
                 required property var modelData
                 width: column.width
-                implicitHeight: content.implicitHeight + 2
-                radius: 4
-                color: line.modelData.highlighted ? Theme.tintFaint(Theme.primary)
-                                                  : Theme.transparent
-                border.width: line.modelData.highlighted ? 2 : 0
-                border.color: Theme.primary
+                // Room above and below the text for the selection's frame (2 pixels, and one clear of the text).
+                implicitHeight: content.implicitHeight + 6
+                readonly property bool highlighted: line.modelData.highlighted === true
+
+                // The selection's frame lies around the line, in its room above and below and in the paper's
+                // margin (8 pixels) beside it, so that it never covers the line's text.
+                Rectangle {
+                    objectName: "previewHighlight"
+                    visible: line.highlighted
+                    anchors.fill: parent
+                    anchors.leftMargin: -3
+                    anchors.rightMargin: -3
+                    radius: 4
+                    color: Theme.tintFaint(Theme.primary)
+                    border.width: 2
+                    border.color: Theme.primary
+                }
 
                 Item {
                     id: content
+                    objectName: "previewLineContent"
                     anchors.left: parent.left
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter

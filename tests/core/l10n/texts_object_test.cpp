@@ -2,6 +2,7 @@
 // every change of locale.
 #include "app_entry.h"
 #include "core/l10n/kds_texts.h"
+#include "core/l10n/qt_translations.h"
 #include "test_registry.h"
 
 #include <QQmlComponent>
@@ -135,6 +136,30 @@ private Q_SLOTS:
         QCOMPARE(probe->property("locale").toString(),
                  KdsLocaleHelper::resolve(std::nullopt, QLocale::system()).code());
         QVERIFY(!probe->property("cancel").toString().isEmpty());
+    }
+
+    // Qt's own texts (the file dialog's buttons) follow the display's language: Chinese in Chinese, back to
+    // English in English, English for a language Qt has no catalogue of; nothing stays installed after.
+    void qtOwnTexts_followTheLocale()
+    {
+        const auto cancel = [] { return QCoreApplication::translate("QPlatformTheme", "Cancel"); };
+        KdsTexts texts(QLocale(QLocale::English, QLocale::UnitedStates));
+        {
+            QtTranslations qt(texts);
+            QCOMPARE(cancel(), u"Cancel"_s);
+            texts.setLangset(u"zh-cmn-Hans"_s);
+            QVERIFY(qt.loaded());
+            QCOMPARE(cancel(), u"取消"_s);
+            texts.setLangset(u"ja-JP"_s);
+            QCOMPARE(cancel(), u"キャンセル"_s);
+            texts.setLangset(u"en-GB"_s);
+            QCOMPARE(cancel(), u"Cancel"_s);
+            texts.setLangset(u"th-TH"_s);
+            QCOMPARE(cancel(), u"Cancel"_s);
+            texts.setLangset(u"zh-cmn-Hans"_s);
+            QCOMPARE(cancel(), u"取消"_s);
+        }
+        QCOMPARE(cancel(), u"Cancel"_s);
     }
 };
 

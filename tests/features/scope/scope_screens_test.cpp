@@ -4,6 +4,7 @@
 // refuses; a slow answer that a newer save overtook stores nothing.
 #include "await.h"
 #include "core/l10n/kds_text_keys.h"
+#include "core/l10n/write_failure_text.h"
 #include "core/router/router.h"
 #include "core/ui/dialog_service.h"
 #include "engine/config/display_scope_sync.h"
@@ -12,6 +13,8 @@
 #include "features/scope/kds_sku_item_set_controller.h"
 #include "log_capture.h"
 #include "merrow/core/exception_text.h"
+#include "scope_fakes/scope_scenes.h"
+#include "shell_fakes/shell_stage.h"
 #include "test_json.h"
 #include "test_registry.h"
 
@@ -196,7 +199,8 @@ private Q_SLOTS:
         QCOMPARE(rig.engine.config->state().dwTableIsshowMap, u"{\"T1\":1}"_s);
         // The screen's words for the person, the database's own in the log.
         QVERIFY(rig.dialogs.noticeIsError());
-        QCOMPARE(rig.dialogs.noticeText(), rig.text(tk::config_save_failed));
+        QCOMPARE(rig.dialogs.noticeText(),
+                 rig.texts.current().format(tk::save_failed, rig.text(tk::store_write_other)));
         QVERIFY(rig.logs->contains(u"TABLE_SET"_s));
         QVERIFY(rig.logs->contains(u"disk full"_s));
         QVERIFY(rig.errors.isEmpty());
@@ -210,28 +214,36 @@ private Q_SLOTS:
         QCOMPARE(rig.dialogs.noticeText(), rig.text(tk::save_success));
         QVERIFY(!rig.dialogs.noticeIsError());
     }
-    // Each scope screen whose store fails, in the table or in the configuration: its own words in red and no
-    // success notice; the raw error in the log.
+    // Each scope screen whose store fails, in the table or in the configuration: its own failure message in
+    // red with the kind of the failure in the screen's language, never the store's English, and no success
+    // notice; the raw error in the log.
     void aFailedStoreIsShownInTheScreensWords_andLogged_data()
     {
         QTest::addColumn<QString>("screen");
-        QTest::addColumn<bool>("database"); // else the preferences store refuses the hidden map
+        QTest::addColumn<QString>("refusal"); // "read-only" or "trigger" in the table, else the preferences
         QTest::addColumn<QString>("raw");
+        QTest::addColumn<QString>("reason"); // the key of its words
         for (const char *screen : {"category", "table", "dish"}) {
-            QTest::addRow("%s, table write", screen) << QString::fromLatin1(screen) << true << u"disk is full"_s;
+            QTest::addRow("%s, read-only table", screen)
+                << QString::fromLatin1(screen) << u"read-only"_s << u"readonly"_s << u"store_write_read_only"_s;
+            QTest::addRow("%s, refused table write", screen)
+                << QString::fromLatin1(screen) << u"trigger"_s << u"disk is full"_s << u"store_write_other"_s;
             QTest::addRow("%s, configuration write", screen)
-                << QString::fromLatin1(screen) << false << u"writes refused"_s;
+                << QString::fromLatin1(screen) << u"configuration"_s << u"writes refused"_s << u"store_write_other"_s;
         }
     }
     void aFailedStoreIsShownInTheScreensWords_andLogged()
     {
         QFETCH(QString, screen);
-        QFETCH(bool, database);
+        QFETCH(QString, refusal);
         QFETCH(QString, raw);
+        QFETCH(QString, reason);
         ScopeRig rig;
         fillDishes(rig.engine);
         rig.engine.state.updateTableList({StoreTable::fromMap(R"({"id":"T1","tableName":"A1"})"_json_o)});
-        if (database)
+        if (refusal == u"read-only"_s)
+            awaitTask(rig.engine.database->adapter()->execute("PRAGMA query_only = 1"));
+        else if (refusal == u"trigger"_s)
             awaitTask(
                 rig.engine.database->adapter()->execute("CREATE TRIGGER refuse_all BEFORE INSERT ON display_scope "
                                                         "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END"));
@@ -243,13 +255,14 @@ private Q_SLOTS:
                 notices.append(rig.dialogs.noticeText());
         });
         rig.logs->clear();
+        const KdsLocalizations &t = rig.texts.current();
         if (screen == u"dish"_s) {
             rig.engine.cashier.setResponder(u"KDSITEMSET"_s, [](const FakeFrame &) { return FakeReply::ok(); });
             KdsSkuItemSetController dishes(rig.session());
             dishes.setAll(false);
             dishes.save();
             rig.finishSave(dishes);
-            QCOMPARE(notices, QStringList{rig.text(tk::sku_save_failed)});
+            QCOMPARE(notices, QStringList{t.format(tk::sku_save_failed_with_error, t.text(reason))});
         } else {
             const bool categories = screen == u"category"_s;
             KdsScopeSwitchController scope(categories ? KdsScopeSwitchController::Kind::category
@@ -258,12 +271,49 @@ private Q_SLOTS:
             scope.setAll(false);
             scope.save();
             rig.finishSave(scope);
-            QCOMPARE(notices, QStringList{rig.text(tk::config_save_failed)});
+            QCOMPARE(notices, QStringList{t.format(tk::save_failed, t.text(reason))});
         }
+        QVERIFY(!notices.constFirst().contains(raw, Qt::CaseInsensitive));
         QVERIFY(rig.dialogs.noticeIsError());
         QVERIFY2(rig.logs->contains(raw), qPrintable(rig.logs->messages().join(u'\n')));
         QVERIFY(rig.errors.isEmpty());
         QVERIFY(rig.engine.detachedErrors.isEmpty());
+    }
+
+    // The kinds of a failed write, from the store's result codes (extended ones too) and from what is
+    // thrown, each told in the person's language.
+    void writeFailures_areToldByTheirKind_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("english");
+        QTest::addRow("full") << 13 << int(merrow::WriteFailure::diskFull) << u"Failed to save: the disk is full"_s;
+        QTest::addRow("read-only") << 8 << int(merrow::WriteFailure::readOnly)
+                                   << u"Failed to save: the storage is read-only"_s;
+        QTest::addRow("read-only, extended")
+            << (8 | (1 << 8)) << int(merrow::WriteFailure::readOnly) << u"Failed to save: the storage is read-only"_s;
+        QTest::addRow("cannot open the journal")
+            << 14 << int(merrow::WriteFailure::readOnly) << u"Failed to save: the storage is read-only"_s;
+        QTest::addRow("I/O, extended write") << (10 | (3 << 8)) << int(merrow::WriteFailure::io)
+                                             << u"Failed to save: a disk read or write error occurred"_s;
+        QTest::addRow("constraint") << 19 << int(merrow::WriteFailure::other)
+                                    << u"Failed to save: the data could not be written on this device"_s;
+        QTest::addRow("no code") << 0 << int(merrow::WriteFailure::other)
+                                 << u"Failed to save: the data could not be written on this device"_s;
+    }
+    void writeFailures_areToldByTheirKind()
+    {
+        QFETCH(int, code);
+        QFETCH(int, kind);
+        QFETCH(QString, english);
+        QCOMPARE(int(merrow::writeFailureOf(code)), kind);
+        QCOMPARE(int(merrow::writeFailureOf(std::make_exception_ptr(merrow::DatabaseError(u"x"_s, code)))), kind);
+        const KdsTexts en(QLocale(QLocale::English, QLocale::UnitedStates));
+        QCOMPARE(en.current().format(tk::save_failed, writeFailureReason(en.current(), merrow::WriteFailure(kind))),
+                 english);
+        // What is not the store's own error has no code to tell.
+        QCOMPARE(merrow::writeFailureOf(std::make_exception_ptr(std::runtime_error("x"))), merrow::WriteFailure::other);
+        QCOMPARE(merrow::writeFailureOf(std::exception_ptr()), merrow::WriteFailure::other);
     }
 
     // Tabs compare ids as text (the cashier sends numbers); the toolbar acts on the current tab only;
@@ -402,6 +452,45 @@ private Q_SLOTS:
         for (const DisplayScope &row : rig.rowsOf(u"I"_s))
             QVERIFY(row.isShow);
         QVERIFY(rig.errors.isEmpty());
+    }
+
+    // A dish's minutes have the on-screen keypad (a kitchen's touch screen has no keyboard): a tap on the
+    // field opens it, its keys set the minutes, and a field left with none shows the last minutes taken.
+    void dishMinutes_haveTheKeypad()
+    {
+        kdstest::ShellRig rig;
+        kdstest::ShellStage stage(rig, QSize(1280, 720));
+        QVERIFY2(stage.error().isEmpty(), qPrintable(stage.error()));
+        for (const kdstest::ShellScene &scene : kdstest::scopeScenes())
+            if (scene.name == u"scope_dish_zh"_s)
+                scene.act(rig, stage);
+        auto *screen = qobject_cast<KdsSkuItemSetController *>(rig.router->current()->controller());
+        QVERIFY(screen);
+        stage.window()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(stage.window()));
+        stage.grab();
+        QQuickItem *field = stage.shown(u"minutesField"_s);
+        QVERIFY(field);
+        QVERIFY(!field->property("keypadOpen").toBool());
+
+        QQuickItem *input = nullptr;
+        for (QQuickItem *child : field->findChildren<QQuickItem *>(u"keyboardFieldInput"_s))
+            input = child;
+        stage.tap(input);
+        QTRY_VERIFY(field->property("keypadOpen").toBool());
+        for (const QString key : {u"Clear"_s, u"2"_s, u"5"_s})
+            stage.tap(stage.shown(u"key_"_s + key));
+        QCOMPARE(screen->tabRows().first().minutes, 25);
+        QCOMPARE(input->property("text").toString(), u"25"_s);
+
+        // Emptied and left: the field shows the minutes taken last.
+        stage.tap(stage.shown(u"key_Clear"_s));
+        QCOMPARE(input->property("text").toString(), QString());
+        stage.tap(stage.shown(u"key_Esc"_s));
+        QTRY_VERIFY(!field->property("keypadOpen").toBool());
+        QCOMPARE(screen->tabRows().first().minutes, 25);
+        QCOMPARE(input->property("text").toString(), u"25"_s);
+        QVERIFY(rig.uncaught.isEmpty());
     }
 };
 

@@ -29,6 +29,14 @@ kds::KdsLoginController *openLogin(ShellRig &rig, kds::WsConnectionState link, b
     return qobject_cast<kds::KdsLoginController *>(rig.router->current()->controller());
 }
 
+// Opens the keypad of the login screen's field with this name, once the page has laid itself out.
+void openKeypad(ShellStage &stage, const QString &field)
+{
+    stage.grab();
+    for (QObject *found : stage.find(field))
+        QMetaObject::invokeMethod(found, "open");
+}
+
 } // namespace
 
 const QList<ShellScene> &loginScenes()
@@ -63,6 +71,22 @@ const QList<ShellScene> &loginScenes()
              login->connectToServer();
          }},
         {u"login_exit_confirm"_s, [](ShellRig &rig, ShellStage &) { openLogin(rig, S::disconnected)->exitProgram(); }},
+        // The keypads of the address and of the password open, as a tap on their fields opens them.
+        {u"login_address_keypad"_s,
+         [](ShellRig &rig, ShellStage &stage) {
+             openLogin(rig, S::disconnected);
+             openKeypad(stage, u"addressField"_s);
+         }},
+        {u"login_en_address_keypad"_s,
+         [](ShellRig &rig, ShellStage &stage) {
+             openLogin(rig, S::connected, false, std::nullopt, u"en-GB"_s);
+             openKeypad(stage, u"addressField"_s);
+         }},
+        {u"login_password_keypad"_s,
+         [](ShellRig &rig, ShellStage &stage) {
+             openLogin(rig, S::connected);
+             openKeypad(stage, u"passwordField"_s);
+         }},
     };
     return scenes;
 }

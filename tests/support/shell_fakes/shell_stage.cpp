@@ -147,6 +147,22 @@ QList<QObject *> ShellStage::find(const QString &objectName) const
     return found;
 }
 
+QQuickItem *ShellStage::shown(const QString &objectName) const
+{
+    for (QObject *found : find(objectName))
+        if (auto *item = qobject_cast<QQuickItem *>(found); item && item->isVisible())
+            return item;
+    return nullptr;
+}
+
+void ShellStage::tap(QQuickItem *item)
+{
+    QVERIFY(item && item->isVisible());
+    QTest::mouseClick(m_window, Qt::LeftButton, {},
+                      item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+    grab();
+}
+
 void addSceneRows(const QList<ShellScene> &scenes, const QList<QSize> &sizes)
 {
     QTest::addColumn<int>("scene");

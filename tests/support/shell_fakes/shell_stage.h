@@ -45,6 +45,10 @@ public:
     QList<QObject *> find(const QString &objectName) const;
     // The "text" of the visible items with this object name.
     QStringList visibleTexts(const QString &objectName) const;
+    // The first visible item of the window with this object name, or null.
+    QQuickItem *shown(const QString &objectName) const;
+    // A click in the middle of the item, as a finger's tap (the window must be shown), then a frame.
+    void tap(QQuickItem *item);
 
 private:
     ShellRig &m_rig;
