@@ -22,7 +22,7 @@ Json linesOf(const QList<SalesDetail> &details)
 template <typename T>
 merrow::Task<CashierReply<T>> KdsWsService::load(QString bizType, Json content, T (*decode)(const Json &data))
 {
-    ReplyReader reader = [decode](const Json &data) { return std::any(decode(data)); };
+    ReplyReader reader = cashierReplyReader(decode);
     Exchange done = co_await exchange(std::move(bizType), std::move(content), kDefaultTimeoutMs, std::move(reader));
     co_return CashierReply<T>::of(std::move(done.message), std::move(done.body), decode);
 }
