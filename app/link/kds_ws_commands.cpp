@@ -40,7 +40,7 @@ template <typename T>
 merrow::Task<CashierReply<T>> KdsWsService::load(QString bizType, Json content, T (*decode)(const Json &data),
                                                  qint64 timeoutMs)
 {
-    ReplyReader reader = [decode](const Json &data) { return std::any(decode(data)); };
+    ReplyReader reader = cashierReplyReader(decode);
     Exchange done = co_await exchange(std::move(bizType), std::move(content), timeoutMs, std::move(reader));
     co_return CashierReply<T>::of(std::move(done.message), std::move(done.body), decode);
 }

@@ -248,39 +248,96 @@ KdsWsService::Exchange KdsWsService::finish(const QString &bizType, const std::o
     return failed(u"Unknown"_s, result->errorText);
 }
 
-void inflateCashierPayload(WsMessage &message, const FrameLimits &limits)
+namespace {
+
+// A compressed "data" inflated and weighed against the limits, as UTF-8 JSON text; nothing when the frame
+// carries none (or a kind the cashier never compresses) or it is no compressed text.
+std::optional<QByteArray> inflatedCashierPayload(const WsMessage &message, const FrameLimits &limits)
 {
     const Json *data = merrow::jsonFind(message.data, "data");
     if (!data || !data->is_string() || data->get_ref<const std::string &>().empty())
-        return;
+        return std::nullopt;
     const Json *ev = merrow::jsonFind(message.data, "EVENT");
     const QString event = ev && !ev->is_null() ? merrow::jsonTextForm(*ev) : QString();
     if (event == u"PRINTLOG"_s || event == u"ERROR"_s || event == u"LOGIN"_s || event == u"RELEASEMASTERDATA"_s)
-        return;
+        return std::nullopt;
     // Pushes of sales updates always carry their payload uncompressed.
     const Json *biz = merrow::jsonFind(message.data, "bizType");
     if (biz && !biz->is_null() && merrow::jsonTextForm(*biz) == u"PUSHSALESUPDATE"_s)
-        return;
+        return std::nullopt;
     const QString text = merrow::qs(data->get_ref<const std::string &>());
     if (!CryptoUtils::isGzipData(text))
-        return;
+        return std::nullopt;
     bool tooLarge = false;
-    const std::optional<QByteArray> plain = inflateText(text, limits.textBytes, &tooLarge);
+    std::optional<QByteArray> plain = inflateText(text, limits.textBytes, &tooLarge);
     if (tooLarge)
         throw WsFrameOverLimits(u"compressed data inflates past %1 bytes"_s.arg(limits.textBytes));
     if (!plain)
-        return;
+        return std::nullopt;
     const std::string_view bytes(plain->constData(), size_t(plain->size()));
     if (!merrow::jsonDepthWithin(bytes))
         throw WsDecodeError(u"compressed data nests deeper than %1 levels"_s.arg(merrow::kJsonMaxDepth));
     if (const std::optional<QString> why = frameOverLimits(bytes, limits))
         throw WsFrameOverLimits(u"compressed data: "_s + *why);
-    if (std::optional<Json> parsed = merrow::jsonParse(bytes))
+    return plain;
+}
+
+void placeInflated(WsMessage &message, const QByteArray &plain)
+{
+    if (std::optional<Json> parsed = merrow::jsonParse(std::string_view(plain.constData(), size_t(plain.size()))))
         message.data["data"] = std::move(*parsed);
+}
+
+// A compressed reply of a command whose reader reads text, read from the inflated text; false when it is not one
+// or its text does not read that way.
+bool readReplyText(WsMessage &message, const QByteArray &plain, const QHash<QString, CashierReplyReader> &inFlight)
+{
+    const auto command = message.uniqueSwapId ? inFlight.constFind(*message.uniqueSwapId) : inFlight.cend();
+    if (command == inFlight.cend() || !*command || !command->readText || !message.isSuccess)
+        return false;
+    try {
+        std::optional<CashierTextRead> read =
+            command->readText(std::string_view(plain.constData(), size_t(plain.size())));
+        if (!read)
+            return false;
+        // The envelope reads the data's message texts from the parts the reader kept of it.
+        Json head = Json::object();
+        for (auto it = message.data.begin(); it != message.data.end(); ++it)
+            if (it.key() != "data")
+                head[it.key()] = it.value();
+        head["data"] = std::move(read->messageTexts);
+        auto reply = std::make_shared<ReadReply>(ReadReply{KdsWsMessage::headOf(head), std::move(read->body)});
+        message.data.erase("data");
+        message.typed = std::shared_ptr<const ReadReply>(std::move(reply));
+        return true;
+    } catch (const std::exception &) {
+        return false; // read again as a tree, which reports it as it always did
+    }
+}
+
+} // namespace
+
+void inflateCashierPayload(WsMessage &message, const FrameLimits &limits)
+{
+    if (const std::optional<QByteArray> plain = inflatedCashierPayload(message, limits))
+        placeInflated(message, *plain);
+}
+
+void readCashierPayload(WsMessage &message, bool compressed, const FrameLimits &limits,
+                        const QHash<QString, CashierReplyReader> &inFlight)
+{
+    if (compressed) {
+        std::optional<QByteArray> plain = inflatedCashierPayload(message, limits);
+        if (plain && !readReplyText(message, *plain, inFlight))
+            placeInflated(message, *plain);
+    }
+    readCashierFrame(message, inFlight);
 }
 
 void readCashierFrame(WsMessage &message, const QHash<QString, CashierReplyReader> &inFlight)
 {
+    if (message.typed.has_value())
+        return; // read already, from its text
     const auto command = message.uniqueSwapId ? inFlight.constFind(*message.uniqueSwapId) : inFlight.cend();
     try {
         if (command != inFlight.cend()) {
@@ -313,9 +370,7 @@ WebSocketManager::FrameStep KdsWsService::frameStep() const
     FrameLimits limits = m_api.transport().frameLimits();
     limits.textBytes = m_maxInflatedBytes;
     return [compressed, limits, inFlight = m_inFlight](WsMessage &message) {
-        if (compressed)
-            inflateCashierPayload(message, limits);
-        readCashierFrame(message, inFlight);
+        readCashierPayload(message, compressed, limits, inFlight);
     };
 }
 

@@ -4,6 +4,7 @@
 #include "link/cashier_commands.h"
 #include "link/cashier_messages.h"
 #include "link/kds_ws_message.h"
+#include "link/streamed_load.h"
 #include "link/ws_api_service.h"
 #include "link/ws_compression.h"
 #include "records/kds_config.h"
@@ -14,8 +15,46 @@
 
 namespace kds {
 
+// A reply's data read from its text: its typed body, and the data's parts the envelope reads its message text
+// from (the data itself for a reply whose data is small).
+struct CashierTextRead
+{
+    std::any body;
+    Json messageTexts;
+};
+
 // Reads a successful reply's data into its typed body, where the frame is read.
-using CashierReplyReader = std::function<std::any(const Json &data)>;
+struct CashierReplyReader
+{
+    std::function<std::any(const Json &data)> read;
+    // The same from the data's JSON text (a compressed reply's, once inflated), without building its whole tree;
+    // nothing when the text does not read that way. Optional: only the large replies have one.
+    std::function<std::optional<CashierTextRead>(std::string_view utf8)> readText;
+
+    CashierReplyReader() = default;
+    template <typename Read>
+    requires std::is_invocable_r_v<std::any, Read, const Json &> CashierReplyReader(Read read)
+        : read(std::move(read))
+    { }
+    std::any operator()(const Json &data) const { return read(data); }
+    explicit operator bool() const { return bool(read); }
+};
+
+// The reader of a load's reply: decode on the parsed data; the sales load, the largest, also from its text.
+template <typename T> CashierReplyReader cashierReplyReader(T (*decode)(const Json &data))
+{
+    CashierReplyReader reader = [decode](const Json &data) { return std::any(decode(data)); };
+    if constexpr (std::is_same_v<T, SalesLoad>) {
+        if (decode == &decodeSalesLoad)
+            reader.readText = [](std::string_view utf8) -> std::optional<CashierTextRead> {
+                std::optional<StreamedSalesLoad> read = decodeSalesLoadText(utf8);
+                if (!read)
+                    return std::nullopt;
+                return CashierTextRead{std::any(std::move(read->load)), std::move(read->messageTexts)};
+            };
+    }
+    return reader;
+}
 
 // What the cashier-link service reads from the rest of the application at every call. The holders
 // (configuration, display state) are not built here; their owners hand in readers.
@@ -163,5 +202,9 @@ KDS_APP_EXPORT void inflateCashierPayload(WsMessage &message, const FrameLimits 
 // typed body (WsMessage::typed), and the data read is left out of the frame so that it is not held twice. A
 // frame whose envelope or data does not read stays as it came, for those who take it to refuse as before.
 KDS_APP_EXPORT void readCashierFrame(WsMessage &message, const QHash<QString, CashierReplyReader> &inFlight);
+// Both steps, as the frame step runs them: a compressed reply whose reader reads text is read straight from the
+// inflated text, never parsed into a tree; anything else is inflated in place and read as above.
+KDS_APP_EXPORT void readCashierPayload(WsMessage &message, bool compressed, const FrameLimits &limits,
+                                       const QHash<QString, CashierReplyReader> &inFlight);
 
 } // namespace kds

@@ -16,22 +16,17 @@ struct Kind
     kds::CashierReplyReader reader; // for a reply: the load's reader
 };
 
-template <typename T> kds::CashierReplyReader readerOf(T (*decode)(const Json &))
-{
-    return [decode](const Json &data) { return std::any(decode(data)); };
-}
-
 const std::vector<Kind> &kinds()
 {
     static const std::vector<Kind> list = {
         {"UPDATESYSSETTING", 2, {}},
         {"UPDATEQUEUECALLNO", 2, {}},
         {"PUSHSALESUPDATE", 2, {}}, // never compressed: stays as it came
-        {"LOADDATA", 1, readerOf(kds::decodeSalesLoad)},
-        {"LOADDATA", 1, readerOf(kds::decodeStoreData)},
-        {"LOADDATA", 1, readerOf(kds::decodePickupLoad)},
-        {"LOADDATA", 1, readerOf(kds::decodeQueueBoard)},
-        {"LOGIN", 1, readerOf(kds::decodeLoginReply)},
+        {"LOADDATA", 1, kds::cashierReplyReader(kds::decodeSalesLoad)},
+        {"LOADDATA", 1, kds::cashierReplyReader(kds::decodeStoreData)},
+        {"LOADDATA", 1, kds::cashierReplyReader(kds::decodePickupLoad)},
+        {"LOADDATA", 1, kds::cashierReplyReader(kds::decodeQueueBoard)},
+        {"LOGIN", 1, kds::cashierReplyReader(kds::decodeLoginReply)},
     };
     return list;
 }
@@ -69,8 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             Json frame{{"bizType", kind.bizType}, {"EVENT", kind.bizType},  {"swapType", kind.swapType},
                        {"uniqueSwapId", "7"},     {"msgType", "MobileKds"}, {"data", packed}};
             kds::WsMessage message = kds::WsMessage::fromJson(std::move(frame));
-            kds::inflateCashierPayload(message, limits);
-            kds::readCashierFrame(message, inFlight);
+            kds::readCashierPayload(message, true, limits, inFlight);
             touch(message);
         });
     }
