@@ -36,7 +36,9 @@ Json kitchenTicketLines()
     };
     const RenderedPrint rendered =
         PrintTemplateRenderer::render(PrintTemplateManager::defaultTemplate(u"kitchen"_s, u"制作单"_s), c);
-    Json lines = KdsTicketContent::lineMaps(rendered, Json{{"paperFeed", 2}});
+    kds::Printer printer;
+    printer.paperFeed = 2;
+    Json lines = KdsTicketContent::lineMaps(rendered, printer);
     return lines;
 }
 
@@ -93,8 +95,8 @@ private Q_SLOTS:
         kdstest::FakeNetworkPrinter a;
         kdstest::FakeNetworkPrinter b;
         QVERIFY(a.listen() && b.listen());
-        const Json mapA = KdsTicketContent::localPrinterMap(kdstest::networkPrinter(u"A"_s, a, {u"production"_s}));
-        const Json mapB = KdsTicketContent::localPrinterMap(kdstest::networkPrinter(u"B"_s, b, {u"production"_s}));
+        const Printer printerA = kdstest::networkPrinter(u"A"_s, a, {u"production"_s});
+        const Printer printerB = kdstest::networkPrinter(u"B"_s, b, {u"production"_s});
         SalesDetail line;
         line.id = u"D1"_s;
         line.salesId = u"S1"_s;
@@ -112,8 +114,8 @@ private Q_SLOTS:
             };
             const auto ca = connect(&a, &kdstest::FakeNetworkPrinter::ticketReceived, &loop, check);
             const auto cb = connect(&b, &kdstest::FakeNetworkPrinter::ticketReceived, &loop, check);
-            auto pa = rig.service->printCrossItem({line}, KdsPrintType::production, mapA, u"出品单"_s);
-            auto pb = rig.service->printCrossItem({line}, KdsPrintType::production, mapB, u"出品单"_s);
+            auto pa = rig.service->printCrossItem({line}, KdsPrintType::production, printerA, u"出品单"_s);
+            auto pb = rig.service->printCrossItem({line}, KdsPrintType::production, printerB, u"出品单"_s);
             QTimer::singleShot(10'000, &loop, &QEventLoop::quit);
             loop.exec();
             disconnect(ca);

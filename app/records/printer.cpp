@@ -140,13 +140,16 @@ struct ConnectionIndex : PrinterIndex<PrinterConnectionType, 2>
     }
 };
 
-struct LinkTypeText : codec::LenientText
+struct LinkTypeCode
 {
-    static std::optional<QString> read(const Json &map, const char *key, const std::optional<QString> &,
-                                       const FieldReadContext &)
+    static std::optional<PrinterLinkType> read(const Json &map, const char *key, const std::optional<PrinterLinkType> &,
+                                               const FieldReadContext &)
     {
-        const std::optional<QString> text = lenient::text(map, key);
-        return text ? std::optional<QString>(normalizeLinkType(*text)) : std::nullopt;
+        return printerLinkTypeOfText(lenient::text(map, key));
+    }
+    static void write(Json &map, const char *key, const std::optional<PrinterLinkType> &v)
+    {
+        map[key] = toJson(toCode(v));
     }
 };
 

@@ -3,6 +3,7 @@
 #include "core/app_export.h"
 #include "merrow/database/base_dao.h"
 #include "records/field_table.h"
+#include "records/printer_link_type.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -21,11 +22,6 @@ KDS_APP_EXPORT QString printModeCode(PrinterPrintMode mode); // "command", "rast
 // The mode whose code equals the value's text (case-sensitive); command for anything else.
 KDS_APP_EXPORT PrinterPrintMode printModeFromCode(const Json &value);
 
-// "network", "drive", "bluetooth", "ble", "cloud", or the text as it came. One reading for every part of
-// the printing engine: "net" in any case is "network", "usb" is "drive" (a USB printer is reached as a
-// system printer), the known names in any case are themselves.
-KDS_APP_EXPORT QString normalizeLinkType(const QString &linkType);
-
 // The columns of the printers table in order: X(type, member, initial value, codec, key, form). The form
 // column is what the printer's edit page shows (records/field_table.h).
 #define KDS_PRINTER_FIELDS(X)                                                                                          \
@@ -35,23 +31,29 @@ KDS_APP_EXPORT QString normalizeLinkType(const QString &linkType);
     X(PrinterConnectionType, connectionType, PrinterConnectionType::usb, ConnectionIndex, "connectionType",            \
       std::nullopt)                                                                                                    \
     X(PrinterUsageType, usageType, PrinterUsageType::receiptPrinter, UsageIndex, "usageType", std::nullopt)            \
-    X(std::optional<QString>, linkType, std::nullopt, LinkTypeText, "linkType", std::nullopt)                          \
+    X(std::optional<PrinterLinkType>, linkType, std::nullopt, LinkTypeCode, "linkType", std::nullopt)                  \
     X(QStringList, printerTypes, QStringList(), CommaList, "printerTypes", std::nullopt)                               \
     X(qint64, copies, 1, StrictTruncatedOr, "copies", std::nullopt)                                                    \
     X(Json, copyConfig, Json::object(), CopyCounts, "copyConfig", std::nullopt)                                        \
     X(std::optional<QString>, templateId, std::nullopt, LenientText, "templateId", std::nullopt)                       \
     X(Json, templateConfig, Json::object(), TemplateIds, "templateConfig", std::nullopt)                               \
-    X(std::optional<QString>, address, std::nullopt, LenientText, "address", textForm(tk::field_ip))                   \
+    X(std::optional<QString>, address, std::nullopt, LenientText, "address",                                           \
+      textForm(tk::field_ip).withHint(tk::hint_ip))                                                                    \
     X(std::optional<qint64>, port, std::nullopt, StrictTruncated, "port",                                              \
-      integerForm(tk::field_port, FieldRange::between(1, 65535, tk::validator_port_range)))                            \
+      integerForm(tk::field_port, FieldRange::between(1, 65535, tk::validator_port_range)).withHint(tk::hint_port))    \
     X(bool, isDefault, false, OneFlag, "isDefault", std::nullopt)                                                      \
     X(bool, isEnabled, false, OneFlag, "isEnabled", switchForm(tk::field_enable))                                      \
-    X(std::optional<QString>, driverName, std::nullopt, LenientText, "driverName", textForm(tk::field_driver_name))    \
+    X(std::optional<QString>, driverName, std::nullopt, LenientText, "driverName",                                     \
+      textForm(tk::field_driver_name).withHint(tk::hint_driver_name))                                                  \
     X(std::optional<QString>, spoolerName, std::nullopt, LenientText, "spoolerName", std::nullopt)                     \
-    X(std::optional<QString>, mac, std::nullopt, LenientText, "mac", std::nullopt)                                     \
-    X(std::optional<QString>, brand, std::nullopt, LenientText, "brand", std::nullopt)                                 \
-    X(std::optional<QString>, model, std::nullopt, LenientText, "model", std::nullopt)                                 \
-    X(std::optional<QString>, deviceNo, std::nullopt, LenientText, "deviceNo", std::nullopt)                           \
+    X(std::optional<QString>, mac, std::nullopt, LenientText, "mac",                                                   \
+      textForm(tk::field_mac_bt).withHint(tk::hint_mac))                                                               \
+    X(std::optional<QString>, brand, std::nullopt, LenientText, "brand",                                               \
+      textForm(tk::field_brand).withHint(tk::hint_brand))                                                              \
+    X(std::optional<QString>, model, std::nullopt, LenientText, "model",                                               \
+      textForm(tk::field_model).withHint(tk::hint_model))                                                              \
+    X(std::optional<QString>, deviceNo, std::nullopt, LenientText, "deviceNo",                                         \
+      textForm(tk::field_device_no).withHint(tk::hint_device_no))                                                      \
     X(PrinterPrintMode, printMode, PrinterPrintMode::command, PrintModeCode, "printMode", printModeForm())             \
     X(qint64, paperFeed, 0, PaperFeedLines, "paperFeed", integerForm(tk::field_paper_feed, FieldRange::atLeast(0)))    \
     X(bool, beep, false, OneFlag, "beep", switchForm(tk::field_beep))                                                  \
@@ -61,9 +63,9 @@ KDS_APP_EXPORT QString normalizeLinkType(const QString &linkType);
     X(std::optional<QString>, lastUpdateBy, std::nullopt, LenientText, "lastUpdateBy", std::nullopt)                   \
     X(std::optional<QDateTime>, lastUpdateTime, std::nullopt, DateText, "lastUpdateTime", std::nullopt)
 
-// A printer this display drives itself. Its map form is exactly the row of the printers table, so one
-// map serves as the row, the edit page's argument and the source of the printer maps of a print. The link
-// type is normalised when read (normalizeLinkType); copyConfig maps a purpose name to its copies (each
+// A printer this display drives itself, from its edit page to the ticket. Its map form is exactly the row of
+// the printers table. The link type is read from its stored text by printerLinkTypeOfText and written as its
+// code; copyConfig maps a purpose name to its copies (each
 // above 0), templateConfig a purpose name to its template id (each not empty).
 struct KDS_APP_EXPORT Printer
 {

@@ -262,7 +262,7 @@ private Q_SLOTS:
         Printer p;
         p.id = u"ST9KDSDEV1@1"_s;
         p.name = u"演示厨房打印机"_s;
-        p.linkType = u"network"_s;
+        p.linkType = PrinterLinkType::network;
         p.address = first.host();
         p.port = first.port();
         p.isEnabled = true;
@@ -448,7 +448,7 @@ private Q_SLOTS:
         Printer p;
         p.id = u"ST9KDSDEV1@2"_s;
         p.name = QString(5000, u'长');
-        p.linkType = u"drive"_s;
+        p.linkType = PrinterLinkType::drive;
         p.printerTypes = {u"kitchen"_s};
         PrinterDeviceController *page = s.openPrinterPage(p);
         QVERIFY(page);

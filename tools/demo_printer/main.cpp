@@ -42,7 +42,7 @@ merrow::Task<int> seedPrinter(kds::AppContainer &container, QString address, int
     printer.id = kDemoPrinterId;
     printer.name = u"演示厨房打印机"_s;
     printer.connectionType = kds::PrinterConnectionType::network;
-    printer.linkType = u"network"_s;
+    printer.linkType = kds::PrinterLinkType::network;
     printer.address = address;
     printer.port = port;
     // Every purpose, so that taking a dish into making and sending it out both print.

@@ -541,7 +541,7 @@ KdsShoppingService::printToSinglePrinterWithQueue(QList<SalesDetail> lines,
                                                   int printType, Printer printer, QString title)
 {
     const QString name = printer.name;
-    const QString linkType = printer.linkType.value_or(QString());
+    const QString linkType = toCode(printer.linkType).value_or(QString());
     const QString n = QString::number(lines.size());
     QPointer<KdsShoppingService> self(this);
     Log::info(u"[KDS] 开始向打印机 ["_s + name + u"] 发送队列打印 总数:"_s + n);

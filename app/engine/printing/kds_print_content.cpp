@@ -24,17 +24,6 @@ Json optText(const std::optional<QString> &v)
     return v ? Json(*v) : Json(nullptr);
 }
 
-// A number member truncated; absent or null gives nothing, any other kind is an error of the map.
-std::optional<qint64> mapNumber(const Json &map, const char *key)
-{
-    const Json *v = merrow::jsonFind(map, key);
-    if (!v || v->is_null())
-        return std::nullopt;
-    if (!v->is_number())
-        throw std::invalid_argument(std::string("printer ") + key + " is not a number");
-    return saturatedNumber(*v);
-}
-
 void logInfo(AppLogger *log, const QString &message)
 {
     if (log)
@@ -93,7 +82,7 @@ Json printerMap(const Printer &p)
     Json m = Json::object();
     m["id"] = optText(p.id);
     m["name"] = p.name;
-    m["linkType"] = p.linkType ? Json(normalizeLinkType(*p.linkType)) : Json(nullptr);
+    m["linkType"] = toJson(toCode(p.linkType));
     m["connectionType"] = int(p.connectionType);
     m["printerTypes"] = std::move(types);
     m["copies"] = p.copies;
@@ -119,7 +108,7 @@ Printer storePrinterOf(const StorePrinter &s)
     Printer p;
     p.id = s.id;
     p.name = s.name.value_or(QString());
-    p.linkType = s.linkType;
+    p.linkType = printerLinkTypeOfText(s.linkType);
     // Without a link type the sender goes by the connection: a store printer is reached on the network.
     p.connectionType = PrinterConnectionType::network;
     p.printerTypes = s.printerTypes();
@@ -158,7 +147,7 @@ QString channelOf(const QList<SalesDetail> &lines, const KdsState &state)
     return u"Vazzik智能餐厅"_s;
 }
 
-PrintTemplate resolveTemplate(const PrintTemplateMap &templates, KdsPrintType purpose, const Json &printer,
+PrintTemplate resolveTemplate(const PrintTemplateMap &templates, KdsPrintType purpose, const Printer &printer,
                               AppLogger *log)
 {
     const QString name = nameOf(purpose);
@@ -170,17 +159,11 @@ PrintTemplate resolveTemplate(const PrintTemplateMap &templates, KdsPrintType pu
     PrintTemplate chosen;
     if (list && !list->isEmpty()) {
         chosen = list->first();
-        const QString config = mapText(printer, "templateConfig");
-        if (!config.isEmpty()) {
-            const std::optional<Json> parsed = merrow::jsonParse(config);
-            if (parsed && parsed->is_object()) {
-                const QString wanted = mapText(*parsed, name.toUtf8().constData());
-                for (const PrintTemplate &t : *list) {
-                    if (!wanted.isEmpty() && t.id == wanted) {
-                        chosen = t;
-                        break;
-                    }
-                }
+        const QString wanted = mapText(printer.templateConfig, name.toUtf8().constData());
+        for (const PrintTemplate &t : *list) {
+            if (!wanted.isEmpty() && t.id == wanted) {
+                chosen = t;
+                break;
             }
         }
     } else {
@@ -190,9 +173,9 @@ PrintTemplate resolveTemplate(const PrintTemplateMap &templates, KdsPrintType pu
     return chosen;
 }
 
-PrintTemplate applyPrinterPaperWidth(PrintTemplate tpl, const Json &printer)
+PrintTemplate applyPrinterPaperWidth(PrintTemplate tpl, const Printer &printer)
 {
-    const qint64 width = mapNumber(printer, "paperWidth").value_or(80);
+    const qint64 width = printer.paperWidth.value_or(80);
     if (width != tpl.paperWidth)
         tpl.paperWidth = width;
     return tpl;
@@ -317,25 +300,7 @@ PrintDataContext buildDataContext(const KdsConfig &config, const QList<SalesDeta
     return c;
 }
 
-QHash<QString, int> parseCopyConfig(const Json *value)
-{
-    QHash<QString, int> copies;
-    if (!value || value->is_null())
-        return copies;
-    const QString text = merrow::jsonTextForm(*value);
-    if (text.isEmpty())
-        return copies;
-    const std::optional<Json> parsed = merrow::jsonParse(text);
-    if (!parsed || !parsed->is_object())
-        return copies;
-    for (auto it = parsed->begin(); it != parsed->end(); ++it)
-        if (it->is_number() && it->get<double>() > 0)
-            copies.insert(QString::fromStdString(it.key()),
-                          int(std::min<qint64>(saturatedNumber(*it).value_or(1), std::numeric_limits<int>::max())));
-    return copies;
-}
-
-int printCopies(const KdsConfig &config, KdsPrintType purpose, const Json &printer, AppLogger *log)
+int printCopies(const KdsConfig &config, KdsPrintType purpose, const Printer &printer, AppLogger *log)
 {
     logInfo(log,
             u"[打印] 计算份数 用途:%1 打印机配置:true 系统配置 dySpms:%2 dySpon:%3 dySpop:%4 dySpmo:%5"_s
@@ -344,8 +309,12 @@ int printCopies(const KdsConfig &config, KdsPrintType purpose, const Json &print
                 .arg(config.dySpon)
                 .arg(config.dySpop)
                 .arg(config.dySpmo));
-    const QHash<QString, int> configured = parseCopyConfig(merrow::jsonFind(printer, "copyConfig"));
-    if (const int n = configured.value(nameOf(purpose), 0); n > 0) {
+    // The printer's copies of a purpose, read from its row as above 0.
+    const Json *configured = merrow::jsonFind(printer.copyConfig, nameOf(purpose).toStdString());
+    if (const int n = configured && configured->is_number()
+            ? int(std::min<qint64>(saturatedNumber(*configured).value_or(0), std::numeric_limits<int>::max()))
+            : 0;
+        n > 0) {
         logInfo(log, u"[打印] 份数来源:打印机配置 份数:%1 用途:%2"_s.arg(n).arg(nameOf(purpose)));
         return n;
     }
@@ -369,7 +338,7 @@ int printCopies(const KdsConfig &config, KdsPrintType purpose, const Json &print
     return copies;
 }
 
-Json lineMaps(const RenderedPrint &rendered, const Json &printer)
+Json lineMaps(const RenderedPrint &rendered, const Printer &printer)
 {
     Json maps = Json::array();
     for (const RenderedPrintLine &line : rendered.lines) {
@@ -391,12 +360,10 @@ Json lineMaps(const RenderedPrint &rendered, const Json &printer)
         }
         maps.push_back(std::move(m));
     }
-    if (const qint64 feed = mapNumber(printer, "paperFeed").value_or(0); feed > 0)
-        maps.push_back(Json{{"type", "feed"}, {"lines", feed}});
+    if (printer.paperFeed > 0)
+        maps.push_back(Json{{"type", "feed"}, {"lines", printer.paperFeed}});
     maps.push_back(Json{{"type", "cut"}});
-    const Json *beep = merrow::jsonFind(printer, "beep");
-    if (beep
-        && ((beep->is_boolean() && beep->get<bool>()) || (beep->is_number() && std::trunc(beep->get<double>()) != 0)))
+    if (printer.beep)
         maps.push_back(Json{{"type", "beep"}});
     return maps;
 }

@@ -25,14 +25,15 @@ class AppLogger;
 // Pure functions over the configuration and display state of the moment (the logger only writes).
 namespace KdsTicketContent {
 
-// The one map a printer travels in to the print's content and the printer sender: the printer's own fields
-// under their column keys, purposes as a list, its link type's code, port 9100 when it has none.
+// The map a printer is handed to the printer sender in (the print service works on the Printer up to there):
+// the printer's own fields under their column keys, purposes as a list, its link type's code, port 9100 when
+// it has none.
 KDS_APP_EXPORT Json printerMap(const Printer &printer);
 // A printer of the cashier PC as this display prints on it: its link, copies, paper and beep, in command
 // mode, with no copy or template configuration, enabled.
 KDS_APP_EXPORT Printer storePrinterOf(const StorePrinter &printer);
 
-// A member of a printer or print-data map as text ("" when absent or null; numbers in their JSON form).
+// A member of a print-data map as text ("" when absent or null; numbers in their JSON form).
 KDS_APP_EXPORT QString mapText(const Json &map, const char *key);
 
 // The first line's order number, "" when there is none.
@@ -43,9 +44,9 @@ KDS_APP_EXPORT QString channelOf(const QList<SalesDetail> &lines, const KdsState
 // The template named by the printer's templateConfig for the purpose when that purpose has it, else the
 // purpose's first, else the built-in default named by the doc type.
 KDS_APP_EXPORT PrintTemplate resolveTemplate(const PrintTemplateMap &templates, KdsPrintType purpose,
-                                             const Json &printer, AppLogger *log = nullptr);
-// The template at the printer's paper width (80 when it has none). Throws when the width is no number.
-KDS_APP_EXPORT PrintTemplate applyPrinterPaperWidth(PrintTemplate tpl, const Json &printer);
+                                             const Printer &printer, AppLogger *log = nullptr);
+// The template at the printer's paper width (80 when it has none).
+KDS_APP_EXPORT PrintTemplate applyPrinterPaperWidth(PrintTemplate tpl, const Printer &printer);
 
 // Whether the kitchen prints fill the field of that key (the values they leave "" take their line off the
 // paper): false for the person count and the payment figures, which a kitchen ticket does not know.
@@ -65,14 +66,11 @@ KDS_APP_EXPORT QString channelLabel(const std::optional<QString> &code);
 KDS_APP_EXPORT QString statusName(const std::optional<QString> &status);
 
 // The printer's copies for the purpose when it configures them, else the purpose's setting; at least 1.
-KDS_APP_EXPORT int printCopies(const KdsConfig &config, KdsPrintType purpose, const Json &printer,
+KDS_APP_EXPORT int printCopies(const KdsConfig &config, KdsPrintType purpose, const Printer &printer,
                                AppLogger *log = nullptr);
-// Purpose name -> copies above 0, from a JSON object text; anything else reads as empty.
-KDS_APP_EXPORT QHash<QString, int> parseCopyConfig(const Json *value);
 
-// One line map per rendered line, then feed (paperFeed > 0), cut and beep (when asked). Throws when the
-// printer's paperFeed is no number.
-KDS_APP_EXPORT Json lineMaps(const RenderedPrint &rendered, const Json &printer);
+// One line map per rendered line, then feed (paperFeed > 0), cut and beep (when asked).
+KDS_APP_EXPORT Json lineMaps(const RenderedPrint &rendered, const Printer &printer);
 // The text and image maps as stored with a job: images as references into the template.
 KDS_APP_EXPORT QStringList detailLines(const Json &lineMaps, const QString &templateId);
 

@@ -31,20 +31,6 @@ qint64 mapTrunc(const Json &map, const char *key, qint64 fallback)
     return v && v->is_number() ? saturatedNumber(*v).value_or(fallback) : fallback;
 }
 
-bool isEnabledValue(const Json &value)
-{
-    return (value.is_boolean() && value.get<bool>()) || (value.is_number_integer() && value.get<qint64>() == 1)
-        || (value.is_string() && value.get<std::string>() == "1");
-}
-
-// Checks before anything is recorded: a printer value that is not a number is the caller's error.
-void requireNumber(const Json &printer, const char *key)
-{
-    const Json *v = merrow::jsonFind(printer, key);
-    if (v && !v->is_null() && !v->is_number())
-        throw std::invalid_argument(std::string("printer ") + key + " is not a number");
-}
-
 } // namespace
 
 KdsPrintService::KdsPrintService(Deps deps)
@@ -102,12 +88,12 @@ PrintTemplateMap KdsPrintService::templates(const KdsConfig &config)
     return std::move(read.templates);
 }
 
-std::optional<Json> KdsPrintService::defaultPrinter(const KdsConfig &config, const KdsState &state)
+std::optional<Printer> KdsPrintService::defaultPrinter(const KdsConfig &config, const KdsState &state)
 {
     if (!config.outPtinter.isEmpty()) {
         for (const StorePrinter &p : state.posPrinterList)
             if (p.id == config.outPtinter)
-                return KdsTicketContent::printerMap(KdsTicketContent::storePrinterOf(p));
+                return KdsTicketContent::storePrinterOf(p);
     }
     try {
         const Printer *chosen = nullptr;
@@ -122,7 +108,7 @@ std::optional<Json> KdsPrintService::defaultPrinter(const KdsConfig &config, con
             }
         }
         if (chosen)
-            return KdsTicketContent::printerMap(*chosen);
+            return *chosen;
     } catch (const std::exception &e) {
         m_log.printerLog(u"[打印] 从内存获取本机打印机失败: "_s + QString::fromUtf8(e.what()), merrow::LogLevel::error);
     }
@@ -132,17 +118,17 @@ std::optional<Json> KdsPrintService::defaultPrinter(const KdsConfig &config, con
 merrow::Task<KdsPrintOutcome> KdsPrintService::printCrossItem(QList<SalesDetail> lines, KdsPrintType type,
                                                               const Printer &printer, QString title)
 {
-    return printTraced(std::move(lines), type, KdsTicketContent::printerMap(printer), std::move(title));
+    return printTraced(std::move(lines), type, printer, std::move(title));
 }
 
 merrow::Task<KdsPrintOutcome> KdsPrintService::printOnDefaultPrinter(QList<SalesDetail> lines, KdsPrintType type,
                                                                      QString title)
 {
-    return printTraced(std::move(lines), type, Json::object(), std::move(title));
+    return printTraced(std::move(lines), type, std::nullopt, std::move(title));
 }
 
-merrow::Task<KdsPrintOutcome> KdsPrintService::printTraced(QList<SalesDetail> lines, KdsPrintType type, Json printer,
-                                                           QString title)
+merrow::Task<KdsPrintOutcome> KdsPrintService::printTraced(QList<SalesDetail> lines, KdsPrintType type,
+                                                           std::optional<Printer> printer, QString title)
 {
     // The body is a named local, not a temporary inside the co_await: g++ 12 destroys such a capture twice.
     auto body = [this, lines = std::move(lines), type, printer = std::move(printer),
@@ -155,7 +141,7 @@ merrow::Task<KdsPrintOutcome> KdsPrintService::printTraced(QList<SalesDetail> li
 }
 
 merrow::TracedTask<KdsPrintOutcome> KdsPrintService::printInner(QList<SalesDetail> lines, KdsPrintType type,
-                                                                Json printer, QString title)
+                                                                std::optional<Printer> chosen, QString title)
 {
     const KdsConfig config = m_deps.config.state();
     const std::shared_ptr<const KdsState> stateRef = m_deps.state.stateObject();
@@ -166,34 +152,30 @@ merrow::TracedTask<KdsPrintOutcome> KdsPrintService::printInner(QList<SalesDetai
                          .arg(lines.size())
                          .arg(salesNo));
 
-    const bool given = printer.is_object() && !printer.empty();
+    const bool given = chosen.has_value();
     if (!given) {
         m_log.printerLog(u"[打印] 未指定打印机，使用默认打印机 outPtinter:"_s + config.outPtinter);
-        const std::optional<Json> resolved = defaultPrinter(config, state);
-        if (!resolved) {
+        chosen = defaultPrinter(config, state);
+        if (!chosen) {
             m_log.printerLog(u"[打印] 未配置打印机（服务端/本机均无可用打印机），本次不打印"_s,
                              merrow::LogLevel::error);
             co_return KdsPrintOutcome{false, std::nullopt};
         }
-        printer = *resolved;
     }
-    // One reading of the link type for everything that follows ("net" is a network printer).
-    if (const Json *link = merrow::jsonFind(printer, "linkType"); link && link->is_string())
-        printer["linkType"] = normalizeLinkType(QString::fromStdString(link->get<std::string>()));
-    const QString name = mapText(printer, "name");
-    const QString linkType = mapText(printer, "linkType");
-    const QString address = mapText(printer, "address");
+    const Printer printer = std::move(*chosen);
+    const QString name = printer.name;
+    const QString linkType = toCode(printer.linkType).value_or(QString());
+    const QString address = printer.address.value_or(QString());
     m_log.printerLog((given ? u"[打印] 使用指定打印机 名称:%1 连接:%2 地址:%3 模式:%4"_s
                             : u"[打印] 默认打印机配置 名称:%1 连接:%2 地址:%3 模式:%4"_s)
-                         .arg(name, linkType, address, mapText(printer, "printMode")));
+                         .arg(name, linkType, address, printModeCode(printer.printMode)));
 
-    if (const Json *enabled = merrow::jsonFind(printer, "isEnabled"); enabled && !isEnabledValue(*enabled)) {
+    if (!printer.isEnabled) {
         m_log.printerLog(u"[打印] 打印机已禁用，跳过打印 名称:%1 地址:%2"_s.arg(name, address),
                          merrow::LogLevel::error);
         co_return KdsPrintOutcome{false, std::nullopt};
     }
 
-    requireNumber(printer, "copies");
     m_log.printerLog(u"[打印] 模板配置 模板JSON长度:%1 用途:%2"_s.arg(config.printTemplateJson.size()).arg(docType));
     const PrintTemplate tpl = KdsTicketContent::applyPrinterPaperWidth(
         KdsTicketContent::resolveTemplate(templates(config), type, printer, &m_log), printer);
@@ -213,7 +195,7 @@ merrow::TracedTask<KdsPrintOutcome> KdsPrintService::printInner(QList<SalesDetai
     const Json maps = KdsTicketContent::lineMaps(rendered, printer);
     Json printData = Json::object();
     printData["lines"] = maps;
-    printData["printer"] = printer;
+    printData["printer"] = KdsTicketContent::printerMap(printer);
     printData["printType"] = info(type).code;
     printData["docType"] = docType;
     printData["salesNo"] = salesNo;
@@ -229,9 +211,9 @@ merrow::TracedTask<KdsPrintOutcome> KdsPrintService::printInner(QList<SalesDetai
         QString::number(printData["copies"].get<int>())));
     m_log.printerLog(u"[打印] 打印行 内容:"_s + merrow::jsonDump(maps) + u" "_s);
 
-    PrintJob job = co_await insertPrintJob(lines, state, printData, type);
+    PrintJob job = co_await insertPrintJob(lines, state, printer, printData, type);
 
-    if (linkType == u"network"_s) {
+    if (printer.linkType == PrinterLinkType::network) {
         std::optional<merrow::PrinterHardwareStatus> status;
         try {
             status = co_await m_deps.printerStatus.checkBeforePrint(printer);
@@ -298,10 +280,8 @@ QString KdsPrintService::newJobId(KdsPrintType type, const QString &salesNo)
 }
 
 merrow::Task<PrintJob> KdsPrintService::insertPrintJob(const QList<SalesDetail> &lines, const KdsState &state,
-                                                       const Json &printData, KdsPrintType type)
+                                                       const Printer &printer, const Json &printData, KdsPrintType type)
 {
-    const Json printer =
-        printData.contains("printer") && printData["printer"].is_object() ? printData["printer"] : Json::object();
     PrintJob job;
     job.time = m_deps.clock.now();
     job.id = newJobId(type, KdsTicketContent::firstSalesNo(lines));
@@ -309,19 +289,15 @@ merrow::Task<PrintJob> KdsPrintService::insertPrintJob(const QList<SalesDetail> 
     job.salesNo = KdsTicketContent::firstSalesNo(lines);
     job.channel = KdsTicketContent::channelOf(lines, state);
     job.copies = mapTrunc(printData, "copies", 1);
-    job.printerName = mapText(printer, "name");
-    job.driverName = mapText(printer, "driverName");
-    job.ip = merrow::jsonAbsent(printer, "address") ? mapText(printer, "ip") : mapText(printer, "address");
-    job.mac = mapText(printer, "mac");
-    job.bleMac = mapText(printer, "bleMac");
-    job.cloudId = mapText(printer, "cloudId");
-    job.linkType = mapText(printer, "linkType");
-    job.port = mapTrunc(printer, "port", 0);
-    job.paperFeed = mapTrunc(printer, "paperFeed", 0);
-    const Json *beep = merrow::jsonFind(printer, "beep");
-    job.beep = !beep || beep->is_null() ? 1
-        : beep->is_boolean()            ? (beep->get<bool>() ? 1 : 0)
-                                        : mapTrunc(printer, "beep", 1);
+    job.printerName = printer.name;
+    job.driverName = printer.driverName.value_or(QString());
+    job.ip = printer.address.value_or(QString());
+    job.mac = printer.mac.value_or(QString());
+    job.linkType = toCode(printer.linkType).value_or(QString());
+    // The port the sender reaches a printer without one on.
+    job.port = printer.port.value_or(9100);
+    job.paperFeed = printer.paperFeed;
+    job.beep = printer.beep ? 1 : 0;
     if (const Json *details = merrow::jsonFind(printData, "detailLines"); details && details->is_array())
         for (const Json &d : *details)
             job.detailLines.append(merrow::jsonTextForm(d));

@@ -86,13 +86,14 @@ private:
         std::exception_ptr thrown;
     };
 
-    merrow::Task<KdsPrintOutcome> printTraced(QList<SalesDetail> lines, KdsPrintType type, Json printer, QString title);
-    // A printer map given (printerMap) or, empty, the default printer's.
-    merrow::TracedTask<KdsPrintOutcome> printInner(QList<SalesDetail> lines, KdsPrintType type, Json printer,
-                                                   QString title);
-    std::optional<Json> defaultPrinter(const KdsConfig &config, const KdsState &state);
-    merrow::Task<PrintJob> insertPrintJob(const QList<SalesDetail> &lines, const KdsState &state, const Json &printData,
-                                          KdsPrintType type);
+    merrow::Task<KdsPrintOutcome> printTraced(QList<SalesDetail> lines, KdsPrintType type,
+                                              std::optional<Printer> printer, QString title);
+    // The printer given or, none, the default printer.
+    merrow::TracedTask<KdsPrintOutcome> printInner(QList<SalesDetail> lines, KdsPrintType type,
+                                                   std::optional<Printer> printer, QString title);
+    std::optional<Printer> defaultPrinter(const KdsConfig &config, const KdsState &state);
+    merrow::Task<PrintJob> insertPrintJob(const QList<SalesDetail> &lines, const KdsState &state,
+                                          const Printer &printer, const Json &printData, KdsPrintType type);
     merrow::Task<SendAttempt> send(Json printData);
     merrow::Task<void> finishJob(PrintJob job, QString reason, bool ok);
     // The job as it now stands, in memory and then in the table; a storage error is only logged.

@@ -75,7 +75,7 @@ void KdsPrintService::traceReprint(const SalesDetail &line, const Printer &print
         log.qty = line.currCrossoutNum > 0 ? line.currCrossoutNum : line.productionNum;
         log.result = ok ? u"success"_s : u"failed"_s;
         log.printerName = printer.name;
-        log.printerLinkType = printer.linkType ? normalizeLinkType(*printer.linkType) : QString();
+        log.printerLinkType = toCode(printer.linkType).value_or(QString());
         if (!ok)
             log.error = error;
         if (state.staff)
@@ -143,8 +143,7 @@ merrow::Task<bool> KdsPrintService::reprintJob(PrintJob job)
     // The job keeps no paper width or print mode: the printer it was printed on still knows them, so a
     // 58 mm or raster printer gets its own ticket again.
     for (const Printer &p : m_deps.state.state().localPrinterList) {
-        if (p.name != job.printerName
-            || (p.linkType && normalizeLinkType(*p.linkType) != printer["linkType"].get<QString>()))
+        if (p.name != job.printerName || (p.linkType && toCode(*p.linkType) != printer["linkType"].get<QString>()))
             continue;
         printer["printMode"] = printModeCode(p.printMode);
         if (p.paperWidth)

@@ -57,24 +57,25 @@ merrow::Task<void> LoginPrinterCheck::runAfterLogin(KdsConfigNotifier &config, K
 
 QString LoginPrinterCheck::identification(const Printer &p)
 {
-    QString link = p.linkType.value_or(QString()).toLower();
-    if (link.isEmpty()
-        || !QStringList{u"drive"_s, u"usb"_s, u"bluetooth"_s, u"ble"_s, u"network"_s, u"net"_s, u"cloud"_s}.contains(
-            link)) {
-        link = p.connectionType == PrinterConnectionType::bluetooth ? u"bluetooth"_s
-            : p.connectionType == PrinterConnectionType::network    ? u"network"_s
-                                                                    : u"drive"_s;
-    }
-    if (link == u"drive"_s || link == u"usb"_s) {
+    // A printer without a link type goes by its older connection kind.
+    const PrinterLinkType link =
+        p.linkType.value_or(p.connectionType == PrinterConnectionType::bluetooth     ? PrinterLinkType::bluetooth
+                                : p.connectionType == PrinterConnectionType::network ? PrinterLinkType::network
+                                                                                     : PrinterLinkType::drive);
+    switch (link) {
+    case PrinterLinkType::drive:
         for (const std::optional<QString> &n : {p.spoolerName, p.driverName, std::optional<QString>(p.name)})
             if (n)
                 return u"("_s + *n + u")"_s;
         return u"()"_s;
-    }
-    if (link == u"bluetooth"_s || link == u"ble"_s)
+    case PrinterLinkType::bluetooth:
+    case PrinterLinkType::ble:
         return u"("_s + p.mac.value_or(u"-"_s) + u")"_s;
-    if (link == u"network"_s || link == u"net"_s)
+    case PrinterLinkType::network:
         return u"("_s + p.address.value_or(u"-"_s) + u":"_s + QString::number(p.port.value_or(9100)) + u")"_s;
+    case PrinterLinkType::cloud:
+        break;
+    }
     const QString brandModel = QString(p.brand.value_or(QString()) + u" "_s + p.model.value_or(QString())).trimmed();
     return brandModel.isEmpty() ? QString() : u"("_s + brandModel + u")"_s;
 }
@@ -124,7 +125,7 @@ merrow::Task<void> LoginPrinterCheck::runChecked(QList<Printer> printers)
         Log::error(u"[巡检] 异常 %1 %2 %3"_s.arg(f.printer.name, ident, label),
                    Json{{"名称", f.printer.name},
                         {"标识", ident},
-                        {"连接方式", f.printer.linkType.value_or(u"-"_s)},
+                        {"连接方式", toCode(f.printer.linkType).value_or(u"-"_s)},
                         {"级别", levelName(f.result.level)},
                         {"分类", f.result.categoryLabel(texts)},
                         {"描述", label}});

@@ -1,12 +1,21 @@
 #pragma once
 
+#include "core/app_export.h"
+#include "engine/printing/print_template_renderer.h"
 #include "records/sales_detail.h"
 
 namespace kds {
 
-// The made-up dish lines the printer pages print to try a printer: what a test ticket shows is fixed here,
-// beside the tickets it imitates, not in the pages that ask for it.
+// The made-up orders printed or shown where no real one is at hand: the dish lines the printer pages print to
+// try a printer, and the order the template editor previews and prints. What they show is fixed here, beside
+// the tickets they imitate, not in the pages that ask for them.
 namespace PrintSamples {
+
+// The template editor's sample order (live preview and print preview), titled with the template's purpose.
+KDS_APP_EXPORT PrintDataContext templateOrder(const QString &templateId);
+// The sample order's title for a template: the document name of the purpose its id names ("kitchen",
+// "kitchen_1755..." → "制作单"), "出品单" for any other id.
+KDS_APP_EXPORT QString templateTitle(const QString &templateId);
 
 // The dish of the edit page's test print: a whole ticket (table, remark, an add-on) of the page's purpose.
 inline SalesDetail editPageTestLine()

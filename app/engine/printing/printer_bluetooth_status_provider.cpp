@@ -19,8 +19,7 @@ namespace {
 
 bool isWirelessEnabled(const Printer &p)
 {
-    const QString link = normalizeLinkType(p.linkType.value_or(QString()));
-    return p.isEnabled && (link == u"bluetooth"_s || link == u"ble"_s);
+    return p.isEnabled && (p.linkType == PrinterLinkType::bluetooth || p.linkType == PrinterLinkType::ble);
 }
 
 } // namespace
@@ -154,7 +153,7 @@ merrow::Task<bool> PrinterBluetoothStatusNotifier::checkPrinter(Printer printer)
             co_return false;
         }
         // A BLE printer is looked for and reached over BLE; a classic scan never sees it.
-        const bool ble = normalizeLinkType(printer.linkType.value_or(QString())) == u"ble"_s;
+        const bool ble = printer.linkType == PrinterLinkType::ble;
         const QList<merrow::PeripheralDevice> devices =
             co_await scanner.scan(ble ? merrow::PeripheralType::ble : merrow::PeripheralType::bluetooth);
         const QString wanted = mac.toLower();

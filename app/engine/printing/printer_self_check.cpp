@@ -15,20 +15,20 @@ namespace kds {
 
 namespace {
 
-// The link type a check goes by: the record's (normalised), else its older connection kind.
-QString connectionKindOf(const Printer &p)
+// The link type a check goes by: the record's, else its older connection kind.
+PrinterLinkType connectionKindOf(const Printer &p)
 {
-    if (p.linkType && !p.linkType->isEmpty())
-        return normalizeLinkType(*p.linkType).toLower();
+    if (p.linkType)
+        return *p.linkType;
     switch (p.connectionType) {
     case PrinterConnectionType::usb:
-        return u"usb"_s;
+        return PrinterLinkType::drive;
     case PrinterConnectionType::network:
-        return u"network"_s;
+        break;
     case PrinterConnectionType::bluetooth:
-        return u"bluetooth"_s;
+        return PrinterLinkType::bluetooth;
     }
-    return QString();
+    return PrinterLinkType::network;
 }
 
 } // namespace
@@ -156,13 +156,17 @@ merrow::Task<PrinterSelfCheckResults> PrinterSelfCheck::run(QList<Printer> print
 
 merrow::Task<PrinterSelfCheckResult> PrinterSelfCheck::checkOne(Printer printer, RunLists &lists)
 {
-    const QString kind = connectionKindOf(printer);
-    if (kind == u"network"_s)
+    switch (connectionKindOf(printer)) {
+    case PrinterLinkType::network:
         co_return co_await checkNetwork(printer);
-    if (kind == u"usb"_s || kind == u"drive"_s)
+    case PrinterLinkType::drive:
         co_return co_await checkDriver(printer, lists);
-    if (kind == u"bluetooth"_s || kind == u"ble"_s)
-        co_return co_await checkWireless(printer, kind == u"ble"_s, lists);
+    case PrinterLinkType::bluetooth:
+    case PrinterLinkType::ble:
+        co_return co_await checkWireless(printer, printer.linkType == PrinterLinkType::ble, lists);
+    case PrinterLinkType::cloud:
+        break;
+    }
     co_return PrinterSelfCheckResult::ok();
 }
 

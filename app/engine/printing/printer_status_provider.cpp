@@ -77,8 +77,7 @@ merrow::Task<void> PrinterStatusNotifier::poll()
     const quint64 round = m_round;
     const QList<Printer> printers = m_stateHolder.state().localPrinterList;
     for (const Printer &p : printers) {
-        const QString link = normalizeLinkType(p.linkType.value_or(QString()));
-        if (link != u"network"_s || !p.isEnabled)
+        if (p.linkType != PrinterLinkType::network || !p.isEnabled)
             continue;
         merrow::PrinterHardwareStatus status = co_await queryPrinter(m_connector, m_statusIni, p, m_log);
         if (!self || self->m_round != round)
@@ -113,25 +112,20 @@ PrinterStatusNotifier::queryPrinter(merrow::UnifiedPrintConnector &connector, QS
     co_return status;
 }
 
-merrow::Task<std::optional<merrow::PrinterHardwareStatus>> PrinterStatusNotifier::checkBeforePrint(Json printer)
+merrow::Task<std::optional<merrow::PrinterHardwareStatus>> PrinterStatusNotifier::checkBeforePrint(Printer printer)
 {
     QPointer<PrinterStatusNotifier> self(this);
-    auto text = [&printer](const char *key) {
-        const Json *v = merrow::jsonFind(printer, key);
-        return v && !v->is_null() ? merrow::jsonTextForm(*v) : QString();
-    };
-    if (text("linkType") != u"network"_s)
+    if (printer.linkType != PrinterLinkType::network)
         co_return std::nullopt;
-    const QString address = text("address");
+    const QString address = printer.address.value_or(QString());
     if (address.isEmpty())
         co_return std::nullopt;
-    const Json *portValue = merrow::jsonFind(printer, "port");
-    const int port = portValue && portValue->is_number_integer() ? int(portValue->get<qint64>()) : 9100;
-    const QString brand = text("brand");
+    const int port = int(printer.port.value_or(9100));
+    const QString brand = printer.brand.value_or(QString());
     merrow::PrinterHardwareStatus status = co_await m_connector.queryNetworkPrinterStatus(
         address, port, brand.isEmpty() ? std::nullopt : std::optional<QString>(brand), m_statusIni);
     if (self) {
-        const QString name = text("name");
+        const QString name = printer.name;
         put(name.isEmpty() ? address : name, status);
     }
     co_return status;

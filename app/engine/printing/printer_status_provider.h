@@ -45,9 +45,9 @@ public:
     // Stops polling; the last statuses stay.
     void stop();
 
-    // The status of a printer map whose link type is exactly "network" and that has an address; nothing
-    // otherwise. The answer is also kept under the printer's name.
-    [[nodiscard]] merrow::Task<std::optional<merrow::PrinterHardwareStatus>> checkBeforePrint(Json printer);
+    // The status of a network printer that has an address (on port 9100 when it names none); nothing
+    // otherwise. The answer is also kept under the printer's name (its address when it has no name).
+    [[nodiscard]] merrow::Task<std::optional<merrow::PrinterHardwareStatus>> checkBeforePrint(Printer printer);
 
 Q_SIGNALS:
     void changed();

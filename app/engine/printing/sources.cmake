@@ -9,7 +9,7 @@ list(APPEND APP_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/print_job_provider.h ${CMAKE_CURRENT_LIST_DIR}/print_job_provider.cpp
     ${CMAKE_CURRENT_LIST_DIR}/print_image_check.h ${CMAKE_CURRENT_LIST_DIR}/print_image_check.cpp
     ${CMAKE_CURRENT_LIST_DIR}/print_job_record.h ${CMAKE_CURRENT_LIST_DIR}/print_job_record.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/print_samples.h
+    ${CMAKE_CURRENT_LIST_DIR}/print_samples.h ${CMAKE_CURRENT_LIST_DIR}/print_samples.cpp
     ${CMAKE_CURRENT_LIST_DIR}/print_service.h ${CMAKE_CURRENT_LIST_DIR}/print_service.cpp
     ${CMAKE_CURRENT_LIST_DIR}/print_template.h ${CMAKE_CURRENT_LIST_DIR}/print_template.cpp
     ${CMAKE_CURRENT_LIST_DIR}/print_template_renderer.h ${CMAKE_CURRENT_LIST_DIR}/print_template_renderer.cpp

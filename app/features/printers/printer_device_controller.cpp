@@ -193,7 +193,9 @@ QString PrinterDeviceController::serverHeader() const
 QVariantMap PrinterDeviceController::cardOf(const Printer &p) const
 {
     const KdsLocalizations &t = m_s.tools.texts.current();
-    const PR::LinkLook look = PR::linkLook(t, p.linkType);
+    // The card rules read a link type as the cashier's printers carry it: by its code.
+    const std::optional<QString> link = toCode(p.linkType);
+    const PR::LinkLook look = PR::linkLook(t, link);
     QVariantList purposes;
     for (const QString &purpose : PR::orderedPurposes(p.printerTypes)) {
         const Json *copies = merrow::jsonFind(p.copyConfig, purpose.toStdString());
@@ -202,7 +204,7 @@ QVariantMap PrinterDeviceController::cardOf(const Printer &p) const
                                     {u"colour"_s, QVariant::fromValue(PR::purposeColour(purpose))}});
     }
     std::optional<bool> online;
-    if (PR::isBluetoothLink(p.linkType))
+    if (PR::isBluetoothLink(link))
         online = m_s.bluetoothStatus.statusOf(PrinterBluetoothStatusNotifier::keyOf(p));
     std::optional<merrow::PrinterHardwareStatus> status;
     if (const auto it = m_s.networkStatus.state().find(p.name); it != m_s.networkStatus.state().end())
@@ -212,8 +214,8 @@ QVariantMap PrinterDeviceController::cardOf(const Printer &p) const
         for (const auto &[key, result] : m_selfCheck)
             if (key == *p.id)
                 check = result;
-    // Network printers show their live status only (exactly "network" or "net", as stored).
-    const bool exactNetwork = p.linkType == u"network"_s || p.linkType == u"net"_s;
+    // Network printers show their live status only.
+    const bool exactNetwork = p.linkType == PrinterLinkType::network;
     const std::optional<PR::Chip> checkChip = exactNetwork ? std::nullopt : PR::selfCheckChip(t, check);
     const RowPalette palette{dark()};
     return {
@@ -224,8 +226,8 @@ QVariantMap PrinterDeviceController::cardOf(const Printer &p) const
         {u"linkIcon"_s, look.icon},
         {u"linkColour"_s, QVariant::fromValue(look.colour)},
         {u"linkLabel"_s, look.shortLabel},
-        {u"addressLine"_s, PR::linkTypeText(t, p.linkType, p.address, p.port, p.mac, p.driverName, p.brand, p.model)},
-        {u"status"_s, chipMap(PR::statusChip(t, p.linkType, online, status))},
+        {u"addressLine"_s, PR::linkTypeText(t, link, p.address, p.port, p.mac, p.driverName, p.brand, p.model)},
+        {u"status"_s, chipMap(PR::statusChip(t, link, online, status))},
         {u"selfCheck"_s, checkChip ? QVariant(chipMap(*checkChip)) : QVariant()},
         {u"purposes"_s, purposes},
         {u"createdText"_s,
@@ -234,7 +236,7 @@ QVariantMap PrinterDeviceController::cardOf(const Printer &p) const
         {u"toggleIcon"_s, p.isEnabled ? u"toggle_on"_s : u"toggle_off"_s},
         {u"toggleColour"_s, QVariant::fromValue(p.isEnabled ? RowPalette::green() : RowPalette::grey600())},
         {u"testEnabled"_s, p.isEnabled},
-        {u"showConsole"_s, PR::isNetworkLink(p.linkType) || PR::isBluetoothLink(p.linkType)},
+        {u"showConsole"_s, PR::isNetworkLink(link) || PR::isBluetoothLink(link)},
         {u"opacity"_s, p.isEnabled ? 1.0 : 0.6},
         {u"textColour"_s, QVariant::fromValue(palette.bodyText())},
         {u"subtleColour"_s, QVariant::fromValue(palette.tertiaryText())},
@@ -446,8 +448,7 @@ void PrinterDeviceController::openConsole(int index)
 
 merrow::Task<void> PrinterDeviceController::runOpenConsole(Printer printer)
 {
-    const QString link = printer.linkType.value_or(QString()).toLower();
-    const bool bluetooth = link == u"bluetooth" || link == u"ble";
+    const bool bluetooth = printer.linkType == PrinterLinkType::bluetooth || printer.linkType == PrinterLinkType::ble;
     const QString mac = printer.mac.value_or(QString());
     const QString address = printer.address.value_or(QString());
     if (bluetooth ? mac.isEmpty() : address.isEmpty()) {
@@ -479,8 +480,7 @@ void PrinterDeviceController::testPrintLocal(int index)
     if (index < 0 || index >= m_local.size())
         return;
     const Printer &p = m_local.at(index);
-    const QString link = p.linkType.value_or(QString()).toLower();
-    const bool drive = link == u"drive" || link == u"usb";
+    const bool drive = p.linkType == PrinterLinkType::drive;
     merrow::runDetached(runTestPrint(p, p.printerTypes, true, drive ? std::optional<Printer>(p) : std::nullopt, p.name),
                         m_s.tools.errors);
 }

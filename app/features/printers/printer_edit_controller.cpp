@@ -38,7 +38,7 @@ const QList<qint64> kPaperWidths = {58, 76, 80};
 Printer newPrinter()
 {
     Printer p;
-    p.linkType = u"network"_s;
+    p.linkType = PrinterLinkType::network;
     p.port = 9100;
     p.paperWidth = 80;
     p.paperFeed = 2;
@@ -46,6 +46,48 @@ Printer newPrinter()
     p.isEnabled = true;
     p.templateId = u"production"_s;
     return p;
+}
+
+// The printer as the page edits it: one link type always chosen (one the row does not name is the network
+// printer it is shown as), a port to show, each purpose once.
+Printer editedFrom(Printer p)
+{
+    p.linkType = p.linkType.value_or(PrinterLinkType::network);
+    p.port = p.port.value_or(9100);
+    QStringList purposes;
+    for (const QString &t : std::as_const(p.printerTypes))
+        if (!purposes.contains(t))
+            purposes.append(t);
+    p.printerTypes = purposes;
+    return p;
+}
+
+// The members of a JSON object in key order: the stored text of copies and templates does not depend on the
+// order they were chosen in.
+Json sortedObject(const Json &object)
+{
+    QMap<QString, Json> sorted;
+    for (const auto &[key, value] : object.items())
+        sorted.insert(QString::fromStdString(key), value);
+    Json out = Json::object();
+    for (auto it = sorted.cbegin(); it != sorted.cend(); ++it)
+        out[it.key().toStdString()] = it.value();
+    return out;
+}
+
+QString trimmedField(const std::optional<QString> &text)
+{
+    return text.value_or(QString()).trimmed();
+}
+
+// The text box of a number typed freely: it is checked on save, not held to its range while typing.
+FormRow typedAsText(FormRow row)
+{
+    row.kind = FormKind::text;
+    row.minimum.reset();
+    row.maximum.reset();
+    row.value = row.text;
+    return row;
 }
 
 bool isIpShape(const QString &ip)
@@ -82,40 +124,13 @@ PrinterEditController::PrinterEditController(PrinterSession session, merrow::Per
     , m_scanner(scanner)
     , m_cashier(cashier)
     , m_log(session.logQueue)
-    , m_given(std::move(printer))
-    , m_edit(m_given.has_value())
+    , m_edit(printer.has_value())
+    , m_printer(editedFrom(printer.value_or(newPrinter())))
+    , m_followOffered(!m_printer.paperWidth)
     , m_infoForm(this)
     , m_linkForm(this)
     , m_optionsForm(this)
 {
-    const Printer p = m_given.value_or(newPrinter());
-    const std::pair<const char *, std::optional<QString>> texts[] = {
-        {"name", p.name},   {"address", p.address}, {"driverName", p.driverName}, {"mac", p.mac},
-        {"brand", p.brand}, {"model", p.model},     {"deviceNo", p.deviceNo}};
-    for (const auto &[key, value] : texts)
-        m_texts.insert(QString::fromLatin1(key), value.value_or(QString()));
-    m_texts.insert(u"port"_s, p.port ? QString::number(*p.port) : u"9100"_s);
-    m_spooler = p.spoolerName.value_or(QString());
-    for (const QString &t : p.printerTypes)
-        if (!m_printerTypes.contains(t))
-            m_printerTypes.append(t);
-    // A link type this page does not know is shown, checked and saved as the network printer it falls back to.
-    m_linkType = printerLinkTypeFromCode(p.linkType.value_or(QString())).value_or(PrinterLinkType::network);
-    m_printMode = printModeCode(p.printMode);
-    m_paperFeed = p.paperFeed;
-    m_beep = p.beep;
-    m_enabled = p.isEnabled;
-    m_copies = p.copies;
-    m_paperWidth = p.paperWidth;
-    m_followOffered = !m_paperWidth;
-    for (const auto &[key, value] : p.copyConfig.items())
-        if (value.is_number() && value.get<double>() > 0)
-            m_copiesByType.insert(QString::fromStdString(key), qint64(value.get<double>()));
-    m_templateId = p.templateId.value_or(QString());
-    for (const auto &[key, value] : p.templateConfig.items())
-        if (value.is_string() && !value.get<std::string>().empty())
-            m_templateConfig.insert(QString::fromStdString(key), merrow::jsonTextForm(value));
-
     for (FormModel *form : {&m_infoForm, &m_linkForm, &m_optionsForm})
         connect(form, &FormModel::edited, this, &PrinterEditController::onEdited);
     onPublish(
@@ -167,28 +182,25 @@ QString PrinterEditController::testPrintText() const
 
 QString PrinterEditController::fieldText(const QString &key) const
 {
-    return m_texts.value(key);
+    for (const FormModel *form : {&m_infoForm, &m_linkForm, &m_optionsForm})
+        if (const FormRow *row = form->row(key))
+            return row->text;
+    return {};
+}
+
+PrinterLinkType PrinterEditController::link() const
+{
+    return m_printer.linkType.value_or(PrinterLinkType::network);
 }
 
 // ---- the form rows ----------------------------------------------------------------------------------------
 
+FormRow PrinterEditController::fieldRow(const QString &key) const
+{
+    return m_fields.row(m_printer, key, m_s.tools.texts.current());
+}
+
 namespace {
-
-// The row of a field of the printer record, showing the form's own value.
-FormRow printerFieldRow(const char *key, const Json &value, const KdsLocalizations &texts)
-{
-    const FieldDef<Printer> *f = findField(Printer::fields(), QString::fromLatin1(key));
-    return fieldFormRow(key, *f->form, value, texts);
-}
-
-FormRow printerTextRow(const QString &key, const QString &label, const QString &hint, const QString &value)
-{
-    FormRow row = FormRow::fixed(key, FormKind::text, label);
-    row.hint = hint;
-    row.text = value;
-    row.value = value;
-    return row;
-}
 
 FormRow printerNoteRow(const QString &key, const QString &text, bool visible = true)
 {
@@ -201,53 +213,43 @@ FormRow printerNoteRow(const QString &key, const QString &text, bool visible = t
 
 QList<FormRow> PrinterEditController::infoRows() const
 {
-    const KdsLocalizations &t = m_s.tools.texts.current();
-    return {printerFieldRow("name", Json(m_texts.value(u"name"_s)), t)};
+    return {fieldRow(u"name"_s)};
 }
 
 QList<FormRow> PrinterEditController::linkRows() const
 {
     const KdsLocalizations &t = m_s.tools.texts.current();
-    const bool drive = m_linkType == PrinterLinkType::drive;
-    const bool bluetooth = m_linkType == PrinterLinkType::bluetooth;
-    const bool ble = m_linkType == PrinterLinkType::ble;
-    const bool cloud = m_linkType == PrinterLinkType::cloud;
-    const bool network = !drive && !bluetooth && !ble && !cloud;
-    FormRow driver = printerFieldRow("driverName", Json(m_texts.value(u"driverName"_s)), t);
-    driver.hint = t.text(tk::hint_driver_name);
-    driver.visible = drive;
-    FormRow ip = printerFieldRow("address", Json(m_texts.value(u"address"_s)), t);
-    ip.hint = t.text(tk::hint_ip);
-    ip.visible = network;
-    // The port is typed as text and checked on save, not held to its range while typing.
-    FormRow port = printerTextRow(u"port"_s, t.text(tk::field_port), t.text(tk::hint_port), m_texts.value(u"port"_s));
-    port.visible = network;
-    FormRow macBt = printerTextRow(u"mac"_s, t.text(ble ? tk::field_mac_ble : tk::field_mac_bt), t.text(tk::hint_mac),
-                                   m_texts.value(u"mac"_s));
-    macBt.visible = bluetooth || ble;
-    FormRow brand =
-        printerTextRow(u"brand"_s, t.text(tk::field_brand), t.text(tk::hint_brand), m_texts.value(u"brand"_s));
-    FormRow model =
-        printerTextRow(u"model"_s, t.text(tk::field_model), t.text(tk::hint_model), m_texts.value(u"model"_s));
-    FormRow deviceNo = printerTextRow(u"deviceNo"_s, t.text(tk::field_device_no), t.text(tk::hint_device_no),
-                                      m_texts.value(u"deviceNo"_s));
-    brand.visible = model.visible = deviceNo.visible = cloud;
-    return {driver, ip, port, macBt, brand, model, deviceNo};
+    const PrinterLinkType shown = link();
+    FormRow driver = fieldRow(u"driverName"_s);
+    driver.visible = shown == PrinterLinkType::drive;
+    FormRow ip = fieldRow(u"address"_s);
+    ip.visible = shown == PrinterLinkType::network;
+    FormRow port = typedAsText(fieldRow(u"port"_s));
+    port.visible = shown == PrinterLinkType::network;
+    FormRow mac = fieldRow(u"mac"_s);
+    if (shown == PrinterLinkType::ble)
+        mac.label = t.text(tk::field_mac_ble);
+    mac.visible = shown == PrinterLinkType::bluetooth || shown == PrinterLinkType::ble;
+    FormRow brand = fieldRow(u"brand"_s);
+    FormRow model = fieldRow(u"model"_s);
+    FormRow deviceNo = fieldRow(u"deviceNo"_s);
+    brand.visible = model.visible = deviceNo.visible = shown == PrinterLinkType::cloud;
+    return {driver, ip, port, mac, brand, model, deviceNo};
 }
 
 QList<FormRow> PrinterEditController::optionRows() const
 {
     const KdsLocalizations &t = m_s.tools.texts.current();
-    const bool cloud = m_linkType == PrinterLinkType::cloud;
-    FormRow mode = printerFieldRow("printMode", Json(m_printMode.toStdString()), t);
+    const bool cloud = link() == PrinterLinkType::cloud;
+    FormRow mode = fieldRow(u"printMode"_s);
     mode.visible = !cloud;
-    const TextKey tip = m_printMode == u"raster" ? tk::print_mode_raster_tip
-        : m_printMode == u"auto"                 ? tk::print_mode_auto_tip
-                                                 : tk::print_mode_command_tip;
-    FormRow feed = printerFieldRow("paperFeed", Json(m_paperFeed), t);
+    const TextKey tip = m_printer.printMode == PrinterPrintMode::raster ? tk::print_mode_raster_tip
+        : m_printer.printMode == PrinterPrintMode::automatic            ? tk::print_mode_auto_tip
+                                                                        : tk::print_mode_command_tip;
+    FormRow feed = fieldRow(u"paperFeed"_s);
     feed.hint = u"0"_s;
     feed.visible = !cloud;
-    FormRow beep = printerFieldRow("beep", Json(m_beep), t);
+    FormRow beep = fieldRow(u"beep"_s);
     beep.label = t.text(tk::step_beep);
     beep.visible = !cloud;
     return {mode,
@@ -256,8 +258,8 @@ QList<FormRow> PrinterEditController::optionRows() const
             printerNoteRow(u"paperFeedDesc"_s, t.text(tk::paper_feed_desc), !cloud),
             beep,
             printerNoteRow(u"beepDesc"_s, t.text(tk::beep_desc), !cloud),
-            printerFieldRow("isEnabled", Json(m_enabled), t),
-            printerNoteRow(u"enabledDesc"_s, t.text(m_enabled ? tk::enabled_desc : tk::disabled_desc))};
+            fieldRow(u"isEnabled"_s),
+            printerNoteRow(u"enabledDesc"_s, t.text(m_printer.isEnabled ? tk::enabled_desc : tk::disabled_desc))};
 }
 
 void PrinterEditController::refreshForms(bool reset)
@@ -276,38 +278,28 @@ void PrinterEditController::refreshForms(bool reset)
 
 void PrinterEditController::onEdited(const QString &key, const QVariant &value)
 {
-    if (key == u"printMode") {
-        static const QStringList codes = {u"command"_s, u"raster"_s, u"auto"_s};
-        const int index = value.toInt();
-        if (index < 0 || index >= codes.size())
-            return;
-        m_printMode = codes.at(index);
-        if (m_printMode != u"command" && m_paperFeed < 1) {
-            m_paperFeed = 2;
-            m_optionsForm.setText(u"paperFeed"_s, u"2"_s);
-        }
-    } else if (key == u"paperFeed") {
-        // What is typed is checked on save, with its reason under the field; until then the count stays.
-        bool ok = false;
-        const qint64 n = value.toString().trimmed().toLongLong(&ok);
-        if (ok)
-            m_paperFeed = n;
+    QVariant edited = value;
+    // A name past its bound is cut where the typing went past it.
+    if (key == u"name" && edited.toString().size() > PR::maxNameLength) {
+        edited = edited.toString().left(PR::maxNameLength);
+        m_infoForm.setText(key, edited.toString());
+    }
+    // What the field refuses stays typed in its box and is reported on save, with its reason under the field;
+    // until then the printer keeps its last accepted value.
+    const FieldEdit<Printer> edit = m_fields.apply(m_printer, key, edited, m_s.tools.texts.current());
+    if (key == u"paperFeed")
         m_optionsForm.setError(key, QString());
-    } else if (key == u"beep") {
-        m_beep = value.toBool();
-    } else if (key == u"isEnabled") {
-        m_enabled = value.toBool();
-    } else if (m_texts.contains(key)) {
-        QString typed = value.toString();
-        // A name past its bound is cut where the typing went past it.
-        if (key == u"name" && typed.size() > PR::maxNameLength) {
-            typed = typed.left(PR::maxNameLength);
-            m_infoForm.setText(key, typed);
-        }
-        m_texts.insert(key, typed);
-        // The spooler name follows every edit of the driver name.
-        if (key == u"driverName")
-            m_spooler = value.toString();
+    if (!edit.record) {
+        refreshForms(false);
+        return;
+    }
+    m_printer = *edit.record;
+    // The spooler name follows every edit of the driver name.
+    if (key == u"driverName")
+        m_printer.spoolerName = m_printer.driverName;
+    if (key == u"printMode" && m_printer.printMode != PrinterPrintMode::command && m_printer.paperFeed < 1) {
+        m_printer.paperFeed = 2;
+        m_optionsForm.setText(u"paperFeed"_s, u"2"_s);
     }
     refreshForms(false);
 }
@@ -318,25 +310,31 @@ QVariantList PrinterEditController::paperOptions() const
 {
     QVariantList list;
     for (const qint64 w : kPaperWidths)
-        list.append(
-            QVariantMap{{u"label"_s, QString(QString::number(w) + u" mm"_s)}, {u"selected"_s, m_paperWidth == w}});
+        list.append(QVariantMap{{u"label"_s, QString(QString::number(w) + u" mm"_s)},
+                                {u"selected"_s, m_printer.paperWidth == w}});
     if (m_followOffered)
         list.append(QVariantMap{{u"label"_s, text(tk::printer_paper_follow_template)},
-                                {u"selected"_s, !m_paperWidth.has_value()}});
+                                {u"selected"_s, !m_printer.paperWidth.has_value()}});
     return list;
 }
 
 void PrinterEditController::choosePaper(int index)
 {
     if (index >= 0 && index < kPaperWidths.size()) {
-        m_paperWidth = kPaperWidths.at(index);
+        m_printer.paperWidth = kPaperWidths.at(index);
         m_followOffered = false;
     } else if (index == kPaperWidths.size() && m_followOffered) {
-        m_paperWidth.reset();
+        m_printer.paperWidth.reset();
     } else {
         return;
     }
     Q_EMIT changed();
+}
+
+qint64 PrinterEditController::copiesOf(const QString &purpose) const
+{
+    const Json *copies = merrow::jsonFind(m_printer.copyConfig, purpose.toStdString());
+    return copies && copies->is_number() ? saturatedNumber(*copies).value_or(m_printer.copies) : m_printer.copies;
 }
 
 QVariantList PrinterEditController::purposes() const
@@ -344,10 +342,10 @@ QVariantList PrinterEditController::purposes() const
     const KdsLocalizations &t = m_s.tools.texts.current();
     QVariantList list;
     for (const QString &purpose : kConfigurablePurposes) {
-        const qint64 copies = m_copiesByType.value(purpose, m_copies);
+        const qint64 copies = copiesOf(purpose);
         list.append(QVariantMap{{u"purpose"_s, purpose},
                                 {u"label"_s, PR::purposeLabel(t, purpose)},
-                                {u"selected"_s, m_printerTypes.contains(purpose)},
+                                {u"selected"_s, m_printer.printerTypes.contains(purpose)},
                                 {u"colour"_s, QVariant::fromValue(PR::purposeColour(purpose))},
                                 {u"copiesText"_s, t.format(tk::copies_count, QString::number(copies))},
                                 {u"canDecrease"_s, copies > 1}});
@@ -357,12 +355,13 @@ QVariantList PrinterEditController::purposes() const
 
 void PrinterEditController::togglePurpose(const QString &purpose)
 {
+    QStringList &purposes = m_printer.printerTypes;
     if (!kConfigurablePurposes.contains(purpose))
         return;
-    if (!m_printerTypes.contains(purpose))
-        m_printerTypes.append(purpose);
-    else if (m_printerTypes.size() > 1) // the last purpose stays
-        m_printerTypes.removeAll(purpose);
+    if (!purposes.contains(purpose))
+        purposes.append(purpose);
+    else if (purposes.size() > 1) // the last purpose stays
+        purposes.removeAll(purpose);
     else
         return;
     Q_EMIT changed();
@@ -370,12 +369,12 @@ void PrinterEditController::togglePurpose(const QString &purpose)
 
 void PrinterEditController::stepCopies(const QString &purpose, int delta)
 {
-    if (!m_printerTypes.contains(purpose) || !kConfigurablePurposes.contains(purpose))
+    if (!m_printer.printerTypes.contains(purpose) || !kConfigurablePurposes.contains(purpose))
         return;
-    const qint64 next = m_copiesByType.value(purpose, m_copies) + delta;
+    const qint64 next = copiesOf(purpose) + delta;
     if (next < 1)
         return;
-    m_copiesByType.insert(purpose, next);
+    m_printer.copyConfig[purpose.toStdString()] = next;
     Q_EMIT changed();
 }
 
@@ -387,11 +386,11 @@ QVariantList PrinterEditController::linkTypes() const
                               text(tk::link_prefix_bluetooth), u"BLE"_s, text(tk::link_prefix_cloud)};
     QVariantList list;
     int i = 0;
-    for (const PrinterLinkType link : allPrinterLinkTypes) {
-        list.append(QVariantMap{{u"code"_s, toCode(link)},
+    for (const PrinterLinkType each : allPrinterLinkTypes) {
+        list.append(QVariantMap{{u"code"_s, toCode(each)},
                                 {u"label"_s, labels[i]},
                                 {u"icon"_s, icons.at(i)},
-                                {u"selected"_s, m_linkType == link}});
+                                {u"selected"_s, link() == each}});
         ++i;
     }
     return list;
@@ -399,9 +398,9 @@ QVariantList PrinterEditController::linkTypes() const
 
 void PrinterEditController::chooseLinkType(const QString &code)
 {
-    for (const PrinterLinkType link : allPrinterLinkTypes) {
-        if (toCode(link) == code && link != m_linkType) {
-            m_linkType = link;
+    for (const PrinterLinkType each : allPrinterLinkTypes) {
+        if (toCode(each) == code && each != link()) {
+            m_printer.linkType = each;
             refreshForms(false);
         }
     }
@@ -409,20 +408,31 @@ void PrinterEditController::chooseLinkType(const QString &code)
 
 QString PrinterEditController::scanText() const
 {
-    if (m_linkType == PrinterLinkType::drive)
+    switch (link()) {
+    case PrinterLinkType::drive:
         return text(tk::search_local_drivers);
-    if (m_linkType == PrinterLinkType::bluetooth)
+    case PrinterLinkType::bluetooth:
         return text(tk::scan_bt_device_btn);
-    if (m_linkType == PrinterLinkType::ble)
+    case PrinterLinkType::ble:
         return text(tk::scan_ble_device_btn);
+    case PrinterLinkType::network:
+    case PrinterLinkType::cloud:
+        break;
+    }
     return {};
+}
+
+QString PrinterEditController::templateOf(const QString &purpose) const
+{
+    const Json *id = merrow::jsonFind(m_printer.templateConfig, purpose.toStdString());
+    return id && id->is_string() ? merrow::jsonTextForm(*id) : QString();
 }
 
 QVariantList PrinterEditController::templateSelectors() const
 {
     const PrintTemplateMap map = PrintTemplateManager::templatesFromJson(m_s.config.state().printTemplateJson);
     QVariantList list;
-    for (const QString &purpose : m_printerTypes) {
+    for (const QString &purpose : m_printer.printerTypes) {
         if (!kConfigurablePurposes.contains(purpose))
             continue;
         QList<PrintTemplate> templates;
@@ -430,9 +440,9 @@ QVariantList PrinterEditController::templateSelectors() const
             if (name == purpose)
                 templates = group;
         QStringList names;
-        QString shown = m_templateConfig.value(purpose);
-        if (shown.isEmpty() && m_printerTypes.size() == 1)
-            shown = m_templateId;
+        QString shown = templateOf(purpose);
+        if (shown.isEmpty() && m_printer.printerTypes.size() == 1)
+            shown = m_printer.templateId.value_or(QString());
         int index = 0;
         for (int i = 0; i < templates.size(); ++i) {
             names.append(templates.at(i).name.isEmpty() ? templates.at(i).id : templates.at(i).name);
@@ -454,7 +464,7 @@ void PrinterEditController::chooseTemplate(const QString &purpose, int index)
     const PrintTemplateMap map = PrintTemplateManager::templatesFromJson(m_s.config.state().printTemplateJson);
     for (const auto &[name, group] : map) {
         if (name == purpose && index >= 0 && index < group.size()) {
-            m_templateConfig.insert(purpose, group.at(index).id);
+            m_printer.templateConfig[purpose.toStdString()] = group.at(index).id;
             Q_EMIT changed();
         }
     }
@@ -475,24 +485,22 @@ void PrinterEditController::notice(const QString &text, bool error)
 bool PrinterEditController::validate()
 {
     const KdsLocalizations &t = m_s.tools.texts.current();
-    bool ok = true;
-    const QString name = m_texts.value(u"name"_s);
+    const QString name = fieldText(u"name"_s);
     QString nameError;
     if (name.isEmpty())
         nameError = t.text(tk::validator_printer_name);
     else if (name.trimmed().size() > PR::maxNameLength)
         nameError = t.format(tk::form_error_max_length, QString::number(PR::maxNameLength));
     m_infoForm.setError(u"name"_s, nameError);
-    ok = ok && nameError.isEmpty();
     QString ipError;
     QString portError;
-    if (m_linkType == PrinterLinkType::network) {
-        const QString ip = m_texts.value(u"address"_s);
+    if (link() == PrinterLinkType::network) {
+        const QString ip = fieldText(u"address"_s);
         if (ip.isEmpty())
             ipError = t.text(tk::validator_ip_required);
         else if (!isIpShape(ip))
             ipError = t.text(tk::validator_ip_format);
-        const QString port = m_texts.value(u"port"_s).trimmed();
+        const QString port = fieldText(u"port"_s).trimmed();
         bool isInt = false;
         const int n = port.toInt(&isInt);
         if (port.isEmpty())
@@ -506,67 +514,59 @@ bool PrinterEditController::validate()
     m_linkForm.setError(u"port"_s, portError);
     // The paper feed as typed: a whole number of lines, none below 0 (a cloud printer has none).
     QString feedError;
-    if (m_linkType != PrinterLinkType::cloud) {
-        const FormRow *feed = m_optionsForm.row(u"paperFeed"_s);
-        const QString typed = feed ? feed->text.trimmed() : QString::number(m_paperFeed);
+    if (link() != PrinterLinkType::cloud) {
+        const QString typed = fieldText(u"paperFeed"_s).trimmed();
         bool isInt = false;
         const qint64 lines = typed.toLongLong(&isInt);
         if (!isInt)
             feedError = t.text(tk::form_error_integer);
         else if (lines < 0)
             feedError = t.format(tk::form_error_min, u"0"_s);
-        else
-            m_paperFeed = lines;
     }
     m_optionsForm.setError(u"paperFeed"_s, feedError);
-    return ok && ipError.isEmpty() && portError.isEmpty() && feedError.isEmpty();
+    return nameError.isEmpty() && ipError.isEmpty() && portError.isEmpty() && feedError.isEmpty();
 }
 
 Printer PrinterEditController::draft() const
 {
-    const bool network = m_linkType == PrinterLinkType::network;
-    const bool wireless = m_linkType == PrinterLinkType::bluetooth || m_linkType == PrinterLinkType::ble;
-    const bool cloud = m_linkType == PrinterLinkType::cloud;
-    const bool drive = m_linkType == PrinterLinkType::drive;
+    const PrinterLinkType shown = link();
+    const bool network = shown == PrinterLinkType::network;
+    const bool wireless = shown == PrinterLinkType::bluetooth || shown == PrinterLinkType::ble;
+    const bool cloud = shown == PrinterLinkType::cloud;
+    const bool drive = shown == PrinterLinkType::drive;
+    const Printer &e = m_printer;
+    // Only the link fields of the chosen link type are kept; what was typed for another stays on the page.
     Printer p;
-    if (m_edit)
-        p.id = m_given->id;
-    p.name = m_texts.value(u"name"_s).trimmed();
+    p.id = e.id;
+    p.name = e.name.trimmed();
     p.connectionType = PrinterConnectionType::network;
     p.usageType = PrinterUsageType::receiptPrinter;
-    p.linkType = toCode(m_linkType);
-    p.printerTypes = m_printerTypes;
-    p.copies = m_copies;
-    p.copyConfig = Json::object();
-    for (auto it = m_copiesByType.begin(); it != m_copiesByType.end(); ++it)
-        p.copyConfig[it.key().toStdString()] = it.value();
-    p.templateId = m_templateId;
-    p.templateConfig = Json::object();
-    for (auto it = m_templateConfig.begin(); it != m_templateConfig.end(); ++it)
-        p.templateConfig[it.key().toStdString()] = it.value();
-    p.address = network ? m_texts.value(u"address"_s).trimmed() : QString();
-    if (network) {
-        bool ok = false;
-        const qint64 port = m_texts.value(u"port"_s).trimmed().toLongLong(&ok);
-        p.port = ok ? port : 9100;
-    }
+    p.linkType = shown;
+    p.printerTypes = e.printerTypes;
+    p.copies = e.copies;
+    p.copyConfig = sortedObject(e.copyConfig);
+    p.templateId = e.templateId.value_or(QString());
+    p.templateConfig = sortedObject(e.templateConfig);
+    p.address = network ? trimmedField(e.address) : QString();
+    if (network)
+        p.port = e.port.value_or(9100);
     p.isDefault = false;
-    p.isEnabled = m_enabled;
+    p.isEnabled = e.isEnabled;
     if (drive) {
-        p.driverName = m_texts.value(u"driverName"_s).trimmed();
+        p.driverName = trimmedField(e.driverName);
         p.spoolerName = p.driverName;
     }
     if (wireless)
-        p.mac = m_texts.value(u"mac"_s).trimmed();
+        p.mac = trimmedField(e.mac);
     if (cloud) {
-        p.brand = m_texts.value(u"brand"_s).trimmed();
-        p.model = m_texts.value(u"model"_s).trimmed();
-        p.deviceNo = m_texts.value(u"deviceNo"_s).trimmed();
+        p.brand = trimmedField(e.brand);
+        p.model = trimmedField(e.model);
+        p.deviceNo = trimmedField(e.deviceNo);
     }
-    p.printMode = cloud ? PrinterPrintMode::command : printModeFromCode(Json(m_printMode.toStdString()));
-    p.paperFeed = cloud ? 0 : m_paperFeed;
-    p.beep = cloud ? true : m_beep;
-    p.paperWidth = m_paperWidth;
+    p.printMode = cloud ? PrinterPrintMode::command : e.printMode;
+    p.paperFeed = cloud ? 0 : e.paperFeed;
+    p.beep = cloud ? true : e.beep;
+    p.paperWidth = e.paperWidth;
     return p;
 }
 
@@ -576,8 +576,8 @@ Printer PrinterEditController::record(const QString &id, const QString &operator
     Printer p = draft();
     p.id = id;
     if (m_edit) {
-        p.createdTime = m_given->createdTime;
-        p.createdBy = m_given->createdBy;
+        p.createdTime = m_printer.createdTime;
+        p.createdBy = m_printer.createdBy;
     } else {
         p.createdTime = now;
         p.createdBy = operatorCode;
@@ -626,21 +626,21 @@ merrow::Task<void> PrinterEditController::runSave()
     const KdsLocalizations &t = m_s.tools.texts.current();
     if (!validate())
         co_return;
-    if (m_printerTypes.isEmpty()) {
+    if (m_printer.printerTypes.isEmpty()) {
         notice(t.text(tk::snack_select_purpose), true);
         co_return;
     }
-    if (m_linkType == PrinterLinkType::network && m_texts.value(u"address"_s).trimmed().isEmpty()) {
+    if (link() == PrinterLinkType::network && trimmedField(m_printer.address).isEmpty()) {
         notice(t.text(tk::snack_enter_ip), true);
         co_return;
     }
-    const QString name = m_texts.value(u"name"_s).trimmed();
+    const QString name = fieldText(u"name"_s).trimmed();
     // The trimmed name keys the failure counts and the status map: a name of blanks would be no key at all.
     if (name.isEmpty()) {
         m_infoForm.setError(u"name"_s, t.text(tk::validator_printer_name));
         co_return;
     }
-    const std::optional<QString> ownId = m_edit ? m_given->id : std::nullopt;
+    const std::optional<QString> ownId = m_edit ? m_printer.id : std::nullopt;
     const bool hasId = ownId.has_value();
     AppLogger log = m_log;
     // Chosen before the co_await, not by ?: inside it: g++ 12 destroys such a temporary twice, which freed the
@@ -661,12 +661,11 @@ merrow::Task<void> PrinterEditController::runSave()
              + (!m_edit     ? u"Null"_s
                     : hasId ? u"string"_s
                             : u"null"_s));
-    log.info(u"[打印机] "_s + (m_edit ? u"编辑"_s : u"添加"_s) + u" 名称:"_s + name + u" 连接:"_s + toCode(m_linkType)
-             + u" IP:"_s + m_texts.value(u"address"_s).trimmed() + u" 驱动:"_s
-             + m_texts.value(u"driverName"_s).trimmed() + u" Spooler:"_s + m_spooler.trimmed() + u" MAC:"_s
-             + m_texts.value(u"mac"_s).trimmed() + u" 品牌:"_s + m_texts.value(u"brand"_s).trimmed() + u" 型号:"_s
-             + m_texts.value(u"model"_s).trimmed() + u" 设备号:"_s + m_texts.value(u"deviceNo"_s).trimmed()
-             + u" 用途:"_s + m_printerTypes.join(u','));
+    log.info(u"[打印机] "_s + (m_edit ? u"编辑"_s : u"添加"_s) + u" 名称:"_s + name + u" 连接:"_s + toCode(link())
+             + u" IP:"_s + trimmedField(m_printer.address) + u" 驱动:"_s + trimmedField(m_printer.driverName)
+             + u" Spooler:"_s + trimmedField(m_printer.spoolerName) + u" MAC:"_s + trimmedField(m_printer.mac)
+             + u" 品牌:"_s + trimmedField(m_printer.brand) + u" 型号:"_s + trimmedField(m_printer.model) + u" 设备号:"_s
+             + trimmedField(m_printer.deviceNo) + u" 用途:"_s + m_printer.printerTypes.join(u','));
     QString id;
     try {
         const KdsConfig &config = m_s.config.state();
@@ -762,11 +761,11 @@ merrow::Task<std::optional<int>> PrinterEditController::pick(QString title, QVar
 
 void PrinterEditController::scan()
 {
-    if (m_linkType == PrinterLinkType::drive)
+    if (link() == PrinterLinkType::drive)
         merrow::runDetached(runScanDrivers(), m_s.tools.errors);
-    else if (m_linkType == PrinterLinkType::bluetooth)
+    else if (link() == PrinterLinkType::bluetooth)
         merrow::runDetached(runScanBluetooth(), m_s.tools.errors);
-    else if (m_linkType == PrinterLinkType::ble)
+    else if (link() == PrinterLinkType::ble)
         merrow::runDetached(runScanBle(), m_s.tools.errors);
 }
 
@@ -804,8 +803,8 @@ merrow::Task<void> PrinterEditController::runScanDrivers()
         if (!self || !chosen)
             co_return;
         const QString value = found->at(*chosen).address;
-        m_texts.insert(u"driverName"_s, value);
-        m_spooler = value;
+        m_printer.driverName = value;
+        m_printer.spoolerName = value;
         m_linkForm.setText(u"driverName"_s, value);
         refreshForms(false);
         log.info(u"[打印机] 选择本机驱动: "_s + value);
@@ -860,7 +859,7 @@ merrow::Task<void> PrinterEditController::runScanBluetooth()
         if (!self || !chosen)
             co_return;
         const QString value = rows.at(*chosen).toMap().value(u"subtitle"_s).toString();
-        m_texts.insert(u"mac"_s, value);
+        m_printer.mac = value;
         m_linkForm.setText(u"mac"_s, value);
         refreshForms(false);
         log.info(u"[打印机] 选择 WS 扫描蓝牙设备: "_s + value);
@@ -907,7 +906,7 @@ merrow::Task<void> PrinterEditController::runScanBle()
         if (!self || !chosen)
             co_return;
         const QString value = found->at(*chosen).address;
-        m_texts.insert(u"mac"_s, value);
+        m_printer.mac = value;
         m_linkForm.setText(u"mac"_s, value);
         refreshForms(false);
         log.info(u"[打印机] 选择 BLE 打印机: "_s + value);
@@ -930,7 +929,7 @@ void PrinterEditController::testPrint()
 merrow::Task<void> PrinterEditController::runTestPrint()
 {
     const KdsLocalizations &t = m_s.tools.texts.current();
-    if (m_printerTypes.isEmpty()) {
+    if (m_printer.printerTypes.isEmpty()) {
         notice(t.text(tk::snack_select_purpose), true);
         co_return;
     }
@@ -938,15 +937,16 @@ merrow::Task<void> PrinterEditController::runTestPrint()
     AppLogger log = m_log;
     m_testing = true;
     Q_EMIT changed();
-    log.info(u"[打印机] 开始测试打印 名称:"_s + m_texts.value(u"name"_s).trimmed() + u" 连接:"_s + toCode(m_linkType)
-             + u" 驱动:"_s + m_texts.value(u"driverName"_s).trimmed() + u" Spooler:"_s + m_spooler.trimmed()
-             + u" MAC:"_s + m_texts.value(u"mac"_s).trimmed() + u" IP:"_s + m_texts.value(u"address"_s).trimmed()
-             + u":"_s + m_texts.value(u"port"_s).trimmed());
-    const KdsPrintType type = m_templateId == u"receipt" ? KdsPrintType::receipt
-        : m_templateId == u"kitchen"                     ? KdsPrintType::kitchen
-        : m_templateId == u"label"                       ? KdsPrintType::label
-                                                         : KdsPrintType::production;
     const Printer printer = draft();
+    log.info(u"[打印机] 开始测试打印 名称:"_s + printer.name + u" 连接:"_s + toCode(link()) + u" 驱动:"_s
+             + trimmedField(m_printer.driverName) + u" Spooler:"_s + trimmedField(m_printer.spoolerName) + u" MAC:"_s
+             + trimmedField(m_printer.mac) + u" IP:"_s + trimmedField(m_printer.address) + u":"_s
+             + fieldText(u"port"_s).trimmed());
+    const QString templateId = printer.templateId.value_or(QString());
+    const KdsPrintType type = templateId == u"receipt" ? KdsPrintType::receipt
+        : templateId == u"kitchen"                     ? KdsPrintType::kitchen
+        : templateId == u"label"                       ? KdsPrintType::label
+                                                       : KdsPrintType::production;
     PrinterTestPrint test(m_s.tools, m_s.printing, m_s.clock);
     QList<SalesDetail> lines{PrintSamples::editPageTestLine()};
     const PrinterTestRun run = co_await test.run(std::move(lines), type, printer, docTypeOf(type));

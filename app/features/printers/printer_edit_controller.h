@@ -6,6 +6,7 @@
 #include "features/printers/printer_device_controller.h"
 #include "link/kds_ws_message.h"
 #include "merrow/device/peripheral_models.h"
+#include "records/field_form.h"
 #include "records/printer_link_type.h"
 
 #include <QMap>
@@ -49,11 +50,12 @@ private:
     std::optional<int> m_picked;
 };
 
-// The form of one local printer, added (none given) or edited (its record): the printer record's fields as
-// form rows (name, link fields, print mode, paper feed, beep, enabled) plus the page's own choices (paper
-// width, purposes with their copies, link type, template per purpose), the searches that fill the link
-// fields, a test print of the values as they stand, and the save, which writes the row, reloads the display
-// state's printers (the next ticket uses them) and closes the page. Field checks run only on save.
+// The form of one local printer, added (none given) or edited (its record). The page edits one Printer: its
+// fields as form rows read and written through RecordForm<Printer> (name, link fields, print mode, paper feed,
+// beep, enabled), the page's own choices through named setters (paper width, purposes with their copies, link
+// type, template per purpose), the searches that fill the link fields. The test print and the save both take
+// that printer with the link fields of its link type only (draft); the save writes the row, reloads the
+// display state's printers (the next ticket uses them) and closes the page. Field checks run only on save.
 class KDS_APP_EXPORT PrinterEditController : public QObject
 {
     Q_OBJECT
@@ -111,12 +113,13 @@ public:
 
     // The values as they stand, for tests.
     bool isEdit() const { return m_edit; }
-    QString linkType() const { return toCode(m_linkType); }
-    const QStringList &printerTypes() const { return m_printerTypes; }
-    std::optional<qint64> paperWidth() const { return m_paperWidth; }
+    QString linkType() const { return toCode(link()); }
+    const QStringList &printerTypes() const { return m_printer.printerTypes; }
+    std::optional<qint64> paperWidth() const { return m_printer.paperWidth; }
+    // What the field's box shows, as typed.
     QString fieldText(const QString &key) const;
-    // The printer as the form stands: what a test print prints on and, with its id, operator and times,
-    // what a save writes (record).
+    // The edited printer with the link fields of its link type only: what a test print prints on and, with
+    // its id, operator and times, what a save writes (record).
     Printer draft() const;
     Printer record(const QString &id, const QString &operatorCode) const;
 
@@ -140,6 +143,10 @@ Q_SIGNALS:
     void changed();
 
 private:
+    PrinterLinkType link() const;
+    FormRow fieldRow(const QString &key) const;
+    qint64 copiesOf(const QString &purpose) const;
+    QString templateOf(const QString &purpose) const;
     void onEdited(const QString &key, const QVariant &value);
     void refreshForms(bool reset);
     QList<FormRow> infoRows() const;
@@ -158,27 +165,15 @@ private:
     merrow::PeripheralScannerHub &m_scanner;
     CashierCommands &m_cashier;
     AppLogger m_log;
-    std::optional<Printer> m_given;
     bool m_edit = false;
+    // The printer as edited: every field the page shows, those of other link types included.
+    Printer m_printer;
+    const RecordForm<Printer> m_fields{Printer::fields()};
+    // "Follow template" is offered while the printer has no paper width of its own, until one is chosen.
+    bool m_followOffered = false;
     FormModel m_infoForm;
     FormModel m_linkForm;
     FormModel m_optionsForm;
-
-    // The form state.
-    QMap<QString, QString> m_texts; // name, address, port, driverName, mac, brand, model, deviceNo
-    QString m_spooler;
-    QStringList m_printerTypes;
-    PrinterLinkType m_linkType = PrinterLinkType::network;
-    QString m_printMode;
-    qint64 m_paperFeed = 2;
-    bool m_beep = true;
-    bool m_enabled = true;
-    qint64 m_copies = 1;
-    QMap<QString, qint64> m_copiesByType;
-    QString m_templateId;
-    QMap<QString, QString> m_templateConfig;
-    std::optional<qint64> m_paperWidth;
-    bool m_followOffered = false;
     bool m_saving = false;
     bool m_testing = false;
 };

@@ -66,9 +66,6 @@ public:
 
     TemplateEditorController(ScreenTools tools, PrintTemplate tpl, QObject *parent = nullptr);
 
-    // The fixed sample order of the live preview and the print preview, titled with the template's purpose.
-    static PrintDataContext sampleOrder(const QString &templateId);
-
     static constexpr int maxNameLength = 32;
 
     QString nameText() const { return m_name; }

@@ -64,14 +64,6 @@ double imageAspect(const RenderedPrintLine &line)
     return 0.35;
 }
 
-QString sampleTitle(const QString &templateId)
-{
-    // A template's id is its purpose's name, or that name, "_" and when it was made.
-    if (const std::optional<KdsPrintType> type = printTypeFromName(templateId.section(u'_', 0, 0)))
-        return docTypeOf(*type);
-    return docTypeOf(KdsPrintType::production);
-}
-
 QString leftOutNote()
 {
     return u"（厨房单据无此数据，打印时不出现）"_s;

@@ -32,9 +32,6 @@ KDS_APP_EXPORT double imageAspect(const RenderedPrintLine &line);
 // What a field line that kitchen prints leave empty (the person count, the payment figures) adds to its
 // preview row: the line is left off the paper.
 KDS_APP_EXPORT QString leftOutNote();
-// The sample order's title for a template: the document name of the purpose its id names ("kitchen",
-// "kitchen_1755..." → "制作单"), "出品单" for any other id.
-KDS_APP_EXPORT QString sampleTitle(const QString &templateId);
 
 // selectedIndex none highlights nothing; selectedArea follows areaCode. A row of a field that kitchen prints
 // leave empty ends in leftOutNote() and has "leftOut" set.

@@ -124,7 +124,8 @@ private Q_SLOTS:
         p.name = u"Bar"_s;
         p.port = 9100;
         p.printMode = PrinterPrintMode::raster;
-        const QList<FormRow> rows = form.rows(p, {u"name"_s, u"port"_s, u"printMode"_s, u"beep"_s, u"mac"_s}, zh());
+        const QList<FormRow> rows =
+            form.rows(p, {u"name"_s, u"port"_s, u"printMode"_s, u"beep"_s, u"spoolerName"_s}, zh());
         QCOMPARE(rows.at(0).label, u"打印机名称"_s);
         QCOMPARE(rows.at(0).hint, u"请输入打印机名称"_s);
         QCOMPARE(rows.at(0).text, u"Bar"_s);
@@ -161,7 +162,7 @@ private Q_SLOTS:
         QTest::newRow("name") << u"name"_s << QVariant(u"Bar 2"_s) << u"\"Bar 2\""_s << QString();
         QTest::newRow("mode by index") << u"printMode"_s << QVariant(2) << u"\"auto\""_s << QString();
         QTest::newRow("switch") << u"beep"_s << QVariant(true) << u"true"_s << QString();
-        QTest::newRow("not a form field") << u"mac"_s << QVariant(u"x"_s) << u"-"_s << QString();
+        QTest::newRow("not a form field") << u"spoolerName"_s << QVariant(u"x"_s) << u"-"_s << QString();
     }
     void adapterEdits_validatedWithTheCataloguesTexts()
     {

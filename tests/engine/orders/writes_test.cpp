@@ -38,7 +38,7 @@ Printer printer(const QString &name, const QStringList &purposes, bool enabled =
     p.printerTypes = purposes;
     p.isEnabled = enabled;
     p.isDefault = isDefault;
-    p.linkType = u"network"_s;
+    p.linkType = PrinterLinkType::network;
     return p;
 }
 

@@ -182,12 +182,12 @@ private Q_SLOTS:
         QTRY_COMPARE(a->tickets().size(), 1);
     }
 
-    // "net" is a network printer: its status is asked for and the ticket is sent.
+    // A row stored with "net" is a network printer: its status is asked for and the ticket is sent.
     void netPrinter_isCheckedAndPrinted()
     {
-        Printer map = kdstest::networkPrinter(u"A"_s, *a, {u"production"_s});
-        map.linkType = u"net"_s;
-        QVERIFY(print({dish(u"1"_s, u"鱼"_s)}, KdsPrintType::production, map).ok);
+        Json row = kdstest::networkPrinter(u"A"_s, *a, {u"production"_s}).toMap();
+        row["linkType"] = "net";
+        QVERIFY(print({dish(u"1"_s, u"鱼"_s)}, KdsPrintType::production, Printer::fromMap(row)).ok);
         QTRY_COMPARE(a->tickets().size(), 1);
         QCOMPARE(a->connections().size(), 2);
         QCOMPARE(a->connections().first().bytes.mid(2, 3), QByteArray("\x10\x04\x02", 3));
@@ -199,7 +199,7 @@ private Q_SLOTS:
     {
         const Printer good = kdstest::networkPrinter(u"A"_s, *a, {u"production"_s});
         Printer refused = kdstest::networkPrinter(u"B"_s, *b, {u"production"_s});
-        refused.linkType = u"bluetooth"_s;
+        refused.linkType = PrinterLinkType::bluetooth;
         refused.mac = u"AA"_s;
         rig->bluetooth.script = {kdstest::FakeWirelessLink::Outcome::refuse, kdstest::FakeWirelessLink::Outcome::refuse,
                                  kdstest::FakeWirelessLink::Outcome::refuse};

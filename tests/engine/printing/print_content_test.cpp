@@ -193,7 +193,7 @@ private Q_SLOTS:
         PrintTemplate k2 = PrintTemplateManager::defaultTemplate(u"k2"_s, u"二"_s);
         PrintTemplate p1 = PrintTemplateManager::defaultTemplate(u"p1"_s, u"三"_s);
         const PrintTemplateMap map{{u"kitchen"_s, {k1, k2}}, {u"production"_s, {p1}}};
-        const Json printer{{"templateConfig", templateConfig}};
+        const Printer printer = Printer::fromMap(Json{{"templateConfig", templateConfig}});
         QCOMPARE(KdsTicketContent::resolveTemplate(map, KdsPrintType::kitchen, printer).id, chosen);
         // A purpose without templates prints the built-in one named by its doc type.
         const PrintTemplate fallback = KdsTicketContent::resolveTemplate(map, KdsPrintType::receipt, printer);
@@ -201,19 +201,20 @@ private Q_SLOTS:
         QCOMPARE(fallback.name, u"出品小票"_s);
     }
 
+    // The paper width of the printer's row lays out the ticket.
     void paperWidth_ofThePrinterLaysOutTheTicket()
     {
         const PrintTemplate t = PrintTemplateManager::defaultTemplate(u"k"_s, u"k"_s, 80);
-        QCOMPARE(KdsTicketContent::applyPrinterPaperWidth(t, Json{{"paperWidth", 58}}).paperWidth, 58);
-        QCOMPARE(KdsTicketContent::applyPrinterPaperWidth(t, Json::object()).paperWidth, 80);
-        QCOMPARE(KdsTicketContent::applyPrinterPaperWidth(t, Json{{"paperWidth", 57.9}}).paperWidth, 57);
+        auto widthOf = [&t](const Json &row) {
+            return KdsTicketContent::applyPrinterPaperWidth(t, Printer::fromMap(row)).paperWidth;
+        };
+        QCOMPARE(widthOf(Json{{"paperWidth", 58}}), 58);
+        QCOMPARE(widthOf(Json::object()), 80);
+        QCOMPARE(widthOf(Json{{"paperWidth", 57.9}}), 57);
         // Beyond 64 bits: saturated, not cast (which is undefined and gives the smallest integer here).
-        QCOMPARE(KdsTicketContent::applyPrinterPaperWidth(t, Json{{"paperWidth", 1e19}}).paperWidth,
-                 std::numeric_limits<qint64>::max());
-        QCOMPARE(KdsTicketContent::applyPrinterPaperWidth(t, Json{{"paperWidth", -1e19}}).paperWidth,
-                 std::numeric_limits<qint64>::min());
-        QVERIFY_THROWS_EXCEPTION(std::invalid_argument,
-                                 KdsTicketContent::applyPrinterPaperWidth(t, Json{{"paperWidth", "58"}}));
+        QCOMPARE(widthOf(Json{{"paperWidth", 1e19}}), std::numeric_limits<qint64>::max());
+        QCOMPARE(widthOf(Json{{"paperWidth", -1e19}}), std::numeric_limits<qint64>::min());
+        QVERIFY_THROWS_EXCEPTION(TypeError, widthOf(Json{{"paperWidth", "58"}}));
     }
 
     void copies_data()
@@ -237,18 +238,21 @@ private Q_SLOTS:
         QFETCH(int, copies);
         KdsConfig config;
         config.dySpop = dySpop;
-        QCOMPARE(KdsTicketContent::printCopies(config, KdsPrintType::kitchen, Json{{"copyConfig", copyConfig}}),
+        QCOMPARE(KdsTicketContent::printCopies(config, KdsPrintType::kitchen,
+                                               Printer::fromMap(Json{{"copyConfig", copyConfig}})),
                  copies);
     }
 
     void lineMaps_closeWithFeedCutBeep_data()
     {
-        QTest::addColumn<Json>("printer");
+        QTest::addColumn<Json>("printer"); // the printer's row
         QTest::addColumn<QStringList>("closing");
         QTest::newRow("feed 3 and beep 1") << Json{{"paperFeed", 3}, {"beep", 1}} << QStringList{"feed", "cut", "beep"};
         QTest::newRow("no feed, beep false") << Json{{"paperFeed", 0}, {"beep", false}} << QStringList{"cut"};
         QTest::newRow("beep true") << Json{{"beep", true}} << QStringList{"cut", "beep"};
         QTest::newRow("beep 0.4") << Json{{"beep", 0.4}} << QStringList{"cut"};
+        QTest::newRow("feed as text") << Json{{"paperFeed", "3"}} << QStringList{"feed", "cut"};
+        QTest::newRow("feed below 0") << Json{{"paperFeed", -2}} << QStringList{"cut"};
     }
     void lineMaps_closeWithFeedCutBeep()
     {
@@ -257,7 +261,7 @@ private Q_SLOTS:
         RenderedPrint r;
         RenderedPrintLine blank;
         r.lines = {blank};
-        const Json maps = KdsTicketContent::lineMaps(r, printer);
+        const Json maps = KdsTicketContent::lineMaps(r, Printer::fromMap(printer));
         QCOMPARE(maps[0], (Json{{"type", "text"}, {"content", " "}, {"align", "left"}, {"bold", false}, {"size", 0}}));
         QStringList types;
         for (qsizetype i = 1; i < qsizetype(maps.size()); ++i)
@@ -265,7 +269,6 @@ private Q_SLOTS:
         QCOMPARE(types, closing);
         if (closing.first() == u"feed"_s)
             QCOMPARE(maps[1]["lines"].get<int>(), 3);
-        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, KdsTicketContent::lineMaps(r, Json{{"paperFeed", "3"}}));
     }
 
     // A header logo travels with its data to the printer, but the job keeps only a reference to it.
@@ -284,7 +287,7 @@ private Q_SLOTS:
         text.fontSize = PrintFontSize::large;
         text.bold = true;
         r.lines = {logo, text};
-        const Json maps = KdsTicketContent::lineMaps(r, Json::object());
+        const Json maps = KdsTicketContent::lineMaps(r, Printer());
         QCOMPARE(maps[0]["type"].get<QString>(), u"img"_s);
         QCOMPARE(maps[0]["data"].get<QString>(), u"iVBORw0"_s);
         const QStringList details = KdsTicketContent::detailLines(maps, u"kitchen"_s);
@@ -300,7 +303,7 @@ private Q_SLOTS:
         Printer p;
         p.id = u"P1"_s;
         p.name = u"后厨"_s;
-        p.linkType = u"NET"_s;
+        p.linkType = PrinterLinkType::network;
         p.printerTypes = {u"kitchen"_s};
         p.copyConfig = Json{{"kitchen", 2}};
         p.printMode = PrinterPrintMode::raster;
@@ -354,7 +357,9 @@ private Q_SLOTS:
         for (PrintTemplateLine &l : tpl.lines)
             if (l.type == PrintLineType::itemRow)
                 l.fontSize = dishSize;
-        tpl = KdsTicketContent::applyPrinterPaperWidth(tpl, Json{{"paperWidth", paperWidth}});
+        Printer printer;
+        printer.paperWidth = paperWidth;
+        tpl = KdsTicketContent::applyPrinterPaperWidth(tpl, printer);
         PrintDataContext c;
         c.title = u"制作单"_s;
         c.tabNameOrMealNo = u"大堂 08 桌"_s;
@@ -365,11 +370,11 @@ private Q_SLOTS:
         const RenderedPrint preview = PrintTemplateRenderer::render(tpl, c);
         QVERIFY(preview.lines.size() > 10);
 
-        const kdstest::EscPosDocument paper = kdstest::readEscPos(
-            merrow::EscPosTicketBuilder::build(KdsTicketContent::lineMaps(preview, Json::object()),
-                                               merrow::TicketPrintMode::command,
-                                               paperWidth == 58 ? merrow::PaperSize::mm58 : merrow::PaperSize::mm80)
-                .bytes);
+        const kdstest::EscPosDocument paper =
+            kdstest::readEscPos(merrow::EscPosTicketBuilder::build(
+                                    KdsTicketContent::lineMaps(preview, Printer()), merrow::TicketPrintMode::command,
+                                    paperWidth == 58 ? merrow::PaperSize::mm58 : merrow::PaperSize::mm80)
+                                    .bytes);
         QVERIFY2(paper.problems.isEmpty(), qPrintable(paper.problems.join(u"; "_s)));
         QCOMPARE(paper.lines.size(), preview.lines.size());
         const int columns = PrintTemplateRenderer::columnsForWidth(paperWidth);

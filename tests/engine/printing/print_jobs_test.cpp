@@ -129,20 +129,26 @@ private Q_SLOTS:
     void printerLinkTypes_normaliseWhenRead_data()
     {
         QTest::addColumn<QString>("stored");
-        QTest::addColumn<QString>("read");
-        QTest::newRow("net") << u"net"_s << u"network"_s;
-        QTest::newRow("NET") << u"NET"_s << u"network"_s;
-        QTest::newRow("usb") << u"usb"_s << u"drive"_s;
-        QTest::newRow("Ble") << u"Ble"_s << u"ble"_s;
-        QTest::newRow("cloud") << u"cloud"_s << u"cloud"_s;
-        QTest::newRow("unknown kept") << u"wifi"_s << u"wifi"_s;
+        QTest::addColumn<QString>("read"); // the record's link type, "" for none
+        QTest::addColumn<QString>("normalised"); // the text form kept by jobs and the cashier's printers
+        QTest::newRow("net") << u"net"_s << u"network"_s << u"network"_s;
+        QTest::newRow("NET") << u"NET"_s << u"network"_s << u"network"_s;
+        QTest::newRow("usb") << u"usb"_s << u"drive"_s << u"drive"_s;
+        QTest::newRow("Ble") << u"Ble"_s << u"ble"_s << u"ble"_s;
+        QTest::newRow("cloud") << u"cloud"_s << u"cloud"_s << u"cloud"_s;
+        QTest::newRow("unknown as network") << u"wifi"_s << u"network"_s << u"wifi"_s;
+        QTest::newRow("blank as none") << u" "_s << QString() << u" "_s;
     }
     void printerLinkTypes_normaliseWhenRead()
     {
         QFETCH(QString, stored);
         QFETCH(QString, read);
-        QCOMPARE(Printer::fromMap(Json{{"id", "p"}, {"linkType", stored}}).linkType, std::optional<QString>(read));
-        QCOMPARE(normalizeLinkType(stored), read);
+        QFETCH(QString, normalised);
+        const Printer printer = Printer::fromMap(Json{{"id", "p"}, {"linkType", stored}});
+        QCOMPARE(toCode(printer.linkType).value_or(QString()), read);
+        // Written back as its code, or null for none.
+        QCOMPARE(printer.toMap().at("linkType"), read.isEmpty() ? Json(nullptr) : Json(read));
+        QCOMPARE(normalizeLinkType(stored), normalised);
     }
 
     void jobList_keepsTheNewest200()

@@ -39,7 +39,7 @@ inline kds::Printer localPrinter(const QString &id, const QString &name, const Q
     kds::Printer p;
     p.id = id;
     p.name = name;
-    p.linkType = linkType;
+    p.linkType = kds::printerLinkTypeOfText(linkType);
     p.printerTypes = purposes;
     p.isEnabled = true;
     p.paperWidth = 80;

@@ -67,7 +67,7 @@ private Q_SLOTS:
         Printer cloud = kdstest::localPrinter(u"cloud"_s, u"云"_s, u"cloud"_s, {});
         Printer unknown = kdstest::localPrinter(u"odd"_s, u"odd"_s, u"wifi"_s, {});
         Printer net = kdstest::networkPrinter(u"net"_s, healthy, {});
-        net.linkType = u"net"_s; // read as network
+        net.linkType = PrinterLinkType::network; // read as network
         Printer noAddress = kdstest::localPrinter(u"noaddr"_s, u"noaddr"_s, u"network"_s, {});
         Printer disabled = kdstest::networkPrinter(u"paper"_s, paper, {});
         disabled.isEnabled = false; // checked all the same
@@ -169,7 +169,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("ident");
         Printer usb = drivePrinter(u"u"_s, QString());
         usb.spoolerName.reset();
-        usb.linkType = u"usb"_s;
+        usb.linkType = PrinterLinkType::drive;
         usb.driverName = u"XP-58"_s;
         Printer bt = btPrinter(u"b"_s, QString());
         bt.mac.reset();

@@ -31,8 +31,9 @@ private Q_SLOTS:
         FakeNetworkPrinter paper;
         QVERIFY(healthy.listen() && paper.listen());
         paper.setHealth(FakeNetworkPrinter::Health::paperOut);
-        Printer upper = kdstest::networkPrinter(u"NETA"_s, healthy, {u"kitchen"_s});
-        upper.linkType = u"NET"_s;
+        Json upperRow = kdstest::networkPrinter(u"NETA"_s, healthy, {u"kitchen"_s}).toMap();
+        upperRow["linkType"] = "NET";
+        const Printer upper = Printer::fromMap(upperRow);
         Printer noAddress = kdstest::localPrinter(u"empty"_s, u"空地址"_s, u"network"_s, {u"kitchen"_s});
         Printer disabled = kdstest::networkPrinter(u"off"_s, paper, {u"kitchen"_s});
         disabled.isEnabled = false;
@@ -71,31 +72,36 @@ private Q_SLOTS:
         QTRY_COMPARE(rig->status.state().value(u"paper"_s).summary(), u"正常"_s);
     }
 
-    // The check before a ticket: only link type "network" exactly, with an address; an integer port or 9100.
-    void prePrintCheck_asksOnlyNetworkMapsWithAnAddress()
+    // The check before a ticket: only a network printer with an address; its port or 9100.
+    void prePrintCheck_asksOnlyNetworkPrintersWithAnAddress()
     {
         FakeNetworkPrinter printer;
         QVERIFY(printer.listen());
-        const Json map{{"linkType", "network"}, {"address", printer.host()}, {"port", printer.port()}, {"name", "A"}};
+        Printer net = kdstest::networkPrinter(u"a"_s, printer, {});
+        net.name = u"A"_s;
         const std::optional<merrow::PrinterHardwareStatus> asked =
-            kdstest::awaitTask(rig->status.checkBeforePrint(map));
+            kdstest::awaitTask(rig->status.checkBeforePrint(net));
         QVERIFY(asked && asked->supported);
         QCOMPARE(rig->status.state().value(u"A"_s).summary(), u"正常"_s);
-        for (const char *link : {"net", "NET", "Network", "bluetooth"}) {
-            Json other = map;
-            other["linkType"] = link;
+        for (const PrinterLinkType link :
+             {PrinterLinkType::drive, PrinterLinkType::bluetooth, PrinterLinkType::ble, PrinterLinkType::cloud}) {
+            Printer other = net;
+            other.linkType = link;
             QVERIFY(!kdstest::awaitTask(rig->status.checkBeforePrint(other)));
         }
-        Json noAddress = map;
-        noAddress["address"] = "";
+        Printer legacy = net; // no link type: the sender goes by its connection kind, the check asks nothing
+        legacy.linkType.reset();
+        QVERIFY(!kdstest::awaitTask(rig->status.checkBeforePrint(legacy)));
+        Printer noAddress = net;
+        noAddress.address = QString();
         QVERIFY(!kdstest::awaitTask(rig->status.checkBeforePrint(noAddress)));
         QCOMPARE(statusQueries(printer), 1);
-        // A port written as text is not the printer's port: 9100 is asked instead.
-        Json textPort = map;
-        textPort["port"] = QString::number(printer.port());
-        textPort.erase("name");
+        // A printer without a port is asked on 9100.
+        Printer noPort = net;
+        noPort.port.reset();
+        noPort.name = QString();
         const std::optional<merrow::PrinterHardwareStatus> other =
-            kdstest::awaitTask(rig->status.checkBeforePrint(textPort));
+            kdstest::awaitTask(rig->status.checkBeforePrint(noPort));
         QVERIFY(other);
         QCOMPARE(statusQueries(printer), 1);
         QVERIFY(rig->status.state().contains(printer.host())); // filed under the address without a name

@@ -1,5 +1,6 @@
 #include "engine/printing/kds_print_content.h"
 #include "engine/printing/print_image_check.h"
+#include "engine/printing/print_samples.h"
 #include "engine/printing/print_template.h"
 #include "engine/printing/print_template_renderer.h"
 #include "features/templates/template_preview_rows.h"
@@ -481,11 +482,11 @@ private Q_SLOTS:
         QVERIFY(!KdsTicketContent::fillsField(u"personNum"_s) && !KdsTicketContent::fillsField(u"payList"_s));
         QVERIFY(KdsTicketContent::fillsField(u"storeName"_s) && KdsTicketContent::fillsField(u"title"_s));
 
-        QCOMPARE(TemplatePreviewRows::sampleTitle(u"kitchen"_s), u"制作单"_s);
-        QCOMPARE(TemplatePreviewRows::sampleTitle(u"kitchen_1755251234567"_s), u"制作单"_s);
-        QCOMPARE(TemplatePreviewRows::sampleTitle(u"label"_s), u"出品标签"_s);
-        QCOMPARE(TemplatePreviewRows::sampleTitle(u"production_1"_s), u"出品单"_s);
-        QCOMPARE(TemplatePreviewRows::sampleTitle(u"t"_s), u"出品单"_s);
+        QCOMPARE(PrintSamples::templateTitle(u"kitchen"_s), u"制作单"_s);
+        QCOMPARE(PrintSamples::templateTitle(u"kitchen_1755251234567"_s), u"制作单"_s);
+        QCOMPARE(PrintSamples::templateTitle(u"label"_s), u"出品标签"_s);
+        QCOMPARE(PrintSamples::templateTitle(u"production_1"_s), u"出品单"_s);
+        QCOMPARE(PrintSamples::templateTitle(u"t"_s), u"出品单"_s);
     }
 
     // Header and footer areas: texts and images in element order; images never wider than the print head.

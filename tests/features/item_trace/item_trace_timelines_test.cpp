@@ -47,7 +47,7 @@ Printer tracePrinter(const QString &name)
     p.name = name;
     p.printerTypes = {u"production"_s};
     p.isEnabled = true;
-    p.linkType = u"network"_s;
+    p.linkType = PrinterLinkType::network;
     return p;
 }
 

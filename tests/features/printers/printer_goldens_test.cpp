@@ -213,7 +213,7 @@ QList<Printer> goldenPrinters(const kdstest::FakeNetworkPrinter &a, const kdstes
         Printer p;
         p.id = id;
         p.name = u"打印机"_s + id;
-        p.linkType = link;
+        p.linkType = kds::printerLinkTypeOfText(link);
         p.printerTypes = all;
         p.isEnabled = true;
         return p;

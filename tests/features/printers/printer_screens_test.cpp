@@ -48,12 +48,26 @@ Printer networkPrinter(const QString &id, const QString &name, const kdstest::Fa
     Printer p;
     p.id = id;
     p.name = name;
-    p.linkType = u"network"_s;
+    p.linkType = PrinterLinkType::network;
     p.address = at.host();
     p.port = at.port();
     p.isEnabled = true;
     p.printerTypes = {u"kitchen"_s};
     return p;
+}
+
+// The management page, and the edit page of a new printer opened from it (none when it did not open).
+std::pair<PrinterDeviceController *, PrinterEditController *> openAddPage(kdstest::ShellRig &rig)
+{
+    prepare(rig);
+    rig.router->go(routes::kdsPrinterDevice);
+    rig.settle();
+    auto *page = currentController<PrinterDeviceController>(rig);
+    if (!page || !QTest::qWaitFor([page] { return !page->loading(); }))
+        return {page, nullptr};
+    page->addPrinter();
+    rig.settle();
+    return {page, currentController<PrinterEditController>(rig)};
 }
 
 QString statusOf(PrinterDeviceController &page, int index)
@@ -199,14 +213,7 @@ private Q_SLOTS:
         QFETCH(QString, portError);
         QFETCH(QString, feedError);
         kdstest::ShellRig rig;
-        prepare(rig);
-        rig.router->go(routes::kdsPrinterDevice);
-        rig.settle();
-        auto *page = currentController<PrinterDeviceController>(rig);
-        QTRY_VERIFY(!page->loading());
-        page->addPrinter();
-        rig.settle();
-        auto *edit = currentController<PrinterEditController>(rig);
+        const auto [page, edit] = openAddPage(rig);
         QVERIFY(edit);
         edit->infoForm()->edit(u"name"_s, QString(5000, u'厨'));
         QCOMPARE(edit->fieldText(u"name"_s), QString(32, u'厨'));
@@ -250,7 +257,7 @@ private Q_SLOTS:
         Printer existing;
         existing.id = u"p1"_s;
         existing.name = u"Bar"_s;
-        existing.linkType = u"drive"_s;
+        existing.linkType = PrinterLinkType::drive;
         existing.printerTypes = {u"kitchen"_s};
         (void)kdstest::awaitTask(rig.container.database().insertPrinter(existing));
 
@@ -269,6 +276,51 @@ private Q_SLOTS:
         edit->save();
         QTRY_COMPARE(edit->infoForm()->row(u"name"_s)->error, u"请输入打印机名称"_s);
         QCOMPARE(kdstest::awaitTask(rig.container.database().getPrinters()).size(), 1);
+    }
+
+    // The page edits one printer: what was typed for another link type stays on the page when the link type
+    // changes, and the test print and the save both take the printer with the chosen link's fields only.
+    void editPage_keepsEachLinksFields_andSavesTheChosenOnes()
+    {
+        kdstest::ShellRig rig;
+        const auto [page, edit] = openAddPage(rig);
+        QVERIFY(edit);
+        edit->infoForm()->edit(u"name"_s, u" 吧台 "_s);
+        edit->togglePurpose(u"kitchen"_s);
+        edit->linkForm()->edit(u"address"_s, u"10.0.0.7"_s);
+        edit->linkForm()->edit(u"port"_s, u"9200"_s);
+        edit->chooseLinkType(u"ble"_s);
+        QCOMPARE(edit->linkForm()->row(u"mac"_s)->label, u"BLE MAC 地址"_s);
+        QVERIFY(!edit->linkForm()->row(u"address"_s)->visible);
+        edit->linkForm()->edit(u"mac"_s, u" AA:BB "_s);
+        edit->chooseLinkType(u"network"_s);
+        QCOMPARE(edit->fieldText(u"address"_s), u"10.0.0.7"_s);
+        QCOMPARE(edit->draft().port, std::optional<qint64>(9200));
+        QCOMPARE(edit->draft().mac, std::nullopt);
+        // A port the field refuses is shown as typed; the printer keeps the last one it took.
+        edit->linkForm()->edit(u"port"_s, u"92x"_s);
+        QCOMPARE(edit->fieldText(u"port"_s), u"92x"_s);
+        QCOMPARE(edit->draft().port, std::optional<qint64>(9200));
+        edit->linkForm()->edit(u"port"_s, u"9200"_s);
+        edit->chooseLinkType(u"ble"_s);
+        const Printer drafted = edit->draft();
+        QCOMPARE(drafted.name, u"吧台"_s);
+        QCOMPARE(drafted.linkType, std::optional<PrinterLinkType>(PrinterLinkType::ble));
+        QCOMPARE(drafted.mac, std::optional<QString>(u"AA:BB"_s));
+        QCOMPARE(drafted.address, std::optional<QString>(QString()));
+        QCOMPARE(drafted.port, std::nullopt);
+        edit->save();
+        QTRY_VERIFY(currentController<PrinterDeviceController>(rig) == page);
+        const QList<Printer> stored = kdstest::awaitTask(rig.container.database().getPrinters());
+        QCOMPARE(stored.size(), 1);
+        const Printer &saved = stored.first();
+        QCOMPARE(saved.name, drafted.name);
+        QCOMPARE(saved.linkType, drafted.linkType);
+        QCOMPARE(saved.mac, drafted.mac);
+        QCOMPARE(saved.address, drafted.address);
+        QCOMPARE(saved.port, std::nullopt);
+        QCOMPARE(saved.printerTypes, drafted.printerTypes);
+        QCOMPARE(saved.createdBy, std::optional<QString>(u"S01"_s));
     }
 
     void console_asksForThePassword_andLogsEachCommand()

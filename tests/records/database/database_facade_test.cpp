@@ -23,7 +23,7 @@ Printer networkPrinter(const QString &id)
     p.id = id;
     p.name = u"热菜打印机"_s;
     p.connectionType = PrinterConnectionType::network;
-    p.linkType = u"network"_s;
+    p.linkType = PrinterLinkType::network;
     p.printerTypes = {u"kitchen"_s, u"label"_s};
     p.copyConfig = Json{{"kitchen", 2}};
     p.templateConfig = Json{{"label", "tpl-label-1"}};

@@ -88,7 +88,7 @@ private Q_SLOTS:
         Printer p;
         p.id = u"P1"_s;
         p.name = u"标签机"_s;
-        p.linkType = u"ble"_s;
+        p.linkType = PrinterLinkType::ble;
         p.printerTypes = {u"label"_s};
         p.mac = u"AA:BB:CC:DD:EE:FF"_s;
         p.printMode = PrinterPrintMode::automatic;

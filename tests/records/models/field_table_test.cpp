@@ -178,7 +178,7 @@ private Q_SLOTS:
         printer.name = u"Kitchen"_s;
         printer.connectionType = PrinterConnectionType::network;
         printer.usageType = PrinterUsageType::tagPrinter;
-        printer.linkType = u"network"_s;
+        printer.linkType = PrinterLinkType::network;
         printer.printerTypes = {u"label"_s, u"kitchen"_s};
         printer.copies = 2;
         printer.copyConfig = Json{{"label", 2}};

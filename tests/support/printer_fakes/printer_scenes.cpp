@@ -35,7 +35,7 @@ kds::Printer scenePrinter(const QString &id, const QString &name, const QString 
     kds::Printer p;
     p.id = id;
     p.name = name;
-    p.linkType = link;
+    p.linkType = kds::printerLinkTypeOfText(link);
     p.printerTypes = std::move(purposes);
     p.isEnabled = true;
     p.createdTime = QDateTime(QDate(2024, 3, 5), QTime(7, 8, 9));
