@@ -12,7 +12,7 @@
 #include "engine/orders/kds_shopping_service.h"
 #include "engine/orders/kds_state_notifier.h"
 #include "engine/session/kds_connection_notifier.h"
-#include "features/shared/board/kds_board_visit.h"
+#include "features/board_kit/board/kds_board_visit.h"
 #include "merrow/utils/clock.h"
 #include "merrow/utils/format_quantity.h"
 #include "records/kds_grid_adaptive.h"

@@ -3,14 +3,14 @@
 #include "core/app_export.h"
 #include "core/router/screen_tools.h"
 #include "core/ui/keyed_list_model.h"
-#include "features/shared/board/board_session.h"
-#include "features/shared/board/kds_board_actions.h"
-#include "features/shared/board/kds_busy_keys.h"
-#include "features/shared/cards/kds_card_rows.h"
-#include "features/shared/connection_guard/kds_connection_guard_controller.h"
-#include "features/shared/debug_view/kds_board_inspect.h"
+#include "features/board_kit/board/board_session.h"
+#include "features/board_kit/board/kds_board_actions.h"
+#include "features/board_kit/board/kds_busy_keys.h"
+#include "features/board_kit/cards/kds_card_rows.h"
+#include "features/board_kit/connection_guard/kds_connection_guard_controller.h"
+#include "features/board_kit/debug_view/kds_board_inspect.h"
+#include "features/board_kit/topbar/kds_top_bar_controller.h"
 #include "features/shared/drawer/app_drawer_controller.h"
-#include "features/shared/topbar/kds_top_bar_controller.h"
 
 #include <QHash>
 #include <QObject>
