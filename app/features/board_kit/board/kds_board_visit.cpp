@@ -1,20 +1,25 @@
 #include "features/board_kit/board/kds_board_visit.h"
 
 #include "core/log/log.h"
+#include "engine/orders/kds_refresh_service.h"
 #include "engine/orders/kds_shopping_service.h"
 #include "engine/session/kds_connection_notifier.h"
+#include "features/board_kit/board/board_session.h"
 #include "features/board_kit/cards/kds_grid_shape.h"
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <algorithm>
 #include <memory>
 
 using namespace Qt::StringLiterals;
 
 namespace kds {
 
-void kdsReloadOnReconnect(QObject *owner, KdsConnectionNotifier &connection, KdsShoppingService &engine,
-                          merrow::ErrorSink errors)
+namespace {
+
+void boardReloadOnReconnect(QObject *owner, KdsConnectionNotifier &connection, KdsShoppingService &engine,
+                            merrow::ErrorSink errors)
 {
     auto lastNonce = std::make_shared<int>(connection.state().reconnectNonce);
     QObject::connect(&connection, &KdsConnectionNotifier::changed, owner, [&connection, &engine, lastNonce, errors] {
@@ -37,7 +42,7 @@ void kdsReloadOnReconnect(QObject *owner, KdsConnectionNotifier &connection, Kds
     });
 }
 
-void kdsBoardFirstLoad(KdsShoppingService &engine, const QString &board, merrow::ErrorSink errors)
+void boardFirstLoad(KdsShoppingService &engine, const QString &board, merrow::ErrorSink errors)
 {
     merrow::runDetached(
         [](KdsShoppingService &engine, QString board) -> merrow::Task<void> {
@@ -50,6 +55,61 @@ void kdsBoardFirstLoad(KdsShoppingService &engine, const QString &board, merrow:
             Log::info(u"[KDS] "_s + board + u" loadSalesData 完成"_s);
         }(engine, board),
         std::move(errors));
+}
+
+} // namespace
+
+BoardVisit::BoardVisit(QObject *owner, QString board, const BoardSession &session)
+    : m_board(std::move(board))
+    , m_engine(session.engine)
+    , m_refresh(session.refresh)
+    , m_errors(session.tools.errors)
+{
+    boardReloadOnReconnect(owner, session.connection, session.engine, session.tools.errors);
+}
+
+bool BoardVisit::start()
+{
+    if (m_started)
+        return false;
+    m_started = true;
+    m_refresh.startAutoRefresh();
+    boardFirstLoad(m_engine, m_board, m_errors);
+    return true;
+}
+
+bool BoardVisit::setGridSize(double width, double height)
+{
+    if (width == m_gridWidth && height == m_gridHeight)
+        return false;
+    m_gridWidth = width;
+    m_gridHeight = height;
+    return true;
+}
+
+void BoardVisit::updateAspect(int columns, int rows, bool debugMode)
+{
+    m_cellAspect = kdsBoardGridRatio(m_board, m_gridWidth, m_gridHeight, columns, rows, debugMode, m_lastLayoutLine);
+}
+
+int BoardVisit::clampPage(int available)
+{
+    if (m_page >= available)
+        m_page = std::max(0, available - 1);
+    return m_page;
+}
+
+bool BoardVisit::turn(int step)
+{
+    if (step < 0 ? !canPrev() : !canNext())
+        return false;
+    m_page += step < 0 ? -1 : 1;
+    return true;
+}
+
+QString BoardVisit::pageText() const
+{
+    return QString::number(m_page + 1) + u" / "_s + QString::number(m_pages);
 }
 
 double kdsBoardGridRatio(const QString &board, double gridWidth, double gridHeight, int columns, int rows,
