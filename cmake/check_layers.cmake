@@ -2,7 +2,8 @@
 #   cmake -DAPP_DIR=<folder of the application's sources> -P check_layers.cmake
 # From the top: composition (and the library's entry), features, engine, link, records, core, and the
 # toolkit (merrow). A file includes only what stands below its layer, or its own layer, with two limits: a
-# feature includes no other feature (features/shared is for every feature and includes no feature), and every
+# feature includes no other feature (features/board_kit, the pieces of the kitchen boards, and features/shared
+# are for every feature; the kit builds on shared, and shared includes no feature), and every
 # include of the application names its file from the library's root ("engine/orders/kds_state.h"), so that
 # the rules can be read off the line. Features reach the cashier PC only through the link's typed commands: from
 # the link they include only the typed headers below, and no line of theirs names the link's service, its
@@ -71,7 +72,9 @@ foreach(_file IN LISTS _files)
         elseif(_from STREQUAL "features" AND _to STREQUAL "features")
             string(REGEX MATCH "^features/[^/]+" _own ${_file})
             string(REGEX MATCH "^features/[^/]+" _their ${_inc})
-            if(NOT _own STREQUAL _their AND NOT _their STREQUAL "features/shared")
+            if(_own STREQUAL "features/shared" AND NOT _their STREQUAL _own)
+                set(_why "${_own} includes ${_their}: what every feature shares builds on no feature")
+            elseif(NOT _own STREQUAL _their AND NOT _their MATCHES "^features/(shared|board_kit)$")
                 set(_why "${_own} includes ${_their}, another feature")
             endif()
         elseif(_from STREQUAL "features" AND _to STREQUAL "link")

@@ -4,9 +4,9 @@
 #include "composition/screen_context.h"
 #include "core/router/route_paths.h"
 #include "features/board/kds_normal_board_controller.h"
+#include "features/board_kit/debug_view/kds_board_inspect.h"
+#include "features/board_kit/topbar/kds_top_bar_controller.h"
 #include "features/dashboard/kds_dashboard_controller.h"
-#include "features/shared/debug_view/kds_board_inspect.h"
-#include "features/shared/topbar/kds_top_bar_controller.h"
 #include "features/split/kds_split_board_controller.h"
 
 namespace kds {

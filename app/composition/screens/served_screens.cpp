@@ -3,9 +3,9 @@
 #include "composition/app_container.h"
 #include "composition/screen_context.h"
 #include "core/router/route_paths.h"
+#include "features/board_kit/board/kds_sales_detail_page.h"
 #include "features/history/kds_history_controller.h"
 #include "features/retreat/kds_retreat_food_controller.h"
-#include "features/shared/board/kds_sales_detail_page.h"
 #include "features/soldout/kds_sold_out_controller.h"
 
 namespace kds {
@@ -25,7 +25,7 @@ void registerServedDishScreens(ScreenRegistry &screens)
                     return new KdsSoldOutController(c.tools, app.config(), app.state(), app.ws());
                 });
     // The route's dish line when it carries one, else an empty one (every quantity 0).
-    screens.add(routes::kdsSalesDetail, QStringLiteral("features/shared/board/KdsSalesDetailPage.qml"),
+    screens.add(routes::kdsSalesDetail, QStringLiteral("features/board_kit/board/KdsSalesDetailPage.qml"),
                 [](const ScreenContext &c, const RouteContext &route) -> QObject * {
                     AppContainer &app = c.container;
                     const SalesDetail line =

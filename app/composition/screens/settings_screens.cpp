@@ -7,7 +7,7 @@
 #include "features/settings/kds_quick_settings_controller.h"
 #include "features/settings/kds_settings_controller.h"
 #include "features/settings/theme_color_picker_controller.h"
-#include "features/shared/voice/kds_voice_panel_controller.h"
+#include "features/settings/voice/kds_voice_panel_controller.h"
 
 namespace kds {
 

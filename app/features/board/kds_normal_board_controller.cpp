@@ -12,7 +12,7 @@
 #include "engine/orders/kds_shopping_service.h"
 #include "engine/orders/kds_state_notifier.h"
 #include "engine/session/kds_connection_notifier.h"
-#include "features/shared/board/kds_board_visit.h"
+#include "features/board_kit/board/kds_board_visit.h"
 #include "merrow/utils/clock.h"
 #include "merrow/utils/format_quantity.h"
 #include "records/kds_grid_adaptive.h"
@@ -146,11 +146,6 @@ QList<KeyedRole<KdsGroupCardView>> boardGroupRoles(std::function<QObject *(const
     return roles;
 }
 
-template <typename T> int boardClampPage(int index, const Pages<T> &pages)
-{
-    return index >= pages.size() ? std::max(0, int(pages.size()) - 1) : index;
-}
-
 } // namespace
 
 KdsNormalBoardController::KdsNormalBoardController(BoardSession session, AppDrawerController *drawer, QObject *parent)
@@ -159,14 +154,13 @@ KdsNormalBoardController::KdsNormalBoardController(BoardSession session, AppDraw
     , m_config(session.config)
     , m_state(session.state)
     , m_engine(session.engine)
-    , m_connection(session.connection)
     , m_clock(session.clock)
-    , m_refresh(session.refresh)
     , m_guard(new KdsConnectionGuardController(session.tools, session.connection, session.state, this))
     , m_drawer(drawer)
     , m_actions(std::make_shared<KdsBoardActions>(KdsBoardActions::Deps{
           session.engine, session.state, session.config, session.tools.dialogs, session.tools.texts, session.clock}))
     , m_busy(new KdsBusyKeys(session.tools.errors, this))
+    , m_visit(this, u"normal"_s, session)
     , m_dishCards(std::make_unique<KeyedListModel<KdsDishCardView>>(boardDishRoles(), &KdsDishCardView::key))
     , m_rowModels(&boardDetailRoles, &KdsDetailRowView::key, this)
     , m_groupCards(std::make_unique<KeyedListModel<KdsGroupCardView>>(
@@ -186,7 +180,6 @@ KdsNormalBoardController::KdsNormalBoardController(BoardSession session, AppDraw
         this, [this] { rebuild(); },
         KdsStateSlices{session.state, KdsStateSlice::pages | KdsStateSlice::boardUi | KdsStateSlice::orders},
         session.config, session.tools.texts);
-    kdsReloadOnReconnect(this, session.connection, session.engine, session.tools.errors);
     rebuild();
 }
 
@@ -272,11 +265,6 @@ int KdsNormalBoardController::rows() const
     return int(showDishGrid() ? c.orderRowsNum : c.rowNum);
 }
 
-QString KdsNormalBoardController::pageText() const
-{
-    return QString::number(m_pageIndex + 1) + u" / "_s + QString::number(m_totalPages);
-}
-
 QColor KdsNormalBoardController::barColor() const
 {
     return RowPalette{dark()}.barBg();
@@ -359,16 +347,15 @@ void KdsNormalBoardController::buildDish(const KdsCardContext &ctx)
             pages = &cat.spuList;
         else if (c.isProduction && m_makeStatus == 1)
             pages = &cat.spuMakeList;
-        m_totalPages = int((isDualFlow() && m_makeStatus != 0 ? cat.spuMakeList : cat.spuList).size());
+        m_visit.setPages(int((isDualFlow() && m_makeStatus != 0 ? cat.spuMakeList : cat.spuList).size()));
     } else {
-        m_totalPages = 1;
+        m_visit.setPages(1);
     }
     m_empty = pages->isEmpty() || pages->first().isEmpty();
     m_emptyText = ctx.texts.text(tk::kds_empty_no_orders);
     QList<KdsDishCardView> cards;
     if (!m_empty) {
-        m_pageIndex = boardClampPage(m_pageIndex, *pages);
-        for (const KdsLine &l : pages->at(m_pageIndex)) {
+        for (const KdsLine &l : pages->at(m_visit.clampPage(int(pages->size())))) {
             KdsDishCardView v = kdsDishCard(ctx, *l, m_engine.getTableName(*l, ctx.texts));
             m_dishLines.insert(v.key, *l);
             cards.append(std::move(v));
@@ -381,16 +368,15 @@ void KdsNormalBoardController::buildOrders(const KdsCardContext &ctx)
 {
     const KdsState &s = m_state.state();
     const Pages<Salesh> &pages = isMakeStage() ? s.showSalesMakeList : s.showSalesOrderList;
-    m_totalPages = int((isDualFlow() && m_makeStatus != 0 ? s.showSalesMakeList : s.showSalesOrderList).size());
+    m_visit.setPages(int((isDualFlow() && m_makeStatus != 0 ? s.showSalesMakeList : s.showSalesOrderList).size()));
     m_empty = pages.isEmpty() || pages.first().isEmpty();
     m_emptyText = ctx.texts.text(tk::kds_empty_no_orders);
     QList<KdsGroupCardView> cards;
     if (!m_empty) {
-        m_pageIndex = boardClampPage(m_pageIndex, pages);
         QHash<QString, QList<KdsLine>> byOrder;
         for (const KdsLine &l : s.salesDetailList)
             byOrder[l->salesId.value_or(QString())].append(l);
-        for (const Salesh &order : pages.at(m_pageIndex)) {
+        for (const Salesh &order : pages.at(m_visit.clampPage(int(pages.size())))) {
             const QList<KdsLine> lines =
                 !order.salesDetailList.isEmpty() ? order.salesDetailList : byOrder.value(order.id.value_or(QString()));
             KdsGroupCardView v = kdsOrderCard(ctx, order, lines);
@@ -409,7 +395,7 @@ void KdsNormalBoardController::buildTables(const KdsCardContext &ctx)
     const KdsState &s = m_state.state();
     const bool making = isMakeStage();
     const Pages<SalesTable> &pages = making ? s.showSalesMakeTableList : s.showSalesTableList;
-    m_totalPages = int((isDualFlow() && m_makeStatus != 0 ? s.showSalesMakeTableList : s.showSalesTableList).size());
+    m_visit.setPages(int((isDualFlow() && m_makeStatus != 0 ? s.showSalesMakeTableList : s.showSalesTableList).size()));
     m_empty = pages.isEmpty() || pages.first().isEmpty();
     m_emptyText = ctx.texts.text(tk::kds_empty_no_tables);
 
@@ -438,8 +424,7 @@ void KdsNormalBoardController::buildTables(const KdsCardContext &ctx)
 
     QList<KdsGroupCardView> cards;
     if (!m_empty) {
-        m_pageIndex = boardClampPage(m_pageIndex, pages);
-        for (const SalesTable &t : pages.at(m_pageIndex)) {
+        for (const SalesTable &t : pages.at(m_visit.clampPage(int(pages.size())))) {
             if (area != 0 && t.areaName.value_or(QString()) != areas.at(area - 1))
                 continue;
             KdsGroupCardView v = kdsTableCard(ctx, t);
@@ -459,57 +444,45 @@ void KdsNormalBoardController::setGroupCards(QList<KdsGroupCardView> cards)
 
 void KdsNormalBoardController::updateAspect()
 {
-    m_cellAspect = kdsBoardGridRatio(u"normal"_s, m_gridWidth, m_gridHeight, columns(), rows(),
-                                     m_config.state().debugMode, m_lastLayoutLog);
+    m_visit.updateAspect(columns(), rows(), m_config.state().debugMode);
 }
 
 void KdsNormalBoardController::setGridSize(double width, double height)
 {
-    if (width == m_gridWidth && height == m_gridHeight)
+    if (!m_visit.setGridSize(width, height))
         return;
-    m_gridWidth = width;
-    m_gridHeight = height;
     updateAspect();
     signalIfChanged(this, &KdsNormalBoardController::changed, m_shownValues);
 }
 
 void KdsNormalBoardController::start()
 {
-    // Once per visit, however often the page is loaded.
-    if (m_started)
-        return;
-    m_started = true;
-    m_refresh.startAutoRefresh();
-    kdsBoardFirstLoad(m_engine, u"normal"_s, m_tools.errors);
+    m_visit.start();
 }
 
 void KdsNormalBoardController::prevPage()
 {
-    if (!canPrev())
-        return;
-    --m_pageIndex;
-    rebuild();
+    if (m_visit.turn(-1))
+        rebuild();
 }
 
 void KdsNormalBoardController::nextPage()
 {
-    if (!canNext())
-        return;
-    ++m_pageIndex;
-    rebuild();
+    if (m_visit.turn(1))
+        rebuild();
 }
 
 void KdsNormalBoardController::selectCategory(int index)
 {
     m_categoryIndex = index;
-    m_pageIndex = 0;
+    m_visit.setPage(0);
     rebuild();
 }
 
 void KdsNormalBoardController::selectArea(int index)
 {
     m_areaIndex = index;
-    m_pageIndex = 0;
+    m_visit.setPage(0);
     rebuild();
 }
 
@@ -517,7 +490,7 @@ void KdsNormalBoardController::setViewMode(int mode)
 {
     if (mode < 0 || mode > 2)
         return;
-    m_pageIndex = 0;
+    m_visit.setPage(0);
     m_categoryIndex = 0;
     m_state.updateShowItemMode(DisplayItemMode(mode));
     rebuild();
@@ -527,7 +500,7 @@ void KdsNormalBoardController::setViewMode(int mode)
 void KdsNormalBoardController::setMakeStatus(int status)
 {
     m_makeStatus = status;
-    m_pageIndex = 0;
+    m_visit.setPage(0);
     m_categoryIndex = 0;
     m_areaIndex = 0;
     rebuild();
@@ -590,7 +563,7 @@ void KdsNormalBoardController::selectDishStatus(int index)
     if (f == m_state.state().selectedDishStatusFilter)
         return;
     m_state.setSelectedDishStatusFilter(f);
-    m_pageIndex = 0;
+    m_visit.setPage(0);
     m_areaIndex = 0;
     m_categoryIndex = 0;
     rebuild();

@@ -3,14 +3,15 @@
 #include "core/app_export.h"
 #include "core/router/screen_tools.h"
 #include "core/ui/keyed_list_model.h"
-#include "features/shared/board/board_session.h"
-#include "features/shared/board/kds_board_actions.h"
-#include "features/shared/board/kds_busy_keys.h"
-#include "features/shared/cards/kds_card_rows.h"
-#include "features/shared/connection_guard/kds_connection_guard_controller.h"
-#include "features/shared/debug_view/kds_board_inspect.h"
+#include "features/board_kit/board/board_session.h"
+#include "features/board_kit/board/kds_board_actions.h"
+#include "features/board_kit/board/kds_board_visit.h"
+#include "features/board_kit/board/kds_busy_keys.h"
+#include "features/board_kit/cards/kds_card_rows.h"
+#include "features/board_kit/connection_guard/kds_connection_guard_controller.h"
+#include "features/board_kit/debug_view/kds_board_inspect.h"
+#include "features/board_kit/topbar/kds_top_bar_controller.h"
 #include "features/shared/drawer/app_drawer_controller.h"
-#include "features/shared/topbar/kds_top_bar_controller.h"
 
 #include <QHash>
 #include <QObject>
@@ -101,12 +102,12 @@ public:
     int rows() const;
     bool isEmpty() const { return m_empty; }
     QString emptyText() const { return m_emptyText; }
-    int pageIndex() const { return m_pageIndex; }
-    int totalPages() const { return m_totalPages; }
-    bool showPagination() const { return m_totalPages > 1; }
-    QString pageText() const;
-    bool canPrev() const { return m_pageIndex >= 1; }
-    bool canNext() const { return m_pageIndex < m_totalPages - 1; }
+    int pageIndex() const { return m_visit.page(); }
+    int totalPages() const { return m_visit.pages(); }
+    bool showPagination() const { return m_visit.showPagination(); }
+    QString pageText() const { return m_visit.pageText(); }
+    bool canPrev() const { return m_visit.canPrev(); }
+    bool canNext() const { return m_visit.canNext(); }
     QColor barColor() const;
     QString allOutText() const;
     QVariantList categoryChips() const { return m_categoryChips; }
@@ -154,7 +155,7 @@ public:
     // The grid's size, for the cells' aspect ratio and the layout line of debug mode.
     Q_INVOKABLE void setGridSize(double width, double height);
     Q_PROPERTY(double cellAspect READ cellAspect NOTIFY changed)
-    double cellAspect() const { return m_cellAspect; }
+    double cellAspect() const { return m_visit.cellAspect(); }
     // The dish cards, order or table cards and lines whose tapped action still waits for its dialog or its
     // answer: their buttons show it at once and a second tap on them does nothing until the answer or the
     // time limit.
@@ -193,24 +194,20 @@ private:
     KdsConfigNotifier &m_config;
     KdsStateNotifier &m_state;
     KdsShoppingService &m_engine;
-    KdsConnectionNotifier &m_connection;
     merrow::Clock &m_clock;
-    KdsRefreshService &m_refresh;
     KdsConnectionGuardController *m_guard = nullptr;
     AppDrawerController *m_drawer = nullptr;
     std::shared_ptr<KdsBoardActions> m_actions;
     KdsBusyKeys *m_busy = nullptr;
+    BoardVisit m_visit;
     std::unique_ptr<KeyedListModel<KdsDishCardView>> m_dishCards;
     // Declared before the card model that reads them: the dish rows of each order or table card on the page.
     KeyedRowModels<KdsDetailRowView> m_rowModels;
     std::unique_ptr<KeyedListModel<KdsGroupCardView>> m_groupCards;
 
-    int m_pageIndex = 0;
     int m_categoryIndex = 0;
     int m_areaIndex = 0;
     int m_makeStatus = 0;
-    int m_totalPages = 0;
-    bool m_started = false;
     bool m_empty = true;
     QString m_emptyText;
     QVariantList m_categoryChips;
@@ -218,10 +215,6 @@ private:
     // The values of changed() and chipsChanged() as last told: each is told only when one of them differs.
     QVariantList m_shownValues;
     QVariantList m_shownChips;
-    double m_gridWidth = 0;
-    double m_gridHeight = 0;
-    double m_cellAspect = 1;
-    QString m_lastLayoutLog;
     KdsTopBarController *m_topBar = nullptr;
 
     // The records behind the cards of the page, by card key.

@@ -7,8 +7,8 @@
 #include "engine/config/kds_config_notifier.h"
 #include "engine/orders/kds_shopping_service.h"
 #include "engine/orders/kds_state_notifier.h"
-#include "features/shared/board/kds_board_visit.h"
-#include "features/shared/cards/kds_card_visuals.h"
+#include "features/board_kit/board/kds_board_visit.h"
+#include "features/board_kit/cards/kds_card_visuals.h"
 #include "merrow/utils/clock.h"
 #include "merrow/utils/format_quantity.h"
 

@@ -5,8 +5,8 @@
 #include "core/router/screen_tools.h"
 #include "core/ui/keyed_list_model.h"
 #include "engine/printing/kds_print_type.h"
+#include "features/board_kit/cards/kds_card_visuals.h"
 #include "features/history/kds_history_rows.h"
-#include "features/shared/cards/kds_card_visuals.h"
 
 #include "merrow/core/task.h"
 

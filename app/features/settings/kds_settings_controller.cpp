@@ -8,10 +8,10 @@
 #include "engine/orders/kds_shopping_service.h"
 #include "engine/orders/kds_state_notifier.h"
 #include "features/settings/theme_color_picker_controller.h"
+#include "features/settings/timeout_color/kds_timeout_color_picker.h"
+#include "features/settings/voice/kds_voice_panel_controller.h"
 #include "features/shared/diagnostics/diagnostics_dialogs.h"
 #include "features/shared/notices/config_save_notice.h"
-#include "features/shared/timeout_color/kds_timeout_color_picker.h"
-#include "features/shared/voice/kds_voice_panel_controller.h"
 #include "records/sys_model_type_l10n.h"
 
 #include <QPointer>

@@ -5,7 +5,7 @@
 #include "core/ui/form_model.h"
 #include "features/settings/kds_setting_schema.h"
 #include "features/settings/theme_color_picker_controller.h"
-#include "features/shared/voice/kds_voice_panel_controller.h"
+#include "features/settings/voice/kds_voice_panel_controller.h"
 #include "records/field_form.h"
 
 #include <QHash>

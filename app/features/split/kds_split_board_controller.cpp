@@ -9,7 +9,7 @@
 #include "engine/orders/kds_shopping_service.h"
 #include "engine/orders/kds_state_notifier.h"
 #include "engine/session/kds_connection_notifier.h"
-#include "features/shared/board/kds_board_visit.h"
+#include "features/board_kit/board/kds_board_visit.h"
 #include "merrow/utils/clock.h"
 #include "merrow/utils/format_quantity.h"
 #include "records/kds_grid_adaptive.h"
@@ -130,9 +130,7 @@ KdsSplitBoardController::KdsSplitBoardController(BoardSession session, AppDrawer
     , m_config(session.config)
     , m_state(session.state)
     , m_engine(session.engine)
-    , m_connection(session.connection)
     , m_clock(session.clock)
-    , m_refresh(session.refresh)
     , m_actions(std::make_shared<KdsBoardActions>(KdsBoardActions::Deps{
           session.engine, session.state, session.config, session.tools.dialogs, session.tools.texts, session.clock}))
     , m_busy(new KdsBusyKeys(session.tools.errors, this))
@@ -141,6 +139,7 @@ KdsSplitBoardController::KdsSplitBoardController(BoardSession session, AppDrawer
     , m_lines(std::make_unique<KeyedListModel<KdsSplitLineView>>(splitLineRoles(), &KdsSplitLineView::key))
     , m_guard(new KdsConnectionGuardController(session.tools, session.connection, session.state, this))
     , m_drawer(drawer)
+    , m_visit(this, u"split"_s, session)
 {
     if (m_drawer)
         m_drawer->setParent(this);
@@ -156,7 +155,6 @@ KdsSplitBoardController::KdsSplitBoardController(BoardSession session, AppDrawer
         KdsStateSlices{session.state, KdsStateSlice::pages | KdsStateSlice::orders | KdsStateSlice::boardUi});
     onPublish(
         this, [this] { rebuild(); }, session.config, session.tools.texts);
-    kdsReloadOnReconnect(this, session.connection, session.engine, session.tools.errors);
     recheck();
     rebuild();
 }
@@ -209,11 +207,6 @@ int KdsSplitBoardController::columns() const
 int KdsSplitBoardController::rows() const
 {
     return KdsSplitGrid::of(m_config.state()).rows;
-}
-
-QString KdsSplitBoardController::pageText() const
-{
-    return QString::number(m_sel.page + 1) + u" / "_s + QString::number(m_totalPages);
 }
 
 void KdsSplitBoardController::onStateChanged()
@@ -311,7 +304,8 @@ void KdsSplitBoardController::buildGrid(const KdsCardContext &ctx)
     }
     // The corrected page is kept without a further rebuild.
     m_sel.page = paging.page;
-    m_totalPages = paging.pages;
+    m_visit.setPage(paging.page);
+    m_visit.setPages(paging.pages);
     m_dishTiles->setRows(std::move(dishTiles));
     m_groupTiles->setRows(std::move(groupTiles));
 }
@@ -537,16 +531,13 @@ QString KdsSplitBoardController::moreText() const
 
 void KdsSplitBoardController::updateAspect()
 {
-    m_cellAspect = kdsBoardGridRatio(u"split"_s, m_gridWidth, m_gridHeight, columns(), rows(),
-                                     m_config.state().debugMode, m_lastLayoutLog);
+    m_visit.updateAspect(columns(), rows(), m_config.state().debugMode);
 }
 
 void KdsSplitBoardController::setGridSize(double width, double height)
 {
-    if (width == m_gridWidth && height == m_gridHeight)
+    if (!m_visit.setGridSize(width, height))
         return;
-    m_gridWidth = width;
-    m_gridHeight = height;
     updateAspect();
     signalIfChanged(this, &KdsSplitBoardController::changed, m_shownValues);
 }
@@ -561,11 +552,7 @@ void KdsSplitBoardController::setScreenWidth(double width)
 
 void KdsSplitBoardController::start()
 {
-    if (m_started)
-        return;
-    m_started = true;
-    m_refresh.startAutoRefresh();
-    kdsBoardFirstLoad(m_engine, u"split"_s, m_tools.errors);
+    m_visit.start();
 }
 
 void KdsSplitBoardController::setViewMode(int mode)

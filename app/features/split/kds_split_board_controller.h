@@ -4,13 +4,14 @@
 #include "core/router/screen_tools.h"
 #include "core/theme/row_palette.h"
 #include "core/ui/keyed_list_model.h"
-#include "features/shared/board/board_session.h"
-#include "features/shared/board/kds_board_actions.h"
-#include "features/shared/board/kds_busy_keys.h"
-#include "features/shared/connection_guard/kds_connection_guard_controller.h"
-#include "features/shared/debug_view/kds_board_inspect.h"
+#include "features/board_kit/board/board_session.h"
+#include "features/board_kit/board/kds_board_actions.h"
+#include "features/board_kit/board/kds_board_visit.h"
+#include "features/board_kit/board/kds_busy_keys.h"
+#include "features/board_kit/connection_guard/kds_connection_guard_controller.h"
+#include "features/board_kit/debug_view/kds_board_inspect.h"
+#include "features/board_kit/topbar/kds_top_bar_controller.h"
 #include "features/shared/drawer/app_drawer_controller.h"
-#include "features/shared/topbar/kds_top_bar_controller.h"
 #include "features/split/kds_split_reducer.h"
 #include "features/split/kds_split_rows.h"
 
@@ -181,15 +182,15 @@ public:
     bool showDishGrid() const { return mode() == DisplayItemMode::byDish; }
     int columns() const;
     int rows() const;
-    double cellAspect() const { return m_cellAspect; }
+    double cellAspect() const { return m_visit.cellAspect(); }
     bool isEmpty() const { return m_empty; }
     QString emptyText() const { return m_emptyText; }
-    int pageIndex() const { return m_sel.page; }
-    int totalPages() const { return m_totalPages; }
-    bool showPagination() const { return m_totalPages > 1; }
-    QString pageText() const;
-    bool canPrev() const { return m_sel.page >= 1; }
-    bool canNext() const { return m_sel.page < m_totalPages - 1; }
+    int pageIndex() const { return m_visit.page(); }
+    int totalPages() const { return m_visit.pages(); }
+    bool showPagination() const { return m_visit.showPagination(); }
+    QString pageText() const { return m_visit.pageText(); }
+    bool canPrev() const { return m_visit.canPrev(); }
+    bool canNext() const { return m_visit.canNext(); }
     QVariantList categoryChips() const { return m_categoryChips; }
     QVariantList areaChips() const { return m_areaChips; }
     QVariantList channelChips() const { return m_channelChips; }
@@ -290,9 +291,7 @@ private:
     KdsConfigNotifier &m_config;
     KdsStateNotifier &m_state;
     KdsShoppingService &m_engine;
-    KdsConnectionNotifier &m_connection;
     merrow::Clock &m_clock;
-    KdsRefreshService &m_refresh;
     KdsTopBarController *m_topBar = nullptr;
     std::shared_ptr<KdsBoardActions> m_actions;
     KdsBusyKeys *m_busy = nullptr;
@@ -301,10 +300,10 @@ private:
     std::unique_ptr<KeyedListModel<KdsSplitLineView>> m_lines;
     KdsConnectionGuardController *m_guard = nullptr;
     AppDrawerController *m_drawer = nullptr;
+    // Its page follows the selection's after every rebuild (the selection's resets start it again at 0).
+    BoardVisit m_visit;
 
     KdsSplitSelection m_sel;
-    int m_totalPages = 1;
-    bool m_started = false;
     bool m_empty = true;
     QString m_emptyText;
     QVariantList m_categoryChips;
@@ -313,11 +312,7 @@ private:
     QStringList m_channelCodes; // the channel chips' codes after "全部"
     QVariantList m_takeoutChips;
     QVariantList m_dishStatusChips;
-    double m_gridWidth = 0;
-    double m_gridHeight = 0;
-    double m_cellAspect = 1;
     double m_screenWidth = 0;
-    QString m_lastLayoutLog;
 
     // The records behind the tiles of the page, by tile key.
     QHash<QString, KdsSplitDish> m_dishes;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/shared/cards/kds_card_rows.h"
+#include "features/board_kit/cards/kds_card_rows.h"
 #include "features/split/kds_split_reducer.h"
 
 #include <QColor>

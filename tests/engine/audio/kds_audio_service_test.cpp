@@ -3,7 +3,7 @@
 #include "core/l10n/kds_text_keys.h"
 #include "core/l10n/kds_texts.h"
 #include "core/ui/dialog_service.h"
-#include "features/shared/voice/kds_voice_panel_controller.h"
+#include "features/settings/voice/kds_voice_panel_controller.h"
 #include "merrow/audio/tts_broadcast_queue.h"
 #include "merrow/audio/tts_service.h"
 #include "merrow_core/coro_test_helpers.h"

@@ -2,7 +2,7 @@
 // blocks follow the configuration, and typing in an editor stores the template.
 #include "audio_fakes/voice_scenes.h"
 #include "core/router/route_paths.h"
-#include "features/shared/voice/kds_voice_panel_controller.h"
+#include "features/settings/voice/kds_voice_panel_controller.h"
 #include "test_registry.h"
 
 #include <QQuickItem>

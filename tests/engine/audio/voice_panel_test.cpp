@@ -2,7 +2,7 @@
 #include "await.h"
 #include "core/l10n/kds_texts.h"
 #include "core/ui/dialog_service.h"
-#include "features/shared/voice/kds_voice_panel_controller.h"
+#include "features/settings/voice/kds_voice_panel_controller.h"
 #include "merrow/audio/tts_broadcast_queue.h"
 #include "test_registry.h"
 

@@ -4,7 +4,7 @@
 #include "core/ui/dialog_service.h"
 #include "engine/config/kds_config_notifier.h"
 #include "features/board/kds_normal_board_controller.h"
-#include "features/shared/debug_view/kds_debug_sheet_controller.h"
+#include "features/board_kit/debug_view/kds_debug_sheet_controller.h"
 #include "features/shared/kds_flex_wrap.h"
 #include "shell_fakes/shell_stage.h"
 #include "test_registry.h"

@@ -1,7 +1,7 @@
 // The rules of the board's cards, headless: levels and the fallback timeout, frames, footer and line
 // buttons, titles by priority, channel badges, times and wait texts.
 #include "core/l10n/kds_localizations.h"
-#include "features/shared/cards/kds_card_rows.h"
+#include "features/board_kit/cards/kds_card_rows.h"
 #include "kds_lines.h"
 #include "test_registry.h"
 

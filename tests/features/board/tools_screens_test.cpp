@@ -3,9 +3,9 @@
 // as PNGs under the build folder (screenshots/tools/) for review.
 #include "core/router/route_paths.h"
 #include "fake_cashier/fake_restaurant.h"
+#include "features/board_kit/debug_view/kds_debug_view.h"
 #include "features/dashboard/kds_dashboard_controller.h"
-#include "features/shared/debug_view/kds_debug_view.h"
-#include "features/shared/timeout_color/kds_timeout_color_picker.h"
+#include "features/settings/timeout_color/kds_timeout_color_picker.h"
 #include "kds_lines.h"
 #include "shell_fakes/shell_stage.h"
 #include "test_registry.h"

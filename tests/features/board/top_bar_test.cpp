@@ -13,7 +13,7 @@
 #include "engine/orders/kds_board_records.h"
 #include "engine/printing/print_failure_provider.h"
 #include "engine/session/kds_connection_notifier.h"
-#include "features/shared/topbar/kds_top_bar_controller.h"
+#include "features/board_kit/topbar/kds_top_bar_controller.h"
 #include "merrow/platform/preferences_store.h"
 #include "shell_fakes/shell_stage.h"
 #include "test_registry.h"

@@ -6,7 +6,7 @@
 #include "core/ui/dialog_service.h"
 #include "engine/orders/kds_state_notifier.h"
 #include "engine/session/kds_connection_notifier.h"
-#include "features/shared/connection_guard/kds_connection_guard_controller.h"
+#include "features/board_kit/connection_guard/kds_connection_guard_controller.h"
 #include "link/link_rig.h"
 #include "log_capture.h"
 #include "test_registry.h"

@@ -6,7 +6,7 @@
 #include "engine/orders/kds_shopping_service.h"
 #include "engine/orders/kds_state_notifier.h"
 #include "fake_cashier/fake_restaurant.h"
-#include "features/shared/debug_view/kds_debug_sheet_controller.h"
+#include "features/board_kit/debug_view/kds_debug_sheet_controller.h"
 #include "features/split/kds_split_board_controller.h"
 #include "shell_fakes/shell_stage.h"
 #include "test_registry.h"

@@ -1,7 +1,7 @@
 #include "audio_fakes/voice_scenes.h"
 
 #include "core/router/route_paths.h"
-#include "features/shared/voice/kds_voice_panel_controller.h"
+#include "features/settings/voice/kds_voice_panel_controller.h"
 #include "merrow/core/exception_text.h"
 
 #include <QQuickItem>

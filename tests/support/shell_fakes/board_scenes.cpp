@@ -2,7 +2,7 @@
 #include "engine/orders/kds_shopping_service.h"
 #include "fake_cashier/fake_restaurant.h"
 #include "features/board/kds_normal_board_controller.h"
-#include "features/shared/board/kds_sales_detail.h"
+#include "features/board_kit/board/kds_sales_detail.h"
 #include "features/split/kds_split_board_controller.h"
 #include "shell_fakes/shell_stage.h"
 
