@@ -6,7 +6,7 @@
 #include "core/ui/signal_if_changed.h"
 #include "engine/config/kds_config_notifier.h"
 #include "engine/orders/kds_shopping_service.h"
-#include "engine/orders/kds_state_notifier.h"
+#include "engine/state/kds_state_notifier.h"
 #include "features/shared/board/kds_board_visit.h"
 #include "features/shared/cards/kds_card_visuals.h"
 #include "merrow/utils/clock.h"

@@ -4,7 +4,7 @@
 #include "core/l10n/screen_texts.h"
 #include "core/router/screen_tools.h"
 #include "core/ui/keyed_list_model.h"
-#include "engine/printing/kds_print_type.h"
+#include "engine/state/kds_print_type.h"
 #include "features/history/kds_history_rows.h"
 #include "features/shared/cards/kds_card_visuals.h"
 

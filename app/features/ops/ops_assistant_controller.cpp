@@ -3,7 +3,7 @@
 #include "core/l10n/kds_localizations.h"
 #include "core/l10n/kds_text_keys.h"
 #include "core/router/route_paths.h"
-#include "engine/orders/kds_state_notifier.h"
+#include "engine/state/kds_state_notifier.h"
 #include "features/ops/history_trend_controller.h"
 #include "features/ops/sampler_config_controller.h"
 #include "features/shared/diagnostics/diagnostics_dialogs.h"
