@@ -262,6 +262,7 @@ private:
     const KdsConfig &config() const;
     const KdsState &state() const;
     DisplayItemMode grouping() const;
+    void onPublished();
     void rebuild();
     void clampPage();
     // The cards of the current page and the side panel's rows, made once per change.
@@ -303,6 +304,7 @@ private:
     QVariantList m_shownLook;
     QVariantList m_shownChips;
     const void *m_lastCategoryPages = nullptr; // the category pages whose served pages were last refreshed
+    bool m_catchingUp = false; // while the served pages are refreshed inside a publish
 };
 
 } // namespace kds
