@@ -4,8 +4,11 @@
 # toolkit (merrow). A file includes only what stands below its layer, or its own layer, with two limits: a
 # feature includes no other feature (features/board_kit, the pieces of the kitchen boards, and features/shared
 # are for every feature; the kit builds on shared, and shared includes no feature), and every
-# include of the application names its file from the library's root ("engine/orders/kds_state.h"), so that
-# the rules can be read off the line. Features reach the cashier PC only through the link's typed commands: from
+# include of the application names its file from the library's root ("engine/state/kds_state.h"), so that
+# the rules can be read off the line. The engine's folders stand in an order of their own, so that no two of them
+# depend on each other: engine/state (the display state and the types every engine folder shares) is the floor and
+# includes no other engine folder; a folder includes only its own files and the folders below it. Features reach
+# the cashier PC only through the link's typed commands: from
 # the link they include only the typed headers below, and no line of theirs names the link's service, its
 # transport or the calls that build a cashier message. Prints every broken line and fails when there is one.
 cmake_minimum_required(VERSION 3.25)
@@ -20,6 +23,9 @@ set(_rank_link 3)
 set(_rank_engine 4)
 set(_rank_features 5)
 set(_rank_composition 6)
+# The engine's folders from the floor up; folders on one step include nothing of each other.
+set(_engine_steps "state" "config" "boards|ops|printing|session" "audio" "orders")
+set(_engine_order "state, config, boards|ops|printing|session, audio, orders")
 # Generated headers of the build, by the layer they belong to.
 set(_generated_core "kds_version.h;core/l10n/kds_text_keys.h")
 set(_generated_features "features/shell/about_info.h")
@@ -43,6 +49,19 @@ function(_layer_of path out)
     endif()
 endfunction()
 
+# The step of an engine folder in _engine_steps (-1 when it has none).
+function(_engine_step folder out)
+    set(_step 0)
+    foreach(_names IN LISTS _engine_steps)
+        if(folder MATCHES "^(${_names})$")
+            set(${out} ${_step} PARENT_SCOPE)
+            return()
+        endif()
+        math(EXPR _step "${_step} + 1")
+    endforeach()
+    set(${out} -1 PARENT_SCOPE)
+endfunction()
+
 file(GLOB_RECURSE _files RELATIVE ${APP_DIR} ${APP_DIR}/*.h ${APP_DIR}/*.cpp)
 list(SORT _files)
 set(_broken 0)
@@ -52,6 +71,18 @@ foreach(_file IN LISTS _files)
         message("${_file}: not in a layer (composition, features, engine, link, records, core)")
         math(EXPR _broken "${_broken} + 1")
         continue()
+    endif()
+    set(_engine_from "")
+    if(_from STREQUAL "engine")
+        if(_file MATCHES "^engine/([^/]+)/")
+            set(_engine_from "${CMAKE_MATCH_1}")
+        endif()
+        _engine_step("${_engine_from}" _step_from)
+        if(_step_from LESS 0)
+            message("${_file}: not in a folder of the engine's order (${_engine_order})")
+            math(EXPR _broken "${_broken} + 1")
+            continue()
+        endif()
     endif()
     file(STRINGS ${APP_DIR}/${_file} _lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
     foreach(_line IN LISTS _lines)
@@ -80,6 +111,16 @@ foreach(_file IN LISTS _files)
         elseif(_from STREQUAL "features" AND _to STREQUAL "link")
             if(NOT _inc IN_LIST _feature_link_headers AND NOT _inc MATCHES "${_feature_link_folders}")
                 set(_why "a feature reaches the cashier through link/cashier_commands.h, not the link's service")
+            endif()
+        elseif(_from STREQUAL "engine" AND _to STREQUAL "engine")
+            set(_engine_to "")
+            if(_inc MATCHES "^engine/([^/]+)/")
+                set(_engine_to "${CMAKE_MATCH_1}")
+            endif()
+            _engine_step("${_engine_to}" _step_to)
+            if(NOT _engine_to STREQUAL _engine_from AND NOT (_step_to GREATER_EQUAL 0 AND _step_to LESS _step_from))
+                string(CONCAT _why "engine/${_engine_from} includes engine/${_engine_to}, which does not stand below it "
+                       "(${_engine_order})")
             endif()
         endif()
         if(_why)

@@ -16,7 +16,7 @@
 #include "engine/audio/kds_audio_service.h"
 #include "engine/ops/disk_alert.h"
 #include "engine/orders/kds_shopping_service.h"
-#include "engine/orders/kds_state_notifier.h"
+#include "engine/state/kds_state_notifier.h"
 #include "features/shared/diagnostics/diagnostics_dialogs.h"
 #include "features/shared/disk_alert/disk_space_alert_dialog.h"
 #include "merrow/core/awaitables.h"

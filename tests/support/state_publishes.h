@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/orders/kds_state_notifier.h"
+#include "engine/state/kds_state_notifier.h"
 
 #include <QSignalSpy>
 

@@ -32,7 +32,7 @@ KDS_APP_EXPORT QUrl qmlModuleSource(const QString &qmlFile);
 
 // How a source tells its publishes: a holder's changed() signal (whatever it carries), or the texts' new
 // locale. A layer above adds an overload for a source of its own (the display state's slices,
-// engine/orders/kds_state_notifier.h), found by argument-dependent lookup.
+// engine/state/kds_state_notifier.h), found by argument-dependent lookup.
 template <typename Source, typename Fn> QMetaObject::Connection connectSource(Source &source, QObject *context, Fn fn)
 {
     return QObject::connect(&source, &Source::changed, context, [fn] { fn(); });

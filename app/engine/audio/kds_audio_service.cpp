@@ -4,7 +4,7 @@
 #include "engine/audio/kds_speech_label.h"
 #include "engine/boards/tv_call_settings_notifier.h"
 #include "engine/config/kds_config_notifier.h"
-#include "engine/orders/kds_state_notifier.h"
+#include "engine/state/kds_state_notifier.h"
 #include "merrow/audio/alarm_player.h"
 #include "merrow/audio/qt_tts_engine.h"
 #include "merrow/audio/tts_broadcast_queue.h"

@@ -2,7 +2,7 @@
 
 #include "core/app_export.h"
 #include "engine/audio/voice_placeholder.h"
-#include "engine/orders/kds_engine_ports.h"
+#include "engine/state/kds_engine_ports.h"
 #include "records/kds_config.h"
 
 #include "merrow/core/task.h"

@@ -1,7 +1,5 @@
 #include "engine/boards/kds_customer_boards.h"
-#include "engine/orders/kds_engine_text.h"
-
-#include "engine/orders/kds_board_pages.h"
+#include "engine/state/kds_engine_text.h"
 
 #include <QHash>
 #include <QSet>

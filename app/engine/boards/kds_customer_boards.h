@@ -3,7 +3,7 @@
 #include "core/app_export.h"
 #include "engine/boards/kdm_state_notifier.h"
 #include "engine/config/kds_display_scope.h"
-#include "engine/orders/kds_board_records.h"
+#include "engine/state/kds_board_records.h"
 #include "records/kds_config.h"
 #include "records/queue_models.h"
 #include "records/store_master.h"

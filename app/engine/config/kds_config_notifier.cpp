@@ -1,7 +1,7 @@
 #include "engine/config/kds_config_notifier.h"
 
 #include "core/log/log.h"
-#include "engine/printing/print_image_check.h"
+#include "engine/config/print_image_check.h"
 #include "merrow/core/awaitables.h"
 #include "merrow/device/device_info_service.h"
 #include "merrow/platform/preferences_store.h"

@@ -1,5 +1,5 @@
 #include "engine/config/kds_display_scope.h"
-#include "engine/orders/kds_engine_text.h"
+#include "engine/state/kds_engine_text.h"
 
 #include "core/l10n/kds_localizations.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/app_export.h"
-#include "engine/orders/kds_filters.h"
+#include "engine/state/kds_filters.h"
 #include "records/kds_config.h"
 #include "records/sales_detail.h"
 #include "records/salesh.h"

@@ -1,7 +1,7 @@
 #include "engine/ops/diagnostics_upload_service.h"
 
 #include "core/log/log.h"
-#include "engine/orders/kds_state_notifier.h"
+#include "engine/state/kds_state_notifier.h"
 #include "merrow/core/exception_text.h"
 #include "merrow/crash/crash_file_writer.h"
 #include "merrow/log/console.h"

@@ -1,5 +1,5 @@
 #include "engine/orders/kds_board_pages.h"
-#include "engine/orders/kds_engine_text.h"
+#include "engine/state/kds_engine_text.h"
 
 #include "engine/orders/kds_enrichment.h"
 

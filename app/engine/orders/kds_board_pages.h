@@ -2,19 +2,11 @@
 
 #include "core/app_export.h"
 #include "engine/config/kds_display_scope.h"
-#include "engine/orders/kds_board_records.h"
+#include "engine/state/kds_board_records.h"
 
 #include <QHash>
 
 namespace kds {
-
-// Adds a card to the last page while it holds fewer than pageSize cards, else starts a new page.
-template <typename T> void pagePush(Pages<T> &pages, T card, qsizetype pageSize)
-{
-    if (pages.isEmpty() || pages.last().size() >= pageSize)
-        pages.append(QList<T>());
-    pages.last().append(std::move(card));
-}
 
 // The page size of the boards, with the fixed fallback for a setting that is not positive.
 KDS_APP_EXPORT qsizetype pageSize(qint64 rows, qint64 columns, qint64 fallbackRows, qint64 fallbackColumns);

@@ -2,7 +2,7 @@
 
 #include "core/app_export.h"
 #include "engine/audio/kds_speech_label.h" // the spoken order label and the call-number test
-#include "engine/orders/kds_attr_utils.h" // the attribute text of a dish
+#include "engine/state/kds_attr_utils.h" // the attribute text of a dish
 #include "records/kds_config.h"
 #include "records/sales_detail.h"
 

@@ -1,6 +1,6 @@
 #include "engine/orders/kds_line_writes.h"
 
-#include "engine/printing/kds_print_type.h"
+#include "engine/state/kds_print_type.h"
 
 #include <QDateTime>
 

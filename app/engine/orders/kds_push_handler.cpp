@@ -1,5 +1,5 @@
 #include "engine/orders/kds_push_handler.h"
-#include "engine/orders/kds_engine_text.h"
+#include "engine/state/kds_engine_text.h"
 
 #include "engine/boards/kds_customer_boards.h"
 #include "engine/boards/kqd_state_notifier.h"

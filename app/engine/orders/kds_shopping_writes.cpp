@@ -1,10 +1,10 @@
 // The order engine's writes (make, serve, undo, return, clear table, pickup, calls), the local tickets
 // printed after them and their item trace.
 #include "engine/config/kds_config_notifier.h"
-#include "engine/orders/kds_engine_text.h"
 #include "engine/orders/kds_line_texts.h"
 #include "engine/orders/kds_shopping_service.h"
-#include "engine/orders/kds_state_notifier.h"
+#include "engine/state/kds_engine_text.h"
+#include "engine/state/kds_state_notifier.h"
 #include "link/kds_ws_service.h"
 #include "merrow/log/log_service.h"
 #include "merrow/utils/clock.h"

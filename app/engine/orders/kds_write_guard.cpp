@@ -1,5 +1,5 @@
 #include "engine/orders/kds_write_guard.h"
-#include "engine/orders/kds_engine_text.h"
+#include "engine/state/kds_engine_text.h"
 
 #include "core/log/log.h"
 #include "engine/orders/kds_enrichment.h"

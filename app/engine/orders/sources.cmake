@@ -1,13 +1,8 @@
-# The order engine: loads, merge, pages, writes and their guard, pushes, refresh, display state.
+# The order engine: loads, merge, pages, writes and their guard, pushes, refresh.
 list(APPEND APP_SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/kds_attr_utils.h ${CMAKE_CURRENT_LIST_DIR}/kds_attr_utils.cpp
     ${CMAKE_CURRENT_LIST_DIR}/kds_board_pages.h ${CMAKE_CURRENT_LIST_DIR}/kds_board_pages.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/kds_board_records.h
     ${CMAKE_CURRENT_LIST_DIR}/kds_line_writes.h ${CMAKE_CURRENT_LIST_DIR}/kds_line_writes.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/kds_engine_ports.h
-    ${CMAKE_CURRENT_LIST_DIR}/kds_engine_text.h
     ${CMAKE_CURRENT_LIST_DIR}/kds_enrichment.h ${CMAKE_CURRENT_LIST_DIR}/kds_enrichment.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/kds_filters.h ${CMAKE_CURRENT_LIST_DIR}/kds_filters.cpp
     ${CMAKE_CURRENT_LIST_DIR}/kds_line_texts.h ${CMAKE_CURRENT_LIST_DIR}/kds_line_texts.cpp
     ${CMAKE_CURRENT_LIST_DIR}/kds_push_handler.h ${CMAKE_CURRENT_LIST_DIR}/kds_push_handler.cpp
     ${CMAKE_CURRENT_LIST_DIR}/kds_refresh_service.h ${CMAKE_CURRENT_LIST_DIR}/kds_refresh_service.cpp
@@ -15,6 +10,4 @@ list(APPEND APP_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/kds_shopping_loads.cpp
     ${CMAKE_CURRENT_LIST_DIR}/kds_shopping_service.h ${CMAKE_CURRENT_LIST_DIR}/kds_shopping_service.cpp
     ${CMAKE_CURRENT_LIST_DIR}/kds_shopping_writes.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/kds_state.h
-    ${CMAKE_CURRENT_LIST_DIR}/kds_state_notifier.h ${CMAKE_CURRENT_LIST_DIR}/kds_state_notifier.cpp
     ${CMAKE_CURRENT_LIST_DIR}/kds_write_guard.h ${CMAKE_CURRENT_LIST_DIR}/kds_write_guard.cpp)

@@ -1,9 +1,9 @@
 #include "engine/printing/kds_print_content.h"
 
 #include "core/log/app_logger.h"
-#include "engine/orders/kds_attr_utils.h"
-#include "engine/orders/kds_state.h"
 #include "engine/printing/print_service.h"
+#include "engine/state/kds_attr_utils.h"
+#include "engine/state/kds_state.h"
 #include "merrow/utils/clock.h"
 #include "merrow/utils/format_quantity.h"
 #include "records/map_read.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/app_export.h"
-#include "engine/printing/kds_print_type.h"
 #include "engine/printing/print_template_renderer.h"
+#include "engine/state/kds_print_type.h"
 #include "records/kds_models.h"
 #include "records/printer.h"
 #include "records/sales_detail.h"

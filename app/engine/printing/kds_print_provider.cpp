@@ -1,12 +1,12 @@
 #include "engine/printing/kds_print_provider.h"
 
 #include "engine/config/kds_config_notifier.h"
-#include "engine/orders/kds_state_notifier.h"
 #include "engine/printing/kds_print_content.h"
 #include "engine/printing/print_failure_provider.h"
 #include "engine/printing/print_job_provider.h"
 #include "engine/printing/print_service.h"
 #include "engine/printing/printer_status_provider.h"
+#include "engine/state/kds_state_notifier.h"
 #include "merrow/core/awaitables.h"
 #include "merrow/device/printer_connector_native.h"
 #include "merrow/platform/preferences_store.h"

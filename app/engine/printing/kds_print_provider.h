@@ -2,10 +2,10 @@
 
 #include "core/app_export.h"
 #include "core/log/app_logger.h"
-#include "engine/orders/kds_engine_ports.h"
 #include "engine/printing/print_job_record.h"
 #include "engine/printing/print_service.h"
 #include "engine/printing/print_template.h"
+#include "engine/state/kds_engine_ports.h"
 #include "merrow/trace/trace_context.h"
 #include "records/print_job.h"
 

@@ -1,11 +1,11 @@
 // Reprints of the kitchen print service: one dish line for a purpose, and a stored job.
 #include "engine/config/kds_config_notifier.h"
-#include "engine/orders/kds_state_notifier.h"
 #include "engine/printing/kds_print_content.h"
 #include "engine/printing/kds_print_provider.h"
 #include "engine/printing/print_failure_provider.h"
 #include "engine/printing/print_job_provider.h"
 #include "engine/printing/print_service.h"
+#include "engine/state/kds_state_notifier.h"
 #include "merrow/core/awaitables.h"
 #include "merrow/utils/clock.h"
 #include "records/kds_database.h"

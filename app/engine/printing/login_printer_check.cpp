@@ -6,7 +6,7 @@
 #include "core/theme/row_palette.h"
 #include "core/ui/dialog_service.h"
 #include "engine/config/kds_config_notifier.h"
-#include "engine/orders/kds_state_notifier.h"
+#include "engine/state/kds_state_notifier.h"
 #include "merrow/utils/clock.h"
 #include "records/kds_config.h"
 

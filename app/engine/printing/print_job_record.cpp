@@ -4,19 +4,6 @@
 
 namespace kds {
 
-QString reprintStatusName(KdsReprintStatus status)
-{
-    switch (status) {
-    case KdsReprintStatus::success:
-        return QStringLiteral("success");
-    case KdsReprintStatus::noPrinter:
-        return QStringLiteral("noPrinter");
-    case KdsReprintStatus::failed:
-        return QStringLiteral("failed");
-    }
-    return {};
-}
-
 QString PrintJobStatusL10n::displayNameOf(PrintJobStatus status, const KdsLocalizations &texts)
 {
     switch (status) {

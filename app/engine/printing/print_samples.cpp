@@ -1,6 +1,6 @@
 #include "engine/printing/print_samples.h"
 
-#include "engine/printing/kds_print_type.h"
+#include "engine/state/kds_print_type.h"
 
 using namespace Qt::StringLiterals;
 

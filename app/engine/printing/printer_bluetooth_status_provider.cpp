@@ -1,8 +1,8 @@
 #include "engine/printing/printer_bluetooth_status_provider.h"
 
 #include "core/log/app_logger.h"
-#include "engine/orders/kds_state_notifier.h"
 #include "engine/printing/print_service.h"
+#include "engine/state/kds_state_notifier.h"
 #include "merrow/core/awaitables.h"
 #include "merrow/device/esc_pos_ticket_builder.h"
 #include "merrow/device/peripheral_scanner.h"

@@ -1,7 +1,7 @@
 #include "engine/printing/printer_status_provider.h"
 
-#include "engine/orders/kds_state_notifier.h"
 #include "engine/printing/print_service.h"
+#include "engine/state/kds_state_notifier.h"
 #include "merrow/core/awaitables.h"
 #include "merrow/device/printer_connector_native.h"
 #include "merrow/utils/clock.h"

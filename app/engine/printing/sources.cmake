@@ -3,11 +3,9 @@ list(APPEND APP_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/kds_print_content.h ${CMAKE_CURRENT_LIST_DIR}/kds_print_content.cpp
     ${CMAKE_CURRENT_LIST_DIR}/kds_print_provider.h ${CMAKE_CURRENT_LIST_DIR}/kds_print_provider.cpp
     ${CMAKE_CURRENT_LIST_DIR}/kds_print_reprint.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/kds_print_type.h ${CMAKE_CURRENT_LIST_DIR}/kds_print_type.cpp
     ${CMAKE_CURRENT_LIST_DIR}/login_printer_check.h ${CMAKE_CURRENT_LIST_DIR}/login_printer_check.cpp
     ${CMAKE_CURRENT_LIST_DIR}/print_failure_provider.h ${CMAKE_CURRENT_LIST_DIR}/print_failure_provider.cpp
     ${CMAKE_CURRENT_LIST_DIR}/print_job_provider.h ${CMAKE_CURRENT_LIST_DIR}/print_job_provider.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/print_image_check.h ${CMAKE_CURRENT_LIST_DIR}/print_image_check.cpp
     ${CMAKE_CURRENT_LIST_DIR}/print_job_record.h ${CMAKE_CURRENT_LIST_DIR}/print_job_record.cpp
     ${CMAKE_CURRENT_LIST_DIR}/print_samples.h ${CMAKE_CURRENT_LIST_DIR}/print_samples.cpp
     ${CMAKE_CURRENT_LIST_DIR}/print_service.h ${CMAKE_CURRENT_LIST_DIR}/print_service.cpp

@@ -2,7 +2,7 @@
 
 #include "core/app_export.h"
 #include "core/network/cloud_settings.h"
-#include "engine/orders/kds_state.h"
+#include "engine/state/kds_state.h"
 
 #include "merrow/core/task.h"
 #include <functional>

@@ -6,11 +6,13 @@
 #include "core/ui/signal_if_changed.h"
 #include "engine/config/kds_config_notifier.h"
 #include "engine/orders/kds_shopping_service.h"
-#include "engine/orders/kds_state_notifier.h"
+#include "engine/state/kds_state_notifier.h"
 #include "features/board_kit/board/kds_board_visit.h"
 #include "features/board_kit/cards/kds_card_visuals.h"
 #include "merrow/utils/clock.h"
 #include "merrow/utils/format_quantity.h"
+
+#include <QScopedValueRollback>
 
 using namespace Qt::StringLiterals;
 
@@ -76,16 +78,13 @@ KdsHistoryController::KdsHistoryController(Deps deps, QObject *parent)
           &KdsHistoryCardView::key))
     , m_sideLines(std::make_unique<KeyedListModel<KdsHistoryLineView>>(historyLineRoles(), &KdsHistoryLineView::id))
 {
+    // One rebuild per publish of what the history shows: the served pages, the orders its labels read, the
+    // grouping and refresh flag, and the cashier's clock its time range reads; the printer lists leave it.
     onPublish(
-        this, [this] { rebuild(); }, m.config, m.state, m.tools.texts);
-    // New category pages mean new orders: the served pages are brought up to date with them.
-    connect(&m.state, &KdsStateNotifier::changed, this, [this] {
-        const void *pages = state().showPagingCateList.constData();
-        if (pages != m_lastCategoryPages) {
-            m_lastCategoryPages = pages;
-            m.shopping.refreshOutPagingData();
-        }
-    });
+        this, [this] { onPublished(); },
+        KdsStateSlices{m.state,
+                       KdsStateSlice::pages | KdsStateSlice::orders | KdsStateSlice::boardUi | KdsStateSlice::session},
+        m.config, m.tools.texts);
     m_lastCategoryPages = state().showPagingCateList.constData();
     rebuild();
 }
@@ -119,6 +118,21 @@ void KdsHistoryController::back()
         m.tools.router.pop();
     else
         m.tools.router.go(routes::kdsHome);
+}
+
+void KdsHistoryController::onPublished()
+{
+    // The served pages brought up to date below publish again: the rebuild after them covers that publish.
+    if (m_catchingUp)
+        return;
+    // New category pages mean new orders: the served pages are brought up to date with them first, so that
+    // one rebuild shows both.
+    if (const void *pages = state().showPagingCateList.constData(); pages != m_lastCategoryPages) {
+        m_lastCategoryPages = pages;
+        const QScopedValueRollback catchingUp(m_catchingUp, true);
+        m.shopping.refreshOutPagingData();
+    }
+    rebuild();
 }
 
 void KdsHistoryController::rebuild()

@@ -4,7 +4,7 @@
 #include "core/l10n/screen_texts.h"
 #include "core/router/screen_tools.h"
 #include "core/ui/keyed_list_model.h"
-#include "engine/printing/kds_print_type.h"
+#include "engine/state/kds_print_type.h"
 #include "features/board_kit/cards/kds_card_visuals.h"
 #include "features/history/kds_history_rows.h"
 
@@ -262,6 +262,7 @@ private:
     const KdsConfig &config() const;
     const KdsState &state() const;
     DisplayItemMode grouping() const;
+    void onPublished();
     void rebuild();
     void clampPage();
     // The cards of the current page and the side panel's rows, made once per change.
@@ -303,6 +304,7 @@ private:
     QVariantList m_shownLook;
     QVariantList m_shownChips;
     const void *m_lastCategoryPages = nullptr; // the category pages whose served pages were last refreshed
+    bool m_catchingUp = false; // while the served pages are refreshed inside a publish
 };
 
 } // namespace kds

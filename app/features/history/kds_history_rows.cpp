@@ -1,7 +1,7 @@
 #include "features/history/kds_history_rows.h"
 
 #include "engine/orders/kds_enrichment.h"
-#include "engine/orders/kds_state.h"
+#include "engine/state/kds_state.h"
 
 #include <QHash>
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/app_export.h"
-#include "engine/orders/kds_board_records.h"
+#include "engine/state/kds_board_records.h"
 #include "records/kds_config.h"
 
 #include <QList>

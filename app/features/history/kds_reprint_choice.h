@@ -2,7 +2,7 @@
 
 #include "core/app_export.h"
 #include "core/ui/dialog_service.h"
-#include "engine/printing/kds_print_type.h"
+#include "engine/state/kds_print_type.h"
 
 #include <QVariantList>
 

@@ -3,9 +3,9 @@
 #include "core/theme/app_theme.h"
 #include "engine/boards/kqd_state_notifier.h"
 #include "engine/config/kds_config_notifier.h"
-#include "engine/orders/kds_engine_ports.h"
-#include "engine/orders/kds_engine_text.h"
 #include "engine/orders/kds_shopping_service.h"
+#include "engine/state/kds_engine_ports.h"
+#include "engine/state/kds_engine_text.h"
 #include "features/shared/drawer/app_drawer_controller.h"
 #include "merrow/utils/clock.h"
 

@@ -3,7 +3,7 @@
 #include "core/l10n/kds_localizations.h"
 #include "core/l10n/kds_text_keys.h"
 #include "core/router/route_paths.h"
-#include "engine/orders/kds_state_notifier.h"
+#include "engine/state/kds_state_notifier.h"
 #include "features/ops/history_trend_controller.h"
 #include "features/ops/sampler_config_controller.h"
 #include "features/shared/diagnostics/diagnostics_dialogs.h"
@@ -330,9 +330,14 @@ OpsAssistantController::OpsAssistantController(Deps deps, QObject *parent)
 {
     m_sampler->setParent(this);
     m_history->setParent(this);
-    connect(&m_ops, &OpsAssistantNotifier::changed, this, &OpsAssistantController::changed);
-    connect(&m_state, &KdsStateNotifier::changed, this, &OpsAssistantController::changed);
-    connect(&m_tools.texts, &KdsTexts::localeChanged, this, &OpsAssistantController::textsChanged);
+    onPublish(
+        this, [this] { Q_EMIT changed(); }, m_ops);
+    onPublish(
+        this, [this] { Q_EMIT textsChanged(); }, m_tools.texts);
+    // Of the display state the screen shows only the store and the staff: a push of orders, a call or a printer
+    // list leaves it, and a login tells the top bar once.
+    followChanges(this, &OpsAssistantController::topItemsChanged, m_shownTop,
+                  KdsStateSlices{m_state, unsigned(KdsStateSlice::session)});
 }
 
 OpsAssistantController::~OpsAssistantController() = default;

@@ -76,7 +76,7 @@ class KDS_APP_EXPORT OpsAssistantController : public QObject
     Q_PROPERTY(QString retryText READ retryText NOTIFY textsChanged)
     Q_PROPERTY(QString updatedText READ updatedText NOTIFY changed)
     // [{icon, label, value}]
-    Q_PROPERTY(QVariantList topItems READ topItems NOTIFY changed)
+    Q_PROPERTY(QVariantList topItems READ topItems NOTIFY topItemsChanged)
     // [{icon, title}] of the seven sections.
     Q_PROPERTY(QVariantList sections READ sections CONSTANT)
     // [{label, value, emphasised}] of the device card's two columns.
@@ -167,6 +167,7 @@ public:
 Q_SIGNALS:
     void changed();
     void textsChanged();
+    void topItemsChanged();
 
 private:
     ScreenTools m_tools;
@@ -176,6 +177,7 @@ private:
     DiagnosticsDialogs &m_diagnostics;
     SamplerConfigController *m_sampler;
     HistoryTrendController *m_history;
+    QVariantList m_shownTop; // the top bar as last told
 };
 
 } // namespace kds

@@ -3,7 +3,7 @@
 #include "core/app_export.h"
 #include "core/router/screen_tools.h"
 #include "core/ui/dialog_service.h"
-#include "engine/orders/kds_engine_ports.h"
+#include "engine/state/kds_engine_ports.h"
 
 #include "merrow/core/task.h"
 #include <QString>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/app_export.h"
-#include "engine/printing/kds_print_type.h"
 #include "engine/printing/printer_self_check.h"
+#include "engine/state/kds_print_type.h"
 #include "merrow/device/printer_hardware_status.h"
 #include "records/kds_models.h"
 #include "records/printer.h"

@@ -5,7 +5,7 @@
 #include "engine/config/kds_config_notifier.h"
 #include "engine/orders/kds_line_texts.h"
 #include "engine/orders/kds_shopping_service.h"
-#include "engine/orders/kds_state_notifier.h"
+#include "engine/state/kds_state_notifier.h"
 #include "features/board_kit/board/kds_board_visit.h"
 #include "features/shared/notices/kds_failure_notifier.h"
 #include "merrow/utils/format_quantity.h"

@@ -4,7 +4,7 @@
 #include "core/l10n/screen_texts.h"
 #include "core/router/screen_tools.h"
 #include "core/ui/dialog_service.h"
-#include "engine/orders/kds_board_records.h"
+#include "engine/state/kds_board_records.h"
 
 #include "merrow/core/task.h"
 #include <QObject>

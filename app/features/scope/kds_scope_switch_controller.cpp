@@ -1,7 +1,7 @@
 #include "features/scope/kds_scope_switch_controller.h"
 
 #include "engine/config/kds_config_notifier.h"
-#include "engine/orders/kds_state_notifier.h"
+#include "engine/state/kds_state_notifier.h"
 #include "merrow/core/awaitables.h"
 
 #include <QPointer>

@@ -4,7 +4,7 @@
 #include "core/utils/date_utils.h"
 #include "engine/config/display_scope_sync.h"
 #include "engine/config/kds_config_notifier.h"
-#include "engine/orders/kds_state_notifier.h"
+#include "engine/state/kds_state_notifier.h"
 #include "link/cashier_commands.h"
 #include "merrow/core/awaitables.h"
 #include "merrow/core/exception_text.h"

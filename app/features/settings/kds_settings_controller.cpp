@@ -6,7 +6,7 @@
 #include "core/ui/dialog_service.h"
 #include "engine/config/kds_config_notifier.h"
 #include "engine/orders/kds_shopping_service.h"
-#include "engine/orders/kds_state_notifier.h"
+#include "engine/state/kds_state_notifier.h"
 #include "features/settings/theme_color_picker_controller.h"
 #include "features/settings/timeout_color/kds_timeout_color_picker.h"
 #include "features/settings/voice/kds_voice_panel_controller.h"

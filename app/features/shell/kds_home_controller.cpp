@@ -4,7 +4,7 @@
 #include "core/router/screen_tools.h"
 #include "engine/config/kds_config_notifier.h"
 #include "engine/orders/kds_refresh_service.h"
-#include "engine/orders/kds_state_notifier.h"
+#include "engine/state/kds_state_notifier.h"
 
 using namespace Qt::StringLiterals;
 

@@ -4,7 +4,7 @@
 #include "core/log/log.h"
 #include "core/ui/dialog_service.h"
 #include "engine/config/kds_config_notifier.h"
-#include "engine/orders/kds_state_notifier.h"
+#include "engine/state/kds_state_notifier.h"
 #include "features/shared/notices/kds_failure_notifier.h"
 #include "link/cashier_commands.h"
 

@@ -1,6 +1,6 @@
 #include "features/split/kds_split_reducer.h"
 
-#include "engine/orders/kds_attr_utils.h"
+#include "engine/state/kds_attr_utils.h"
 #include "merrow/utils/format_quantity.h"
 
 #include <algorithm>

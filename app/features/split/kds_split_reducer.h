@@ -2,7 +2,7 @@
 
 #include "core/app_export.h"
 #include "engine/orders/kds_line_writes.h"
-#include "engine/orders/kds_state.h"
+#include "engine/state/kds_state.h"
 
 #include <QHash>
 #include <QList>

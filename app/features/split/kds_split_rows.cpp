@@ -1,8 +1,8 @@
 #include "features/split/kds_split_rows.h"
 
 #include "core/l10n/kds_localizations.h"
-#include "engine/orders/kds_attr_utils.h"
 #include "engine/orders/kds_line_writes.h"
+#include "engine/state/kds_attr_utils.h"
 #include "merrow/utils/format_quantity.h"
 
 #include <algorithm>

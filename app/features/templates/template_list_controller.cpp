@@ -3,7 +3,7 @@
 #include "core/log/log.h"
 #include "engine/config/kds_config_notifier.h"
 #include "engine/printing/kds_print_provider.h"
-#include "engine/printing/kds_print_type.h"
+#include "engine/state/kds_print_type.h"
 #include "features/templates/template_editor_controller.h"
 #include "features/templates/template_preview_rows.h"
 #include "merrow/platform/preferences_store.h"

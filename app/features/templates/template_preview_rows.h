@@ -2,7 +2,7 @@
 
 #include "core/app_export.h"
 #include "core/l10n/kds_localizations.h"
-#include "engine/printing/print_image_check.h"
+#include "engine/config/print_image_check.h"
 #include "engine/printing/print_template_renderer.h"
 
 #include <QByteArray>

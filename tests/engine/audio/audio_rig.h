@@ -4,7 +4,7 @@
 #include "engine/audio/kds_audio_service.h"
 #include "engine/boards/tv_call_settings_notifier.h"
 #include "engine/config/kds_config_notifier.h"
-#include "engine/orders/kds_state_notifier.h"
+#include "engine/state/kds_state_notifier.h"
 #include "log_capture.h"
 #include "manual_clock.h"
 #include "merrow/device/device_info_service.h"

@@ -5,7 +5,7 @@
 #include "core/ui/dialog_service.h"
 #include "engine/ops/app_oss_token_provider.h"
 #include "engine/ops/diagnostics_upload_service.h"
-#include "engine/orders/kds_state_notifier.h"
+#include "engine/state/kds_state_notifier.h"
 #include "features/shared/diagnostics/diagnostics_dialogs.h"
 #include "manual_clock.h"
 #include "merrow/crash/crash_file_writer.h"

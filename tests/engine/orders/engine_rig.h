@@ -8,7 +8,7 @@
 #include "engine/ops/daily_maintenance_service.h"
 #include "engine/orders/kds_push_handler.h"
 #include "engine/orders/kds_shopping_service.h"
-#include "engine/orders/kds_state_notifier.h"
+#include "engine/state/kds_state_notifier.h"
 #include "engine_fakes/recording_announcements.h"
 #include "engine_fakes/recording_printing.h"
 #include "fake_cashier/fake_cashier.h"

@@ -1,5 +1,5 @@
-#include "engine/orders/kds_state.h"
 #include "engine/printing/kds_print_content.h"
+#include "engine/state/kds_state.h"
 #include "fake_printer/escpos_reader.h"
 #include "manual_clock.h"
 #include "merrow/device/esc_pos_ticket_builder.h"

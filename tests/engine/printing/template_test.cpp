@@ -1,5 +1,5 @@
+#include "engine/config/print_image_check.h"
 #include "engine/printing/kds_print_content.h"
-#include "engine/printing/print_image_check.h"
 #include "engine/printing/print_samples.h"
 #include "engine/printing/print_template.h"
 #include "engine/printing/print_template_renderer.h"

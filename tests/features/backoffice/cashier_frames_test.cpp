@@ -5,7 +5,7 @@
 // wire format steady whatever the screens and the link are built of.
 #include "await.h"
 #include "core/router/route_paths.h"
-#include "engine/orders/kds_state_notifier.h"
+#include "engine/state/kds_state_notifier.h"
 #include "fake_cashier/fake_cashier.h"
 #include "features/printers/cashier_printer_form_controller.h"
 #include "features/printers/printer_edit_controller.h"

@@ -1,7 +1,7 @@
 // The rows of the served-dish history: which rows each grouping and mode lists, the time and keyword filters,
 // the page size, select-all and finding the chosen card again after a reload.
 #include "engine/orders/kds_enrichment.h"
-#include "engine/orders/kds_state.h"
+#include "engine/state/kds_state.h"
 #include "features/history/kds_history_rows.h"
 #include "test_registry.h"
 

@@ -13,6 +13,7 @@
 #include "link/kds_ws_service.h"
 #include "shell_fakes/shell_rig.h"
 #include "shell_fakes/shell_stage.h"
+#include "state_publishes.h"
 #include "test_registry.h"
 
 #include "engine/printing/printing_rig.h"
@@ -29,6 +30,33 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// A dish line of order H1 ("NO1", table A01), stamped a minute ago.
+Json dishLine(const QDateTime &now, const char *id, const char *name, double sold, double served)
+{
+    const QString minuteAgo = now.addSecs(-60).toString(u"yyyy-MM-dd HH:mm:ss"_s);
+    return Json{{"id", id},
+                {"salesId", "H1"},
+                {"spuId", std::string("S") + id},
+                {"cateId", "C1"},
+                {"itemName", name},
+                {"itemCode", "RC01"},
+                {"salesQty", sold},
+                {"returnQty", 0.0},
+                {"crossoutNum", served},
+                {"productionNum", 0.0},
+                {"salesNo", "NO1"},
+                {"tableName", "A01"},
+                {"mealNo", "18"},
+                {"serialNum", "7"},
+                {"createdTime", minuteAgo},
+                {"lastUpdateTime", minuteAgo},
+                {"isDelete", 0},
+                {"status", "1"},
+                {"itemType", "N"},
+                {"orderType", "N"},
+                {"unitName", "份"}};
+}
+
 // An order of three dishes, two of them served (crossoutNum 2 and 1) a minute ago, one waiting.
 void addServedOrder(FakeRestaurant &restaurant, const QDateTime &now)
 {
@@ -36,35 +64,32 @@ void addServedOrder(FakeRestaurant &restaurant, const QDateTime &now)
     const Json head{{"id", "H1"},    {"salesNo", "NO1"}, {"mealNo", "18"},           {"serialNum", "7"},
                     {"status", "1"}, {"orderType", "N"}, {"createdTime", minuteAgo}, {"tableName", "A01"},
                     {"optStatus", 0}};
-    Json lines = Json::array();
-    const auto line = [&](const char *id, const char *name, double sold, double served) {
-        lines.push_back(Json{{"id", id},
-                             {"salesId", "H1"},
-                             {"spuId", std::string("S") + id},
-                             {"cateId", "C1"},
-                             {"itemName", name},
-                             {"itemCode", "RC01"},
-                             {"salesQty", sold},
-                             {"returnQty", 0.0},
-                             {"crossoutNum", served},
-                             {"productionNum", 0.0},
-                             {"salesNo", "NO1"},
-                             {"tableName", "A01"},
-                             {"mealNo", "18"},
-                             {"serialNum", "7"},
-                             {"createdTime", minuteAgo},
-                             {"lastUpdateTime", minuteAgo},
-                             {"isDelete", 0},
-                             {"status", "1"},
-                             {"itemType", "N"},
-                             {"orderType", "N"},
-                             {"unitName", "份"}});
-    };
-    line("L1", "宫保鸡丁", 2, 2);
-    line("L2", "米饭", 1, 1);
-    line("L3", "豆浆", 1, 0);
+    const Json lines{dishLine(now, "L1", "宫保鸡丁", 2, 2), dishLine(now, "L2", "米饭", 1, 1),
+                     dishLine(now, "L3", "豆浆", 1, 0)};
     restaurant.addOpenOrder(head, lines);
 }
+
+// The display's clock, counting its reads: the history reads it once per rebuild for its time range and once
+// for each card's waiting time, so that two equal counts stand for the same work.
+class CountingClock final : public merrow::Clock
+{
+public:
+    explicit CountingClock(merrow::Clock &inner)
+        : m_inner(inner)
+    { }
+    qint64 nowMicros() const override
+    {
+        ++reads;
+        return m_inner.nowMicros();
+    }
+    qint64 monotonicMs() const override { return m_inner.monotonicMs(); }
+    std::unique_ptr<merrow::ClockTimer> createTimer(QObject *parent) override { return m_inner.createTimer(parent); }
+
+    mutable int reads = 0;
+
+private:
+    merrow::Clock &m_inner;
+};
 
 // The delegate a view shows for a row of its model, null when none.
 QQuickItem *delegateAt(QQuickItem *view, int row)
@@ -144,7 +169,9 @@ struct HistoryStage
     // The root window, when the stage is drawn.
     std::unique_ptr<ShellStage> window;
 
-    explicit HistoryStage(const std::function<void(KdsConfig &)> &configure = {}, bool drawn = false)
+    // routed: the history is opened on the router (else the test makes its own).
+    explicit HistoryStage(const std::function<void(KdsConfig &)> &configure = {}, bool drawn = false,
+                          bool routed = true)
     {
         if (drawn)
             window = std::make_unique<ShellStage>(rig, QSize(1280, 720));
@@ -164,6 +191,8 @@ struct HistoryStage
         rig.setConnected(true);
         rig.setStaff(FakeRestaurant::staffCode, u"张师傅"_s);
         rig.container.shopping().updateLocalData(decodeSalesUpdate(restaurant.salesData()));
+        if (!routed)
+            return;
         rig.router->push(routes::kdsHistoryOut);
         history = qobject_cast<KdsHistoryController *>(rig.router->current()->controller());
         QVERIFY(history);
@@ -385,6 +414,47 @@ private Q_SLOTS:
     // The cards are a keyed model that changes in place: a tick changes one role of one card, a keystroke
     // takes out the cards it filters away and keeps the others, and a full card keeps its rows' model while
     // a row of it changes.
+    // A push in which another display served a dish publishes new orders and board pages at once; the served
+    // pages follow the new orders inside the history's own reaction, and the history rebuilds once, showing the
+    // served dish. A publish of the printers, which it does not show, rebuilds nothing.
+    void onePublish_rebuildsOnce_andAPublishOfNothingShownNone()
+    {
+        HistoryStage stage({}, false, false);
+        CountingClock clock(stage.rig.clock);
+        AppContainer &app = stage.rig.container;
+        KdsHistoryController history(KdsHistoryController::Deps{
+            ScreenTools{*stage.rig.router, stage.rig.dialogs, stage.rig.texts, {}}, app.config(), app.state(),
+            app.shopping(), app.deferredTicketPrinting(), app.preferences(), clock});
+        history.start();
+        stage.rig.settle();
+        QCOMPARE(history.filteredRows().size(), 2);
+        QSignalSpy published(&stage.rig.state, &KdsStateNotifier::changed);
+
+        const Json served = dishLine(stage.rig.clock.now(), "L3", "豆浆", 1, 1);
+        stage.restaurant.applyLines(Json{served});
+        clock.reads = 0;
+        stage.cashier.pushSalesUpdate(Json{{"pos_salesdetail", Json{served}}});
+        QVERIFY(QTest::qWaitFor([&] { return history.filteredRows().size() == 3; }, 5000));
+        stage.rig.settle();
+        const int pushReads = clock.reads;
+        // The push's own publish, then the served pages' that the history asked for inside it.
+        QCOMPARE(published.size(), 2);
+        QVERIFY(publishesOf(published, KdsStateSlice::orders) >= 1);
+
+        // One rebuild of the same rows, for comparison: a change of the refresh flag.
+        clock.reads = 0;
+        stage.rig.state.updateRefreshing(true);
+        QVERIFY(clock.reads > 0);
+        QCOMPARE(pushReads, clock.reads);
+
+        clock.reads = 0;
+        published.clear();
+        stage.rig.state.updateLocalPrinterList({Printer()});
+        QCOMPARE(published.size(), 1);
+        QCOMPARE(clock.reads, 0);
+        QCOMPARE(history.filteredRows().size(), 3);
+    }
+
     void cards_changeInPlace()
     {
         HistoryStage stage;

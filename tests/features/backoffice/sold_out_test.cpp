@@ -4,7 +4,7 @@
 #include "await.h"
 #include "core/l10n/kds_text_keys.h"
 #include "core/router/route_paths.h"
-#include "engine/orders/kds_state_notifier.h"
+#include "engine/state/kds_state_notifier.h"
 #include "fake_cashier/fake_cashier.h"
 #include "features/soldout/kds_sold_out_controller.h"
 #include "link/kds_ws_service.h"

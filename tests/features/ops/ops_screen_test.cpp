@@ -6,6 +6,7 @@
 #include "features/ops/remote_assist_controller.h"
 #include "features/settings/kds_settings_controller.h"
 #include "features/shared/diagnostics/diagnostics_dialogs.h"
+#include "kds_lines.h"
 #include "ops_fakes/ops_scenes.h"
 #include "shell_fakes/shell_stage.h"
 #include "test_registry.h"
@@ -13,7 +14,9 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
+#include <QSignalSpy>
 #include <QTest>
+#include <functional>
 
 using namespace kds;
 using namespace Qt::StringLiterals;
@@ -32,6 +35,15 @@ template <typename C> C *openedBy(kdstest::ShellRig &rig, const QString &label)
         }
     }
     return nullptr;
+}
+
+// The screen opened by its route, logged in.
+OpsAssistantController *openOps(kdstest::ShellRig &rig)
+{
+    rig.setAuthenticated(true);
+    rig.router->go(routes::kdsOps);
+    rig.settle();
+    return qobject_cast<OpsAssistantController *>(rig.router->current()->controller());
 }
 
 } // namespace
@@ -63,6 +75,64 @@ private Q_SLOTS:
         // The back action returns to the screen underneath.
         QVERIFY(rig.router->current()->canGoBack());
         QCOMPARE(rig.router->depth(), 2);
+    }
+
+    // The screen shows the store and the staff of the display state: a publish that changes them with other
+    // things tells the top bar once, and a publish of nothing it shows (a push of orders, a call, the printers)
+    // tells it nothing and leaves the device sections alone.
+    void theDisplayState_tellsTheScreenOnlyOfTheStoreAndStaff_oncePerPublish_data()
+    {
+        using Writes = std::function<void(KdsStateNotifier &)>;
+        QTest::addColumn<Writes>("writes");
+        QTest::addColumn<int>("topBarTold");
+        QTest::addColumn<QString>("top");
+        QTest::newRow("a login: store, staff and orders together") << Writes([](KdsStateNotifier &s) {
+            const KdsStateNotifier::Batch batch(s);
+            s.updateStore(StoreInfo::fromMap(Json{{"storeNameAlias", "南京路"}, {"userName", "li"}}));
+            Staff staff;
+            staff.staffCode = u"007"_s;
+            staff.staffName = u"张师傅"_s;
+            s.updateStaff(staff);
+            s.updateSalesDetailList(kdstest::toLines({SalesDetail()}));
+        }) << 1 << u"南京路(li) 张师傅 (007)"_s;
+        QTest::newRow("a push of orders and pages") << Writes([](KdsStateNotifier &s) {
+            const KdsStateNotifier::Batch batch(s);
+            s.updateSalesDetailList(kdstest::toLines({SalesDetail()}));
+            s.updateShowOutSalesDetailList({kdstest::toLines({SalesDetail()})});
+        }) << 0 << u"未登录门店() -"_s;
+        QTest::newRow("a call") << Writes([](KdsStateNotifier &s) {
+            CallInfo call;
+            call.queueNo = u"18"_s;
+            s.updateCallInfo(call);
+        }) << 0 << u"未登录门店() -"_s;
+        QTest::newRow("the printers") << Writes([](KdsStateNotifier &s) { s.updateLocalPrinterList({Printer()}); }) << 0
+                                      << u"未登录门店() -"_s;
+    }
+    void theDisplayState_tellsTheScreenOnlyOfTheStoreAndStaff_oncePerPublish()
+    {
+        using Writes = std::function<void(KdsStateNotifier &)>;
+        QFETCH(Writes, writes);
+        QFETCH(int, topBarTold);
+        QFETCH(QString, top);
+        kdstest::ShellRig rig;
+        OpsAssistantController *ops = openOps(rig);
+        QVERIFY(ops);
+        QTRY_COMPARE(ops->body(), u"content"_s);
+        rig.settle();
+        QSignalSpy published(&rig.state, &KdsStateNotifier::changed);
+        QSignalSpy topBar(ops, &OpsAssistantController::topItemsChanged);
+        QSignalSpy sections(ops, &OpsAssistantController::changed);
+
+        writes(rig.state);
+        rig.settle();
+
+        QCOMPARE(published.size(), 1);
+        QCOMPARE(topBar.size(), topBarTold);
+        QCOMPARE(sections.size(), 0);
+        const QVariantList items = ops->topItems();
+        QCOMPARE(items.at(0).toMap().value(u"value"_s).toString() + u' '
+                     + items.at(1).toMap().value(u"value"_s).toString(),
+                 top);
     }
 
     // The card rows share their width among their cards only (a Repeater among the children is no card): the
@@ -128,10 +198,7 @@ private Q_SLOTS:
     void theUploadButton_opensTheChoiceDialog()
     {
         kdstest::ShellRig rig;
-        rig.setAuthenticated(true);
-        rig.router->go(routes::kdsOps);
-        rig.settle();
-        auto *ops = qobject_cast<OpsAssistantController *>(rig.router->current()->controller());
+        OpsAssistantController *ops = openOps(rig);
         QVERIFY(ops);
         ops->uploadLogs();
         rig.settle();

@@ -4,7 +4,7 @@
 #include "await.h"
 #include "core/router/route_paths.h"
 #include "engine/orders/kds_shopping_service.h"
-#include "engine/orders/kds_state_notifier.h"
+#include "engine/state/kds_state_notifier.h"
 #include "fake_printer/escpos_reader.h"
 #include "fake_printer/fake_network_printer.h"
 #include "fake_printer/fake_printer_links.h"

@@ -3,9 +3,9 @@
 // the staff password; the cashier forms that keep the form when the cashier PC's answer is not a success.
 #include "await.h"
 #include "core/router/route_paths.h"
-#include "engine/orders/kds_state_notifier.h"
 #include "engine/printing/print_failure_provider.h"
 #include "engine/printing/print_job_provider.h"
+#include "engine/state/kds_state_notifier.h"
 #include "fake_printer/fake_network_printer.h"
 #include "features/printers/cashier_printer_form_controller.h"
 #include "features/printers/printer_console_controller.h"

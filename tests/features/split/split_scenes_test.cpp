@@ -4,7 +4,7 @@
 #include "core/router/router.h"
 #include "engine/config/kds_config_notifier.h"
 #include "engine/orders/kds_shopping_service.h"
-#include "engine/orders/kds_state_notifier.h"
+#include "engine/state/kds_state_notifier.h"
 #include "fake_cashier/fake_restaurant.h"
 #include "features/board_kit/debug_view/kds_debug_sheet_controller.h"
 #include "features/split/kds_split_board_controller.h"

@@ -6,7 +6,7 @@
 #include "engine/config/kds_config_notifier.h"
 #include "engine/orders/kds_push_handler.h"
 #include "engine/orders/kds_shopping_service.h"
-#include "engine/orders/kds_state_notifier.h"
+#include "engine/state/kds_state_notifier.h"
 #include "engine_fakes/recording_announcements.h"
 #include "engine_fakes/recording_printing.h"
 #include "link/kds_ws_service.h"

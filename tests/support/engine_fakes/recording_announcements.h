@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/orders/kds_engine_ports.h"
+#include "engine/state/kds_engine_ports.h"
 
 #include <QStringList>
 

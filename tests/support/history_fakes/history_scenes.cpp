@@ -2,7 +2,7 @@
 
 #include "core/router/route_paths.h"
 #include "engine/orders/kds_shopping_service.h"
-#include "engine/orders/kds_state_notifier.h"
+#include "engine/state/kds_state_notifier.h"
 #include "fake_cashier/fake_restaurant.h"
 #include "features/history/kds_history_controller.h"
 #include "features/soldout/kds_sold_out_controller.h"

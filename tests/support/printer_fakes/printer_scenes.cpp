@@ -3,7 +3,7 @@
 
 #include "core/router/route_paths.h"
 #include "core/router/router.h"
-#include "engine/orders/kds_state_notifier.h"
+#include "engine/state/kds_state_notifier.h"
 #include "features/printers/printer_console_controller.h"
 #include "features/printers/printer_device_controller.h"
 #include "features/printers/printer_edit_controller.h"

@@ -5,8 +5,8 @@
 #include "core/router/route_paths.h"
 #include "core/router/router.h"
 #include "core/ui/dialog_service.h"
-#include "engine/orders/kds_state_notifier.h"
 #include "engine/session/kds_connection_notifier.h"
+#include "engine/state/kds_state_notifier.h"
 
 #include <QPointer>
 

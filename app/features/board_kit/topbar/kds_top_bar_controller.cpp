@@ -9,9 +9,9 @@
 #include "engine/config/kds_config_notifier.h"
 #include "engine/config/kds_display_scope.h"
 #include "engine/orders/kds_shopping_service.h"
-#include "engine/orders/kds_state_notifier.h"
 #include "engine/printing/print_failure_provider.h"
 #include "engine/session/kds_connection_notifier.h"
+#include "engine/state/kds_state_notifier.h"
 
 using namespace Qt::StringLiterals;
 

@@ -2,7 +2,7 @@
 
 #include "core/app_export.h"
 #include "core/router/screen_tools.h"
-#include "engine/orders/kds_state.h"
+#include "engine/state/kds_state.h"
 #include "features/board_kit/topbar/kds_input_panel.h"
 
 #include <QObject>

@@ -3,8 +3,8 @@
 #include "core/router/route_paths.h"
 #include "core/ui/dialog_service.h"
 #include "engine/config/kds_config_notifier.h"
-#include "engine/orders/kds_state_notifier.h"
 #include "engine/session/kds_connection_notifier.h"
+#include "engine/state/kds_state_notifier.h"
 #include "merrow/device/network_collector.h"
 #include "merrow/platform/window_utils.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/app_export.h"
-#include "engine/orders/kds_board_records.h"
-#include "engine/orders/kds_filters.h"
+#include "engine/state/kds_board_records.h"
+#include "engine/state/kds_filters.h"
 #include "records/kds_config.h"
 #include "records/kds_models.h"
 #include "records/printer.h"

@@ -1,4 +1,4 @@
-#include "engine/printing/kds_print_type.h"
+#include "engine/state/kds_print_type.h"
 
 #include "core/l10n/kds_localizations.h"
 

@@ -1,4 +1,4 @@
-#include "engine/orders/kds_filters.h"
+#include "engine/state/kds_filters.h"
 
 namespace kds {
 

@@ -1,4 +1,4 @@
-#include "engine/orders/kds_state_notifier.h"
+#include "engine/state/kds_state_notifier.h"
 
 namespace kds {
 

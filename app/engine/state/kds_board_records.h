@@ -13,6 +13,14 @@ namespace kds {
 // Pages: a list of pages, each a list of cards, every page full but the last.
 template <typename T> using Pages = QList<QList<T>>;
 
+// Adds a card to the last page while it holds fewer than pageSize cards, else starts a new page.
+template <typename T> void pagePush(Pages<T> &pages, T card, qsizetype pageSize)
+{
+    if (pages.isEmpty() || pages.last().size() >= pageSize)
+        pages.append(QList<T>());
+    pages.last().append(std::move(card));
+}
+
 // One entry of the normal board's category bar: the store's category (the first entry is the board's
 // own "全部" entry, id "999999") with its pages of waiting and in-making dish lines and their
 // sums. A category the computation gave no lines carries no pages or sums (hasLines false); "全部"

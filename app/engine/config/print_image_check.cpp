@@ -1,4 +1,4 @@
-#include "engine/printing/print_image_check.h"
+#include "engine/config/print_image_check.h"
 
 #include "merrow/utils/json.h"
 

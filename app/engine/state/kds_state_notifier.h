@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/app_export.h"
-#include "engine/orders/kds_state.h"
+#include "engine/state/kds_state.h"
 
 #include <QObject>
 #include <memory>

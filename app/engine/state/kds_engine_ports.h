@@ -1,8 +1,7 @@
 #pragma once
 
 #include "core/app_export.h"
-#include "engine/printing/kds_print_type.h"
-#include "engine/printing/print_job_record.h"
+#include "engine/state/kds_print_type.h"
 #include "records/printer.h"
 #include "records/sales_detail.h"
 
@@ -37,6 +36,16 @@ public:
                                 const std::optional<QString> &queueName, const std::optional<int> &personNum,
                                 const std::optional<SalesDetail> &sample,
                                 const std::optional<QString> &callTemplate) = 0;
+};
+
+// The outcome of reprinting one dish line for a purpose; its name is shown when it is not success.
+enum class KdsReprintStatus { success, noPrinter, failed };
+KDS_APP_EXPORT QString reprintStatusName(KdsReprintStatus status); // "success", "noPrinter", "failed"
+
+struct KdsReprintResult
+{
+    KdsReprintStatus status = KdsReprintStatus::success;
+    bool operator==(const KdsReprintResult &) const = default;
 };
 
 // The outcome of one ticket: its own failure reason, never another print's.

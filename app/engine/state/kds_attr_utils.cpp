@@ -1,4 +1,4 @@
-#include "engine/orders/kds_attr_utils.h"
+#include "engine/state/kds_attr_utils.h"
 
 #include "merrow/utils/json.h"
 
