@@ -54,8 +54,8 @@ public:
     [[nodiscard]] virtual merrow::Task<CashierReply<BluetoothScan>> scanBluetooth() = 0;
 
     // --- the dish scope ---
-    // KDSITEMSET: the dish rows of this display, as the scope screen keeps them, and the device.
-    [[nodiscard]] virtual merrow::Task<KdsWsMessage> kdsItemSet(KdsDevice device, Json items) = 0;
+    // KDSITEMSET: every dish with this display's switch and minutes, and the device.
+    [[nodiscard]] virtual merrow::Task<KdsWsMessage> kdsItemSet(KdsDevice device, QList<KdsItemSetting> items) = 0;
 };
 
 } // namespace kds

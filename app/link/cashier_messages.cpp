@@ -581,4 +581,43 @@ QString formatDataKeys(const Json &map, bool expandStoreParam)
     return parts.join(u", "_s);
 }
 
+// ---- The dish settings and the refusals ----
+
+Json KdsItemSetting::toMap() const
+{
+    Json map = sku.raw.is_object() ? sku.raw : Json::object();
+    map["isShow"] = shown;
+    map["timeout"] = minutes;
+    map["outTime"] = minutes;
+    return map;
+}
+
+KdsDeviceItem KdsItemSetting::deviceItem() const
+{
+    return KdsDeviceItem::fromMap(toMap());
+}
+
+std::optional<QString> reasonIn(const Json &value)
+{
+    if (value.is_string()) {
+        const QString text = merrow::qs(value.get_ref<const std::string &>()).trimmed();
+        return text.isEmpty() ? std::nullopt : std::optional(text);
+    }
+    if (!value.is_object())
+        return std::nullopt;
+    for (const char *key : {"content", "msg", "message", "errorMessage", "error", "errMsg"}) {
+        const Json *v = merrow::jsonFind(value, key);
+        if (!v)
+            continue;
+        if (std::optional<QString> r = reasonIn(*v))
+            return r;
+    }
+    return std::nullopt;
+}
+
+CashierRefusal refusalOf(const KdsWsMessage &reply)
+{
+    return {reply.data ? reasonIn(*reply.data) : std::nullopt, briefForm(reply.data)};
+}
+
 } // namespace kds

@@ -343,6 +343,33 @@ struct BluetoothScan
     bool operator==(const BluetoothScan &) const = default;
 };
 
+// A dish of this display's dish settings as KDSITEMSET sends it: the cashier's dish with every key it gave
+// (numbers and texts as they came), whether this display shows it and its timeout in whole minutes.
+struct KDS_APP_EXPORT KdsItemSetting
+{
+    ItemSku sku;
+    bool shown = true;
+    qint64 minutes = 15;
+
+    // What is sent: the dish's map with "isShow", "timeout" and "outTime" set over it.
+    Json toMap() const;
+    // The dish setting this display keeps once the cashier has taken it (read back from what was sent).
+    KdsDeviceItem deviceItem() const;
+    bool operator==(const KdsItemSetting &) const = default;
+};
+
+// What a failed reply tells of why: the reason inside its data (a text, or the first reason under content,
+// msg, message, errorMessage, error or errMsg of a map, to any depth) and the data's brief form for the log.
+struct CashierRefusal
+{
+    std::optional<QString> dataReason;
+    QString dataBrief;
+    bool operator==(const CashierRefusal &) const = default;
+};
+KDS_APP_EXPORT CashierRefusal refusalOf(const KdsWsMessage &reply);
+// The reason a value of a reply's data holds, as refusalOf finds it; blank texts are none.
+KDS_APP_EXPORT std::optional<QString> reasonIn(const Json &value);
+
 // The readers, one per message. A data that is not a map reads as an empty one.
 KDS_APP_EXPORT SalesUpdate decodeSalesUpdate(const Json &content);
 KDS_APP_EXPORT SalesLoad decodeSalesLoad(const Json &data);

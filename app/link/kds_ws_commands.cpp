@@ -224,10 +224,13 @@ merrow::Task<CashierReply<BluetoothScan>> KdsWsService::scanBluetooth()
     co_return co_await load(u"SCANBLUETOOTH"_s, std::move(content), decodeBluetoothScan, kScanBluetoothTimeoutMs);
 }
 
-merrow::Task<KdsWsMessage> KdsWsService::kdsItemSet(KdsDevice device, Json items)
+merrow::Task<KdsWsMessage> KdsWsService::kdsItemSet(KdsDevice device, QList<KdsItemSetting> items)
 {
+    Json sent = Json::array();
+    for (const KdsItemSetting &item : items)
+        sent.push_back(item.toMap());
     Json content = Json::object();
-    content["kdsItems"] = std::move(items);
+    content["kdsItems"] = std::move(sent);
     content["deviceInfo"] = device.toMap();
     return sendKdsMessage(u"KDSITEMSET"_s, std::move(content));
 }

@@ -147,7 +147,7 @@ public:
     [[nodiscard]] merrow::Task<KdsWsMessage> addCashierPrinter(CashierPrinter printer) override;
     [[nodiscard]] merrow::Task<KdsWsMessage> updateCashierPrinter(CashierPrinter printer) override;
     [[nodiscard]] merrow::Task<CashierReply<BluetoothScan>> scanBluetooth() override;
-    [[nodiscard]] merrow::Task<KdsWsMessage> kdsItemSet(KdsDevice device, Json items) override;
+    [[nodiscard]] merrow::Task<KdsWsMessage> kdsItemSet(KdsDevice device, QList<KdsItemSetting> items) override;
 
     WsApiService &api() const { return m_api; }
     // Largest payload inflated from a compressed frame; tests lower it.

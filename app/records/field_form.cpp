@@ -99,6 +99,7 @@ FormRow fieldFormRow(const char *key, const FieldForm &form, const Json &stored,
         }
         break;
     case FormKind::text:
+    case FormKind::address:
         row.text = stored.is_null() ? QString() : merrow::jsonTextForm(stored);
         row.value = row.text;
         break;
@@ -157,7 +158,8 @@ FieldInput fieldInput(const FieldForm &form, const QVariant &edited, bool nullab
                 input.value = argb;
         }
         break;
-    case FormKind::text: {
+    case FormKind::text:
+    case FormKind::address: {
         const QString text = edited.toString();
         if (form.required && text.trimmed().isEmpty())
             input.error =

@@ -149,6 +149,11 @@ inline FieldForm textForm(FieldText label)
 {
     return fieldForm(FormKind::text, std::move(label));
 }
+// A text typed on the address keypad: a device on the LAN by its address.
+inline FieldForm addressForm(FieldText label)
+{
+    return fieldForm(FormKind::address, std::move(label));
+}
 inline FieldForm integerForm(FieldText label, FieldRange range = {})
 {
     return fieldForm(FormKind::integer, std::move(label), std::move(range));

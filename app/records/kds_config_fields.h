@@ -48,8 +48,9 @@
       choiceForm(tk::settings_detail_font_size, fontSizeOptions(tk::settings_font_auto_by_screen)))                    \
     X(Grid4, SPLIT_ROWS_NUM, splitRowNum, 6, integerForm(tk::settings_rows, FieldRange::heldBetween(1, 12)))           \
     X(Grid5, SPLIT_COLUMNS_NUM, splitColumnNum, 5, integerForm(tk::settings_cols, FieldRange::heldBetween(1, 12)))     \
-    X(Int, QUEUE_COLUMNS_NUM, queueColumnsNum, 0, {})                                                                  \
-    X(Int, QUEUE_BASE_FZ, queueBaseFz, 0, {})                                                                          \
+    X(Int, QUEUE_COLUMNS_NUM, queueColumnsNum, 0, integerForm(tk::settings_cols, FieldRange::heldBetween(0, 12)))      \
+    X(Int, QUEUE_BASE_FZ, queueBaseFz, 0,                                                                              \
+      choiceForm(tk::settings_base_font_size, fontSizeOptions(tk::settings_font_follow_base)))                         \
     X(OptText, DW_CATEGORY_MAP, dwCategoryMap, std::nullopt, {})                                                       \
     X(OptText, DW_CATEGORY_ISSHOW_MAP, dwCategoryIsshowMap, std::nullopt, {})                                          \
     X(OptText, DW_TABLE_ISSHOW_MAP, dwTableIsshowMap, std::nullopt, {})                                                \
@@ -140,7 +141,7 @@
     X(Bool, SIMPLE_ORDER, simpleOrder, false, switchForm(tk::settings_simple_order))                                   \
     X(Bool, PLAYTOPC, playtopc, false, switchForm(tk::settings_broadcast_to_pc))                                       \
     X(Bool, SOLDOUT_ADD, soldoutAdd, false, switchForm(tk::settings_sold_out_auto_add))                                \
-    X(Text, SERVER_IP, serverIP, u""_s, textForm(tk::settings_server_ip).accepting(isHostText))                        \
+    X(Text, SERVER_IP, serverIP, u""_s, addressForm(tk::settings_server_ip).accepting(isHostText))                     \
     X(Int, SERVER_PORT, serverPort, 0,                                                                                 \
       integerForm(tk::settings_port, FieldRange::between(1, 65535, tk::validator_port_range)))                         \
     X(Bool, IS_CALL, isCall, false, switchForm(tk::settings_call_number_func))                                         \

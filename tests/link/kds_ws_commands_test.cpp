@@ -61,7 +61,8 @@ private Q_SLOTS:
         bluetooth.mac = u"AA"_s;
         bluetooth.id = Json("P2");
         const QList<SoldoutItem> entries{{u"S1"_s, u"米饭"_s, u"C1"_s, u"主食"_s, 0, 3}};
-        const Json items = Json::array({Json{{"itemId", "S01"}, {"timeout", 12}}});
+        const QList<KdsItemSetting> items = {
+            KdsItemSetting{ItemSku::fromMap(Json{{"itemId", "S01"}, {"timeout", 12}, {"isShow", true}}), false, 9}};
 
         const std::vector<Case> cases = {
             {"loadData", [](KdsWsService &s) { return envelopeOf(s.loadData()); }, u"LOADDATA"_s, "*"},
@@ -149,7 +150,8 @@ private Q_SLOTS:
             {"takeNumber", [](KdsWsService &s) { return s.takeNumber(u"2"_s, u"13812345678"_s); }, u"TAKEQUEUENUM"_s,
              Json{{"personNum", "2"}, {"phone", "13812345678"}}},
             {"kdsItemSet", [&](KdsWsService &s) { return s.kdsItemSet(device, items); }, u"KDSITEMSET"_s,
-             Json{{"kdsItems", items}, {"deviceInfo", device.toMap()}}},
+             Json{{"kdsItems", {{{"itemId", "S01"}, {"timeout", 9}, {"isShow", false}, {"outTime", 9}}}},
+                  {"deviceInfo", device.toMap()}}},
         };
         for (const Case &c : cases) {
             rig.cashier.clearRecords();

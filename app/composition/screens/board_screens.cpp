@@ -44,8 +44,8 @@ void registerKdsScreens(ScreenRegistry &screens)
     screens.add(routes::kdsDashboard, QStringLiteral("features/dashboard/KdsDashboardPage.qml"),
                 [](const ScreenContext &c, const RouteContext &) -> QObject * {
                     AppContainer &app = c.container;
-                    return new KdsDashboardController(c.dialogs(), c.tools.errors, app.config(), app.state(),
-                                                      app.shopping());
+                    return new KdsDashboardController(c.dialogs(), c.tools.texts, c.tools.errors, app.config(),
+                                                      app.state(), app.shopping());
                 });
     screens.add(
         routes::kdsSplitMode, QStringLiteral("features/split/KdsSplitBoardPage.qml"),

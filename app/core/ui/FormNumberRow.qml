@@ -2,13 +2,14 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Kds
 
-// A typed number row of a form (the form parses and checks the text), with the on-screen keypad: a kitchen's
-// touch screen has no keyboard.
+// A typed number or address row of a form (the form parses and checks the text), with the on-screen keypad: a
+// kitchen's touch screen has no keyboard.
 FormControlRow {
     id: row
     property string text
     property string hint
     property bool allowDecimal: false
+    property bool addressInput: false
     signal edited(string typed)
 
     KdsKeyboardField {
@@ -17,6 +18,7 @@ FormControlRow {
         text: row.text
         hintText: row.hint
         allowDecimal: row.allowDecimal
+        addressInput: row.addressInput
         placement: "auto"
         onEdited: typed => row.edited(typed)
     }

@@ -103,7 +103,7 @@ Rectangle {
                         }
                     }
                     Repeater {
-                        model: row.drawn === "integer" || row.drawn === "real" ? 1 : 0
+                        model: row.drawn === "integer" || row.drawn === "real" || row.drawn === "address" ? 1 : 0
                         delegate: FormNumberRow {
                             Layout.fillWidth: true
                             label: row.label
@@ -112,6 +112,7 @@ Rectangle {
                             text: row.text
                             hint: row.hint
                             allowDecimal: row.drawn === "real"
+                            addressInput: row.drawn === "address"
                             onEdited: typed => view.form.edit(row.key, typed)
                         }
                     }

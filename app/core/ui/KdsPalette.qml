@@ -10,4 +10,6 @@ QtObject {
     readonly property color strong: dark ? Theme.white : Theme.textStrong
     readonly property color body: dark ? Theme.white : Theme.textBody
     readonly property color muted: dark ? Theme.divider : Theme.textMuted
+    // The track of a switch that is on, on a dark card, where the style's own dark grey would not show.
+    readonly property color switchOnDark: Theme.primary
 }

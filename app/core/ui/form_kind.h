@@ -22,6 +22,7 @@ enum class FormKind {
     note, // "note": a small grey remark (label only)
     divider, // "divider": a thin line
     custom, // "custom": drawn by the page's own component for the key
+    address, // "address": like text, typed on the address keypad (digits and dots) as well
 };
 
 KDS_APP_EXPORT QString formKindName(FormKind kind);

@@ -13,6 +13,8 @@ QString formKindName(FormKind kind)
         return u"switch"_s;
     case FormKind::text:
         return u"text"_s;
+    case FormKind::address:
+        return u"address"_s;
     case FormKind::integer:
         return u"integer"_s;
     case FormKind::real:
@@ -167,6 +169,7 @@ void FormModel::edit(const QString &key, const QVariant &value)
         return;
     switch (r->kind) {
     case FormKind::text:
+    case FormKind::address:
     case FormKind::integer:
     case FormKind::real: {
         const QString typed = value.toString();

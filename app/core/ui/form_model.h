@@ -34,7 +34,11 @@ struct KDS_APP_EXPORT FormRow
     bool visible = true;
 
     // The rows whose text the user types.
-    bool typed() const { return kind == FormKind::text || kind == FormKind::integer || kind == FormKind::real; }
+    bool typed() const
+    {
+        return kind == FormKind::text || kind == FormKind::address || kind == FormKind::integer
+            || kind == FormKind::real;
+    }
 
     static FormRow fixed(QString key, FormKind kind, QString label = {});
 

@@ -7,6 +7,7 @@
 #include "engine/config/kds_display_scope.h"
 #include "engine/orders/kds_shopping_service.h"
 #include "engine/state/kds_state_notifier.h"
+#include "features/shared/notices/config_save_notice.h"
 
 #include <QHash>
 #include <QPointer>
@@ -89,11 +90,12 @@ KdsDashboardCounts KdsDashboardCounts::of(const KdsState &state)
     return counts;
 }
 
-KdsDashboardController::KdsDashboardController(DialogService &dialogs, merrow::ErrorSink errors,
+KdsDashboardController::KdsDashboardController(DialogService &dialogs, KdsTexts &texts, merrow::ErrorSink errors,
                                                KdsConfigNotifier &config, KdsStateNotifier &state,
                                                KdsShoppingService &shopping, QObject *parent)
     : QObject(parent)
     , m_dialogs(dialogs)
+    , m_texts(texts)
     , m_errors(std::move(errors))
     , m_config(config)
     , m_state(state)
@@ -182,10 +184,9 @@ merrow::Task<void> KdsDashboardController::confirmAndReset()
                                    u"取消"_s, u"重置"_s, DialogButtonStyle::danger);
     if (!self || !confirmed)
         co_return;
-    const KdsConfigResult result = co_await m_config.resetConfig();
-    if (!self || result)
-        co_return;
-    m_dialogs.showNotice(Notice{u"重置配置失败：%1"_s.arg(result.error), NoticeTone::error});
+    co_await awaitConfigSave(
+        m_config.resetConfig(), m_dialogs, m_texts,
+        [](const KdsLocalizations &, const QString &reason) { return u"重置配置失败：%1"_s.arg(reason); });
 }
 
 } // namespace kds

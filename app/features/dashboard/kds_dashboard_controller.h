@@ -13,6 +13,7 @@ namespace kds {
 
 class DialogService;
 class KdsConfigNotifier;
+class KdsTexts;
 class KdsShoppingService;
 class KdsStateNotifier;
 struct KdsConfig;
@@ -54,7 +55,7 @@ class KDS_APP_EXPORT KdsDashboardController : public QObject
     Q_PROPERTY(QVariantList deviceRows READ deviceRows NOTIFY changed)
 
 public:
-    KdsDashboardController(DialogService &dialogs, merrow::ErrorSink errors, KdsConfigNotifier &config,
+    KdsDashboardController(DialogService &dialogs, KdsTexts &texts, merrow::ErrorSink errors, KdsConfigNotifier &config,
                            KdsStateNotifier &state, KdsShoppingService &shopping, QObject *parent = nullptr);
 
     static QString title();
@@ -75,6 +76,7 @@ Q_SIGNALS:
 
 private:
     DialogService &m_dialogs;
+    KdsTexts &m_texts;
     merrow::ErrorSink m_errors;
     KdsConfigNotifier &m_config;
     KdsStateNotifier &m_state;

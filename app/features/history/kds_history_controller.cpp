@@ -67,6 +67,12 @@ QList<KeyedRole<KdsHistoryCardView>> historyCardRoles(std::function<QObject *(co
     return roles;
 }
 
+// "1 dish", "3 dishes": the singular form for exactly one.
+QString dishCountText(const KdsLocalizations &t, qsizetype count)
+{
+    return t.format(count == 1 ? tk::history_dish_count_one : tk::history_dish_count, QString::number(count));
+}
+
 } // namespace
 
 KdsHistoryController::KdsHistoryController(Deps deps, QObject *parent)
@@ -281,7 +287,7 @@ KdsHistoryCardView KdsHistoryController::cardOf(const KdsHistoryRow &row, int sl
         created = order.createdTime;
         count = int(order.outSalesDetailList.size());
     }
-    card.countText = t.format(tk::history_dish_count, QString::number(count));
+    card.countText = dishCountText(t, count);
     if (split()) {
         card.time = kdsTimeText(config(), created, 0);
         return card;
@@ -338,7 +344,7 @@ QString KdsHistoryController::sideHeader() const
 {
     if (m_groupLines.isEmpty())
         return {};
-    return m.tools.texts.current().format(tk::history_dish_count, QString::number(m_groupLines.size()));
+    return dishCountText(m.tools.texts.current(), m_groupLines.size());
 }
 
 bool KdsHistoryController::batchEnabled() const

@@ -7,6 +7,7 @@
 #include "engine/session/kds_connection_notifier.h"
 #include "engine/state/kds_state_notifier.h"
 #include "features/login/kds_login_rules.h"
+#include "features/shared/notices/config_save_notice.h"
 #include "link/cashier_commands.h"
 #include "merrow/platform/preferences_store.h"
 #include "merrow/platform/window_utils.h"
@@ -171,13 +172,10 @@ void KdsLoginController::chooseLanguage(const QString &langset)
 {
     KdsConfig next = m_deps.config.state();
     next.langset = langset;
-    merrow::runDetached(
-        [](KdsConfigNotifier &config, KdsConfig chosen) -> merrow::Task<void> {
-            const KdsConfigResult result = co_await config.updateConfig(std::move(chosen));
-            if (!result)
-                throw std::runtime_error("语言保存失败: " + result.error.toStdString());
-        }(m_deps.config, std::move(next)),
-        m_deps.tools.errors);
+    // The screen relabels at once; a refused write is told in the language just chosen.
+    merrow::runDetached(awaitConfigSave(m_deps.config.updateConfig(std::move(next)), m_deps.tools.dialogs,
+                                        m_deps.tools.texts, tk::config_save_failed),
+                        m_deps.tools.errors);
 }
 
 void KdsLoginController::returnToDesktop()

@@ -5,6 +5,7 @@
 #include "engine/printing/kds_print_provider.h"
 #include "engine/printing/print_job_provider.h"
 #include "engine/printing/print_job_record.h"
+#include "features/shared/notices/config_save_notice.h"
 #include "merrow/core/exception_text.h"
 #include "records/kds_database.h"
 #include "records/kds_models.h"
@@ -285,15 +286,12 @@ merrow::Task<void> PrintJobListController::runRetention()
     const int days = PrintJobRetentionDialog::daysOf(field->text());
     KdsConfig next = self->m_deps.config.state();
     next.printJobRetentionDays = days;
-    KdsConfigNotifier &config = self->m_deps.config;
-    const KdsConfigResult result = co_await config.updateConfig(std::move(next));
-    if (!self)
-        co_return;
-    const KdsLocalizations &now = self->m_deps.tools.texts.current();
-    if (result)
-        self->m_deps.tools.dialogs.showNotice({now.format(tk::saved_retention_days, days)});
-    else
-        self->m_deps.tools.dialogs.showNotice({now.format(tk::save_failed, result.error), NoticeTone::error});
+    KdsTexts &allTexts = self->m_deps.tools.texts;
+    const bool stored = co_await awaitConfigSave(
+        self->m_deps.config.updateConfig(std::move(next)), dialogs, allTexts,
+        [](const KdsLocalizations &t, const QString &reason) { return t.format(tk::save_failed, reason); });
+    if (stored && self)
+        dialogs.showNotice({allTexts.current().format(tk::saved_retention_days, days)});
 }
 
 void PrintJobListController::confirmClear()

@@ -106,9 +106,16 @@ Page {
                         color: entry.shown ? root.colours.strong : root.colours.muted
                     }
                     Switch {
+                        id: shownSwitch
                         objectName: "categorySwitch"
                         checked: entry.shown
                         onToggled: root.controller.toggle(entry.index)
+                        Binding {
+                            target: shownSwitch
+                            property: "palette.dark"
+                            value: root.colours.switchOnDark
+                            when: root.colours.dark
+                        }
                     }
                 }
             }

@@ -170,10 +170,17 @@ Page {
                         onKeypadOpenChanged: if (!field.keypadOpen) field.revert()
                     }
                     Switch {
+                        id: shownSwitch
                         objectName: "dishSwitch"
                         Layout.preferredWidth: 64
                         checked: dish.shown
                         onToggled: root.controller.toggle(dish.index)
+                        Binding {
+                            target: shownSwitch
+                            property: "palette.dark"
+                            value: root.colours.switchOnDark
+                            when: root.colours.dark
+                        }
                     }
                 }
             }

@@ -106,9 +106,16 @@ Page {
                         }
                     }
                     Switch {
+                        id: shownSwitch
                         objectName: "tableSwitch"
                         checked: card.shown
                         onToggled: root.controller.toggle(card.index)
+                        Binding {
+                            target: shownSwitch
+                            property: "palette.dark"
+                            value: root.colours.switchOnDark
+                            when: root.colours.dark
+                        }
                     }
                 }
             }

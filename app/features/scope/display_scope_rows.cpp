@@ -36,13 +36,9 @@ DisplayScope scopeRow(DisplayScopeType type, const QString &id, const QString &n
 
 } // namespace
 
-Json DishScopeRow::toMap() const
+KdsItemSetting DishScopeRow::setting() const
 {
-    Json map = raw.is_object() ? raw : Json::object();
-    map["isShow"] = shown;
-    map["timeout"] = minutes;
-    map["outTime"] = minutes;
-    return map;
+    return KdsItemSetting{sku, shown, minutes};
 }
 
 QList<ScopeSwitchRow> categoryScopeRows(const QList<Category> &categories, const std::optional<QString> &hiddenMap,
@@ -97,7 +93,7 @@ QList<DishScopeRow> dishScopeRows(const QList<ItemSku> &skus, const QList<KdsDev
         row.cateId = scopeText(sku.cateId);
         row.minutes = deviceMinutes.value(row.itemId, sku.timeout.value_or(15));
         row.shown = !KdsDisplayScope::isDishHidden(hidden, row.spuId);
-        row.raw = sku.raw;
+        row.sku = sku;
         rows.append(std::move(row));
     }
     return rows;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/app_export.h"
+#include "link/cashier_messages.h"
 #include "records/display_scope.h"
 #include "records/store_master.h"
 
@@ -37,10 +38,10 @@ struct DishScopeRow
     QString cateId;
     qint64 minutes = 15;
     bool shown = true;
-    Json raw = Json::object();
+    ItemSku sku; // the dish as the cashier sent it: the list goes back with every key it gave
 
-    // The cashier's map with "isShow", "timeout" and "outTime" set, as the dish list is sent back.
-    Json toMap() const;
+    // The row as the dish list is sent back.
+    KdsItemSetting setting() const;
     bool operator==(const DishScopeRow &) const = default;
 };
 

@@ -246,11 +246,11 @@ merrow::Task<void> KdsSkuItemSetController::runSave()
     // The screen may close while the cashier answers: what the save needs after that is kept here.
     ScopeSession session = m_session;
     const QList<DishScopeRow> rows = m_rows;
-    Json items = Json::array();
+    QList<KdsItemSetting> items;
     QList<KdsDeviceItem> deviceItems;
     for (const DishScopeRow &row : rows) {
-        items.push_back(row.toMap());
-        deviceItems.append(KdsDeviceItem::fromMap(items.back()));
+        items.append(row.setting());
+        deviceItems.append(items.back().deviceItem());
     }
     bool refused = false;
     ScopeSaveOutcome outcome;
@@ -259,7 +259,7 @@ merrow::Task<void> KdsSkuItemSetController::runSave()
         // nothing locally.
         const quint64 turn = session.scopes().takeTurn(kSkuScopeKey);
         KdsDevice device = deviceRecord();
-        Json sentItems = items;
+        QList<KdsItemSetting> sentItems = items;
         const KdsWsMessage reply = co_await session.ws->kdsItemSet(std::move(device), std::move(sentItems));
         if (!reply.success) {
             refused = true;

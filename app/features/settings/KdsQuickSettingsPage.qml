@@ -74,10 +74,17 @@ Page {
                                         color: root.colours.body
                                     }
                                     Switch {
+                                        id: settingSwitch
                                         objectName: "quickSwitch_" + entry.modelData.key
                                         visible: entry.modelData.type === "switch"
                                         checked: entry.modelData.checked
                                         onToggled: root.controller.choose(entry.modelData.key, checked)
+                                        Binding {
+                                            target: settingSwitch
+                                            property: "palette.dark"
+                                            value: root.colours.switchOnDark
+                                            when: root.colours.dark
+                                        }
                                     }
                                 }
                                 Label {

@@ -4,6 +4,7 @@
 #include "core/l10n/kds_text_keys.h"
 #include "engine/config/kds_config_notifier.h"
 #include "features/shared/notices/config_save_notice.h"
+#include "records/field_form.h"
 
 #include <QHash>
 #include <QVariantMap>
@@ -17,41 +18,38 @@ namespace {
 const QList<qint64> kCounts = {2, 3, 4, 5, 6};
 const QList<qint64> kFonts = {20, 24, 28, 30, 32, 36, 40};
 
-// The settings the two screens change, each by its own member, with the values its chips offer.
-struct NumberSetting
+// The numbers each chip row offers: a subset of what its setting's form accepts.
+const QHash<QString, const QList<qint64> *> &chipValues()
 {
-    qint64 KdsConfig::*member = nullptr;
-    const QList<qint64> *chips = nullptr;
-};
-
-const QHash<QString, NumberSetting> &numberSettings()
-{
-    static const QHash<QString, NumberSetting> settings = {
-        {u"QUEUE_COLUMNS_NUM"_s, {&KdsConfig::queueColumnsNum, &kCounts}},
-        {u"QUEUE_BASE_FZ"_s, {&KdsConfig::queueBaseFz, &kFonts}},
-        {u"COLUMN_NUM"_s, {&KdsConfig::columnNum, &kCounts}},
-        {u"ROW_NUM"_s, {&KdsConfig::rowNum, &kCounts}},
-        {u"BASE_FZ"_s, {&KdsConfig::baseFz, &kFonts}},
+    static const QHash<QString, const QList<qint64> *> chips = {
+        {u"QUEUE_COLUMNS_NUM"_s, &kCounts}, {u"QUEUE_BASE_FZ"_s, &kFonts}, {u"COLUMN_NUM"_s, &kCounts},
+        {u"ROW_NUM"_s, &kCounts},           {u"BASE_FZ"_s, &kFonts},
     };
-    return settings;
+    return chips;
 }
 
-const QHash<QString, bool KdsConfig::*> &switchSettings()
-{
-    static const QHash<QString, bool KdsConfig::*> settings = {
-        {u"IS_SALESTYPE_FILTER"_s, &KdsConfig::isSalesTypeFilter},
-        {u"DISH_STATUS_FILTER"_s, &KdsConfig::isDishStatusFilter},
-    };
-    return settings;
-}
-
-// The keys of the rows each screen shows.
+// The keys of the chip and switch rows each screen shows (the priority has its own call).
 const QStringList &pageKeys(KdsQuickSettingsController::Page page)
 {
     static const QStringList fast = {u"QUEUE_COLUMNS_NUM"_s, u"QUEUE_BASE_FZ"_s};
     static const QStringList table = {u"IS_SALESTYPE_FILTER"_s, u"DISH_STATUS_FILTER"_s, u"COLUMN_NUM"_s, u"ROW_NUM"_s,
                                       u"BASE_FZ"_s};
     return page == KdsQuickSettingsController::Page::fast ? fast : table;
+}
+
+// What the setting's form takes for a chip's number: the number of a number box, the option's place in a choice;
+// nothing when the form offers no such option.
+QVariant formInputOf(const QString &key, qint64 value)
+{
+    const auto *field = findField(KdsConfig::fields(), key);
+    if (!field || !field->form)
+        return {};
+    if (field->form->kind != FormKind::choice && field->form->kind != FormKind::segmented)
+        return value;
+    for (int i = 0; i < field->form->options.size(); ++i)
+        if (field->form->options.at(i).value == Json(value))
+            return i;
+    return {};
 }
 
 } // namespace
@@ -75,11 +73,13 @@ QString KdsQuickSettingsController::title() const
 QVariantMap KdsQuickSettingsController::chips(const QString &key, const QString &label,
                                               const QString &description) const
 {
-    const NumberSetting setting = numberSettings().value(key);
-    const qint64 current = m_config.state().*setting.member;
+    const QVariant current = formRow(key).value;
     QVariantList options;
-    for (qint64 v : *setting.chips)
-        options.append(QVariantMap{{u"text"_s, QString::number(v)}, {u"value"_s, v}, {u"selected"_s, current == v}});
+    for (qint64 v : *chipValues().value(key)) {
+        const QVariant input = formInputOf(key, v);
+        options.append(QVariantMap{
+            {u"text"_s, QString::number(v)}, {u"value"_s, v}, {u"selected"_s, input.isValid() && current == input}});
+    }
     return {{u"type"_s, u"chips"_s},         {u"key"_s, key},       {u"label"_s, label},
             {u"description"_s, description}, {u"checked"_s, false}, {u"options"_s, options}};
 }
@@ -90,7 +90,7 @@ QVariantMap KdsQuickSettingsController::toggle(const QString &key, const QString
             {u"key"_s, key},
             {u"label"_s, label},
             {u"description"_s, QString()},
-            {u"checked"_s, m_config.state().*switchSettings().value(key)},
+            {u"checked"_s, formRow(key).value.toBool()},
             {u"options"_s, QVariantList()}};
 }
 
@@ -108,10 +108,9 @@ QVariantList KdsQuickSettingsController::cards() const
     const QString gridNote = u"作用于：普通出品 模式的按桌 / 按单 界面"_s;
     QVariantList priorities;
     const QStringList names = {u"桌号优先"_s, u"牌号优先"_s, u"流水号优先"_s};
-    for (int i = 0; i < names.size(); ++i) {
-        priorities.append(QVariantMap{
-            {u"text"_s, names.at(i)}, {u"value"_s, i}, {u"selected"_s, int(m_config.state().priority) == i}});
-    }
+    const int priority = formRow(u"PRIORITY"_s).value.toInt();
+    for (int i = 0; i < names.size(); ++i)
+        priorities.append(QVariantMap{{u"text"_s, names.at(i)}, {u"value"_s, i}, {u"selected"_s, priority == i}});
     // The card "桌台显示模式" (no images, merged tables, table names) is left out: the configuration keeps none
     // of its three keys and nothing on the boards reads them, so its switches could only pretend to work.
     return {QVariantMap{{u"title"_s, u"显示设置"_s},
@@ -136,28 +135,37 @@ void KdsQuickSettingsController::choose(const QString &key, const QVariant &valu
     // Only the settings this screen shows, and only the values its chips offer.
     if (!pageKeys(m_page).contains(key))
         return;
-    if (value.typeId() == QMetaType::Bool) {
-        if (bool KdsConfig::*member = switchSettings().value(key))
-            store([member, on = value.toBool()](KdsConfig &c) { c.*member = on; });
-        return;
+    if (const QList<qint64> *chips = chipValues().value(key)) {
+        bool isNumber = false;
+        const qint64 n = value.toLongLong(&isNumber);
+        if (value.typeId() == QMetaType::Bool || !isNumber || !chips->contains(n))
+            return;
+        store(key, formInputOf(key, n));
+    } else if (value.typeId() == QMetaType::Bool) {
+        store(key, value);
     }
-    const auto number = numberSettings().constFind(key);
-    if (number == numberSettings().constEnd() || !number->chips->contains(value.toLongLong()))
-        return;
-    store([member = number->member, n = value.toLongLong()](KdsConfig &c) { c.*member = n; });
 }
 
 void KdsQuickSettingsController::choosePriority(int index)
 {
-    if (m_page != Page::table || index < 0 || index > int(PriorityMode::serial))
+    if (m_page != Page::table || index < 0 || index >= formRow(u"PRIORITY"_s).options.size())
         return;
-    store([index](KdsConfig &c) { c.priority = PriorityMode(index); });
+    store(u"PRIORITY"_s, index);
 }
 
-void KdsQuickSettingsController::store(std::function<void(KdsConfig &)> change)
+FormRow KdsQuickSettingsController::formRow(const QString &key) const
 {
+    return m_form.row(m_config.state(), key, m_tools.texts.current());
+}
+
+void KdsQuickSettingsController::store(const QString &key, const QVariant &input)
+{
+    // Written by the setting's own reader, as the settings page writes it.
+    const FieldEdit<KdsConfig> edit = m_form.apply(m_config.state(), key, input, m_tools.texts.current());
+    if (!edit.record)
+        return;
     merrow::runDetached(
-        awaitConfigSave(m_config.edit(std::move(change)), m_tools.dialogs, m_tools.texts, tk::config_save_failed),
+        awaitConfigSave(m_config.updateConfig(*edit.record), m_tools.dialogs, m_tools.texts, tk::config_save_failed),
         m_tools.errors);
 }
 

@@ -3,16 +3,16 @@
 #include "core/app_export.h"
 #include "core/router/screen_tools.h"
 #include "merrow/core/task.h"
+#include "records/field_form.h"
+#include "records/kds_config.h"
 
 #include <QObject>
 #include <QQmlEngine>
 #include <QVariantList>
-#include <functional>
 
 namespace kds {
 
 class KdsConfigNotifier;
-struct KdsConfig;
 
 // The two quick settings screens: the pickup board's columns and font size ("快速设置") and the table-mode
 // settings of the normal board. Cards of number chips, switches and a radio list; every tap writes its
@@ -49,12 +49,15 @@ Q_SIGNALS:
 private:
     QVariantMap chips(const QString &key, const QString &label, const QString &description) const;
     QVariantMap toggle(const QString &key, const QString &label) const;
-    // Edits the configuration and awaits its save; a failed save is shown.
-    void store(std::function<void(KdsConfig &)> change);
+    // A setting's row as its form reads it from the configuration.
+    FormRow formRow(const QString &key) const;
+    // Writes a form input through the setting's field and awaits the save; a failed save is shown.
+    void store(const QString &key, const QVariant &input);
 
     Page m_page;
     ScreenTools m_tools;
     KdsConfigNotifier &m_config;
+    const RecordForm<KdsConfig, KdsConfigReadContext> m_form{KdsConfig::fields()};
 };
 
 } // namespace kds

@@ -5,25 +5,15 @@
 #include "core/theme/app_theme.h"
 #include "core/ui/dialog_service.h"
 #include "engine/config/kds_config_notifier.h"
+#include "features/shared/notices/config_save_notice.h"
 #include "merrow/platform/window_utils.h"
 #include "records/sys_model_type_l10n.h"
 
 #include <QPointer>
-#include <stdexcept>
 
 using namespace Qt::StringLiterals;
 
 namespace kds {
-
-namespace {
-// Stores the chosen mode without holding up the navigation; a failed write is nobody's to handle here.
-merrow::Task<void> storeConfig(KdsConfigNotifier &config, KdsConfig chosen)
-{
-    const KdsConfigResult result = co_await config.updateConfig(std::move(chosen));
-    if (!result)
-        throw std::runtime_error("模式保存失败: " + result.error.toStdString());
-}
-} // namespace
 
 const QList<KdsSelectModelController::Mode> &KdsSelectModelController::modes()
 {
@@ -112,7 +102,11 @@ merrow::Task<void> KdsSelectModelController::runChoose(int index)
     KdsConfig chosen = m_config.state();
     chosen.sysModelType = mode;
     chosen.sysModelKey = toCode(mode);
-    merrow::runDetached(storeConfig(m_config, std::move(chosen)), m_tools.errors);
+    // The mode is in effect at once and the navigation does not wait for the write; a refused write is told
+    // over whatever screen is shown by then (the dialogs and texts outlive this one).
+    merrow::runDetached(awaitConfigSave(m_config.updateConfig(std::move(chosen)), m_tools.dialogs, m_tools.texts,
+                                        tk::config_save_failed),
+                        m_tools.errors);
     m_tools.router.go(routes::kdsLogin);
 }
 

@@ -4,6 +4,7 @@
 #include "engine/config/kds_config_notifier.h"
 #include "engine/printing/kds_print_provider.h"
 #include "engine/state/kds_print_type.h"
+#include "features/shared/notices/config_save_notice.h"
 #include "features/templates/template_editor_controller.h"
 #include "features/templates/template_preview_rows.h"
 #include "merrow/platform/preferences_store.h"
@@ -372,14 +373,12 @@ merrow::Task<bool> TemplateListController::save()
     }
     KdsConfig next = m_config.state();
     next.printTemplateJson = PrintTemplateManager::templatesToJson(m_templates);
-    KdsConfigNotifier &config = m_config;
-    const KdsConfigResult result = co_await config.updateConfig(std::move(next));
-    if (!result) {
-        Log::error(u"[打印机] 打印模板保存失败"_s, Json{{"error", result.error}});
-        if (self)
-            self->m_tools.dialogs.showNotice({self->text(tk::template_save_failed), NoticeTone::error});
-    }
-    co_return result.ok();
+    // The store logs its own error; this line says what it was writing.
+    const bool stored = co_await awaitConfigSave(m_config.updateConfig(std::move(next)), m_tools.dialogs, m_tools.texts,
+                                                 tk::template_save_failed);
+    if (!stored)
+        Log::error(u"[打印机] 打印模板保存失败"_s);
+    co_return stored;
 }
 
 } // namespace kds

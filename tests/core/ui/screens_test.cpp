@@ -161,13 +161,19 @@ private Q_SLOTS:
         kdstest::ShellRig rig;
         rig.router->go(u"/kds/select-model"_s);
         rig.prefs.setFailWrites(true);
+        rig.logs->clear();
         controllerOf<KdsSelectModelController>(rig)->choose(1);
         QVERIFY(rig.answer(u"确认"_s));
-        // The configuration in memory holds the new mode; the failed write goes to the crash handler.
+        rig.settle();
+        // The configuration in memory holds the new mode and the login screen follows; the refused write is told
+        // in red over it, and the store's error is in the log.
         QCOMPARE(rig.config->state().sysModelType, SysModelType::tn);
         QCOMPARE(rig.router->currentLocation(), u"/kds/login"_s);
-        QCOMPARE(rig.uncaught.size(), 1);
-        QVERIFY(rig.uncaught.first().startsWith(u"模式保存失败"_s));
+        QVERIFY(rig.dialogs.isNoticeShown());
+        QCOMPARE(rig.dialogs.noticeText(), rig.texts.current().text(tk::config_save_failed));
+        QVERIFY(rig.dialogs.noticeIsError());
+        QVERIFY2(rig.logs->contains(u"writes refused"_s), qPrintable(rig.logs->messages().join(u'\n')));
+        QVERIFY(rig.uncaught.isEmpty());
     }
 
     void exit_confirmedEndsTheProgram_cancelledDoesNot()

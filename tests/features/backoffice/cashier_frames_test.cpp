@@ -9,6 +9,7 @@
 #include "fake_cashier/fake_cashier.h"
 #include "features/printers/cashier_printer_form_controller.h"
 #include "features/printers/printer_edit_controller.h"
+#include "features/scope/kds_sku_item_set_controller.h"
 #include "features/soldout/kds_sold_out_controller.h"
 #include "features/tn/tn_take_number_controller.h"
 #include "golden/golden.h"
@@ -80,6 +81,24 @@ struct FrameStage
             edit->scan();
         }
         return edit;
+    }
+
+    // One request per reply, sent by send and answered with that reply: the notice shown once it is answered and
+    // the screen is idle again (or why it never was).
+    Json noticesAfterEach(const QString &bizType, const QList<FakeReply> &replies, const std::function<void()> &send,
+                          const std::function<bool()> &idle)
+    {
+        Json notices = Json::array();
+        for (const FakeReply &reply : replies) {
+            cashier.setReply(bizType, reply);
+            const qsizetype before = cashier.requests(bizType).size();
+            send();
+            if (!QTest::qWaitFor([&] { return idle() && cashier.requests(bizType).size() > before; }, 5000))
+                notices.push_back("<no answer within 5 s>");
+            else
+                notices.push_back(rig.dialogs.noticeText());
+        }
+        return notices;
     }
 
     // The requests of these business types in the order received, each checked to be exactly the compact
@@ -344,14 +363,9 @@ private Q_SLOTS:
         QVERIFY(stage.ready);
         auto *form = stage.openOverPrinters<CashierPrinterFormController>(routes::kdsPrinterBluetooth);
         QVERIFY(form);
-        Json notices = Json::array();
-        for (const FakeReply &reply : {FakeReply::ok(), FakeReply::refuse(u"蓝牙未开启"_s)}) {
-            stage.cashier.setReply(u"SCANBLUETOOTH"_s, reply);
-            const qsizetype before = stage.cashier.requests(u"SCANBLUETOOTH"_s).size();
-            form->scan();
-            QTRY_VERIFY_WITH_TIMEOUT(!form->busy() && stage.cashier.requests(u"SCANBLUETOOTH"_s).size() > before, 5000);
-            notices.push_back(noticeOf(stage.rig));
-        }
+        const Json notices = stage.noticesAfterEach(
+            u"SCANBLUETOOTH"_s, {FakeReply::ok(), FakeReply::refuse(u"蓝牙未开启"_s)}, [form] { form->scan(); },
+            [form] { return !form->busy(); });
         KDS_VERIFY_GOLDEN(u"cashier_frames_scan_form"_s,
                           (Json{{"sent", stage.sent({u"SCANBLUETOOTH"_s})}, {"notices", notices}}));
     }
@@ -414,6 +428,34 @@ private Q_SLOTS:
             notices.push_back(noticeOf(stage.rig));
         }
         KDS_VERIFY_GOLDEN(u"cashier_frames_scan_edit_nothing"_s, notices);
+    }
+
+    // KDSITEMSET from the dish settings screen: every dish as the cashier sent it (every key, numbers and texts
+    // as they came) with this display's switch and minutes, and the device; accepted, then refused.
+    void dishScope_save()
+    {
+        FrameStage stage;
+        QVERIFY(stage.ready);
+        stage.rig.state.updateComSkuList(
+            {ItemSku::fromMap(Json::parse(R"({"id":"K1","spuId":"P1","itemId":"I1","itemName":"宫保鸡丁",)"
+                                          R"("itemCode":"RC01","cateId":3,"timeout":10,"price":38.5,"isShow":false,)"
+                                          R"("tags":["辣",1],"spec":{"size":"大","n":null},"devName":"热菜档口"})")),
+             ItemSku::fromMap(Json::parse(R"({"spuId":"P2","itemId":"I2","itemName":"鱼香肉丝","cateId":"3",)"
+                                          R"("outTime":99,"timeout":"7"})")),
+             ItemSku::fromMap(Json::parse(R"({"spuId":3,"itemId":null,"itemName":"拍黄瓜","cateId":4})"))});
+        stage.rig.state.updateKdsDeviceItems({KdsDeviceItem::fromMap(Json{{"itemId", "I1"}, {"timeout", 20}})});
+        stage.rig.state.updateCategoryList(
+            {Category{u"3"_s, u"热菜"_s, std::nullopt}, Category{u"4"_s, u"凉菜"_s, std::nullopt}});
+        stage.rig.openDatabase();
+        auto *page = stage.open<KdsSkuItemSetController>(routes::kdsSkuItemSet);
+        QVERIFY(page);
+        page->toggle(1);
+        QVERIFY(page->typeMinutes(0, u"12"_s));
+        const Json notices = stage.noticesAfterEach(
+            u"KDSITEMSET"_s, {FakeReply::ok(), FakeReply::refuse(u"设备不存在"_s)}, [page] { page->save(); },
+            [page] { return !page->saving(); });
+        KDS_VERIFY_GOLDEN(u"cashier_frames_dish_scope"_s,
+                          (Json{{"sent", stage.sent({u"KDSITEMSET"_s})}, {"notices", notices}}));
     }
 };
 

@@ -3,6 +3,7 @@
 // stage setting, the IS_PRODUCTS bar, a second undo while one runs, pickup without a number, the time filter on
 // the cashier's clock, and a reprint to a loopback printer.
 #include "await.h"
+#include "core/l10n/kds_locale_helper.h"
 #include "core/l10n/kds_text_keys.h"
 #include "core/router/route_paths.h"
 #include "engine/orders/kds_shopping_service.h"
@@ -498,6 +499,18 @@ private Q_SLOTS:
         QCOMPARE(rowChanged.size(), 1);
         QVERIFY(rows->index(0, 0).data(rows->roleNames().key("ticked")).toBool());
         QCOMPARE(reset.size(), 0);
+    }
+
+    // A count of one dish reads in the singular, any other count in the plural ("1 dish", "2 dishes").
+    void dishCount_isSingularForOne()
+    {
+        HistoryStage stage([](KdsConfig &c) { c.langset = KdsLocaleHelper::toLangset(u"en"_s); });
+        QCOMPARE(stage.history->sideHeader(), u"2 dishes"_s);
+        stage.history->setKeyword(u"米饭"_s);
+        QCOMPARE(stage.history->sideHeader(), u"1 dish"_s);
+        stage.history->clearKeyword();
+        stage.history->chooseGrouping(int(DisplayItemMode::byOrder));
+        QCOMPARE(stage.history->cardViews().first().countText, u"2 dishes"_s);
     }
 
     // The grid as drawn through an undo and switches of grouping: every card shows the row the model holds at its

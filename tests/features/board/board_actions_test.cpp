@@ -473,17 +473,18 @@ private Q_SLOTS:
     void failureNotifier()
     {
         Json nested = {{"content", {{"errMsg", "  库存不足 "}}}};
-        QCOMPARE(KdsFailureNotifier::pickReason(nested), u"库存不足"_s);
-        QCOMPARE(KdsFailureNotifier::brief(std::nullopt), u"(null)"_s);
-        const Json longText = std::string(301, 'a');
-        QCOMPARE(KdsFailureNotifier::brief(longText), QString(300, u'a') + u"…(共301字)"_s);
-        QCOMPARE(KdsFailureNotifier::brief(Json(std::string(300, 'a'))).size(), 300);
+        QCOMPARE(reasonIn(nested), u"库存不足"_s);
         const auto logs = LogCapture::attach();
         BoardRig &rig = *m_rig;
         KdsWsMessage blank = KdsWsMessage::failure(u"X"_s, u"   "_s);
         blank.data = nested;
         KdsFailureNotifier::show(rig.dialogs, rig.texts.current(), u"撤销出品"_s, u"操作失败"_s, blank);
         QCOMPARE(rig.dialogs.noticeText(), u"操作失败：库存不足"_s);
+        // The log line holds the reason the link found in the reply's data, and that data in brief.
+        const QList<merrow::LogRecord> logged = logs->starting(u"[KDS-操作失败] 撤销出品"_s);
+        QCOMPARE(logged.size(), 1);
+        QCOMPARE(logged.first().data->at("reason"), Json("库存不足"));
+        QCOMPARE(logged.first().data->at("data"), Json(R"({"content":{"errMsg":"  库存不足 "}})"));
         // A caller's own reason is logged; the notice shows the fallback.
         KdsFailureNotifier::show(rig.dialogs, rig.texts.current(), u"退菜"_s, u"无可退菜品"_s, std::nullopt,
                                  std::nullopt, u"已全部出品"_s);

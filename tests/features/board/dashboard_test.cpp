@@ -1,9 +1,11 @@
 // The dashboard: the settings rows, the counts over everything the display holds, who is logged in, the
 // refresh through the engine and the reset of the configuration, asked first.
 #include "await.h"
+#include "core/l10n/kds_texts.h"
 #include "core/ui/dialog_service.h"
 #include "engine/orders/engine_rig.h"
 #include "features/dashboard/kds_dashboard_controller.h"
+#include "log_capture.h"
 #include "test_registry.h"
 
 #include <QTest>
@@ -65,9 +67,11 @@ struct DashboardRig
 {
     EngineRig engine{2};
     DialogService dialogs{engine.clock};
+    KdsTexts texts{QLocale(QLocale::Chinese, QLocale::China)};
     QStringList errors;
-    KdsDashboardController dashboard{dialogs, [this](std::exception_ptr) { errors.append(u"x"_s); }, *engine.config,
-                                     engine.state, *engine.engine};
+    KdsDashboardController dashboard{
+        dialogs,        texts,        [this](std::exception_ptr) { errors.append(u"x"_s); },
+        *engine.config, engine.state, *engine.engine};
 };
 
 } // namespace
@@ -227,6 +231,27 @@ private Q_SLOTS:
             QCOMPARE(rig.engine.config->state().orderRowsNum, 2);
             QCOMPARE(rig.engine.configStore.preferences.getString(u"kds_config"_s), storedBefore);
         }
+        QVERIFY(rig.errors.isEmpty());
+    }
+
+    // A reset the store refuses to write: the red notice in the dashboard's words with the store's reason, and
+    // the store's error in the log; nothing goes to the error sink.
+    void reset_refusedWrite_isShownAndLogged()
+    {
+        auto logs = kdstest::LogCapture::install();
+        DashboardRig rig;
+        merrow::OneShot<KdsConfigResult> saved =
+            kdstest::shot(rig.engine.config->edit([](KdsConfig &c) { c.maxtime = 25; }));
+        QTRY_VERIFY(saved.isCompleted());
+        rig.engine.configStore.preferences.setFailWrites(true);
+        merrow::OneShot<bool> done = kdstest::shot(rig.dashboard.confirmAndReset());
+        QVERIFY(rig.dialogs.current());
+        rig.dialogs.current()->answer(1);
+        QTRY_VERIFY(done.isCompleted());
+        QVERIFY(rig.dialogs.isNoticeShown());
+        QCOMPARE(rig.dialogs.noticeText(), u"重置配置失败：writes refused"_s);
+        QVERIFY(rig.dialogs.noticeIsError());
+        QVERIFY2(logs->contains(u"偏好设置保存失败"_s), qPrintable(logs->messages().join(u'\n')));
         QVERIFY(rig.errors.isEmpty());
     }
 };

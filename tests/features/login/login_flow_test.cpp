@@ -582,6 +582,26 @@ private Q_SLOTS:
         QCOMPARE(c.labels()->login, u"登录"_s);
     }
 
+    // A language the store refuses to write: the screen still takes it, and says in the new language, in red, that
+    // the setting was not saved; the store's error is in the log and nothing goes to the error sink.
+    void language_refusedWrite_isShownAndLogged()
+    {
+        LoginRig rig;
+        KdsLoginController &c = rig.open();
+        rig.prefs.setFailWrites(true);
+        rig.logs->clear();
+        const QString english = KdsLocaleHelper::toLangset(u"en"_s);
+        const KdsLocalizations &en = KdsLocalizations::lookup(*KdsLocaleHelper::fromLangset(english));
+        c.chooseLanguage(english);
+        QTRY_VERIFY(rig.dialogService.isNoticeShown());
+        QCOMPARE(rig.configNotifier().state().langset, english);
+        QCOMPARE(c.labels()->login, en.text(tk::login));
+        QCOMPARE(rig.dialogService.noticeText(), en.text(tk::config_save_failed));
+        QVERIFY(rig.dialogService.noticeIsError());
+        QVERIFY2(rig.logs->contains(u"writes refused"_s), qPrintable(rig.logs->messages().join(u'\n')));
+        QVERIFY(rig.uncaught.isEmpty());
+    }
+
     void exit_onlyAfterConfirmation()
     {
         LoginRig rig;

@@ -5,6 +5,7 @@
 #include "engine/printing/printing_rig.h"
 #include "features/printjobs/print_job_list_controller.h"
 
+#include "log_capture.h"
 #include "test_registry.h"
 
 #include <QTest>
@@ -300,6 +301,23 @@ private Q_SLOTS:
         QTRY_VERIFY(done.isCompleted());
         QCOMPARE(rig->config->state().printJobRetentionDays, saved);
         QCOMPARE(dialogs->noticeText(), u"已保存：打印任务保留 %1 天"_s.arg(saved));
+    }
+
+    // A retention the store refuses to write: the red notice in the page's words with the store's reason, no
+    // "saved" notice, and the store's error in the log.
+    void retention_refusedWrite_isShownAndLogged()
+    {
+        auto logs = kdstest::LogCapture::install();
+        makePage();
+        rig->configStore.preferences.setFailWrites(true);
+        auto done = kdstest::shot(page->runRetention());
+        qobject_cast<PrintJobRetentionDialog *>(dialogs->current()->controller())->setText(u"7"_s);
+        dialogs->current()->answer(1);
+        QTRY_VERIFY(done.isCompleted());
+        QVERIFY(dialogs->isNoticeShown());
+        QCOMPARE(dialogs->noticeText(), texts->current().format(tk::save_failed, u"writes refused"_s));
+        QVERIFY(dialogs->noticeIsError());
+        QVERIFY2(logs->contains(u"偏好设置保存失败"_s), qPrintable(logs->messages().join(u'\n')));
     }
 
     void retentionCancel_changesNothing()

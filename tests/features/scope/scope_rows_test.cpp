@@ -91,7 +91,7 @@ private Q_SLOTS:
         QCOMPARE((QList<bool>{rows[0].shown, rows[1].shown, rows[2].shown, rows[3].shown}),
                  (QList<bool>{false, true, false, true}));
         QCOMPARE(rows[0].cateId, u"3"_s);
-        const Json sent = rows[0].toMap();
+        const Json sent = rows[0].setting().toMap();
         QCOMPARE(sent.at("cateId"), Json(3)); // sent back as the cashier gave it
         QCOMPARE(sent.at("isShow"), Json(false));
         QCOMPARE(sent.at("timeout"), Json(20));

@@ -9,6 +9,7 @@
 #include "features/settings/theme_color_picker_controller.h"
 #include "features/settings/voice/kds_voice_panel_controller.h"
 #include "golden/golden.h"
+#include "merrow/utils/json.h"
 #include "scope_fakes/scope_scenes.h"
 #include "settings_fakes/settings_scenes.h"
 #include "shell_fakes/shell_rig.h"
@@ -433,10 +434,24 @@ private Q_SLOTS:
         QCOMPARE(notices, QStringList{t.text(tk::settings_saved)});
     }
 
-    // A number field of the drawn screen has the on-screen keypad (a kitchen's touch screen has no keyboard): a
-    // tap on the field opens it, its keys type the value, and the save action stores it.
-    void numberField_keypadTypesTheValue_andSaveStoresIt()
+    // A number field and the server's address of the drawn screen have the on-screen keypad (a kitchen's touch
+    // screen has no keyboard): a tap on the field opens it, its keys type the value (the address with its dots),
+    // and the save action stores it.
+    void keypadField_typesTheValue_andSaveStoresIt_data()
     {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("port") << u"SERVER_PORT"_s << QStringList{u"8"_s, u"8"_s, u"9"_s, u"9"_s} << u"8899"_s;
+        QTest::newRow("address") << u"SERVER_IP"_s
+                                 << QStringList{u"1"_s, u"0"_s, u"."_s, u"0"_s, u"."_s, u"0"_s, u"."_s, u"9"_s}
+                                 << u"10.0.0.9"_s;
+    }
+    void keypadField_typesTheValue_andSaveStoresIt()
+    {
+        QFETCH(QString, key);
+        QFETCH(QStringList, keys);
+        QFETCH(QString, typed);
         kdstest::ShellRig rig;
         kdstest::ShellStage stage(rig, QSize(1280, 720));
         QVERIFY2(stage.error().isEmpty(), qPrintable(stage.error()));
@@ -445,23 +460,25 @@ private Q_SLOTS:
         stage.window()->show();
         QVERIFY(QTest::qWaitForWindowExposed(stage.window()));
         stage.grab();
-        QQuickItem *row = shown(stage, u"form_SERVER_PORT"_s);
+        QQuickItem *row = shown(stage, u"form_"_s + key);
         QQuickItem *field = descendant(row, u"formNumberField"_s);
         QVERIFY(field);
         QVERIFY(!field->property("keypadOpen").toBool());
 
         tap(stage, descendant(field, u"keyboardFieldInput"_s));
         QTRY_VERIFY(field->property("keypadOpen").toBool());
-        for (const QString key : {u"Clear"_s, u"8"_s, u"8"_s, u"9"_s, u"9"_s})
-            tap(stage, shown(stage, u"key_"_s + key));
-        QCOMPARE(c->typedText(u"SERVER_PORT"_s), std::optional(u"8899"_s));
+        tap(stage, shown(stage, u"key_Clear"_s));
+        for (const QString &k : keys)
+            tap(stage, shown(stage, u"key_"_s + k));
+        QCOMPARE(c->typedText(key), std::optional(typed));
         tap(stage, shown(stage, u"key_Esc"_s));
         QTRY_VERIFY(!field->property("keypadOpen").toBool());
-        QVERIFY(rig.config->state().serverPort != 8899); // typing applies nothing
+        const auto storedText = [&] { return merrow::jsonTextForm(rig.config->state().getConfigValue(key)); };
+        QVERIFY(storedText() != typed); // typing applies nothing
 
         tap(stage, shown(stage, u"settingsSave"_s));
         rig.settle();
-        QCOMPARE(rig.config->state().serverPort, 8899);
+        QCOMPARE(storedText(), typed);
         QCOMPARE(rig.dialogs.noticeText(), rig.texts.current().text(tk::settings_saved));
         QVERIFY(rig.uncaught.isEmpty());
     }
@@ -497,6 +514,99 @@ private Q_SLOTS:
             QCOMPARE(page, rig.theme.black());
         else
             QVERIFY2(page.lightness() > 200, qPrintable(page.name()));
+
+        // A switch that is on shows its track on the card, dark or light: the track's middle, left of the handle,
+        // stands apart from the card around the switch.
+        int onSwitches = 0;
+        QList<QQuickItem *> items{stage.window()->contentItem()};
+        for (qsizetype i = 0; i < items.size(); ++i)
+            items.append(items.at(i)->childItems());
+        for (QQuickItem *item : std::as_const(items)) {
+            const QString name = item->objectName();
+            const bool isSwitch = name == u"categorySwitch" || name == u"tableSwitch" || name == u"dishSwitch"
+                || name.startsWith(u"quickSwitch_");
+            if (!isSwitch || !item->isVisible() || !item->property("checked").toBool())
+                continue;
+            auto *indicator = item->property("indicator").value<QQuickItem *>();
+            QVERIFY(indicator);
+            const QPointF track = indicator->mapToScene(QPointF(indicator->width() * 0.2, indicator->height() / 2));
+            const QPointF beside = item->mapToScene(QPointF(-4, item->height() / 2));
+            if (!frame.rect().contains(track.toPoint()) || !frame.rect().contains(beside.toPoint()))
+                continue;
+            const QColor on = frame.pixelColor(track.toPoint());
+            const QColor card = frame.pixelColor(beside.toPoint());
+            const int apart =
+                qAbs(on.red() - card.red()) + qAbs(on.green() - card.green()) + qAbs(on.blue() - card.blue());
+            QVERIFY2(apart > 90, qPrintable(name + u": track "_s + on.name() + u" on card "_s + card.name()));
+            ++onSwitches;
+        }
+        if (scene.startsWith(u"scope_category") || scene.startsWith(u"scope_dish"))
+            QVERIFY(onSwitches > 0);
+        QVERIFY(rig.uncaught.isEmpty());
+    }
+
+    // The quick settings take only the settings their screen shows and only the values their chips offer; what
+    // they take is written by the setting's own field, as the settings page writes it, and read back the same way.
+    void quickSettings_takeOnlyTheirRowsAndChips_data()
+    {
+        QTest::addColumn<bool>("fast");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<Json>("stored"); // null: nothing changes
+        QTest::newRow("fast: a columns chip") << true << u"QUEUE_COLUMNS_NUM"_s << QVariant(qint64(5)) << Json(5);
+        QTest::newRow("fast: a chip's number from QML") << true << u"QUEUE_COLUMNS_NUM"_s << QVariant(3.0) << Json(3);
+        QTest::newRow("fast: columns no chip offers")
+            << true << u"QUEUE_COLUMNS_NUM"_s << QVariant(qint64(7)) << Json();
+        QTest::newRow("fast: a font chip") << true << u"QUEUE_BASE_FZ"_s << QVariant(qint64(36)) << Json(36);
+        QTest::newRow("fast: a font no chip offers") << true << u"QUEUE_BASE_FZ"_s << QVariant(qint64(26)) << Json();
+        QTest::newRow("fast: a key of the other screen") << true << u"COLUMN_NUM"_s << QVariant(qint64(3)) << Json();
+        QTest::newRow("table: a rows chip") << false << u"ROW_NUM"_s << QVariant(qint64(2)) << Json(2);
+        QTest::newRow("table: a font chip") << false << u"BASE_FZ"_s << QVariant(qint64(40)) << Json(40);
+        QTest::newRow("table: a switch") << false << u"DISH_STATUS_FILTER"_s << QVariant(true) << Json(true);
+        QTest::newRow("table: a switch given a number")
+            << false << u"DISH_STATUS_FILTER"_s << QVariant(qint64(1)) << Json();
+        QTest::newRow("table: a chip given a switch") << false << u"ROW_NUM"_s << QVariant(true) << Json();
+        QTest::newRow("table: a key it does not show") << false << u"SERVER_PORT"_s << QVariant(qint64(3)) << Json();
+        QTest::newRow("table: the priority by key") << false << u"PRIORITY"_s << QVariant(qint64(2)) << Json();
+    }
+    void quickSettings_takeOnlyTheirRowsAndChips()
+    {
+        QFETCH(bool, fast);
+        QFETCH(QString, key);
+        QFETCH(QVariant, value);
+        QFETCH(Json, stored);
+        kdstest::ShellRig rig;
+        QVERIFY(openSettings(rig));
+        rig.router->push(fast ? routes::kdsFastSetting : routes::kdsTableSet);
+        rig.settle();
+        auto *quick = qobject_cast<KdsQuickSettingsController *>(rig.router->current()->controller());
+        QVERIFY(quick);
+        const KdsConfig before = rig.config->state();
+        quick->choose(key, value);
+        rig.settle();
+        if (stored.is_null()) {
+            QVERIFY(rig.config->state() == before);
+        } else {
+            QCOMPARE(merrow::jsonDump(rig.config->state().getConfigValue(key)), merrow::jsonDump(stored));
+            QVERIFY(rig.prefs.getString(QString::fromLatin1(KdsConfigNotifier::configKey))
+                        .value_or(QString())
+                        .contains(u"\"%1\":%2"_s.arg(key, merrow::jsonDump(stored))));
+            // The screen reads the new value back: its chip is the selected one, its switch on.
+            QVariantMap shown;
+            for (const QVariant &card : quick->cards())
+                for (const QVariant &row : card.toMap().value(u"rows"_s).toList())
+                    if (row.toMap().value(u"key"_s).toString() == key)
+                        shown = row.toMap();
+            if (stored.is_boolean()) {
+                QVERIFY(shown.value(u"checked"_s).toBool());
+            } else {
+                QStringList selected;
+                for (const QVariant &option : shown.value(u"options"_s).toList())
+                    if (option.toMap().value(u"selected"_s).toBool())
+                        selected.append(option.toMap().value(u"text"_s).toString());
+                QCOMPARE(selected, QStringList{merrow::jsonDump(stored)});
+            }
+        }
         QVERIFY(rig.uncaught.isEmpty());
     }
 

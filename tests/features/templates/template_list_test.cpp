@@ -164,6 +164,7 @@ private Q_SLOTS:
         QCOMPARE(page->editor()->nameText(), u"夜班"_s);
         QCOMPARE(page->cards().size(), 1);
         QVERIFY(logs->contains(u"[打印机] 打印模板保存失败"_s));
+        QVERIFY(logs->contains(u"writes refused"_s));
 
         rig->configStore.preferences.setFailWrites(false);
         page->editor()->save();

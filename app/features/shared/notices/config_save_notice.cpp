@@ -13,10 +13,17 @@ void showConfigSaveFailure(DialogService &dialogs, KdsTexts &texts, TextKey fail
 merrow::Task<bool> awaitConfigSave(merrow::Task<KdsConfigResult> change, DialogService &dialogs, KdsTexts &texts,
                                    TextKey failedText)
 {
+    return awaitConfigSave(std::move(change), dialogs, texts,
+                           [failedText](const KdsLocalizations &t, const QString &) { return t.text(failedText); });
+}
+
+merrow::Task<bool> awaitConfigSave(merrow::Task<KdsConfigResult> change, DialogService &dialogs, KdsTexts &texts,
+                                   ConfigSaveFailureWords failedWords)
+{
     // The dialogs and the texts outlive every screen: they are safe after the wait.
     const KdsConfigResult result = co_await std::move(change);
     if (!result)
-        showConfigSaveFailure(dialogs, texts, failedText);
+        dialogs.showNotice(Notice{failedWords(texts.current(), result.error), NoticeTone::error});
     co_return result.ok();
 }
 

@@ -18,62 +18,34 @@ std::optional<QString> failureNonBlank(const std::optional<QString> &text)
     return t.isEmpty() ? std::nullopt : std::optional(t);
 }
 
-std::optional<QString> failureReasonOf(const std::optional<KdsWsMessage> &ret, const std::optional<QString> &error,
-                                       const std::optional<QString> &localReason)
+std::optional<QString> failureReasonOf(const std::optional<KdsWsMessage> &ret,
+                                       const std::optional<CashierRefusal> &refusal,
+                                       const std::optional<QString> &error, const std::optional<QString> &localReason)
 {
     if (auto r = failureNonBlank(localReason))
         return r;
-    if (ret) {
+    if (ret)
         if (auto r = failureNonBlank(ret->msg))
             return r;
-        if (ret->data) {
-            if (auto r = pickReason(*ret->data))
-                return r;
-        }
-    }
+    if (refusal && refusal->dataReason)
+        return refusal->dataReason;
     return failureNonBlank(error);
 }
 
 } // namespace
 
-std::optional<QString> pickReason(const Json &value)
-{
-    if (value.is_string())
-        return failureNonBlank(QString::fromStdString(value.get<std::string>()));
-    if (!value.is_object())
-        return std::nullopt;
-    for (const char *key : {"content", "msg", "message", "errorMessage", "error", "errMsg"}) {
-        const auto it = value.find(key);
-        if (it == value.end())
-            continue;
-        if (auto r = pickReason(*it))
-            return r;
-    }
-    return std::nullopt;
-}
-
-QString brief(const std::optional<Json> &data)
-{
-    if (!data || data->is_null())
-        return u"(null)"_s;
-    const QString text =
-        data->is_string() ? QString::fromStdString(data->get<std::string>()) : QString::fromStdString(data->dump());
-    if (text.size() <= 300)
-        return text;
-    return text.left(300) + u"…(共"_s + QString::number(text.size()) + u"字)"_s;
-}
-
 std::optional<QString> logFailure(const QString &operation, const std::optional<KdsWsMessage> &ret,
                                   const std::optional<QString> &error, const std::optional<QString> &localReason)
 {
-    const std::optional<QString> reason = failureReasonOf(ret, error, localReason);
+    const std::optional<CashierRefusal> refusal = ret ? std::optional(refusalOf(*ret)) : std::nullopt;
+    const std::optional<QString> reason = failureReasonOf(ret, refusal, error, localReason);
     Json data = Json::object();
     data["stage"] = failureNonBlank(localReason) ? "local" : "server";
     data["reason"] = (reason ? *reason : u"(服务端未返回原因)"_s).toStdString();
     data["bizType"] = (ret && !ret->bizType.isEmpty() ? ret->bizType : u"-"_s).toStdString();
     data["success"] = ret ? ret->success : false;
     data["msg"] = (ret ? ret->msg.value_or(QString()) : QString()).toStdString();
-    data["data"] = brief(ret ? ret->data : std::nullopt).toStdString();
+    data["data"] = (refusal ? refusal->dataBrief : briefForm(std::nullopt)).toStdString();
     if (error)
         data["error"] = error->toStdString();
     Log::warning(u"[KDS-操作失败] "_s + operation, data);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/app_export.h"
-#include "link/kds_ws_message.h"
+#include "link/cashier_messages.h"
 
 #include <QString>
 #include <optional>
@@ -16,13 +16,8 @@ class KdsLocalizations;
 // a reason inside the reply's data, the error's text).
 namespace KdsFailureNotifier {
 
-// The reason found in a reply's data: a text, or the first reason under content, msg, message,
-// errorMessage, error or errMsg of a map, to any depth.
-KDS_APP_EXPORT std::optional<QString> pickReason(const Json &value);
-// "(null)" for none; a text up to 300 characters whole, longer ones cut with "…(共N字)".
-KDS_APP_EXPORT QString brief(const std::optional<Json> &data);
-
-// Logs "[KDS-操作失败] <operation>" with its data map; the reason, if any.
+// Logs "[KDS-操作失败] <operation>" with its data map (the reply's data in brief); the reason, if any: the
+// caller's own, the cashier's message, the reason in the reply's data (refusalOf), the error's text.
 KDS_APP_EXPORT std::optional<QString> logFailure(const QString &operation, const std::optional<KdsWsMessage> &ret,
                                                  const std::optional<QString> &error = std::nullopt,
                                                  const std::optional<QString> &localReason = std::nullopt);
