@@ -4,6 +4,7 @@
 #include "link/ws_compression.h"
 
 #include <coroutine>
+#include <istream>
 
 using namespace Qt::StringLiterals;
 
@@ -250,9 +251,8 @@ KdsWsService::Exchange KdsWsService::finish(const QString &bizType, const std::o
 
 namespace {
 
-// A compressed "data" inflated and weighed against the limits, as UTF-8 JSON text; nothing when the frame
-// carries none (or a kind the cashier never compresses) or it is no compressed text.
-std::optional<QByteArray> inflatedCashierPayload(const WsMessage &message, const FrameLimits &limits)
+// A compressed "data"'s text: nothing when the frame carries none (or a kind the cashier never compresses).
+std::optional<QString> compressedCashierPayload(const WsMessage &message)
 {
     const Json *data = merrow::jsonFind(message.data, "data");
     if (!data || !data->is_string() || data->get_ref<const std::string &>().empty())
@@ -265,39 +265,59 @@ std::optional<QByteArray> inflatedCashierPayload(const WsMessage &message, const
     const Json *biz = merrow::jsonFind(message.data, "bizType");
     if (biz && !biz->is_null() && merrow::jsonTextForm(*biz) == u"PUSHSALESUPDATE"_s)
         return std::nullopt;
-    const QString text = merrow::qs(data->get_ref<const std::string &>());
+    QString text = merrow::qs(data->get_ref<const std::string &>());
     if (!CryptoUtils::isGzipData(text))
         return std::nullopt;
-    bool tooLarge = false;
-    std::optional<QByteArray> plain = inflateText(text, limits.textBytes, &tooLarge);
-    if (tooLarge)
-        throw WsFrameOverLimits(u"compressed data inflates past %1 bytes"_s.arg(limits.textBytes));
-    if (!plain)
-        return std::nullopt;
-    const std::string_view bytes(plain->constData(), size_t(plain->size()));
-    if (!merrow::jsonDepthWithin(bytes))
-        throw WsDecodeError(u"compressed data nests deeper than %1 levels"_s.arg(merrow::kJsonMaxDepth));
-    if (const std::optional<QString> why = frameOverLimits(bytes, limits))
-        throw WsFrameOverLimits(u"compressed data: "_s + *why);
-    return plain;
+    return text;
 }
 
-void placeInflated(WsMessage &message, const QByteArray &plain)
+// A compressed "data" weighed against the limits as it is inflated, its text let go piece by piece: the gzip
+// bytes that inflate to it, to inflate again for reading; nothing when the frame carries none or it is no
+// compressed text.
+std::optional<QByteArray> checkedCashierPayload(const WsMessage &message, const FrameLimits &limits)
 {
-    if (std::optional<Json> parsed = merrow::jsonParse(std::string_view(plain.constData(), size_t(plain.size()))))
+    const std::optional<QString> text = compressedCashierPayload(message);
+    if (!text)
+        return std::nullopt;
+    std::optional<FrameScan> scan;
+    bool tooLarge = false;
+    std::optional<QByteArray> packed = inflateTextPieces(
+        *text, limits.textBytes, [&] { scan.emplace(limits); }, [&](std::string_view piece) { scan->feed(piece); },
+        &tooLarge);
+    if (tooLarge)
+        throw WsFrameOverLimits(u"compressed data inflates past %1 bytes"_s.arg(limits.textBytes));
+    if (!packed)
+        return std::nullopt;
+    if (scan->tooDeep())
+        throw WsDecodeError(u"compressed data nests deeper than %1 levels"_s.arg(merrow::kJsonMaxDepth));
+    if (const std::optional<QString> &why = scan->overLimits())
+        throw WsFrameOverLimits(u"compressed data: "_s + *why);
+    return packed;
+}
+
+// The checked payload inflated whole and parsed in place of the compressed text.
+void placeInflated(WsMessage &message, const QByteArray &packed, const FrameLimits &limits)
+{
+    const std::optional<QByteArray> plain = gunzipBytes(packed, limits.textBytes);
+    if (!plain)
+        return;
+    if (std::optional<Json> parsed = merrow::jsonParse(std::string_view(plain->constData(), size_t(plain->size()))))
         message.data["data"] = std::move(*parsed);
 }
 
-// A compressed reply of a command whose reader reads text, read from the inflated text; false when it is not one
-// or its text does not read that way.
-bool readReplyText(WsMessage &message, const QByteArray &plain, const QHash<QString, CashierReplyReader> &inFlight)
+// A compressed reply of a command whose reader reads text, read from its text as it is inflated again; false when
+// it is not one or its text does not read that way.
+bool readReplyText(WsMessage &message, const QByteArray &packed, const FrameLimits &limits,
+                   const QHash<QString, CashierReplyReader> &inFlight)
 {
     const auto command = message.uniqueSwapId ? inFlight.constFind(*message.uniqueSwapId) : inFlight.cend();
     if (command == inFlight.cend() || !*command || !command->readText || !message.isSuccess)
         return false;
     try {
-        std::optional<CashierTextRead> read =
-            command->readText(std::string_view(plain.constData(), size_t(plain.size())));
+        GunzipStream inflating(packed, limits.textBytes);
+        GunzipBuffer buffer(inflating);
+        std::istream text(&buffer);
+        std::optional<CashierTextRead> read = command->readText(text);
         if (!read)
             return false;
         // The envelope reads the data's message texts from the parts the reader kept of it.
@@ -319,17 +339,17 @@ bool readReplyText(WsMessage &message, const QByteArray &plain, const QHash<QStr
 
 void inflateCashierPayload(WsMessage &message, const FrameLimits &limits)
 {
-    if (const std::optional<QByteArray> plain = inflatedCashierPayload(message, limits))
-        placeInflated(message, *plain);
+    if (const std::optional<QByteArray> packed = checkedCashierPayload(message, limits))
+        placeInflated(message, *packed, limits);
 }
 
 void readCashierPayload(WsMessage &message, bool compressed, const FrameLimits &limits,
                         const QHash<QString, CashierReplyReader> &inFlight)
 {
     if (compressed) {
-        std::optional<QByteArray> plain = inflatedCashierPayload(message, limits);
-        if (plain && !readReplyText(message, *plain, inFlight))
-            placeInflated(message, *plain);
+        const std::optional<QByteArray> packed = checkedCashierPayload(message, limits);
+        if (packed && !readReplyText(message, *packed, limits, inFlight))
+            placeInflated(message, *packed, limits);
     }
     readCashierFrame(message, inFlight);
 }
