@@ -271,19 +271,28 @@ std::optional<QString> compressedCashierPayload(const WsMessage &message)
     return text;
 }
 
-// A compressed "data" weighed against the limits as it is inflated, its text let go piece by piece: the gzip
-// bytes that inflate to it, to inflate again for reading; nothing when the frame carries none or it is no
-// compressed text.
-std::optional<QByteArray> checkedCashierPayload(const WsMessage &message, const FrameLimits &limits)
+// A compressed "data" weighed against the limits as it is inflated: the gzip bytes that inflate to it, to inflate
+// again for reading; nothing when the frame carries none or it is no compressed text. Its text is let go piece by
+// piece, unless kept (for a reader that needs it whole).
+std::optional<QByteArray> checkedCashierPayload(const WsMessage &message, const FrameLimits &limits,
+                                                QByteArray *kept = nullptr)
 {
     const std::optional<QString> text = compressedCashierPayload(message);
     if (!text)
         return std::nullopt;
     std::optional<FrameScan> scan;
     bool tooLarge = false;
-    std::optional<QByteArray> packed = inflateTextPieces(
-        *text, limits.textBytes, [&] { scan.emplace(limits); }, [&](std::string_view piece) { scan->feed(piece); },
-        &tooLarge);
+    const auto begin = [&] {
+        scan.emplace(limits);
+        if (kept)
+            kept->clear();
+    };
+    const auto piece = [&](std::string_view piece) {
+        scan->feed(piece);
+        if (kept)
+            kept->append(piece.data(), qsizetype(piece.size()));
+    };
+    std::optional<QByteArray> packed = inflateTextPieces(*text, limits.textBytes, begin, piece, &tooLarge);
     if (tooLarge)
         throw WsFrameOverLimits(u"compressed data inflates past %1 bytes"_s.arg(limits.textBytes));
     if (!packed)
@@ -295,29 +304,32 @@ std::optional<QByteArray> checkedCashierPayload(const WsMessage &message, const 
     return packed;
 }
 
-// The checked payload inflated whole and parsed in place of the compressed text.
-void placeInflated(WsMessage &message, const QByteArray &packed, const FrameLimits &limits)
+// The inflated text parsed in place of the compressed one.
+void placeInflated(WsMessage &message, const QByteArray &plain)
 {
-    const std::optional<QByteArray> plain = gunzipBytes(packed, limits.textBytes);
-    if (!plain)
-        return;
-    if (std::optional<Json> parsed = merrow::jsonParse(std::string_view(plain->constData(), size_t(plain->size()))))
+    if (std::optional<Json> parsed = merrow::jsonParse(std::string_view(plain.constData(), size_t(plain.size()))))
         message.data["data"] = std::move(*parsed);
 }
 
-// A compressed reply of a command whose reader reads text, read from its text as it is inflated again; false when
-// it is not one or its text does not read that way.
-bool readReplyText(WsMessage &message, const QByteArray &packed, const FrameLimits &limits,
-                   const QHash<QString, CashierReplyReader> &inFlight)
+// The reader of a reply read from its text, when the frame is one.
+const CashierReplyReader *textReaderOf(const WsMessage &message, const QHash<QString, CashierReplyReader> &inFlight)
 {
     const auto command = message.uniqueSwapId ? inFlight.constFind(*message.uniqueSwapId) : inFlight.cend();
     if (command == inFlight.cend() || !*command || !command->readText || !message.isSuccess)
-        return false;
+        return nullptr;
+    return &*command;
+}
+
+// A compressed reply read by its reader from its text as it is inflated again; false when the text does not read
+// that way.
+bool readReplyText(WsMessage &message, const QByteArray &packed, const FrameLimits &limits,
+                   const CashierReplyReader &reader)
+{
     try {
         GunzipStream inflating(packed, limits.textBytes);
         GunzipBuffer buffer(inflating);
         std::istream text(&buffer);
-        std::optional<CashierTextRead> read = command->readText(text);
+        std::optional<CashierTextRead> read = reader.readText(text);
         if (!read)
             return false;
         // The envelope reads the data's message texts from the parts the reader kept of it.
@@ -339,17 +351,25 @@ bool readReplyText(WsMessage &message, const QByteArray &packed, const FrameLimi
 
 void inflateCashierPayload(WsMessage &message, const FrameLimits &limits)
 {
-    if (const std::optional<QByteArray> packed = checkedCashierPayload(message, limits))
-        placeInflated(message, *packed, limits);
+    QByteArray plain;
+    if (checkedCashierPayload(message, limits, &plain))
+        placeInflated(message, plain);
 }
 
 void readCashierPayload(WsMessage &message, bool compressed, const FrameLimits &limits,
                         const QHash<QString, CashierReplyReader> &inFlight)
 {
     if (compressed) {
-        const std::optional<QByteArray> packed = checkedCashierPayload(message, limits);
-        if (packed && !readReplyText(message, *packed, limits, inFlight))
-            placeInflated(message, *packed, limits);
+        // Read from its text, the payload is inflated twice and never stands whole; parsed into a tree, it is kept
+        // from the first inflation.
+        const CashierReplyReader *reader = textReaderOf(message, inFlight);
+        QByteArray plain;
+        const std::optional<QByteArray> packed = checkedCashierPayload(message, limits, reader ? nullptr : &plain);
+        if (packed && !(reader && readReplyText(message, *packed, limits, *reader))) {
+            if (reader)
+                plain = gunzipBytes(*packed, limits.textBytes).value_or(QByteArray());
+            placeInflated(message, plain);
+        }
     }
     readCashierFrame(message, inFlight);
 }
