@@ -3,7 +3,9 @@
 // compressed as a cashier of V0.01.100 sends it, (a) read by the link into its typed lists, (b) loaded by the
 // order engine into an empty display, (c) loaded again over the store it replaces (a reconnect's reload); and
 // (d) a 3.6 MB push of 1.2 million empty dish lines. For each: the time until done, the longest the UI thread
-// was held meanwhile, and the peak resident memory above what was resident before it.
+// was held meanwhile, and the peak resident memory above what was resident before it. The cashier's frames are
+// built and compressed before anything is measured, so the peak is the display's own; the store the reload
+// replaces is weighed as the heap it holds (the heap in use after (b) less the heap in use before it).
 //   frame_bench [--no-hostile]
 #include "bench_engine.h"
 #include "fake_cashier/fake_cashier.h"
@@ -67,13 +69,23 @@ struct Figures
     double longestHoldMs = 0;
     qint64 peakAboveKb = 0;
     qint64 residentAfterKb = 0;
+    qint64 heapBeforeKb = 0;
+    qint64 heapAfterKb = 0;
 };
+
+// The bytes the allocator has handed out and not taken back, in KiB (every arena, large blocks included).
+qint64 heapInUseKb()
+{
+    const struct mallinfo2 m = mallinfo2();
+    return qint64((m.uordblks + m.hblkhd) / 1024);
+}
 
 // Runs the work to its end on this thread's event loop, measuring it; a probe ticking every millisecond on the
 // same thread finds the longest time the thread was held.
 Figures measure(const std::function<merrow::Task<void>()> &work, const std::function<bool()> &done = {})
 {
     malloc_trim(0);
+    const qint64 heapBefore = heapInUseKb();
     const qint64 before = kdsbench::residentKb();
     kdsbench::resetPeakResident();
     QElapsedTimer clock;
@@ -112,6 +124,8 @@ Figures measure(const std::function<merrow::Task<void>()> &work, const std::func
     f.peakAboveKb = kdsbench::peakResidentKb() - before;
     malloc_trim(0);
     f.residentAfterKb = kdsbench::residentKb();
+    f.heapBeforeKb = heapBefore;
+    f.heapAfterKb = heapInUseKb();
     return f;
 }
 
@@ -170,9 +184,12 @@ int main(int argc, char *argv[])
                     qlonglong(limits.entryBytes));
 #endif
     }
+    // The reply's data compressed once, here, as a cashier of V0.01.100 sends it: the cashier then only copies it
+    // into each reply, and its building of a 15.7 MB text is not counted as the display's.
+    const Json packed = gzipCompress(merrow::jsonDump(Json{{"content", day}}));
     peer.run([&] {
-        kdstest::FakeReply reply = kdstest::FakeReply::ok(day);
-        reply.compression = kdstest::FakeReply::Compression::latin1;
+        kdstest::FakeReply reply = kdstest::FakeReply::ok();
+        reply.data = packed;
         peer.cashier().setReply(u"LOADDATA"_s, reply);
     });
     bool connected = false;
@@ -197,11 +214,15 @@ int main(int argc, char *argv[])
               lines = reply.body && reply.body->lines && reply.body->lines->ok() ? reply.body->lines->get().size() : -1;
           }));
     std::printf("%47s %lld dish lines read\n", "", qlonglong(lines));
-    print("(b) the day loaded into an empty display",
-          measure([&]() -> merrow::Task<void> { co_await e.engine.loadSalesData(); }));
-    std::printf("%47s %lld dish lines in the store\n", "", qlonglong(e.state.state().salesDetailList.size()));
-    print("(c) the day loaded again over its store",
-          measure([&]() -> merrow::Task<void> { co_await e.engine.loadSalesData(); }));
+    const Figures loaded = measure([&]() -> merrow::Task<void> { co_await e.engine.loadSalesData(); });
+    print("(b) the day loaded into an empty display", loaded);
+    std::printf("%47s %lld dish lines in the store, which holds %.1f MB of heap\n", "",
+                qlonglong(e.state.state().salesDetailList.size()),
+                double(loaded.heapAfterKb - loaded.heapBeforeKb) / 1024);
+    const Figures reloaded = measure([&]() -> merrow::Task<void> { co_await e.engine.loadSalesData(); });
+    print("(c) the day loaded again over its store", reloaded);
+    std::printf("%47s the heap in use after it %+.1f MB\n", "",
+                double(reloaded.heapAfterKb - reloaded.heapBeforeKb) / 1024);
 
     if (hostile) {
         // 1.2 million empty dish lines in 3.6 MB: refused, or taken in (as it once was).

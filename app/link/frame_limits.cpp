@@ -1,85 +1,113 @@
 #include "link/frame_limits.h"
 
-#include "merrow/utils/json.h"
-
-#include <vector>
-
 using namespace Qt::StringLiterals;
 
 namespace kds {
-
-namespace {
-
-// A list or map still open at the scan's position.
-struct OpenLevel
-{
-    bool list = false;
-    qint64 entries = 0;
-    qint64 entryStart = -1; // where the list's current entry began; -1 between entries
-};
-
-} // namespace
 
 std::optional<QString> frameOverLimits(std::string_view utf8, const FrameLimits &limits)
 {
     const qint64 size = qint64(utf8.size());
     if (size > limits.textBytes)
         return u"frame of %1 bytes is past the bound of %2 bytes"_s.arg(size).arg(limits.textBytes);
-    std::vector<OpenLevel> open;
-    open.reserve(16);
-    qint64 values = 1; // the frame itself
-    merrow::JsonTextTracker inTexts;
-    // A list's entry ends at the comma or bracket after it; blanks after the value count with it.
-    const auto entryWithin = [&limits](const OpenLevel &level, qint64 end) {
-        return level.entryStart < 0 || end - level.entryStart <= limits.entryBytes;
-    };
-    const auto tooLargeEntry = [&limits] { return u"a list entry is longer than %1 bytes"_s.arg(limits.entryBytes); };
-    const char *text = utf8.data();
-    for (qint64 i = 0; i < size; ++i) {
-        const char c = text[i];
-        const bool structural = inTexts.structural(c);
-        if (c == ' ' || c == '\n' || c == '\r' || c == '\t' || (!structural && c != '"'))
-            continue;
-        // A value begins here when its list awaits one (a text begins at its opening quote).
-        if (!open.empty() && open.back().list && open.back().entryStart < 0 && c != ']' && c != ',') {
-            OpenLevel &list = open.back();
-            if (++list.entries > limits.listEntries)
-                return u"a list holds more than %1 entries"_s.arg(limits.listEntries);
-            if (++values > limits.values)
-                return u"frame holds more than %1 values"_s.arg(limits.values);
-            list.entryStart = i;
+    FrameScan scan(limits);
+    scan.feed(utf8);
+    return scan.overLimits();
+}
+
+FrameScan::FrameScan(const FrameLimits &limits)
+    : m_limits(limits)
+{
+    m_open.reserve(16);
+}
+
+void FrameScan::feed(std::string_view piece)
+{
+    const char *text = piece.data();
+    const qint64 size = qint64(piece.size());
+    // Past a bound only the depth is still followed: a text too deep is told as such, whatever else it is past.
+    if (m_over) {
+        for (qint64 i = 0; i < size && !m_tooDeep; ++i) {
+            const char c = text[i];
+            if (!m_inTexts.structural(c))
+                continue;
+            if (c == '[' || c == '{')
+                m_tooDeep = ++m_depth > merrow::kJsonMaxDepth;
+            else if ((c == ']' || c == '}') && m_depth > 0)
+                --m_depth;
         }
-        if (!structural)
-            continue;
-        switch (c) {
-        case '[':
-        case '{':
-            open.push_back(OpenLevel{c == '['});
-            break;
-        case ']':
-        case '}':
-            if (open.empty())
-                break; // not JSON: the parser refuses it
-            if (open.back().list && !entryWithin(open.back(), i))
-                return tooLargeEntry();
-            open.pop_back();
-            break;
-        case ',':
-            if (!open.empty() && open.back().list) {
-                if (!entryWithin(open.back(), i))
-                    return tooLargeEntry();
-                open.back().entryStart = -1;
-            }
-            break;
-        case ':':
-            if (++values > limits.values) // a map's member
-                return u"frame holds more than %1 values"_s.arg(limits.values);
-            break;
-        default:
-            break;
+        m_offset += size;
+        return;
+    }
+    for (qint64 i = 0; i < size; ++i) {
+        scan(text[i], m_offset + i);
+        if (m_over) {
+            m_offset += i + 1;
+            feed(piece.substr(size_t(i + 1)));
+            return;
         }
     }
-    return std::nullopt;
+    m_offset += size;
+}
+
+void FrameScan::scan(char c, qint64 at)
+{
+    const bool structural = m_inTexts.structural(c);
+    if (structural && (c == '[' || c == '{'))
+        m_tooDeep = m_tooDeep || ++m_depth > merrow::kJsonMaxDepth;
+    else if (structural && (c == ']' || c == '}') && m_depth > 0)
+        --m_depth;
+    if (c == ' ' || c == '\n' || c == '\r' || c == '\t' || (!structural && c != '"'))
+        return;
+    const auto entryWithin = [this](const OpenLevel &level, qint64 end) {
+        return level.entryStart < 0 || end - level.entryStart <= m_limits.entryBytes;
+    };
+    const auto tooLargeEntry = [this] { return u"a list entry is longer than %1 bytes"_s.arg(m_limits.entryBytes); };
+    // A value begins here when its list awaits one (a text begins at its opening quote).
+    if (!m_open.empty() && m_open.back().list && m_open.back().entryStart < 0 && c != ']' && c != ',') {
+        OpenLevel &list = m_open.back();
+        if (++list.entries > m_limits.listEntries) {
+            m_over = u"a list holds more than %1 entries"_s.arg(m_limits.listEntries);
+            return;
+        }
+        if (++m_values > m_limits.values) {
+            m_over = u"frame holds more than %1 values"_s.arg(m_limits.values);
+            return;
+        }
+        list.entryStart = at;
+    }
+    if (!structural)
+        return;
+    switch (c) {
+    case '[':
+    case '{':
+        m_open.push_back(OpenLevel{c == '['});
+        break;
+    case ']':
+    case '}':
+        if (m_open.empty())
+            break; // not JSON: the parser refuses it
+        if (m_open.back().list && !entryWithin(m_open.back(), at)) {
+            m_over = tooLargeEntry();
+            return;
+        }
+        m_open.pop_back();
+        break;
+    case ',':
+        if (!m_open.empty() && m_open.back().list) {
+            if (!entryWithin(m_open.back(), at)) {
+                m_over = tooLargeEntry();
+                return;
+            }
+            m_open.back().entryStart = -1;
+        }
+        break;
+    case ':':
+        if (++m_values > m_limits.values) // a map's member
+            m_over = u"frame holds more than %1 values"_s.arg(m_limits.values);
+        break;
+    default:
+        break;
+    }
 }
 
 } // namespace kds

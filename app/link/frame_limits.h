@@ -1,11 +1,13 @@
 #pragma once
 
 #include "core/app_export.h"
+#include "merrow/utils/json.h"
 
 #include <QString>
 #include <QtGlobal>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace kds {
 
@@ -32,5 +34,37 @@ struct FrameLimits
 // Why the text is past a bound, read in one pass over it before anything is parsed; nothing when it is
 // within all of them. It says nothing of whether the text is JSON.
 KDS_APP_EXPORT std::optional<QString> frameOverLimits(std::string_view utf8, const FrameLimits &limits);
+
+// The same pass over a text that arrives in pieces (a payload being inflated), so that the text need never stand
+// whole: the pieces are fed in order, and what the pass found is read at the end. The text's size is the feeder's
+// to bound. It also follows how deep the text nests (as merrow::jsonDepthWithin does).
+class KDS_APP_EXPORT FrameScan
+{
+public:
+    explicit FrameScan(const FrameLimits &limits);
+    void feed(std::string_view piece);
+    // The first bound the text went past, nothing while it is within all of them.
+    const std::optional<QString> &overLimits() const { return m_over; }
+    bool tooDeep() const { return m_tooDeep; }
+
+private:
+    // A list or map still open at the scan's position.
+    struct OpenLevel
+    {
+        bool list = false;
+        qint64 entries = 0;
+        qint64 entryStart = -1; // where the list's current entry began; -1 between entries
+    };
+    void scan(char c, qint64 at);
+
+    FrameLimits m_limits;
+    std::vector<OpenLevel> m_open;
+    qint64 m_values = 1; // the frame itself
+    qint64 m_offset = 0; // of the next piece in the whole text
+    int m_depth = 0;
+    bool m_tooDeep = false;
+    std::optional<QString> m_over;
+    merrow::JsonTextTracker m_inTexts;
+};
 
 } // namespace kds

@@ -4,6 +4,7 @@
 #include "link/ws_compression.h"
 
 #include <coroutine>
+#include <istream>
 
 using namespace Qt::StringLiterals;
 
@@ -250,9 +251,8 @@ KdsWsService::Exchange KdsWsService::finish(const QString &bizType, const std::o
 
 namespace {
 
-// A compressed "data" inflated and weighed against the limits, as UTF-8 JSON text; nothing when the frame
-// carries none (or a kind the cashier never compresses) or it is no compressed text.
-std::optional<QByteArray> inflatedCashierPayload(const WsMessage &message, const FrameLimits &limits)
+// A compressed "data"'s text: nothing when the frame carries none (or a kind the cashier never compresses).
+std::optional<QString> compressedCashierPayload(const WsMessage &message)
 {
     const Json *data = merrow::jsonFind(message.data, "data");
     if (!data || !data->is_string() || data->get_ref<const std::string &>().empty())
@@ -265,39 +265,71 @@ std::optional<QByteArray> inflatedCashierPayload(const WsMessage &message, const
     const Json *biz = merrow::jsonFind(message.data, "bizType");
     if (biz && !biz->is_null() && merrow::jsonTextForm(*biz) == u"PUSHSALESUPDATE"_s)
         return std::nullopt;
-    const QString text = merrow::qs(data->get_ref<const std::string &>());
+    QString text = merrow::qs(data->get_ref<const std::string &>());
     if (!CryptoUtils::isGzipData(text))
         return std::nullopt;
-    bool tooLarge = false;
-    std::optional<QByteArray> plain = inflateText(text, limits.textBytes, &tooLarge);
-    if (tooLarge)
-        throw WsFrameOverLimits(u"compressed data inflates past %1 bytes"_s.arg(limits.textBytes));
-    if (!plain)
-        return std::nullopt;
-    const std::string_view bytes(plain->constData(), size_t(plain->size()));
-    if (!merrow::jsonDepthWithin(bytes))
-        throw WsDecodeError(u"compressed data nests deeper than %1 levels"_s.arg(merrow::kJsonMaxDepth));
-    if (const std::optional<QString> why = frameOverLimits(bytes, limits))
-        throw WsFrameOverLimits(u"compressed data: "_s + *why);
-    return plain;
+    return text;
 }
 
+// A compressed "data" weighed against the limits as it is inflated: the gzip bytes that inflate to it, to inflate
+// again for reading; nothing when the frame carries none or it is no compressed text. Its text is let go piece by
+// piece, unless kept (for a reader that needs it whole).
+std::optional<QByteArray> checkedCashierPayload(const WsMessage &message, const FrameLimits &limits,
+                                                QByteArray *kept = nullptr)
+{
+    const std::optional<QString> text = compressedCashierPayload(message);
+    if (!text)
+        return std::nullopt;
+    std::optional<FrameScan> scan;
+    bool tooLarge = false;
+    const auto begin = [&] {
+        scan.emplace(limits);
+        if (kept)
+            kept->clear();
+    };
+    const auto piece = [&](std::string_view piece) {
+        scan->feed(piece);
+        if (kept)
+            kept->append(piece.data(), qsizetype(piece.size()));
+    };
+    std::optional<QByteArray> packed = inflateTextPieces(*text, limits.textBytes, begin, piece, &tooLarge);
+    if (tooLarge)
+        throw WsFrameOverLimits(u"compressed data inflates past %1 bytes"_s.arg(limits.textBytes));
+    if (!packed)
+        return std::nullopt;
+    if (scan->tooDeep())
+        throw WsDecodeError(u"compressed data nests deeper than %1 levels"_s.arg(merrow::kJsonMaxDepth));
+    if (const std::optional<QString> &why = scan->overLimits())
+        throw WsFrameOverLimits(u"compressed data: "_s + *why);
+    return packed;
+}
+
+// The inflated text parsed in place of the compressed one.
 void placeInflated(WsMessage &message, const QByteArray &plain)
 {
     if (std::optional<Json> parsed = merrow::jsonParse(std::string_view(plain.constData(), size_t(plain.size()))))
         message.data["data"] = std::move(*parsed);
 }
 
-// A compressed reply of a command whose reader reads text, read from the inflated text; false when it is not one
-// or its text does not read that way.
-bool readReplyText(WsMessage &message, const QByteArray &plain, const QHash<QString, CashierReplyReader> &inFlight)
+// The reader of a reply read from its text, when the frame is one.
+const CashierReplyReader *textReaderOf(const WsMessage &message, const QHash<QString, CashierReplyReader> &inFlight)
 {
     const auto command = message.uniqueSwapId ? inFlight.constFind(*message.uniqueSwapId) : inFlight.cend();
     if (command == inFlight.cend() || !*command || !command->readText || !message.isSuccess)
-        return false;
+        return nullptr;
+    return &*command;
+}
+
+// A compressed reply read by its reader from its text as it is inflated again; false when the text does not read
+// that way.
+bool readReplyText(WsMessage &message, const QByteArray &packed, const FrameLimits &limits,
+                   const CashierReplyReader &reader)
+{
     try {
-        std::optional<CashierTextRead> read =
-            command->readText(std::string_view(plain.constData(), size_t(plain.size())));
+        GunzipStream inflating(packed, limits.textBytes);
+        GunzipBuffer buffer(inflating);
+        std::istream text(&buffer);
+        std::optional<CashierTextRead> read = reader.readText(text);
         if (!read)
             return false;
         // The envelope reads the data's message texts from the parts the reader kept of it.
@@ -319,17 +351,25 @@ bool readReplyText(WsMessage &message, const QByteArray &plain, const QHash<QStr
 
 void inflateCashierPayload(WsMessage &message, const FrameLimits &limits)
 {
-    if (const std::optional<QByteArray> plain = inflatedCashierPayload(message, limits))
-        placeInflated(message, *plain);
+    QByteArray plain;
+    if (checkedCashierPayload(message, limits, &plain))
+        placeInflated(message, plain);
 }
 
 void readCashierPayload(WsMessage &message, bool compressed, const FrameLimits &limits,
                         const QHash<QString, CashierReplyReader> &inFlight)
 {
     if (compressed) {
-        std::optional<QByteArray> plain = inflatedCashierPayload(message, limits);
-        if (plain && !readReplyText(message, *plain, inFlight))
-            placeInflated(message, *plain);
+        // Read from its text, the payload is inflated twice and never stands whole; parsed into a tree, it is kept
+        // from the first inflation.
+        const CashierReplyReader *reader = textReaderOf(message, inFlight);
+        QByteArray plain;
+        const std::optional<QByteArray> packed = checkedCashierPayload(message, limits, reader ? nullptr : &plain);
+        if (packed && !(reader && readReplyText(message, *packed, limits, *reader))) {
+            if (reader)
+                plain = gunzipBytes(*packed, limits.textBytes).value_or(QByteArray());
+            placeInflated(message, plain);
+        }
     }
     readCashierFrame(message, inFlight);
 }

@@ -27,9 +27,9 @@ struct CashierTextRead
 struct CashierReplyReader
 {
     std::function<std::any(const Json &data)> read;
-    // The same from the data's JSON text (a compressed reply's, once inflated), without building its whole tree;
-    // nothing when the text does not read that way. Optional: only the large replies have one.
-    std::function<std::optional<CashierTextRead>(std::string_view utf8)> readText;
+    // The same from the data's JSON text (a compressed reply's, as it is inflated), without building its whole
+    // tree; nothing when the text does not read that way. Optional: only the large replies have one.
+    std::function<std::optional<CashierTextRead>(std::istream &utf8)> readText;
 
     CashierReplyReader() = default;
     template <typename Read>
@@ -46,7 +46,7 @@ template <typename T> CashierReplyReader cashierReplyReader(T (*decode)(const Js
     CashierReplyReader reader = [decode](const Json &data) { return std::any(decode(data)); };
     if constexpr (std::is_same_v<T, SalesLoad>) {
         if (decode == &decodeSalesLoad)
-            reader.readText = [](std::string_view utf8) -> std::optional<CashierTextRead> {
+            reader.readText = [](std::istream &utf8) -> std::optional<CashierTextRead> {
                 std::optional<StreamedSalesLoad> read = decodeSalesLoadText(utf8);
                 if (!read)
                     return std::nullopt;

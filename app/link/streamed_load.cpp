@@ -316,6 +316,9 @@ private:
 
     bool open(Json container, Member::Kind kind)
     {
+        // As deep as the tree path allows and no deeper (a stream is not measured before it is read).
+        if (++m_depth > merrow::kJsonMaxDepth)
+            return false;
         if (ValueBuilder *builder = building()) {
             builder->put(std::move(container));
             return true;
@@ -338,6 +341,7 @@ private:
 
     bool close()
     {
+        --m_depth;
         if (m_row.building()) {
             if (m_row.close())
                 m_levels.back().rows->take(m_row.take());
@@ -353,6 +357,7 @@ private:
     }
 
     std::vector<Open> m_levels;
+    int m_depth = 0;
     std::string m_key;
     ValueBuilder m_row; // the table row being built
     ValueBuilder m_text; // the message-text member being built
@@ -360,15 +365,9 @@ private:
     std::string m_textKey;
 };
 
-} // namespace
-
-std::optional<StreamedSalesLoad> decodeSalesLoadText(std::string_view utf8)
+// The load the reader gathered from the parser's events.
+StreamedSalesLoad loadOf(LoadReader &reader)
 {
-    if (!merrow::jsonDepthWithin(utf8))
-        return std::nullopt;
-    LoadReader reader;
-    if (!Json::sax_parse(utf8.begin(), utf8.end(), &reader))
-        return std::nullopt;
     StreamedSalesLoad read;
     if (!reader.rootIsMap) {
         read.messageTexts = std::move(reader.root);
@@ -390,6 +389,26 @@ std::optional<StreamedSalesLoad> decodeSalesLoadText(std::string_view utf8)
     load.heads = table.rows(table.heads, "pos_salesh");
     load.printers = table.rows(table.printers, "pos_printer");
     return read;
+}
+
+} // namespace
+
+std::optional<StreamedSalesLoad> decodeSalesLoadText(std::string_view utf8)
+{
+    if (!merrow::jsonDepthWithin(utf8))
+        return std::nullopt;
+    LoadReader reader;
+    if (!Json::sax_parse(utf8.begin(), utf8.end(), &reader))
+        return std::nullopt;
+    return loadOf(reader);
+}
+
+std::optional<StreamedSalesLoad> decodeSalesLoadText(std::istream &utf8)
+{
+    LoadReader reader;
+    if (!Json::sax_parse(utf8, &reader))
+        return std::nullopt;
+    return loadOf(reader);
 }
 
 } // namespace kds

@@ -2,6 +2,7 @@
 
 #include "link/cashier_messages.h"
 
+#include <istream>
 #include <optional>
 #include <string_view>
 
@@ -20,5 +21,7 @@ struct StreamedSalesLoad
     Json messageTexts;
 };
 KDS_APP_EXPORT std::optional<StreamedSalesLoad> decodeSalesLoadText(std::string_view utf8);
+// The same from a stream of the text (a compressed reply being inflated), which then never stands whole.
+KDS_APP_EXPORT std::optional<StreamedSalesLoad> decodeSalesLoadText(std::istream &utf8);
 
 } // namespace kds

@@ -30,46 +30,88 @@ QByteArray gzipBytes(const QByteArray &data)
     return out;
 }
 
+struct GunzipStream::Inflater
+{
+    z_stream zs{};
+    bool open = false;
+    ~Inflater()
+    {
+        if (open)
+            inflateEnd(&zs);
+    }
+};
+
+GunzipStream::GunzipStream(const QByteArray &gzip, qint64 maxBytes)
+    : m_inflater(std::make_unique<Inflater>())
+    , m_gzip(gzip)
+    , m_maxBytes(maxBytes)
+{
+    if (gzip.size() < 2 || quint8(gzip[0]) != 0x1F || quint8(gzip[1]) != 0x8B
+        || inflateInit2(&m_inflater->zs, 15 + 16) != Z_OK) {
+        m_ended = true;
+        m_error = InflateError::corrupt;
+        return;
+    }
+    m_inflater->open = true;
+    m_inflater->zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(m_gzip.constData()));
+    m_inflater->zs.avail_in = uInt(m_gzip.size());
+    m_piece.resize(64 * 1024);
+}
+
+GunzipStream::~GunzipStream() = default;
+
+bool GunzipStream::next(std::string_view &piece)
+{
+    if (m_ended)
+        return false;
+    const auto fail = [this](InflateError e) {
+        m_ended = true;
+        m_error = e;
+        return false;
+    };
+    z_stream &zs = m_inflater->zs;
+    zs.next_out = reinterpret_cast<Bytef *>(m_piece.data());
+    zs.avail_out = uInt(m_piece.size());
+    const int rc = inflate(&zs, Z_NO_FLUSH);
+    if (rc != Z_OK && rc != Z_STREAM_END)
+        return fail(InflateError::corrupt);
+    const qint64 produced = qint64(m_piece.size() - zs.avail_out);
+    if (m_produced + produced > m_maxBytes)
+        return fail(InflateError::tooLarge);
+    m_produced += produced;
+    if (rc == Z_OK && zs.avail_in == 0 && produced == 0)
+        return fail(InflateError::corrupt); // input ended before the gzip trailer
+    // The last piece is handed over with the end; the next call says it ended.
+    if (rc == Z_STREAM_END)
+        m_ended = true;
+    piece = std::string_view(m_piece.data(), size_t(produced));
+    return true;
+}
+
+GunzipBuffer::int_type GunzipBuffer::underflow()
+{
+    std::string_view piece;
+    while (m_stream.next(piece)) {
+        if (piece.empty())
+            continue;
+        char *begin = const_cast<char *>(piece.data());
+        setg(begin, begin, begin + piece.size());
+        return traits_type::to_int_type(*begin);
+    }
+    return traits_type::eof();
+}
+
 std::optional<QByteArray> gunzipBytes(const QByteArray &gzip, qint64 maxBytes, InflateError *error)
 {
-    auto fail = [error](InflateError e) -> std::optional<QByteArray> {
-        if (error)
-            *error = e;
-        return std::nullopt;
-    };
-    if (error)
-        *error = InflateError::none;
-    if (gzip.size() < 2 || quint8(gzip[0]) != 0x1F || quint8(gzip[1]) != 0x8B)
-        return fail(InflateError::corrupt);
-    z_stream zs{};
-    if (inflateInit2(&zs, 15 + 16) != Z_OK)
-        return fail(InflateError::corrupt);
-    zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(gzip.constData()));
-    zs.avail_in = uInt(gzip.size());
+    GunzipStream stream(gzip, maxBytes);
     QByteArray out;
-    char chunk[16384];
-    int rc = Z_OK;
-    while (rc != Z_STREAM_END) {
-        zs.next_out = reinterpret_cast<Bytef *>(chunk);
-        zs.avail_out = sizeof chunk;
-        rc = inflate(&zs, Z_NO_FLUSH);
-        if (rc != Z_OK && rc != Z_STREAM_END) {
-            inflateEnd(&zs);
-            return fail(InflateError::corrupt);
-        }
-        const qsizetype produced = qsizetype(sizeof chunk - zs.avail_out);
-        if (out.size() + produced > maxBytes) {
-            inflateEnd(&zs);
-            return fail(InflateError::tooLarge);
-        }
-        out.append(chunk, produced);
-        if (rc == Z_OK && zs.avail_in == 0 && produced == 0) {
-            // Input ended before the gzip trailer.
-            inflateEnd(&zs);
-            return fail(InflateError::corrupt);
-        }
-    }
-    inflateEnd(&zs);
+    std::string_view piece;
+    while (stream.next(piece))
+        out.append(piece.data(), qsizetype(piece.size()));
+    if (error)
+        *error = stream.error();
+    if (stream.error() != InflateError::none)
+        return std::nullopt;
     return out;
 }
 
@@ -139,23 +181,39 @@ QStringList versionParts(const QString &version)
 
 } // namespace
 
-std::optional<QByteArray> inflateText(const QString &text, qint64 maxBytes, bool *tooLarge)
+std::optional<QByteArray> inflateTextPieces(const QString &text, qint64 maxBytes, const std::function<void()> &begin,
+                                            const std::function<void(std::string_view)> &piece, bool *tooLarge)
 {
     if (tooLarge)
         *tooLarge = false;
-    auto attempt = [&](const std::optional<QByteArray> &packed) -> std::optional<QByteArray> {
+    auto attempt = [&](std::optional<QByteArray> packed) -> std::optional<QByteArray> {
         if (!packed)
             return std::nullopt;
-        InflateError error = InflateError::none;
-        std::optional<QByteArray> plain = gunzipBytes(*packed, maxBytes, &error);
-        if (error == InflateError::tooLarge && tooLarge)
+        begin();
+        GunzipStream stream(*packed, maxBytes);
+        std::string_view next;
+        while (stream.next(next))
+            piece(next);
+        if (stream.error() == InflateError::tooLarge && tooLarge)
             *tooLarge = true;
-        return plain;
+        if (stream.error() != InflateError::none)
+            return std::nullopt;
+        return packed;
     };
     // One form after the other: a large payload is not held twice.
-    if (std::optional<QByteArray> plain = attempt(latin1Bytes(text)))
-        return plain;
+    if (std::optional<QByteArray> packed = attempt(latin1Bytes(text)))
+        return packed;
     return attempt(base64Bytes(text));
+}
+
+std::optional<QByteArray> inflateText(const QString &text, qint64 maxBytes, bool *tooLarge)
+{
+    QByteArray plain;
+    if (!inflateTextPieces(
+            text, maxBytes, [&plain] { plain.clear(); },
+            [&plain](std::string_view piece) { plain.append(piece.data(), qsizetype(piece.size())); }, tooLarge))
+        return std::nullopt;
+    return plain;
 }
 
 QString gzipInflate(const QString &text, qint64 maxBytes)

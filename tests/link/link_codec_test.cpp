@@ -10,6 +10,8 @@
 
 #include "merrow/core/task.h"
 #include <QTest>
+#include <istream>
+#include <iterator>
 
 using namespace kds;
 using namespace Qt::StringLiterals;
@@ -206,6 +208,85 @@ private Q_SLOTS:
         InflateError error = InflateError::none;
         QVERIFY(!gunzipBytes(gzipBytes(huge), 1000, &error));
         QCOMPARE(error, InflateError::tooLarge);
+    }
+
+    // A payload inflated a piece at a time: the pieces make the whole text; the size bound takes the text's own
+    // size and refuses one byte less; a member cut short or no gzip at all is damaged.
+    void gunzip_inPieces()
+    {
+        QByteArray text;
+        for (int i = 0; i < 40'000; ++i)
+            text += QByteArray::number(i * 7919 % 100'003) + (i % 13 ? ',' : '\n');
+        const QByteArray packed = gzipBytes(text);
+        const auto pieces = [](const QByteArray &gzip, qint64 max, InflateError &error, int *count = nullptr) {
+            GunzipStream stream(gzip, max);
+            QByteArray whole;
+            std::string_view piece;
+            while (stream.next(piece)) {
+                whole.append(piece.data(), qsizetype(piece.size()));
+                if (count)
+                    ++*count;
+            }
+            error = stream.error();
+            return whole;
+        };
+        InflateError error = InflateError::corrupt;
+        int count = 0;
+        QCOMPARE(pieces(packed, text.size(), error, &count), text);
+        QCOMPARE(error, InflateError::none);
+        QVERIFY(count > 1);
+        pieces(packed, text.size() - 1, error);
+        QCOMPARE(error, InflateError::tooLarge);
+        pieces(packed.left(packed.size() - 9), text.size(), error);
+        QCOMPARE(error, InflateError::corrupt);
+        pieces(text, text.size(), error);
+        QCOMPARE(error, InflateError::corrupt);
+
+        // As a stream of characters, as the streamed reader reads it.
+        GunzipStream stream(packed, text.size());
+        GunzipBuffer buffer(stream);
+        std::istream in(&buffer);
+        const std::string read{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        QCOMPARE(QByteArray::fromStdString(read), text);
+    }
+
+    // The frame limits' pass over a text fed in pieces finds what the pass over the whole text finds, however the
+    // text is cut (inside a text, an escape, an entry), and follows the depth as the parser's bound does.
+    void frameScan_inPiecesAsWhole_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("bound"); // 0 values, 1 list entries, 2 entry bytes
+        QTest::addColumn<qint64>("at"); // the text's own figure for that bound
+        const QString entries = uR"({"a":[{"x":"[,]"},{"y":"\"],"},{"z":1}],"b":[1,2]})"_s;
+        QTest::newRow("values") << entries << 0 << qint64(11);
+        QTest::newRow("list entries") << entries << 1 << qint64(3);
+        QTest::newRow("entry bytes") << entries << 2 << qint64(QString(uR"({"y":"\"],"})"_s).size());
+        QTest::newRow("blanks after an entry") << u"[ {\"k\" : 1}  ,\n 2 ]"_s << 2 << qint64(11);
+        QTest::newRow("64 levels") << QString(QString(64, u'[') + QString(64, u']')) << 1 << qint64(1);
+        QTest::newRow("65 levels") << QString(QString(65, u'[') + QString(65, u']')) << 1 << qint64(1);
+        QTest::newRow("65 levels past a bound")
+            << QString(u"[1,2,3,"_s + QString(65, u'[') + QString(66, u']')) << 1 << qint64(4);
+    }
+    void frameScan_inPiecesAsWhole()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, bound);
+        QFETCH(qint64, at);
+        const std::string utf8 = text.toStdString();
+        for (const qint64 delta : {qint64(0), qint64(-1)}) {
+            FrameLimits limits;
+            qint64 *fields[] = {&limits.values, &limits.listEntries, &limits.entryBytes};
+            *fields[bound] = at + delta;
+            const std::optional<QString> whole = frameOverLimits(utf8, limits);
+            QCOMPARE(bool(whole), delta < 0);
+            for (const size_t size : {size_t(1), size_t(2), size_t(5), utf8.size()}) {
+                FrameScan scan(limits);
+                for (size_t from = 0; from < utf8.size(); from += size)
+                    scan.feed(std::string_view(utf8).substr(from, size));
+                QCOMPARE(scan.overLimits(), whole);
+                QCOMPARE(scan.tooDeep(), !merrow::jsonDepthWithin(utf8));
+            }
+        }
     }
 
     void versions_comparedAsNumbers_data()

@@ -3,9 +3,11 @@
 #include "../../bench/peak_orders.h"
 #include "link/kds_ws_service.h"
 #include "link/streamed_load.h"
+#include "link_rig.h"
 #include "test_registry.h"
 
 #include <QTest>
+#include <sstream>
 
 using namespace kds;
 using namespace Qt::StringLiterals;
@@ -116,6 +118,12 @@ private Q_SLOTS:
         QCOMPARE(describe(streamed->load), describe(whole));
         QVERIFY(streamed->load == whole);
         QCOMPARE(messageTextWith(streamed->messageTexts), messageTextWith(tree));
+        // Read as a stream (a compressed reply as it is inflated): the same.
+        std::istringstream stream(text);
+        const std::optional<StreamedSalesLoad> fromStream = decodeSalesLoadText(stream);
+        QVERIFY(fromStream);
+        QVERIFY(fromStream->load == whole);
+        QCOMPARE(messageTextWith(fromStream->messageTexts), messageTextWith(tree));
     }
 
     // Text that is not JSON, or nests past the parser's bound, is left to the tree path (which refuses it).
@@ -125,6 +133,16 @@ private Q_SLOTS:
         QVERIFY(!decodeSalesLoadText(R"({"pos_salesh":[{"id":"O1"}])"));
         QVERIFY(!decodeSalesLoadText(R"({"pos_salesh":[1e999]})"));
         QVERIFY(!decodeSalesLoadText(std::string(70, '[') + std::string(70, ']')));
+        // A stream is not measured before it is read: the reader itself stops past the parser's depth.
+        for (const std::string &text :
+             {std::string(R"({"pos_salesh":[{"id":"O1"},]})"), std::string(R"({"pos_salesh":[{"id":"O1"}])"),
+              R"({"pos_salesdetail":[)" + std::string(70, '[') + std::string(71, ']') + "}"}) {
+            std::istringstream stream(text);
+            QVERIFY(!decodeSalesLoadText(stream));
+        }
+        const std::string deepest = R"({"pos_printer":)" + std::string(63, '[') + std::string(63, ']') + "}";
+        std::istringstream stream(deepest);
+        QVERIFY(decodeSalesLoadText(stream));
     }
 
     // The largest real load, every field of a line, an order and a table filled: the same records either way.
@@ -170,6 +188,37 @@ private Q_SLOTS:
             QCOMPARE(e.text(), u"compressed data: a list holds more than 2 entries"_s);
         }
         QVERIFY(!past.typed.has_value());
+
+        // Nested past the parser's depth: refused as such, not left to the tree path.
+        WsMessage deep = packedLoadReply(
+            u"7"_s, R"({"content":{"pos_printer":)" + std::string(70, '[') + std::string(70, ']') + "}}");
+        try {
+            readCashierPayload(deep, true, FrameLimits(), inFlight);
+            QFAIL("not refused");
+        } catch (const WsFrameOverLimits &) {
+            QFAIL("refused as past a bound");
+        } catch (const WsDecodeError &e) {
+            QCOMPARE(e.text(), u"compressed data nests deeper than 64 levels"_s);
+        }
+        QVERIFY(!deep.typed.has_value());
+    }
+
+    // The largest real load as a cashier of V0.01.100 sends it, through the whole link: read as it is inflated,
+    // its body is the tree's, record for record.
+    void compressedPeakDay()
+    {
+        const Json day = kdsbench::peakDay(QDateTime::fromString(u"2026-12-14T20:00:00"_s, Qt::ISODate));
+        kdstest::LinkRig rig;
+        rig.cashierVersion = u"V0.01.100"_s;
+        QVERIFY(rig.connectService());
+        kdstest::FakeReply reply = kdstest::FakeReply::ok(day);
+        reply.compression = kdstest::FakeReply::Compression::latin1;
+        rig.cashier.setReply(u"LOADDATA"_s, reply);
+        const CashierReply<SalesLoad> read = kdstest::awaitTask(rig.service.loadSalesData());
+        QVERIFY(read.envelope.success);
+        QVERIFY(read.body);
+        QCOMPARE(read.body->lines->get().size(), 9164);
+        QVERIFY(*read.body == decodeSalesLoad(Json{{"content", day}}));
     }
 };
 

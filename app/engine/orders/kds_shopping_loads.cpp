@@ -37,7 +37,7 @@ merrow::Task<bool> KdsShoppingService::loadSalesData(bool isRefresh)
     Log::info(u"[KDS] loadSalesData 发起 (isRefresh="_s + (isRefresh ? u"true"_s : u"false"_s) + u')');
     // The task is named: a task made inside the awaited expression may go before it completes.
     merrow::Task<CashierReply<SalesLoad>> request = isRefresh ? m.ws.loadSalesDataFull() : m.ws.loadSalesData();
-    const CashierReply<SalesLoad> reply = co_await std::move(request);
+    CashierReply<SalesLoad> reply = co_await std::move(request);
     Log::info(u"[KDS] loadSalesData 返回 success="_s + (reply.envelope.success ? u"true"_s : u"false"_s) + u" msg="_s
               + engineText(reply.envelope.msg, u"null"_s));
     if (!reply.body) {
@@ -55,14 +55,15 @@ merrow::Task<bool> KdsShoppingService::loadSalesData(bool isRefresh)
             u"（如需首屏即有明细，应改为含 pos_salesdetail 的请求）"_s);
     else if (load.sentLines == 0)
         Log::info(u"[KDS] loadSalesData 响应 pos_salesdetail 为空数组（服务端当前无明细）"_s);
-    assignSalesData(load);
+    // Handed over: the lists go into the store, and the records they held are freed as the store replaces them.
+    assignSalesData(std::move(*reply.body));
     // Without an open base database there is nothing to clean up.
     if (m_db)
         runDetachedTask(m_db->maintenance.runIfNeeded(int(config().printJobRetentionDays)));
     co_return true;
 }
 
-void KdsShoppingService::assignSalesData(const SalesLoad &load)
+void KdsShoppingService::assignSalesData(SalesLoad load)
 {
     auto count = [](qsizetype n) { return n < 0 ? u"null"_s : QString::number(n); };
     Log::info(u"[KDS] _assignSalesData 解析后 keys="_s + keysText(load.contentKeys) + u" pos_salesh="_s
@@ -106,6 +107,8 @@ void KdsShoppingService::assignSalesData(const SalesLoad &load)
         printers.append(StorePrinter::none());
         m.state.updatePosPrinterList(std::move(printers));
     }
+    // The store holds the lists now: the load's hold on them would keep every record beside its labelled copy.
+    load = SalesLoad();
     updateOrAddLocalData();
     logLoadChanges(before);
 }
@@ -135,7 +138,10 @@ void KdsShoppingService::updateOrAddLocalData()
     QHash<QString, HeadInfo> heads;
     for (const Shared<Salesh> &head : state().saleshList)
         heads.insert(engineText(head->id), HeadInfo{head->remark, head->serialNum});
+    // Taken out of the store while labelled (the batch shows no one the gap): the store's hold would keep each
+    // line's record beside its labelled copy, the whole day twice over.
     QList<KdsLine> lines = state().salesDetailList;
+    m.state.updateSalesDetailList({});
     for (KdsLine &line : lines) {
         const QString salesId = engineText(line->salesId);
         const auto name = tableNames.constFind(salesId);

@@ -274,7 +274,7 @@ private:
     void publishOrderPages(const QList<Shared<Salesh>> &orders);
     void logShowSummary(const QString &source, int lineCount, int tableCount, bool split);
 
-    void assignSalesData(const SalesLoad &load);
+    void assignSalesData(SalesLoad load);
     void updateOrAddLocalData();
     void assignData(const StoreData &data);
     void assignKqdData(const PickupLoad &data);
