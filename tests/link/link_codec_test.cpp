@@ -257,10 +257,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("bound"); // 0 values, 1 list entries, 2 entry bytes
         QTest::addColumn<qint64>("at"); // the text's own figure for that bound
-        const QString entries = uR"({"a":[{"x":"[,]"},{"y":"\"],"},{"z":1}],"b":[1,2]})"_s;
+        // Plain literals: moc misreads a raw string that holds a backslash before a quote, and drops the class.
+        const QString entries = QString::fromUtf8("{\"a\":[{\"x\":\"[,]\"},{\"y\":\"\\\"],\"},{\"z\":1}],\"b\":[1,2]}");
         QTest::newRow("values") << entries << 0 << qint64(11);
         QTest::newRow("list entries") << entries << 1 << qint64(3);
-        QTest::newRow("entry bytes") << entries << 2 << qint64(QString(uR"({"y":"\"],"})"_s).size());
+        QTest::newRow("entry bytes") << entries << 2 << qint64(QByteArray("{\"y\":\"\\\"],\"}").size());
         QTest::newRow("blanks after an entry") << u"[ {\"k\" : 1}  ,\n 2 ]"_s << 2 << qint64(11);
         QTest::newRow("64 levels") << QString(QString(64, u'[') + QString(64, u']')) << 1 << qint64(1);
         QTest::newRow("65 levels") << QString(QString(65, u'[') + QString(65, u']')) << 1 << qint64(1);
