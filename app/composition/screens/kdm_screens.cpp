@@ -10,7 +10,8 @@ namespace kds {
 
 void registerKdmScreens(ScreenRegistry &screens)
 {
-    screens.add(routes::kdsScreenMenus, QStringLiteral("features/kdm/KdmScreenMenusPage.qml"),
+    screens.add(routes::kdsScreenMenus, QStringLiteral("kdsScreenMenus"),
+                QStringLiteral("features/kdm/KdmScreenMenusPage.qml"),
                 [](const ScreenContext &c, const RouteContext &) -> QObject * {
                     AppContainer &app = c.container;
                     // Guests stand before this screen: the drawer's and the leave button's ways out ask

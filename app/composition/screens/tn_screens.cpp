@@ -11,7 +11,8 @@ namespace kds {
 
 void registerTnScreens(ScreenRegistry &screens)
 {
-    screens.add(routes::kdsTakeNumber, QStringLiteral("features/tn/TnTakeNumberPage.qml"),
+    screens.add(routes::kdsTakeNumber, QStringLiteral("kdsTakeNumber"),
+                QStringLiteral("features/tn/TnTakeNumberPage.qml"),
                 [](const ScreenContext &c, const RouteContext &) -> QObject * {
                     AppContainer &app = c.container;
                     // Guests stand at this screen: the drawer's ways out ask for the staff password.
