@@ -41,13 +41,12 @@ void registerKdsScreens(ScreenRegistry &screens)
             showBoardDebugViews(*board, {app.logQueue(), c.dialogs(), c.tools.texts, c.tools.errors}, app.config());
             return board;
         });
-    screens.add(routes::kdsDashboard, QStringLiteral("kdsDashboard"),
-                QStringLiteral("features/dashboard/KdsDashboardPage.qml"),
-                [](const ScreenContext &c, const RouteContext &) -> QObject * {
-                    AppContainer &app = c.container;
-                    return new KdsDashboardController(c.dialogs(), c.tools.errors, app.config(), app.state(),
-                                                      app.shopping());
-                });
+    screens.add(
+        routes::kdsDashboard, QStringLiteral("kdsDashboard"), QStringLiteral("features/dashboard/KdsDashboardPage.qml"),
+        [](const ScreenContext &c, const RouteContext &) -> QObject * {
+            AppContainer &app = c.container;
+            return new KdsDashboardController(c.dialogs(), c.tools.errors, app.config(), app.state(), app.shopping());
+        });
     screens.add(
         routes::kdsSplitMode, QStringLiteral("kdsSplitMode"), QStringLiteral("features/split/KdsSplitBoardPage.qml"),
         [](const ScreenContext &c, const RouteContext &) -> QObject * {
