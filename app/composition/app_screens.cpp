@@ -12,6 +12,7 @@ void registerAppScreens(ScreenRegistry &screens)
     // The dish detail shows an empty dish line when it is opened without one.
     screens.context().router().setDefaultExtra(routes::kdsSalesDetail, QVariant::fromValue(SalesDetail{}));
     registerShellScreens(screens);
+    registerPlaceholderScreens(screens);
     registerLoginScreens(screens);
     registerKdsScreens(screens);
     registerTvScreens(screens);

@@ -39,9 +39,10 @@ struct ScreenContext
 // Makes the controller of one visit of a screen; the router's page owns it.
 using ScreenFactory = std::function<QObject *(const ScreenContext &, const RouteContext &)>;
 
-// The one list of the display's screens: each feature's file in composition/screens/ registers, per screen,
-// the route's path (a constant of route_paths.h), its QML file and the factory of its controller. A route
-// without a registration shows the placeholder page.
+// The one list of the display's screens, from which the router's table is made: each feature's file in
+// composition/screens/ registers, per screen, the route's path (a constant of route_paths.h), its name, its
+// QML file and the factory of its controller; placeholder_screens.cpp registers the routes that only show a
+// placeholder page.
 class KDS_APP_EXPORT ScreenRegistry
 {
 public:
@@ -50,9 +51,11 @@ public:
     const ScreenContext &context() const { return m_context; }
 
     // qmlFile is the page's path inside the QML module ("features/shell/KdsHomePage.qml"). Throws
-    // RouteRegistrationError for a path that is not in the route table or already has its screen, and for
-    // a QML file that is not in the module.
-    void add(const QString &pattern, const QString &qmlFile, ScreenFactory factory = {});
+    // RouteRegistrationError for a QML file that is not in the module; a path or name registered already
+    // is refused and logged by the router.
+    void add(const QString &pattern, const QString &name, const QString &qmlFile, ScreenFactory factory = {});
+    // A route that shows the placeholder page with text.
+    void addPlaceholder(const QString &pattern, const QString &name, const QString &text);
 
 private:
     Router &m_router;

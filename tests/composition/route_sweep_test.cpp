@@ -4,9 +4,8 @@
 // model tester, and the controller matches its golden snapshot (expected/route_<name>_<mode>_<w>x<h>.json).
 // At both sizes every visible item of the page lies inside the window, and so does every item of the
 // manager screens' scenes (printers, templates, jobs, settings, scopes, history, sold-out, operations, item
-// trace, dish settings). A route without a registration shows the placeholder page.
+// trace, dish settings). A placeholder route shows the placeholder page with its text.
 #include "audio_fakes/voice_scenes.h"
-#include "core/router/route_table.h"
 #include "core/router/router.h"
 #include "features/scope/kds_sku_item_set_controller.h"
 #include "features/soldout/kds_sold_out_controller.h"
@@ -40,8 +39,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Routes that show the placeholder page until their screen is registered. A registration makes its row
-// fail until the route leaves this list, so that the new screen is swept like the others.
+// The routes registered as placeholders; a screen registered for one of them must leave this list, so that
+// it is swept like the others.
 const QStringList kPlaceholderRoutes = {
     u"/login"_s,     u"/home"_s,     u"/orders"_s,   u"/orders/:orderId"_s, u"/queue"_s,
     u"/dashboard"_s, u"/printing"_s, u"/settings"_s, u"/inventory"_s,       u"/history"_s,
@@ -505,13 +504,14 @@ private Q_SLOTS:
     }
     void init() { QTest::failOnWarning(QRegularExpression(u".*"_s)); }
 
-    // Every route of the table is either registered or a known placeholder, and every known placeholder
-    // is a route of the table.
+    // Every route of the table has its screen or is a known placeholder, and every known placeholder is a
+    // route of the table.
     void placeholderList_matchesTheTable()
     {
         kdstest::ShellRig rig;
         QStringList patterns;
-        for (const auto &[pattern, route] : RouteTable::allPatterns()) {
+        for (const RouteDef &route : rig.router->table().routes()) {
+            const QString &pattern = route.pattern;
             patterns.append(pattern);
             if (rig.router->hasScreen(pattern))
                 QVERIFY2(!kPlaceholderRoutes.contains(pattern),
@@ -529,13 +529,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("pattern");
         QTest::addColumn<int>("mode");
         QTest::addColumn<QSize>("size");
-        for (const auto &[pattern, route] : RouteTable::allPatterns()) {
+        // The table is the registrations': the production assembly's.
+        kdstest::ShellRig rig;
+        for (const RouteDef &route : rig.router->table().routes()) {
+            const QString &pattern = route.pattern;
             const QList<SysModelType> modes =
                 kPlaceholderRoutes.contains(pattern) ? QList<SysModelType>{SysModelType::kds} : modesOf(pattern);
             for (const SysModelType mode : modes) {
                 for (const QSize size : {QSize(1280, 720), QSize(1920, 1080)}) {
                     const QString row =
-                        u"%1:%2@%3x%4"_s.arg(route->name, toCode(mode).toLower()).arg(size.width()).arg(size.height());
+                        u"%1:%2@%3x%4"_s.arg(route.name, toCode(mode).toLower()).arg(size.width()).arg(size.height());
                     QTest::newRow(qPrintable(row)) << pattern << int(mode) << size;
                 }
             }
@@ -565,7 +568,7 @@ private Q_SLOTS:
         QVERIFY(page);
         QCOMPARE(page->location(), location);
         QVERIFY2(page->buildError().isEmpty(), qPrintable(page->buildError()));
-        const RouteDef *route = RouteTable::byPattern(pattern);
+        const RouteDef *route = rig.router->table().byPattern(pattern);
         QVERIFY(route);
         if (!rig.router->hasScreen(pattern)) {
             QCOMPARE(page->source(), Router::placeholderSource());

@@ -33,7 +33,7 @@ BoardSession boardSession(const ScreenContext &c)
 void registerKdsScreens(ScreenRegistry &screens)
 {
     screens.add(
-        routes::kdsNormalMode, QStringLiteral("features/board/KdsNormalBoardPage.qml"),
+        routes::kdsNormalMode, QStringLiteral("kdsNormalMode"), QStringLiteral("features/board/KdsNormalBoardPage.qml"),
         [](const ScreenContext &c, const RouteContext &) -> QObject * {
             AppContainer &app = c.container;
             auto *board = new KdsNormalBoardController(boardSession(c), createAppDrawer(c, nullptr));
@@ -41,14 +41,15 @@ void registerKdsScreens(ScreenRegistry &screens)
             showBoardDebugViews(*board, {app.logQueue(), c.dialogs(), c.tools.texts, c.tools.errors}, app.config());
             return board;
         });
-    screens.add(routes::kdsDashboard, QStringLiteral("features/dashboard/KdsDashboardPage.qml"),
+    screens.add(routes::kdsDashboard, QStringLiteral("kdsDashboard"),
+                QStringLiteral("features/dashboard/KdsDashboardPage.qml"),
                 [](const ScreenContext &c, const RouteContext &) -> QObject * {
                     AppContainer &app = c.container;
                     return new KdsDashboardController(c.dialogs(), c.tools.texts, c.tools.errors, app.config(),
                                                       app.state(), app.shopping());
                 });
     screens.add(
-        routes::kdsSplitMode, QStringLiteral("features/split/KdsSplitBoardPage.qml"),
+        routes::kdsSplitMode, QStringLiteral("kdsSplitMode"), QStringLiteral("features/split/KdsSplitBoardPage.qml"),
         [](const ScreenContext &c, const RouteContext &) -> QObject * {
             AppContainer &app = c.container;
             auto *board = new KdsSplitBoardController(boardSession(c), createAppDrawer(c, nullptr));

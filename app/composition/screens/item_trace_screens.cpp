@@ -9,7 +9,8 @@ namespace kds {
 
 void registerItemTraceScreens(ScreenRegistry &screens)
 {
-    screens.add(routes::kdsItemTrace, QStringLiteral("features/item_trace/KdsItemTracePage.qml"),
+    screens.add(routes::kdsItemTrace, QStringLiteral("kdsItemTrace"),
+                QStringLiteral("features/item_trace/KdsItemTracePage.qml"),
                 [](const ScreenContext &c, const RouteContext &) -> QObject * {
                     AppContainer &app = c.container;
                     return new KdsItemTraceController(c.tools, app.database(), app.config(), app.state(), app.clock());

@@ -10,7 +10,8 @@ namespace kds {
 
 void registerKqdScreens(ScreenRegistry &screens)
 {
-    screens.add(routes::kdsFastFoods, QStringLiteral("features/kqd/KqdFastFoodsPage.qml"),
+    screens.add(routes::kdsFastFoods, QStringLiteral("kdsFastFoods"),
+                QStringLiteral("features/kqd/KqdFastFoodsPage.qml"),
                 [](const ScreenContext &c, const RouteContext &) -> QObject * {
                     AppContainer &app = c.container;
                     return new KqdFastFoodsController(app.config(), app.kqdState(), app.audio(), app.clock(),

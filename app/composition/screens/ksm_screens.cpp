@@ -9,7 +9,8 @@ namespace kds {
 
 void registerKsmScreens(ScreenRegistry &screens)
 {
-    screens.add(routes::kdsDishMonitor, QStringLiteral("features/ksm/KsmDishMonitorPage.qml"),
+    screens.add(routes::kdsDishMonitor, QStringLiteral("kdsDishMonitor"),
+                QStringLiteral("features/ksm/KsmDishMonitorPage.qml"),
                 [](const ScreenContext &c, const RouteContext &) -> QObject * {
                     AppContainer &app = c.container;
                     return new KsmDishMonitorController(app.config(), app.ksmState(), c.texts(), app.shopping(),

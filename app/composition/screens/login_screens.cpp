@@ -43,7 +43,7 @@ private:
 
 void registerLoginScreens(ScreenRegistry &screens)
 {
-    screens.add(routes::kdsLogin, QStringLiteral("features/login/KdsLoginPage.qml"),
+    screens.add(routes::kdsLogin, QStringLiteral("kdsLogin"), QStringLiteral("features/login/KdsLoginPage.qml"),
                 [](const ScreenContext &c, const RouteContext &) -> QObject * {
                     AppContainer &app = c.container;
                     KdsLoginDeps deps{

@@ -12,7 +12,7 @@ namespace kds {
 
 void registerOpsScreens(ScreenRegistry &screens)
 {
-    screens.add(routes::kdsOps, QStringLiteral("features/ops/KdsOpsAssistantPage.qml"),
+    screens.add(routes::kdsOps, QStringLiteral("kdsOps"), QStringLiteral("features/ops/KdsOpsAssistantPage.qml"),
                 [](const ScreenContext &c, const RouteContext &) -> QObject * {
                     AppContainer &app = c.container;
                     OpsAssistantController::Deps deps{
@@ -27,7 +27,8 @@ void registerOpsScreens(ScreenRegistry &screens)
                     controller->start();
                     return controller;
                 });
-    screens.add(routes::kdsRemoteAssist, QStringLiteral("features/ops/KdsRemoteAssistPage.qml"),
+    screens.add(routes::kdsRemoteAssist, QStringLiteral("kdsRemoteAssist"),
+                QStringLiteral("features/ops/KdsRemoteAssistPage.qml"),
                 [](const ScreenContext &c, const RouteContext &) -> QObject * {
                     AppContainer &app = c.container;
                     auto *controller =

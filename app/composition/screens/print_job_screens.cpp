@@ -9,7 +9,8 @@ namespace kds {
 
 void registerPrintJobScreens(ScreenRegistry &screens)
 {
-    screens.add(routes::kdsPrintJobList, QStringLiteral("features/printjobs/KdsPrintJobPage.qml"),
+    screens.add(routes::kdsPrintJobList, QStringLiteral("kdsPrintJobList"),
+                QStringLiteral("features/printjobs/KdsPrintJobPage.qml"),
                 [](const ScreenContext &c, const RouteContext &) -> QObject * {
                     AppContainer &app = c.container;
                     auto *controller = new PrintJobListController(

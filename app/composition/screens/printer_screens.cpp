@@ -60,13 +60,15 @@ std::optional<CashierPrinter> cashierPrinterOf(const QVariant &extra, bool bluet
 
 void registerPrinterScreens(ScreenRegistry &screens)
 {
-    screens.add(routes::kdsPrinterDevice, QStringLiteral("features/printers/KdsPrinterDevicePage.qml"),
+    screens.add(routes::kdsPrinterDevice, QStringLiteral("kdsPrinterDevice"),
+                QStringLiteral("features/printers/KdsPrinterDevicePage.qml"),
                 [](const ScreenContext &c, const RouteContext &) -> QObject * {
                     auto *controller = new PrinterDeviceController(printerSession(c));
                     controller->start();
                     return controller;
                 });
-    screens.add(routes::kdsPrinterEdit, QStringLiteral("features/printers/KdsPrinterEditPage.qml"),
+    screens.add(routes::kdsPrinterEdit, QStringLiteral("kdsPrinterEdit"),
+                QStringLiteral("features/printers/KdsPrinterEditPage.qml"),
                 [](const ScreenContext &c, const RouteContext &route) -> QObject * {
                     AppContainer &app = c.container;
                     return new PrinterEditController(printerSession(c), app.peripheralScanner(), app.ws(),
@@ -74,6 +76,7 @@ void registerPrinterScreens(ScreenRegistry &screens)
                 });
     for (const bool bluetooth : {false, true}) {
         screens.add(bluetooth ? routes::kdsPrinterBluetooth : routes::kdsPrinterWifi,
+                    bluetooth ? QStringLiteral("kdsPrinterBluetooth") : QStringLiteral("kdsPrinterWifi"),
                     QStringLiteral("features/printers/CashierPrinterFormPage.qml"),
                     [bluetooth](const ScreenContext &c, const RouteContext &route) -> QObject * {
                         return new CashierPrinterFormController(c.tools, c.container.ws(), bluetooth,

@@ -22,15 +22,18 @@ ScopeSession scopeSession(const ScreenContext &c)
 
 void registerScopeScreens(ScreenRegistry &screens)
 {
-    screens.add(routes::kdsCategorySet, QStringLiteral("features/scope/KdsCategorySetPage.qml"),
+    screens.add(routes::kdsCategorySet, QStringLiteral("kdsCategorySet"),
+                QStringLiteral("features/scope/KdsCategorySetPage.qml"),
                 [](const ScreenContext &c, const RouteContext &) -> QObject * {
                     return new KdsScopeSwitchController(KdsScopeSwitchController::Kind::category, scopeSession(c));
                 });
-    screens.add(routes::kdsTableSlabSet, QStringLiteral("features/scope/KdsTableSlabSetPage.qml"),
+    screens.add(routes::kdsTableSlabSet, QStringLiteral("kdsTableSlabSet"),
+                QStringLiteral("features/scope/KdsTableSlabSetPage.qml"),
                 [](const ScreenContext &c, const RouteContext &) -> QObject * {
                     return new KdsScopeSwitchController(KdsScopeSwitchController::Kind::table, scopeSession(c));
                 });
-    screens.add(routes::kdsSkuItemSet, QStringLiteral("features/scope/KdsSkuItemSetPage.qml"),
+    screens.add(routes::kdsSkuItemSet, QStringLiteral("kdsSkuItemSet"),
+                QStringLiteral("features/scope/KdsSkuItemSetPage.qml"),
                 [](const ScreenContext &c, const RouteContext &) -> QObject * {
                     return new KdsSkuItemSetController(scopeSession(c));
                 });

@@ -11,10 +11,13 @@ class KdsTopBarController;
 class ScreenRegistry;
 struct ScreenContext;
 
-// The screen list: one file per feature in this folder registers each of its screens (route, QML page,
-// controller factory); registerAppScreens (app_screens.cpp) calls them all. Adding a screen is one line in
-// its feature's file; adding a feature is its file and one call.
+// The screen list: one file per feature in this folder registers each of its screens (path, name, QML page,
+// controller factory), which makes the router's table; registerAppScreens (app_screens.cpp) calls them all. Adding a
+// screen is one line in its feature's file; adding a feature is its file and one call.
 
+// The other platforms' pages (login, order list and detail, queue ...): routes kept for their links, each
+// showing a placeholder page with its text.
+KDS_APP_EXPORT void registerPlaceholderScreens(ScreenRegistry &screens);
 // The shell: the splash ("/"), mode selection, home and about.
 KDS_APP_EXPORT void registerShellScreens(ScreenRegistry &screens);
 // The login screen ("/kds/login").

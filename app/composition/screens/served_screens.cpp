@@ -12,20 +12,23 @@ namespace kds {
 
 void registerServedDishScreens(ScreenRegistry &screens)
 {
-    screens.add(routes::kdsHistoryOut, QStringLiteral("features/history/KdsHistoryOutPage.qml"),
+    screens.add(routes::kdsHistoryOut, QStringLiteral("kdsHistoryOut"),
+                QStringLiteral("features/history/KdsHistoryOutPage.qml"),
                 [](const ScreenContext &c, const RouteContext &) -> QObject * {
                     AppContainer &app = c.container;
                     return new KdsHistoryController(
                         KdsHistoryController::Deps{c.tools, app.config(), app.state(), app.shopping(),
                                                    app.deferredTicketPrinting(), app.preferences(), app.clock()});
                 });
-    screens.add(routes::kdsCommodityStock, QStringLiteral("features/soldout/KdsCommodityStockPage.qml"),
+    screens.add(routes::kdsCommodityStock, QStringLiteral("kdsCommodityStock"),
+                QStringLiteral("features/soldout/KdsCommodityStockPage.qml"),
                 [](const ScreenContext &c, const RouteContext &) -> QObject * {
                     AppContainer &app = c.container;
                     return new KdsSoldOutController(c.tools, app.config(), app.state(), app.ws());
                 });
     // The route's dish line when it carries one, else an empty one (every quantity 0).
-    screens.add(routes::kdsSalesDetail, QStringLiteral("features/board_kit/board/KdsSalesDetailPage.qml"),
+    screens.add(routes::kdsSalesDetail, QStringLiteral("kdsSalesDetail"),
+                QStringLiteral("features/board_kit/board/KdsSalesDetailPage.qml"),
                 [](const ScreenContext &c, const RouteContext &route) -> QObject * {
                     AppContainer &app = c.container;
                     const SalesDetail line =
@@ -36,7 +39,8 @@ void registerServedDishScreens(ScreenRegistry &screens)
                                                                                   app.clock()},
                                                             line);
                 });
-    screens.add(routes::kdsRetreatFood, QStringLiteral("features/retreat/KdsRetreatFoodPage.qml"),
+    screens.add(routes::kdsRetreatFood, QStringLiteral("kdsRetreatFood"),
+                QStringLiteral("features/retreat/KdsRetreatFoodPage.qml"),
                 [](const ScreenContext &c, const RouteContext &) -> QObject * {
                     AppContainer &app = c.container;
                     return new KdsRetreatFoodController(c.tools, app.config(), app.state(), app.shopping());

@@ -13,7 +13,8 @@ namespace kds {
 
 void registerSettingsScreens(ScreenRegistry &screens)
 {
-    screens.add(routes::kdsSettings, QStringLiteral("features/settings/KdsSettingsPage.qml"),
+    screens.add(routes::kdsSettings, QStringLiteral("kdsSettings"),
+                QStringLiteral("features/settings/KdsSettingsPage.qml"),
                 [](const ScreenContext &c, const RouteContext &) -> QObject * {
                     AppContainer &app = c.container;
                     CustomerDisplayStates displays{app.kqdState(), app.ksmState(), app.kdmState()};
@@ -28,12 +29,14 @@ void registerSettingsScreens(ScreenRegistry &screens)
                                                      &c.diagnostics};
                     return new KdsSettingsController(std::move(deps));
                 });
-    screens.add(routes::kdsFastSetting, QStringLiteral("features/settings/KdsQuickSettingsPage.qml"),
+    screens.add(routes::kdsFastSetting, QStringLiteral("kdsFastSetting"),
+                QStringLiteral("features/settings/KdsQuickSettingsPage.qml"),
                 [](const ScreenContext &c, const RouteContext &) -> QObject * {
                     return new KdsQuickSettingsController(KdsQuickSettingsController::Page::fast, c.tools,
                                                           c.container.config());
                 });
-    screens.add(routes::kdsTableSet, QStringLiteral("features/settings/KdsQuickSettingsPage.qml"),
+    screens.add(routes::kdsTableSet, QStringLiteral("kdsTableSet"),
+                QStringLiteral("features/settings/KdsQuickSettingsPage.qml"),
                 [](const ScreenContext &c, const RouteContext &) -> QObject * {
                     return new KdsQuickSettingsController(KdsQuickSettingsController::Page::table, c.tools,
                                                           c.container.config());

@@ -13,22 +13,23 @@ namespace kds {
 
 void registerShellScreens(ScreenRegistry &screens)
 {
-    screens.add(routes::splash, QStringLiteral("features/shell/KdsSplashPage.qml"),
+    screens.add(routes::splash, QStringLiteral("splash"), QStringLiteral("features/shell/KdsSplashPage.qml"),
                 [](const ScreenContext &c, const RouteContext &) -> QObject * {
                     AppContainer &app = c.container;
                     return new KdsSplashController(c.tools, app.init(), app.preferences(), app.config(),
                                                    app.windowUtils(), c.diskAlert);
                 });
-    screens.add(routes::kdsSelectModel, QStringLiteral("features/shell/KdsSelectModelPage.qml"),
+    screens.add(routes::kdsSelectModel, QStringLiteral("kdsSelectModel"),
+                QStringLiteral("features/shell/KdsSelectModelPage.qml"),
                 [](const ScreenContext &c, const RouteContext &) -> QObject * {
                     return new KdsSelectModelController(c.tools, c.container.config(), c.container.windowUtils());
                 });
-    screens.add(routes::kdsHome, QStringLiteral("features/shell/KdsHomePage.qml"),
+    screens.add(routes::kdsHome, QStringLiteral("kdsHome"), QStringLiteral("features/shell/KdsHomePage.qml"),
                 [](const ScreenContext &c, const RouteContext &) -> QObject * {
                     AppContainer &app = c.container;
                     return new KdsHomeController(c.router(), c.texts(), app.config(), app.state(), app.refresh());
                 });
-    screens.add(routes::kdsAbout, QStringLiteral("features/shell/KdsAboutPage.qml"),
+    screens.add(routes::kdsAbout, QStringLiteral("kdsAbout"), QStringLiteral("features/shell/KdsAboutPage.qml"),
                 [](const ScreenContext &c, const RouteContext &) -> QObject * {
                     return new KdsAboutController(c.container.config(), c.texts());
                 });

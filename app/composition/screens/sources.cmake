@@ -1,4 +1,4 @@
-# The screen list: every route's QML page and the factory of its controller, per feature.
+# The screen list: every route's name, QML page and the factory of its controller, per feature.
 list(APPEND APP_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/board_screens.cpp
     ${CMAKE_CURRENT_LIST_DIR}/item_trace_screens.cpp
@@ -7,6 +7,7 @@ list(APPEND APP_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ksm_screens.cpp
     ${CMAKE_CURRENT_LIST_DIR}/login_screens.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ops_screens.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/placeholder_screens.cpp
     ${CMAKE_CURRENT_LIST_DIR}/print_job_screens.cpp
     ${CMAKE_CURRENT_LIST_DIR}/printer_screens.cpp
     ${CMAKE_CURRENT_LIST_DIR}/scope_screens.cpp

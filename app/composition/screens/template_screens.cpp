@@ -9,7 +9,8 @@ namespace kds {
 
 void registerTemplateScreens(ScreenRegistry &screens)
 {
-    screens.add(routes::kdsPrintTemplate, QStringLiteral("features/templates/KdsPrintTemplatePage.qml"),
+    screens.add(routes::kdsPrintTemplate, QStringLiteral("kdsPrintTemplate"),
+                QStringLiteral("features/templates/KdsPrintTemplatePage.qml"),
                 [](const ScreenContext &c, const RouteContext &) -> QObject * {
                     AppContainer &app = c.container;
                     return new TemplateListController(c.tools, app.config(), app.preferences(), app.clock());

@@ -11,15 +11,15 @@ namespace kds {
 
 void registerTnScreens(ScreenRegistry &screens)
 {
-    screens.add(routes::kdsTakeNumber, QStringLiteral("features/tn/TnTakeNumberPage.qml"),
-                [](const ScreenContext &c, const RouteContext &) -> QObject * {
-                    AppContainer &app = c.container;
-                    // Guests stand at this screen: the drawer's ways out ask for the staff password.
-                    AppDrawerController *drawer = createAppDrawer(c, nullptr);
-                    drawer->setGate(
-                        StaffPasswordGate(c.dialogs(), c.texts(), app.config(), QStringLiteral("tn-drawer")));
-                    return new TnTakeNumberController(c.tools, app.config(), app.ws(), drawer);
-                });
+    screens.add(
+        routes::kdsTakeNumber, QStringLiteral("kdsTakeNumber"), QStringLiteral("features/tn/TnTakeNumberPage.qml"),
+        [](const ScreenContext &c, const RouteContext &) -> QObject * {
+            AppContainer &app = c.container;
+            // Guests stand at this screen: the drawer's ways out ask for the staff password.
+            AppDrawerController *drawer = createAppDrawer(c, nullptr);
+            drawer->setGate(StaffPasswordGate(c.dialogs(), c.texts(), app.config(), QStringLiteral("tn-drawer")));
+            return new TnTakeNumberController(c.tools, app.config(), app.ws(), drawer);
+        });
 }
 
 } // namespace kds

@@ -10,7 +10,8 @@ namespace kds {
 
 void registerTvScreens(ScreenRegistry &screens)
 {
-    screens.add(routes::kdsCallNumber, QStringLiteral("features/tv/TvCallNumberPage.qml"),
+    screens.add(routes::kdsCallNumber, QStringLiteral("kdsCallNumber"),
+                QStringLiteral("features/tv/TvCallNumberPage.qml"),
                 [](const ScreenContext &c, const RouteContext &) -> QObject * {
                     AppContainer &app = c.container;
                     TvCallNumberController::Deps deps{
@@ -20,7 +21,8 @@ void registerTvScreens(ScreenRegistry &screens)
                     controller->start();
                     return controller;
                 });
-    screens.add(routes::kdsCallSettings, QStringLiteral("features/tv/TvCallSettingsPage.qml"),
+    screens.add(routes::kdsCallSettings, QStringLiteral("kdsCallSettings"),
+                QStringLiteral("features/tv/TvCallSettingsPage.qml"),
                 [](const ScreenContext &c, const RouteContext &) -> QObject * {
                     AppContainer &app = c.container;
                     auto *controller = new TvCallSettingsController(c.tools, app.tvCallSettings(), app.audio(),

@@ -3,7 +3,6 @@
 #include "core/app_export.h"
 
 #include <QList>
-#include <QPair>
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
@@ -11,15 +10,14 @@
 
 namespace kds {
 
-// One entry of the route table. A path starting with ":" is a child's parameter segment.
+// One route: its full pattern (a segment starting with ":" is a parameter) and its name.
 struct RouteDef
 {
-    QString path;
+    QString pattern; // "/kds/home", "/orders/:orderId"
     QString name;
     // The text of a route that only ever shows a placeholder page (the order list, the login of the
     // other platforms); empty for the display's screens.
     QString placeholderText;
-    QList<RouteDef> children;
 
     bool isPlaceholder() const { return !placeholderText.isEmpty(); }
 };
@@ -32,8 +30,8 @@ struct RouteLevel
     QString pattern; // "/orders/:orderId"
 };
 
-// A location matched against the table: the pages it builds (a child route stands on its parent) and the
-// path parameters.
+// A location matched against the table: the pages it builds (a route stands on the routes whose patterns
+// lead to it: "/orders/:orderId" on "/orders") and the path parameters.
 struct RouteMatch
 {
     QString location; // the path without query, trailing "/" removed
@@ -43,22 +41,27 @@ struct RouteMatch
     const RouteDef &route() const { return *levels.constLast().route; }
 };
 
-// Every screen of the system by path. Paths are matched exactly, in table order.
+// The routes registered so far, by path. Paths are matched exactly, in the order of registration.
 class KDS_APP_EXPORT RouteTable
 {
 public:
-    static const QList<RouteDef> &routes();
+    // Empty when the route is taken in; otherwise why it is refused (a pattern that is not a path, a path
+    // or a name registered already).
+    QString add(RouteDef route);
+
+    const QList<RouteDef> &routes() const { return m_routes; }
+    // Nothing when no route matches.
+    std::optional<RouteMatch> match(const QString &location) const;
+    // A route by its full pattern ("/kds/home", "/orders/:orderId").
+    const RouteDef *byPattern(const QString &pattern) const;
+
     // The path of a location, without query or fragment and without a trailing "/".
     static QString pathOf(const QString &location);
-    // Nothing when no route matches.
-    static std::optional<RouteMatch> match(const QString &location);
-    // A route by its full pattern ("/kds/home", "/orders/:orderId").
-    static const RouteDef *byPattern(const QString &pattern);
-
-    // Every route with its full pattern, parents before their children, in table order.
-    static QList<QPair<QString, const RouteDef *>> allPatterns();
 
     static inline const QString notFoundText = QStringLiteral("页面不存在");
+
+private:
+    QList<RouteDef> m_routes;
 };
 
 } // namespace kds

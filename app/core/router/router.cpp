@@ -66,20 +66,30 @@ QUrl Router::placeholderSource()
     return QUrl(u"qrc:/qt/qml/Kds/core/router/PlaceholderPage.qml"_s);
 }
 
-namespace {
-void checkRegistrable(const QString &pattern, bool taken)
+bool Router::addRoute(RouteDef route)
 {
-    if (!RouteTable::byPattern(pattern))
-        throw RouteRegistrationError("no route of the table has the path " + pattern.toStdString());
-    if (taken)
-        throw RouteRegistrationError("the path " + pattern.toStdString() + " has its screen already");
+    const QString refused = m_table.add(std::move(route));
+    if (refused.isEmpty())
+        return true;
+    Log::error(u"[ROUTER] 路由注册被拒绝: "_s + refused);
+    return false;
 }
-} // namespace
 
-void Router::registerScreen(const QString &pattern, const QUrl &source, ControllerFactory factory)
+bool Router::registerScreen(const QString &pattern, const QString &name, const QUrl &source, ControllerFactory factory)
 {
-    checkRegistrable(pattern, hasScreen(pattern));
+    if (!addRoute(RouteDef{pattern, name, QString()}))
+        return false;
     m_screens.insert(pattern, Screen{source, std::move(factory)});
+    return true;
+}
+
+bool Router::registerPlaceholder(const QString &pattern, const QString &name, const QString &text)
+{
+    if (text.isEmpty()) {
+        Log::error(u"[ROUTER] 路由注册被拒绝: no text for "_s + pattern);
+        return false;
+    }
+    return addRoute(RouteDef{pattern, name, text});
 }
 
 std::optional<QString> Router::redirectFor(const QString &matchedLocation) const
@@ -120,14 +130,12 @@ RoutePage *Router::makePage(const RouteLevel *level, const RouteMatch *match, co
         const auto found = m_screens.constFind(level->pattern);
         if (found != m_screens.constEnd()) {
             screen = &found.value();
-        } else if (route.isPlaceholder()) {
-            init.title = route.placeholderText;
-            // The child of the order list names its order.
-            if (route.path == u":orderId"_s)
-                init.title += match->params.value(u"orderId"_s).toString();
         } else {
-            // A screen of the display that is not built yet.
-            init.title = route.name;
+            init.title = route.placeholderText;
+            // A placeholder ending in a parameter names it ("订单详情: A-17").
+            const QString last = route.pattern.section(u'/', -1);
+            if (last.startsWith(u':'))
+                init.title += match->params.value(last.mid(1)).toString();
         }
     } else {
         init.title = RouteTable::notFoundText;
@@ -152,7 +160,7 @@ RoutePage *Router::makePage(const RouteLevel *level, const RouteMatch *match, co
 
 QList<RoutePage *> Router::build(const QString &location, const QVariant &extra, bool onTop)
 {
-    const std::optional<RouteMatch> match = RouteTable::match(location);
+    const std::optional<RouteMatch> match = m_table.match(location);
     if (!match)
         return {makePage(nullptr, nullptr, location, extra, onTop, this)};
     QList<RoutePage *> pages;
@@ -174,7 +182,7 @@ void Router::go(const QString &location, const QVariant &extra)
     const QString target = resolve(location);
     const bool redirected = RouteTable::pathOf(target) != RouteTable::pathOf(location);
     // Going where the display already is changes nothing.
-    if (const std::optional<RouteMatch> match = RouteTable::match(target); match && !extra.isValid()) {
+    if (const std::optional<RouteMatch> match = m_table.match(target); match && !extra.isValid()) {
         QStringList wanted;
         for (const RouteLevel &level : match->levels)
             wanted.append(level.location);
@@ -265,7 +273,7 @@ void Router::refreshAuth()
 
 RoutePage *Router::buildEmbedded(const QString &location, QObject *parent)
 {
-    const std::optional<RouteMatch> match = RouteTable::match(location);
+    const std::optional<RouteMatch> match = m_table.match(location);
     if (!match)
         return makePage(nullptr, nullptr, location, QVariant(), false, parent);
     return makePage(&match->levels.constLast(), &*match, location, QVariant(), false, parent);

@@ -107,7 +107,7 @@ struct RouteContext
 // Makes the controller of a screen for one visit; the page owns it (its parent is set by the router).
 using ControllerFactory = std::function<QObject *(const RouteContext &)>;
 
-// A registration the route table does not allow: a path that is not in the table, or one registered twice.
+// A registration that cannot work: a screen whose page is not in the QML module.
 class KDS_APP_EXPORT RouteRegistrationError : public std::logic_error
 {
 public:
@@ -117,8 +117,9 @@ public:
 // The one navigator of the display. It holds the stack of screens, resolves a location through the route
 // table, applies the login guard, tells the observer what opens and closes, and lets QML mirror the
 // stack in a StackView (RouterView.qml). Going to a location replaces the stack; pushing puts the target
-// on top. A screen of the table is given its page and controller by its one registration (ScreenRegistry); a
-// route without one shows a plain placeholder page with the route's name.
+// on top. The table is filled by the registrations: a screen brings its path, name, page and controller
+// (ScreenRegistry), a placeholder route its path, name and text; a location no route matches shows the
+// placeholder page "页面不存在".
 class KDS_APP_EXPORT Router : public QObject
 {
     Q_OBJECT
@@ -135,9 +136,14 @@ public:
     Router(merrow::Clock &clock, std::function<bool()> isAuthenticated, QObject *parent = nullptr);
     ~Router() override;
 
-    // Gives a path of the table its screen: the QML component and the factory of its controller. Throws
-    // RouteRegistrationError for a path that is not in the table or that already has its screen.
-    void registerScreen(const QString &pattern, const QUrl &source, ControllerFactory factory = {});
+    // Adds a screen to the table: its path, its name, the QML component and the factory of its controller.
+    // A pattern that is not a path, or a path or name registered already, is refused and logged (false).
+    bool registerScreen(const QString &pattern, const QString &name, const QUrl &source,
+                        ControllerFactory factory = {});
+    // Adds a route that shows the placeholder page with text (the other platforms' pages); refused like a
+    // screen, and for an empty text.
+    bool registerPlaceholder(const QString &pattern, const QString &name, const QString &text);
+    const RouteTable &table() const { return m_table; }
     // What a screen of the table receives when the navigating code passes nothing (the dish detail: an empty
     // dish line).
     void setDefaultExtra(const QString &pattern, QVariant extra) { m_defaultExtras.insert(pattern, std::move(extra)); }
@@ -200,6 +206,7 @@ private:
     RoutePage *makePage(const RouteLevel *level, const RouteMatch *match, const QString &location,
                         const QVariant &extra, bool canGoBack, QObject *parent);
     QString resolve(const QString &location) const;
+    bool addRoute(RouteDef route);
     void replaceStack(QList<RoutePage *> pages);
     void release(RoutePage *page);
     void settle(RoutePage *previousTop);
@@ -214,6 +221,7 @@ private:
     std::function<bool()> m_isAuthenticated;
     RouteGuardChain m_guards;
     AppRouteObserver m_observer;
+    RouteTable m_table;
     QHash<QString, Screen> m_screens;
     QHash<QString, QVariant> m_defaultExtras;
     QList<RoutePage *> m_stack;

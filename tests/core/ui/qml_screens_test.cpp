@@ -265,12 +265,12 @@ private Q_SLOTS:
     {
         kdstest::ShellRig rig([](ScreenRegistry &screens) {
             screens.add(
-                routes::inventory, u"core/router/PlaceholderPage.qml"_s,
+                u"/kds/boom"_s, u"boom"_s, u"core/router/PlaceholderPage.qml"_s,
                 [](const ScreenContext &, const RouteContext &) -> QObject * { throw std::runtime_error("boom"); });
         });
         kdstest::ShellStage stage(rig, QSize(1280, 720));
         rig.setAuthenticated(true);
-        rig.router->go(routes::inventory);
+        rig.router->go(u"/kds/boom"_s);
         stage.grab();
         QCOMPARE(textsOf(stage, u"cardError"_s).size(), 1);
         QVERIFY(textsOf(stage, u"cardError"_s).first().contains(u"boom"_s));
@@ -282,16 +282,17 @@ private Q_SLOTS:
     {
         kdstest::ShellRig rig;
         // Past the registry, which refuses a file the module lacks: what an installation missing a file shows.
-        rig.router->registerScreen(routes::inventory, QUrl(u"qrc:/qt/qml/Kds/core/router/NoSuchPage.qml"_s));
+        QVERIFY(rig.router->registerScreen(u"/kds/broken"_s, u"broken"_s,
+                                           QUrl(u"qrc:/qt/qml/Kds/core/router/NoSuchPage.qml"_s)));
         kdstest::ShellStage stage(rig, QSize(1280, 720));
         rig.setAuthenticated(true);
         rig.router->go(routes::kdsAbout);
-        rig.router->push(routes::inventory);
+        rig.router->push(u"/kds/broken"_s);
         stage.grab();
         QCOMPARE(textsOf(stage, u"cardError"_s).size(), 1);
         QVERIFY2(textsOf(stage, u"cardError"_s).first().contains(u"NoSuchPage.qml"_s),
                  qPrintable(textsOf(stage, u"cardError"_s).first()));
-        QVERIFY(rig.logs->contains(u"[ROUTER] 页面加载失败: /inventory"_s));
+        QVERIFY(rig.logs->contains(u"[ROUTER] 页面加载失败: /kds/broken"_s));
         QVERIFY(rig.router->pop());
         stage.grab();
         QCOMPARE(rig.router->currentLocation(), routes::kdsAbout);

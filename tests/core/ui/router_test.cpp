@@ -9,19 +9,47 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <array>
 
 using namespace kds;
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// A router with no screens registered: every route shows its placeholder.
+// A router over a small table: screens without controllers, and the placeholders with their texts.
 struct BareRouter
 {
     kdstest::ManualClock clock;
     std::shared_ptr<kdstest::LogCapture> logs = kdstest::LogCapture::install();
     bool authenticated = false;
     Router router{clock, [this] { return authenticated; }};
+
+    BareRouter()
+    {
+        const QList<std::array<QString, 2>> screens = {
+            {routes::splash, u"splash"_s},
+            {routes::kdsLogin, u"kdsLogin"_s},
+            {routes::kdsSelectModel, u"kdsSelectModel"_s},
+            {routes::kdsHome, u"kdsHome"_s},
+            {routes::kdsNormalMode, u"kdsNormalMode"_s},
+            {routes::kdsSettings, u"kdsSettings"_s},
+            {routes::kdsAbout, u"kdsAbout"_s},
+            {routes::kdsHistoryOut, u"kdsHistoryOut"_s},
+            {routes::kdsSalesDetail, u"kdsSalesDetail"_s},
+            {routes::kdsPrinterEdit, u"kdsPrinterEdit"_s},
+        };
+        for (const auto &[pattern, name] : screens)
+            QVERIFY(router.registerScreen(pattern, name, QUrl(u"qrc:/x"_s + pattern + u".qml"_s)));
+        const QList<std::array<QString, 3>> placeholders = {
+            {routes::login, u"login"_s, u"登录"_s},
+            {routes::orders, u"orders"_s, u"订单列表"_s},
+            {routes::orderDetail, u"orderDetail"_s, u"订单详情: "_s},
+            {routes::queue, u"queue"_s, u"队列管理"_s},
+            {routes::history, u"history"_s, u"历史出品"_s},
+        };
+        for (const auto &[pattern, name, text] : placeholders)
+            QVERIFY(router.registerPlaceholder(pattern, name, text));
+    }
 
     QStringList log() const
     {
@@ -50,18 +78,6 @@ private Q_SLOTS:
     void init() { merrow::CrashHandler::resetForTests(); }
     void cleanup() { merrow::CrashHandler::resetForTests(); }
 
-    void table_holdsEveryRouteWithItsName()
-    {
-        QCOMPARE(RouteTable::routes().size(), 42);
-        QSet<QString> names;
-        for (const RouteDef &route : RouteTable::routes())
-            names.insert(route.name);
-        QCOMPARE(names.size(), 42);
-        const RouteDef *detail = RouteTable::byPattern(u"/orders/:orderId"_s);
-        QVERIFY(detail);
-        QCOMPARE(detail->name, u"orderDetail"_s);
-    }
-
     void match_data()
     {
         QTest::addColumn<QString>("location");
@@ -83,7 +99,8 @@ private Q_SLOTS:
         QFETCH(QString, location);
         QFETCH(QStringList, names);
         QFETCH(QString, orderId);
-        const std::optional<RouteMatch> m = RouteTable::match(location);
+        BareRouter r;
+        const std::optional<RouteMatch> m = r.router.table().match(location);
         QCOMPARE(m.has_value(), !names.isEmpty());
         if (!m)
             return;
@@ -145,8 +162,7 @@ private Q_SLOTS:
         QTest::newRow("order detail") << u"/orders/A-17"_s << u"订单详情: A-17"_s;
         QTest::newRow("history") << u"/history"_s << u"历史出品"_s;
         QTest::newRow("unknown") << u"/kds/nothing"_s << u"页面不存在"_s;
-        // A route without a registration names itself.
-        QTest::newRow("later screen") << u"/kds/normal"_s << u"kdsNormalMode"_s;
+        QTest::newRow("unknown child") << u"/orders/1/2"_s << u"页面不存在"_s;
     }
     void placeholders_showTheirTexts()
     {
@@ -204,58 +220,113 @@ private Q_SLOTS:
         r.authenticated = true;
         int made = 0;
         QString seenLocation;
-        r.router.registerScreen(u"/kds/about"_s, QUrl(u"qrc:/x/About.qml"_s), [&](const RouteContext &context) {
-            ++made;
-            seenLocation = context.location;
-            return new QObject;
-        });
-        r.router.go(u"/kds/about?a=1"_s);
+        r.router.registerScreen(u"/kds/trace"_s, u"trace"_s, QUrl(u"qrc:/x/Trace.qml"_s),
+                                [&](const RouteContext &context) {
+                                    ++made;
+                                    seenLocation = context.location;
+                                    return new QObject;
+                                });
+        r.router.go(u"/kds/trace?a=1"_s);
         QCOMPARE(made, 1);
-        QCOMPARE(seenLocation, u"/kds/about"_s);
+        QCOMPARE(seenLocation, u"/kds/trace"_s);
+        QCOMPARE(r.router.currentName(), u"trace"_s);
         QPointer<QObject> controller = r.router.current()->controller();
         QVERIFY(controller);
-        QCOMPARE(r.router.current()->source(), QUrl(u"qrc:/x/About.qml"_s));
+        QCOMPARE(r.router.current()->source(), QUrl(u"qrc:/x/Trace.qml"_s));
         r.router.go(u"/kds/home"_s);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!controller); // left with its page
 
         // A factory that fails leaves a page that says why instead of a screen.
-        r.router.registerScreen(u"/kds/ops"_s, QUrl(u"qrc:/x/Ops.qml"_s), [](const RouteContext &) -> QObject * {
-            throw std::runtime_error("no printer service");
-        });
+        r.router.registerScreen(
+            u"/kds/ops"_s, u"ops"_s, QUrl(u"qrc:/x/Ops.qml"_s),
+            [](const RouteContext &) -> QObject * { throw std::runtime_error("no printer service"); });
         r.router.go(u"/kds/ops"_s);
         QCOMPARE(r.router.current()->buildError(), u"no printer service"_s);
         QVERIFY(!r.router.current()->controller());
     }
 
-    // A registration the table does not allow fails at once, not when a cook first opens the screen.
-    void registration_ofAnUnknownOrTakenPathOrAMissingPage_failsLoudly()
+    // A registration the table cannot take is refused and logged at start-up, and the route registered first
+    // stays as it was; a screen whose page the module lacks fails at once, not when a cook first opens it.
+    void registration_refusesWhatTheTableCannotTake_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("text"); // empty: registered as a screen
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("path twice") << routes::kdsAbout << u"another"_s << QString()
+                                    << u"path registered already: /kds/about"_s;
+        QTest::newRow("path twice, placeholder")
+            << routes::queue << u"queue2"_s << u"队列"_s << u"path registered already: /queue"_s;
+        QTest::newRow("name twice") << u"/kds/about2"_s << u"kdsAbout"_s << QString()
+                                    << u"name registered already: kdsAbout (/kds/about)"_s;
+        QTest::newRow("no name") << u"/kds/about2"_s << QString() << QString() << u"no name for /kds/about2"_s;
+        QTest::newRow("relative") << u"kds/about2"_s << u"a"_s << QString() << u"not a path: kds/about2"_s;
+        QTest::newRow("empty segment") << u"/kds//about2"_s << u"a"_s << QString() << u"not a path: /kds//about2"_s;
+        QTest::newRow("trailing slash") << u"/kds/about2/"_s << u"a"_s << QString() << u"not a path: /kds/about2/"_s;
+        QTest::newRow("query") << u"/kds/about2?x=1"_s << u"a"_s << QString() << u"not a path: /kds/about2?x=1"_s;
+    }
+    void registration_refusesWhatTheTableCannotTake()
+    {
+        QFETCH(QString, pattern);
+        QFETCH(QString, name);
+        QFETCH(QString, text);
+        QFETCH(QString, logged);
+        BareRouter r;
+        r.authenticated = true;
+        const qsizetype before = r.router.table().routes().size();
+        const bool taken = text.isEmpty() ? r.router.registerScreen(pattern, name, QUrl(u"qrc:/x/Other.qml"_s))
+                                          : r.router.registerPlaceholder(pattern, name, text);
+        QVERIFY(!taken);
+        QVERIFY2(r.logs->contains(u"[ROUTER] 路由注册被拒绝: "_s + logged), qPrintable(r.logs->messages().join(u'\n')));
+        QCOMPARE(r.router.table().routes().size(), before);
+        // The first registration still answers its path.
+        r.router.go(routes::kdsAbout);
+        QCOMPARE(r.router.current()->source(), QUrl(u"qrc:/x/kds/about.qml"_s));
+        r.router.go(routes::queue);
+        QCOMPARE(r.router.current()->title(), u"队列管理"_s);
+    }
+
+    void registration_ofAPlaceholderWithoutTextOrAMissingPage_fails()
     {
         BareRouter r;
-        QVERIFY_THROWS_EXCEPTION(RouteRegistrationError, r.router.registerScreen(u"/kds/nowhere"_s, QUrl()));
-        QVERIFY_THROWS_EXCEPTION(RouteRegistrationError, r.router.registerScreen(u"/kds/about/x"_s, QUrl()));
-        r.router.registerScreen(routes::kdsAbout, QUrl(u"qrc:/x/About.qml"_s));
-        QVERIFY_THROWS_EXCEPTION(RouteRegistrationError, r.router.registerScreen(routes::kdsAbout, QUrl()));
+        QVERIFY(!r.router.registerPlaceholder(u"/elsewhere"_s, u"elsewhere"_s, QString()));
+        QVERIFY(r.logs->contains(u"[ROUTER] 路由注册被拒绝: no text for /elsewhere"_s));
+        QVERIFY(!r.router.table().byPattern(u"/elsewhere"_s));
 
         kdstest::ShellRig rig;
         ScreenRegistry screens(r.router, rig.assembly.context());
-        QVERIFY_THROWS_EXCEPTION(RouteRegistrationError, screens.add(routes::kdsOps, u"features/ops/Missing.qml"_s));
-        QVERIFY(!r.router.hasScreen(routes::kdsOps));
+        QVERIFY_THROWS_EXCEPTION(RouteRegistrationError,
+                                 screens.add(routes::kdsOps, u"kdsOps"_s, u"features/ops/Missing.qml"_s));
+        QVERIFY(!r.router.table().byPattern(routes::kdsOps));
     }
 
-    // A route of the table without a registration shows the placeholder page named by the route; the
-    // application's registrations give the built screens their pages.
-    void productionAssembly_unregisteredRoutesShowThePlaceholder()
+    // The application's registrations make the whole table: every route is reached by its own path (none is
+    // shadowed by one registered before it), the placeholders show their texts, the built screens their pages.
+    void productionAssembly_everyRouteIsReachedByItsPath()
     {
         kdstest::ShellRig rig;
-        QCOMPARE(RouteTable::allPatterns().size(), 43);
+        const QList<RouteDef> &table = rig.router->table().routes();
+        QCOMPARE(table.size(), 43);
+        for (const RouteDef &route : table) {
+            const QString location = QString(route.pattern).replace(u":orderId"_s, u"42"_s);
+            const std::optional<RouteMatch> m = rig.router->table().match(location);
+            QVERIFY2(m, qPrintable(route.pattern));
+            QCOMPARE(m->route().pattern, route.pattern);
+            QCOMPARE(m->route().name, route.name);
+            QCOMPARE(rig.router->hasScreen(route.pattern), !route.isPlaceholder());
+        }
+        const RouteDef *detail = rig.router->table().byPattern(routes::orderDetail);
+        QVERIFY(detail);
+        QCOMPARE(detail->name, u"orderDetail"_s);
+
         rig.setAuthenticated(true);
-        QVERIFY(!rig.router->hasScreen(routes::inventory));
         rig.router->go(routes::inventory);
         QCOMPARE(rig.router->current()->source(), Router::placeholderSource());
         QCOMPARE(rig.router->current()->title(), u"库存管理"_s);
+        QCOMPARE(rig.router->currentName(), u"inventory"_s);
         QVERIFY(!rig.router->current()->controller());
-        // The built ones have their page and a controller.
+        // The built ones have their page.
         for (const QString &built : {routes::splash, routes::kdsSelectModel, routes::kdsHome, routes::kdsAbout,
                                      routes::kdsLogin, routes::kdsSalesDetail})
             QVERIFY2(rig.router->hasScreen(built), qPrintable(built));

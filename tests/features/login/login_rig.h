@@ -196,7 +196,8 @@ struct LoginRig : LinkRig
         config = configHolder->state();
         updater.setVersionSource([] { return QStringLiteral("1.0.3"); });
         peer.replyJson(QStringLiteral("/ucenter/TavuVerMgr/versions"), 200, "{\"data\":{\"versionNum\":\"1.0.3\"}}");
-        router.registerScreen(QStringLiteral("/kds/login"), QUrl(QStringLiteral("qrc:/login.qml")));
+        router.registerScreen(QStringLiteral("/kds/login"), QStringLiteral("kdsLogin"),
+                              QUrl(QStringLiteral("qrc:/login.qml")));
     }
 
     kds::KdsConfigNotifier &configNotifier() { return *configHolder; }
