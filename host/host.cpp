@@ -76,7 +76,9 @@ int run(int argc, char *argv[])
     // the old one still holds the guard and shows its window until then.
     if (const std::optional<qint64> previous = merrow::restart_handover::previousPid(argumentsOf(argc, argv))) {
         const std::unique_ptr<merrow::ProcessStarter> processes = merrow::createSystemProcessStarter();
-        if (!merrow::restart_handover::waitForExit(*processes, *previous))
+        // A slow shutdown (a speech engine that no longer answers) can take many seconds; giving up early would
+        // find the guard still held and end this instance too, leaving no display at all.
+        if (!merrow::restart_handover::waitForExit(*processes, *previous, 60000))
             say("the instance being restarted has not ended; going on");
     }
 

@@ -308,7 +308,7 @@ private Q_SLOTS:
 
         stop(*old);
         QVERIFY(QTest::qWaitFor([this] { return m_display.colourCount() < 3; }, 10000)); // its window went
-        QVERIFY(waitForPicture(45000));
+        QVERIFY2(waitForPicture(45000), qPrintable(outputOf(*restarted)));
         auto later = launch();
         QVERIFY(waitForEnd(*later, 15000));
         QCOMPARE(later->exitCode(), 0);
