@@ -3,7 +3,8 @@
 // order of 8 lines) to the next rendered frame of the board, (b) the frame of the 10 s refresh (the
 // recompute and the rendered frame), and (c) the resident memory of the running display with that store.
 //   board_bench [by-dish|by-table|by-order]   (all three views when none is given)
-#include "engine/orders/kds_shopping_service.h"
+#include "engine/orders/kds_order_display.h"
+#include "engine/orders/kds_order_loads.h"
 #include "features/board/kds_normal_board_controller.h"
 #include "frame_figures.h"
 #include "merrow/log/console.h"
@@ -53,9 +54,10 @@ int main(int argc, char *argv[])
         rig.config->setState(config);
         rig.setAuthenticated(true);
         rig.setConnected(true);
-        KdsShoppingService &engine = rig.container.shopping();
-        engine.markSalesDataUnsynced();
-        engine.updateLocalData(decodeSalesUpdate(peakOrders(1, 200, 8, rig.clock.now())));
+        KdsOrderLoads &loads = rig.container.orderLoads();
+        KdsOrderDisplay &display = rig.container.orderDisplay();
+        loads.markSalesDataUnsynced();
+        loads.updateLocalData(decodeSalesUpdate(peakOrders(1, 200, 8, rig.clock.now())));
         rig.state.updateShowItemMode(view);
         rig.router->go(u"/kds/normal"_s);
         stage.window()->show();
@@ -69,7 +71,7 @@ int main(int argc, char *argv[])
             const Json content = peakOrders(1000 + i, 1000 + i, 8, rig.clock.now());
             timer.restart();
             // Read as the link reads a push, then merged: the reading was the merge's own before.
-            engine.updateLocalData(decodeSalesUpdate(content));
+            loads.updateLocalData(decodeSalesUpdate(content));
             stage.grab();
             push.append(double(timer.nsecsElapsed()) / 1e6);
         }
@@ -80,12 +82,12 @@ int main(int argc, char *argv[])
         for (int i = 0; i < runs; ++i) {
             rig.clock.advance(10'000);
             timer.restart();
-            engine.getShowData({.source = u"TIMER"_s});
+            display.getShowData({.source = u"TIMER"_s});
             stage.grab();
             steady.append(double(timer.nsecsElapsed()) / 1e6);
             rig.clock.advance(60'000);
             timer.restart();
-            engine.getShowData({.source = u"TIMER"_s});
+            display.getShowData({.source = u"TIMER"_s});
             stage.grab();
             minute.append(double(timer.nsecsElapsed()) / 1e6);
         }

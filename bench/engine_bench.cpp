@@ -2,8 +2,9 @@
 // point). Measures (a) a full recompute of the boards, (b) one PUSHSALESUPDATE frame with one new order
 // of 8 lines from the frame's text to the published state, (c) that frame's bare JSON parse.
 #include "bench_engine.h"
+#include "engine/orders/kds_order_display.h"
+#include "engine/orders/kds_order_loads.h"
 #include "engine/orders/kds_push_handler.h"
-#include "engine/orders/kds_shopping_service.h"
 #include "engine/state/kds_state_notifier.h"
 #include "link/kds_ws_service.h"
 #include "merrow/log/console.h"
@@ -134,16 +135,16 @@ private Q_SLOTS:
         QFETCH(int, orders);
         QFETCH(int, linesPerOrder);
         kdsbench::Engine e;
-        e.engine.markSalesDataUnsynced();
-        e.engine.updateLocalData(decodeSalesUpdate(storeContent(orders, linesPerOrder, e.clock.now())));
+        e.loads.markSalesDataUnsynced();
+        e.loads.updateLocalData(decodeSalesUpdate(storeContent(orders, linesPerOrder, e.clock.now())));
         const int lines = int(e.state.state().salesDetailList.size());
         QCOMPARE(lines, orders * linesPerOrder);
         const QString frameText = pushFrameText(e.clock.now());
 
         // (a) A full recompute of an unchanged store (the 10 s tick within a minute): enriched lines reused.
-        const double steady = msPerRun(200, [&] { e.engine.getShowData({.source = u"TIMER"_s}); });
+        const double steady = msPerRun(200, [&] { e.display.getShowData({.source = u"TIMER"_s}); });
         // The same recompute as a push runs it (its diagnostic log lines included).
-        const double steadyPush = msPerRun(200, [&] { e.engine.getShowData({.source = u"PUSHSALESUPDATE"_s}); });
+        const double steadyPush = msPerRun(200, [&] { e.display.getShowData({.source = u"PUSHSALESUPDATE"_s}); });
         // The same recompute on cold caches, as a push finds them after the frame's own work: 32 MB are
         // walked before each run (not timed).
         std::vector<char> evict(32 << 20, 1);
@@ -154,14 +155,14 @@ private Q_SLOTS:
                 evict[k] = char(evict[k] + 1);
             QElapsedTimer t;
             t.start();
-            e.engine.getShowData({.source = u"TIMER"_s});
+            e.display.getShowData({.source = u"TIMER"_s});
             coldCacheNs += t.nsecsElapsed();
         }
         const double steadyColdCache = double(coldCacheNs) / 1e6 / coldCacheRuns;
         // (a') A recompute in which every line's minutes changed (a tick across a minute): all re-enriched.
         const double cold = msPerRun(50, [&] {
             e.clock.advance(60'000);
-            e.engine.getShowData({.source = u"TIMER"_s});
+            e.display.getShowData({.source = u"TIMER"_s});
         });
         // (c) The push frame's bare JSON parse.
         const double parse = msPerRun(500, [&] { (void)merrow::jsonParse(frameText); });
@@ -210,7 +211,7 @@ private Q_SLOTS:
         auto pushOnce = [&] {
             std::optional<Json> frame = merrow::jsonParse(frameText);
             const CashierPush push = CashierPush::decode(KdsWsMessage::fromJson(std::move(*frame)));
-            e.engine.updateLocalData(*push.sales);
+            e.loads.updateLocalData(*push.sales);
         };
         QElapsedTimer timer;
         qint64 pushNs = 0;
@@ -224,7 +225,7 @@ private Q_SLOTS:
             pushOnce();
             pushNs += timer.nsecsElapsed();
             timer.restart();
-            e.engine.getShowData({.source = u"PUSHSALESUPDATE"_s});
+            e.display.getShowData({.source = u"PUSHSALESUPDATE"_s});
             showNs += timer.nsecsElapsed();
         }
         const double push = double(pushNs) / 1e6 / pushRuns;

@@ -156,7 +156,7 @@ int main(int argc, char *argv[])
 
     kdsbench::Engine e;
     e.cashierVersion = u"V0.01.100"_s;
-    e.engine.markSalesDataUnsynced();
+    e.loads.markSalesDataUnsynced();
     PeerThread peer;
     if (!peer.listening()) {
         std::fprintf(stderr, "the fake cashier does not listen\n");
@@ -214,12 +214,12 @@ int main(int argc, char *argv[])
               lines = reply.body && reply.body->lines && reply.body->lines->ok() ? reply.body->lines->get().size() : -1;
           }));
     std::printf("%47s %lld dish lines read\n", "", qlonglong(lines));
-    const Figures loaded = measure([&]() -> merrow::Task<void> { co_await e.engine.loadSalesData(); });
+    const Figures loaded = measure([&]() -> merrow::Task<void> { co_await e.loads.loadSalesData(); });
     print("(b) the day loaded into an empty display", loaded);
     std::printf("%47s %lld dish lines in the store, which holds %.1f MB of heap\n", "",
                 qlonglong(e.state.state().salesDetailList.size()),
                 double(loaded.heapAfterKb - loaded.heapBeforeKb) / 1024);
-    const Figures reloaded = measure([&]() -> merrow::Task<void> { co_await e.engine.loadSalesData(); });
+    const Figures reloaded = measure([&]() -> merrow::Task<void> { co_await e.loads.loadSalesData(); });
     print("(c) the day loaded again over its store", reloaded);
     std::printf("%47s the heap in use after it %+.1f MB\n", "",
                 double(reloaded.heapAfterKb - reloaded.heapBeforeKb) / 1024);

@@ -3,7 +3,7 @@
 // each until the next rendered frame: (a) the next page, (b) a keystroke in the search field, (c) a range chip.
 // Frame budget: 16.7 ms (60 Hz).
 //   history_bench [by-dish|by-table|by-order]   (all three groupings when none is given)
-#include "engine/orders/kds_shopping_service.h"
+#include "engine/orders/kds_order_loads.h"
 #include "features/history/kds_history_controller.h"
 #include "frame_figures.h"
 #include "merrow/log/console.h"
@@ -110,7 +110,7 @@ int main(int argc, char *argv[])
         rig.config->setState(config);
         rig.setAuthenticated(true);
         rig.setConnected(true);
-        KdsShoppingService &engine = rig.container.shopping();
+        KdsOrderLoads &engine = rig.container.orderLoads();
         engine.updateLocalData(decodeSalesUpdate(servedDay(500, rig.clock.now())));
         rig.router->go(u"/kds/history-out"_s);
         auto *history = qobject_cast<KdsHistoryController *>(rig.router->current()->controller());

@@ -14,7 +14,7 @@
 //                                             window on Qt Quick's software renderer, to compare)
 // KDS_BENCH_STEPS=1 prints the memory after each step of the board's start and its items by kind;
 // KDS_BENCH_NO_ORDERS=1 starts the board with an empty store (what the shell alone costs).
-#include "engine/orders/kds_shopping_service.h"
+#include "engine/orders/kds_order_loads.h"
 #include "host/xvfb_display.h"
 #include "merrow/log/console.h"
 #include "peak_orders.h"
@@ -218,7 +218,7 @@ int runBoard(int seconds)
     rig.setMode(SysModelType::kds, u"KDS"_s);
     rig.setAuthenticated(true);
     rig.setConnected(true);
-    KdsShoppingService &engine = rig.container.shopping();
+    KdsOrderLoads &engine = rig.container.orderLoads();
     engine.markSalesDataUnsynced();
     if (!qEnvironmentVariableIsSet("KDS_BENCH_NO_ORDERS"))
         engine.updateLocalData(decodeSalesUpdate(kdsbench::peakOrders(1, 200, 8, rig.clock.now())));

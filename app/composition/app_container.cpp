@@ -60,8 +60,8 @@ void AppContainer::databaseOpened(KdsDatabase &database)
     if (m_databaseServices)
         return;
     m_databaseServices = std::make_unique<DatabaseServices>(database, preferences(), m_clock);
-    if (KdsShoppingService *engine = m_shopping.ifMade())
-        attachDatabase(*engine);
+    if (KdsOrderLoads *loads = m_orderLoads.ifMade())
+        attachDatabase(*loads);
     if (KdsConfigNotifier *config = m_config.ifMade())
         loadDisplayScopes(*config);
 }
@@ -73,9 +73,9 @@ AppContainer::DatabaseServices &AppContainer::databaseServices()
     return *m_databaseServices;
 }
 
-void AppContainer::attachDatabase(KdsShoppingService &engine)
+void AppContainer::attachDatabase(KdsOrderLoads &loads)
 {
-    engine.attachDatabase(KdsDatabaseServices{m_databaseServices->database, m_databaseServices->maintenance});
+    loads.attachDatabase(KdsDatabaseServices{m_databaseServices->database, m_databaseServices->maintenance});
 }
 
 void AppContainer::loadDisplayScopes(KdsConfigNotifier &config)
@@ -85,15 +85,14 @@ void AppContainer::loadDisplayScopes(KdsConfigNotifier &config)
                         merrow::logErrors(QStringLiteral("[配置] 显示范围加载异常")));
 }
 
-std::unique_ptr<KdsShoppingService> AppContainer::makeShopping()
+std::unique_ptr<KdsOrderLoads> AppContainer::makeOrderLoads()
 {
-    KdsShoppingService::Deps deps{state(),    config(),   m_ws.get(), audio(), m_ticketPrinting.get(),
-                                  kqdState(), ksmState(), kdmState(), m_clock};
-    deps.errors = crashHandlerSink();
-    auto engine = std::make_unique<KdsShoppingService>(std::move(deps));
+    auto loads = std::make_unique<KdsOrderLoads>(KdsOrderLoads::Deps{state(), config(), m_ws.get(), orderDisplay(),
+                                                                     audio(), m_ticketPrinting.get(), kqdState(),
+                                                                     kdmState(), m_clock, crashHandlerSink()});
     if (m_databaseServices)
-        attachDatabase(*engine);
-    return engine;
+        attachDatabase(*loads);
+    return loads;
 }
 
 std::unique_ptr<KdsTicketPrinting> AppContainer::makeTicketPrinting()
@@ -106,8 +105,8 @@ std::unique_ptr<KdsConnectionNotifier> AppContainer::makeConnection()
     auto connection =
         std::make_unique<KdsConnectionNotifier>(ws(), m_clock, m_platform.cashierPort.value_or(cashierLinkPort()));
     // Orders taken while the link was down are not announced one by one when it comes back.
-    connect(connection.get(), &KdsConnectionNotifier::salesDataUnsynced, &shopping(),
-            &KdsShoppingService::markSalesDataUnsynced);
+    connect(connection.get(), &KdsConnectionNotifier::salesDataUnsynced, &orderLoads(),
+            &KdsOrderLoads::markSalesDataUnsynced);
     return connection;
 }
 
@@ -126,14 +125,6 @@ std::unique_ptr<KdsConfigNotifier> AppContainer::makeConfig()
     m_texts.setLangset(config->state().langset);
     connect(config.get(), &KdsConfigNotifier::changed, &m_texts,
             [texts = &m_texts, holder = config.get()] { texts->setLangset(holder->state().langset); });
-    // A change of the device's mode empties the customer displays' states, so the new mode starts clean.
-    connect(config.get(), &KdsConfigNotifier::changed, this,
-            [this, holder = config.get(), mode = config->state().sysModelType]() mutable {
-                if (holder->state().sysModelType == mode)
-                    return;
-                mode = holder->state().sysModelType;
-                CustomerDisplayStates{kqdState(), ksmState(), kdmState()}.reset();
-            });
     // The display scopes come from the base database: now when it is open, else when it opens.
     if (m_databaseServices)
         loadDisplayScopes(*config);

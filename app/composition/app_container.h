@@ -20,9 +20,11 @@
 #include "engine/ops/metric_sampler.h"
 #include "engine/ops/ops_status.h"
 #include "engine/ops/remote_assist_service.h"
+#include "engine/orders/kds_order_display.h"
+#include "engine/orders/kds_order_loads.h"
+#include "engine/orders/kds_order_writes.h"
 #include "engine/orders/kds_push_handler.h"
 #include "engine/orders/kds_refresh_service.h"
-#include "engine/orders/kds_shopping_service.h"
 #include "engine/printing/kds_print_provider.h"
 #include "engine/printing/print_failure_provider.h"
 #include "engine/printing/print_job_provider.h"
@@ -183,8 +185,10 @@ public:
     KqdStateNotifier &kqdState() { return m_kqd.get(); }
     KsmStateNotifier &ksmState() { return m_ksm.get(); }
     KdmStateNotifier &kdmState() { return m_kdm.get(); }
-    // kdsShoppingServiceProvider: the order engine.
-    KdsShoppingService &shopping() { return m_shopping.get(); }
+    // kdsShoppingServiceProvider: the order engine, in its three parts (redisplay, loads and pushes, writes).
+    KdsOrderDisplay &orderDisplay() { return m_orderDisplay.get(); }
+    KdsOrderLoads &orderLoads() { return m_orderLoads.get(); }
+    KdsOrderWrites &orderWrites() { return m_orderWrites.get(); }
     KdsPushHandler &pushes() { return m_pushes.get(); }
     // kdsRefreshServiceProvider: the 10 s board refresh (started by the home screen and the boards).
     KdsRefreshService &refresh() { return m_refresh.get(); }
@@ -251,12 +255,12 @@ private:
         DailyMaintenanceService maintenance;
     };
     DatabaseServices &databaseServices();
-    void attachDatabase(KdsShoppingService &engine);
+    void attachDatabase(KdsOrderLoads &loads);
     void loadDisplayScopes(KdsConfigNotifier &config);
     std::unique_ptr<KdsConfigNotifier> makeConfig();
     std::unique_ptr<KdsWsService> makeWs();
     std::unique_ptr<KdsTokenRefresher> makeTokenRefresher();
-    std::unique_ptr<KdsShoppingService> makeShopping();
+    std::unique_ptr<KdsOrderLoads> makeOrderLoads();
     std::unique_ptr<KdsConnectionNotifier> makeConnection();
     std::unique_ptr<KdsTicketPrinting> makeTicketPrinting();
 
@@ -381,11 +385,20 @@ private:
     // made with the link, before the local database that the print service records its jobs in is open).
     Lazy<KdsTicketPrinting> m_ticketPrinting{[this] { return makeTicketPrinting(); }};
     // The engine and its push handler are made with the link (see ws()), so they use m_ws directly.
-    Lazy<KdsShoppingService> m_shopping{[this] { return makeShopping(); }};
-    Lazy<KdsPushHandler> m_pushes{[this] {
-        return std::make_unique<KdsPushHandler>(shopping(), config(), m_ws.get(), kqdState(), crashHandlerSink());
+    Lazy<KdsOrderDisplay> m_orderDisplay{[this] {
+        return std::make_unique<KdsOrderDisplay>(
+            KdsOrderDisplay::Deps{state(), config(), audio(), kqdState(), ksmState(), kdmState(), m_clock});
     }};
-    Lazy<KdsRefreshService> m_refresh{[this] { return std::make_unique<KdsRefreshService>(shopping(), m_clock); }};
+    Lazy<KdsOrderLoads> m_orderLoads{[this] { return makeOrderLoads(); }};
+    Lazy<KdsOrderWrites> m_orderWrites{[this] {
+        return std::make_unique<KdsOrderWrites>(KdsOrderWrites::Deps{state(), config(), m_ws.get(), orderLoads(),
+                                                                     orderDisplay(), audio(), m_ticketPrinting.get(),
+                                                                     m_clock, crashHandlerSink()});
+    }};
+    Lazy<KdsPushHandler> m_pushes{[this] {
+        return std::make_unique<KdsPushHandler>(orderLoads(), config(), m_ws.get(), kqdState(), crashHandlerSink());
+    }};
+    Lazy<KdsRefreshService> m_refresh{[this] { return std::make_unique<KdsRefreshService>(orderDisplay(), m_clock); }};
     Lazy<KdsConnectionNotifier> m_connection{[this] { return makeConnection(); }};
     Lazy<KdsTokenRefresher> m_tokenRefresher{[this] { return makeTokenRefresher(); }};
 

@@ -23,7 +23,7 @@ PrintFailureFeedback::PrintFailureFeedback(ScreenTools tools, AppContainer &cont
     , m_token(container.printFailHub().state().reprintToken)
 {
     PrintFailHub &hub = container.printFailHub();
-    connect(&container.shopping(), &KdsShoppingService::printFailed, this,
+    connect(&container.orderWrites(), &KdsOrderWrites::printFailed, this,
             [this](const QList<KdsPrintFailure> &failures, const QString &title) {
                 merrow::runDetached(showFailure(failures, title), m_tools.errors);
             });
@@ -43,15 +43,15 @@ merrow::Task<void> PrintFailureFeedback::showFailure(QList<KdsPrintFailure> fail
     // Nothing is shown when no screen is.
     if (!router.current())
         co_return;
-    m_tools.dialogs.showNotice(Notice{KdsShoppingService::printFailedNoticeText(failures, title), NoticeTone::error,
-                                      u"print_disabled"_s, 2000});
+    m_tools.dialogs.showNotice(
+        Notice{KdsOrderWrites::printFailedNoticeText(failures, title), NoticeTone::error, u"print_disabled"_s, 2000});
     QStringList lines;
     for (const KdsPrintFailure &f : failures)
         lines.append(f.printer + u": "_s + f.item + (f.error.isEmpty() ? QString() : u"\n    "_s + f.error));
     DialogOptions options;
     options.kind = u"打印失败弹窗"_s;
     options.title = u"⚠ 打印失败"_s;
-    options.text = KdsShoppingService::printFailedDialogLead(title) + u"\n"_s + lines.join(u'\n');
+    options.text = KdsOrderWrites::printFailedDialogLead(title) + u"\n"_s + lines.join(u'\n');
     options.scrollable = true;
     options.dismissible = false;
     options.buttons = {DialogButton{m_tools.texts.current().text(tk::got_it), DialogButtonStyle::grey},

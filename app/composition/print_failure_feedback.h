@@ -2,7 +2,7 @@
 
 #include "core/app_export.h"
 #include "core/router/screen_tools.h"
-#include "engine/orders/kds_shopping_service.h"
+#include "engine/orders/kds_order_writes.h"
 
 #include "merrow/core/task.h"
 #include <QObject>

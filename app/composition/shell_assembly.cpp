@@ -15,7 +15,7 @@
 #include "core/utils/media_address.h"
 #include "engine/audio/kds_audio_service.h"
 #include "engine/ops/disk_alert.h"
-#include "engine/orders/kds_shopping_service.h"
+#include "engine/orders/kds_order_writes.h"
 #include "engine/state/kds_state_notifier.h"
 #include "features/shared/diagnostics/diagnostics_dialogs.h"
 #include "features/shared/disk_alert/disk_space_alert_dialog.h"
@@ -102,10 +102,10 @@ ShellAssembly::ShellAssembly(AppContainer &container, Options options, QObject *
     });
 
     // The cashier PC's answer to a number call, for the cook who called it, on whatever screen is shown.
-    connect(&container.shopping(), &KdsShoppingService::callResult, m_dialogs.get(), [this](bool success) {
+    connect(&container.orderWrites(), &KdsOrderWrites::callResult, m_dialogs.get(), [this](bool success) {
         if (!m_router->current())
             return;
-        m_dialogs->showNotice(Notice{.text = KdsShoppingService::callResultText(success),
+        m_dialogs->showNotice(Notice{.text = KdsOrderWrites::callResultText(success),
                                      .tone = success ? NoticeTone::plain : NoticeTone::error});
     });
 }

@@ -7,7 +7,7 @@
 #include "await.h"
 #include "core/router/route_paths.h"
 #include "core/ui/file_picker.h"
-#include "engine/orders/kds_shopping_service.h"
+#include "engine/orders/kds_order_loads.h"
 #include "engine/printing/printer_status_provider.h"
 #include "engine/state/kds_state_notifier.h"
 #include "fake_cashier/fake_restaurant.h"
@@ -522,7 +522,7 @@ private Q_SLOTS:
             line["crossoutNum"] = line["salesQty"];
             line["lastUpdateTime"] = minuteAgo;
         }
-        s.rig.container.shopping().updateLocalData(decodeSalesUpdate(sales));
+        s.rig.container.orderLoads().updateLocalData(decodeSalesUpdate(sales));
         s.rig.state.updateShowItemOutMode(DisplayItemMode::byDish);
         s.rig.router->go(routes::kdsNormalMode);
         s.rig.router->push(routes::kdsHistoryOut);
@@ -541,7 +541,7 @@ private Q_SLOTS:
         for (Json &line : sales["pos_salesdetail"])
             if (line.value("id", Json()).is_string() && QString::fromStdString(line["id"].get<std::string>()) == undone)
                 line["crossoutNum"] = 0;
-        s.rig.container.shopping().updateLocalData(decodeSalesUpdate(sales));
+        s.rig.container.orderLoads().updateLocalData(decodeSalesUpdate(sales));
         history->refresh();
         s.rig.drain();
         SWEEP_STEP(s.check(u"undone"_s, true));

@@ -14,8 +14,8 @@ namespace kds {
 KdsTopBarController *createKdsTopBar(const ScreenContext &c)
 {
     AppContainer &app = c.container;
-    return new KdsTopBarController(c.tools, app.config(), app.state(), app.shopping(), app.audio(), app.printFailHub(),
-                                   app.connection());
+    return new KdsTopBarController(c.tools, app.config(), app.state(), app.orderDisplay(), app.orderLoads(),
+                                   app.orderWrites(), app.audio(), app.printFailHub(), app.connection());
 }
 
 namespace {
@@ -24,8 +24,8 @@ namespace {
 BoardSession boardSession(const ScreenContext &c)
 {
     AppContainer &app = c.container;
-    return BoardSession{c.tools,          app.config(),  app.state(), app.shopping(),
-                        app.connection(), app.refresh(), app.clock()};
+    return BoardSession{c.tools,           app.config(),     app.state(),   app.orderDisplay(), app.orderLoads(),
+                        app.orderWrites(), app.connection(), app.refresh(), app.clock()};
 }
 
 } // namespace
@@ -46,7 +46,7 @@ void registerKdsScreens(ScreenRegistry &screens)
                 [](const ScreenContext &c, const RouteContext &) -> QObject * {
                     AppContainer &app = c.container;
                     return new KdsDashboardController(c.dialogs(), c.tools.texts, c.tools.errors, app.config(),
-                                                      app.state(), app.shopping());
+                                                      app.state(), app.orderLoads());
                 });
     screens.add(
         routes::kdsSplitMode, QStringLiteral("kdsSplitMode"), QStringLiteral("features/split/KdsSplitBoardPage.qml"),

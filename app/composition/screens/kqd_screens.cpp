@@ -15,7 +15,7 @@ void registerKqdScreens(ScreenRegistry &screens)
                 [](const ScreenContext &c, const RouteContext &) -> QObject * {
                     AppContainer &app = c.container;
                     return new KqdFastFoodsController(app.config(), app.kqdState(), app.audio(), app.clock(),
-                                                      app.shopping(), createAppDrawer(c, nullptr));
+                                                      app.orderLoads(), createAppDrawer(c, nullptr));
                 });
 }
 

@@ -13,8 +13,8 @@ void registerKsmScreens(ScreenRegistry &screens)
                 QStringLiteral("features/ksm/KsmDishMonitorPage.qml"),
                 [](const ScreenContext &c, const RouteContext &) -> QObject * {
                     AppContainer &app = c.container;
-                    return new KsmDishMonitorController(app.config(), app.ksmState(), c.texts(), app.shopping(),
-                                                        createAppDrawer(c, nullptr));
+                    return new KsmDishMonitorController(app.config(), app.ksmState(), c.texts(), app.orderDisplay(),
+                                                        app.orderLoads(), createAppDrawer(c, nullptr));
                 });
 }
 

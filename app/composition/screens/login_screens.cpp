@@ -25,7 +25,7 @@ public:
     {
         return m_context.container.deviceInfo().network().getMainIp();
     }
-    merrow::Task<void> loadAfterLogin() override { return m_context.container.shopping().loginLoadData(); }
+    merrow::Task<void> loadAfterLogin() override { return m_context.container.orderLoads().loginLoadData(); }
     void checkPrintersAfterLogin() override
     {
         AppContainer &app = m_context.container;

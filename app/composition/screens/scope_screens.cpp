@@ -13,8 +13,9 @@ namespace {
 ScopeSession scopeSession(const ScreenContext &c)
 {
     AppContainer &app = c.container;
-    return ScopeSession{c.tools,        app.config(), app.state(),
-                        app.shopping(), app.clock(),  [&app]() -> DisplayScopeSync & { return app.displayScopes(); },
+    return ScopeSession{c.tools,     app.config(),
+                        app.state(), app.orderDisplay(),
+                        app.clock(), [&app]() -> DisplayScopeSync & { return app.displayScopes(); },
                         &app.ws()};
 }
 

@@ -16,9 +16,9 @@ void registerServedDishScreens(ScreenRegistry &screens)
                 QStringLiteral("features/history/KdsHistoryOutPage.qml"),
                 [](const ScreenContext &c, const RouteContext &) -> QObject * {
                     AppContainer &app = c.container;
-                    return new KdsHistoryController(
-                        KdsHistoryController::Deps{c.tools, app.config(), app.state(), app.shopping(),
-                                                   app.deferredTicketPrinting(), app.preferences(), app.clock()});
+                    return new KdsHistoryController(KdsHistoryController::Deps{
+                        c.tools, app.config(), app.state(), app.orderDisplay(), app.orderLoads(), app.orderWrites(),
+                        app.deferredTicketPrinting(), app.preferences(), app.clock()});
                 });
     screens.add(routes::kdsCommodityStock, QStringLiteral("kdsCommodityStock"),
                 QStringLiteral("features/soldout/KdsCommodityStockPage.qml"),
@@ -33,17 +33,18 @@ void registerServedDishScreens(ScreenRegistry &screens)
                     AppContainer &app = c.container;
                     const SalesDetail line =
                         route.extra.canConvert<SalesDetail>() ? route.extra.value<SalesDetail>() : SalesDetail{};
-                    return new KdsSalesDetailPageController(c.tools,
-                                                            KdsBoardActions::Deps{app.shopping(), app.state(),
-                                                                                  app.config(), c.dialogs(), c.texts(),
-                                                                                  app.clock()},
-                                                            line);
+                    return new KdsSalesDetailPageController(
+                        c.tools,
+                        KdsBoardActions::Deps{app.orderWrites(), app.orderLoads(), app.orderDisplay(), app.state(),
+                                              app.config(), c.dialogs(), c.texts(), app.clock()},
+                        line);
                 });
     screens.add(routes::kdsRetreatFood, QStringLiteral("kdsRetreatFood"),
                 QStringLiteral("features/retreat/KdsRetreatFoodPage.qml"),
                 [](const ScreenContext &c, const RouteContext &) -> QObject * {
                     AppContainer &app = c.container;
-                    return new KdsRetreatFoodController(c.tools, app.config(), app.state(), app.shopping());
+                    return new KdsRetreatFoodController(c.tools, app.config(), app.state(), app.orderDisplay(),
+                                                        app.orderLoads(), app.orderWrites());
                 });
 }
 

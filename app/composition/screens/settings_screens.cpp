@@ -3,7 +3,6 @@
 #include "composition/app_container.h"
 #include "composition/screen_context.h"
 #include "core/router/route_paths.h"
-#include "engine/boards/customer_display_states.h"
 #include "features/settings/kds_quick_settings_controller.h"
 #include "features/settings/kds_settings_controller.h"
 #include "features/settings/theme_color_picker_controller.h"
@@ -17,12 +16,9 @@ void registerSettingsScreens(ScreenRegistry &screens)
                 QStringLiteral("features/settings/KdsSettingsPage.qml"),
                 [](const ScreenContext &c, const RouteContext &) -> QObject * {
                     AppContainer &app = c.container;
-                    CustomerDisplayStates displays{app.kqdState(), app.ksmState(), app.kdmState()};
                     KdsSettingsController::Deps deps{c.tools,
                                                      app.config(),
                                                      app.state(),
-                                                     app.shopping(),
-                                                     [displays] { displays.reset(); },
                                                      new ThemeColorPickerController(c.appSettings, c.tools.errors),
                                                      new KdsVoicePanelController(app.config(), app.audio(), c.texts(),
                                                                                  c.tools.dialogs, c.tools.errors),

@@ -16,7 +16,7 @@ void registerTvScreens(ScreenRegistry &screens)
                     AppContainer &app = c.container;
                     TvCallNumberController::Deps deps{
                         c.tools,     app.config(), app.tvCallSettings(), app.kqdState(),
-                        app.audio(), app.clock(),  app.shopping(),       createAppDrawer(c, nullptr)};
+                        app.audio(), app.clock(),  app.orderLoads(),     createAppDrawer(c, nullptr)};
                     auto *controller = new TvCallNumberController(std::move(deps));
                     controller->start();
                     return controller;

@@ -1,6 +1,7 @@
 #include "engine/orders/kds_line_writes.h"
 
 #include "engine/state/kds_print_type.h"
+#include "merrow/utils/clock.h"
 
 #include <QDateTime>
 
@@ -16,6 +17,30 @@ QString kdsTicketTitle(bool stand)
 QString kdsCashierTime(qint64 nowMs, qint64 differenceMs)
 {
     return QDateTime::fromMSecsSinceEpoch(nowMs + differenceMs).toString(u"yyyy-MM-ddTHH:mm:ss"_s);
+}
+
+QString kdsClockText(const merrow::Clock &clock)
+{
+    return clock.now().toString(u"yyyy-MM-dd HH:mm:ss"_s);
+}
+
+QString kdsUndoStamp(qint64 cashierMicros)
+{
+    const QDateTime time = QDateTime::fromMSecsSinceEpoch(cashierMicros / 1000);
+    QString text = time.toString(u"yyyy-MM-ddTHH:mm:ss.zzz"_s);
+    if (const qint64 micros = cashierMicros % 1000; micros != 0)
+        text += u"%1"_s.arg(micros, 3, 10, QLatin1Char('0'));
+    return text;
+}
+
+SalesDetail kdsUndoCopy(SalesDetail line, bool stand, const QString &stamp)
+{
+    // The whole served quantity comes back; with the queue or making stage in use it goes back into making.
+    if (stand)
+        line.productionNum = -line.crossoutNum;
+    line.currCrossoutNum = line.crossoutNum;
+    line.lastUpdateTime = stamp;
+    return line;
 }
 
 double kdsRemaining(const SalesDetail &line)

@@ -9,6 +9,10 @@
 #include <QString>
 #include <optional>
 
+namespace merrow {
+class Clock;
+}
+
 namespace kds {
 
 // The engine's rules of a make or serve: which step a board's tap takes, the copy of the line each step
@@ -34,6 +38,16 @@ KDS_APP_EXPORT QString kdsTicketTitle(bool stand);
 // The cashier's clock: the local time plus the cashier's offset, as "yyyy-MM-ddTHH:mm:ss".
 KDS_APP_EXPORT QString kdsCashierTime(qint64 nowMs, qint64 differenceMs);
 
+// The device's clock as the logs and the item trace write it: "yyyy-MM-dd HH:mm:ss".
+KDS_APP_EXPORT QString kdsClockText(const merrow::Clock &clock);
+
+// Whether dishes pass through making on this display (the queue or the making stage is on): the stand flag
+// of its writes.
+inline bool kdsMakeMode(const KdsConfig &config)
+{
+    return config.isStand || config.isProduction;
+}
+
 // What remains of a line: sold − returned − served − in making.
 KDS_APP_EXPORT double kdsRemaining(const SalesDetail &line);
 
@@ -41,6 +55,12 @@ KDS_APP_EXPORT double kdsRemaining(const SalesDetail &line);
 // takes: what remains, or out of making all that is in making.
 KDS_APP_EXPORT SalesDetail kdsWriteCopy(SalesDetail line, KdsWriteStep step, std::optional<double> qty,
                                         bool showByProduction, const QString &time);
+
+// The stamp of an undo of a serve: the cashier's clock in microseconds as "yyyy-MM-ddTHH:mm:ss.zzz", with
+// three more digits when the microseconds are not whole milliseconds.
+KDS_APP_EXPORT QString kdsUndoStamp(qint64 cashierMicros);
+// The copy an undo sends of a served line: all of it back; in make mode (stand) out of making too.
+KDS_APP_EXPORT SalesDetail kdsUndoCopy(SalesDetail line, bool stand, const QString &stamp);
 
 // The step of a whole card and of all out on the normal board, by its tab: out of making on the making
 // tab (two-stage work), into making on the queue tab when both stages are on, else a serve.

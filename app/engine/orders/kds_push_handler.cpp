@@ -4,7 +4,7 @@
 #include "engine/boards/kds_customer_boards.h"
 #include "engine/boards/kqd_state_notifier.h"
 #include "engine/config/kds_config_notifier.h"
-#include "engine/orders/kds_shopping_service.h"
+#include "engine/orders/kds_order_loads.h"
 #include "link/kds_ws_service.h"
 #include "merrow/log/console.h"
 #include "merrow/log/log_service.h"
@@ -14,10 +14,10 @@ using namespace Qt::StringLiterals;
 
 namespace kds {
 
-KdsPushHandler::KdsPushHandler(KdsShoppingService &engine, KdsConfigNotifier &config, KdsWsService &ws,
-                               KqdStateNotifier &kqd, merrow::ErrorSink errors, QObject *parent)
+KdsPushHandler::KdsPushHandler(KdsOrderLoads &loads, KdsConfigNotifier &config, KdsWsService &ws, KqdStateNotifier &kqd,
+                               merrow::ErrorSink errors, QObject *parent)
     : QObject(parent)
-    , m_engine(engine)
+    , m_loads(loads)
     , m_config(config)
     , m_ws(ws)
     , m_kqd(kqd)
@@ -114,10 +114,10 @@ void KdsPushHandler::handlePushSalesUpdate(const CashierPush &push)
                    {"pos_salesh", update.sentHeads},
                    {"pos_salesdetail", update.sentLines},
                    {"pos_salesTable", update.sentTables}});
-    const KdsStoreCounts before = m_engine.storeCounts();
-    m_engine.updateLocalData(update);
-    m_engine.tracePushItems(update.sales.get().lines);
-    m_engine.logPushChanges(update.sales.get(), before);
+    const KdsStoreCounts before = m_loads.storeCounts();
+    m_loads.updateLocalData(update);
+    m_loads.tracePushItems(update.sales.get().lines);
+    m_loads.logPushChanges(update.sales.get(), before);
     if (message.msgType != u"MobileKqd"_s)
         return;
     if (update.pickupHeads)

@@ -10,7 +10,7 @@
 namespace kds {
 
 class KdsConfigNotifier;
-class KdsShoppingService;
+class KdsOrderLoads;
 class KdsWsService;
 class KqdStateNotifier;
 
@@ -22,7 +22,7 @@ class KDS_APP_EXPORT KdsPushHandler : public QObject
 {
     Q_OBJECT
 public:
-    KdsPushHandler(KdsShoppingService &engine, KdsConfigNotifier &config, KdsWsService &ws, KqdStateNotifier &kqd,
+    KdsPushHandler(KdsOrderLoads &loads, KdsConfigNotifier &config, KdsWsService &ws, KqdStateNotifier &kqd,
                    merrow::ErrorSink errors, QObject *parent = nullptr);
 
     // One push; throws for a part it needs that the link could not read (the subscription reports it
@@ -42,7 +42,7 @@ private:
     void notifyCall(QueueCall call);
     void rebuildKqdSalesh(const QList<Salesh> &pushed);
 
-    KdsShoppingService &m_engine;
+    KdsOrderLoads &m_loads;
     KdsConfigNotifier &m_config;
     KdsWsService &m_ws;
     KqdStateNotifier &m_kqd;

@@ -1,13 +1,13 @@
 #include "engine/orders/kds_refresh_service.h"
 
-#include "engine/orders/kds_shopping_service.h"
+#include "engine/orders/kds_order_display.h"
 #include "merrow/utils/clock.h"
 
 namespace kds {
 
-KdsRefreshService::KdsRefreshService(KdsShoppingService &engine, merrow::Clock &clock, QObject *parent)
+KdsRefreshService::KdsRefreshService(KdsOrderDisplay &display, merrow::Clock &clock, QObject *parent)
     : QObject(parent)
-    , m_engine(engine)
+    , m_display(display)
     , m_clock(clock)
 { }
 
@@ -21,7 +21,7 @@ void KdsRefreshService::startAutoRefresh()
     stopAutoRefresh();
     m_timer = m_clock.createTimer();
     connect(m_timer.get(), &merrow::ClockTimer::timeout, this, [this] {
-        m_engine.getShowData({.refresh = false, .source = QStringLiteral("TIMER"), .withOutPaging = false});
+        m_display.getShowData({.refresh = false, .source = QStringLiteral("TIMER"), .withOutPaging = false});
     });
     m_timer->start(kPeriodMs);
     Q_EMIT started();

@@ -12,7 +12,7 @@ class ClockTimer;
 
 namespace kds {
 
-class KdsShoppingService;
+class KdsOrderDisplay;
 
 // The one periodic board refresh: every 10 s the kitchen boards recompute from the display state, so
 // that waiting minutes and timeout levels stay current when the cashier sends nothing. The home screen
@@ -24,7 +24,7 @@ class KDS_APP_EXPORT KdsRefreshService : public QObject
 public:
     static constexpr qint64 kPeriodMs = 10'000;
 
-    KdsRefreshService(KdsShoppingService &engine, merrow::Clock &clock, QObject *parent = nullptr);
+    KdsRefreshService(KdsOrderDisplay &display, merrow::Clock &clock, QObject *parent = nullptr);
     ~KdsRefreshService() override;
 
     // Stops any running timer and starts a fresh period; the first tick comes one period later.
@@ -37,7 +37,7 @@ Q_SIGNALS:
     void started();
 
 private:
-    KdsShoppingService &m_engine;
+    KdsOrderDisplay &m_display;
     merrow::Clock &m_clock;
     std::unique_ptr<merrow::ClockTimer> m_timer;
 };

@@ -292,4 +292,24 @@ void KdsStateNotifier::resetData()
     publish(allSlices);
 }
 
+void KdsStateNotifier::resetShown()
+{
+    const KdsState &now = state();
+    KdsState next = *initialState();
+    next.staff = now.staff;
+    next.cashier = now.cashier;
+    next.callInfo = now.callInfo;
+    next.pcDeviceVersion = now.pcDeviceVersion;
+    next.differenceTime = now.differenceTime;
+    next.isAuthenticated = now.isAuthenticated;
+    next.store = now.store;
+    next.posPrinterList = now.posPrinterList;
+    next.localPrinterList = now.localPrinterList;
+    if (next == now)
+        return;
+    Batch batch(*this);
+    write(KdsStateSlice::orders, [&](KdsState &s) { s = std::move(next); });
+    m_dirty |= bit(KdsStateSlice::boardUi) | bit(KdsStateSlice::pages);
+}
+
 } // namespace kds

@@ -98,6 +98,8 @@ public:
 
     // Back to the default state: logged out, no staff, every list and page empty.
     void resetData();
+    // The orders, the board UI and the pages back to the default state; the session and the printers stay.
+    void resetShown();
 
     // Groups writes: watchers are told once, when the outermost batch ends, about every slice the writes
     // changed; reads inside the batch already see them. One recomputation of the board or one push is a

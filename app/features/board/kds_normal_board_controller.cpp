@@ -7,8 +7,9 @@
 #include "engine/config/kds_config_notifier.h"
 #include "engine/config/kds_display_scope.h"
 #include "engine/orders/kds_line_writes.h"
+#include "engine/orders/kds_order_display.h"
+#include "engine/orders/kds_order_loads.h"
 #include "engine/orders/kds_refresh_service.h"
-#include "engine/orders/kds_shopping_service.h"
 #include "engine/session/kds_connection_notifier.h"
 #include "engine/state/kds_engine_text.h"
 #include "engine/state/kds_state_notifier.h"
@@ -153,12 +154,14 @@ KdsNormalBoardController::KdsNormalBoardController(BoardSession session, AppDraw
     , m_tools(session.tools)
     , m_config(session.config)
     , m_state(session.state)
-    , m_engine(session.engine)
+    , m_display(session.display)
+    , m_loads(session.loads)
     , m_clock(session.clock)
     , m_guard(new KdsConnectionGuardController(session.tools, session.connection, session.state, this))
     , m_drawer(drawer)
-    , m_actions(std::make_shared<KdsBoardActions>(KdsBoardActions::Deps{
-          session.engine, session.state, session.config, session.tools.dialogs, session.tools.texts, session.clock}))
+    , m_actions(std::make_shared<KdsBoardActions>(
+          KdsBoardActions::Deps{session.writes, session.loads, session.display, session.state, session.config,
+                                session.tools.dialogs, session.tools.texts, session.clock}))
     , m_busy(new KdsBusyKeys(session.tools.errors, this))
     , m_visit(this, u"normal"_s, session)
     , m_dishCards(std::make_unique<KeyedListModel<KdsDishCardView>>(boardDishRoles(), &KdsDishCardView::key))
@@ -356,7 +359,7 @@ void KdsNormalBoardController::buildDish(const KdsCardContext &ctx)
     QList<KdsDishCardView> cards;
     if (!m_empty) {
         for (const KdsLine &l : pages->at(m_visit.clampPage(int(pages->size())))) {
-            KdsDishCardView v = kdsDishCard(ctx, *l, m_engine.getTableName(*l, ctx.texts));
+            KdsDishCardView v = kdsDishCard(ctx, *l, m_display.getTableName(*l, ctx.texts));
             m_dishLines.insert(v.key, *l);
             cards.append(std::move(v));
         }
@@ -494,7 +497,7 @@ void KdsNormalBoardController::setViewMode(int mode)
     m_categoryIndex = 0;
     m_state.updateShowItemMode(DisplayItemMode(mode));
     rebuild();
-    m_engine.getShowData();
+    m_display.getShowData();
 }
 
 void KdsNormalBoardController::setMakeStatus(int status)
@@ -504,7 +507,7 @@ void KdsNormalBoardController::setMakeStatus(int status)
     m_categoryIndex = 0;
     m_areaIndex = 0;
     rebuild();
-    m_engine.getShowData();
+    m_display.getShowData();
 }
 
 bool KdsNormalBoardController::showTakeoutChips() const
@@ -552,7 +555,7 @@ void KdsNormalBoardController::selectTakeout(int index)
     if (index < 0 || index >= int(std::size(kBoardTakeouts)))
         return;
     m_state.setSelectedTakeoutFilter(kBoardTakeouts[index]);
-    m_engine.getShowData({.source = u"TAKEOUTFILTER"_s});
+    m_display.getShowData({.source = u"TAKEOUTFILTER"_s});
 }
 
 void KdsNormalBoardController::selectDishStatus(int index)
@@ -567,7 +570,7 @@ void KdsNormalBoardController::selectDishStatus(int index)
     m_areaIndex = 0;
     m_categoryIndex = 0;
     rebuild();
-    m_engine.getShowData({.source = u"DISHSTATUSFILTER"_s});
+    m_display.getShowData({.source = u"DISHSTATUSFILTER"_s});
 }
 
 void KdsNormalBoardController::openDrawer()
@@ -666,7 +669,7 @@ merrow::Task<void> KdsNormalBoardController::runDishAction(QString key, QString 
         co_await actions->resumeStand(line);
     } else if (action == u"retreat"_s) {
         // The dish card returns through its order, with this one line.
-        std::optional<Salesh> order = m_engine.saleshOf(line.salesId);
+        std::optional<Salesh> order = m_loads.saleshOf(line.salesId);
         if (!order) {
             order = Salesh{};
             order->id = line.salesId;

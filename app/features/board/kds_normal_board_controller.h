@@ -28,7 +28,8 @@ namespace kds {
 
 class KdsConfigNotifier;
 class KdsConnectionNotifier;
-class KdsShoppingService;
+class KdsOrderDisplay;
+class KdsOrderLoads;
 class KdsStateNotifier;
 
 // The normal kitchen board: which view (by dish, table or order) and stage it shows, the cards of the
@@ -193,7 +194,8 @@ private:
     ScreenTools m_tools;
     KdsConfigNotifier &m_config;
     KdsStateNotifier &m_state;
-    KdsShoppingService &m_engine;
+    KdsOrderDisplay &m_display;
+    KdsOrderLoads &m_loads;
     merrow::Clock &m_clock;
     KdsConnectionGuardController *m_guard = nullptr;
     AppDrawerController *m_drawer = nullptr;

@@ -5,7 +5,7 @@
 #include "core/ui/dialog_service.h"
 #include "engine/config/kds_config_notifier.h"
 #include "engine/config/kds_display_scope.h"
-#include "engine/orders/kds_shopping_service.h"
+#include "engine/orders/kds_order_loads.h"
 #include "engine/state/kds_state_notifier.h"
 #include "features/shared/notices/config_save_notice.h"
 
@@ -91,15 +91,15 @@ KdsDashboardCounts KdsDashboardCounts::of(const KdsState &state)
 }
 
 KdsDashboardController::KdsDashboardController(DialogService &dialogs, KdsTexts &texts, merrow::ErrorSink errors,
-                                               KdsConfigNotifier &config, KdsStateNotifier &state,
-                                               KdsShoppingService &shopping, QObject *parent)
+                                               KdsConfigNotifier &config, KdsStateNotifier &state, KdsOrderLoads &loads,
+                                               QObject *parent)
     : QObject(parent)
     , m_dialogs(dialogs)
     , m_texts(texts)
     , m_errors(std::move(errors))
     , m_config(config)
     , m_state(state)
-    , m_shopping(shopping)
+    , m_loads(loads)
 {
     followChanges(this, &KdsDashboardController::changed, m_shown, m_config,
                   KdsStateSlices{m_state, KdsStateSlice::orders | KdsStateSlice::printers | KdsStateSlice::session});
@@ -168,7 +168,7 @@ QVariantList KdsDashboardController::deviceRows() const
 void KdsDashboardController::refresh()
 {
     // The page follows the new state; a refresh already running is skipped by the engine.
-    merrow::runDetached(m_shopping.refreshSalesData(), m_errors);
+    merrow::runDetached(m_loads.refreshSalesData(), m_errors);
 }
 
 void KdsDashboardController::resetConfig()

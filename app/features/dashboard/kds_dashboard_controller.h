@@ -14,7 +14,7 @@ namespace kds {
 class DialogService;
 class KdsConfigNotifier;
 class KdsTexts;
-class KdsShoppingService;
+class KdsOrderLoads;
 class KdsStateNotifier;
 struct KdsConfig;
 struct KdsState;
@@ -56,7 +56,7 @@ class KDS_APP_EXPORT KdsDashboardController : public QObject
 
 public:
     KdsDashboardController(DialogService &dialogs, KdsTexts &texts, merrow::ErrorSink errors, KdsConfigNotifier &config,
-                           KdsStateNotifier &state, KdsShoppingService &shopping, QObject *parent = nullptr);
+                           KdsStateNotifier &state, KdsOrderLoads &loads, QObject *parent = nullptr);
 
     static QString title();
     static QStringList headings();
@@ -80,7 +80,7 @@ private:
     merrow::ErrorSink m_errors;
     KdsConfigNotifier &m_config;
     KdsStateNotifier &m_state;
-    KdsShoppingService &m_shopping;
+    KdsOrderLoads &m_loads;
     QVariantList m_shown; // what changed() last told (followChanges)
 };
 

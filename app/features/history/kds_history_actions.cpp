@@ -1,6 +1,6 @@
 // The actions of the served-dish history: undo (one line or the ticked ones), reprint by purpose, call and
-// pickup. Every write goes through the order engine or the printing engine; the screen reloads or redisplays
-// after it and checks after every wait that it is still shown.
+// pickup. Every write goes through the order engine or the printing engine, which redisplays after it; the
+// screen reloads its pages after an undo and checks after every wait that it is still shown.
 #include "features/history/kds_history_controller.h"
 
 #include "core/l10n/kds_text_keys.h"
@@ -8,7 +8,9 @@
 #include "core/ui/dialog_service.h"
 #include "engine/config/kds_config_notifier.h"
 #include "engine/orders/kds_line_writes.h"
-#include "engine/orders/kds_shopping_service.h"
+#include "engine/orders/kds_order_display.h"
+#include "engine/orders/kds_order_loads.h"
+#include "engine/orders/kds_order_writes.h"
 #include "engine/state/kds_engine_ports.h"
 #include "engine/state/kds_state_notifier.h"
 #include "features/history/kds_reprint_choice.h"
@@ -16,7 +18,6 @@
 #include "merrow/platform/preferences_store.h"
 #include "merrow/utils/clock.h"
 
-#include <QDateTime>
 #include <QPointer>
 #include <QScopeGuard>
 
@@ -26,30 +27,6 @@ namespace kds {
 
 namespace {
 const QUrl kReprintChoiceDialog = qmlModuleSource(u"features/history/KdsReprintChoiceDialog.qml"_s);
-}
-
-QString KdsHistoryController::undoStamp(qint64 cashierMicros)
-{
-    const QDateTime time = QDateTime::fromMSecsSinceEpoch(cashierMicros / 1000);
-    QString text = time.toString(u"yyyy-MM-ddTHH:mm:ss.zzz"_s);
-    if (const qint64 micros = cashierMicros % 1000; micros != 0)
-        text += u"%1"_s.arg(micros, 3, 10, QLatin1Char('0'));
-    return text;
-}
-
-SalesDetail KdsHistoryController::undoCopy(SalesDetail line, bool stand, const QString &stamp)
-{
-    // The whole served quantity comes back; with the queue or making stage in use it goes back into making.
-    if (stand)
-        line.productionNum = -line.crossoutNum;
-    line.currCrossoutNum = line.crossoutNum;
-    line.lastUpdateTime = stamp;
-    return line;
-}
-
-bool KdsHistoryController::standFlag() const
-{
-    return config().isStand || config().isProduction;
 }
 
 void KdsHistoryController::runDetached(merrow::Task<void> task)
@@ -70,11 +47,11 @@ void KdsHistoryController::refresh()
 merrow::Task<void> KdsHistoryController::reloadHistory(QString word)
 {
     QPointer<KdsHistoryController> self(this);
-    const bool loaded = co_await m.shopping.refreshSalesData();
+    const bool loaded = co_await m.loads.refreshSalesData();
     Q_UNUSED(loaded); // a reload skipped because one runs still redisplays what the state holds
     if (!self)
         co_return;
-    m.shopping.getShowData({.source = u"OUT_HISTORY_"_s + word, .withOutPaging = true});
+    m.display.getShowData({.source = u"OUT_HISTORY_"_s + word, .withOutPaging = true});
     if (!self)
         co_return;
     // Find the chosen card again among the new rows; the ticks go.
@@ -122,7 +99,6 @@ merrow::Task<void> KdsHistoryController::runUndo(QList<SalesDetail> lines, bool 
     // Undo is barred on this display as a whole: the ticked selection is no way around it.
     if (config().isProducts)
         co_return;
-    const bool stand = standFlag();
     const KdsLocalizations &t = m.tools.texts.current();
     const QString title = t.text(batch ? tk::batch_resume_title : tk::resume_title);
     const QString text = batch ? t.format(tk::batch_resume_content, QString::number(lines.size()))
@@ -141,12 +117,7 @@ merrow::Task<void> KdsHistoryController::runUndo(QList<SalesDetail> lines, bool 
             self->tellChanges();
         }
     });
-    const QString stamp = undoStamp(m.clock.nowMicros() + state().differenceTime * 1000);
-    QList<SalesDetail> copies;
-    for (SalesDetail &line : lines)
-        copies.append(undoCopy(std::move(line), stand, stamp));
-    const int process = stand ? 3 : 1;
-    const std::optional<KdsWsMessage> reply = co_await m.shopping.resumeCrossoutItems(std::move(copies), process);
+    const std::optional<KdsWsMessage> reply = co_await m.writes.undoServe(std::move(lines));
     if (!self)
         co_return;
     co_await reloadHistory(batch ? u"BATCH_RESUME"_s : u"RESUME"_s);
@@ -253,8 +224,8 @@ merrow::Task<void> KdsHistoryController::reprint(SalesDetail line)
 void KdsHistoryController::callLine(const QString &id)
 {
     if (const std::optional<SalesDetail> line = lineById(id))
-        m.shopping.sendCallNum(kdsCallNumberOf(*line).value_or(QString()),
-                               KdsCallArgs{.sample = *line, .tableName = line->tableName});
+        m.writes.sendCallNum(kdsCallNumberOf(*line).value_or(QString()),
+                             KdsCallArgs{.sample = *line, .tableName = line->tableName});
 }
 
 void KdsHistoryController::callCard(int index)
@@ -269,8 +240,8 @@ void KdsHistoryController::callCard(int index)
     const std::optional<QString> tableName = std::holds_alternative<SalesTable>(*row)
         ? std::optional(std::get<SalesTable>(*row).showTableName)
         : first.tableName;
-    m.shopping.sendCallNum(kdsCallNumberOf(first).value_or(QString()),
-                           KdsCallArgs{.sample = first, .tableName = tableName});
+    m.writes.sendCallNum(kdsCallNumberOf(first).value_or(QString()),
+                         KdsCallArgs{.sample = first, .tableName = tableName});
 }
 
 void KdsHistoryController::completeLine(const QString &id)
@@ -302,16 +273,14 @@ merrow::Task<void> KdsHistoryController::complete(SalesDetail line)
     std::optional<KdsWsMessage> reply;
     QString error;
     try {
-        reply = co_await m.shopping.completePickup(line);
+        reply = co_await m.writes.completePickup(line);
     } catch (const std::exception &e) {
         error = QString::fromUtf8(e.what());
     }
     if (!self)
         co_return;
-    if (reply && reply->success) {
-        m.shopping.getShowData({.source = u"COMPLETE_PICKUP"_s});
+    if (reply && reply->success)
         co_return;
-    }
     KdsFailureNotifier::show(m.tools.dialogs, m.tools.texts.current(), u"完成取餐"_s,
                              m.tools.texts.current().text(tk::operation_failed), reply,
                              reply ? std::nullopt : std::optional(error));

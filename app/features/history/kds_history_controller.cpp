@@ -5,7 +5,7 @@
 #include "core/ui/dialog_service.h"
 #include "core/ui/signal_if_changed.h"
 #include "engine/config/kds_config_notifier.h"
-#include "engine/orders/kds_shopping_service.h"
+#include "engine/orders/kds_order_display.h"
 #include "engine/state/kds_state_notifier.h"
 #include "features/board_kit/board/kds_board_visit.h"
 #include "features/board_kit/cards/kds_card_visuals.h"
@@ -115,7 +115,7 @@ DisplayItemMode KdsHistoryController::grouping() const
 void KdsHistoryController::start()
 {
     // After the first frame: the served pages as of the current orders.
-    m.shopping.refreshOutPagingData();
+    m.display.refreshOutPagingData();
 }
 
 void KdsHistoryController::back()
@@ -136,7 +136,7 @@ void KdsHistoryController::onPublished()
     if (const void *pages = state().showPagingCateList.constData(); pages != m_lastCategoryPages) {
         m_lastCategoryPages = pages;
         const QScopedValueRollback catchingUp(m_catchingUp, true);
-        m.shopping.refreshOutPagingData();
+        m.display.refreshOutPagingData();
     }
     rebuild();
 }
@@ -249,7 +249,7 @@ KdsHistoryLineView KdsHistoryController::lineView(const KdsLine &line, bool with
             .qtyText = historyQty(line->crossoutNum),
             .ticked = line->id && m_selection.tickedIds.contains(id),
             .canTick = bool(line->id),
-            .label = m.shopping.getTableName(*line, t),
+            .label = m.display.getTableName(*line, t),
             .wait = kdsWaitBadge(config(), t, *line, m.clock.nowMs()),
             .time = withTime ? kdsTimeText(config(), line->lastUpdateTime, line->outTimeFlag) : KdsTimeTextView{},
             .place = {}};

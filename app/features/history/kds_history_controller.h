@@ -24,7 +24,9 @@ class PreferencesStore;
 namespace kds {
 
 class KdsConfigNotifier;
-class KdsShoppingService;
+class KdsOrderDisplay;
+class KdsOrderLoads;
+class KdsOrderWrites;
 class KdsStateNotifier;
 class KdsTicketPrinting;
 
@@ -160,7 +162,9 @@ public:
         ScreenTools tools;
         KdsConfigNotifier &config;
         KdsStateNotifier &state;
-        KdsShoppingService &shopping;
+        KdsOrderDisplay &display;
+        KdsOrderLoads &loads;
+        KdsOrderWrites &writes;
         KdsTicketPrinting &printing;
         merrow::PreferencesStore &preferences;
         merrow::Clock &clock;
@@ -246,12 +250,6 @@ public:
     std::optional<QList<KdsPrintType>> loadReprintTypes() const;
     void saveReprintTypes(const QList<KdsPrintType> &types);
 
-    // The stamp of an undo: the device clock plus the cashier's offset, "yyyy-MM-ddTHH:mm:ss.zzz" with three
-    // more digits for microseconds that are not zero.
-    static QString undoStamp(qint64 cashierMicros);
-    // The copy an undo sends of a served line: all of it back; with the stand flag out of making too.
-    static SalesDetail undoCopy(SalesDetail line, bool stand, const QString &stamp);
-
 Q_SIGNALS:
     void changed();
     void lookChanged();
@@ -274,7 +272,6 @@ private:
     KdsHistoryLineView lineView(const KdsLine &line, bool withTime = false) const;
     std::optional<SalesDetail> lineById(const QString &id) const;
     std::optional<KdsHistoryRow> cardAt(int index) const;
-    bool standFlag() const;
     void runDetached(merrow::Task<void> task);
     void notice(const QString &text);
     [[nodiscard]] merrow::Task<void> runUndo(QList<SalesDetail> lines, bool batch);

@@ -3,7 +3,7 @@
 #include "core/theme/app_theme.h"
 #include "engine/boards/kqd_state_notifier.h"
 #include "engine/config/kds_config_notifier.h"
-#include "engine/orders/kds_shopping_service.h"
+#include "engine/orders/kds_order_loads.h"
 #include "engine/state/kds_engine_ports.h"
 #include "engine/state/kds_engine_text.h"
 #include "features/shared/drawer/app_drawer_controller.h"
@@ -76,14 +76,14 @@ QList<Salesh> pickupStageList(const QList<QList<Salesh>> &lists, KqdFastFoodsCon
 } // namespace
 
 KqdFastFoodsController::KqdFastFoodsController(KdsConfigNotifier &config, KqdStateNotifier &kqd,
-                                               KdsAnnouncements &voice, merrow::Clock &clock,
-                                               KdsShoppingService &engine, AppDrawerController *drawer, QObject *parent)
+                                               KdsAnnouncements &voice, merrow::Clock &clock, KdsOrderLoads &loads,
+                                               AppDrawerController *drawer, QObject *parent)
     : QObject(parent)
     , m_config(config)
     , m_kqd(kqd)
     , m_voice(voice)
     , m_clock(clock)
-    , m_engine(engine)
+    , m_loads(loads)
     , m_drawer(drawer)
     , m_seenNonce(kqd.state().callEventNonce)
 {
@@ -109,7 +109,7 @@ KqdFastFoodsController::KqdFastFoodsController(KdsConfigNotifier &config, KqdSta
     m_refreshTimer = m_clock.createTimer();
     connect(m_refreshTimer.get(), &merrow::ClockTimer::timeout, this, [this] {
         // A failed reload keeps the lists on screen; the failure is only logged.
-        merrow::runDetached(m_engine.getKqdSales(), merrow::logErrors(QStringLiteral("[KQD] getKqdSales")));
+        merrow::runDetached(m_loads.getKqdSales(), merrow::logErrors(QStringLiteral("[KQD] getKqdSales")));
     });
     m_refreshTimer->start(refreshMs);
     rebuild();

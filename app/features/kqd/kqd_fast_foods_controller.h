@@ -20,7 +20,7 @@ class ClockTimer;
 
 namespace kds {
 
-class KdsShoppingService;
+class KdsOrderLoads;
 class KdsAnnouncements;
 class KdsConfigNotifier;
 class KqdStateNotifier;
@@ -66,7 +66,7 @@ public:
     // engine: its pickup load runs every refreshMs, not waited for; voice: the announcement service;
     // drawer: the side drawer's controller (taken over, may be none).
     KqdFastFoodsController(KdsConfigNotifier &config, KqdStateNotifier &kqd, KdsAnnouncements &voice,
-                           merrow::Clock &clock, KdsShoppingService &engine, AppDrawerController *drawer,
+                           merrow::Clock &clock, KdsOrderLoads &loads, AppDrawerController *drawer,
                            QObject *parent = nullptr);
     ~KqdFastFoodsController() override;
 
@@ -114,7 +114,7 @@ private:
     KqdStateNotifier &m_kqd;
     KdsAnnouncements &m_voice;
     merrow::Clock &m_clock;
-    KdsShoppingService &m_engine;
+    KdsOrderLoads &m_loads;
     AppDrawerController *m_drawer = nullptr;
     std::unique_ptr<merrow::ClockTimer> m_refreshTimer;
     std::unique_ptr<merrow::ClockTimer> m_highlightTimer;

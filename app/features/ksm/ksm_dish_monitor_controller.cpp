@@ -5,7 +5,8 @@
 #include "core/theme/row_palette.h"
 #include "engine/boards/ksm_state_notifier.h"
 #include "engine/config/kds_config_notifier.h"
-#include "engine/orders/kds_shopping_service.h"
+#include "engine/orders/kds_order_display.h"
+#include "engine/orders/kds_order_loads.h"
 #include "features/shared/drawer/app_drawer_controller.h"
 #include "merrow/core/awaitables.h"
 
@@ -17,13 +18,14 @@ using namespace Qt::StringLiterals;
 namespace kds {
 
 KsmDishMonitorController::KsmDishMonitorController(KdsConfigNotifier &config, KsmStateNotifier &ksm, KdsTexts &texts,
-                                                   KdsShoppingService &engine, AppDrawerController *drawer,
-                                                   QObject *parent)
+                                                   KdsOrderDisplay &display, KdsOrderLoads &loads,
+                                                   AppDrawerController *drawer, QObject *parent)
     : QObject(parent)
     , m_config(config)
     , m_ksm(ksm)
     , m_texts(texts)
-    , m_engine(engine)
+    , m_display(display)
+    , m_loads(loads)
     , m_drawer(drawer)
     , m_rows({keyedRole("table", &KsmMonitorRow::table), keyedRole("dish", &KsmMonitorRow::dish),
               keyedRole("quantity", &KsmMonitorRow::quantity), keyedRole("unit", &KsmMonitorRow::unit),
@@ -108,8 +110,8 @@ void KsmDishMonitorController::start()
 {
     // What is known shows at once; the fresh sales replace it when they arrive (the engine rebuilds the rows
     // after every load). A refresh already running is not doubled.
-    m_engine.getKsmList();
-    merrow::runDetached(m_engine.refreshSalesData(), merrow::logErrors(u"[KSM] 出品监控加载"_s));
+    m_display.getKsmList();
+    merrow::runDetached(m_loads.refreshSalesData(), merrow::logErrors(u"[KSM] 出品监控加载"_s));
 }
 
 void KsmDishMonitorController::rebuild()

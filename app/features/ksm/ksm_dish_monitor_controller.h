@@ -13,7 +13,8 @@
 
 namespace kds {
 
-class KdsShoppingService;
+class KdsOrderDisplay;
+class KdsOrderLoads;
 class KdsConfigNotifier;
 class KdsTexts;
 class KsmStateNotifier;
@@ -54,9 +55,11 @@ class KDS_APP_EXPORT KsmDishMonitorController : public QObject
     Q_PROPERTY(kds::AppDrawerController *drawer READ drawer CONSTANT)
 
 public:
-    // engine: computes the rows when the screen starts; drawer: the side drawer's controller (taken over).
+    // display and loads: the rows when the screen starts and the fresh sales; drawer: the side drawer's
+    // controller (taken over).
     KsmDishMonitorController(KdsConfigNotifier &config, KsmStateNotifier &ksm, KdsTexts &texts,
-                             KdsShoppingService &engine, AppDrawerController *drawer, QObject *parent = nullptr);
+                             KdsOrderDisplay &display, KdsOrderLoads &loads, AppDrawerController *drawer,
+                             QObject *parent = nullptr);
     ~KsmDishMonitorController() override;
 
     // "2" for 2.0, "1.5" for 1.5.
@@ -86,7 +89,8 @@ private:
     KdsConfigNotifier &m_config;
     KsmStateNotifier &m_ksm;
     KdsTexts &m_texts;
-    KdsShoppingService &m_engine;
+    KdsOrderDisplay &m_display;
+    KdsOrderLoads &m_loads;
     AppDrawerController *m_drawer = nullptr;
     KeyedListModel<KsmMonitorRow> m_rows;
     QVariantList m_shown; // what changed() last told (followChanges)

@@ -4,7 +4,9 @@
 #include "core/log/log.h"
 #include "engine/config/kds_config_notifier.h"
 #include "engine/orders/kds_line_texts.h"
-#include "engine/orders/kds_shopping_service.h"
+#include "engine/orders/kds_order_display.h"
+#include "engine/orders/kds_order_loads.h"
+#include "engine/orders/kds_order_writes.h"
 #include "engine/state/kds_state_notifier.h"
 #include "features/board_kit/board/kds_board_visit.h"
 #include "features/shared/notices/kds_failure_notifier.h"
@@ -79,13 +81,15 @@ void KdsRetreatKeypadController::ok()
 // --- page ---
 
 KdsRetreatFoodController::KdsRetreatFoodController(ScreenTools tools, KdsConfigNotifier &config,
-                                                   KdsStateNotifier &state, KdsShoppingService &shopping,
-                                                   QObject *parent)
+                                                   KdsStateNotifier &state, KdsOrderDisplay &display,
+                                                   KdsOrderLoads &loads, KdsOrderWrites &writes, QObject *parent)
     : QObject(parent)
     , m_tools(std::move(tools))
     , m_config(config)
     , m_state(state)
-    , m_shopping(shopping)
+    , m_display(display)
+    , m_loads(loads)
+    , m_writes(writes)
 {
     onPublish(
         this,
@@ -233,12 +237,11 @@ QVariantList KdsRetreatFoodController::cards() const
         const QList<Salesh> &page = retreatPage(state().showSalesOrderList, m_page);
         for (int i = 0; i < page.size(); ++i) {
             const QList<SalesDetail> lines = linesOf(page.at(i).id);
-            out.append(
-                QVariantMap{{u"kind"_s, u"order"_s},
-                            {u"index"_s, i},
-                            {u"title"_s, lines.isEmpty() ? QString() : m_shopping.getTableName(lines.first(), t)},
-                            {u"countText"_s, QString(QString::number(lines.size()) + u"个菜品"_s)},
-                            {u"remark"_s, page.at(i).remark.value_or(QString())}});
+            out.append(QVariantMap{{u"kind"_s, u"order"_s},
+                                   {u"index"_s, i},
+                                   {u"title"_s, lines.isEmpty() ? QString() : m_display.getTableName(lines.first(), t)},
+                                   {u"countText"_s, QString(QString::number(lines.size()) + u"个菜品"_s)},
+                                   {u"remark"_s, page.at(i).remark.value_or(QString())}});
         }
         break;
     }
@@ -352,7 +355,7 @@ void KdsRetreatFoodController::setGridSize(double width, double height)
 void KdsRetreatFoodController::editSearch(const QString &text)
 {
     m_state.updateSearchText(text);
-    m_shopping.onSearch(text);
+    m_display.onSearch(text);
 }
 
 void KdsRetreatFoodController::submitSearch(const QString &text)
@@ -372,10 +375,10 @@ void KdsRetreatFoodController::runDetached(merrow::Task<void> task)
 
 void KdsRetreatFoodController::refresh()
 {
-    runDetached([](KdsShoppingService &shopping) -> merrow::Task<void> {
-        const bool loaded = co_await shopping.refreshSalesData();
+    runDetached([](KdsOrderLoads &loads) -> merrow::Task<void> {
+        const bool loaded = co_await loads.refreshSalesData();
         Q_UNUSED(loaded);
-    }(m_shopping));
+    }(m_loads));
 }
 
 void KdsRetreatFoodController::notice(const QString &text, NoticeTone tone, int ms)
@@ -461,7 +464,7 @@ merrow::Task<void> KdsRetreatFoodController::handleRetreat(SalesDetail line)
 merrow::Task<void> KdsRetreatFoodController::executeRetreat(SalesDetail line, double qty)
 {
     QPointer<KdsRetreatFoodController> self(this);
-    const KdsWsMessage reply = co_await m_shopping.retreatFood(line, m_reason, qty);
+    const KdsWsMessage reply = co_await m_writes.retreatFood(line, m_reason, qty);
     if (!self)
         co_return;
     const KdsLocalizations &t = m_tools.texts.current();
@@ -489,7 +492,7 @@ merrow::Task<void> KdsRetreatFoodController::executeBatchRetreat(QList<SalesDeta
     }
     const QString operation = kdsActionLabel(u"退菜(批量)"_s, std::nullopt, double(kept.size()), label, u"条"_s);
     QPointer<KdsRetreatFoodController> self(this);
-    const RetreatBatchResult result = co_await m_shopping.retreatFoodBatch(kept, m_reason);
+    const RetreatBatchResult result = co_await m_writes.retreatFoodBatch(kept, m_reason);
     if (!self)
         co_return;
     const KdsLocalizations &now = m_tools.texts.current();

@@ -14,7 +14,9 @@
 namespace kds {
 
 class KdsConfigNotifier;
-class KdsShoppingService;
+class KdsOrderDisplay;
+class KdsOrderLoads;
+class KdsOrderWrites;
 class KdsStateNotifier;
 struct KdsConfig;
 struct KdsState;
@@ -109,7 +111,8 @@ class KDS_APP_EXPORT KdsRetreatFoodController : public QObject
 
 public:
     KdsRetreatFoodController(ScreenTools tools, KdsConfigNotifier &config, KdsStateNotifier &state,
-                             KdsShoppingService &shopping, QObject *parent = nullptr);
+                             KdsOrderDisplay &display, KdsOrderLoads &loads, KdsOrderWrites &writes,
+                             QObject *parent = nullptr);
 
     KdsRetreatFoodTexts *texts() const { return m_texts; }
     bool dark() const;
@@ -170,7 +173,9 @@ private:
     KdsRetreatFoodTexts *m_texts = new KdsRetreatFoodTexts(m_tools.texts, this);
     KdsConfigNotifier &m_config;
     KdsStateNotifier &m_state;
-    KdsShoppingService &m_shopping;
+    KdsOrderDisplay &m_display;
+    KdsOrderLoads &m_loads;
+    KdsOrderWrites &m_writes;
     QString m_reason;
     int m_page = 0;
     int m_category = 0;

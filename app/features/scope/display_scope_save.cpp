@@ -4,7 +4,7 @@
 #include "core/log/log.h"
 #include "core/ui/dialog_service.h"
 #include "engine/config/display_scope_sync.h"
-#include "engine/orders/kds_shopping_service.h"
+#include "engine/orders/kds_order_display.h"
 #include "merrow/core/exception_text.h"
 
 using namespace Qt::StringLiterals;
@@ -16,7 +16,7 @@ merrow::Task<ScopeSaveOutcome> runScopeSave(ScopeSession &session, QList<Display
 {
     // The session belongs to the screen, which may close while the save waits: copy what is used after it.
     KdsConfigNotifier &config = session.config;
-    KdsShoppingService &shopping = session.shopping;
+    KdsOrderDisplay &display = session.display;
     ScopeSaveOutcome outcome;
     std::exception_ptr failure;
     KdsConfigResult stored;
@@ -36,7 +36,7 @@ merrow::Task<ScopeSaveOutcome> runScopeSave(ScopeSession &session, QList<Display
         outcome.error = merrow::exceptionText(failure);
         outcome.failure = merrow::writeFailureOf(failure);
         Log::warning(u"[显示范围] "_s + tag + u" 保存失败: "_s + *outcome.error);
-        shopping.getShowData({.source = tag});
+        display.getShowData({.source = tag});
         co_return outcome;
     }
     if (!scopes->isLatest(key, *turn)) {
@@ -50,8 +50,8 @@ merrow::Task<ScopeSaveOutcome> runScopeSave(ScopeSession &session, QList<Display
     }
     if (afterStore)
         afterStore();
-    shopping.logDeviceDisplayScope();
-    shopping.getShowData({.source = tag});
+    display.logDeviceDisplayScope();
+    display.getShowData({.source = tag});
     co_return outcome;
 }
 

@@ -19,7 +19,7 @@ namespace kds {
 class CashierCommands;
 class DisplayScopeSync;
 class KdsConfigNotifier;
-class KdsShoppingService;
+class KdsOrderDisplay;
 class KdsStateNotifier;
 
 // What the three scope screens use. The scope store is reached when a save runs: it exists only once the
@@ -29,7 +29,7 @@ struct ScopeSession
     ScreenTools tools;
     KdsConfigNotifier &config;
     KdsStateNotifier &state;
-    KdsShoppingService &shopping;
+    KdsOrderDisplay &display;
     merrow::Clock &clock;
     std::function<DisplayScopeSync &()> scopes;
     CashierCommands *ws = nullptr; // the dish screen's link to the cashier

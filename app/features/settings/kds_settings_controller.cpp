@@ -5,7 +5,6 @@
 #include "core/router/route_paths.h"
 #include "core/ui/dialog_service.h"
 #include "engine/config/kds_config_notifier.h"
-#include "engine/orders/kds_shopping_service.h"
 #include "engine/state/kds_state_notifier.h"
 #include "features/settings/theme_color_picker_controller.h"
 #include "features/settings/timeout_color/kds_timeout_color_picker.h"
@@ -26,8 +25,6 @@ KdsSettingsController::KdsSettingsController(Deps deps, QObject *parent)
     , m_tools(deps.tools)
     , m_config(deps.config)
     , m_state(deps.state)
-    , m_shopping(deps.shopping)
-    , m_resetCustomerDisplays(std::move(deps.resetCustomerDisplays))
     , m_themePicker(deps.themePicker)
     , m_voicePanel(deps.voicePanel)
     , m_diagnostics(deps.diagnostics)
@@ -348,10 +345,8 @@ merrow::Task<void> KdsSettingsController::runSave(KdsConfig next)
     QPointer<KdsSettingsController> self(this);
     // What is used after the wait outlives the screen.
     ScreenTools tools = m_tools;
-    KdsShoppingService &shopping = m_shopping;
+    // The new values are in force either way: the engine redisplays the boards as the configuration changes.
     const bool stored = co_await store(std::move(next));
-    // The new values are in force either way: the board follows them.
-    shopping.getShowData({.source = u"SETTINGS"_s});
     if (stored)
         tools.dialogs.showNotice(Notice{tools.texts.current().text(tk::settings_saved)});
     if (self)
@@ -370,13 +365,13 @@ merrow::Task<void> KdsSettingsController::confirmSwitchModel(SysModelType mode)
         co_return;
     KdsConfig next = m_config.state();
     next.sysModelType = mode;
-    // The new mode is in force even when it could not be stored (the notice says so): the switch goes on.
+    // The new mode is in force even when it could not be stored (the notice says so): the switch goes on. The
+    // engine empties the boards and the customer displays as the mode changes; the cook is signed out, as by
+    // the drawer's logout, and logs in again in the new mode.
     co_await store(std::move(next));
     if (!self)
         co_return;
     m_state.resetData();
-    if (m_resetCustomerDisplays)
-        m_resetCustomerDisplays();
     m_tools.router.go(routes::kdsLogin);
 }
 

@@ -18,7 +18,6 @@ namespace kds {
 
 class DiagnosticsDialogs;
 class KdsConfigNotifier;
-class KdsShoppingService;
 class KdsStateNotifier;
 
 // The full settings screen: the kitchen schema plus the theme and voice groups, drawn as a group list and
@@ -53,10 +52,7 @@ public:
     {
         ScreenTools tools;
         KdsConfigNotifier &config;
-        KdsStateNotifier &state;
-        KdsShoppingService &shopping;
-        // The customer displays' states, emptied by a change of the system mode.
-        std::function<void()> resetCustomerDisplays;
+        KdsStateNotifier &state; // signed out when the device's mode is switched
         ThemeColorPickerController *themePicker; // taken over
         KdsVoicePanelController *voicePanel; // taken over
         // The upload and clear-cache dialogs of the diagnostics group; their buttons show disabled without.
@@ -113,8 +109,6 @@ private:
     ScreenTools m_tools;
     KdsConfigNotifier &m_config;
     KdsStateNotifier &m_state;
-    KdsShoppingService &m_shopping;
-    std::function<void()> m_resetCustomerDisplays;
     ThemeColorPickerController *m_themePicker;
     KdsVoicePanelController *m_voicePanel;
     DiagnosticsDialogs *m_diagnostics;

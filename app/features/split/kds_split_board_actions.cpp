@@ -5,7 +5,8 @@
 #include "engine/config/kds_config_notifier.h"
 #include "engine/orders/kds_line_texts.h"
 #include "engine/orders/kds_line_writes.h"
-#include "engine/orders/kds_shopping_service.h"
+#include "engine/orders/kds_order_loads.h"
+#include "engine/orders/kds_order_writes.h"
 #include "features/shared/notices/kds_failure_notifier.h"
 #include "features/split/kds_split_board_controller.h"
 
@@ -78,7 +79,7 @@ merrow::Task<void> KdsSplitBoardController::crossoutDetail(SalesDetail line)
 merrow::Task<void> KdsSplitBoardController::crossoutWithQty(SalesDetail line, double qty)
 {
     QPointer<KdsSplitBoardController> self(this);
-    const SalesDetail latest = m_engine.latestDetail(line);
+    const SalesDetail latest = m_loads.latestDetail(line);
     const std::shared_ptr<KdsBoardActions> actions = m_actions;
     const bool ok = co_await actions->write(stage().writeStep(), latest, qty);
     if (!self)
@@ -179,7 +180,7 @@ merrow::Task<void> KdsSplitBoardController::runMore(QString lineKey)
         co_await resumeToStand(line);
         break;
     case Entry::call:
-        m_engine.callLine(line, {.tableName = line.tableName});
+        m_writes.callLine(line, {.tableName = line.tableName});
         break;
     }
 }
@@ -192,7 +193,7 @@ merrow::Task<void> KdsSplitBoardController::runHeaderAction(QString action)
         if (action == u"cancelTable"_s) {
             co_await actions->cancelTable(table);
         } else if (action == u"call"_s && !table.salesDetailList.isEmpty()) {
-            m_engine.callLine(*table.salesDetailList.first(), {.tableName = table.showTableName});
+            m_writes.callLine(*table.salesDetailList.first(), {.tableName = table.showTableName});
         }
     } else if (mode() == DisplayItemMode::byOrder && m_sel.selectedSalesh && action == u"call"_s) {
         // The lines the engine attached to the order, not the panel's.
@@ -200,7 +201,7 @@ merrow::Task<void> KdsSplitBoardController::runHeaderAction(QString action)
         if (lines.isEmpty())
             co_return;
         const SalesDetail &first = *lines.first();
-        m_engine.callLine(first, {.tableName = first.tableName});
+        m_writes.callLine(first, {.tableName = first.tableName});
     }
 }
 

@@ -4,8 +4,10 @@
 #include "engine/config/kds_config_notifier.h"
 #include "engine/config/kds_display_scope.h"
 #include "engine/orders/kds_line_writes.h"
+#include "engine/orders/kds_order_display.h"
+#include "engine/orders/kds_order_loads.h"
+#include "engine/orders/kds_order_writes.h"
 #include "engine/orders/kds_refresh_service.h"
-#include "engine/orders/kds_shopping_service.h"
 #include "engine/session/kds_connection_notifier.h"
 #include "engine/state/kds_engine_text.h"
 #include "engine/state/kds_state_notifier.h"
@@ -129,10 +131,13 @@ KdsSplitBoardController::KdsSplitBoardController(BoardSession session, AppDrawer
     , m_tools(session.tools)
     , m_config(session.config)
     , m_state(session.state)
-    , m_engine(session.engine)
+    , m_display(session.display)
+    , m_loads(session.loads)
+    , m_writes(session.writes)
     , m_clock(session.clock)
-    , m_actions(std::make_shared<KdsBoardActions>(KdsBoardActions::Deps{
-          session.engine, session.state, session.config, session.tools.dialogs, session.tools.texts, session.clock}))
+    , m_actions(std::make_shared<KdsBoardActions>(
+          KdsBoardActions::Deps{session.writes, session.loads, session.display, session.state, session.config,
+                                session.tools.dialogs, session.tools.texts, session.clock}))
     , m_busy(new KdsBusyKeys(session.tools.errors, this))
     , m_dishTiles(std::make_unique<KeyedListModel<KdsSplitDishTileView>>(splitDishRoles(), &KdsSplitDishTileView::key))
     , m_groupTiles(std::make_unique<KeyedListModel<KdsGroupCardView>>(splitGroupRoles(), &KdsGroupCardView::key))
@@ -405,7 +410,7 @@ void KdsSplitBoardController::buildPanel()
             const QString id = line.id.value_or(QString());
             const QString field = kdsSplitSyncTyped(m_sel.qtyInputs, id, kdsSplitMaxInput(line, in.stage.making()));
             rows.append(kdsSplitLine(in, line, !id.isEmpty() && m_sel.checkedIds.contains(id),
-                                     m_engine.getTableName(line, t), field));
+                                     m_display.getTableName(line, t), field));
         }
     }
     m_lines->setRows(std::move(rows));
@@ -562,7 +567,7 @@ void KdsSplitBoardController::setViewMode(int mode)
     m_state.updateShowItemMode(DisplayItemMode(mode));
     kdsSplitReset(m_sel, KdsSplitEvent::viewChange);
     rebuild();
-    m_engine.getShowData();
+    m_display.getShowData();
 }
 
 void KdsSplitBoardController::setMakeStatus(int status)
@@ -571,7 +576,7 @@ void KdsSplitBoardController::setMakeStatus(int status)
         return;
     kdsSplitReset(m_sel, KdsSplitEvent::stageTab, status);
     rebuild();
-    m_engine.getShowData();
+    m_display.getShowData();
 }
 
 void KdsSplitBoardController::selectCategory(int index)
@@ -604,7 +609,7 @@ void KdsSplitBoardController::selectTakeout(int index)
     m_state.setSelectedTakeoutFilter(*filter);
     kdsSplitReset(m_sel, KdsSplitEvent::takeoutChip);
     rebuild();
-    m_engine.getShowData({.source = u"TAKEOUTFILTER"_s});
+    m_display.getShowData({.source = u"TAKEOUTFILTER"_s});
 }
 
 void KdsSplitBoardController::selectDishStatus(int index)
@@ -615,7 +620,7 @@ void KdsSplitBoardController::selectDishStatus(int index)
     m_state.setSelectedDishStatusFilter(*filter);
     kdsSplitReset(m_sel, KdsSplitEvent::dishStatusChip);
     rebuild();
-    m_engine.getShowData({.source = u"DISHSTATUSFILTER"_s});
+    m_display.getShowData({.source = u"DISHSTATUSFILTER"_s});
 }
 
 void KdsSplitBoardController::prevPage()
@@ -722,7 +727,7 @@ void KdsSplitBoardController::toggleSelectAll()
 void KdsSplitBoardController::callAll()
 {
     for (const SalesDetail &l : panelLineRecords())
-        m_engine.callLine(l, {.tableName = l.tableName}, true);
+        m_writes.callLine(l, {.tableName = l.tableName}, true);
 }
 
 // The action button, the green icon and the more menu of a line share its key: one request per line at a time.

@@ -29,7 +29,9 @@ namespace kds {
 
 class KdsConfigNotifier;
 class KdsConnectionNotifier;
-class KdsShoppingService;
+class KdsOrderDisplay;
+class KdsOrderLoads;
+class KdsOrderWrites;
 class KdsStateNotifier;
 
 // The split board's surfaces and inks: row colours of the theme's palette, light or dark as BG_BLACK asks.
@@ -290,7 +292,9 @@ private:
     KdsSplitColours *m_colours = new KdsSplitColours(this);
     KdsConfigNotifier &m_config;
     KdsStateNotifier &m_state;
-    KdsShoppingService &m_engine;
+    KdsOrderDisplay &m_display;
+    KdsOrderLoads &m_loads;
+    KdsOrderWrites &m_writes;
     merrow::Clock &m_clock;
     KdsTopBarController *m_topBar = nullptr;
     std::shared_ptr<KdsBoardActions> m_actions;

@@ -7,7 +7,7 @@
 #include "engine/boards/tv_call_settings_notifier.h"
 #include "engine/config/kds_config_notifier.h"
 #include "engine/orders/kds_enrichment.h"
-#include "engine/orders/kds_shopping_service.h"
+#include "engine/orders/kds_order_loads.h"
 #include "features/shared/drawer/app_drawer_controller.h"
 #include "merrow/log/console.h"
 #include "merrow/utils/clock.h"
@@ -40,7 +40,7 @@ TvCallNumberController::TvCallNumberController(Deps deps, QObject *parent)
     , m_kqd(deps.kqd)
     , m_audio(deps.audio)
     , m_clock(deps.clock)
-    , m_engine(deps.engine)
+    , m_loads(deps.loads)
     , m_drawer(deps.drawer)
     , m_assets(std::move(deps.assets))
     , m_settings(tvCallSettingsForUse(deps.settings.state()))
@@ -302,7 +302,7 @@ merrow::Task<void> TvCallNumberController::refresh()
 {
     QPointer<TvCallNumberController> self(this);
     try {
-        co_await m_engine.getQueueData();
+        co_await m_loads.getQueueData();
     } catch (const std::exception &e) {
         // The board keeps what it shows; the next tick tries again.
         merrow::printConsoleLine(u"[TV] 加载排队数据失败: "_s + QString::fromUtf8(e.what()));

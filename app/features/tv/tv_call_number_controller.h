@@ -24,7 +24,7 @@ class ClockTimer;
 
 namespace kds {
 
-class KdsShoppingService;
+class KdsOrderLoads;
 class KdsAudioService;
 class KdsConfigNotifier;
 class KqdStateNotifier;
@@ -107,7 +107,7 @@ public:
         KqdStateNotifier &kqd;
         KdsAudioService &audio;
         merrow::Clock &clock;
-        KdsShoppingService &engine; // its queue load fills the queue state
+        KdsOrderLoads &loads; // its queue load fills the queue state
         AppDrawerController *drawer = nullptr; // the board owns it
         TvAssets assets = TvAssets::application();
     };
@@ -202,7 +202,7 @@ private:
     KqdStateNotifier &m_kqd;
     KdsAudioService &m_audio;
     merrow::Clock &m_clock;
-    KdsShoppingService &m_engine;
+    KdsOrderLoads &m_loads;
     AppDrawerController *m_drawer = nullptr;
     TvAssets m_assets;
 

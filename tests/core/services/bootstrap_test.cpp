@@ -6,7 +6,7 @@
 #include "core/theme/app_settings.h"
 #include "core/window/window_manager.h"
 #include "engine/config/kds_config_notifier.h"
-#include "engine/orders/kds_shopping_service.h"
+#include "engine/orders/kds_order_loads.h"
 #include "engine/printing/print_template.h"
 #include "engine/state/kds_state_notifier.h"
 #include "kds_version.h"
@@ -478,7 +478,7 @@ private Q_SLOTS:
         QVERIFY(c.preferences().setString(u"kds_config"_s, JsonEncoder::convert(stored.toMap())));
         if (madeBeforeTheDatabase) {
             c.config();
-            c.shopping();
+            c.orderLoads();
         }
         QVERIFY(run.start());
         QVERIFY(run.bootstrap->hasSucceeded());
@@ -491,7 +491,7 @@ private Q_SLOTS:
         fixed.paperWidth = 80;
         kdstest::awaitTask(database.insertPrinter(old));
         kdstest::awaitTask(database.insertPrinter(fixed));
-        kdstest::awaitTask(c.shopping().loadLocalPrintersToMemory());
+        kdstest::awaitTask(c.orderLoads().loadLocalPrintersToMemory());
         const QList<Printer> &inMemory = c.state().state().localPrinterList;
         QCOMPARE(inMemory.size(), 2);
         QCOMPARE(inMemory[0].paperWidth, 58);

@@ -1,7 +1,7 @@
 // Mode selection, home, side drawer and about: their controllers without a window.
 #include "core/l10n/kds_text_keys.h"
 #include "engine/audio/kds_audio_service.h"
-#include "engine/orders/kds_shopping_service.h"
+#include "engine/orders/kds_order_writes.h"
 #include "features/shared/drawer/app_drawer_controller.h"
 #include "features/shell/kds_about_controller.h"
 #include "features/shell/kds_home_controller.h"
@@ -379,8 +379,8 @@ private Q_SLOTS:
         kds::KdsConfig c = rig.config->state();
         c.playtopc = true;
         rig.config->setState(c);
-        KdsShoppingService &engine = rig.container.shopping();
-        QSignalSpy results(&engine, &KdsShoppingService::callResult);
+        KdsOrderWrites &engine = rig.container.orderWrites();
+        QSignalSpy results(&engine, &KdsOrderWrites::callResult);
         engine.sendCallNum(u"A01"_s);
         QVERIFY(QTest::qWaitFor([&] { return results.count() == 1; }, 3000));
         QVERIFY(!rig.dialogs.isNoticeShown());

@@ -91,7 +91,7 @@ private Q_SLOTS:
             lines.append(served);
         }
         fill(rig, lines, {u"O1"_s});
-        rig.engine->getShowData({.withOutPaging = true});
+        rig.display->getShowData({.withOutPaging = true});
         const KdsState &s = rig.s();
         QCOMPARE(s.showPagingCateList.size(), 3); // 全部, 热菜, 凉菜
         QCOMPARE(s.showPagingCateList.first().id, u"999999"_s);
@@ -124,7 +124,7 @@ private Q_SLOTS:
         });
         fill(rig, {lineOf({"m1", "O1", 0, 1, 0}), lineOf({"m2", "O1", 0, 2, 0}), lineOf({"b", "O2", 1, 1, 0})},
              {u"O1"_s, u"O2"_s});
-        rig.engine->getShowData();
+        rig.display->getShowData();
         const KdsState &s = rig.s();
         auto countO1 = [](const Pages<SalesTable> &pages) {
             int n = 0;
@@ -157,7 +157,7 @@ private Q_SLOTS:
         }
         SalesDetail calm = lineOf({"c", "O2", 1, 0, 0});
         fill(rig, lines + QList<SalesDetail>{calm}, {u"O1"_s, u"O2"_s});
-        rig.engine->getShowData();
+        rig.display->getShowData();
         const auto &tables = rig.s().showSalesTableList.first();
         QCOMPARE(tables[0].outTimeFlag, 3);
         QCOMPARE(tables[1].outTimeFlag, 0);
@@ -168,7 +168,7 @@ private Q_SLOTS:
         EngineRig rig;
         rig.configure([](KdsConfig &c) { c.isShowByProduction = true; });
         fill(rig, {lineOf({"a", "O1", 3, 0, 0})}, {u"O1"_s});
-        rig.engine->getShowData();
+        rig.display->getShowData();
         const KdsCategoryPages &all = category(rig.s(), u"999999"_s);
         QVERIFY(all.spuList.isEmpty());
         QCOMPARE(all.spuMakeList.first().first()->productionNum, 3.0);
@@ -188,7 +188,7 @@ private Q_SLOTS:
         heads.append(Shared<Salesh>(Salesh::fromMap(copy)));
         heads.append(Shared<Salesh>(Salesh::fromMap(blank)));
         rig.state.updateSaleshList(heads);
-        rig.engine->getShowData();
+        rig.display->getShowData();
         const auto &orders = rig.s().showSalesOrderList.first();
         QCOMPARE(orders.size(), 2); // O1 and O2; O3 has no lines of its own
         QCOMPARE(*orders[1].id, u"O2"_s);
@@ -200,11 +200,11 @@ private Q_SLOTS:
     {
         EngineRig rig;
         fill(rig, {lineOf({"a", "O1", 1, 0, 0})}, {u"O1"_s});
-        rig.engine->getShowData();
+        rig.display->getShowData();
         const Pages<Salesh> before = rig.s().showSalesOrderList;
         rig.configure([](KdsConfig &c) { c.dyDpbyordershow = true; });
         rig.state.updateSalesDetailList({});
-        rig.engine->getShowData();
+        rig.display->getShowData();
         QCOMPARE(rig.s().showSalesOrderList, before);
         QVERIFY(rig.s().showSalesTableList.isEmpty());
     }
@@ -227,13 +227,13 @@ private Q_SLOTS:
         rig.state.updateSaleshList(heads);
 
         rig.state.setSelectedTakeoutFilter(TakeoutFilter::takeout);
-        rig.engine->getShowData({.source = u"TAKEOUTFILTER"_s});
+        rig.display->getShowData({.source = u"TAKEOUTFILTER"_s});
         QCOMPARE(idsOf(category(rig.s(), u"999999"_s).spuList.first()), (QStringList{u"other"_s, u"loose"_s}));
 
         rig.state.setSelectedTakeoutFilter(TakeoutFilter::all);
         rig.state.setSelectedDishStatusFilter(DishStatusFilter::overdue);
         rig.configure([](KdsConfig &c) { c.isDishStatusFilter = true; });
-        rig.engine->getShowData({.source = u"DISHSTATUSFILTER"_s});
+        rig.display->getShowData({.source = u"DISHSTATUSFILTER"_s});
         const KdsState &s = rig.s();
         QCOMPARE(s.dishStatusCounts.at(DishStatusFilter::overdue), 1);
         QCOMPARE(s.showSalesTableList.size(), 1);
@@ -254,16 +254,51 @@ private Q_SLOTS:
             served.append(d);
         }
         fill(rig, served, {u"O1"_s});
-        rig.engine->getShowData({.withOutPaging = true});
+        rig.display->getShowData({.withOutPaging = true});
         QSignalSpy published(&rig.state, &KdsStateNotifier::changed);
-        rig.engine->getShowData({.withOutPaging = true});
+        rig.display->getShowData({.withOutPaging = true});
         QCOMPARE(kdstest::publishesOf(published, KdsStateSlice::pages), 0);
 
         served[2].itemName = u"改名"_s; // not the first card of its page
         rig.state.updateSalesDetailList(toLines(served));
-        rig.engine->getShowData({.withOutPaging = true});
+        rig.display->getShowData({.withOutPaging = true});
         QCOMPARE(kdstest::publishesOf(published, KdsStateSlice::pages), 1);
         QCOMPARE(rig.s().showOutSalesDetailList.first()[2]->itemName, u"改名"_s);
+    }
+
+    // The engine follows the configuration by itself, whoever changes it: a change redisplays with the new
+    // values and keeps the orders (before the boards were first computed it computes nothing: the first load
+    // does); a change of the device's mode empties the orders, the pages and the customer displays' states, so
+    // that the new mode starts clean, and keeps who is logged in and the printers.
+    void configurationChange_redisplays_andANewModeStartsClean()
+    {
+        EngineRig rig;
+        fill(rig, {lineOf({"a", "O1", 1, 0, 0}), lineOf({"b", "O1", 1, 0, 0}, u"C2"_s)}, {u"O1"_s});
+        rig.state.setAuthenticated();
+        rig.state.updateStaff(Staff{.id = u"S1"_s, .staffCode = u"1001"_s, .staffName = u"张师傅"_s});
+        rig.state.updateLocalPrinterList({Printer::fromMap(Json{{"id", "P1"}, {"name", "厨房"}})});
+        {
+            QSignalSpy published(&rig.state, &KdsStateNotifier::changed);
+            rig.configure([](KdsConfig &c) { c.dwCategoryIsshowMap = u"{}"_s; });
+            QCOMPARE(kdstest::publishesOf(published, KdsStateSlice::pages), 0);
+            QVERIFY(rig.s().showPagingCateList.isEmpty());
+        }
+        rig.display->getShowData();
+        QCOMPARE(sizesOf(category(rig.s(), u"999999"_s).spuList), QList<int>{2});
+
+        rig.configure([](KdsConfig &c) { c.dwCategoryIsshowMap = u"{\"C2\":1}"_s; });
+        QCOMPARE(sizesOf(category(rig.s(), u"999999"_s).spuList), QList<int>{1});
+        QCOMPARE(rig.s().salesDetailList.size(), 2);
+
+        rig.kqd.updateKqdSalesh({Salesh::fromMap(headMap(u"Q1"_s))});
+        rig.configure([](KdsConfig &c) { c.sysModelType = SysModelType::kqd; });
+        QVERIFY(rig.s().salesDetailList.isEmpty());
+        QVERIFY(rig.s().saleshList.isEmpty());
+        QVERIFY(rig.s().showPagingCateList.isEmpty());
+        QVERIFY(rig.kqd.state().kqdSalesh.isEmpty());
+        QVERIFY(rig.s().isAuthenticated);
+        QCOMPARE(rig.s().staff->staffName, std::optional(u"张师傅"_s));
+        QCOMPARE(rig.s().localPrinterList.size(), 1);
     }
 
     void otherModes_computeNothing()
@@ -274,7 +309,7 @@ private Q_SLOTS:
              {SysModelType::tn, SysModelType::tv, SysModelType::kqd, SysModelType::kdm, SysModelType::ksm}) {
             rig.configure([mode](KdsConfig &c) { c.sysModelType = mode; });
             QSignalSpy changed(&rig.state, &KdsStateNotifier::changed);
-            rig.engine->getShowData();
+            rig.display->getShowData();
             QCOMPARE(changed.count(), 0);
         }
         QVERIFY(rig.s().showPagingCateList.isEmpty());
@@ -499,7 +534,7 @@ private Q_SLOTS:
         rig.state.updateAreaList(
             {StoreArea{std::nullopt, u"全部"_s, std::nullopt}, StoreArea{u"R1"_s, u"大厅"_s, std::nullopt},
              StoreArea{u"R2"_s, u"包间"_s, std::nullopt}, StoreArea{u"R9"_s, u"空区"_s, std::nullopt}});
-        rig.engine->getShowData();
+        rig.display->getShowData();
         const QList<KdsSplitArea> &areas = rig.s().showSplitAreaList;
         QCOMPARE(areas.size(), 3); // R9 has no tables
         const KdsSplitArea &all = areas[0];
@@ -517,7 +552,7 @@ private Q_SLOTS:
         const QList<KdsSplitArea> before = areas;
         rig.configure([](KdsConfig &c) { c.dyDpbytableshow = true; });
         rig.state.updateSalesDetailList({});
-        rig.engine->getShowData();
+        rig.display->getShowData();
         QCOMPARE(rig.s().showSplitAreaList, before);
     }
 };

@@ -47,7 +47,7 @@ private Q_SLOTS:
         tickets.push_back(Json(7)); // not a map: skipped
         rig.cashier.setReply(u"LOADDATA"_s,
                              FakeReply::ok(Json{{"pos_queueOrder", queueRows(14)}, {"pos_queueOrderDetail", tickets}}));
-        kdstest::awaitTask(rig.engine->getQueueData());
+        kdstest::awaitTask(rig.loads->getQueueData());
         const KqdState &k = rig.kqd.state();
         QCOMPARE(k.showQueueOrderList.size(), 3);
         QCOMPARE(k.showQueueOrderList[0].size(), 6);
@@ -58,7 +58,7 @@ private Q_SLOTS:
 
         // A refused reply keeps what the board shows.
         rig.cashier.setReply(u"LOADDATA"_s, FakeReply::refuse(u"忙"_s));
-        kdstest::awaitTask(rig.engine->getQueueData());
+        kdstest::awaitTask(rig.loads->getQueueData());
         QCOMPARE(rig.kqd.state().showQueueOrderList.size(), 3);
     }
 
@@ -97,7 +97,7 @@ private Q_SLOTS:
                                {"pos_digital_menu", Json::array({{{"id", 5}}})},
                                {"pos_queueOrder",
                                 Json::array({{{"id", "P1"}, {"optStatus", 2}}, {{"id", "P3"}, {"optStatus", 0}}})}}));
-        kdstest::awaitTask(rig.engine->getKqdSales());
+        kdstest::awaitTask(rig.loads->getKqdSales());
         const KqdState &k = rig.kqd.state();
         QCOMPARE(rig.cashier.lastRequest()->content, Json::array({"pos_salesh", "pos_storeparam"}));
         QCOMPARE(k.kqdSalesh.size(), 3);
@@ -172,7 +172,7 @@ private Q_SLOTS:
         rig.state.updateSaleshList({Shared<Salesh>(Salesh::fromMap(head))});
         rig.state.updateComSpuList({ItemSpu{u"S1"_s, u"碗"_s}});
         rig.state.updateKdsDeviceItems({KdsDeviceItem{u"I1"_s, std::nullopt, u"热菜档口"_s}});
-        rig.engine->getKsmList();
+        rig.display->getKsmList();
         const QList<SalesDetail> &rows = rig.ksm.state().kdhList;
         QStringList ids;
         for (const SalesDetail &r : rows)

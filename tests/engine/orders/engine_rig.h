@@ -6,8 +6,10 @@
 #include "engine/boards/ksm_state_notifier.h"
 #include "engine/config/kds_config_notifier.h"
 #include "engine/ops/daily_maintenance_service.h"
+#include "engine/orders/kds_order_display.h"
+#include "engine/orders/kds_order_loads.h"
+#include "engine/orders/kds_order_writes.h"
 #include "engine/orders/kds_push_handler.h"
-#include "engine/orders/kds_shopping_service.h"
 #include "engine/state/kds_state_notifier.h"
 #include "engine_fakes/recording_announcements.h"
 #include "engine_fakes/recording_printing.h"
@@ -57,15 +59,17 @@ struct EngineRig
     std::unique_ptr<kds::KdsDatabase> database;
     std::unique_ptr<kds::DailyMaintenanceService> maintenance;
     QStringList detachedErrors;
-    std::unique_ptr<kds::KdsShoppingService> engine;
+    // The order engine's three parts.
+    std::unique_ptr<kds::KdsOrderDisplay> display;
+    std::unique_ptr<kds::KdsOrderLoads> loads;
+    std::unique_ptr<kds::KdsOrderWrites> writes;
     std::unique_ptr<kds::KdsPushHandler> pushes;
 
     explicit EngineRig(int openOrders = 3, bool withDatabase = false)
         : restaurant(clock, openOrders)
     {
         config = configStore.start();
-        kds::KdsShoppingService::Deps deps{state, *config, ws, audio, printing, kqd, ksm, kdm, clock};
-        deps.errors = [this](std::exception_ptr e) {
+        merrow::ErrorSink errors = [this](std::exception_ptr e) {
             try {
                 std::rethrow_exception(e);
             } catch (const std::exception &x) {
@@ -74,14 +78,19 @@ struct EngineRig
                 detachedErrors.append(QStringLiteral("?"));
             }
         };
-        engine = std::make_unique<kds::KdsShoppingService>(std::move(deps));
+        display = std::make_unique<kds::KdsOrderDisplay>(
+            kds::KdsOrderDisplay::Deps{state, *config, audio, kqd, ksm, kdm, clock});
+        loads = std::make_unique<kds::KdsOrderLoads>(
+            kds::KdsOrderLoads::Deps{state, *config, ws, *display, audio, printing, kqd, kdm, clock, errors});
+        writes = std::make_unique<kds::KdsOrderWrites>(
+            kds::KdsOrderWrites::Deps{state, *config, ws, *loads, *display, audio, printing, clock, errors});
         if (withDatabase) {
             databases = std::make_unique<ShellDatabases>();
             database = std::make_unique<kds::KdsDatabase>(databases->adapter(merrow::DatabaseCategory::base), clock);
             maintenance = std::make_unique<kds::DailyMaintenanceService>(*database, configStore.preferences, clock);
-            engine->attachDatabase(kds::KdsDatabaseServices{*database, *maintenance});
+            loads->attachDatabase(kds::KdsDatabaseServices{*database, *maintenance});
         }
-        pushes = std::make_unique<kds::KdsPushHandler>(*engine, *config, ws, kqd, &engineTaskFailed);
+        pushes = std::make_unique<kds::KdsPushHandler>(*loads, *config, ws, kqd, &engineTaskFailed);
         listening = cashier.listen();
         restaurant.install(cashier);
     }

@@ -42,7 +42,7 @@ private Q_SLOTS:
         EngineRig rig(4);
         QVERIFY(rig.connectLink());
         const auto logs = LogCapture::attach();
-        QVERIFY(kdstest::awaitTask(rig.engine->loadSalesData()));
+        QVERIFY(kdstest::awaitTask(rig.loads->loadSalesData()));
         const KdsState &s = rig.s();
         QCOMPARE(s.saleshList.size(), 4);
         QCOMPARE(s.salesTableList.size(), 4);
@@ -70,7 +70,7 @@ private Q_SLOTS:
         const qint64 now = rig.clock.nowMs();
         kdstest::awaitTask(rig.database->insertPrintJob(printJobAt(now - 8 * KdsDatabase::kDayMs, u"eight days"_s)));
         kdstest::awaitTask(rig.database->insertPrintJob(printJobAt(now - 6 * KdsDatabase::kDayMs, u"six days"_s)));
-        QVERIFY(kdstest::awaitTask(rig.engine->loadSalesData()));
+        QVERIFY(kdstest::awaitTask(rig.loads->loadSalesData()));
         QTRY_COMPARE(rig.configStore.preferences.getString(DailyMaintenanceService::lastDateKey), u"2026-12-14"_s);
         const QList<PrintJob> kept = kdstest::awaitTask(rig.database->getRecentPrintJobs());
         QCOMPARE(kept.size(), 1);
@@ -86,7 +86,7 @@ private Q_SLOTS:
         rig.cashier.setReply(u"LOADDATA"_s, FakeReply::refuse(u"忙"_s));
         const auto logs = LogCapture::attach();
         QSignalSpy changed(&rig.state, &KdsStateNotifier::changed);
-        QVERIFY(!kdstest::awaitTask(rig.engine->loadSalesData(true)));
+        QVERIFY(!kdstest::awaitTask(rig.loads->loadSalesData(true)));
         QCOMPARE(changed.count(), 0);
         QCOMPARE(rig.s().salesDetailList.size(), 1);
         rig.settle();
@@ -103,7 +103,7 @@ private Q_SLOTS:
         rig.state.updateSalesDetailList({KdsLine(dish(u"old"_s))});
         rig.cashier.setReply(u"LOADDATA"_s, FakeReply::ok(salesReply(Json::array())));
         const auto logs = LogCapture::attach();
-        QVERIFY(kdstest::awaitTask(rig.engine->loadSalesData()));
+        QVERIFY(kdstest::awaitTask(rig.loads->loadSalesData()));
         QVERIFY(rig.s().salesDetailList.isEmpty());
         QCOMPARE(logs->starting(u"[KDS] loadSalesData 响应 pos_salesdetail 为空数组"_s).size(), 1);
     }
@@ -116,7 +116,7 @@ private Q_SLOTS:
         rig.state.updateSalesDetailList({KdsLine(dish(u"L1"_s, u"O1"_s))});
         rig.cashier.setReply(u"LOADDATA"_s, FakeReply::ok(Json{{"pos_salesh", Json::array({headMap(u"O1"_s)})}}));
         const auto logs = LogCapture::attach();
-        QVERIFY(kdstest::awaitTask(rig.engine->loadSalesData()));
+        QVERIFY(kdstest::awaitTask(rig.loads->loadSalesData()));
         QCOMPARE(rig.s().salesDetailList.size(), 1);
         QCOMPARE(
             logs->starting(
@@ -133,7 +133,7 @@ private Q_SLOTS:
         EngineRig rig;
         QVERIFY(rig.connectLink());
         rig.cashier.setReply(u"LOADDATA"_s, FakeReply::ok(Json{{"pos_salesdetail", Json::array({1})}}));
-        QVERIFY(!kdstest::failureOf(rig.engine->refreshSalesData()).isEmpty());
+        QVERIFY(!kdstest::failureOf(rig.loads->refreshSalesData()).isEmpty());
         QVERIFY(!rig.s().isRefreshing); // cleared before the error went on
     }
 
@@ -144,11 +144,11 @@ private Q_SLOTS:
         FakeReply slow = FakeReply::ok(salesReply(Json::array()));
         slow.delayMs = 1000;
         rig.cashier.setReply(u"LOADDATA"_s, slow);
-        OneShot<bool> first = kdstest::shot(rig.engine->refreshSalesData());
+        OneShot<bool> first = kdstest::shot(rig.loads->refreshSalesData());
         QVERIFY(QTest::qWaitFor([&] { return rig.cashier.requests(u"LOADDATA"_s).size() == 1; }, 3000));
         QVERIFY(rig.s().isRefreshing);
         const auto logs = LogCapture::attach();
-        QVERIFY(!kdstest::awaitTask(rig.engine->refreshSalesData()));
+        QVERIFY(!kdstest::awaitTask(rig.loads->refreshSalesData()));
         QCOMPARE(logs->starting(u"[KDS] refreshSalesData 跳过：已有刷新在进行中"_s).size(), 1);
         rig.runFor(1000);
         QVERIFY(QTest::qWaitFor([&] { return first.isCompleted(); }, 3000));
@@ -176,7 +176,7 @@ private Q_SLOTS:
             FakeReply::ok(salesReply(Json::array({dishMap(u"L1"_s, u"O1"_s, u"2026-12-14 09:00:00"_s),
                                                   dishMap(u"L2"_s, u"O2"_s, u"2026-12-14 09:00:00"_s)}),
                                      Json::array({remarked, headMap(u"O2"_s)}), Json::array({first, earlier, virt}))));
-        QVERIFY(kdstest::awaitTask(rig.engine->loadSalesData()));
+        QVERIFY(kdstest::awaitTask(rig.loads->loadSalesData()));
         const KdsState &s = rig.s();
         QCOMPARE(s.salesDetailList[0]->showTableName, u"A12"_s);
         QCOMPARE(s.salesDetailList[0]->allRemark, u"少辣"_s);
@@ -193,7 +193,7 @@ private Q_SLOTS:
         EngineRig rig;
         QVERIFY(rig.connectLink());
         const auto logs = LogCapture::attach();
-        kdstest::awaitTask(rig.engine->loginLoadData());
+        kdstest::awaitTask(rig.loads->loginLoadData());
         const KdsState &s = rig.s();
         QCOMPARE(s.categoryList.size(), 5); // the cashier's all-dishes entry and four categories
         QCOMPARE(s.comSpuList.size(), 10);
@@ -204,7 +204,7 @@ private Q_SLOTS:
         QCOMPARE(logs->starting(u"[KDS] 该设备显示分类: 不限制(全部显示)"_s).size(), 1);
         QCOMPARE(logs->starting(u"[KDS] 加载本机打印机到内存失败: "_s).size(), 1); // no database here
         QCOMPARE(logs->starting(u"assignData: pos_item_spu:10条"_s).size(), 1);
-        kdstest::awaitTask(rig.engine->loginLoadData());
+        kdstest::awaitTask(rig.loads->loginLoadData());
         QCOMPARE(logs->starting(u"[KDS] 该设备显示分类"_s).size(), 1); // once per process
     }
 
@@ -231,7 +231,7 @@ private Q_SLOTS:
         rig.state.updateSalesDetailList({KdsLine(dish(u"L1"_s)), KdsLine(dish(u"L2"_s))});
         KdsWsMessage reply;
         reply.data = data;
-        rig.engine->updateLocalSalesDetail(returnedLinesOf(reply));
+        rig.loads->updateLocalSalesDetail(returnedLinesOf(reply));
         QStringList got;
         for (const KdsLine &l : rig.s().salesDetailList)
             got.append(*l->id);
@@ -276,11 +276,11 @@ private Q_SLOTS:
         stored.crossoutNum = 1;
         rig.state.updateSalesDetailList({KdsLine(stored)});
         rig.state.updateSaleshList({Shared<Salesh>(Salesh::fromMap(headMap(u"O1"_s)))});
-        QCOMPARE(rig.engine->latestDetail(dish(u"L1"_s)).crossoutNum, 1.0);
-        QCOMPARE(rig.engine->latestDetail(dish(u"L7"_s)), dish(u"L7"_s));
-        QCOMPARE(*rig.engine->saleshOf(u"O1"_s)->salesNo, u"NOO1"_s);
-        QVERIFY(!rig.engine->saleshOf(u""_s));
-        QVERIFY(!rig.engine->saleshOf(u"O5"_s));
+        QCOMPARE(rig.loads->latestDetail(dish(u"L1"_s)).crossoutNum, 1.0);
+        QCOMPARE(rig.loads->latestDetail(dish(u"L7"_s)), dish(u"L7"_s));
+        QCOMPARE(*rig.loads->saleshOf(u"O1"_s)->salesNo, u"NOO1"_s);
+        QVERIFY(!rig.loads->saleshOf(u""_s));
+        QVERIFY(!rig.loads->saleshOf(u"O5"_s));
     }
 
     // Label first, then kitchen and production, then the older single template id.
@@ -308,7 +308,7 @@ private Q_SLOTS:
         p.templateConfig = templateConfig;
         if (!templateId.isEmpty())
             p.templateId = templateId;
-        QCOMPARE(KdsShoppingService::resolveLegacyPaperWidth(p, catalog), width);
+        QCOMPARE(KdsOrderLoads::resolveLegacyPaperWidth(p, catalog), width);
     }
 
     // After login the local printers are in memory; a printer without a width gets its template's, in
@@ -325,7 +325,7 @@ private Q_SLOTS:
         kdstest::awaitTask(rig.database->insertPrinter(old));
         kdstest::awaitTask(rig.database->insertPrinter(fixed));
         const auto logs = LogCapture::attach();
-        kdstest::awaitTask(rig.engine->loginLoadData());
+        kdstest::awaitTask(rig.loads->loginLoadData());
         QCOMPARE(rig.s().localPrinterList.size(), 2);
         QCOMPARE(rig.s().localPrinterList[0].paperWidth, 58);
         QCOMPARE(rig.s().localPrinterList[1].paperWidth, 80);
@@ -346,7 +346,7 @@ private Q_SLOTS:
         rig.cashier.setReply(u"LOADDATA"_s,
                              FakeReply::ok(salesReply(lines, Json::array({headMap(u"O1"_s)}),
                                                       Json::array({tableMap(u"ST1"_s, u"O1"_s, u"A1"_s)}))));
-        QVERIFY(kdstest::awaitTask(rig.engine->loadSalesData()));
+        QVERIFY(kdstest::awaitTask(rig.loads->loadSalesData()));
         auto changes = [&logs]() {
             const QList<merrow::LogRecord> found = logs->starting(u"[KDS] LOADDATA 变更"_s);
             return found.size() == 1 ? *found.first().data : Json();
@@ -362,7 +362,7 @@ private Q_SLOTS:
         rig.cashier.setReply(u"LOADDATA"_s,
                              FakeReply::ok(salesReply(lines, Json::array({headMap(u"O1"_s)}),
                                                       Json::array({tableMap(u"ST1"_s, u"O1"_s, u"A1"_s)}))));
-        QVERIFY(kdstest::awaitTask(rig.engine->loadSalesData()));
+        QVERIFY(kdstest::awaitTask(rig.loads->loadSalesData()));
         QCOMPARE(changes()["明细"], Json::parse(R"({"数量":[2,2],"新增":["L3"],"移除":["L1"],"变更":["L2"]})"));
         QCOMPARE(changes()["订单"], Json::parse(R"({"数量":[1,1],"新增":[],"移除":[],"变更":[]})"));
         QCOMPARE(changes()["桌台"], Json::parse(R"({"数量":[1,1],"新增":[],"移除":[],"变更":[]})"));
@@ -373,7 +373,7 @@ private Q_SLOTS:
         for (int i = 0; i < 500; ++i)
             lines.push_back(dishMap(u"M%1"_s.arg(i), u"O1"_s, at));
         rig.cashier.setReply(u"LOADDATA"_s, FakeReply::ok(salesReply(lines, Json::array({headMap(u"O1"_s)}))));
-        QVERIFY(kdstest::awaitTask(rig.engine->loadSalesData()));
+        QVERIFY(kdstest::awaitTask(rig.loads->loadSalesData()));
         const Json added = changes()["明细"]["新增"];
         QCOMPARE(added.size(), 21u);
         QCOMPARE(added.back(), Json("…(共500条)"));
@@ -387,7 +387,6 @@ private Q_SLOTS:
     void diagnosticLogs()
     {
         EngineRig rig;
-        const auto logs = LogCapture::attach();
         rig.state.updateCategoryList({Category::fromMap(Json{{"id", "C1"}, {"cateName", "热菜"}}),
                                       Category::fromMap(Json{{"id", "C2"}, {"name", "凉菜"}})});
         rig.state.updateTableList({StoreTable::fromMap(Json{{"id", "T1"}, {"name", "A1"}})});
@@ -395,7 +394,9 @@ private Q_SLOTS:
             c.dwCategoryIsshowMap = uR"({"C1":1})"_s;
             c.dwTableIsshowMap = uR"({"T1":1})"_s;
         });
-        rig.engine->logDeviceDisplayScope();
+        // After the configuration's own redisplay and its lines.
+        const auto logs = LogCapture::attach();
+        rig.display->logDeviceDisplayScope();
         QCOMPARE(logs->messages(), (QStringList{u"[KDS] 该设备显示分类: 凉菜(C2)"_s, u"[KDS] 该设备显示桌台: 无"_s}));
     }
 

@@ -256,7 +256,7 @@ private Q_SLOTS:
             rig.push(u"PUSHSALESUPDATE"_s, c);
             // Someone else rewrites the lines once in the middle: the next push starts over.
             if (&c == &contents[3])
-                rig.engine->updateLocalSalesDetail({SalesDetail::fromMap(dishMap(u"L2a"_s, u"O2"_s, u"t"_s))});
+                rig.loads->updateLocalSalesDetail({SalesDetail::fromMap(dishMap(u"L2a"_s, u"O2"_s, u"t"_s))});
         }
         KdsSalesMerge fresh;
         QList<KdsLine> lines;
@@ -438,7 +438,7 @@ private Q_SLOTS:
         rig.audio.clear();
 
         // After the link dropped, the first batch is a baseline again.
-        rig.engine->markSalesDataUnsynced();
+        rig.loads->markSalesDataUnsynced();
         rig.configure([](KdsConfig &c) { c.dwCategoryIsshowMap.reset(); });
         rig.push(u"PUSHSALESUPDATE"_s, sales(Json::array({dishMap(u"X1"_s, u"O8"_s, at(rig, 0))})));
         QVERIFY(rig.audio.calls().isEmpty());
@@ -453,7 +453,7 @@ private Q_SLOTS:
         rig.push(u"PUSHSALESUPDATE"_s, sales(Json::array({dishMap(u"B1"_s, u"O1"_s, at(rig, 1))})));
         rig.push(u"PUSHSALESUPDATE"_s, sales(Json::array({dishMap(u"N1"_s, u"O2"_s, at(rig, 0))})));
         QVERIFY(rig.audio.calls().isEmpty());
-        QVERIFY(!rig.engine->detailsSynced());
+        QVERIFY(!rig.loads->detailsSynced());
     }
 
     void announcements_rushAndCalled()
@@ -470,7 +470,7 @@ private Q_SLOTS:
             });
         };
         rig.push(u"PUSHSALESUPDATE"_s, sales(Json::array({line(1, "0")}))); // baselines of both checks
-        QVERIFY(rig.engine->statusSynced());
+        QVERIFY(rig.loads->statusSynced());
         rig.push(u"PUSHSALESUPDATE"_s, sales(Json::array({line(3, "1")})));
         QCOMPARE(rig.audio.kinds(), (QStringList{u"calledDish"_s, u"urge"_s}));
         QCOMPARE(rig.audio.calls()[1].count, 3);
@@ -497,17 +497,17 @@ private Q_SLOTS:
                  sales(lines, Json::array({headMap(u"O1"_s)}), Json::array({tableMap(u"T1"_s, u"O1"_s, u"A8"_s)})));
         QVERIFY(rig.audio.calls().isEmpty());
         rig.clock.advance(3 * 60'000);
-        rig.engine->getShowData({.source = u"TIMER"_s});
+        rig.display->getShowData({.source = u"TIMER"_s});
         QCOMPARE(rig.audio.kinds(), QStringList{u"timeout"_s});
         QCOMPARE(rig.audio.calls().first().count, 3);
         QCOMPARE(*rig.audio.calls().first().line.id, u"L1"_s);
         QCOMPARE(rig.audio.calls().first().label, u"A8"_s);
-        rig.engine->getShowData({.source = u"TIMER"_s});
+        rig.display->getShowData({.source = u"TIMER"_s});
         QCOMPARE(rig.audio.calls().size(), 1);
         rig.configure([](KdsConfig &c) { c.kdsTimeoutEnabled = false; });
-        rig.engine->getShowData({.source = u"TIMER"_s});
+        rig.display->getShowData({.source = u"TIMER"_s});
         rig.configure([](KdsConfig &c) { c.kdsTimeoutEnabled = true; });
-        rig.engine->getShowData({.source = u"TIMER"_s});
+        rig.display->getShowData({.source = u"TIMER"_s});
         QCOMPARE(rig.audio.calls().size(), 2);
     }
 
@@ -522,7 +522,7 @@ private Q_SLOTS:
             SalesDetail::fromMap(dishMap(u"bad"_s, u"O1"_s, u"soon"_s)),
             SalesDetail::fromMap(dishMap(u"gone"_s, u"O1"_s, at(rig, 1), [](Json &m) { m["isDelete"] = 1; })),
         }));
-        const QSet<QString> ids = rig.engine->computeAddDishIds();
+        const QSet<QString> ids = rig.display->computeAddDishIds();
         QCOMPARE(ids, (QSet<QString>{u"edge"_s, u"future"_s}));
     }
 
@@ -655,7 +655,7 @@ private Q_SLOTS:
         QVERIFY(rig.connectLink());
         if (readAside)
             rig.transport.setReadAsideChars(0);
-        QVERIFY(kdstest::awaitTask(rig.engine->loadSalesData()));
+        QVERIFY(kdstest::awaitTask(rig.loads->loadSalesData()));
         const QList<KdsLine> shown = rig.s().salesDetailList;
         QVERIFY(!shown.isEmpty());
         Json lines = Json::array();

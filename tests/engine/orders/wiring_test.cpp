@@ -58,7 +58,7 @@ private Q_SLOTS:
         state.updateStaff(Staff::fromMap(reply["staff"]));
         state.updatePcDeviceVersion(merrow::jsonTextForm(reply["version"]));
         state.setAuthenticated();
-        KdsShoppingService &engine = container.shopping();
+        KdsOrderLoads &engine = container.orderLoads();
         kdstest::awaitTask(engine.loginLoadData(), 5000);
         QCOMPARE(state.state().categoryList.size(), 5); // the all-dishes entry and four categories
 
@@ -106,7 +106,7 @@ private Q_SLOTS:
     void refresh_oneTimerRestartedByEachStart()
     {
         EngineRig rig;
-        KdsRefreshService refresh(*rig.engine, rig.clock);
+        KdsRefreshService refresh(*rig.display, rig.clock);
         const auto logs = LogCapture::attach();
         auto ticks = [&logs] { return logs->starting(u"[KDS] TIMER --> "_s).size(); };
         refresh.startAutoRefresh();

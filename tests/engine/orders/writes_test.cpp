@@ -45,7 +45,7 @@ Printer printer(const QString &name, const QStringList &purposes, bool enabled =
 // Starts a write and waits (real time) for its reply; the virtual clock does not move.
 std::optional<KdsWsMessage> serve(EngineRig &rig, QList<SalesDetail> lines, bool stand = false, bool doPrint = true)
 {
-    return kdstest::awaitTask(rig.engine->crossoutItem(doPrint, {.items = std::move(lines), .stand = stand}));
+    return kdstest::awaitTask(rig.writes->crossoutItem(doPrint, {.items = std::move(lines), .stand = stand}));
 }
 
 } // namespace
@@ -148,7 +148,7 @@ private Q_SLOTS:
         line.crossoutNum = 1;
         line.productionNum = 3;
         const KdsWriteResult result = kdstest::awaitTask(
-            rig.engine->writeLine(KdsWriteStep(step), line, qty < 0 ? std::nullopt : std::optional<double>(qty)));
+            rig.writes->writeLine(KdsWriteStep(step), line, qty < 0 ? std::nullopt : std::optional<double>(qty)));
         QVERIFY(result.succeeded());
         QVERIFY(!result.failed());
         Json expected = line.toMap();
@@ -181,7 +181,7 @@ private Q_SLOTS:
         making.productionNum = 1;
         rig.state.updateSalesDetailList({KdsLine(current), KdsLine(waiting), KdsLine(making)});
         const KdsWriteResult result =
-            kdstest::awaitTask(rig.engine->writeCard(KdsWriteStep::serveFromMaking, {shown, waiting, making}));
+            kdstest::awaitTask(rig.writes->writeCard(KdsWriteStep::serveFromMaking, {shown, waiting, making}));
         QVERIFY(result.succeeded());
         QCOMPARE(rig.cashier.requests(u"UPDATECROSSITEM"_s).size(), 1);
         const Json sent = rig.cashier.lastRequest(u"UPDATECROSSITEM"_s)->content;
@@ -200,7 +200,7 @@ private Q_SLOTS:
         SalesDetail done = dish(u"L4"_s, u"O1"_s, 1);
         done.crossoutNum = 1;
         const KdsWriteResult made =
-            kdstest::awaitTask(rig.engine->writeCard(KdsWriteStep::startMaking, {waiting, done}));
+            kdstest::awaitTask(rig.writes->writeCard(KdsWriteStep::startMaking, {waiting, done}));
         QVERIFY(made.succeeded());
         const Json madeSent = rig.cashier.lastRequest(u"UPDATECROSSITEM"_s)->content;
         QCOMPARE(madeSent["title"], Json("制作单"));
@@ -209,7 +209,7 @@ private Q_SLOTS:
         QCOMPARE(madeSent["salesDetail"][0]["productionNum"], Json(2.0));
 
         // Nothing pending: no request, no reply, no lines.
-        const KdsWriteResult none = kdstest::awaitTask(rig.engine->writeCard(KdsWriteStep::serve, {done}));
+        const KdsWriteResult none = kdstest::awaitTask(rig.writes->writeCard(KdsWriteStep::serve, {done}));
         QVERIFY(none.lines.isEmpty());
         QVERIFY(!none.reply && !none.failed());
         QCOMPARE(rig.cashier.requests(u"UPDATECROSSITEM"_s).size(), 2);
@@ -222,13 +222,13 @@ private Q_SLOTS:
         EngineRig &rig = *m_rig;
         rig.cashier.setReply(u"UPDATECROSSITEM"_s, FakeReply::refuse(u"已出品"_s));
         const KdsWriteResult refused =
-            kdstest::awaitTask(rig.engine->writeLine(KdsWriteStep::serve, dish(u"L1"_s, u"O1"_s, 3), 2));
+            kdstest::awaitTask(rig.writes->writeLine(KdsWriteStep::serve, dish(u"L1"_s, u"O1"_s, 3), 2));
         QVERIFY(refused.failed());
         QCOMPARE(refused.reply->msg, u"已出品"_s);
         QCOMPARE(refused.lines.first().currCrossoutNum, 2.0);
         rig.settle();
         const KdsWriteResult nothing =
-            kdstest::awaitTask(rig.engine->writeLine(KdsWriteStep::serve, dish(u"L2"_s, u"O1"_s, 3), 0));
+            kdstest::awaitTask(rig.writes->writeLine(KdsWriteStep::serve, dish(u"L2"_s, u"O1"_s, 3), 0));
         QVERIFY(!nothing.succeeded() && !nothing.failed());
     }
 
@@ -255,13 +255,13 @@ private Q_SLOTS:
         const auto logs = LogCapture::attach();
         QVERIFY(!serve(rig, {serving(u"L1"_s, 0)}));
         QVERIFY(!serve(rig, {making(u"L2"_s, 0)}, true));
-        QVERIFY(!kdstest::awaitTask(rig.engine->resumeCrossoutItems({making(u"L3"_s, 0)}, 2)));
+        QVERIFY(!kdstest::awaitTask(rig.writes->resumeCrossoutItems({making(u"L3"_s, 0)}, 2)));
         QVERIFY(rig.cashier.requests().isEmpty());
         QCOMPARE(logs->starting(u"[KDS] 划菜请求已丢弃：无有效数量明细 stand=false"_s).size(), 1);
         QCOMPARE(logs->starting(u"[KDS] 丢弃无效写明细 id=L2"_s).size(), 1);
-        QVERIFY(kdstest::failureOf(rig.engine->crossoutItem(true, {})).contains(u"必须提供 item 或 items 参数"_s));
+        QVERIFY(kdstest::failureOf(rig.writes->crossoutItem(true, {})).contains(u"必须提供 item 或 items 参数"_s));
         // An empty items list falls back to the single item.
-        QVERIFY(kdstest::awaitTask(rig.engine->crossoutItem(true, {.item = serving(u"L4"_s, 1), .items = {}})));
+        QVERIFY(kdstest::awaitTask(rig.writes->crossoutItem(true, {.item = serving(u"L4"_s, 1), .items = {}})));
         QCOMPARE(rig.cashier.lastRequest()->content["salesDetail"][0]["id"], Json("L4"));
     }
 
@@ -280,7 +280,7 @@ private Q_SLOTS:
         // An undo of the dish just served is another write.
         SalesDetail undo = serving(u"L1"_s, 1);
         undo.crossoutNum = 1;
-        QVERIFY(kdstest::awaitTask(rig.engine->resumeCrossoutItems({undo}, 1)));
+        QVERIFY(kdstest::awaitTask(rig.writes->resumeCrossoutItems({undo}, 1)));
     }
 
     // The same ids and the same quantities given to other lines make another write (the guard compares
@@ -306,18 +306,18 @@ private Q_SLOTS:
         slow.delayMs = 1000;
         rig.cashier.setReply(u"UPDATECROSSITEM"_s, slow);
         OneShot<std::optional<KdsWsMessage>> first =
-            kdstest::shot(rig.engine->crossoutItem(true, {.items = {serving(u"L1"_s, 1)}}));
+            kdstest::shot(rig.writes->crossoutItem(true, {.items = {serving(u"L1"_s, 1)}}));
         QVERIFY(QTest::qWaitFor([&] { return rig.cashier.requests(u"UPDATECROSSITEM"_s).size() == 1; }, 3000));
         const auto logs = LogCapture::attach();
         QVERIFY(!serve(rig, {serving(u"L2"_s, 1)}));
-        QVERIFY(!kdstest::awaitTask(rig.engine->resumeCrossoutItems({serving(u"L3"_s, 1)}, 1)));
+        QVERIFY(!kdstest::awaitTask(rig.writes->resumeCrossoutItems({serving(u"L3"_s, 1)}, 1)));
         QCOMPARE(logs->starting(u"[KDS] 划菜请求已丢弃：已有写请求在途"_s).size(), 1);
         QCOMPARE(logs->starting(u"[KDS] 回退请求已丢弃：已有写请求在途"_s).size(), 1);
         // Returns and table clearing do not take part in the guard.
-        QVERIFY(kdstest::awaitTask(rig.engine->cancelTable(u"O1"_s)).success);
+        QVERIFY(kdstest::awaitTask(rig.writes->cancelTable(u"O1"_s)).success);
         rig.runFor(1000);
         QVERIFY(QTest::qWaitFor([&] { return first.isCompleted(); }, 3000));
-        QVERIFY(!rig.engine->writeInFlight());
+        QVERIFY(!rig.writes->writeInFlight());
         QCOMPARE(rig.cashier.requests(u"UPDATECROSSITEM"_s).size(), 1);
     }
 
@@ -330,10 +330,10 @@ private Q_SLOTS:
         rig.cashier.setReply(u"UPDATECROSSITEM"_s, FakeReply::refuse(u"已出品"_s));
         rig.cashier.setReply(u"LOADDATA"_s, FakeReply::refuse(u"忙"_s));
         OneShot<std::optional<KdsWsMessage>> write =
-            kdstest::shot(rig.engine->crossoutItem(true, {.items = {serving(u"L1"_s, 1)}}));
+            kdstest::shot(rig.writes->crossoutItem(true, {.items = {serving(u"L1"_s, 1)}}));
         QVERIFY(QTest::qWaitFor([&] { return rig.cashier.requests(u"LOADDATA"_s).size() == 1; }, 3000));
         QVERIFY(rig.s().searchText.isEmpty());
-        QVERIFY(rig.engine->writeInFlight());
+        QVERIFY(rig.writes->writeInFlight());
         rig.runFor(999);
         QCOMPARE(rig.cashier.requests(u"LOADDATA"_s).size(), 1);
         rig.runFor(1);
@@ -347,7 +347,7 @@ private Q_SLOTS:
         QCOMPARE(loads[0].content, Json::array({"pos_salesh", "pos_staff", "pos_salestable"}));
         QVERIFY(!write.value()->success);
         QCOMPARE(write.value()->msg, u"已出品"_s);
-        QVERIFY(!rig.engine->writeInFlight());
+        QVERIFY(!rig.writes->writeInFlight());
         QVERIFY(rig.printing.tickets().isEmpty());
     }
 
@@ -370,7 +370,7 @@ private Q_SLOTS:
         if (optProcess == 2)
             line.productionNum = 2;
         const std::optional<KdsWsMessage> reply =
-            kdstest::awaitTask(rig.engine->resumeCrossoutItems({line}, optProcess));
+            kdstest::awaitTask(rig.writes->resumeCrossoutItems({line}, optProcess));
         QVERIFY(reply && reply->success);
         const FakeFrame frame = *rig.cashier.lastRequest(u"RESUMECROSSITEM"_s);
         QCOMPARE(frame.content, (Json{{"salesDetail", Json::array({line.toMap()})}, {"optProcess", optProcess}}));
@@ -382,13 +382,55 @@ private Q_SLOTS:
         QCOMPARE(rows[0].stage, stage);
     }
 
+    // The history's undo: all that was served comes back, into making when the queue or making stage is on,
+    // stamped with the cashier's clock to the millisecond.
+    void undoServe_data()
+    {
+        QTest::addColumn<bool>("stand");
+        QTest::addColumn<bool>("production");
+        QTest::addColumn<double>("productionNum");
+        QTest::addColumn<int>("optProcess");
+        QTest::newRow("queue stage") << true << false << -2.0 << 3;
+        QTest::newRow("making stage") << false << true << -2.0 << 3;
+        QTest::newRow("no stage") << false << false << 0.0 << 1;
+    }
+    void undoServe()
+    {
+        QFETCH(bool, stand);
+        QFETCH(bool, production);
+        QFETCH(double, productionNum);
+        QFETCH(int, optProcess);
+        EngineRig &rig = *m_rig;
+        rig.configure([&](KdsConfig &c) {
+            c.isStand = stand;
+            c.isProduction = production;
+        });
+        rig.state.updateDifferenceTime(90'000);
+        SalesDetail a = dish(u"A"_s, u"O1"_s, 3);
+        a.crossoutNum = 2;
+        SalesDetail b = dish(u"B"_s, u"O1"_s, 3);
+        b.crossoutNum = 2;
+        const std::optional<KdsWsMessage> reply = kdstest::awaitTask(rig.writes->undoServe({a, b}));
+        QVERIFY(reply && reply->success);
+        const FakeFrame frame = *rig.cashier.lastRequest(u"RESUMECROSSITEM"_s);
+        QCOMPARE(frame.content["optProcess"].get<int>(), optProcess);
+        QCOMPARE(frame.content["salesDetail"].size(), 2u);
+        const QString cashierNow = rig.clock.now().addMSecs(90'000).toString(u"yyyy-MM-ddTHH:mm:ss.zzz"_s);
+        for (const Json &sent : frame.content["salesDetail"]) {
+            QCOMPARE(sent["currCrossoutNum"].get<double>(), 2.0);
+            QCOMPARE(sent["crossoutNum"].get<double>(), 2.0);
+            QCOMPARE(sent["productionNum"].get<double>(), productionNum);
+            QVERIFY(sent["lastUpdateTime"].get<QString>().startsWith(cashierNow));
+        }
+    }
+
     void makingBackToTheQueue_quantity()
     {
         EngineRig &rig = *m_rig;
-        QVERIFY(kdstest::awaitTask(rig.engine->resumeMakeToStand(making(u"L1"_s, 3), 5)));
+        QVERIFY(kdstest::awaitTask(rig.writes->resumeMakeToStand(making(u"L1"_s, 3), 5)));
         QCOMPARE(rig.cashier.lastRequest()->content["salesDetail"][0]["currCrossoutNum"], Json(0.0));
         rig.clock.advance(1000);
-        QVERIFY(kdstest::awaitTask(rig.engine->resumeMakeToStand(making(u"L1"_s, 3), 2)));
+        QVERIFY(kdstest::awaitTask(rig.writes->resumeMakeToStand(making(u"L1"_s, 3), 2)));
         QCOMPARE(rig.cashier.lastRequest()->content["salesDetail"][0]["currCrossoutNum"], Json(2.0));
         QCOMPARE(rig.cashier.lastRequest()->content["optProcess"], Json(2));
     }
@@ -404,7 +446,7 @@ private Q_SLOTS:
                                           printer(u"坏标签机"_s, {u"label"_s}, true, true)});
         rig.printing.setDelayMs(100);
         rig.printing.failPrinter(u"坏标签机"_s, u"缺纸"_s);
-        QSignalSpy failed(rig.engine.get(), &KdsShoppingService::printFailed);
+        QSignalSpy failed(rig.writes.get(), &KdsOrderWrites::printFailed);
         QVERIFY(serve(rig, {serving(u"A"_s, 1), serving(u"B"_s, 1), serving(u"C"_s, 1)}));
         // Both printers started their first ticket at once; nothing more has printed yet.
         QCOMPARE(rig.printing.ticketLog(), (QStringList{u"坏标签机:菜A"_s, u"标签机:菜A"_s}));
@@ -421,7 +463,7 @@ private Q_SLOTS:
         QCOMPARE(failures.size(), 3);
         QCOMPARE(failures.first(), (KdsPrintFailure{u"坏标签机"_s, u"菜A"_s, u"缺纸"_s}));
         QCOMPARE(failed.first().at(1).toString(), u"出品单"_s);
-        QCOMPARE(KdsShoppingService::printFailedNoticeText(failures.mid(0, 2), u"出品单"_s),
+        QCOMPARE(KdsOrderWrites::printFailedNoticeText(failures.mid(0, 2), u"出品单"_s),
                  u"打印失败（出品单）：坏标签机：缺纸；坏标签机：缺纸"_s);
 
         rig.clock.advance(1000);
@@ -500,7 +542,7 @@ private Q_SLOTS:
         EngineRig rig(3, true);
         QVERIFY(rig.connectLink());
         rig.state.updateStaff(Staff{u"E1"_s, u"1001"_s, u"张师傅"_s});
-        const KdsWsMessage reply = kdstest::awaitTask(rig.engine->retreatFood(dish(u"L1"_s), u"客人退菜"_s, 1.5));
+        const KdsWsMessage reply = kdstest::awaitTask(rig.writes->retreatFood(dish(u"L1"_s), u"客人退菜"_s, 1.5));
         QVERIFY(reply.success);
         const FakeFrame frame = *rig.cashier.lastRequest(u"RETURNDETAIL"_s);
         QCOMPARE(frame.content["salesId"], Json("O1"));
@@ -521,7 +563,7 @@ private Q_SLOTS:
         EngineRig rig;
         QVERIFY(rig.connectLink());
         const auto logs = LogCapture::attach();
-        const KdsWsMessage reply = kdstest::awaitTask(rig.engine->retreatFood(dish(u"L1"_s), u"其他"_s, 1));
+        const KdsWsMessage reply = kdstest::awaitTask(rig.writes->retreatFood(dish(u"L1"_s), u"其他"_s, 1));
         QVERIFY(!reply.success);
         QCOMPARE(reply.bizType, u"RETURNDETAIL"_s);
         QCOMPARE(reply.msg, u"员工信息未加载，无法退菜"_s);
@@ -539,7 +581,7 @@ private Q_SLOTS:
         SalesDetail servedOut = dish(u"S"_s, u"O1"_s, 2);
         servedOut.crossoutNum = 2;
         servedOut.itemName.reset();
-        const RetreatBatchResult r = kdstest::awaitTask(rig.engine->retreatFoodBatch(
+        const RetreatBatchResult r = kdstest::awaitTask(rig.writes->retreatFoodBatch(
             {dish(u"L1"_s, u"O1"_s, 2), servedOut, dish(u"L2"_s, u"O1"_s, 1), dish(u"L3"_s, u"O1"_s, 1)}, u"下错单"_s));
         QCOMPARE(rig.cashier.requests(u"RETURNDETAIL"_s).size(), 3);
         QCOMPARE(rig.cashier.requests(u"RETURNDETAIL"_s)[0].content["returnQty"], Json(2.0));
@@ -581,18 +623,18 @@ private Q_SLOTS:
         CallInfo call;
         call.queueNo = u"A12"_s;
         rig.state.updateCallInfo(call);
-        QVERIFY(kdstest::awaitTask(rig.engine->cancelTable(u"O1"_s)).success);
+        QVERIFY(kdstest::awaitTask(rig.writes->cancelTable(u"O1"_s)).success);
         QCOMPARE(rig.cashier.lastRequest()->content, (Json{{"salesId", "O1"}}));
         QVERIFY(!rig.s().callInfo);
 
         SalesDetail line = dish(u"L1"_s);
         line.serialNum = u"A"_s;
         line.mealNo = u"12"_s;
-        QVERIFY(kdstest::awaitTask(rig.engine->completePickup(line)).success);
+        QVERIFY(kdstest::awaitTask(rig.writes->completePickup(line)).success);
         QCOMPARE(rig.cashier.lastRequest()->content,
                  (Json{{"salesDetail", Json::array()}, {"optStatus", 3}, {"callInfo", {{"callNo", "A-12"}}}}));
         line.serialNum.reset();
-        kdstest::awaitTask(rig.engine->completePickup(line));
+        kdstest::awaitTask(rig.writes->completePickup(line));
         QCOMPARE(rig.cashier.lastRequest()->content["callInfo"]["callNo"], Json("12"));
     }
 
@@ -602,7 +644,7 @@ private Q_SLOTS:
         rig.state.updateSearchText(u"x"_s);
         rig.state.updateBarcodeValue(u"y"_s);
         const auto logs = LogCapture::attach();
-        rig.engine->sendCallNum(u"A018"_s, {.tableName = u"A1"_s});
+        rig.writes->sendCallNum(u"A018"_s, {.tableName = u"A1"_s});
         QVERIFY(QTest::qWaitFor([&] { return rig.cashier.lastRequest(u"UPDATECROSSITEM"_s).has_value(); }, 3000));
         const Json content = rig.cashier.lastRequest(u"UPDATECROSSITEM"_s)->content;
         QCOMPARE(content,
@@ -621,10 +663,10 @@ private Q_SLOTS:
         QVERIFY(rig.s().normalHomeBarcodeValue.isEmpty());
 
         rig.configure([](KdsConfig &c) { c.isCall = true; });
-        rig.engine->sendCallNum(u"A019"_s, {.tableName = u"A1"_s});
+        rig.writes->sendCallNum(u"A019"_s, {.tableName = u"A1"_s});
         QCOMPARE(rig.audio.kinds(), QStringList{u"callNumber"_s});
         QCOMPARE(rig.audio.calls().first().label, u"A019"_s);
-        rig.engine->sendCallNum(QString());
+        rig.writes->sendCallNum(QString());
         QCOMPARE(logs->starting(u"[KDS] 叫号被忽略：号码为空"_s).size(), 1);
     }
 
@@ -640,8 +682,8 @@ private Q_SLOTS:
         addOn.channel = u"MT"_s;
         sample.addList = {addOn};
         sample.tmpAddText = u"加饭*1.0|"_s;
-        QSignalSpy result(rig.engine.get(), &KdsShoppingService::callResult);
-        rig.engine->sendCallNum(u"A020"_s, {.isOut = true, .sample = sample});
+        QSignalSpy result(rig.writes.get(), &KdsOrderWrites::callResult);
+        rig.writes->sendCallNum(u"A020"_s, {.isOut = true, .sample = sample});
         QVERIFY(QTest::qWaitFor([&] { return result.count() == 1; }, 3000));
         QVERIFY(result.first().first().toBool());
         const Json content = rig.cashier.lastRequest(u"PLAYCALLNO"_s)->content;
@@ -658,7 +700,7 @@ private Q_SLOTS:
         QCOMPARE(detail, kdsCallDetailPayloadOf(sample));
 
         rig.cashier.setReply(u"PLAYCALLNO"_s, FakeReply::refuse(u"离线"_s));
-        rig.engine->sendCallNum(u"A021"_s);
+        rig.writes->sendCallNum(u"A021"_s);
         QVERIFY(QTest::qWaitFor([&] { return result.count() == 2; }, 3000));
         QVERIFY(!result.last().first().toBool());
     }

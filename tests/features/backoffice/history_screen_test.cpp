@@ -6,7 +6,9 @@
 #include "core/l10n/kds_locale_helper.h"
 #include "core/l10n/kds_text_keys.h"
 #include "core/router/route_paths.h"
-#include "engine/orders/kds_shopping_service.h"
+#include "engine/orders/kds_order_display.h"
+#include "engine/orders/kds_order_loads.h"
+#include "engine/orders/kds_order_writes.h"
 #include "fake_cashier/fake_cashier.h"
 #include "fake_cashier/fake_restaurant.h"
 #include "features/history/kds_history_controller.h"
@@ -191,7 +193,7 @@ struct HistoryStage
         rig.setAuthenticated(true);
         rig.setConnected(true);
         rig.setStaff(FakeRestaurant::staffCode, u"张师傅"_s);
-        rig.container.shopping().updateLocalData(decodeSalesUpdate(restaurant.salesData()));
+        rig.container.orderLoads().updateLocalData(decodeSalesUpdate(restaurant.salesData()));
         if (!routed)
             return;
         rig.router->push(routes::kdsHistoryOut);
@@ -201,7 +203,6 @@ struct HistoryStage
         rig.settle();
     }
 
-    KdsShoppingService &engine() { return rig.container.shopping(); }
     QStringList shownIds() const
     {
         QStringList ids;
@@ -393,7 +394,8 @@ private Q_SLOTS:
         printing.setPrinters({networkPrinter(u"P"_s, production, {u"production"_s})});
         KdsHistoryController history(KdsHistoryController::Deps{
             ScreenTools{*stage.rig.router, stage.rig.dialogs, stage.rig.texts, {}}, *stage.rig.config, stage.rig.state,
-            stage.engine(), *printing.service, stage.rig.prefs, stage.rig.clock});
+            stage.rig.container.orderDisplay(), stage.rig.container.orderLoads(), stage.rig.container.orderWrites(),
+            *printing.service, stage.rig.prefs, stage.rig.clock});
         QCOMPARE(history.startingReprintTypes(), (QList<KdsPrintType>{KdsPrintType::label, KdsPrintType::production}));
         auto done = shot(history.reprint(stage.shown(u"L1"_s)));
         QVERIFY(stage.rig.answer(stage.rig.texts.current().text(tk::confirm)));
@@ -423,9 +425,10 @@ private Q_SLOTS:
         HistoryStage stage({}, false, false);
         CountingClock clock(stage.rig.clock);
         AppContainer &app = stage.rig.container;
-        KdsHistoryController history(KdsHistoryController::Deps{
-            ScreenTools{*stage.rig.router, stage.rig.dialogs, stage.rig.texts, {}}, app.config(), app.state(),
-            app.shopping(), app.deferredTicketPrinting(), app.preferences(), clock});
+        KdsHistoryController history(
+            KdsHistoryController::Deps{ScreenTools{*stage.rig.router, stage.rig.dialogs, stage.rig.texts, {}},
+                                       app.config(), app.state(), app.orderDisplay(), app.orderLoads(),
+                                       app.orderWrites(), app.deferredTicketPrinting(), app.preferences(), clock});
         history.start();
         stage.rig.settle();
         QCOMPARE(history.filteredRows().size(), 2);

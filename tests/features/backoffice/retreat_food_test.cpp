@@ -4,7 +4,7 @@
 #include "core/l10n/kds_text_keys.h"
 #include "core/router/route_paths.h"
 #include "engine/orders/kds_line_texts.h"
-#include "engine/orders/kds_shopping_service.h"
+#include "engine/orders/kds_order_writes.h"
 #include "fake_cashier/fake_cashier.h"
 #include "fake_cashier/fake_restaurant.h"
 #include "features/retreat/kds_retreat_food_controller.h"

@@ -34,7 +34,8 @@ struct BoardRig
     EngineRig engine;
     DialogService dialogs{engine.clock};
     KdsTexts texts{QLocale(QLocale::Chinese, QLocale::China)};
-    KdsBoardActions actions{{*engine.engine, engine.state, *engine.config, dialogs, texts, engine.clock}};
+    KdsBoardActions actions{
+        {*engine.writes, *engine.loads, *engine.display, engine.state, *engine.config, dialogs, texts, engine.clock}};
 
     BoardRig() { engine.state.updateStaff(Staff{u"E1"_s, u"1001"_s, u"张师傅"_s}); }
 
@@ -499,14 +500,16 @@ private Q_SLOTS:
         BoardRig &rig = *m_rig;
         Router router(rig.engine.clock, [] { return true; });
         KdsConnectionNotifier connection(rig.engine.ws, rig.engine.clock);
-        KdsRefreshService refresh(*rig.engine.engine, rig.engine.clock);
+        KdsRefreshService refresh(*rig.engine.display, rig.engine.clock);
         QSignalSpy refreshStarts(&refresh, &KdsRefreshService::started);
         QStringList errors;
         const merrow::ErrorSink sink = [&errors](std::exception_ptr) { errors.append(u"error"_s); };
         KdsNormalBoardController board(BoardSession{{router, rig.dialogs, rig.texts, sink},
                                                     *rig.engine.config,
                                                     rig.engine.state,
-                                                    *rig.engine.engine,
+                                                    *rig.engine.display,
+                                                    *rig.engine.loads,
+                                                    *rig.engine.writes,
                                                     connection,
                                                     refresh,
                                                     rig.engine.clock});
@@ -537,7 +540,7 @@ private Q_SLOTS:
         QSignalSpy rowInserts(rows, &QAbstractItemModel::rowsInserted);
         QSignalSpy chipChanges(&board, &KdsNormalBoardController::chipsChanged);
         rig.engine.clock.advance(60'000);
-        rig.engine.engine->getShowData({.source = u"TIMER"_s});
+        rig.engine.display->getShowData({.source = u"TIMER"_s});
         rig.engine.settle();
         QCOMPARE(cards.index(0).data(rowsRole).value<QObject *>(), rows);
         QVERIFY(cardResets.isEmpty() && cardInserts.isEmpty() && rowInserts.isEmpty());
@@ -651,11 +654,13 @@ private Q_SLOTS:
             c.isSalesTypeFilter = true;
             c.isDishStatusFilter = false;
         });
-        KdsRefreshService refresh(*rig.engine.engine, rig.engine.clock);
+        KdsRefreshService refresh(*rig.engine.display, rig.engine.clock);
         KdsNormalBoardController board(BoardSession{{router, rig.dialogs, rig.texts, {}},
                                                     *rig.engine.config,
                                                     rig.engine.state,
-                                                    *rig.engine.engine,
+                                                    *rig.engine.display,
+                                                    *rig.engine.loads,
+                                                    *rig.engine.writes,
                                                     connection,
                                                     refresh,
                                                     rig.engine.clock});
@@ -714,6 +719,8 @@ private Q_SLOTS:
                  std::optional<QString>(u"L9"_s));
         rig.dialogs.current()->dismiss();
         rig.engine.configure([](KdsConfig &c) { c.debugMode = true; });
+        // The change redisplayed the pages from the state, which holds no L9: the card is planted again.
+        rig.engine.state.updatePagingCateList({cat});
         board.dishLongPress(u"L9"_s);
         QCOMPARE(inspected.size(), 1);
         const auto target = inspected.first().first().value<KdsInspectTarget>();
@@ -824,7 +831,7 @@ private Q_SLOTS:
         SalesDetail add = dish(u"A1"_s, u"O1"_s, 2);
         add.itemName = u"加蛋"_s;
         line.addList = {add};
-        KdsSalesDetailController c(rig.texts, *rig.engine.config, *rig.engine.engine, rig.dialogs, line);
+        KdsSalesDetailController c(rig.texts, *rig.engine.config, *rig.engine.display, rig.dialogs, line);
         QCOMPARE(c.itemName(), u"菜L1"_s);
         QCOMPARE(c.soldText(), u"x4"_s);
         QStringList chips;
@@ -860,11 +867,13 @@ private Q_SLOTS:
             c.isStand = false;
             c.isProduction = false;
         });
-        KdsRefreshService refresh(*rig.engine.engine, rig.engine.clock);
+        KdsRefreshService refresh(*rig.engine.display, rig.engine.clock);
         KdsNormalBoardController board(BoardSession{{router, rig.dialogs, rig.texts, {}},
                                                     *rig.engine.config,
                                                     rig.engine.state,
-                                                    *rig.engine.engine,
+                                                    *rig.engine.display,
+                                                    *rig.engine.loads,
+                                                    *rig.engine.writes,
                                                     connection,
                                                     refresh,
                                                     rig.engine.clock});

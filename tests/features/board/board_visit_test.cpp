@@ -30,13 +30,15 @@ struct VisitRig
     DialogService dialogs{engine.clock};
     KdsTexts texts{QLocale(QLocale::Chinese, QLocale::China)};
     KdsConnectionNotifier connection{engine.ws, engine.clock};
-    KdsRefreshService refresh{*engine.engine, engine.clock};
+    KdsRefreshService refresh{*engine.display, engine.clock};
     QObject owner;
     BoardVisit visit{&owner, u"normal"_s,
                      BoardSession{{router, dialogs, texts, {}},
                                   *engine.config,
                                   engine.state,
-                                  *engine.engine,
+                                  *engine.display,
+                                  *engine.loads,
+                                  *engine.writes,
                                   connection,
                                   refresh,
                                   engine.clock}};

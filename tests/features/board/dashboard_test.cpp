@@ -71,7 +71,7 @@ struct DashboardRig
     QStringList errors;
     KdsDashboardController dashboard{
         dialogs,        texts,        [this](std::exception_ptr) { errors.append(u"x"_s); },
-        *engine.config, engine.state, *engine.engine};
+        *engine.config, engine.state, *engine.loads};
 };
 
 } // namespace

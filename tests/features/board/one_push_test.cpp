@@ -3,7 +3,8 @@
 // side drawer, connection guard) tell QML only of values that changed.
 #include "await.h"
 #include "engine/config/kds_config_notifier.h"
-#include "engine/orders/kds_shopping_service.h"
+#include "engine/orders/kds_order_display.h"
+#include "engine/orders/kds_order_loads.h"
 #include "engine/state/kds_state_notifier.h"
 #include "fake_cashier/fake_cashier.h"
 #include "fake_cashier/fake_restaurant.h"
@@ -99,13 +100,13 @@ private Q_SLOTS:
         rig.setAuthenticated(true);
         rig.setConnected(true);
         rig.setStaff(FakeRestaurant::staffCode, u"张师傅"_s);
-        rig.container.shopping().markSalesDataUnsynced();
-        rig.container.shopping().updateLocalData(decodeSalesUpdate(restaurant.salesData()));
+        rig.container.orderLoads().markSalesDataUnsynced();
+        rig.container.orderLoads().updateLocalData(decodeSalesUpdate(restaurant.salesData()));
         rig.router->go(split ? u"/kds/split"_s : u"/kds/normal"_s);
         QObject *board = rig.router->current()->controller();
         QVERIFY(split ? qobject_cast<KdsSplitBoardController *>(board) != nullptr
                       : qobject_cast<KdsNormalBoardController *>(board) != nullptr);
-        rig.container.shopping().getShowData();
+        rig.container.orderDisplay().getShowData();
         rig.settle();
         const qsizetype linesBefore = rig.state.state().salesDetailList.size();
         QVERIFY(linesBefore > 0);

@@ -67,9 +67,9 @@ struct TopBarRig
         audio = std::make_unique<KdsAudioService>(*engine.config, tv, engine.state, engine.clock, platform);
         engine.clock.runDue();
         connection = std::make_unique<KdsConnectionNotifier>(engine.ws, engine.clock);
-        bar =
-            std::make_unique<KdsTopBarController>(ScreenTools{router, dialogs, texts, {}}, *engine.config, engine.state,
-                                                  *engine.engine, *audio, printFail, *connection, panel);
+        bar = std::make_unique<KdsTopBarController>(ScreenTools{router, dialogs, texts, {}}, *engine.config,
+                                                    engine.state, *engine.display, *engine.loads, *engine.writes,
+                                                    *audio, printFail, *connection, panel);
     }
 
     QStringList spoken() const { return tts ? tts->spokenTexts() : QStringList(); }
@@ -290,7 +290,7 @@ private Q_SLOTS:
         rig.engine.state.updateDishStatusCounts({{DishStatusFilter::waiting, 3}, {DishStatusFilter::urged, 0}});
         QCOMPARE(labelsOf(bar.dishStatusChips(), u"countText"_s),
                  (QStringList{u""_s, u""_s, u"3"_s, u""_s, u""_s, u""_s}));
-        auto loaded = kdstest::shot(rig.engine.engine->loadSalesData());
+        auto loaded = kdstest::shot(rig.engine.loads->loadSalesData());
         QVERIFY(QTest::qWaitFor(
             [&] {
                 rig.engine.runFor(100);
@@ -306,7 +306,7 @@ private Q_SLOTS:
         lines[0] = KdsLine(waiting);
         lines[1] = KdsLine(urged);
         rig.engine.state.updateSalesDetailList(lines);
-        rig.engine.engine->getShowData();
+        rig.engine.display->getShowData();
         const std::map<DishStatusFilter, int> counts = rig.engine.s().dishStatusCounts;
         const QVariantList chips = bar.dishStatusChips();
         const DishStatusFilter order[] = {DishStatusFilter::overdue, DishStatusFilter::waiting,

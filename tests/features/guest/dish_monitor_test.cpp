@@ -25,8 +25,8 @@ struct MonitorRig
 
     void open()
     {
-        monitor =
-            std::make_unique<KsmDishMonitorController>(*engine.config, engine.ksm, texts, *engine.engine, nullptr);
+        monitor = std::make_unique<KsmDishMonitorController>(*engine.config, engine.ksm, texts, *engine.display,
+                                                             *engine.loads, nullptr);
     }
 
     // The display in the dish monitor's mode, linked to the fake cashier.
@@ -186,7 +186,7 @@ private Q_SLOTS:
     {
         MonitorRig rig;
         QVERIFY(rig.connectAsMonitor());
-        QVERIFY(kdstest::awaitTask(rig.engine.engine->loadSalesData()));
+        QVERIFY(kdstest::awaitTask(rig.engine.loads->loadSalesData()));
         rig.open();
         rig.monitor->start();
         const QList<KsmMonitorRow> first = rig.monitor->rows();
@@ -213,7 +213,7 @@ private Q_SLOTS:
     {
         MonitorRig rig;
         QVERIFY(rig.connectAsMonitor());
-        kdstest::awaitTask(rig.engine.engine->loginLoadData(), 5000);
+        kdstest::awaitTask(rig.engine.loads->loginLoadData(), 5000);
         QCOMPARE(rig.engine.ksm.state().kdhList.size(), 12);
         QVERIFY(!rig.engine.s().comSpuList.isEmpty()); // the master data still came first
 

@@ -98,7 +98,7 @@ private Q_SLOTS:
             c.sysModelType = SysModelType::kdm;
             c.kdmCurrentId = saved;
         });
-        kdstest::awaitTask(rig.engine->loginLoadData());
+        kdstest::awaitTask(rig.loads->loginLoadData());
         rig.settle();
         QCOMPARE(rig.kdm.state().menuList.size(), 3);
         QCOMPARE(rig.kdm.state().currentId, std::optional<QString>(current));
@@ -110,7 +110,7 @@ private Q_SLOTS:
         Board b;
         QVERIFY(b.rig.connectLink());
         b.rig.configure([](KdsConfig &c) { c.sysModelType = SysModelType::kdm; });
-        kdstest::awaitTask(b.rig.engine->loginLoadData());
+        kdstest::awaitTask(b.rig.loads->loginLoadData());
         b.rig.settle();
         KdmScreenMenusController &board = *b.board;
         QCOMPARE(board.viewKind(), u"image"_s);
@@ -136,7 +136,7 @@ private Q_SLOTS:
         QVERIFY(!board.panelShown() && !board.buttonsShown() && !board.paused());
         QVERIFY(board.menus().at(2).toMap().value(u"chosen"_s).toBool());
 
-        kdstest::awaitTask(b.rig.engine->loginLoadData());
+        kdstest::awaitTask(b.rig.loads->loginLoadData());
         b.rig.settle();
         QCOMPARE(b.rig.kdm.state().currentId, std::optional<QString>(u"M3"_s));
     }

@@ -75,7 +75,7 @@ struct PickupRig
     void open()
     {
         board = std::make_unique<KqdFastFoodsController>(*engine.config, engine.kqd, engine.audio, engine.clock,
-                                                         *engine.engine, nullptr);
+                                                         *engine.loads, nullptr);
         board->setAreaSize(1600, 900);
     }
 

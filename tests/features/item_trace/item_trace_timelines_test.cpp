@@ -76,7 +76,7 @@ class ItemTraceTimelinesTest : public QObject
     void serveLine(const SalesDetail &line, bool print)
     {
         EngineRig &rig = *m_rig;
-        QVERIFY(awaitTask(rig.engine->writeLine(KdsWriteStep::serve, line, std::nullopt, print)).succeeded());
+        QVERIFY(awaitTask(rig.writes->writeLine(KdsWriteStep::serve, line, std::nullopt, print)).succeeded());
         rig.runFor(500);
         rig.settle();
     }
@@ -115,9 +115,9 @@ private Q_SLOTS:
         SalesDetail served = traceLine(u"B"_s, 1);
         served.crossoutNum = 1;
         served.currCrossoutNum = 1;
-        QVERIFY(awaitTask(rig.engine->resumeCrossoutItems({served}, 1))->success);
+        QVERIFY(awaitTask(rig.writes->resumeCrossoutItems({served}, 1))->success);
         tick();
-        QVERIFY(awaitTask(rig.engine->retreatFood(traceLine(u"R"_s, 2), u"客人退菜"_s, 1.5)).success);
+        QVERIFY(awaitTask(rig.writes->retreatFood(traceLine(u"R"_s, 2), u"客人退菜"_s, 1.5)).success);
         tick();
         pushLine(u"X"_s, [](Json &m) {
             m["crossoutNum"] = 1.0;

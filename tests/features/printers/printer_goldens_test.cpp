@@ -3,7 +3,7 @@
 // make and a serve, the reprint of a dish, the test prints of the management page and of the edit page).
 #include "await.h"
 #include "core/router/route_paths.h"
-#include "engine/orders/kds_shopping_service.h"
+#include "engine/orders/kds_order_writes.h"
 #include "engine/state/kds_state_notifier.h"
 #include "fake_printer/escpos_reader.h"
 #include "fake_printer/fake_network_printer.h"
@@ -404,12 +404,12 @@ private Q_SLOTS:
         KdsConfig config = rig.config->state();
         config.isProduction = true;
         rig.config->setState(config);
-        rig.container.shopping().printAfterCrossoutBatch({goldenLine()}, true);
+        rig.container.orderWrites().printAfterCrossoutBatch({goldenLine()}, true);
         sinks.settle(rig);
         roads["make"] = sinks.take();
         config.isProduction = false;
         rig.config->setState(config);
-        rig.container.shopping().printAfterCrossoutBatch({goldenLine()}, false);
+        rig.container.orderWrites().printAfterCrossoutBatch({goldenLine()}, false);
         sinks.settle(rig);
         roads["serve"] = sinks.take();
 

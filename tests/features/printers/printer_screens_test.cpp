@@ -399,8 +399,8 @@ private Q_SLOTS:
         prepare(rig);
         rig.router->go(routes::kdsPrinterDevice);
         rig.settle();
-        Q_EMIT rig.container.shopping().printFailed({KdsPrintFailure{u"后厨"_s, u"红烧肉"_s, u"打印连接失败"_s}},
-                                                    u"出品单"_s);
+        Q_EMIT rig.container.orderWrites().printFailed({KdsPrintFailure{u"后厨"_s, u"红烧肉"_s, u"打印连接失败"_s}},
+                                                       u"出品单"_s);
         rig.settle();
         QVERIFY(rig.dialogs.noticeText().startsWith(u"打印失败（出品单）：后厨：打印连接失败"_s));
         QCOMPARE(rig.dialogs.current()->kind(), u"打印失败弹窗"_s);

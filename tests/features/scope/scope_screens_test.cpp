@@ -49,8 +49,8 @@ struct ScopeRig
     {
         ScreenTools tools{router, dialogs, texts,
                           [this](std::exception_ptr e) { errors.append(merrow::exceptionText(e)); }};
-        return ScopeSession{tools,          *engine.config, engine.state,
-                            *engine.engine, engine.clock,   [this]() -> DisplayScopeSync & { return scopes; },
+        return ScopeSession{tools,           *engine.config, engine.state,
+                            *engine.display, engine.clock,   [this]() -> DisplayScopeSync & { return scopes; },
                             &engine.ws};
     }
 
@@ -135,7 +135,7 @@ private Q_SLOTS:
         rig.engine.state.updateSalesTableList(
             {Shared<SalesTable>(SalesTable::fromMap(tableMap(u"TO1"_s, u"O1"_s, u"A1"_s, u"T1"_s)))});
         rig.engine.state.updateSalesDetailList(toLines({hot, cold}));
-        rig.engine.engine->getShowData();
+        rig.engine.display->getShowData();
         QCOMPARE(boardLines(rig.engine.s()), (QStringList{u"1"_s, u"2"_s}));
 
         KdsScopeSwitchController screen(KdsScopeSwitchController::Kind::category, rig.session());

@@ -333,9 +333,11 @@ private Q_SLOTS:
         QVERIFY(rowOf(*c, u"IS_SHOW_BY_PRODUCTION"_s));
     }
 
+    // A switch of the device's mode signs the cook out (the login page asks again, in the new mode).
     void systemModeAsksThenGoesToLogin()
     {
         kdstest::ShellRig rig;
+        rig.setAuthenticated(true);
         KdsSettingsController *c = openSettings(rig);
         const KdsLocalizations &t = rig.texts.current();
         c->selectGroup(groupIndex(*c, tk::settings_display_config, t));
@@ -344,11 +346,13 @@ private Q_SLOTS:
         QVERIFY(rig.answer(t.text(tk::cancel)));
         rig.settle();
         QCOMPARE(rig.router->currentLocation(), routes::kdsSettings);
+        QVERIFY(rig.state.state().isAuthenticated);
         edit(*c, u"SYS_MODEL_TYPE"_s, 2);
         QVERIFY(rig.answer(t.text(tk::settings_confirm_switch)));
         rig.settle();
         QCOMPARE(rig.config->state().sysModelType, SysModelType::tv);
         QCOMPARE(rig.router->currentLocation(), routes::kdsLogin);
+        QVERIFY(!rig.state.state().isAuthenticated);
     }
 
     void productionModeAsksOnlyForAChange()

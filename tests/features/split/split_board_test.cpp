@@ -34,7 +34,7 @@ struct SplitRig
     KdsTexts texts{QLocale(QLocale::Chinese, QLocale::China)};
     Router router{engine.clock, [] { return true; }};
     KdsConnectionNotifier connection{engine.ws, engine.clock};
-    KdsRefreshService refresh{*engine.engine, engine.clock};
+    KdsRefreshService refresh{*engine.display, engine.clock};
     QSignalSpy refreshStarts{&refresh, &KdsRefreshService::started};
     QStringList errors;
     std::unique_ptr<KdsSplitBoardController> board;
@@ -53,7 +53,8 @@ struct SplitRig
         });
         board = std::make_unique<KdsSplitBoardController>(
             BoardSession{ScreenTools{router, dialogs, texts, [this](std::exception_ptr) { errors.append(u"error"_s); }},
-                         *engine.config, engine.state, *engine.engine, connection, refresh, engine.clock});
+                         *engine.config, engine.state, *engine.display, *engine.loads, *engine.writes, connection,
+                         refresh, engine.clock});
     }
 
     void withStaff() { engine.state.updateStaff(Staff{u"E1"_s, u"1001"_s, u"张师傅"_s}); }
@@ -88,7 +89,7 @@ struct SplitRig
             engine.restaurant.addOpenOrder(heads.contains(salesId) ? Json() : headMap(salesId), Json::array({line}));
             heads.insert(salesId);
         }
-        QVERIFY(kdstest::awaitTask(engine.engine->loadSalesData()));
+        QVERIFY(kdstest::awaitTask(engine.loads->loadSalesData()));
         engine.settle();
     }
 
@@ -166,7 +167,7 @@ private Q_SLOTS:
             3);
         QVERIFY(rig.engine.connectLink());
         // The areas come with the base data, which the display loads after the login.
-        kdstest::awaitTask(rig.engine.engine->loginLoadData());
+        kdstest::awaitTask(rig.engine.loads->loginLoadData());
         QCOMPARE(rig.engine.s().areaList.size(), 2);
         rig.board->start();
         QCOMPARE(rig.refreshStarts.count(), 1);
@@ -517,7 +518,7 @@ private Q_SLOTS:
         QCOMPARE(b.selection().qtyInputs.contains(u"L1"_s), typedKept);
         // The same step with tickets prints on that printer, under the same title.
         const KdsWriteStep step = making ? KdsWriteStep::serveFromMaking : KdsWriteStep::startMaking;
-        QVERIFY(kdstest::awaitTask(rig.engine.engine->writeLine(step, line, 1)).succeeded());
+        QVERIFY(kdstest::awaitTask(rig.engine.writes->writeLine(step, line, 1)).succeeded());
         rig.engine.runFor(1000);
         QCOMPARE(rig.engine.printing.tickets().size(), 1);
         QCOMPARE(rig.engine.printing.tickets().first().title, title);
@@ -555,8 +556,9 @@ private Q_SLOTS:
 
         SplitRig normal(edit);
         QVERIFY(normal.engine.connectLink());
-        KdsBoardActions actions{{*normal.engine.engine, normal.engine.state, *normal.engine.config, normal.dialogs,
-                                 normal.texts, normal.engine.clock}};
+        KdsBoardActions actions{{*normal.engine.writes, *normal.engine.loads, *normal.engine.display,
+                                 normal.engine.state, *normal.engine.config, normal.dialogs, normal.texts,
+                                 normal.engine.clock}};
         SalesTable table;
         table.salesId = u"O1"_s;
         for (const SalesDetail &l : lines)

@@ -3,7 +3,7 @@
 // screenshots/ beside the test program for review; the test fails on any QML warning.
 #include "core/router/router.h"
 #include "engine/config/kds_config_notifier.h"
-#include "engine/orders/kds_shopping_service.h"
+#include "engine/orders/kds_order_loads.h"
 #include "engine/state/kds_state_notifier.h"
 #include "fake_cashier/fake_restaurant.h"
 #include "features/board_kit/debug_view/kds_debug_sheet_controller.h"
@@ -291,8 +291,8 @@ private Q_SLOTS:
         QVERIFY(base.master.areas && base.master.categories);
         rig.state.updateCategoryList(base.master.categories->get());
         rig.state.updateAreaList(base.master.areas->get());
-        rig.container.shopping().markSalesDataUnsynced();
-        rig.container.shopping().updateLocalData(decodeSalesUpdate(restaurant.salesData()));
+        rig.container.orderLoads().markSalesDataUnsynced();
+        rig.container.orderLoads().updateLocalData(decodeSalesUpdate(restaurant.salesData()));
         rig.settle();
         stage.grab();
         QVERIFY(!shownItems(stage, u"dishTile"_s).isEmpty());

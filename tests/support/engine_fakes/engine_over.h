@@ -4,8 +4,10 @@
 #include "engine/boards/kqd_state_notifier.h"
 #include "engine/boards/ksm_state_notifier.h"
 #include "engine/config/kds_config_notifier.h"
+#include "engine/orders/kds_order_display.h"
+#include "engine/orders/kds_order_loads.h"
+#include "engine/orders/kds_order_writes.h"
 #include "engine/orders/kds_push_handler.h"
-#include "engine/orders/kds_shopping_service.h"
 #include "engine/state/kds_state_notifier.h"
 #include "engine_fakes/recording_announcements.h"
 #include "engine_fakes/recording_printing.h"
@@ -40,9 +42,12 @@ public:
     kds::KdmStateNotifier kdm;
     RecordingAnnouncements audio;
     RecordingPrinting printing{m_clock};
-    kds::KdsShoppingService engine{
-        kds::KdsShoppingService::Deps{state, m_config, ws, audio, printing, kqd, ksm, kdm, m_clock}};
-    kds::KdsPushHandler pushes{engine, m_config, ws, kqd, merrow::logErrors(QStringLiteral("engine"))};
+    kds::KdsOrderDisplay display{kds::KdsOrderDisplay::Deps{state, m_config, audio, kqd, ksm, kdm, m_clock}};
+    kds::KdsOrderLoads loads{
+        kds::KdsOrderLoads::Deps{state, m_config, ws, display, audio, printing, kqd, kdm, m_clock}};
+    kds::KdsOrderWrites writes{
+        kds::KdsOrderWrites::Deps{state, m_config, ws, loads, display, audio, printing, m_clock}};
+    kds::KdsPushHandler pushes{loads, m_config, ws, kqd, merrow::logErrors(QStringLiteral("engine"))};
 
     kds::KdsWsContext context()
     {

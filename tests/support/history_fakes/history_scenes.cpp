@@ -1,7 +1,7 @@
 #include "history_fakes/history_scenes.h"
 
 #include "core/router/route_paths.h"
-#include "engine/orders/kds_shopping_service.h"
+#include "engine/orders/kds_order_loads.h"
 #include "engine/state/kds_state_notifier.h"
 #include "fake_cashier/fake_restaurant.h"
 #include "features/history/kds_history_controller.h"
@@ -24,7 +24,7 @@ void serveEverything(ShellRig &rig)
         line["crossoutNum"] = line["salesQty"];
         line["lastUpdateTime"] = minuteAgo;
     }
-    rig.container.shopping().updateLocalData(kds::decodeSalesUpdate(sales));
+    rig.container.orderLoads().updateLocalData(kds::decodeSalesUpdate(sales));
 }
 
 ShellScene historyScene(const QString &name, kds::DisplayItemMode grouping, bool split, bool served, bool english)
@@ -125,7 +125,7 @@ ShellScene retreatScene(const QString &name, kds::DisplayItemMode grouping, bool
             [grouping, english](ShellRig &rig, ShellStage &) {
                 inKitchenMode(rig, english);
                 FakeRestaurant restaurant(rig.clock, 6);
-                rig.container.shopping().updateLocalData(kds::decodeSalesUpdate(restaurant.salesData()));
+                rig.container.orderLoads().updateLocalData(kds::decodeSalesUpdate(restaurant.salesData()));
                 rig.state.updateShowItemMode(grouping);
                 rig.router->go(kds::routes::kdsRetreatFood);
                 rig.settle();

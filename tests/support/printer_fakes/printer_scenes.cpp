@@ -159,7 +159,7 @@ const QList<ShellScene> &printerScenes()
             printerDisplay(rig, en);
             rig.router->go(kds::routes::kdsAbout);
             rig.settle();
-            Q_EMIT rig.container.shopping().printFailed(
+            Q_EMIT rig.container.orderWrites().printFailed(
                 {kds::KdsPrintFailure{u"后厨热菜"_s, u"红烧肉"_s, u"打印连接失败（网络/蓝牙不可达）"_s},
                  kds::KdsPrintFailure{u"后厨热菜"_s, u"宫保鸡丁"_s, u"打印连接超时（打印机无响应）"_s}},
                 u"出品单"_s);

@@ -1,5 +1,6 @@
 #include "engine/orders/kds_line_writes.h"
-#include "engine/orders/kds_shopping_service.h"
+#include "engine/orders/kds_order_display.h"
+#include "engine/orders/kds_order_loads.h"
 #include "fake_cashier/fake_restaurant.h"
 #include "features/board/kds_normal_board_controller.h"
 #include "features/board_kit/board/kds_sales_detail.h"
@@ -31,7 +32,7 @@ void startMaking(ShellRig &rig, FakeRestaurant &restaurant)
     write.content = Json{{"salesDetail", sent}};
     kds::KdsWsMessage reply;
     reply.data = restaurant.reply(write).content;
-    rig.container.shopping().updateLocalSalesDetail(kds::returnedLinesOf(reply));
+    rig.container.orderLoads().updateLocalSalesDetail(kds::returnedLinesOf(reply));
 }
 
 } // namespace
@@ -55,8 +56,8 @@ kds::KdsNormalBoardController *openBoard(ShellRig &rig, kds::DisplayItemMode vie
     rig.setStaff(FakeRestaurant::staffCode, u"张师傅"_s);
     if (orders > 0) {
         FakeRestaurant restaurant(rig.clock, orders);
-        rig.container.shopping().markSalesDataUnsynced();
-        rig.container.shopping().updateLocalData(kds::decodeSalesUpdate(restaurant.salesData()));
+        rig.container.orderLoads().markSalesDataUnsynced();
+        rig.container.orderLoads().updateLocalData(kds::decodeSalesUpdate(restaurant.salesData()));
         if (stage == 1)
             startMaking(rig, restaurant);
     }
@@ -66,7 +67,7 @@ kds::KdsNormalBoardController *openBoard(ShellRig &rig, kds::DisplayItemMode vie
     const bool stageSwitched = board && stage != board->makeStatus();
     if (stageSwitched)
         board->setMakeStatus(stage);
-    rig.container.shopping().getShowData();
+    rig.container.orderDisplay().getShowData();
     rig.settle();
     // The stage tabs fade to the new stage (150 ms); the picture shows them settled.
     if (stageSwitched)
@@ -149,12 +150,12 @@ void openSplitDebug(ShellRig &rig, kds::DisplayItemMode view, bool english)
     rig.setConnected(true);
     rig.setStaff(FakeRestaurant::staffCode, u"张师傅"_s);
     FakeRestaurant restaurant(rig.clock, 6);
-    rig.container.shopping().markSalesDataUnsynced();
-    rig.container.shopping().updateLocalData(kds::decodeSalesUpdate(restaurant.salesData()));
+    rig.container.orderLoads().markSalesDataUnsynced();
+    rig.container.orderLoads().updateLocalData(kds::decodeSalesUpdate(restaurant.salesData()));
     rig.state.updateShowItemMode(view);
     rig.router->go(u"/kds/split"_s);
     auto *board = qobject_cast<kds::KdsSplitBoardController *>(rig.router->current()->controller());
-    rig.container.shopping().getShowData();
+    rig.container.orderDisplay().getShowData();
     rig.settle();
     if (!board)
         return;

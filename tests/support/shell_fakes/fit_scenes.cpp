@@ -1,6 +1,7 @@
 #include "core/crash/kds_crash_strings.h"
 #include "core/router/route_paths.h"
-#include "engine/orders/kds_shopping_service.h"
+#include "engine/orders/kds_order_display.h"
+#include "engine/orders/kds_order_loads.h"
 #include "fake_cashier/local_media_server.h"
 #include "features/board/kds_normal_board_controller.h"
 #include "features/tn/tn_take_number_controller.h"
@@ -36,8 +37,8 @@ void dishesWithExtras(ShellRig &rig, kds::DisplayItemMode view, const QString &l
         copy.tmpAddText = u"加芝士、加蛋"_s;
         lines.append(copy);
     }
-    rig.container.shopping().updateLocalSalesDetail(lines);
-    rig.container.shopping().getShowData();
+    rig.container.orderLoads().updateLocalSalesDetail(lines);
+    rig.container.orderDisplay().getShowData();
     rig.settle();
 }
 

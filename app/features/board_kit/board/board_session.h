@@ -11,7 +11,9 @@ namespace kds {
 class KdsConfigNotifier;
 class KdsConnectionNotifier;
 class KdsRefreshService;
-class KdsShoppingService;
+class KdsOrderDisplay;
+class KdsOrderLoads;
+class KdsOrderWrites;
 class KdsStateNotifier;
 
 // What both kitchen boards are given for a visit: the screen tools and the holders and services they show and
@@ -21,7 +23,9 @@ struct BoardSession
     ScreenTools tools;
     KdsConfigNotifier &config;
     KdsStateNotifier &state;
-    KdsShoppingService &engine;
+    KdsOrderDisplay &display;
+    KdsOrderLoads &loads;
+    KdsOrderWrites &writes;
     KdsConnectionNotifier &connection;
     KdsRefreshService &refresh; // the 10 s board refresh, restarted when a board opens
     merrow::Clock &clock;

@@ -6,7 +6,9 @@
 #include "core/ui/dialog_service.h"
 #include "engine/config/kds_config_notifier.h"
 #include "engine/orders/kds_line_texts.h"
-#include "engine/orders/kds_shopping_service.h"
+#include "engine/orders/kds_order_display.h"
+#include "engine/orders/kds_order_loads.h"
+#include "engine/orders/kds_order_writes.h"
 #include "engine/state/kds_engine_text.h"
 #include "features/board_kit/board/kds_board_dialogs.h"
 #include "features/board_kit/board/kds_sales_detail.h"
@@ -72,7 +74,7 @@ void KdsBoardActions::reportFailure(const QString &operation, const QString &fal
 merrow::Task<bool> KdsBoardActions::write(KdsWriteStep step, SalesDetail line, std::optional<double> qty, bool print,
                                           QString action)
 {
-    const KdsWriteResult result = co_await m.engine.writeLine(step, std::move(line), qty, print);
+    const KdsWriteResult result = co_await m.writes.writeLine(step, std::move(line), qty, print);
     // The notice names the copy that was written.
     notifyFailure(result.reply, result.error, action, result.lines.value(0), std::nullopt, std::nullopt);
     co_return result.succeeded();
@@ -80,7 +82,7 @@ merrow::Task<bool> KdsBoardActions::write(KdsWriteStep step, SalesDetail line, s
 
 merrow::Task<void> KdsBoardActions::showDetail(SalesDetail line)
 {
-    auto detail = makeDialogController<KdsSalesDetailController>(m.texts, m.config, m.engine, m.dialogs, line);
+    auto detail = makeDialogController<KdsSalesDetailController>(m.texts, m.config, m.display, m.dialogs, line);
     DialogOptions options;
     options.kind = u"明细详情弹窗"_s;
     options.component = KdsSalesDetailController::component;
@@ -115,7 +117,7 @@ merrow::Task<void> KdsBoardActions::crossout(SalesDetail line, KdsWriteStep step
 {
     if (step == KdsWriteStep::serveFromMaking) {
         // No dialog: all that is in making of the current line goes out.
-        const bool written = co_await write(step, m.engine.latestDetail(line));
+        const bool written = co_await write(step, m.loads.latestDetail(line));
         Q_UNUSED(written);
         co_return;
     }
@@ -145,7 +147,7 @@ merrow::Task<void> KdsBoardActions::orderCrossout(QList<SalesDetail> lines, int 
     // goes on to the next; a failure of the link ends the order there, with one notice of what was not sent,
     // rather than sending the rest whenever the link returns and leaving the order half made.
     for (qsizetype i = 0; i < pending.size(); ++i) {
-        const KdsWriteResult result = co_await m.engine.writeLine(step, pending.at(i), std::nullopt, true);
+        const KdsWriteResult result = co_await m.writes.writeLine(step, pending.at(i), std::nullopt, true);
         if (result.reply && result.reply->linkFailure) {
             const KdsLocalizations &t = m.texts.current();
             const QString why = KdsFailureNotifier::linkFailureText(t, *result.reply->linkFailure);
@@ -160,7 +162,7 @@ merrow::Task<void> KdsBoardActions::orderCrossout(QList<SalesDetail> lines, int 
 
 merrow::Task<KdsWriteResult> KdsBoardActions::writeBatch(QList<SalesDetail> lines, KdsWriteStep step, QString scope)
 {
-    KdsWriteResult result = co_await m.engine.writeCard(step, std::move(lines));
+    KdsWriteResult result = co_await m.writes.writeCard(step, std::move(lines));
     notifyFailure(result.reply, result.error, u"批量出品/制作"_s, std::nullopt, scope, double(result.lines.size()),
                   u"条"_s);
     co_return result;
@@ -197,13 +199,13 @@ merrow::Task<void> KdsBoardActions::cancelTable(SalesTable table)
 {
     const KdsLocalizations &t = m.texts.current();
     const QString name = table.salesDetailList.isEmpty() ? table.salesId.value_or(QString())
-                                                         : m.engine.getTableName(*table.salesDetailList.first(), t);
+                                                         : m.display.getTableName(*table.salesDetailList.first(), t);
     const bool yes = co_await m.dialogs.confirm(
         t.text(tk::confirm_clear_table), t.format(tk::clear_table_content, name), t.text(tk::cancel),
         t.text(tk::kds_confirm_clear_table), DialogButtonStyle::danger, u"撤台确认弹窗"_s);
     if (!yes)
         co_return;
-    const KdsWsMessage reply = co_await m.engine.cancelTable(table.salesId.value_or(QString()));
+    const KdsWsMessage reply = co_await m.writes.cancelTable(table.salesId.value_or(QString()));
     // Reported like every other write, so a refused clearing is not taken for done.
     notifyFailure(reply, std::nullopt, u"撤台"_s, std::nullopt, table.showTableName, std::nullopt);
 }
@@ -249,7 +251,7 @@ merrow::Task<void> KdsBoardActions::itemRetreat(SalesDetail line, QString kind)
     if (!choice)
         co_return;
     const auto [qty, reason] = *choice;
-    const KdsWsMessage reply = co_await m.engine.retreatFood(line, reason, qty);
+    const KdsWsMessage reply = co_await m.writes.retreatFood(line, reason, qty);
     const KdsLocalizations &t = m.texts.current();
     if (!reply.success) {
         reportFailure(kdsActionLabel(u"退菜(明细)"_s, line, qty), t.text(tk::operation_failed), reply);
@@ -327,7 +329,7 @@ merrow::Task<void> KdsBoardActions::retreatBatch(QList<SalesDetail> lines, QStri
         co_return;
     }
     const QString operation = kdsActionLabel(u"退菜(批量)"_s, std::nullopt, double(kept.size()), scope, u"条"_s);
-    const RetreatBatchResult result = co_await m.engine.retreatFoodBatch(kept, reason);
+    const RetreatBatchResult result = co_await m.writes.retreatFoodBatch(kept, reason);
     if (result.successCount > 0)
         m.dialogs.showNotice(Notice{t.format(tk::retreat_item_summary, scope, qint64(result.successCount))});
     if (result.firstFailReason || result.firstFailReply) {
@@ -351,7 +353,7 @@ merrow::Task<bool> KdsBoardActions::resumeStand(SalesDetail line, std::optional<
     std::optional<KdsWsMessage> reply;
     std::optional<QString> error;
     try {
-        reply = co_await m.engine.resumeMakeToStand(line, qty);
+        reply = co_await m.writes.resumeMakeToStand(line, qty);
     } catch (const std::exception &e) {
         error = QString::fromUtf8(e.what());
     }
@@ -359,13 +361,12 @@ merrow::Task<bool> KdsBoardActions::resumeStand(SalesDetail line, std::optional<
         reportFailure(u"制作→排队回退"_s, t.text(tk::operation_failed), reply, error);
         co_return false;
     }
-    m.engine.getShowData({.source = u"RESUME_MAKE"_s});
     co_return true;
 }
 
 void KdsBoardActions::itemCall(const SalesDetail &line)
 {
-    m.engine.callLine(line, {.isOut = true, .tableName = line.tableName}, true);
+    m.writes.callLine(line, {.isOut = true, .tableName = line.tableName}, true);
 }
 
 } // namespace kds

@@ -20,7 +20,9 @@ namespace kds {
 
 class DialogService;
 class KdsConfigNotifier;
-class KdsShoppingService;
+class KdsOrderDisplay;
+class KdsOrderLoads;
+class KdsOrderWrites;
 class KdsStateNotifier;
 class KdsTexts;
 
@@ -33,7 +35,9 @@ class KDS_APP_EXPORT KdsBoardActions
 public:
     struct Deps
     {
-        KdsShoppingService &engine;
+        KdsOrderWrites &writes;
+        KdsOrderLoads &loads; // the current copy of a line
+        KdsOrderDisplay &display; // the order labels
         KdsStateNotifier &state;
         KdsConfigNotifier &config;
         DialogService &dialogs;

@@ -1,8 +1,9 @@
 #include "features/board_kit/board/kds_board_visit.h"
 
 #include "core/log/log.h"
+#include "engine/orders/kds_order_display.h"
+#include "engine/orders/kds_order_loads.h"
 #include "engine/orders/kds_refresh_service.h"
-#include "engine/orders/kds_shopping_service.h"
 #include "engine/session/kds_connection_notifier.h"
 #include "features/board_kit/board/board_session.h"
 #include "features/board_kit/cards/kds_grid_shape.h"
@@ -18,42 +19,43 @@ namespace kds {
 
 namespace {
 
-void boardReloadOnReconnect(QObject *owner, KdsConnectionNotifier &connection, KdsShoppingService &engine,
-                            merrow::ErrorSink errors)
+void boardReloadOnReconnect(QObject *owner, KdsConnectionNotifier &connection, KdsOrderLoads &loads,
+                            KdsOrderDisplay &display, merrow::ErrorSink errors)
 {
     auto lastNonce = std::make_shared<int>(connection.state().reconnectNonce);
-    QObject::connect(&connection, &KdsConnectionNotifier::changed, owner, [&connection, &engine, lastNonce, errors] {
-        const KdsConnectionState &s = connection.state();
-        const bool reload = s.reconnectNonce != *lastNonce && s.connectionState == WsConnectionState::connected;
-        *lastNonce = s.reconnectNonce;
-        if (!reload)
-            return;
-        merrow::runDetached(
-            [](KdsShoppingService &engine) -> merrow::Task<void> {
-                Log::info(u"[KDS] 重连后重新加载销售数据"_s);
-                try {
-                    co_await engine.loadSalesData();
-                } catch (const std::exception &e) {
-                    Log::warning(u"[KDS] 重连后加载失败"_s, Json{{"error", QString::fromUtf8(e.what())}});
-                }
-                engine.getShowData();
-            }(engine),
-            errors);
-    });
+    QObject::connect(
+        &connection, &KdsConnectionNotifier::changed, owner, [&connection, &loads, &display, lastNonce, errors] {
+            const KdsConnectionState &s = connection.state();
+            const bool reload = s.reconnectNonce != *lastNonce && s.connectionState == WsConnectionState::connected;
+            *lastNonce = s.reconnectNonce;
+            if (!reload)
+                return;
+            merrow::runDetached(
+                [](KdsOrderLoads &loads, KdsOrderDisplay &display) -> merrow::Task<void> {
+                    Log::info(u"[KDS] 重连后重新加载销售数据"_s);
+                    try {
+                        co_await loads.loadSalesData();
+                    } catch (const std::exception &e) {
+                        Log::warning(u"[KDS] 重连后加载失败"_s, Json{{"error", QString::fromUtf8(e.what())}});
+                    }
+                    display.getShowData();
+                }(loads, display),
+                errors);
+        });
 }
 
-void boardFirstLoad(KdsShoppingService &engine, const QString &board, merrow::ErrorSink errors)
+void boardFirstLoad(KdsOrderLoads &loads, const QString &board, merrow::ErrorSink errors)
 {
     merrow::runDetached(
-        [](KdsShoppingService &engine, QString board) -> merrow::Task<void> {
+        [](KdsOrderLoads &loads, QString board) -> merrow::Task<void> {
             Log::info(u"[KDS] "_s + board + u" 主界面进入，开始 loadSalesData()"_s);
             try {
-                co_await engine.loadSalesData();
+                co_await loads.loadSalesData();
             } catch (const std::exception &e) {
                 Log::info(u"[KDS] "_s + board + u" loadSalesData 异常: "_s + QString::fromUtf8(e.what()));
             }
             Log::info(u"[KDS] "_s + board + u" loadSalesData 完成"_s);
-        }(engine, board),
+        }(loads, board),
         std::move(errors));
 }
 
@@ -61,11 +63,11 @@ void boardFirstLoad(KdsShoppingService &engine, const QString &board, merrow::Er
 
 BoardVisit::BoardVisit(QObject *owner, QString board, const BoardSession &session)
     : m_board(std::move(board))
-    , m_engine(session.engine)
+    , m_loads(session.loads)
     , m_refresh(session.refresh)
     , m_errors(session.tools.errors)
 {
-    boardReloadOnReconnect(owner, session.connection, session.engine, session.tools.errors);
+    boardReloadOnReconnect(owner, session.connection, session.loads, session.display, session.tools.errors);
 }
 
 bool BoardVisit::start()
@@ -74,7 +76,7 @@ bool BoardVisit::start()
         return false;
     m_started = true;
     m_refresh.startAutoRefresh();
-    boardFirstLoad(m_engine, m_board, m_errors);
+    boardFirstLoad(m_loads, m_board, m_errors);
     return true;
 }
 

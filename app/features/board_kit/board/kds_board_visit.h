@@ -10,7 +10,7 @@ class QObject;
 namespace kds {
 
 class KdsRefreshService;
-class KdsShoppingService;
+class KdsOrderLoads;
 struct BoardSession;
 
 // What both kitchen boards keep for one visit, named by the board ("normal" or "split") in their lines: the
@@ -52,7 +52,7 @@ public:
 
 private:
     QString m_board;
-    KdsShoppingService &m_engine;
+    KdsOrderLoads &m_loads;
     KdsRefreshService &m_refresh;
     merrow::ErrorSink m_errors;
     bool m_started = false;

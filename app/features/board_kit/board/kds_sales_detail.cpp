@@ -5,7 +5,7 @@
 #include "core/router/screen_tools.h"
 #include "engine/config/kds_config_notifier.h"
 #include "engine/orders/kds_line_writes.h"
-#include "engine/orders/kds_shopping_service.h"
+#include "engine/orders/kds_order_display.h"
 #include "engine/state/kds_attr_utils.h"
 #include "features/board_kit/board/kds_board_actions.h"
 #include "features/board_kit/board/kds_board_dialogs.h"
@@ -31,13 +31,13 @@ const QUrl KdsSalesDetailController::component =
     qmlModuleSource(u"features/board_kit/board/KdsSalesDetailDialog.qml"_s);
 
 KdsSalesDetailController::KdsSalesDetailController(KdsTexts &texts, KdsConfigNotifier &config,
-                                                   const KdsShoppingService &engine, DialogService &dialogs,
+                                                   const KdsOrderDisplay &display, DialogService &dialogs,
                                                    SalesDetail line)
     : m_texts(texts)
     , m_config(config)
     , m_dialogs(dialogs)
     , m_line(std::move(line))
-    , m_orderLabel(engine.getTableName(m_line, texts.current()))
+    , m_orderLabel(display.getTableName(m_line, texts.current()))
     , m_makeMode(config.state().isStand || config.state().isProduction)
 {
     followChanges(this, &KdsSalesDetailController::changed, m_shown, m_config);

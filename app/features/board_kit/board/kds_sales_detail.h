@@ -9,7 +9,7 @@
 namespace kds {
 
 class KdsConfigNotifier;
-class KdsShoppingService;
+class KdsOrderDisplay;
 class KdsTexts;
 
 // The dish detail dialog of one dish line: its order, dish and sold quantity, what is served, waiting and
@@ -42,7 +42,7 @@ public:
     static constexpr int serveAnswer = 1;
     static const QUrl component;
 
-    KdsSalesDetailController(KdsTexts &texts, KdsConfigNotifier &config, const KdsShoppingService &engine,
+    KdsSalesDetailController(KdsTexts &texts, KdsConfigNotifier &config, const KdsOrderDisplay &display,
                              DialogService &dialogs, SalesDetail line);
 
     const SalesDetail &line() const { return m_line; }

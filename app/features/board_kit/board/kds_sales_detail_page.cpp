@@ -12,8 +12,8 @@ KdsSalesDetailPageController::KdsSalesDetailPageController(ScreenTools tools, Kd
     : QObject(parent)
     , m_tools(tools)
     , m_actions(actions)
-    , m_detail(
-          new KdsSalesDetailController(actions.texts, actions.config, actions.engine, actions.dialogs, std::move(line)))
+    , m_detail(new KdsSalesDetailController(actions.texts, actions.config, actions.display, actions.dialogs,
+                                            std::move(line)))
 {
     m_detail->setParent(this);
     QJSEngine::setObjectOwnership(m_detail, QJSEngine::CppOwnership);

@@ -8,7 +8,9 @@
 #include "engine/audio/kds_speech_label.h"
 #include "engine/config/kds_config_notifier.h"
 #include "engine/config/kds_display_scope.h"
-#include "engine/orders/kds_shopping_service.h"
+#include "engine/orders/kds_order_display.h"
+#include "engine/orders/kds_order_loads.h"
+#include "engine/orders/kds_order_writes.h"
 #include "engine/printing/print_failure_provider.h"
 #include "engine/session/kds_connection_notifier.h"
 #include "engine/state/kds_state_notifier.h"
@@ -46,13 +48,16 @@ QString topBarActionName(KdsTopBarAction action)
 } // namespace
 
 KdsTopBarController::KdsTopBarController(ScreenTools tools, KdsConfigNotifier &config, KdsStateNotifier &state,
-                                         KdsShoppingService &engine, KdsAudioService &audio, PrintFailHub &printFail,
+                                         KdsOrderDisplay &display, KdsOrderLoads &loads, KdsOrderWrites &writes,
+                                         KdsAudioService &audio, PrintFailHub &printFail,
                                          KdsConnectionNotifier &connection, KdsInputPanel *inputPanel, QObject *parent)
     : QObject(parent)
     , m_tools(tools)
     , m_config(config)
     , m_state(state)
-    , m_engine(engine)
+    , m_display(display)
+    , m_loads(loads)
+    , m_writes(writes)
     , m_audio(audio)
     , m_printFail(printFail)
     , m_connection(connection)
@@ -366,16 +371,16 @@ QVariantList KdsTopBarController::dishStatusChips() const
 void KdsTopBarController::searchChanged(const QString &text)
 {
     m_state.updateSearchText(text);
-    m_engine.onSearch(text);
+    m_display.onSearch(text);
 }
 
 void KdsTopBarController::searchSubmitted(const QString &text)
 {
     m_state.updateBarcodeValue(text);
     if (isScanToCall(m_config.state().isOpenItemScanBarcode))
-        m_engine.sendCallNum(text); // clears the search text and the barcode value
+        m_writes.sendCallNum(text); // clears the search text and the barcode value
     else
-        m_engine.getShowData();
+        m_display.getShowData();
 }
 
 void KdsTopBarController::toggleKeyboard()
@@ -394,7 +399,7 @@ void KdsTopBarController::callNumber()
     const QString number = *call->queueNo;
     if (c.playtopc) {
         // The cashier PC announces it; nothing is spoken here.
-        merrow::runDetached(m_engine.sendCallToCashierPc(number, false, std::nullopt), m_tools.errors);
+        merrow::runDetached(m_writes.sendCallToCashierPc(number, false, std::nullopt), m_tools.errors);
         return;
     }
     if (!call->content.value_or(QString()).trimmed().isEmpty()) {
@@ -429,7 +434,7 @@ void KdsTopBarController::openHistory()
 merrow::Task<void> KdsTopBarController::runRefresh()
 {
     // Skipped by the engine while another refresh runs.
-    co_await m_engine.refreshSalesData();
+    co_await m_loads.refreshSalesData();
 }
 
 void KdsTopBarController::refresh()
@@ -453,7 +458,7 @@ void KdsTopBarController::selectTakeoutFilter(int index)
     if (!filter)
         return;
     m_state.setSelectedTakeoutFilter(*filter);
-    m_engine.getShowData({.source = u"TAKEOUTFILTER"_s});
+    m_display.getShowData({.source = u"TAKEOUTFILTER"_s});
 }
 
 bool KdsTopBarController::selectDishStatusFilter(int index)
@@ -465,7 +470,7 @@ bool KdsTopBarController::selectDishStatusFilter(int index)
     if (filter == m_state.state().selectedDishStatusFilter)
         return false;
     m_state.setSelectedDishStatusFilter(filter);
-    m_engine.getShowData({.source = u"DISHSTATUSFILTER"_s});
+    m_display.getShowData({.source = u"DISHSTATUSFILTER"_s});
     return true;
 }
 

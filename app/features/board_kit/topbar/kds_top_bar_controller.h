@@ -15,7 +15,9 @@ namespace kds {
 class KdsAudioService;
 class KdsConfigNotifier;
 class KdsConnectionNotifier;
-class KdsShoppingService;
+class KdsOrderDisplay;
+class KdsOrderLoads;
+class KdsOrderWrites;
 class KdsStateNotifier;
 class PrintFailHub;
 
@@ -81,8 +83,8 @@ public:
     static constexpr double padding = 16;
 
     // inputPanel: the on-screen keyboard (the system's when none); the controller takes it.
-    KdsTopBarController(ScreenTools tools, KdsConfigNotifier &config, KdsStateNotifier &state,
-                        KdsShoppingService &engine, KdsAudioService &audio, PrintFailHub &printFail,
+    KdsTopBarController(ScreenTools tools, KdsConfigNotifier &config, KdsStateNotifier &state, KdsOrderDisplay &display,
+                        KdsOrderLoads &loads, KdsOrderWrites &writes, KdsAudioService &audio, PrintFailHub &printFail,
                         KdsConnectionNotifier &connection, KdsInputPanel *inputPanel = nullptr,
                         QObject *parent = nullptr);
     ~KdsTopBarController() override;
@@ -179,7 +181,9 @@ private:
     ScreenTools m_tools;
     KdsConfigNotifier &m_config;
     KdsStateNotifier &m_state;
-    KdsShoppingService &m_engine;
+    KdsOrderDisplay &m_display;
+    KdsOrderLoads &m_loads;
+    KdsOrderWrites &m_writes;
     KdsAudioService &m_audio;
     PrintFailHub &m_printFail;
     KdsConnectionNotifier &m_connection;

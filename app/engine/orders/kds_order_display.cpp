@@ -1,9 +1,13 @@
-// The order engine's redisplay (filters, enrichment, pages) and its announcement triggers.
-#include "engine/orders/kds_shopping_service.h"
+// The order engine's redisplay (filters, enrichment, pages), the timeout announcement and the reaction to a
+// change of the configuration.
+#include "engine/orders/kds_order_display.h"
 #include "engine/state/kds_engine_text.h"
 
+#include "engine/boards/customer_display_states.h"
+#include "engine/boards/kds_customer_boards.h"
 #include "engine/config/kds_config_notifier.h"
 #include "engine/orders/kds_line_texts.h"
+#include "engine/orders/kds_line_writes.h"
 #include "engine/state/kds_state_notifier.h"
 #include "merrow/log/log_service.h"
 #include "merrow/utils/clock.h"
@@ -12,56 +16,66 @@ using namespace Qt::StringLiterals;
 
 namespace kds {
 
-KdsShoppingService::KdsShoppingService(Deps deps, QObject *parent)
+KdsOrderDisplay::KdsOrderDisplay(Deps deps, QObject *parent)
     : QObject(parent)
     , m(std::move(deps))
-{ }
-
-KdsShoppingService::~KdsShoppingService() = default;
-
-void KdsShoppingService::attachDatabase(KdsDatabaseServices services)
+    , m_mode(m.config.state().sysModelType)
 {
-    m_db.emplace(services);
+    connect(&m.config, &KdsConfigNotifier::changed, this, &KdsOrderDisplay::onConfigChanged);
 }
 
-const KdsState &KdsShoppingService::state() const
+KdsOrderDisplay::~KdsOrderDisplay() = default;
+
+void KdsOrderDisplay::onConfigChanged()
+{
+    // One publish for the reset and the pages of the new values.
+    KdsStateNotifier::Batch batch(m.state);
+    if (config().sysModelType != m_mode) {
+        m_mode = config().sysModelType;
+        // Nothing of the last mode's orders or customer displays is shown in the new one; who is logged in
+        // and the printers stay.
+        m.state.resetShown();
+        CustomerDisplayStates{m.kqd, m.ksm, m.kdm}.reset();
+    }
+    // The boards follow the new values at once, whoever changed them; before the first redisplay there are
+    // no boards to follow them (the first load computes them).
+    if (m_shown)
+        getShowData({.source = u"SETTINGS"_s});
+}
+
+const KdsState &KdsOrderDisplay::state() const
 {
     return m.state.state();
 }
 
-const KdsConfig &KdsShoppingService::config() const
+const KdsConfig &KdsOrderDisplay::config() const
 {
     return m.config.state();
 }
 
-bool KdsShoppingService::makeMode() const
+bool KdsOrderDisplay::makeMode() const
 {
-    return config().isStand || config().isProduction;
+    return kdsMakeMode(config());
 }
 
-QString KdsShoppingService::nowText() const
+QString KdsOrderDisplay::getTableName(const SalesDetail &line, const KdsLocalizations &texts) const
 {
-    return m.clock.now().toString(u"yyyy-MM-dd HH:mm:ss"_s);
-}
-
-void KdsShoppingService::runDetachedTask(merrow::Task<void> task)
-{
-    merrow::runDetached(std::move(task), m.errors ? m.errors : merrow::logErrors(u"[KDS] KdsShoppingService"_s));
+    return kdsTableLabel(line, config().priority, texts);
 }
 
 // ---- scope and filters ----------------------------------------------------------------------------
 
-const KdsDisplayScope &KdsShoppingService::displayScope()
+const KdsDisplayScope &KdsOrderDisplay::displayScope()
 {
     return m_scope.scope(config());
 }
 
-HideMap KdsShoppingService::parseJsonMap(const std::optional<QString> &text)
+HideMap KdsOrderDisplay::parseJsonMap(const std::optional<QString> &text)
 {
     return m_scope.parseJsonMap(text);
 }
 
-QSet<QString> KdsShoppingService::computeAddDishIds()
+QSet<QString> KdsOrderDisplay::computeAddDishIds()
 {
     const qint64 windowMs = config().addDishWindowMinutes * 60'000;
     const qint64 nowMs = m.clock.nowMs();
@@ -79,16 +93,46 @@ QSet<QString> KdsShoppingService::computeAddDishIds()
     return ids;
 }
 
-void KdsShoppingService::onSearch(QString text)
+void KdsOrderDisplay::onSearch(QString text)
 {
     m.state.updateSearchText(std::move(text));
     getShowData({.source = u"SEARCH"_s});
 }
 
+// The categories and tables this display shows, one log line each.
+void KdsOrderDisplay::logDeviceDisplayScope()
+{
+    const KdsConfig &c = config();
+    // The shown entries by "name(id)", or that nothing or everything is hidden.
+    auto line = [](const auto &entries, const HideMap &hidden, auto nameOf) {
+        QStringList shown;
+        bool anyHidden = false;
+        for (const auto &e : entries) {
+            const QString id = engineText(e.id);
+            if (id.isEmpty() || id == KdsCategoryPages::allId)
+                continue;
+            if (hidden.value(id) == u"1"_s) {
+                anyHidden = true;
+                continue;
+            }
+            shown.append(engineText(nameOf(e)) + u'(' + id + u')');
+        }
+        if (!anyHidden)
+            return u"不限制(全部显示)"_s;
+        return shown.isEmpty() ? u"无"_s : shown.join(u", "_s);
+    };
+    Log::info(u"[KDS] 该设备显示分类: "_s
+              + line(state().categoryList, parseJsonMap(c.dwCategoryIsshowMap),
+                     [](const Category &e) { return e.cateName ? e.cateName : e.name; }));
+    Log::info(u"[KDS] 该设备显示桌台: "_s
+              + line(state().tableList, parseJsonMap(c.dwTableIsshowMap), [](const StoreTable &e) { return e.name; }));
+}
+
 // ---- redisplay -------------------------------------------------------------------------------------
 
-void KdsShoppingService::getShowData(ShowDataOptions options)
+void KdsOrderDisplay::getShowData(ShowDataOptions options)
 {
+    m_shown = true;
     // The dish monitor shows the same dish lines in its own table: every load and push rebuilds its rows.
     if (config().sysModelType == SysModelType::ksm) {
         getKsmList();
@@ -177,13 +221,13 @@ void KdsShoppingService::getShowData(ShowDataOptions options)
         getShowDataBySplit(orders, shown, tables, options.source);
 }
 
-void KdsShoppingService::getShowDataByNormal(const QList<Shared<Salesh>> &orders, const QList<KdsLine> &input,
-                                             const QList<Shared<SalesTable>> &tables, const QString &source,
-                                             bool withOutPaging)
+void KdsOrderDisplay::getShowDataByNormal(const QList<Shared<Salesh>> &orders, const QList<KdsLine> &input,
+                                          const QList<Shared<SalesTable>> &tables, const QString &source,
+                                          bool withOutPaging)
 {
     const KdsConfig &c = config();
     m_salesAggMap.clear();
-    const QList<KdsLine> lines = c.isShowByProduction ? inProductionMode(input, nowText()) : input;
+    const QList<KdsLine> lines = c.isShowByProduction ? inProductionMode(input, kdsClockText(m.clock)) : input;
     KdsNormalBoard board =
         computeNormalBoard(lines, showCategories(state().categoryList, parseJsonMap(c.dwCategoryIsshowMap)),
                            pageSize(c.orderRowsNum, c.orderCloumnsNum, 3, 4), makeMode());
@@ -215,7 +259,7 @@ void KdsShoppingService::getShowDataByNormal(const QList<Shared<Salesh>> &orders
     announceTimeout();
 }
 
-void KdsShoppingService::publishOrderPages(const QList<Shared<Salesh>> &orders)
+void KdsOrderDisplay::publishOrderPages(const QList<Shared<Salesh>> &orders)
 {
     const KdsConfig &c = config();
     KdsOrderPages pages = computeOrderPages(orders, m_salesAggMap, m_salesTableNameMap,
@@ -225,12 +269,12 @@ void KdsShoppingService::publishOrderPages(const QList<Shared<Salesh>> &orders)
                             .showSalesMakeList = std::move(pages.making)});
 }
 
-void KdsShoppingService::getShowDataBySplit(const QList<Shared<Salesh>> &orders, const QList<KdsLine> &input,
-                                            const QList<Shared<SalesTable>> &tables, const QString &source)
+void KdsOrderDisplay::getShowDataBySplit(const QList<Shared<Salesh>> &orders, const QList<KdsLine> &input,
+                                         const QList<Shared<SalesTable>> &tables, const QString &source)
 {
     const KdsConfig &c = config();
     m_salesAggMap.clear();
-    const QList<KdsLine> lines = c.isShowByProduction ? inProductionMode(input, nowText()) : input;
+    const QList<KdsLine> lines = c.isShowByProduction ? inProductionMode(input, kdsClockText(m.clock)) : input;
     KdsSplitBoard board =
         computeSplitBoard(lines, showCategories(state().categoryList, parseJsonMap(c.dwCategoryIsshowMap)));
     m_salesAggMap = std::move(board.orders);
@@ -248,7 +292,7 @@ void KdsShoppingService::getShowDataBySplit(const QList<Shared<Salesh>> &orders,
     announceTimeout();
 }
 
-void KdsShoppingService::logShowSummary(const QString &source, int lineCount, int tableCount, bool split)
+void KdsOrderDisplay::logShowSummary(const QString &source, int lineCount, int tableCount, bool split)
 {
     const KdsState &s = state();
     auto cardCount = [](const auto &pages) {
@@ -283,7 +327,7 @@ void KdsShoppingService::logShowSummary(const QString &source, int lineCount, in
     Log::info(text);
 }
 
-void KdsShoppingService::refreshOutPagingData()
+void KdsOrderDisplay::refreshOutPagingData()
 {
     const KdsConfig &c = config();
     const qsizetype size = 2 * pageSize(c.orderRowsNum, c.orderCloumnsNum, 3, 4);
@@ -306,109 +350,7 @@ void KdsShoppingService::refreshOutPagingData()
 
 // ---- announcements ----------------------------------------------------------------------------------
 
-void KdsShoppingService::announceNewDetails(const QList<KdsLine> &batch, const QString &source,
-                                            const QList<KdsLine> &known, const KdsLineIndex &knownIndex)
-{
-    if (!m_detailsSynced) {
-        m_detailsSynced = true; // this batch is the baseline
-        return;
-    }
-    if (batch.isEmpty())
-        return;
-    auto isNew = [&knownIndex](const SalesDetail &line) {
-        return line.id && !line.id->isEmpty() && !knownIndex.byId.contains(*line.id) && line.isDelete != 1;
-    };
-    if (std::none_of(batch.cbegin(), batch.cend(), [&](const KdsLine &l) { return isNew(*l); }))
-        return;
-    const KdsDisplayScope &scope = displayScope();
-    std::optional<KdsLine> newOrder;
-    std::optional<KdsLine> added;
-    for (const KdsLine &line : batch) {
-        if (!isNew(*line) || !scope.isVisible(*line))
-            continue;
-        if (knownIndex.hasOrder(engineText(line->salesId)))
-            added = line;
-        else if (!newOrder)
-            newOrder = line;
-    }
-    if (!newOrder && !added)
-        return;
-    auto field = [](const std::optional<KdsLine> &line, std::optional<QString> SalesDetail::*f) {
-        return line ? engineText((**line).*f) : QString();
-    };
-    Log::info(u"[KDS-播报] 新明细识别"_s,
-              Json{{"来源", source},
-                   {"新订单", field(newOrder, &SalesDetail::tableName)},
-                   {"新订单样本id", field(newOrder, &SalesDetail::id)},
-                   {"加菜", field(added, &SalesDetail::itemName)},
-                   {"加菜样本id", field(added, &SalesDetail::id)},
-                   {"本次推送", batch.size()},
-                   {"本地存量", known.size()}});
-    if (newOrder)
-        m.audio.playNewOrderDetail(**newOrder);
-    else
-        m.audio.playAddItem(**added);
-}
-
-void KdsShoppingService::announceIncomingDetails(const QList<KdsLine> &pushed, const QList<KdsLine> &current,
-                                                 const KdsLineIndex &index)
-{
-    if (config().sysModelType != SysModelType::kds)
-        return;
-    announceNewDetails(pushed, u"PUSHSALESUPDATE"_s, current, index);
-}
-
-void KdsShoppingService::announceDishStatusChanges(const QList<KdsLine> &pushed, const QList<KdsLine> &current,
-                                                   const KdsLineIndex &index)
-{
-    const KdsConfig &c = config();
-    if (c.sysModelType != SysModelType::kds)
-        return;
-    if (!c.kdsUrgeVoiceEnabled && !c.kdsCalledVoiceEnabled) {
-        m_statusSynced = true;
-        return;
-    }
-    if (pushed.isEmpty())
-        return;
-    if (!m_statusSynced) {
-        m_statusSynced = true; // baseline batch
-        return;
-    }
-    if (!index.hasIdentifiedLine())
-        return;
-    // A repeated id counts once, with its last line, at the place of its first.
-    QStringList order;
-    QHash<QString, KdsLine> byId;
-    for (const KdsLine &line : pushed) {
-        if (!line->id || line->id->isEmpty())
-            continue;
-        if (!byId.contains(*line->id))
-            order.append(*line->id);
-        byId.insert(*line->id, line);
-    }
-    const KdsDisplayScope &scope = displayScope();
-    for (const QString &id : std::as_const(order)) {
-        const KdsLine &line = byId[id];
-        if (line->isDelete == 1 || !scope.isVisible(*line))
-            continue;
-        const auto known = index.byId.constFind(id);
-        if (known == index.byId.cend())
-            continue;
-        const SalesDetail &before = *current[*known];
-        if (c.kdsCalledVoiceEnabled && before.isCalledDish != u"1"_s && line->isCalledDish == u"1"_s)
-            m.audio.playCalledDish(*line);
-        if (c.kdsUrgeVoiceEnabled && line->urgeCount.value_or(0) > before.urgeCount.value_or(0))
-            m.audio.playUrge(*line, int(line->urgeCount.value_or(0)));
-    }
-}
-
-void KdsShoppingService::markSalesDataUnsynced()
-{
-    m_detailsSynced = false;
-    m_statusSynced = false;
-}
-
-void KdsShoppingService::announceTimeout()
+void KdsOrderDisplay::announceTimeout()
 {
     const KdsConfig &c = config();
     if (!c.kdsTimeoutEnabled || m_timeoutDetails.isEmpty()) {
@@ -450,6 +392,17 @@ void KdsShoppingService::announceTimeout()
     if (label.isEmpty())
         label = u"厨房"_s;
     m.audio.playTimeout(label, **line, int(fresh.size()));
+}
+
+void KdsOrderDisplay::getKsmList()
+{
+    const KdsConfig &c = config();
+    KsmInputs in{state().salesDetailList, state().saleshList, state().comSpuList, state().kdsDeviceItems,
+                 parseJsonMap(c.dwCategoryIsshowMap)};
+    const qint64 now = m.clock.nowMicros();
+    m.ksm.updateKdhList(ksmRowsOf(in, c, [this, now](const std::optional<QString> &created) {
+        return m_enricher.minutesSince(created, now, false);
+    }));
 }
 
 } // namespace kds

@@ -1,8 +1,11 @@
 // The order engine's writes (make, serve, undo, return, clear table, pickup, calls), the local tickets
 // printed after them and their item trace.
+#include "engine/orders/kds_order_writes.h"
 #include "engine/config/kds_config_notifier.h"
 #include "engine/orders/kds_line_texts.h"
-#include "engine/orders/kds_shopping_service.h"
+#include "engine/orders/kds_order_display.h"
+#include "engine/orders/kds_order_loads.h"
+#include "engine/orders/kds_trace_rows.h"
 #include "engine/state/kds_engine_text.h"
 #include "engine/state/kds_state_notifier.h"
 #include "link/kds_ws_service.h"
@@ -19,19 +22,6 @@ namespace kds {
 
 namespace {
 
-QString displayModeName(DisplayItemMode mode)
-{
-    switch (mode) {
-    case DisplayItemMode::byDish:
-        return u"byDish"_s;
-    case DisplayItemMode::byTable:
-        return u"byTable"_s;
-    case DisplayItemMode::byOrder:
-        return u"byOrder"_s;
-    }
-    return {};
-}
-
 double lineQuantity(const SalesDetail &line)
 {
     return line.currCrossoutNum > 0 ? line.currCrossoutNum : line.productionNum;
@@ -39,16 +29,43 @@ double lineQuantity(const SalesDetail &line)
 
 } // namespace
 
+KdsOrderWrites::KdsOrderWrites(Deps deps, QObject *parent)
+    : QObject(parent)
+    , m(std::move(deps))
+{ }
+
+KdsOrderWrites::~KdsOrderWrites() = default;
+
+const KdsState &KdsOrderWrites::state() const
+{
+    return m.state.state();
+}
+
+const KdsConfig &KdsOrderWrites::config() const
+{
+    return m.config.state();
+}
+
+bool KdsOrderWrites::makeMode() const
+{
+    return kdsMakeMode(config());
+}
+
+void KdsOrderWrites::runDetachedTask(merrow::Task<void> task)
+{
+    merrow::runDetached(std::move(task), m.errors ? m.errors : merrow::logErrors(u"[KDS] KdsOrderWrites"_s));
+}
+
 // ---- shared steps ---------------------------------------------------------------------------------------
 
-int KdsShoppingService::getPrintType(bool stand) const
+int KdsOrderWrites::getPrintType(bool stand) const
 {
     if (!makeMode())
         return int(KdsPrintType::production);
     return int(stand ? KdsPrintType::kitchen : KdsPrintType::label);
 }
 
-std::optional<Json> KdsShoppingService::getOutPrinter() const
+std::optional<Json> KdsOrderWrites::getOutPrinter() const
 {
     const QString id = config().outPtinter;
     if (id.isEmpty())
@@ -78,7 +95,7 @@ std::optional<Json> KdsShoppingService::getOutPrinter() const
     return std::nullopt;
 }
 
-void KdsShoppingService::logResponseData(const QString &action, const KdsWsMessage &reply, const QString &subject)
+void KdsOrderWrites::logResponseData(const QString &action, const KdsWsMessage &reply, const QString &subject)
 {
     const QString data = reply.data ? merrow::jsonDump(*reply.data) : u"null"_s;
     Log::info(u"[KDS] "_s + action + (subject.trimmed().isEmpty() ? QString() : u' ' + subject)
@@ -86,7 +103,7 @@ void KdsShoppingService::logResponseData(const QString &action, const KdsWsMessa
               + u", data="_s + data);
 }
 
-void KdsShoppingService::logCrossoutAction(const SalesDetail &line, bool stand)
+void KdsOrderWrites::logCrossoutAction(const SalesDetail &line, bool stand)
 {
     const QString table =
         line.showTableName && !line.showTableName->isEmpty() ? *line.showTableName : engineText(line.tableName);
@@ -106,16 +123,16 @@ void KdsShoppingService::logCrossoutAction(const SalesDetail &line, bool stand)
                    {"createdTime", toJson(line.createdTime)}});
 }
 
-merrow::Task<void> KdsShoppingService::reloadWithRetry()
+merrow::Task<void> KdsOrderWrites::reloadWithRetry()
 {
     static constexpr qint64 waits[] = {1'000, 2'000};
-    QPointer<KdsShoppingService> self(this);
+    QPointer<KdsOrderWrites> self(this);
     for (int attempt = 0; attempt < 3; ++attempt) {
-        const bool loaded = co_await loadSalesData(true);
+        const bool loaded = co_await m.loads.loadSalesData(true);
         if (!self)
             co_return;
         if (loaded) {
-            getShowData({.source = u"RELOAD_RETRY"_s});
+            m.display.getShowData({.source = u"RELOAD_RETRY"_s});
             co_return;
         }
         if (attempt < 2)
@@ -127,24 +144,24 @@ merrow::Task<void> KdsShoppingService::reloadWithRetry()
 
 // ---- making and serving ---------------------------------------------------------------------------------
 
-QString KdsShoppingService::cashierTime() const
+QString KdsOrderWrites::cashierTime() const
 {
     return kdsCashierTime(m.clock.nowMs(), state().differenceTime);
 }
 
-merrow::Task<KdsWriteResult> KdsShoppingService::writeLine(KdsWriteStep step, SalesDetail line,
-                                                           std::optional<double> qty, bool print)
+merrow::Task<KdsWriteResult> KdsOrderWrites::writeLine(KdsWriteStep step, SalesDetail line, std::optional<double> qty,
+                                                       bool print)
 {
     QList<SalesDetail> copies;
     copies.append(kdsWriteCopy(std::move(line), step, qty, config().isShowByProduction, cashierTime()));
     co_return co_await sendWrite(kdsWriteStands(step), std::move(copies), print);
 }
 
-merrow::Task<KdsWriteResult> KdsShoppingService::writeCard(KdsWriteStep step, QList<SalesDetail> lines)
+merrow::Task<KdsWriteResult> KdsOrderWrites::writeCard(KdsWriteStep step, QList<SalesDetail> lines)
 {
     QList<SalesDetail> current;
     for (const SalesDetail &l : std::as_const(lines))
-        current.append(latestDetail(l));
+        current.append(m.loads.latestDetail(l));
     // One cashier time for the whole write.
     const QString time = cashierTime();
     const bool showByProduction = config().isShowByProduction;
@@ -156,7 +173,7 @@ merrow::Task<KdsWriteResult> KdsShoppingService::writeCard(KdsWriteStep step, QL
     co_return co_await sendWrite(kdsWriteStands(step), std::move(copies), true);
 }
 
-merrow::Task<KdsWriteResult> KdsShoppingService::sendWrite(bool stand, QList<SalesDetail> copies, bool print)
+merrow::Task<KdsWriteResult> KdsOrderWrites::sendWrite(bool stand, QList<SalesDetail> copies, bool print)
 {
     KdsWriteResult result;
     result.lines = copies;
@@ -171,7 +188,7 @@ merrow::Task<KdsWriteResult> KdsShoppingService::sendWrite(bool stand, QList<Sal
     co_return result;
 }
 
-merrow::Task<std::optional<KdsWsMessage>> KdsShoppingService::crossoutItem(bool doPrint, CrossoutArgs args)
+merrow::Task<std::optional<KdsWsMessage>> KdsOrderWrites::crossoutItem(bool doPrint, CrossoutArgs args)
 {
     QList<SalesDetail> lines = args.items;
     if (lines.isEmpty()) {
@@ -190,7 +207,7 @@ merrow::Task<std::optional<KdsWsMessage>> KdsShoppingService::crossoutItem(bool 
         co_return std::nullopt;
     }
     m_guard.markStart(lines, stand, std::nullopt, m.clock.monotonicMs());
-    QPointer<KdsShoppingService> self(this);
+    QPointer<KdsOrderWrites> self(this);
     // Released however the write ends, reload retries included.
     const auto end = qScopeGuard([self, this] {
         if (self)
@@ -213,8 +230,8 @@ merrow::Task<std::optional<KdsWsMessage>> KdsShoppingService::crossoutItem(bool 
     logResponseData(u"划菜(制作/出品)"_s, reply);
     if (reply.success) {
         m.state.clearCallInfo();
-        updateLocalSalesDetail(returnedLinesOf(reply));
-        getShowData({.source = u"CROSSOUTITEM"_s});
+        m.loads.updateLocalSalesDetail(returnedLinesOf(reply));
+        m.display.getShowData({.source = u"CROSSOUTITEM"_s});
         traceCrossoutItems(lines, stand);
         // The reply goes back while the tickets print.
         if (doPrint && printSwitch)
@@ -226,8 +243,16 @@ merrow::Task<std::optional<KdsWsMessage>> KdsShoppingService::crossoutItem(bool 
     co_return reply;
 }
 
-merrow::Task<std::optional<KdsWsMessage>> KdsShoppingService::resumeCrossoutItems(QList<SalesDetail> lines,
-                                                                                  int optProcess)
+merrow::Task<std::optional<KdsWsMessage>> KdsOrderWrites::undoServe(QList<SalesDetail> lines)
+{
+    const bool stand = makeMode();
+    const QString stamp = kdsUndoStamp(m.clock.nowMicros() + state().differenceTime * 1000);
+    for (SalesDetail &line : lines)
+        line = kdsUndoCopy(std::move(line), stand, stamp);
+    co_return co_await resumeCrossoutItems(std::move(lines), stand ? 3 : 1);
+}
+
+merrow::Task<std::optional<KdsWsMessage>> KdsOrderWrites::resumeCrossoutItems(QList<SalesDetail> lines, int optProcess)
 {
     lines = filterValidResumeItems(lines, optProcess);
     if (lines.isEmpty()) {
@@ -239,7 +264,7 @@ merrow::Task<std::optional<KdsWsMessage>> KdsShoppingService::resumeCrossoutItem
         co_return std::nullopt;
     }
     m_guard.markStart(lines, false, optProcess, m.clock.monotonicMs());
-    QPointer<KdsShoppingService> self(this);
+    QPointer<KdsOrderWrites> self(this);
     // Released however the write ends, reload retries included.
     const auto end = qScopeGuard([self, this] {
         if (self)
@@ -250,8 +275,8 @@ merrow::Task<std::optional<KdsWsMessage>> KdsShoppingService::resumeCrossoutItem
         co_return reply;
     logResponseData(u"批量恢复划菜"_s, reply);
     if (reply.success) {
-        updateLocalSalesDetail(returnedLinesOf(reply));
-        getShowData({.source = u"RESUMECROSSOUTITEM"_s});
+        m.loads.updateLocalSalesDetail(returnedLinesOf(reply));
+        m.display.getShowData({.source = u"RESUMECROSSOUTITEM"_s});
         traceResumeItems(lines, optProcess);
     } else {
         co_await reloadWithRetry();
@@ -259,15 +284,14 @@ merrow::Task<std::optional<KdsWsMessage>> KdsShoppingService::resumeCrossoutItem
     co_return reply;
 }
 
-merrow::Task<std::optional<KdsWsMessage>> KdsShoppingService::resumeCrossoutItem(SalesDetail line, int optProcess)
+merrow::Task<std::optional<KdsWsMessage>> KdsOrderWrites::resumeCrossoutItem(SalesDetail line, int optProcess)
 {
     QList<SalesDetail> lines;
     lines.append(std::move(line));
     co_return co_await resumeCrossoutItems(std::move(lines), optProcess);
 }
 
-merrow::Task<std::optional<KdsWsMessage>> KdsShoppingService::resumeMakeToStand(SalesDetail line,
-                                                                                std::optional<double> qty)
+merrow::Task<std::optional<KdsWsMessage>> KdsOrderWrites::resumeMakeToStand(SalesDetail line, std::optional<double> qty)
 {
     SalesDetail copy = line;
     // 0 stands for the whole quantity in making.
@@ -281,7 +305,7 @@ merrow::Task<std::optional<KdsWsMessage>> KdsShoppingService::resumeMakeToStand(
 
 // ---- returns, table clearing, pickup, calls --------------------------------------------------------------
 
-merrow::Task<KdsWsMessage> KdsShoppingService::retreatFood(SalesDetail line, QString reason, double qty)
+merrow::Task<KdsWsMessage> KdsOrderWrites::retreatFood(SalesDetail line, QString reason, double qty)
 {
     if (!state().staff) {
         Log::warning(u"[KDS] 退菜请求已丢弃：员工信息未加载（staff == null）"_s);
@@ -290,28 +314,28 @@ merrow::Task<KdsWsMessage> KdsShoppingService::retreatFood(SalesDetail line, QSt
         co_return refused;
     }
     const QString staffCode = engineText(state().staff->staffCode);
-    QPointer<KdsShoppingService> self(this);
+    QPointer<KdsOrderWrites> self(this);
     const KdsWsMessage reply = co_await m.ws.retreatFood(line, reason, staffCode, qty);
     if (!self)
         co_return reply;
     logResponseData(u"退菜"_s, reply, kdsSubjectOf(line));
     if (reply.success) {
-        updateLocalSalesDetail(returnedLinesOf(reply));
-        getShowData({.source = u"RETREATFOOD"_s});
-        traceItems({line}, displayModeName(state().showItemMode), itemTraceEventCode(ItemTraceEventType::retreat), qty,
-                   std::nullopt);
+        m.loads.updateLocalSalesDetail(returnedLinesOf(reply));
+        m.display.getShowData({.source = u"RETREATFOOD"_s});
+        traceItems({line}, kdsDisplayModeName(state().showItemMode), itemTraceEventCode(ItemTraceEventType::retreat),
+                   qty, std::nullopt);
     } else {
         co_await reloadWithRetry();
     }
     co_return reply;
 }
 
-merrow::Task<RetreatBatchResult> KdsShoppingService::retreatFoodBatch(QList<SalesDetail> lines, QString reason)
+merrow::Task<RetreatBatchResult> KdsOrderWrites::retreatFoodBatch(QList<SalesDetail> lines, QString reason)
 {
     RetreatBatchResult result;
     QStringList skipTexts;
     int submitted = 0;
-    QPointer<KdsShoppingService> self(this);
+    QPointer<KdsOrderWrites> self(this);
     for (const SalesDetail &line : std::as_const(lines)) {
         const double qty = returnableQty(line);
         if (qty > 0) {
@@ -346,24 +370,24 @@ merrow::Task<RetreatBatchResult> KdsShoppingService::retreatFoodBatch(QList<Sale
     co_return result;
 }
 
-merrow::Task<KdsWsMessage> KdsShoppingService::cancelTable(QString salesId)
+merrow::Task<KdsWsMessage> KdsOrderWrites::cancelTable(QString salesId)
 {
-    QPointer<KdsShoppingService> self(this);
+    QPointer<KdsOrderWrites> self(this);
     const KdsWsMessage reply = co_await m.ws.cancelTable(salesId);
     if (!self)
         co_return reply;
     logResponseData(u"撤台"_s, reply);
     if (reply.success) {
         m.state.clearCallInfo();
-        updateLocalSalesDetail(returnedLinesOf(reply));
-        getShowData({.source = u"CANCELTABLE"_s});
+        m.loads.updateLocalSalesDetail(returnedLinesOf(reply));
+        m.display.getShowData({.source = u"CANCELTABLE"_s});
     } else {
         co_await reloadWithRetry();
     }
     co_return reply;
 }
 
-merrow::Task<KdsWsMessage> KdsShoppingService::completePickup(SalesDetail line)
+merrow::Task<KdsWsMessage> KdsOrderWrites::completePickup(SalesDetail line)
 {
     // The first one present; an empty text counts as present.
     const QString number = line.showMealNo ? *line.showMealNo
@@ -375,10 +399,14 @@ merrow::Task<KdsWsMessage> KdsShoppingService::completePickup(SalesDetail line)
               + u" callNo="_s + callNo);
     Json call = Json::object();
     call["callNo"] = callNo;
-    co_return co_await m.ws.completePickup(std::move(call));
+    QPointer<KdsOrderWrites> self(this);
+    const KdsWsMessage reply = co_await m.ws.completePickup(std::move(call));
+    if (self && reply.success)
+        m.display.getShowData({.source = u"COMPLETE_PICKUP"_s});
+    co_return reply;
 }
 
-void KdsShoppingService::callLine(const SalesDetail &line, CallArgs args, bool quiet)
+void KdsOrderWrites::callLine(const SalesDetail &line, CallArgs args, bool quiet)
 {
     const std::optional<QString> number = kdsCallNumberOf(line);
     if (!number && quiet)
@@ -387,7 +415,7 @@ void KdsShoppingService::callLine(const SalesDetail &line, CallArgs args, bool q
     sendCallNum(number.value_or(QString()), std::move(args));
 }
 
-void KdsShoppingService::sendCallNum(QString number, CallArgs args)
+void KdsOrderWrites::sendCallNum(QString number, CallArgs args)
 {
     if (number.isEmpty()) {
         Log::warning(u"[KDS] 叫号被忽略：号码为空"_s,
@@ -430,12 +458,11 @@ void KdsShoppingService::sendCallNum(QString number, CallArgs args)
     m.state.updateBarcodeValue(QString());
 }
 
-merrow::Task<void> KdsShoppingService::sendCallToCashierPc(QString number, bool isOut,
-                                                           std::optional<SalesDetail> sample)
+merrow::Task<void> KdsOrderWrites::sendCallToCashierPc(QString number, bool isOut, std::optional<SalesDetail> sample)
 {
-    QPointer<KdsShoppingService> self(this);
+    QPointer<KdsOrderWrites> self(this);
     try {
-        const std::optional<Salesh> order = sample ? saleshOf(sample->salesId) : std::nullopt;
+        const std::optional<Salesh> order = sample ? m.loads.saleshOf(sample->salesId) : std::nullopt;
         const KdsWsMessage reply = co_await m.ws.playCallNo(number, sample, isOut, order);
         if (!self)
             co_return;
@@ -456,7 +483,7 @@ merrow::Task<void> KdsShoppingService::sendCallToCashierPc(QString number, bool 
 
 // ---- printing after writes -------------------------------------------------------------------------------
 
-QList<Printer> KdsShoppingService::getAllLocalPrinters() const
+QList<Printer> KdsOrderWrites::getAllLocalPrinters() const
 {
     QList<Printer> defaults;
     QList<Printer> others;
@@ -473,7 +500,7 @@ QList<Printer> KdsShoppingService::getAllLocalPrinters() const
     return defaults;
 }
 
-QList<Printer> KdsShoppingService::filterPrintersByType(const QList<Printer> &printers, int printType)
+QList<Printer> KdsOrderWrites::filterPrintersByType(const QList<Printer> &printers, int printType)
 {
     const QString purpose = nameOf(printTypeFromCode(printType));
     QList<Printer> kept;
@@ -483,13 +510,13 @@ QList<Printer> KdsShoppingService::filterPrintersByType(const QList<Printer> &pr
     return kept;
 }
 
-void KdsShoppingService::printAfterCrossoutBatch(QList<SalesDetail> lines, bool stand, QList<Printer> localPrinters)
+void KdsOrderWrites::printAfterCrossoutBatch(QList<SalesDetail> lines, bool stand, QList<Printer> localPrinters)
 {
     runDetachedTask(doPrintAfterCrossoutBatch(std::move(lines), stand, std::move(localPrinters)));
 }
 
-merrow::Task<void> KdsShoppingService::doPrintAfterCrossoutBatch(QList<SalesDetail> lines, bool stand,
-                                                                 QList<Printer> localPrinters)
+merrow::Task<void> KdsOrderWrites::doPrintAfterCrossoutBatch(QList<SalesDetail> lines, bool stand,
+                                                             QList<Printer> localPrinters)
 {
     if (lines.isEmpty())
         co_return;
@@ -522,7 +549,7 @@ merrow::Task<void> KdsShoppingService::doPrintAfterCrossoutBatch(QList<SalesDeta
         if (printing.reportFailure(error, item, printer))
             batch->dialogAllowed = true;
     };
-    QPointer<KdsShoppingService> self(this);
+    QPointer<KdsOrderWrites> self(this);
     std::vector<merrow::Task<void>> queues;
     for (const Printer &printer : printers)
         queues.push_back(printToSinglePrinterWithQueue(lines, onFailure, printType, printer, title));
@@ -536,14 +563,14 @@ merrow::Task<void> KdsShoppingService::doPrintAfterCrossoutBatch(QList<SalesDeta
 }
 
 merrow::Task<void>
-KdsShoppingService::printToSinglePrinterWithQueue(QList<SalesDetail> lines,
-                                                  std::function<void(QString, QString, QString)> onFailure,
-                                                  int printType, Printer printer, QString title)
+KdsOrderWrites::printToSinglePrinterWithQueue(QList<SalesDetail> lines,
+                                              std::function<void(QString, QString, QString)> onFailure, int printType,
+                                              Printer printer, QString title)
 {
     const QString name = printer.name;
     const QString linkType = toCode(printer.linkType).value_or(QString());
     const QString n = QString::number(lines.size());
-    QPointer<KdsShoppingService> self(this);
+    QPointer<KdsOrderWrites> self(this);
     Log::info(u"[KDS] 开始向打印机 ["_s + name + u"] 发送队列打印 总数:"_s + n);
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const SalesDetail &line = lines[i];
@@ -576,7 +603,7 @@ KdsShoppingService::printToSinglePrinterWithQueue(QList<SalesDetail> lines,
     Log::info(u"[KDS] 打印机["_s + name + u"] 队列打印完成 总数:"_s + n);
 }
 
-QString KdsShoppingService::printFailedNoticeText(const QList<KdsPrintFailure> &failures, const QString &title)
+QString KdsOrderWrites::printFailedNoticeText(const QList<KdsPrintFailure> &failures, const QString &title)
 {
     QStringList parts;
     for (const KdsPrintFailure &f : failures)
@@ -584,66 +611,43 @@ QString KdsShoppingService::printFailedNoticeText(const QList<KdsPrintFailure> &
     return u"打印失败（"_s + title + u"）："_s + parts.join(u"；"_s);
 }
 
-QString KdsShoppingService::printFailedDialogLead(const QString &title)
+QString KdsOrderWrites::printFailedDialogLead(const QString &title)
 {
     return title + u" 以下商品打印失败："_s;
 }
 
-QString KdsShoppingService::callResultText(bool success)
+QString KdsOrderWrites::callResultText(bool success)
 {
     return success ? u"呼叫:成功"_s : u"呼叫:失败"_s;
 }
 
 // ---- item trace ----------------------------------------------------------------------------------------
 
-ItemTraceLog KdsShoppingService::traceRowOf(const SalesDetail &line, qint64 ms, const QString &text,
-                                            const QString &event) const
+ItemTraceLog KdsOrderWrites::traceRowOf(const SalesDetail &line, qint64 ms, const QString &text,
+                                        const QString &event) const
 {
-    const KdsState &s = state();
-    ItemTraceLog row;
-    row.traceTime = ms;
-    row.traceTimeText = text;
-    row.eventType = event;
-    row.itemId = line.id;
-    row.spuId = line.spuId;
-    row.itemCode = line.itemCode;
-    row.itemName = line.itemName;
-    row.salesId = line.salesId;
-    row.salesNo = line.salesNo;
-    row.tableId = line.tableId;
-    row.tableName = line.showTableName ? line.showTableName : line.tableName;
-    for (const Shared<SalesTable> &table : s.salesTableList)
-        if (line.salesId && table->salesId == line.salesId) {
-            row.tableCode = table->tableCode;
-            row.salesTableId = table->id;
-            break;
-        }
-    row.outModel = toCode(config().outModelType);
-    row.displayMode = displayModeName(s.showItemMode);
-    if (s.staff)
-        row.operatorName = s.staff->staffName ? s.staff->staffName : s.staff->staffCode;
-    row.deviceId = config().deviceId;
-    return row;
+    return kdsTraceRowOf(line, ms, text, event, state(), config());
 }
 
-void KdsShoppingService::appendTrace(ItemTraceLog row)
+void KdsOrderWrites::appendTrace(ItemTraceLog row)
 {
-    if (!m_db)
+    KdsDatabase *database = m.loads.database();
+    if (!database)
         return;
     // A failed insert is ignored.
     merrow::runDetached(
         [](KdsDatabase &database, ItemTraceLog log) -> merrow::Task<void> {
             co_await database.appendItemTrace(std::move(log));
-        }(m_db->database, std::move(row)),
+        }(*database, std::move(row)),
         [](std::exception_ptr) {});
 }
 
-void KdsShoppingService::traceItems(const QList<SalesDetail> &lines, const std::optional<QString> &displayMode,
-                                    const QString &event, std::optional<double> qty, std::optional<QString> stage)
+void KdsOrderWrites::traceItems(const QList<SalesDetail> &lines, const std::optional<QString> &displayMode,
+                                const QString &event, std::optional<double> qty, std::optional<QString> stage)
 {
     try {
         const qint64 ms = m.clock.nowMs();
-        const QString text = nowText();
+        const QString text = kdsClockText(m.clock);
         for (const SalesDetail &line : lines) {
             ItemTraceLog row = traceRowOf(line, ms, text, event);
             if (displayMode)
@@ -658,7 +662,7 @@ void KdsShoppingService::traceItems(const QList<SalesDetail> &lines, const std::
     }
 }
 
-void KdsShoppingService::traceCrossoutItems(const QList<SalesDetail> &lines, bool stand)
+void KdsOrderWrites::traceCrossoutItems(const QList<SalesDetail> &lines, bool stand)
 {
     if (stand) {
         traceItems(lines, std::nullopt, itemTraceEventCode(ItemTraceEventType::make), std::nullopt, u"queue"_s);
@@ -670,17 +674,18 @@ void KdsShoppingService::traceCrossoutItems(const QList<SalesDetail> &lines, boo
                fromMaking ? u"make"_s : u"queue"_s);
 }
 
-void KdsShoppingService::traceResumeItems(const QList<SalesDetail> &lines, int optProcess)
+void KdsOrderWrites::traceResumeItems(const QList<SalesDetail> &lines, int optProcess)
 {
     traceItems(lines, std::nullopt, itemTraceEventCode(ItemTraceEventType::resume), std::nullopt,
                optProcess == 2 ? u"make"_s : u"out"_s);
 }
 
-void KdsShoppingService::tracePrintItem(const SalesDetail &line, const QString &linkType, const QString &printerName,
-                                        bool success, const std::optional<QString> &error)
+void KdsOrderWrites::tracePrintItem(const SalesDetail &line, const QString &linkType, const QString &printerName,
+                                    bool success, const std::optional<QString> &error)
 {
     try {
-        ItemTraceLog row = traceRowOf(line, m.clock.nowMs(), nowText(), itemTraceEventCode(ItemTraceEventType::print));
+        ItemTraceLog row =
+            traceRowOf(line, m.clock.nowMs(), kdsClockText(m.clock), itemTraceEventCode(ItemTraceEventType::print));
         row.displayMode.reset();
         row.qty = lineQuantity(line);
         row.result = success ? u"success"_s : u"failed"_s;

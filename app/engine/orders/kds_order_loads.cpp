@@ -1,12 +1,15 @@
-// The order engine's loads and merges: sales and base data, pushed sales, write replies, the customer
-// boards' data, the local printers and the diagnostic logs.
+// The order engine's loads and merges: sales and base data, pushed sales and their announcements, write
+// replies, the customer boards' data, the local printers and the diagnostic logs.
+#include "engine/orders/kds_order_loads.h"
+#include "engine/boards/kdm_state_notifier.h"
 #include "engine/boards/kds_customer_boards.h"
 #include "engine/boards/kqd_state_notifier.h"
-#include "engine/boards/ksm_state_notifier.h"
 #include "engine/config/kds_config_notifier.h"
 #include "engine/ops/daily_maintenance_service.h"
 #include "engine/orders/kds_line_texts.h"
-#include "engine/orders/kds_shopping_service.h"
+#include "engine/orders/kds_line_writes.h"
+#include "engine/orders/kds_order_display.h"
+#include "engine/orders/kds_trace_rows.h"
 #include "engine/state/kds_engine_text.h"
 #include "engine/state/kds_state_notifier.h"
 #include "link/kds_ws_service.h"
@@ -30,9 +33,36 @@ template <typename T> void sortByCreatedTime(QList<T> &rows)
 
 } // namespace
 
+KdsOrderLoads::KdsOrderLoads(Deps deps, QObject *parent)
+    : QObject(parent)
+    , m(std::move(deps))
+{ }
+
+KdsOrderLoads::~KdsOrderLoads() = default;
+
+void KdsOrderLoads::attachDatabase(KdsDatabaseServices services)
+{
+    m_db.emplace(services);
+}
+
+const KdsState &KdsOrderLoads::state() const
+{
+    return m.state.state();
+}
+
+const KdsConfig &KdsOrderLoads::config() const
+{
+    return m.config.state();
+}
+
+void KdsOrderLoads::runDetachedTask(merrow::Task<void> task)
+{
+    merrow::runDetached(std::move(task), m.errors ? m.errors : merrow::logErrors(u"[KDS] KdsOrderLoads"_s));
+}
+
 // ---- sales load -------------------------------------------------------------------------------------
 
-merrow::Task<bool> KdsShoppingService::loadSalesData(bool isRefresh)
+merrow::Task<bool> KdsOrderLoads::loadSalesData(bool isRefresh)
 {
     Log::info(u"[KDS] loadSalesData 发起 (isRefresh="_s + (isRefresh ? u"true"_s : u"false"_s) + u')');
     // The task is named: a task made inside the awaited expression may go before it completes.
@@ -63,7 +93,7 @@ merrow::Task<bool> KdsShoppingService::loadSalesData(bool isRefresh)
     co_return true;
 }
 
-void KdsShoppingService::assignSalesData(SalesLoad load)
+void KdsOrderLoads::assignSalesData(SalesLoad load)
 {
     auto count = [](qsizetype n) { return n < 0 ? u"null"_s : QString::number(n); };
     Log::info(u"[KDS] _assignSalesData 解析后 keys="_s + keysText(load.contentKeys) + u" pos_salesh="_s
@@ -113,7 +143,7 @@ void KdsShoppingService::assignSalesData(SalesLoad load)
     logLoadChanges(before);
 }
 
-void KdsShoppingService::updateOrAddLocalData()
+void KdsOrderLoads::updateOrAddLocalData()
 {
     struct HeadInfo
     {
@@ -160,10 +190,10 @@ void KdsShoppingService::updateOrAddLocalData()
     }
     m.state.updateSalesDetailList(std::move(lines));
     m.state.updateSalesTableList(std::move(tables));
-    getShowData({.refresh = true, .source = u"LOADDATA"_s});
+    m.display.getShowData({.refresh = true, .source = u"LOADDATA"_s});
 }
 
-merrow::Task<bool> KdsShoppingService::refreshSalesData()
+merrow::Task<bool> KdsOrderLoads::refreshSalesData()
 {
     if (state().isRefreshing) {
         Log::info(u"[KDS] refreshSalesData 跳过：已有刷新在进行中"_s);
@@ -183,7 +213,7 @@ merrow::Task<bool> KdsShoppingService::refreshSalesData()
 
 // ---- base data ----------------------------------------------------------------------------------------
 
-merrow::Task<void> KdsShoppingService::loginLoadData()
+merrow::Task<void> KdsOrderLoads::loginLoadData()
 {
     co_await loadLocalPrintersToMemory();
     const CashierReply<StoreData> reply = co_await m.ws.loadData();
@@ -193,7 +223,7 @@ merrow::Task<void> KdsShoppingService::loginLoadData()
         co_await loadSalesData();
 }
 
-void KdsShoppingService::assignData(const StoreData &data)
+void KdsOrderLoads::assignData(const StoreData &data)
 {
     Log::info(u"assignData: "_s + data.keySummary);
     KdsStateNotifier::Batch batch(m.state);
@@ -220,13 +250,13 @@ void KdsShoppingService::assignData(const StoreData &data)
     }
     if (!m_scopeLogged && !state().categoryList.isEmpty() && !state().tableList.isEmpty()) {
         m_scopeLogged = true;
-        logDeviceDisplayScope();
+        m.display.logDeviceDisplayScope();
     }
 }
 
 // ---- write replies and lookups ------------------------------------------------------------------------
 
-void KdsShoppingService::updateLocalSalesDetail(const QList<SalesDetail> &returned)
+void KdsOrderLoads::updateLocalSalesDetail(const QList<SalesDetail> &returned)
 {
     if (returned.isEmpty())
         return;
@@ -249,12 +279,7 @@ void KdsShoppingService::updateLocalSalesDetail(const QList<SalesDetail> &return
     m.state.updateSalesDetailList(std::move(lines));
 }
 
-QString KdsShoppingService::getTableName(const SalesDetail &line, const KdsLocalizations &texts) const
-{
-    return kdsTableLabel(line, config().priority, texts);
-}
-
-SalesDetail KdsShoppingService::latestDetail(const SalesDetail &line) const
+SalesDetail KdsOrderLoads::latestDetail(const SalesDetail &line) const
 {
     if (!line.id)
         return line;
@@ -264,7 +289,7 @@ SalesDetail KdsShoppingService::latestDetail(const SalesDetail &line) const
     return line;
 }
 
-std::optional<Salesh> KdsShoppingService::saleshOf(const std::optional<QString> &salesId) const
+std::optional<Salesh> KdsOrderLoads::saleshOf(const std::optional<QString> &salesId) const
 {
     if (!salesId || salesId->isEmpty())
         return std::nullopt;
@@ -276,12 +301,12 @@ std::optional<Salesh> KdsShoppingService::saleshOf(const std::optional<QString> 
 
 // ---- pushed sales -------------------------------------------------------------------------------------
 
-void KdsShoppingService::updateLocalData(const SalesUpdate &update)
+void KdsOrderLoads::updateLocalData(const SalesUpdate &update)
 {
     const SalesLists &lists = update.sales.get();
     // One publish for the whole push: the announcement's last call, the merged lists and their pages.
     KdsStateNotifier::Batch batch(m.state);
-    const HideMap hiddenTables = parseJsonMap(config().dwTableIsshowMap);
+    const HideMap hiddenTables = m.display.parseJsonMap(config().dwTableIsshowMap);
     m_merge.begin(lists, state().salesDetailList, state().saleshList, state().salesTableList, hiddenTables);
     if (!lists.lines.isEmpty()) {
         // Compared with what the display knew, before anything is written.
@@ -305,22 +330,22 @@ void KdsShoppingService::updateLocalData(const SalesUpdate &update)
         else if (!menus.isEmpty())
             m.kdm.selectCurrent(menus.first().id);
     }
-    getShowData({.source = u"PUSHSALESUPDATE"_s});
+    m.display.getShowData({.source = u"PUSHSALESUPDATE"_s});
 }
 
-void KdsShoppingService::tracePushItems(QList<KdsLine> lines)
+void KdsOrderLoads::tracePushItems(QList<KdsLine> lines)
 {
     runDetachedTask(runTracePushItems(std::move(lines)));
 }
 
-merrow::Task<void> KdsShoppingService::runTracePushItems(QList<KdsLine> lines)
+merrow::Task<void> KdsOrderLoads::runTracePushItems(QList<KdsLine> lines)
 {
     // One push's trace at a time: two traces of one line must not both find its "push" event missing.
     merrow::OneShot<bool> done;
     const std::optional<merrow::OneShot<bool>> previous = std::exchange(m_traceChain, done);
     if (previous)
         co_await *previous;
-    QPointer<KdsShoppingService> self(this);
+    QPointer<KdsOrderLoads> self(this);
     try {
         if (lines.isEmpty() || !m_db) {
             done.complete(true);
@@ -328,7 +353,7 @@ merrow::Task<void> KdsShoppingService::runTracePushItems(QList<KdsLine> lines)
         }
         KdsDatabase &db = m_db->database;
         const qint64 ms = m.clock.nowMs();
-        const QString text = nowText();
+        const QString text = kdsClockText(m.clock);
         const std::optional<QString> operatorName = state().staff ? state().staff->staffName : std::nullopt;
         QStringList order;
         QHash<QString, KdsLine> byId;
@@ -349,7 +374,7 @@ merrow::Task<void> KdsShoppingService::runTracePushItems(QList<KdsLine> lines)
                                               line.productionNum > 0 ? line.productionNum : 0,
                                               line.crossoutNum > 0 ? line.crossoutNum : 0};
                 auto row = [&](const QString &event) {
-                    ItemTraceLog log = traceRowOf(line, ms, text, event);
+                    ItemTraceLog log = kdsTraceRowOf(line, ms, text, event, state(), config());
                     log.tableCode.reset();
                     log.salesTableId.reset();
                     log.printerName.reset();
@@ -400,9 +425,113 @@ merrow::Task<void> KdsShoppingService::runTracePushItems(QList<KdsLine> lines)
     done.complete(true);
 }
 
+// ---- announcements ---------------------------------------------------------------------------------------
+
+void KdsOrderLoads::announceNewDetails(const QList<KdsLine> &batch, const QString &source, const QList<KdsLine> &known,
+                                       const KdsLineIndex &knownIndex)
+{
+    if (!m_detailsSynced) {
+        m_detailsSynced = true; // this batch is the baseline
+        return;
+    }
+    if (batch.isEmpty())
+        return;
+    auto isNew = [&knownIndex](const SalesDetail &line) {
+        return line.id && !line.id->isEmpty() && !knownIndex.byId.contains(*line.id) && line.isDelete != 1;
+    };
+    if (std::none_of(batch.cbegin(), batch.cend(), [&](const KdsLine &l) { return isNew(*l); }))
+        return;
+    const KdsDisplayScope &scope = m.display.displayScope();
+    std::optional<KdsLine> newOrder;
+    std::optional<KdsLine> added;
+    for (const KdsLine &line : batch) {
+        if (!isNew(*line) || !scope.isVisible(*line))
+            continue;
+        if (knownIndex.hasOrder(engineText(line->salesId)))
+            added = line;
+        else if (!newOrder)
+            newOrder = line;
+    }
+    if (!newOrder && !added)
+        return;
+    auto field = [](const std::optional<KdsLine> &line, std::optional<QString> SalesDetail::*f) {
+        return line ? engineText((**line).*f) : QString();
+    };
+    Log::info(u"[KDS-播报] 新明细识别"_s,
+              Json{{"来源", source},
+                   {"新订单", field(newOrder, &SalesDetail::tableName)},
+                   {"新订单样本id", field(newOrder, &SalesDetail::id)},
+                   {"加菜", field(added, &SalesDetail::itemName)},
+                   {"加菜样本id", field(added, &SalesDetail::id)},
+                   {"本次推送", batch.size()},
+                   {"本地存量", known.size()}});
+    if (newOrder)
+        m.audio.playNewOrderDetail(**newOrder);
+    else
+        m.audio.playAddItem(**added);
+}
+
+void KdsOrderLoads::announceIncomingDetails(const QList<KdsLine> &pushed, const QList<KdsLine> &current,
+                                            const KdsLineIndex &index)
+{
+    if (config().sysModelType != SysModelType::kds)
+        return;
+    announceNewDetails(pushed, u"PUSHSALESUPDATE"_s, current, index);
+}
+
+void KdsOrderLoads::announceDishStatusChanges(const QList<KdsLine> &pushed, const QList<KdsLine> &current,
+                                              const KdsLineIndex &index)
+{
+    const KdsConfig &c = config();
+    if (c.sysModelType != SysModelType::kds)
+        return;
+    if (!c.kdsUrgeVoiceEnabled && !c.kdsCalledVoiceEnabled) {
+        m_statusSynced = true;
+        return;
+    }
+    if (pushed.isEmpty())
+        return;
+    if (!m_statusSynced) {
+        m_statusSynced = true; // baseline batch
+        return;
+    }
+    if (!index.hasIdentifiedLine())
+        return;
+    // A repeated id counts once, with its last line, at the place of its first.
+    QStringList order;
+    QHash<QString, KdsLine> byId;
+    for (const KdsLine &line : pushed) {
+        if (!line->id || line->id->isEmpty())
+            continue;
+        if (!byId.contains(*line->id))
+            order.append(*line->id);
+        byId.insert(*line->id, line);
+    }
+    const KdsDisplayScope &scope = m.display.displayScope();
+    for (const QString &id : std::as_const(order)) {
+        const KdsLine &line = byId[id];
+        if (line->isDelete == 1 || !scope.isVisible(*line))
+            continue;
+        const auto known = index.byId.constFind(id);
+        if (known == index.byId.cend())
+            continue;
+        const SalesDetail &before = *current[*known];
+        if (c.kdsCalledVoiceEnabled && before.isCalledDish != u"1"_s && line->isCalledDish == u"1"_s)
+            m.audio.playCalledDish(*line);
+        if (c.kdsUrgeVoiceEnabled && line->urgeCount.value_or(0) > before.urgeCount.value_or(0))
+            m.audio.playUrge(*line, int(line->urgeCount.value_or(0)));
+    }
+}
+
+void KdsOrderLoads::markSalesDataUnsynced()
+{
+    m_detailsSynced = false;
+    m_statusSynced = false;
+}
+
 // ---- customer boards ------------------------------------------------------------------------------------
 
-merrow::Task<void> KdsShoppingService::getQueueData()
+merrow::Task<void> KdsOrderLoads::getQueueData()
 {
     const CashierReply<QueueBoard> reply = co_await m.ws.loadQueueData();
     if (!reply.body)
@@ -412,7 +541,7 @@ merrow::Task<void> KdsShoppingService::getQueueData()
     m.kqd.updateShowQueueOrderList(queuePagesOf(reply.body->queues, tickets));
 }
 
-merrow::Task<void> KdsShoppingService::getKqdSales()
+merrow::Task<void> KdsOrderLoads::getKqdSales()
 {
     const CashierReply<PickupLoad> reply = co_await m.ws.loadKqdSalesData();
     if (!reply.body)
@@ -422,7 +551,7 @@ merrow::Task<void> KdsShoppingService::getKqdSales()
     m.kqd.updateCallNumberList(pickupCalledNumbers(m.kqd.state().kqdSalesh));
 }
 
-void KdsShoppingService::publishKqdLists()
+void KdsOrderLoads::publishKqdLists()
 {
     const KqdDisplayLists lists = kqdDisplayListsOf(m.kqd.state().kqdSalesh);
     m.kqd.updateKqdQueue(lists.queue);
@@ -431,7 +560,7 @@ void KdsShoppingService::publishKqdLists()
     m.kqd.updateKqdList(lists.all());
 }
 
-void KdsShoppingService::assignKqdData(const PickupLoad &data)
+void KdsOrderLoads::assignKqdData(const PickupLoad &data)
 {
     if (data.heads) {
         QList<Salesh> heads = data.heads->get();
@@ -464,18 +593,7 @@ void KdsShoppingService::assignKqdData(const PickupLoad &data)
     }
 }
 
-void KdsShoppingService::getKsmList()
-{
-    const KdsConfig &c = config();
-    KsmInputs in{state().salesDetailList, state().saleshList, state().comSpuList, state().kdsDeviceItems,
-                 parseJsonMap(c.dwCategoryIsshowMap)};
-    const qint64 now = m.clock.nowMicros();
-    m.ksm.updateKdhList(ksmRowsOf(in, c, [this, now](const std::optional<QString> &created) {
-        return m_enricher.minutesSince(created, now, false);
-    }));
-}
-
-void KdsShoppingService::syncKdmCurrentId(const QList<KdmMenuItem> &menus)
+void KdsOrderLoads::syncKdmCurrentId(const QList<KdmMenuItem> &menus)
 {
     if (menus.isEmpty())
         return;
@@ -493,9 +611,9 @@ void KdsShoppingService::syncKdmCurrentId(const QList<KdmMenuItem> &menus)
 
 // ---- local printers -----------------------------------------------------------------------------------
 
-merrow::Task<void> KdsShoppingService::loadLocalPrintersToMemory()
+merrow::Task<void> KdsOrderLoads::loadLocalPrintersToMemory()
 {
-    QPointer<KdsShoppingService> self(this);
+    QPointer<KdsOrderLoads> self(this);
     try {
         if (!m_db)
             throw std::runtime_error("the base database is not open");
@@ -514,8 +632,8 @@ merrow::Task<void> KdsShoppingService::loadLocalPrintersToMemory()
     }
 }
 
-std::optional<qint64> KdsShoppingService::resolveLegacyPaperWidth(const Printer &printer,
-                                                                  const KdsTemplateCatalog &templates)
+std::optional<qint64> KdsOrderLoads::resolveLegacyPaperWidth(const Printer &printer,
+                                                             const KdsTemplateCatalog &templates)
 {
     auto findIn = [&templates](const QString &purpose, const QString &id) -> std::optional<qint64> {
         for (const auto &[name, list] : templates)
@@ -541,7 +659,7 @@ std::optional<qint64> KdsShoppingService::resolveLegacyPaperWidth(const Printer 
     return std::nullopt;
 }
 
-merrow::Task<void> KdsShoppingService::migratePrinterPaperWidth(KdsDatabase &database, QList<Printer> &printers)
+merrow::Task<void> KdsOrderLoads::migratePrinterPaperWidth(KdsDatabase &database, QList<Printer> &printers)
 {
     try {
         const KdsTemplateCatalog templates = m.printing.ticketTemplates(config());
@@ -615,7 +733,7 @@ template <typename T> Json changesOf(const QList<Shared<T>> &before, const QList
 
 } // namespace
 
-void KdsShoppingService::logLoadChanges(const KdsStoreLists &before)
+void KdsOrderLoads::logLoadChanges(const KdsStoreLists &before)
 {
     // What changed, not the whole store: a day's store written out came to megabytes at each load.
     const KdsState &s = state();
@@ -625,13 +743,13 @@ void KdsShoppingService::logLoadChanges(const KdsStoreLists &before)
                    {"桌台", changesOf(before.tables, s.salesTableList)}});
 }
 
-KdsStoreCounts KdsShoppingService::storeCounts() const
+KdsStoreCounts KdsOrderLoads::storeCounts() const
 {
     const KdsState &s = state();
     return KdsStoreCounts{s.saleshList.size(), s.salesDetailList.size(), s.salesTableList.size()};
 }
 
-void KdsShoppingService::logPushChanges(const SalesLists &pushed, const KdsStoreCounts &before)
+void KdsOrderLoads::logPushChanges(const SalesLists &pushed, const KdsStoreCounts &before)
 {
     // Ids and counts only: the whole store after every push came to tens of kilobytes a push.
     const auto ids = [](const auto &rows) {
@@ -648,34 +766,6 @@ void KdsShoppingService::logPushChanges(const SalesLists &pushed, const KdsStore
                    {"订单数", Json::array({before.heads, after.heads})},
                    {"明细数", Json::array({before.lines, after.lines})},
                    {"桌台数", Json::array({before.tables, after.tables})}});
-}
-
-void KdsShoppingService::logDeviceDisplayScope()
-{
-    const KdsConfig &c = config();
-    // The shown entries by "name(id)", or that nothing or everything is hidden.
-    auto line = [](const auto &entries, const HideMap &hidden, auto nameOf) {
-        QStringList shown;
-        bool anyHidden = false;
-        for (const auto &e : entries) {
-            const QString id = engineText(e.id);
-            if (id.isEmpty() || id == KdsCategoryPages::allId)
-                continue;
-            if (hidden.value(id) == u"1"_s) {
-                anyHidden = true;
-                continue;
-            }
-            shown.append(engineText(nameOf(e)) + u'(' + id + u')');
-        }
-        if (!anyHidden)
-            return u"不限制(全部显示)"_s;
-        return shown.isEmpty() ? u"无"_s : shown.join(u", "_s);
-    };
-    Log::info(u"[KDS] 该设备显示分类: "_s
-              + line(state().categoryList, parseJsonMap(c.dwCategoryIsshowMap),
-                     [](const Category &e) { return e.cateName ? e.cateName : e.name; }));
-    Log::info(u"[KDS] 该设备显示桌台: "_s
-              + line(state().tableList, parseJsonMap(c.dwTableIsshowMap), [](const StoreTable &e) { return e.name; }));
 }
 
 } // namespace kds

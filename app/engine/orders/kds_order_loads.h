@@ -1,0 +1,154 @@
+#pragma once
+
+#include "core/app_export.h"
+#include "engine/orders/kds_sales_merge.h"
+#include "engine/state/kds_engine_ports.h"
+#include "engine/state/kds_state.h"
+#include "link/cashier_messages.h"
+#include "merrow/core/awaitables.h"
+#include "records/kdm_menu_item.h"
+
+#include <QObject>
+
+namespace merrow {
+class Clock;
+}
+
+namespace kds {
+
+class DailyMaintenanceService;
+class KdmStateNotifier;
+class KdsConfigNotifier;
+class KdsDatabase;
+class KdsOrderDisplay;
+class KdsStateNotifier;
+class KdsWsService;
+class KqdStateNotifier;
+
+// What the engine uses of the open base database: the facade (item trace, local printers) and the
+// once-a-day clean-up.
+struct KdsDatabaseServices
+{
+    KdsDatabase &database;
+    DailyMaintenanceService &maintenance;
+};
+
+// The sizes of the store's order lists, to tell what a push changed.
+struct KdsStoreCounts
+{
+    qsizetype heads = 0;
+    qsizetype lines = 0;
+    qsizetype tables = 0;
+};
+
+// The order lists of the display state at one moment.
+struct KdsStoreLists
+{
+    QList<Shared<Salesh>> heads;
+    QList<KdsLine> lines;
+    QList<Shared<SalesTable>> tables;
+};
+
+// The order engine's loads and pushes: it loads the cashier's orders and the store's master data into the
+// display state, merges the pushed sales and the lines a write's reply returned, announces new orders,
+// added dishes and changes of a dish's status, feeds the customer-facing boards, loads the local printers
+// and traces pushed lines. Every load and push redisplays the boards. Everything runs on the UI thread.
+class KDS_APP_EXPORT KdsOrderLoads : public QObject
+{
+    Q_OBJECT
+public:
+    struct Deps
+    {
+        KdsStateNotifier &state;
+        KdsConfigNotifier &config;
+        KdsWsService &ws;
+        KdsOrderDisplay &display;
+        KdsAnnouncements &audio;
+        KdsTicketPrinting &printing; // the templates that fill in the local printers' paper width
+        KqdStateNotifier &kqd;
+        KdmStateNotifier &kdm;
+        merrow::Clock &clock;
+        // Where errors of detached work go.
+        merrow::ErrorSink errors = {};
+    };
+
+    explicit KdsOrderLoads(Deps deps, QObject *parent = nullptr);
+    ~KdsOrderLoads() override;
+
+    // The second phase, once the base database is open: from then on the item trace of pushes is written,
+    // the local printers load (with their paper-width back-fill) and every applied sales load starts the
+    // daily clean-up. Before it the trace and the clean-up are skipped and the local printers fail to load,
+    // as their failures would be.
+    void attachDatabase(KdsDatabaseServices services);
+    // The open base database, from the second phase on.
+    KdsDatabase *database() const { return m_db ? &m_db->database : nullptr; }
+
+    // --- loads ---
+    [[nodiscard]] merrow::Task<bool> loadSalesData(bool isRefresh = false);
+    // The guarded full reload: false at once while one runs.
+    [[nodiscard]] merrow::Task<bool> refreshSalesData();
+    // After login: the local printers into memory, then the store's master data; the dish monitor also
+    // loads the sales, which are all it shows.
+    [[nodiscard]] merrow::Task<void> loginLoadData();
+    // Merges the dish lines a write's reply returned (returnedLinesOf) into the state (no recomputation).
+    void updateLocalSalesDetail(const QList<SalesDetail> &returned);
+    // The state's current copy of a line, the line itself when the state no longer holds it.
+    SalesDetail latestDetail(const SalesDetail &line) const;
+    std::optional<Salesh> saleshOf(const std::optional<QString> &salesId) const;
+
+    // --- pushes (the push handler calls these) ---
+    // Merges a PUSHSALESUPDATE into the state and recomputes the boards; throws CashierDecodeError for a
+    // part the link could not read (the state keeps its lists when the order lists did not read).
+    void updateLocalData(const SalesUpdate &update);
+    // Appends the item trace of pushed lines (as sent) in the background (serialised with earlier traces).
+    void tracePushItems(QList<KdsLine> lines);
+
+    // --- announcements of new orders, added dishes, calls and urges ---
+    void announceNewDetails(const QList<KdsLine> &batch, const QString &source, const QList<KdsLine> &known,
+                            const KdsLineIndex &knownIndex);
+    void announceIncomingDetails(const QList<KdsLine> &pushed, const QList<KdsLine> &current,
+                                 const KdsLineIndex &index);
+    void announceDishStatusChanges(const QList<KdsLine> &pushed, const QList<KdsLine> &current,
+                                   const KdsLineIndex &index);
+    void markSalesDataUnsynced();
+    bool detailsSynced() const { return m_detailsSynced; }
+    bool statusSynced() const { return m_statusSynced; }
+
+    // --- customer boards ---
+    [[nodiscard]] merrow::Task<void> getQueueData();
+    [[nodiscard]] merrow::Task<void> getKqdSales();
+    void syncKdmCurrentId(const QList<KdmMenuItem> &menus);
+
+    // --- local printers and diagnostic logs ---
+    [[nodiscard]] merrow::Task<void> loadLocalPrintersToMemory();
+    static std::optional<qint64> resolveLegacyPaperWidth(const Printer &printer, const KdsTemplateCatalog &templates);
+    KdsStoreCounts storeCounts() const;
+    // One line for a sales load: the orders, dish lines and tables it added, removed and changed against
+    // what the display held before it, by id, with the counts before and after.
+    void logLoadChanges(const KdsStoreLists &before);
+    // One line for a push: the ids it carried and the store's counts before and after it.
+    void logPushChanges(const SalesLists &pushed, const KdsStoreCounts &before);
+
+private:
+    const KdsState &state() const;
+    const KdsConfig &config() const;
+    void runDetachedTask(merrow::Task<void> task);
+
+    void assignSalesData(SalesLoad load);
+    void updateOrAddLocalData();
+    void assignData(const StoreData &data);
+    void assignKqdData(const PickupLoad &data);
+    void publishKqdLists();
+    [[nodiscard]] merrow::Task<void> migratePrinterPaperWidth(KdsDatabase &database, QList<Printer> &printers);
+    [[nodiscard]] merrow::Task<void> runTracePushItems(QList<KdsLine> lines);
+
+    Deps m;
+    std::optional<KdsDatabaseServices> m_db; // from the second phase on
+    KdsSalesMerge m_merge;
+    bool m_detailsSynced = false;
+    bool m_statusSynced = false;
+    bool m_scopeLogged = false;
+    std::optional<merrow::OneShot<bool>> m_traceChain; // the push trace running last
+};
+
+} // namespace kds
