@@ -58,6 +58,12 @@ void KdsOrderWrites::runDetachedTask(merrow::Task<void> task)
 
 // ---- shared steps ---------------------------------------------------------------------------------------
 
+void KdsOrderWrites::showReturnedLines(const KdsWsMessage &reply, const QString &source)
+{
+    m.loads.updateLocalSalesDetail(returnedLinesOf(reply));
+    m.display.getShowData({.source = source});
+}
+
 int KdsOrderWrites::getPrintType(bool stand) const
 {
     if (!makeMode())
@@ -230,8 +236,7 @@ merrow::Task<std::optional<KdsWsMessage>> KdsOrderWrites::crossoutItem(bool doPr
     logResponseData(u"划菜(制作/出品)"_s, reply);
     if (reply.success) {
         m.state.clearCallInfo();
-        m.loads.updateLocalSalesDetail(returnedLinesOf(reply));
-        m.display.getShowData({.source = u"CROSSOUTITEM"_s});
+        showReturnedLines(reply, u"CROSSOUTITEM"_s);
         traceCrossoutItems(lines, stand);
         // The reply goes back while the tickets print.
         if (doPrint && printSwitch)
@@ -275,8 +280,7 @@ merrow::Task<std::optional<KdsWsMessage>> KdsOrderWrites::resumeCrossoutItems(QL
         co_return reply;
     logResponseData(u"批量恢复划菜"_s, reply);
     if (reply.success) {
-        m.loads.updateLocalSalesDetail(returnedLinesOf(reply));
-        m.display.getShowData({.source = u"RESUMECROSSOUTITEM"_s});
+        showReturnedLines(reply, u"RESUMECROSSOUTITEM"_s);
         traceResumeItems(lines, optProcess);
     } else {
         co_await reloadWithRetry();
@@ -320,8 +324,7 @@ merrow::Task<KdsWsMessage> KdsOrderWrites::retreatFood(SalesDetail line, QString
         co_return reply;
     logResponseData(u"退菜"_s, reply, kdsSubjectOf(line));
     if (reply.success) {
-        m.loads.updateLocalSalesDetail(returnedLinesOf(reply));
-        m.display.getShowData({.source = u"RETREATFOOD"_s});
+        showReturnedLines(reply, u"RETREATFOOD"_s);
         traceItems({line}, kdsDisplayModeName(state().showItemMode), itemTraceEventCode(ItemTraceEventType::retreat),
                    qty, std::nullopt);
     } else {
@@ -379,8 +382,7 @@ merrow::Task<KdsWsMessage> KdsOrderWrites::cancelTable(QString salesId)
     logResponseData(u"撤台"_s, reply);
     if (reply.success) {
         m.state.clearCallInfo();
-        m.loads.updateLocalSalesDetail(returnedLinesOf(reply));
-        m.display.getShowData({.source = u"CANCELTABLE"_s});
+        showReturnedLines(reply, u"CANCELTABLE"_s);
     } else {
         co_await reloadWithRetry();
     }

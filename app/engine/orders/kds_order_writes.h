@@ -151,6 +151,8 @@ private:
     const KdsConfig &config() const;
     bool makeMode() const;
     void runDetachedTask(merrow::Task<void> task);
+    // The dish lines an accepted write returned, merged into the state, then the boards redisplayed.
+    void showReturnedLines(const KdsWsMessage &reply, const QString &source);
 
     [[nodiscard]] merrow::Task<void> reloadWithRetry();
     void logResponseData(const QString &action, const KdsWsMessage &reply, const QString &subject = QString());
