@@ -111,7 +111,8 @@ QList<KdsCategoryPages> showCategories(const QList<Category> &categoryList, cons
     QList<KdsCategoryPages> entries;
     entries.reserve(categoryList.size() + 1);
     KdsCategoryPages all;
-    all.category = Category{KdsCategoryPages::allId, std::nullopt, u"全部"_s};
+    all.category.id = KdsCategoryPages::allId;
+    all.category.name = u"全部"_s;
     all.id = KdsCategoryPages::allId;
     all.hasLines = true; // "全部" always carries its pages
     entries.append(std::move(all));
