@@ -27,7 +27,7 @@ set(_rank_composition 6)
 set(_engine_steps "state" "config" "boards|ops|printing|session" "audio" "orders")
 set(_engine_order "state, config, boards|ops|printing|session, audio, orders")
 # Generated headers of the build, by the layer they belong to.
-set(_generated_core "kds_version.h;core/l10n/kds_text_keys.h")
+set(_generated_core "core/l10n/kds_text_keys.h")
 set(_generated_features "features/shell/about_info.h")
 # What a feature may include from the link: the commands, the typed messages and replies, the connection's
 # codes, the LAN search.

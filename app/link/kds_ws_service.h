@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kds_version.h"
+#include "core/theme/app_settings.h"
 #include "link/cashier_commands.h"
 #include "link/cashier_messages.h"
 #include "link/kds_ws_message.h"
@@ -67,7 +67,7 @@ struct KdsWsContext
     // The cashier PC's version text from the login reply; nothing before a login.
     std::function<std::optional<QString>()> pcDeviceVersion;
     // The application's version text sent in every envelope.
-    QString appVersion = QStringLiteral(KDS_APP_VERSION);
+    QString appVersion = readAppVersion();
 };
 
 // The application's one cashier-link service: connects with the device's query, wraps every command in

@@ -67,7 +67,7 @@ private Q_SLOTS:
         const Json sent = rig.cashier.lastRequest()->json;
         const QString now = rig.clock.now().toString(u"yyyy-MM-dd HH:mm:ss"_s);
         Json expected = Json::parse(
-            R"({"bizType":"CANCELTABLE","data":{"content":{"salesId":"O1"}},"msgType":"MobileKds","staff":null,"EVENT":"CANCELTABLE","swapType":0,"appSource":"windows","appVersion":"1.1.6","version":"1.1.6","deviceId":"web000000","device":{"osName":"Windows","osVersion":"10","manufacturer":"Acme","modelName":"K1","deviceType":"pc","maxMemoryMb":8192,"cpuCores":4}})");
+            R"({"bizType":"CANCELTABLE","data":{"content":{"salesId":"O1"}},"msgType":"MobileKds","staff":null,"EVENT":"CANCELTABLE","swapType":0,"appSource":"windows","appVersion":"1.0.3","version":"1.0.3","deviceId":"web000000","device":{"osName":"Windows","osVersion":"10","manufacturer":"Acme","modelName":"K1","deviceType":"pc","maxMemoryMb":8192,"cpuCores":4}})");
         expected["createTime"] = now;
         expected["pushTime"] = now;
         expected["uniqueSwapId"] = QString::number(rig.clock.nowMs());

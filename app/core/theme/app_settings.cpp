@@ -1,13 +1,12 @@
 #include "core/theme/app_settings.h"
 
-#include "kds_version.h"
 #include "merrow/platform/preferences_store.h"
 
 namespace kds {
 
 QString readAppVersion()
 {
-    return QStringLiteral(KDS_APP_VERSION);
+    return QStringLiteral("1.0.3");
 }
 
 QString appDisplayName()

@@ -14,8 +14,9 @@ class PreferencesStore;
 
 namespace kds {
 
-// The application version that the cashier link, the login, the about screen and the crash files
-// report: the build's one version (kds_version.h), "1.1.6" (with build 1).
+// The application version that the cashier link's envelope, the login request, the about screen and the crash
+// files report: always "1.0.3", whatever the installed package says of itself (kds_version.h), since a
+// cashier PC may decide by it. The operations screen shows the package's own label instead.
 KDS_APP_EXPORT QString readAppVersion();
 // The application's display name: "Vazzik辅助收银" (the privacy policy's "{appName}", the crash record).
 KDS_APP_EXPORT QString appDisplayName();

@@ -3,9 +3,9 @@
 #include "core/app_export.h"
 #include "core/l10n/screen_texts.h"
 #include "core/router/screen_tools.h"
+#include "core/theme/app_settings.h"
 #include "features/login/kds_login_dialogs.h"
 #include "features/login/kds_update_gate.h"
-#include "kds_version.h"
 #include "merrow/core/awaitables.h"
 
 #include <QObject>
@@ -60,7 +60,7 @@ struct KdsLoginDeps
     mdns::MdnsScanner &scanner;
     merrow::AppUpdater &updater;
     std::shared_ptr<KdsLoginServices> services;
-    QString appVersion = QStringLiteral(KDS_APP_VERSION); // what LOGIN tells the cashier PC
+    QString appVersion = readAppVersion(); // what LOGIN tells the cashier PC
 };
 
 // The login screen's own texts.

@@ -329,16 +329,16 @@ private Q_SLOTS:
             5000));
     }
 
-    // One version everywhere: the build's, in the crash record, the about page's source and the
-    // envelope sent to the cashier PC.
-    void version_isTheBuildsEverywhere()
+    // Two versions: the installed package's ("1.1.6+1": the executable's version block, what the platform
+    // reports of the program) and the fixed one the display reports to the cashier PC, in the crash record and
+    // on the about page ("1.0.3"), which a cashier PC may decide by and so never follows the package.
+    void versions_thePackagesAndTheOneReportedToTheCashier()
     {
-        // The release's version and build ("1.1.6+1").
-        QCOMPARE(QStringLiteral(KDS_APP_VERSION), u"1.1.6"_s);
-        QCOMPARE(QStringLiteral(KDS_APP_BUILD_NUMBER), u"1"_s);
-        QCOMPARE(readAppVersion(), QStringLiteral(KDS_APP_VERSION));
-        QCOMPARE(AppBootstrap::crashAppInfo().appVersion, QStringLiteral(KDS_APP_VERSION));
-        QCOMPARE(KdsWsContext().appVersion, QStringLiteral(KDS_APP_VERSION));
+        QCOMPARE(QStringLiteral(KDS_PACKAGE_VERSION), u"1.1.6"_s);
+        QCOMPARE(QStringLiteral(KDS_PACKAGE_BUILD_NUMBER), u"1"_s);
+        QCOMPARE(readAppVersion(), u"1.0.3"_s);
+        QCOMPARE(AppBootstrap::crashAppInfo().appVersion, u"1.0.3"_s);
+        QCOMPARE(KdsWsContext().appVersion, u"1.0.3"_s);
     }
 
     void rootThatCannotBeBuilt_isReportedAndTheStartIsNotMarkedDone()

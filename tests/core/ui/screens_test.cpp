@@ -590,7 +590,7 @@ private Q_SLOTS:
         auto *about = controllerOf<KdsAboutController>(rig);
         QCOMPARE(about->title(), u"关于我们"_s);
         QCOMPARE(about->systemName(), u"智能厨房管理系统"_s);
-        QCOMPARE(about->versionText(), u"V1.1.6"_s);
+        QCOMPARE(about->versionText(), u"V1.0.3"_s);
         const QVariantList zh = about->rows();
         QCOMPARE(labelsOf(zh), (QStringList{u"公司网站"_s, u"公司地址"_s, u"联系电话"_s, u"客服QQ"_s}));
         const QString rights = about->rightsNotice();
@@ -602,7 +602,7 @@ private Q_SLOTS:
         QVERIFY(labelsOf(en).first() != u"公司网站"_s);
         for (int i = 0; i < 4; ++i)
             QCOMPARE(en.at(i).toMap().value(u"value"_s), zh.at(i).toMap().value(u"value"_s));
-        QCOMPARE(about->versionText(), u"V1.1.6"_s);
+        QCOMPARE(about->versionText(), u"V1.0.3"_s);
         QCOMPARE(about->rightsNotice(), rights);
     }
 

@@ -82,7 +82,7 @@ private Q_SLOTS:
 
     void version_isFixed()
     {
-        QCOMPARE(readAppVersion(), u"1.1.6"_s);
+        QCOMPARE(readAppVersion(), u"1.0.3"_s);
         QCOMPARE(appDisplayName(), u"Vazzik辅助收银"_s);
     }
 

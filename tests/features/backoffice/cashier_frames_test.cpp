@@ -13,7 +13,6 @@
 #include "features/soldout/kds_sold_out_controller.h"
 #include "features/tn/tn_take_number_controller.h"
 #include "golden/golden.h"
-#include "kds_version.h"
 #include "shell_fakes/shell_rig.h"
 #include "sold_out_goods.h"
 #include "test_registry.h"
@@ -102,22 +101,18 @@ struct FrameStage
     }
 
     // The requests of these business types in the order received, each checked to be exactly the compact
-    // text of the JSON kept (so the golden file holds the bytes), the application's version left out.
+    // text of the JSON kept (so the golden file holds the bytes), the application's version included.
     Json sent(const QStringList &bizTypes) const
     {
         Json frames = Json::array();
         for (const FakeFrame &frame : cashier.requests()) {
             if (!bizTypes.contains(frame.bizType))
                 continue;
-            Json json = frame.json;
-            if (merrow::jsonDump(json) != frame.text) {
+            if (merrow::jsonDump(frame.json) != frame.text) {
                 frames.push_back(QString(u"not the compact text of its JSON: "_s + frame.text));
                 continue;
             }
-            for (const char *key : {"appVersion", "version"})
-                if (json.value(key, Json()) == Json(KDS_APP_VERSION))
-                    json[key] = "<the application's version>";
-            frames.push_back(std::move(json));
+            frames.push_back(frame.json);
         }
         return frames;
     }

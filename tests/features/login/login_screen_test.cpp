@@ -9,6 +9,7 @@
 #include "fake_cashier/fake_cashier.h"
 #include "fake_cashier/fake_restaurant.h"
 #include "features/login/kds_login_controller.h"
+#include "golden/golden.h"
 #include "link/discovery/mdns_scanner.h"
 #include "mdns_fakes/fake_mdns_transport.h"
 #include "merrow/platform/preferences_store.h"
@@ -65,6 +66,18 @@ QObject *findIn(QQuickWindow *window, const QString &objectName)
         }
     }
     return nullptr;
+}
+
+// A frame as the cashier PC received it, checked to be the compact text of its JSON so that the golden holds
+// the bytes; a compressed payload is kept as what it inflates to.
+Json receivedFrame(const kdstest::FakeFrame &frame)
+{
+    if (merrow::jsonDump(frame.json) != frame.text)
+        return QString(u"not the compact text of its JSON: "_s + frame.text);
+    Json json = frame.json;
+    if (frame.compressed)
+        json["data"] = Json{{"compressed", true}, {"content", frame.content}};
+    return json;
 }
 
 } // namespace
@@ -141,6 +154,37 @@ private Q_SLOTS:
         QTRY_VERIFY(findIn(window, u"viewTabs"_s));
         QVERIFY(!cashier.requests(u"LOADDATA"_s).isEmpty());
         QCOMPARE(cashier.requests(u"LOGIN"_s).size(), 1);
+    }
+
+    // What a cashier PC receives of a login through the production screens and link, byte for byte: the LOGIN
+    // request and the envelope of the first load after it. Both report the application's version, "1.0.3",
+    // which a cashier PC may decide by: it never follows the installed package's version.
+    void frames_theLoginAndTheFirstLoad_asTheCashierReceivesThem()
+    {
+        kdstest::FakeCashier cashier(merrow::SystemClock::instance());
+        kdstest::FakeRestaurant restaurant(merrow::SystemClock::instance(), 2);
+        restaurant.install(cashier);
+        QVERIFY(cashier.listen());
+        kdstest::ShellRig rig({},
+                              [&cashier](AppContainer::Platform &platform) { platform.cashierPort = cashier.port(); });
+        KdsConfig config = rig.config->state();
+        config.sysModelKey = u"KDS"_s;
+        config.deviceId = u"DEV1"_s;
+        rig.config->setState(config);
+        // Every request is sent at this wall time, so the frames' times and ids stay the same.
+        rig.clock.setWallTime(QDateTime(QDate(2026, 12, 15), QTime(10, 0, 0)));
+        rig.router->go(u"/kds/login"_s);
+        KdsLoginController *login = loginOf(rig);
+        QVERIFY(login);
+        login->setAddress(u"127.0.0.1"_s);
+        login->setStaffCode(kdstest::FakeRestaurant::staffCode);
+        login->setPassword(kdstest::FakeRestaurant::password);
+        login->login();
+        QTRY_VERIFY_WITH_TIMEOUT(!cashier.requests(u"LOADDATA"_s).isEmpty(), 5000);
+
+        QCOMPARE(cashier.requests(u"LOGIN"_s).size(), 1);
+        KDS_VERIFY_GOLDEN(u"frame_login"_s, receivedFrame(cashier.requests(u"LOGIN"_s).first()));
+        KDS_VERIFY_GOLDEN(u"frame_first_load"_s, receivedFrame(cashier.requests(u"LOADDATA"_s).first()));
     }
 
     // Below 520 logical pixels the Connect button goes under the address field at full width.
