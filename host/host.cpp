@@ -23,6 +23,7 @@
 
 #if defined(Q_OS_WIN)
 #include "merrow/platform/win32/win32_platform.h"
+#include <QAbstractNativeEventFilter>
 #endif
 
 namespace kds::host {
@@ -65,6 +66,26 @@ QString stateFolder(const char *argv0)
     return folder;
 }
 
+#if defined(Q_OS_WIN)
+// The title bar follows the user's app theme when the system's colours change, without a restart.
+class TitleBarThemeFollower final : public QAbstractNativeEventFilter
+{
+public:
+    explicit TitleBarThemeFollower(const QPointer<QWindow> &window)
+        : m_window(window)
+    { }
+    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
+    {
+        if (m_window && eventType == "windows_generic_MSG")
+            merrow::win32::followSystemColours(message, reinterpret_cast<void *>(m_window->winId()));
+        return false; // Qt handles the message as well
+    }
+
+private:
+    const QPointer<QWindow> &m_window;
+};
+#endif
+
 } // namespace
 
 int run(int argc, char *argv[])
@@ -99,8 +120,8 @@ int run(int argc, char *argv[])
 #endif
     // An exception escaping an event handler reaches the crash handler instead of ending the program.
     merrow::CrashGuardedGuiApplication application(argc, argv);
-    QCoreApplication::setApplicationVersion(QStringLiteral(KDS_APP_VERSION));
-    application.setProperty("buildNumber", QStringLiteral(KDS_APP_BUILD_NUMBER));
+    QCoreApplication::setApplicationVersion(QStringLiteral(KDS_PACKAGE_VERSION));
+    application.setProperty("buildNumber", QStringLiteral(KDS_PACKAGE_BUILD_NUMBER));
 
     // A stop asked by the system ends through the event loop, with a line that says why.
     const merrow::TerminationSignalWatcher termination([](int) {
@@ -121,6 +142,10 @@ int run(int argc, char *argv[])
         merrow::win32::applyTitleBarTheme(reinterpret_cast<void *>(window->winId()));
 #endif
     });
+#if defined(Q_OS_WIN)
+    TitleBarThemeFollower titleBarTheme(mainWindow);
+    application.installNativeEventFilter(&titleBarTheme);
+#endif
 
     merrow::InstanceActivationServer activation(names.socketName, [&mainWindow]() {
         QPointer<QWindow> window = windowToShow(mainWindow);

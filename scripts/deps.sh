@@ -21,6 +21,8 @@ KDS_PACKAGES=(
   libgl-dev libgl1-mesa-dri libxcb1-dev fonts-material-design-icons-iconfont xvfb xauth unzip iputils-ping
   # The program-level tests run in a network namespace of their own (tests/support/private_network.sh).
   iproute2 util-linux
+  # The Windows code that needs no Qt, and the executable's resources, are cross-compiled by a test.
+  g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
   # A font for every language the program offers (app/core/l10n/data): Latin, Cyrillic, Vietnamese and Arabic;
   # Chinese (both scripts), Japanese and Korean; Thai.
   fonts-dejavu-core fonts-noto-cjk fonts-thai-tlwg

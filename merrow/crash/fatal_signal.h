@@ -7,11 +7,11 @@
 namespace merrow {
 
 // The last words of a process ended by a fatal signal (a bad memory access, an abort from the allocator's
-// own checks): the crash files, a line in the daily log and one more failed start, as the crash handler
-// leaves for the failures it can catch. A signal handler may only call async-signal-safe functions, so
-// everything is prepared beforehand (prepare, again whenever a part changes) and the handler only formats
-// the time and writes the prepared bytes with write(2); then the signal takes its previous course.
-// POSIX only; elsewhere install does nothing.
+// own checks) or, on Windows, by a structured exception that nothing handled: the crash files, a line in the
+// daily log and one more failed start, as the crash handler leaves for the failures it can catch. At that
+// moment only the system's plain file calls are safe, so everything is prepared beforehand (prepare, again
+// whenever a part changes; last_words.h) and the crash only formats its time and writes the prepared bytes;
+// then the signal or exception takes its previous course.
 class FatalSignal
 {
 public:
@@ -29,7 +29,7 @@ public:
     };
 
     // Handles SIGSEGV, SIGBUS, SIGILL, SIGFPE and SIGABRT from now on (on a stack of their own, so that a
-    // stack overflow is recorded too).
+    // stack overflow is recorded too); on Windows, installs the unhandled-exception filter.
     static void install();
     // Puts the previous handlers back (tests).
     static void uninstall();

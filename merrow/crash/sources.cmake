@@ -3,6 +3,7 @@ list(APPEND MERROW_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/crash_strings.h
     ${CMAKE_CURRENT_LIST_DIR}/crash_snapshot.h ${CMAKE_CURRENT_LIST_DIR}/crash_snapshot.cpp
     ${CMAKE_CURRENT_LIST_DIR}/crash_file_writer.h ${CMAKE_CURRENT_LIST_DIR}/crash_file_writer.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/last_words.h ${CMAKE_CURRENT_LIST_DIR}/last_words.cpp
     ${CMAKE_CURRENT_LIST_DIR}/fatal_signal.h ${CMAKE_CURRENT_LIST_DIR}/fatal_signal.cpp
     ${CMAKE_CURRENT_LIST_DIR}/crash_ui.h ${CMAKE_CURRENT_LIST_DIR}/crash_ui.cpp
     ${CMAKE_CURRENT_LIST_DIR}/crash_handler.h ${CMAKE_CURRENT_LIST_DIR}/crash_handler.cpp

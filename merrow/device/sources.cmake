@@ -17,8 +17,3 @@ list(APPEND MERROW_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/printer_connector_native.h ${CMAKE_CURRENT_LIST_DIR}/printer_connector_native.cpp
     ${CMAKE_CURRENT_LIST_DIR}/bluetooth_printer_links.h ${CMAKE_CURRENT_LIST_DIR}/bluetooth_printer_links.cpp
     ${CMAKE_CURRENT_LIST_DIR}/peripheral_scanner.h ${CMAKE_CURRENT_LIST_DIR}/peripheral_scanner.cpp)
-if(WIN32)
-    list(APPEND MERROW_SOURCES
-        ${CMAKE_CURRENT_LIST_DIR}/win32_printer_enum_io.h ${CMAKE_CURRENT_LIST_DIR}/win32_printer_enum_io.cpp)
-    cmake_language(DEFER CALL target_link_libraries merrow PRIVATE winspool)
-endif()

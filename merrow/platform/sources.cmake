@@ -13,12 +13,10 @@ list(APPEND MERROW_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/window_utils.h ${CMAKE_CURRENT_LIST_DIR}/window_utils.cpp
     ${CMAKE_CURRENT_LIST_DIR}/spooler_printing.h ${CMAKE_CURRENT_LIST_DIR}/spooler_printing.cpp)
 if(WIN32)
-    # Win32 code lives in plain C++ files without Qt; the system libraries are linked once the target exists.
+    # The Qt side of the Win32 layer (win32/sources.cmake lists the plain C++ side).
     list(APPEND MERROW_SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/protected_store_dpapi.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/desktop_windows_win.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/win32/win32_platform.h ${CMAKE_CURRENT_LIST_DIR}/win32/win32_platform.cpp)
-    cmake_language(DEFER CALL target_link_libraries merrow PRIVATE crypt32 wintrust shell32 advapi32 psapi user32 ole32)
+        ${CMAKE_CURRENT_LIST_DIR}/desktop_windows_win.cpp)
 else()
     list(APPEND MERROW_SOURCES ${CMAKE_CURRENT_LIST_DIR}/protected_store_keyfile.cpp)
     # The desktop's windows through the X server when the X client library is there.

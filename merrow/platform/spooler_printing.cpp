@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #ifdef Q_OS_WIN
-#include "merrow/device/win32_printer_enum_io.h"
+#include "merrow/platform/win32/win32_printer_enum_io.h"
 #endif
 
 namespace merrow {

@@ -96,6 +96,15 @@ void applyTitleBarTheme(void *window)
     FreeLibrary(dwm);
 }
 
+bool followSystemColours(const void *message, void *window)
+{
+    const MSG *msg = static_cast<const MSG *>(message);
+    if (!msg || !window || msg->hwnd != static_cast<HWND>(window) || msg->message != WM_DWMCOLORIZATIONCOLORCHANGED)
+        return false;
+    applyTitleBarTheme(window);
+    return true;
+}
+
 bool verifyAuthenticode(const std::wstring &path, std::string &error)
 {
     WINTRUST_FILE_INFO file{};

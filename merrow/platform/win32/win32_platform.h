@@ -52,6 +52,9 @@ void allowSetForeground(unsigned long pid);
 // Software\Microsoft\Windows\CurrentVersion\Themes\Personalize at 0 sets the window's immersive dark mode
 // (desktop window manager attribute 20) on, any other value off; a missing or unreadable value changes nothing.
 void applyTitleBarTheme(void *window);
+// Applies the title-bar theme to window again when message (a MSG *) tells it that the system's colours
+// changed (WM_DWMCOLORIZATIONCOLORCHANGED to that window); true when it did.
+bool followSystemColours(const void *message, void *window);
 
 // ---- Host start-up ----
 
@@ -64,5 +67,14 @@ bool namedMutexAlreadyExists(const std::wstring &name);
 void attachConsole();
 // COM for the UI thread as a single-threaded apartment; the result is not checked.
 void initComApartment();
+
+// ---- Crash ----
+
+// An unhandled-exception filter that writes the prepared last words (merrow/crash/last_words.h) of a
+// structured exception that nothing handled, with the system's file calls only, and then lets the filter
+// that was there before, or the default handling, go on. Also keeps stack in reserve for a stack overflow.
+void installCrashFilter();
+// Puts the previous filter back.
+void uninstallCrashFilter();
 
 } // namespace merrow::win32
