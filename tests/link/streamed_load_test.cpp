@@ -220,6 +220,26 @@ private Q_SLOTS:
         QCOMPARE(read.body->lines->get().size(), 9164);
         QVERIFY(*read.body == decodeSalesLoad(Json{{"content", day}}));
     }
+
+    // A long real day, 10,000 orders with 30,000 dish lines, every field filled, passes every bound of the streamed
+    // load: sent compressed, it loads whole through the link.
+    void compressedLongDay()
+    {
+        const Json day =
+            kdsbench::peakDay(QDateTime::fromString(u"2026-12-14T20:00:00"_s, Qt::ISODate), 10'000, 30'000);
+        kdstest::LinkRig rig;
+        rig.cashierVersion = u"V0.01.100"_s;
+        QVERIFY(rig.connectService());
+        kdstest::FakeReply reply = kdstest::FakeReply::ok(day);
+        reply.compression = kdstest::FakeReply::Compression::latin1;
+        rig.cashier.setReply(u"LOADDATA"_s, reply);
+        const CashierReply<SalesLoad> read = kdstest::awaitTask(rig.service.loadSalesData(), 120'000);
+        QVERIFY(read.envelope.success);
+        QVERIFY(read.body);
+        QCOMPARE(read.body->lines->get().size(), 30'000);
+        QCOMPARE(read.body->heads->get().size(), 10'000);
+        QCOMPARE(read.body->tables->get().size(), 10'000);
+    }
 };
 
 KDS_TEST_CLASS(StreamedLoadTest)
