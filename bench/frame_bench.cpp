@@ -256,18 +256,15 @@ int reloadResident(kdsbench::Engine &e, PeerThread &peer)
                     "resident after %7.1f MB: %+.1f MB over the loaded store (%+.1f MB over this reload's start)\n",
                     n, f.ms, f.longestHoldMs, double(f.peakAboveKb) / 1024, double(after) / 1024,
                     double(after - residentLoaded) / 1024, double(after - before) / 1024);
-        std::fflush(stdout);
-        malloc_stats();
     }
-}
-// What of it the allocator only holds free: given back by hand, as a check.
-QElapsedTimer trimming;
-trimming.start();
-malloc_trim(0);
-const double trimMs = double(trimming.nsecsElapsed()) / 1e6;
-std::printf("    trimmed by hand afterwards (%.1f ms): resident %.1f MB, %+.1f MB over the loaded store\n", trimMs,
-            double(kdsbench::residentKb()) / 1024, double(kdsbench::residentKb() - residentLoaded) / 1024);
-return 0;
+    // What of it the allocator only holds free: given back by hand, as a check.
+    QElapsedTimer trimming;
+    trimming.start();
+    malloc_trim(0);
+    const double trimMs = double(trimming.nsecsElapsed()) / 1e6;
+    std::printf("    trimmed by hand afterwards (%.1f ms): resident %.1f MB, %+.1f MB over the loaded store\n", trimMs,
+                double(kdsbench::residentKb()) / 1024, double(kdsbench::residentKb() - residentLoaded) / 1024);
+    return 0;
 }
 
 } // namespace
