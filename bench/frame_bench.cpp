@@ -185,7 +185,8 @@ void compressedSmallFrame(kdsbench::Engine &e, PeerThread &peer)
 {
     const qint64 bound = 32LL * 1024 * 1024;
     const QByteArray plain = "{\"content\":\"" + QByteArray(bound - 14, 'a') + "\"}";
-    const Json packed = bytesAsLatin1Text(gzipBytes(plain));
+    // As base64, the form that keeps it under the reading thread's size.
+    const Json packed = QString::fromLatin1(gzipBytes(plain).toBase64());
     peer.run([&] {
         kdstest::FakeReply reply = kdstest::FakeReply::ok();
         reply.data = packed;

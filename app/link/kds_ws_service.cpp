@@ -383,6 +383,14 @@ void readCashierFrame(WsMessage &message, const QHash<QString, CashierReplyReade
     const auto command = message.uniqueSwapId ? inFlight.constFind(*message.uniqueSwapId) : inFlight.cend();
     try {
         if (command != inFlight.cend()) {
+            if (!*command && message.isSuccess) {
+                // A command that reads no body still has its reply read here: a large one costs the UI thread
+                // nothing then (its text, its data picked for a message).
+                auto read = std::make_shared<ReadReply>(ReadReply{KdsWsMessage::fromJson(message.data), {}});
+                message.data = Json::object();
+                message.typed = std::shared_ptr<const ReadReply>(std::move(read));
+                return;
+            }
             const Json *data = merrow::jsonPresent(message.data, "data");
             if (!*command || !message.isSuccess || !data)
                 return;
