@@ -2,11 +2,14 @@
 // on a thread of its own: a peak day's sales load (bench/peak_orders.h: 3,052 orders, 9,164 dish lines),
 // compressed as a cashier of V0.01.100 sends it, (a) read by the link into its typed lists, (b) loaded by the
 // order engine into an empty display, (c) loaded again over the store it replaces (a reconnect's reload); and
-// (d) a 3.6 MB push of 1.2 million empty dish lines. For each: the time until done, the longest the UI thread
-// was held meanwhile, and the peak resident memory above what was resident before it. The cashier's frames are
-// built and compressed before anything is measured, so the peak is the display's own; the store the reload
-// replaces is weighed as the heap it holds (the heap in use after (b) less the heap in use before it).
-//   frame_bench [--no-hostile]
+// (d) a 3.6 MB push of 1.2 million empty dish lines; (e) a compressed reply of 43 KB that inflates to the 32 MiB
+// text bound. For each: the time until done, the longest the UI thread was held meanwhile, and the peak resident
+// memory above what was resident before it. The cashier's frames are built and compressed before anything is
+// measured, so the peak is the display's own; the store the reload replaces is weighed as the heap it holds (the
+// heap in use after (b) less the heap in use before it).
+// (f), in a process of its own (--reload): a reconnect's reload in the soak's shape, nothing trimmed by hand: the
+// resident memory it keeps once done, against the size of the store it loads.
+//   frame_bench [--no-hostile] [--reload]
 #include "bench_engine.h"
 #include "fake_cashier/fake_cashier.h"
 #include "link/ws_compression.h"
@@ -16,6 +19,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QProcess>
 #include <QThread>
 #include <QTimer>
 #include <cstdio>
@@ -82,9 +86,24 @@ qint64 heapInUseKb()
 
 // Runs the work to its end on this thread's event loop, measuring it; a probe ticking every millisecond on the
 // same thread finds the longest time the thread was held.
-Figures measure(const std::function<merrow::Task<void>()> &work, const std::function<bool()> &done = {})
+// Starts the work on this thread's event loop; finished is set once it has ended.
+void start(const std::function<merrow::Task<void>()> &work, bool &finished)
 {
-    malloc_trim(0);
+    merrow::runDetached(
+        [](const std::function<merrow::Task<void>()> &work, bool &finished) -> merrow::Task<void> {
+            co_await work();
+            finished = true;
+        }(work, finished),
+        [](std::exception_ptr) { std::abort(); });
+}
+
+// trimmed: the allocator's free memory is given back before and after, so that the figures are the work's own
+// (else they are what the process keeps, as it runs).
+Figures measure(const std::function<merrow::Task<void>()> &work, const std::function<bool()> &done = {},
+                bool trimmed = true)
+{
+    if (trimmed)
+        malloc_trim(0);
     const qint64 heapBefore = heapInUseKb();
     const qint64 before = kdsbench::residentKb();
     kdsbench::resetPeakResident();
@@ -110,19 +129,15 @@ Figures measure(const std::function<merrow::Task<void>()> &work, const std::func
             loop.quit();
     });
     poll.start(1);
-    merrow::runDetached(
-        [](const std::function<merrow::Task<void>()> &work, bool &finished) -> merrow::Task<void> {
-            co_await work();
-            finished = true;
-        }(work, finished),
-        [](std::exception_ptr) { std::abort(); });
+    start(work, finished);
     if (!complete())
         loop.exec();
     Figures f;
     f.ms = double(clock.nsecsElapsed()) / 1e6;
     f.longestHoldMs = double(qMax(longest, clock.nsecsElapsed() - lastTick)) / 1e6;
     f.peakAboveKb = kdsbench::peakResidentKb() - before;
-    malloc_trim(0);
+    if (trimmed)
+        malloc_trim(0);
     f.residentAfterKb = kdsbench::residentKb();
     f.heapBeforeKb = heapBefore;
     f.heapAfterKb = heapInUseKb();
@@ -146,13 +161,125 @@ void countValues(const Json &v, qint64 &values, qint64 &longestList)
             countValues(child, values, longestList);
 }
 
+// The figures of a day's sales load that the frame limits weigh.
+void describeDay(const char *name, const Json &day)
+{
+    const QByteArray utf8 = merrow::jsonDump(Json{{"content", day}}).toUtf8();
+    qint64 values = 0;
+    qint64 longestList = 0;
+    countValues(day, values, longestList);
+    qint64 largestEntry = 0;
+    for (const char *key : {"pos_salesh", "pos_salesTable", "pos_salesdetail"})
+        for (const Json &entry : day[key])
+            largestEntry = qMax(largestEntry, qint64(merrow::jsonDump(entry).toUtf8().size()));
+    std::printf("%s: %.2f MB of JSON (%.2f MB compressed), %lld values, longest list %lld entries, largest entry "
+                "%lld bytes\n",
+                name, double(utf8.size()) / 1e6, double(gzipBytes(utf8).size()) / 1e6, qlonglong(values),
+                qlonglong(longestList), qlonglong(largestEntry));
+}
+
+// ---- a small compressed frame, and a reconnect's reload ----------------------------------------------------
+
+// (e) A reply of about 43 KB whose data inflates to the 32 MiB text bound: {"content":"aaa…"}, within every limit.
+void compressedSmallFrame(kdsbench::Engine &e, PeerThread &peer)
+{
+    const qint64 bound = 32LL * 1024 * 1024;
+    const QByteArray plain = "{\"content\":\"" + QByteArray(bound - 14, 'a') + "\"}";
+    // As base64, the form that keeps it under the reading thread's size.
+    const Json packed = QString::fromLatin1(gzipBytes(plain).toBase64());
+    peer.run([&] {
+        kdstest::FakeReply reply = kdstest::FakeReply::ok();
+        reply.data = packed;
+        peer.cashier().setReply(u"SEARCHSELECTOUT"_s, reply);
+    });
+    bool read = false;
+    print("(e) a 43 KB reply inflating to 32 MiB", measure([&]() -> merrow::Task<void> {
+              const KdsWsMessage reply = co_await e.ws.sendKdsMessage(u"SEARCHSELECTOUT"_s, Json::object());
+              read = reply.success && reply.content().is_string();
+          }));
+    std::printf("%47s its data %.1f K characters as sent, %.1f MiB inflated; %s\n", "",
+                double(merrow::jsonDump(packed).size()) / 1000, double(plain.size()) / (1024 * 1024),
+                read ? "read" : "not read");
+}
+
+// Runs the work to its end on the event loop, untimed.
+void runToEnd(const std::function<merrow::Task<void>()> &work)
+{
+    bool finished = false;
+    start(work, finished);
+    while (!finished)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+}
+
+// Lets what the work left behind (deferred deletes, the reading thread's hand-back) run for a moment.
+void settle(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+}
+
+// (f) The soak's shape: the day (3,052 orders) loaded into an empty display, then the link dropped, opened again
+// and the day loaded again over its store, as the board does after a reconnect, five times. Nothing is trimmed by
+// hand: the resident memory is what the process keeps.
+int reloadResident(kdsbench::Engine &e, PeerThread &peer)
+{
+    const QString host = peer.cashier().host();
+    const int port = peer.cashier().port();
+    const auto reconnect = [&] {
+        peer.run([&] { peer.cashier().abortConnections(); });
+        while (e.ws.isConnected())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        runToEnd([&]() -> merrow::Task<void> { co_await e.ws.connect(host, port); });
+    };
+    const qint64 heapEmpty = heapInUseKb();
+    const qint64 residentEmpty = kdsbench::residentKb();
+    runToEnd([&]() -> merrow::Task<void> { co_await e.loads.loadSalesData(); });
+    settle(500);
+    const qint64 storeKb = heapInUseKb() - heapEmpty;
+    const qint64 residentLoaded = kdsbench::residentKb();
+    std::printf("(f) the day in the store: %lld dish lines, the store holds %.1f MB of heap; resident %.1f MB "
+                "(+%.1f MB for the first load)\n",
+                qlonglong(e.state.state().salesDetailList.size()), double(storeKb) / 1024,
+                double(residentLoaded) / 1024, double(residentLoaded - residentEmpty) / 1024);
+    for (int n = 1; n <= 5; ++n) {
+        reconnect();
+        if (!e.ws.isConnected()) {
+            std::fprintf(stderr, "the link does not connect again\n");
+            return 1;
+        }
+        const qint64 before = kdsbench::residentKb();
+        const Figures f = measure([&]() -> merrow::Task<void> { co_await e.loads.loadSalesData(); }, {}, false);
+        settle(1000);
+        const qint64 after = kdsbench::residentKb();
+        std::printf("    reload %d after a reconnect %9.1f ms  UI thread held at most %8.1f ms  peak +%7.1f MB  "
+                    "resident after %7.1f MB: %+.1f MB over the loaded store (%+.1f MB over this reload's start)\n",
+                    n, f.ms, f.longestHoldMs, double(f.peakAboveKb) / 1024, double(after) / 1024,
+                    double(after - residentLoaded) / 1024, double(after - before) / 1024);
+    }
+    // What of it the allocator only holds free: given back by hand, as a check.
+    QElapsedTimer trimming;
+    trimming.start();
+    malloc_trim(0);
+    const double trimMs = double(trimming.nsecsElapsed()) / 1e6;
+    std::printf("    trimmed by hand afterwards (%.1f ms): resident %.1f MB, %+.1f MB over the loaded store\n", trimMs,
+                double(kdsbench::residentKb()) / 1024, double(kdsbench::residentKb() - residentLoaded) / 1024);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     merrow::setConsoleSink([](const QString &) {}); // the log lines are not what is measured
-    const bool hostile = !(argc > 1 && std::strcmp(argv[1], "--no-hostile") == 0);
+    bool hostile = true;
+    bool reload = false;
+    for (int i = 1; i < argc; ++i) {
+        hostile = hostile && std::strcmp(argv[i], "--no-hostile") != 0;
+        reload = reload || std::strcmp(argv[i], "--reload") == 0;
+    }
 
     kdsbench::Engine e;
     e.cashierVersion = u"V0.01.100"_s;
@@ -163,20 +290,10 @@ int main(int argc, char *argv[])
         return 1;
     }
     const Json day = kdsbench::peakDay(e.clock.now());
-    {
-        const QString text = merrow::jsonDump(Json{{"content", day}});
-        const QByteArray utf8 = text.toUtf8();
-        qint64 values = 0;
-        qint64 longestList = 0;
-        countValues(day, values, longestList);
-        qint64 largestEntry = 0;
-        for (const char *key : {"pos_salesh", "pos_salesTable", "pos_salesdetail"})
-            for (const Json &entry : day[key])
-                largestEntry = qMax(largestEntry, qint64(merrow::jsonDump(entry).toUtf8().size()));
-        std::printf("The peak day: %.2f MB of JSON (%.2f MB compressed), %lld values, longest list %lld entries, "
-                    "largest entry %lld bytes\n",
-                    double(utf8.size()) / 1e6, double(gzipBytes(utf8).size()) / 1e6, qlonglong(values),
-                    qlonglong(longestList), qlonglong(largestEntry));
+    if (!reload) {
+        describeDay("The peak day", day);
+        // A long real day must pass every bound of the streamed load.
+        describeDay("A long day (10,000 orders)", kdsbench::peakDay(e.clock.now(), 10'000, 30'000));
 #if __has_include("link/frame_limits.h")
         const FrameLimits limits;
         std::printf("The frame limits: %.2f MB, %lld values, %lld entries a list, %lld bytes an entry\n",
@@ -207,6 +324,8 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "the link does not connect\n");
         return 1;
     }
+    if (reload)
+        return reloadResident(e, peer);
 
     qsizetype lines = 0;
     print("(a) the day read by the link into its lists", measure([&]() -> merrow::Task<void> {
@@ -248,5 +367,14 @@ int main(int argc, char *argv[])
         std::printf("%47s %s; %lld dish lines in the store (%lld before)\n", "", failures ? "refused" : "taken in",
                     qlonglong(e.state.state().salesDetailList.size()), qlonglong(before));
     }
+    compressedSmallFrame(e, peer);
+
+    // (f) in a fresh process: what this one holds after (a) to (e) is not the soak's.
+    std::fflush(stdout);
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {u"--reload"_s});
+    if (!child.waitForFinished(600'000) || child.exitCode() != 0)
+        std::fprintf(stderr, "the reload case failed\n");
     return 0;
 }

@@ -71,10 +71,9 @@ inline Json peakOrders(int first, int last, int lines, const QDateTime &now)
 // The largest real load: a whole day of a busy store as the sales load (LOADDATA) carries it, 3,052 orders with
 // 9,164 dish lines (the soak's day at two orders a second), every wire field of a line, an order and a table
 // filled as the cashier PC fills them. served: the lines of the first served orders, all but the last hours'.
-inline Json peakDay(const QDateTime &now)
+// A longer day gives other counts (three to four lines an order).
+inline Json peakDay(const QDateTime &now, int orders = 3052, int lines = 9164)
 {
-    constexpr int orders = 3052;
-    constexpr int lines = 9164;
     Json heads = Json::array();
     Json tables = Json::array();
     Json details = Json::array();

@@ -14,6 +14,80 @@ std::optional<QString> frameOverLimits(std::string_view utf8, const FrameLimits 
     return scan.overLimits();
 }
 
+namespace {
+
+// The text of a JSON text literal (quotes included): read as it stands when it holds no escape.
+std::optional<QString> literalText(std::string_view quoted)
+{
+    if (quoted.find('\\') == std::string_view::npos)
+        return QString::fromUtf8(quoted.data() + 1, qsizetype(quoted.size()) - 2);
+    const std::optional<Json> parsed = merrow::jsonParse(quoted);
+    if (!parsed || !parsed->is_string())
+        return std::nullopt;
+    return merrow::qs(parsed->get_ref<const std::string &>());
+}
+
+} // namespace
+
+std::optional<QString> topLevelText(std::string_view utf8, std::string_view key)
+{
+    std::optional<QString> found;
+    int depth = 0;
+    bool inValue = false; // at the top level: past a key's colon, before the next comma
+    bool keyMatches = false;
+    std::optional<QString> lastKey;
+    const QString wanted = QString::fromUtf8(key.data(), qsizetype(key.size()));
+    const size_t size = utf8.size();
+    for (size_t i = 0; i < size; ++i) {
+        const char c = utf8[i];
+        if (c == '"') {
+            size_t end = i + 1;
+            while (end < size && utf8[end] != '"')
+                end += utf8[end] == '\\' ? 2 : 1;
+            if (end >= size)
+                break; // a text that never ends: not JSON
+            if (depth == 1) {
+                const std::string_view quoted = utf8.substr(i, end - i + 1);
+                if (!inValue)
+                    lastKey = literalText(quoted);
+                else if (keyMatches)
+                    found = literalText(quoted);
+            }
+            i = end;
+            continue;
+        }
+        switch (c) {
+        case '{':
+        case '[':
+            if (depth == 1 && inValue && keyMatches)
+                found.reset(); // the key's value is no text
+            ++depth;
+            break;
+        case '}':
+        case ']':
+            --depth;
+            break;
+        case ':':
+            if (depth == 1) {
+                inValue = true;
+                keyMatches = lastKey == wanted;
+                if (keyMatches)
+                    found.reset();
+            }
+            break;
+        case ',':
+            if (depth == 1) {
+                inValue = false;
+                keyMatches = false;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    return found;
+}
+
 FrameScan::FrameScan(const FrameLimits &limits)
     : m_limits(limits)
 {

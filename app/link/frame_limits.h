@@ -31,9 +31,20 @@ struct FrameLimits
     bool operator==(const FrameLimits &) const = default;
 };
 
+// What a compressed reply read straight from its text as it is inflated (the day's sales load) may hold. It never
+// stands whole nor as a tree, so its values cost the display what its records take (about 2 KB a dish line), not a
+// tree's 100 bytes each. A long day (10,000 orders with 30,000 dish lines, every field filled) is 52 MB of JSON
+// holding 2.4 million values, its longest list 30,000 entries: it passes each bound with room to spare.
+inline constexpr FrameLimits kStreamedLoadLimits{128LL * 1024 * 1024, 6'000'000, 75'000, 64LL * 1024};
+
 // Why the text is past a bound, read in one pass over it before anything is parsed; nothing when it is
 // within all of them. It says nothing of whether the text is JSON.
 KDS_APP_EXPORT std::optional<QString> frameOverLimits(std::string_view utf8, const FrameLimits &limits);
+
+// The text under key at the top level of a JSON object's text, found in one pass without parsing the rest (the
+// correlation id of a frame refused before it is read); nothing when it is absent or not a text. A key given twice
+// counts as the parser counts it: the last one.
+KDS_APP_EXPORT std::optional<QString> topLevelText(std::string_view utf8, std::string_view key);
 
 // The same pass over a text that arrives in pieces (a payload being inflated), so that the text need never stand
 // whole: the pieces are fed in order, and what the pass found is read at the end. The text's size is the feeder's

@@ -4,8 +4,9 @@
 
 namespace kds {
 
-// Why a command got no answer from the cashier: the link, not the cashier, failed it.
-enum class KdsLinkFailure { timeout, notConnected, connectionClosed };
+// Why a command got no answer from the cashier: the link, not the cashier, failed it (replyRefused: the reply came
+// past a frame limit and was not read).
+enum class KdsLinkFailure { timeout, notConnected, connectionClosed, replyRefused };
 
 // A decoded reply or push of the cashier link, and the result of every command (a failure is a result
 // with success false and a msg, never an exception).

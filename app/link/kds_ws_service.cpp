@@ -245,6 +245,8 @@ KdsWsService::Exchange KdsWsService::finish(const QString &bizType, const std::o
         return failed(u"Timeout"_s, result->errorText, KdsLinkFailure::timeout);
     case WsFailure::connectionClosed:
         return failed(u"ConnectionClosed"_s, result->errorText, KdsLinkFailure::connectionClosed);
+    case WsFailure::refused:
+        return failed(u"ReplyRefused"_s, result->errorText, KdsLinkFailure::replyRefused);
     }
     return failed(u"Unknown"_s, result->errorText);
 }
@@ -272,8 +274,9 @@ std::optional<QString> compressedCashierPayload(const WsMessage &message)
 }
 
 // A compressed "data" weighed against the limits as it is inflated: the gzip bytes that inflate to it, to inflate
-// again for reading; nothing when the frame carries none or it is no compressed text. Its text is let go piece by
-// piece, unless kept (for a reader that needs it whole).
+// again for reading; nothing when the frame carries none or it is no compressed text. It is refused as soon as its
+// text passes a bound, not inflated on to the end. Its text is let go piece by piece, unless kept (for a reader that
+// needs it whole).
 std::optional<QByteArray> checkedCashierPayload(const WsMessage &message, const FrameLimits &limits,
                                                 QByteArray *kept = nullptr)
 {
@@ -289,18 +292,16 @@ std::optional<QByteArray> checkedCashierPayload(const WsMessage &message, const 
     };
     const auto piece = [&](std::string_view piece) {
         scan->feed(piece);
+        if (scan->tooDeep())
+            throw WsDecodeError(u"compressed data nests deeper than %1 levels"_s.arg(merrow::kJsonMaxDepth));
+        if (const std::optional<QString> &why = scan->overLimits())
+            throw WsFrameOverLimits(u"compressed data: "_s + *why);
         if (kept)
             kept->append(piece.data(), qsizetype(piece.size()));
     };
     std::optional<QByteArray> packed = inflateTextPieces(*text, limits.textBytes, begin, piece, &tooLarge);
     if (tooLarge)
         throw WsFrameOverLimits(u"compressed data inflates past %1 bytes"_s.arg(limits.textBytes));
-    if (!packed)
-        return std::nullopt;
-    if (scan->tooDeep())
-        throw WsDecodeError(u"compressed data nests deeper than %1 levels"_s.arg(merrow::kJsonMaxDepth));
-    if (const std::optional<QString> &why = scan->overLimits())
-        throw WsFrameOverLimits(u"compressed data: "_s + *why);
     return packed;
 }
 
@@ -360,15 +361,16 @@ void readCashierPayload(WsMessage &message, bool compressed, const FrameLimits &
                         const QHash<QString, CashierReplyReader> &inFlight)
 {
     if (compressed) {
-        // Read from its text, the payload is inflated twice and never stands whole; parsed into a tree, it is kept
-        // from the first inflation.
         const CashierReplyReader *reader = textReaderOf(message, inFlight);
-        QByteArray plain;
-        const std::optional<QByteArray> packed = checkedCashierPayload(message, limits, reader ? nullptr : &plain);
-        if (packed && !(reader && readReplyText(message, *packed, limits, *reader))) {
-            if (reader)
-                plain = gunzipBytes(*packed, limits.textBytes).value_or(QByteArray());
-            placeInflated(message, plain);
+        // Read from its text, the payload never stands whole nor as a tree: it is weighed against its reader's own
+        // bounds, then inflated again for reading.
+        const std::optional<QByteArray> packed =
+            reader ? checkedCashierPayload(message, reader->textLimits) : std::nullopt;
+        if (!packed || !readReplyText(message, *packed, reader->textLimits, *reader)) {
+            // Parsed into a tree, it is weighed against the frame's bounds and kept from its inflation.
+            QByteArray plain;
+            if (checkedCashierPayload(message, limits, &plain))
+                placeInflated(message, plain);
         }
     }
     readCashierFrame(message, inFlight);
@@ -381,6 +383,14 @@ void readCashierFrame(WsMessage &message, const QHash<QString, CashierReplyReade
     const auto command = message.uniqueSwapId ? inFlight.constFind(*message.uniqueSwapId) : inFlight.cend();
     try {
         if (command != inFlight.cend()) {
+            if (!*command && message.isSuccess) {
+                // A command that reads no body still has its reply read here: a large one costs the UI thread
+                // nothing then (its text, its data picked for a message).
+                auto read = std::make_shared<ReadReply>(ReadReply{KdsWsMessage::fromJson(message.data), {}});
+                message.data = Json::object();
+                message.typed = std::shared_ptr<const ReadReply>(std::move(read));
+                return;
+            }
             const Json *data = merrow::jsonPresent(message.data, "data");
             if (!*command || !message.isSuccess || !data)
                 return;
@@ -409,9 +419,14 @@ WebSocketManager::FrameStep KdsWsService::frameStep() const
     const bool compressed = cashierCompresses(m_ctx.pcDeviceVersion ? m_ctx.pcDeviceVersion() : std::nullopt);
     FrameLimits limits = m_api.transport().frameLimits();
     limits.textBytes = m_maxInflatedBytes;
-    return [compressed, limits, inFlight = m_inFlight](WsMessage &message) {
+    WebSocketManager::FrameStep step = [compressed, limits, inFlight = m_inFlight](WsMessage &message) {
         readCashierPayload(message, compressed, limits, inFlight);
     };
+    // A compressed payload costs what it inflates to (up to the text bound), whatever the frame weighs.
+    step.isLong = [compressed](const WsMessage &message) {
+        return compressed && compressedCashierPayload(message).has_value();
+    };
+    return step;
 }
 
 } // namespace kds

@@ -30,6 +30,8 @@ struct CashierReplyReader
     // The same from the data's JSON text (a compressed reply's, as it is inflated), without building its whole
     // tree; nothing when the text does not read that way. Optional: only the large replies have one.
     std::function<std::optional<CashierTextRead>(std::istream &utf8)> readText;
+    // What a compressed reply read by readText may hold: its own bounds, as it never stands as a tree.
+    FrameLimits textLimits = kStreamedLoadLimits;
 
     CashierReplyReader() = default;
     template <typename Read>

@@ -1,6 +1,7 @@
 #include "link/web_socket_manager.h"
 
 #include "core/log/log.h"
+#include "merrow/platform/free_memory.h"
 
 #include <QUrl>
 #include <QWebSocket>
@@ -25,6 +26,7 @@ WsErrorCode socketFailureCode(const QWebSocket &socket, QAbstractSocket::SocketE
 WebSocketManager::WebSocketManager(merrow::Clock &clock, QObject *parent)
     : QObject(parent)
     , m_clock(clock)
+    , m_releaseFreeMemory(&merrow::releaseFreeMemory)
 {
     m_reader.setMaxThreadCount(1);
     m_heartbeatTimer = m_clock.createTimer(&m_context);
@@ -341,14 +343,40 @@ void WebSocketManager::receiveText(const QString &text)
     // A frame behind one still being read waits for it: both are read on the reading thread, in turn.
     const bool aside = !m_inbox.empty() || text.size() > m_readAsideChars;
     m_inbox.push_back(frame);
-    if (!aside) {
-        readFrame(*frame, text, m_limits, step);
-        frame->read = true;
-        deliverReadFrames();
+    if (aside) {
+        frame->large = text.size() > m_readAsideChars;
+        readAside(frame, [frame, text, limits = m_limits, step = std::move(step)]() mutable {
+            if (std::optional<WsMessage> message = parseFrame(*frame, std::move(text), limits))
+                stepFrame(*frame, std::move(*message), step);
+        });
         return;
     }
-    m_reader.start([this, frame, text, limits = m_limits, step = std::move(step)]() mutable {
-        readFrame(*frame, std::move(text), limits, step);
+    std::optional<WsMessage> message = parseFrame(*frame, text, m_limits);
+    // What the step does may cost far more than the frame's size (a compressed payload is inflated and weighed
+    // up to the text bound): such a frame is stepped aside however small it is. A step that cannot tell is.
+    const auto isLong = [&step](const WsMessage &m) {
+        try {
+            return step.isLong && step.isLong(m);
+        } catch (const std::exception &) {
+            return true;
+        }
+    };
+    if (message && step && isLong(*message)) {
+        readAside(frame, [frame, message = std::move(*message), step = std::move(step)]() mutable {
+            stepFrame(*frame, std::move(message), step);
+        });
+        return;
+    }
+    if (message)
+        stepFrame(*frame, std::move(*message), step);
+    frame->read = true;
+    deliverReadFrames();
+}
+
+void WebSocketManager::readAside(const std::shared_ptr<Inbound> &frame, std::function<void()> reading)
+{
+    m_reader.start([this, frame, reading = std::move(reading)]() {
+        reading();
         // Handed back to the link's thread; dropped there when the link went meanwhile.
         QMetaObject::invokeMethod(
             &m_context,
@@ -360,7 +388,7 @@ void WebSocketManager::receiveText(const QString &text)
     });
 }
 
-void WebSocketManager::readFrame(Inbound &frame, QString text, const FrameLimits &limits, const FrameStep &step)
+std::optional<WsMessage> WebSocketManager::parseFrame(Inbound &frame, QString text, const FrameLimits &limits)
 {
     try {
         QByteArray utf8 = text.toUtf8();
@@ -374,19 +402,30 @@ void WebSocketManager::readFrame(Inbound &frame, QString text, const FrameLimits
         if (std::optional<QString> why = frameOverLimits(bytes, limits)) {
             frame.refusal = *why;
             frame.pastLimit = true;
-            return;
+            frame.id = topLevelText(bytes, "uniqueSwapId");
+            return std::nullopt;
         }
         std::optional<Json> parsed = merrow::jsonParse(bytes);
         utf8 = QByteArray();
         if (!parsed || !parsed->is_object())
             throw WsDecodeError(u"frame is not a JSON object"_s);
-        WsMessage message = WsMessage::fromJson(std::move(*parsed));
+        return WsMessage::fromJson(std::move(*parsed));
+    } catch (const std::exception &e) {
+        frame.refusal = QString::fromUtf8(e.what());
+    }
+    return std::nullopt;
+}
+
+void WebSocketManager::stepFrame(Inbound &frame, WsMessage message, const FrameStep &step)
+{
+    try {
         if (step)
-            step(message);
+            step.run(message);
         frame.message = std::move(message);
     } catch (const WsFrameOverLimits &e) {
         frame.refusal = e.text();
         frame.pastLimit = true;
+        frame.id = message.uniqueSwapId;
     } catch (const std::exception &e) {
         frame.refusal = QString::fromUtf8(e.what());
     }
@@ -399,20 +438,29 @@ void WebSocketManager::deliverReadFrames()
         return;
     m_delivering = true;
     const std::shared_ptr<bool> alive = m_alive;
+    bool large = false;
     while (!m_inbox.empty() && m_inbox.front()->read) {
         const std::shared_ptr<Inbound> frame = m_inbox.front();
         m_inbox.pop_front();
         deliver(*frame);
         if (!*alive)
             return;
+        large = large || frame->large;
     }
     m_delivering = false;
+    // What taking it let go (a replaced store, the reading thread's pieces) is given back once the events it queued
+    // have run, on the reading thread: it takes tens of milliseconds for a fragmented heap of a few hundred MB.
+    if (large && m_releaseFreeMemory)
+        QMetaObject::invokeMethod(
+            &m_context, [this]() { m_reader.start(m_releaseFreeMemory); }, Qt::QueuedConnection);
 }
 
 void WebSocketManager::deliver(Inbound &frame)
 {
     if (!frame.message) {
         refuseFrame(frame.refusal, frame.size, frame.pastLimit);
+        if (frame.id)
+            refuseReply(*frame.id, frame.refusal);
         return;
     }
     try {
@@ -436,6 +484,16 @@ void WebSocketManager::refuseFrame(const QString &why, qsizetype size, bool past
     else
         Log::warning(u"[WS] 收到无法读取的消息，已丢弃"_s, Json{{"error", why}, {"size", size}});
     notifyError(WsErrorCode::badFrame, u"消息解析错误: "_s + why);
+}
+
+void WebSocketManager::refuseReply(const QString &id, const QString &why)
+{
+    auto it = m_pending.find(id);
+    if (it == m_pending.end())
+        return;
+    merrow::OneShot<WsRequestResult> result = it->result;
+    m_pending.erase(it);
+    result.complete(WsRequestResult::refused(why));
 }
 
 void WebSocketManager::matchReply(WsMessage message)

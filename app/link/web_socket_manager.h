@@ -24,9 +24,12 @@ namespace kds {
 // It knows nothing of the cashier's business. Every duration runs on the injected clock. What happens to
 // the connection is published as signals, so any number of listeners can follow it.
 // A frame is weighed against the frame limits before it is parsed: one past a bound is refused and logged,
-// and the link stays up. A large frame is read (parsed and preprocessed) on a reading thread of its own so
-// that it does not hold the UI thread; the frames after it wait for it, and every frame is matched or
-// dispatched on the link's thread in the order it came.
+// and the link stays up; when it is the reply of a waiting request, that request fails at once with the refusal.
+// A large frame, and one whose preprocessing may take long (a compressed payload inflates far beyond the frame's
+// size), is read (parsed and preprocessed) on a reading thread of its own so that it does not hold the UI thread;
+// the frames after it wait for it, and every frame is matched or dispatched on the link's thread in the order it
+// came. Once a large frame has been taken, the memory the allocator holds free is given back to the system (on the
+// reading thread): a load that replaces the store it fed would otherwise leave the old store's pages resident.
 class KDS_APP_EXPORT WebSocketManager : public QObject
 {
     Q_OBJECT
@@ -38,7 +41,8 @@ public:
     // Largest incoming message the socket takes; a larger one makes it close (close code 1009). Above the frame
     // limits' text bound, so that a frame past that bound is refused with the link kept.
     static constexpr qint64 kMaxIncomingMessageBytes = 2 * FrameLimits().textBytes;
-    // Frames longer than this (in characters) are read on the reading thread.
+    // Frames longer than this (in characters) are read on the reading thread; a shorter one is parsed where it
+    // arrives (at most a millisecond or so).
     static constexpr qsizetype kReadAsideChars = 64 * 1024;
     static inline const QString heartbeatFrame = QStringLiteral(R"({"EVENT":"HEART_BEAT","bizType":"HEART_BEAT"})");
 
@@ -47,7 +51,20 @@ public:
     using Handler = std::function<void(WsMessage)>;
     // What is done to a frame once parsed, before it is matched or dispatched; throwing refuses the frame. It
     // may run on the reading thread, so it uses only what it captured.
-    using FrameStep = std::function<void(WsMessage &)>;
+    struct FrameStep
+    {
+        std::function<void(WsMessage &)> run;
+        // Whether running it on this parsed frame may take long whatever the frame's size: the frame is then
+        // stepped on the reading thread however small it is. Unset: never.
+        std::function<bool(const WsMessage &)> isLong;
+
+        FrameStep() = default;
+        template <typename Run>
+        requires std::is_invocable_v<Run &, WsMessage &> FrameStep(Run run)
+            : run(std::move(run))
+        { }
+        explicit operator bool() const { return bool(run); }
+    };
     // Makes the step for one frame, on the link's thread, when the frame arrives.
     using Preprocessor = std::function<FrameStep()>;
 
@@ -84,6 +101,8 @@ public:
     void setFrameLimits(const FrameLimits &limits) { m_limits = limits; }
     const FrameLimits &frameLimits() const { return m_limits; }
     void setReadAsideChars(qsizetype chars) { m_readAsideChars = chars; }
+    // What gives the allocator's free memory back once a large frame has been taken; tests count its calls.
+    void setFreeMemoryRelease(std::function<void()> release) { m_releaseFreeMemory = std::move(release); }
 
 Q_SIGNALS:
     void connected();
@@ -105,6 +124,8 @@ private:
         std::optional<WsMessage> message; // the frame read
         QString refusal; // else why it was refused
         bool pastLimit = false; // refused for a frame limit
+        std::optional<QString> id; // the correlation id of a frame refused for a limit, when it could be found
+        bool large = false; // read aside for its size
         bool read = false;
     };
 
@@ -119,7 +140,10 @@ private:
     void startHeartbeat();
     void stopHeartbeat();
     void receiveText(const QString &text);
-    static void readFrame(Inbound &frame, QString text, const FrameLimits &limits, const FrameStep &step);
+    static std::optional<WsMessage> parseFrame(Inbound &frame, QString text, const FrameLimits &limits);
+    static void stepFrame(Inbound &frame, WsMessage message, const FrameStep &step);
+    // Runs the reading on the reading thread; the frame is delivered in its turn once it is read.
+    void readAside(const std::shared_ptr<Inbound> &frame, std::function<void()> reading);
     void deliverReadFrames();
     void deliver(Inbound &frame);
     void matchReply(WsMessage message);
@@ -127,6 +151,8 @@ private:
     void failAllPending(WsFailure failure);
     void notifyError(WsErrorCode code, const QString &text);
     void refuseFrame(const QString &why, qsizetype size, bool pastLimit = false);
+    // The waiting request of a reply refused for a limit ends at once with the refusal.
+    void refuseReply(const QString &id, const QString &why);
 
     merrow::Clock &m_clock;
     Preprocessor m_preprocessor;
@@ -148,6 +174,7 @@ private:
     qsizetype m_readAsideChars = kReadAsideChars;
     std::deque<std::shared_ptr<Inbound>> m_inbox; // received, not yet delivered, in arrival order
     bool m_delivering = false;
+    std::function<void()> m_releaseFreeMemory;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     // One thread: frames are read in the order they came. Last, so that it is gone (its frame read) before
     // the receiver of its results.

@@ -32,7 +32,7 @@ KDS_APP_EXPORT QString gzipInflate(const QString &text, qint64 maxBytes = kMaxIn
 KDS_APP_EXPORT std::optional<QByteArray> inflateText(const QString &text, qint64 maxBytes, bool *tooLarge = nullptr);
 // The same, the text handed to piece as it is inflated instead of gathered (begin() comes before each form that is
 // tried: a form damaged midway has handed over part of its text); returns the gzip bytes of the form that inflated
-// whole, to inflate again with GunzipStream.
+// whole, to inflate again with GunzipStream. piece may throw to stop the inflation there.
 KDS_APP_EXPORT std::optional<QByteArray> inflateTextPieces(const QString &text, qint64 maxBytes,
                                                            const std::function<void()> &begin,
                                                            const std::function<void(std::string_view)> &piece,

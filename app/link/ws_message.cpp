@@ -149,6 +149,14 @@ WsRequestResult WsRequestResult::failed(WsFailure failure)
     return r;
 }
 
+WsRequestResult WsRequestResult::refused(const QString &why)
+{
+    WsRequestResult r;
+    r.failure = WsFailure::refused;
+    r.errorText = failureText(WsFailure::refused) + u": "_s + why;
+    return r;
+}
+
 QString failureText(WsFailure failure)
 {
     switch (failure) {
@@ -162,6 +170,8 @@ QString failureText(WsFailure failure)
         return u"Connection closed"_s;
     case WsFailure::response:
         return u"Unknown error"_s;
+    case WsFailure::refused:
+        return u"Reply refused"_s;
     }
     return QString();
 }

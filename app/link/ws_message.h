@@ -83,6 +83,7 @@ enum class WsFailure {
     timeout, // "Request timeout"
     connectionClosed, // "Connection closed"
     response, // the reply's success was false
+    refused, // the reply was past a frame limit and was not read ("Reply refused: " and why)
 };
 
 // The end of one request: the reply, or a failure (a refused reply keeps the reply frame).
@@ -97,6 +98,8 @@ struct KDS_APP_EXPORT WsRequestResult
     // response failure is the reply's error message, or "Unknown error".
     static WsRequestResult fromReply(WsMessage reply);
     static WsRequestResult failed(WsFailure failure);
+    // A reply refused for a frame limit, with the refusal's own text.
+    static WsRequestResult refused(const QString &why);
 };
 
 KDS_APP_EXPORT QString failureText(WsFailure failure);

@@ -1,6 +1,7 @@
 # Platform layer: small interfaces over what differs between Windows and the other systems.
 list(APPEND MERROW_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/deadline.h ${CMAKE_CURRENT_LIST_DIR}/deadline.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/free_memory.h ${CMAKE_CURRENT_LIST_DIR}/free_memory.cpp
     ${CMAKE_CURRENT_LIST_DIR}/command_runner.h ${CMAKE_CURRENT_LIST_DIR}/command_runner.cpp
     ${CMAKE_CURRENT_LIST_DIR}/preferences_store.h ${CMAKE_CURRENT_LIST_DIR}/preferences_store.cpp
     ${CMAKE_CURRENT_LIST_DIR}/protected_store.h

@@ -5,6 +5,7 @@
 #include "test_registry.h"
 
 #include <QTest>
+#include <QThread>
 
 using namespace kds;
 using namespace kdstest;
@@ -230,30 +231,40 @@ private Q_SLOTS:
         QCOMPARE(rig.pushes[1].settings->entries, Json::parse(R"({"ORDER_ROWS_NUM":4})"));
     }
 
-    // A compressed payload is weighed once inflated, against the same frame limits as a frame: a decompression
-    // bomb, or a payload whose list passes a bound, is refused as a frame past a bound is (logged, the link
-    // stays up, the command ends at its time limit); at the bounds it is read.
+    // A compressed payload is weighed as it is inflated, against the same frame limits as a frame: a decompression
+    // bomb, or a payload whose list passes a bound, is refused as a frame past a bound is (logged, the link stays
+    // up) and the command fails at once with the refusal, no time passing; at the bounds it is read. The inflation
+    // stops at the first bound passed: a list past its bound early in a payload too large as a whole is refused for
+    // its list.
     void compressedPayloadPastALimit_isRefused_data()
     {
+        QTest::addColumn<qint64>("inflatedBound");
         QTest::addColumn<Json>("past");
         QTest::addColumn<Json>("at");
         QTest::addColumn<QString>("why");
         // Inflated, the data is {"content":"0…0"}: 14 bytes more than its zeros.
-        QTest::newRow("inflated size") << Json(QString(16 * 1024 - 13, u'0')) << Json(QString(16 * 1024 - 14, u'0'))
+        QTest::newRow("inflated size") << qint64(16 * 1024) << Json(QString(16 * 1024 - 13, u'0'))
+                                       << Json(QString(16 * 1024 - 14, u'0'))
                                        << u"compressed data inflates past 16384 bytes"_s;
-        QTest::newRow("list entries") << Json(Json::array({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}))
+        QTest::newRow("list entries") << qint64(16 * 1024) << Json(Json::array({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}))
                                       << Json(Json::array({1, 2, 3, 4, 5, 6, 7, 8, 9, 10}))
                                       << u"compressed data: a list holds more than 10 entries"_s;
+        const Json early{{"list", Json::array({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11})},
+                         {"pad", QString(300 * 1024, u'0')}};
+        const Json within{{"list", Json::array({1, 2, 3, 4, 5, 6, 7, 8, 9, 10})}, {"pad", QString(200 * 1024, u'0')}};
+        QTest::newRow("list entries, then past the size")
+            << qint64(256 * 1024) << early << within << u"compressed data: a list holds more than 10 entries"_s;
     }
     void compressedPayloadPastALimit_isRefused()
     {
+        QFETCH(qint64, inflatedBound);
         QFETCH(Json, past);
         QFETCH(Json, at);
         QFETCH(QString, why);
         auto logs = kdstest::LogCapture::attach();
         LinkRig rig;
         rig.cashierVersion = u"V0.01.100"_s;
-        rig.service.setMaxInflatedBytes(16 * 1024);
+        rig.service.setMaxInflatedBytes(inflatedBound);
         FrameLimits limits;
         limits.listEntries = 10;
         rig.transport.setFrameLimits(limits);
@@ -264,20 +275,62 @@ private Q_SLOTS:
             return reply;
         };
         rig.cashier.setReply(u"LOADDATA"_s, compressed(past));
+        const qint64 sentAt = rig.clock.monotonicMs();
         auto refused = shot(rig.service.sendKdsMessage(u"LOADDATA"_s, "*"));
-        QTRY_COMPARE(logs->starting(u"[WS] 收到超出上限的消息，已丢弃"_s).size(), 1);
+        QVERIFY(LinkRig::finished(refused));
+        QCOMPARE(rig.clock.monotonicMs(), sentAt);
+        QCOMPARE(logs->starting(u"[WS] 收到超出上限的消息，已丢弃"_s).size(), 1);
         QCOMPARE((*logs->starting(u"[WS] 收到超出上限的消息，已丢弃"_s).first().data)["error"], Json(why));
         QVERIFY(rig.service.isConnected());
-        QVERIFY(!refused.isCompleted());
-        rig.clock.advance(8'000);
-        QVERIFY(refused.isCompleted());
-        QCOMPARE(refused.value().linkFailure, std::optional(KdsLinkFailure::timeout));
+        QVERIFY(!refused.value().success);
+        QCOMPARE(refused.value().linkFailure, std::optional(KdsLinkFailure::replyRefused));
+        QCOMPARE(refused.value().msg, u"连接异常(ReplyRefused): Reply refused: "_s + why);
 
         rig.cashier.setReply(u"LOADDATA"_s, compressed(at));
         const KdsWsMessage read = send(rig, u"LOADDATA"_s, "*");
         QVERIFY(read.success);
         QCOMPARE(read.content(), at);
         QCOMPARE(logs->starting(u"[WS] 收到超出上限的消息，已丢弃"_s).size(), 1);
+    }
+
+    // A compressed reply is read on the link's reading thread however small it is: what it inflates to is not what
+    // it weighs. One that is not inflated (plain, or from a cashier that does not compress) is read where it
+    // arrives.
+    void compressedSmallReply_isReadAside_data()
+    {
+        QTest::addColumn<int>("form");
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<bool>("aside");
+        QTest::newRow("one character per byte") << int(FakeReply::Compression::latin1) << "V0.01.100" << true;
+        QTest::newRow("base64") << int(FakeReply::Compression::base64) << "V0.01.63" << true;
+        QTest::newRow("plain") << int(FakeReply::Compression::none) << "V0.01.100" << false;
+        QTest::newRow("old cashier") << int(FakeReply::Compression::base64) << "V0.01.62" << false;
+    }
+    void compressedSmallReply_isReadAside()
+    {
+        QFETCH(int, form);
+        QFETCH(QString, version);
+        QFETCH(bool, aside);
+        LinkRig rig;
+        rig.cashierVersion = version;
+        QVERIFY(rig.connectService());
+        QThread *readOn = nullptr;
+        rig.transport.setPreprocessor([&rig, &readOn]() {
+            WebSocketManager::FrameStep step = rig.service.frameStep();
+            step.run = [run = step.run, &readOn](WsMessage &m) {
+                readOn = QThread::currentThread();
+                run(m);
+            };
+            return step;
+        });
+        FakeReply reply = FakeReply::ok(Json{{"pos_salesh", Json::array({Json{{"id", "O1"}}})}});
+        reply.compression = FakeReply::Compression(form);
+        rig.cashier.setReply(u"LOADDATA"_s, reply);
+        const KdsWsMessage result = send(rig, u"LOADDATA"_s, Json::array({"pos_salesh"}));
+        QVERIFY(result.success);
+        QCOMPARE(readOn != QThread::currentThread(), aside);
+        if (aside)
+            QCOMPARE(result.content()["pos_salesh"][0]["id"], Json("O1"));
     }
 
     void refusal_givesTheCashiersMessageAndLogsIt_data()

@@ -290,6 +290,33 @@ private Q_SLOTS:
         }
     }
 
+    // The correlation id of a frame refused before it is read, found in one pass: at the top level only, escapes
+    // read, the last of a key given twice (as the parser keeps it), and nothing for a value that is not a text.
+    void topLevelText_findsTheTopLevelKeysText_data()
+    {
+        QTest::addColumn<QString>("frame");
+        QTest::addColumn<QString>("id"); // "-" for none
+        // Plain literals: moc misreads a raw string that holds a backslash before a quote.
+        QTest::newRow("after others") << u"{\"a\":[1,{\"b\":2}],\"uniqueSwapId\":\"7\"}"_s << u"7"_s;
+        QTest::newRow("key and text escaped") << u"{\"unique\\u0053wapId\":\"\\u0037\"}"_s << u"7"_s;
+        QTest::newRow("inside a text first")
+            << u"{\"x\":\"{\\\"uniqueSwapId\\\":\\\"9\\\"}\",\"uniqueSwapId\":\"7\"}"_s << u"7"_s;
+        QTest::newRow("only nested") << u"{\"data\":{\"uniqueSwapId\":\"7\"}}"_s << u"-"_s;
+        QTest::newRow("in a list") << u"[\"uniqueSwapId\",\"7\"]"_s << u"-"_s;
+        QTest::newRow("a number") << u"{\"uniqueSwapId\":7}"_s << u"-"_s;
+        QTest::newRow("a map") << u"{\"uniqueSwapId\":{\"a\":\"7\"}}"_s << u"-"_s;
+        QTest::newRow("given twice") << u"{\"uniqueSwapId\":\"7\",\"uniqueSwapId\":\"8\"}"_s << u"8"_s;
+        QTest::newRow("a text, then a number") << u"{\"uniqueSwapId\":\"7\",\"uniqueSwapId\":8}"_s << u"-"_s;
+        QTest::newRow("cut short") << u"{\"uniqueSwapId\":\"7"_s << u"-"_s;
+    }
+    void topLevelText_findsTheTopLevelKeysText()
+    {
+        QFETCH(QString, frame);
+        QFETCH(QString, id);
+        const std::string utf8 = frame.toStdString();
+        QCOMPARE(topLevelText(utf8, "uniqueSwapId"), id == u"-"_s ? std::nullopt : std::optional(id));
+    }
+
     void versions_comparedAsNumbers_data()
     {
         QTest::addColumn<QString>("version");

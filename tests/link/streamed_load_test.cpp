@@ -180,6 +180,7 @@ private Q_SLOTS:
         QCOMPARE(describe(decodeSalesLoad(parsed.data["data"])), describe(decodeSalesLoad(Json::parse(data))));
 
         limits.listEntries = 2; // the dish lines are one past it
+        inFlight[u"7"_s].textLimits = limits;
         WsMessage past = packedLoadReply(u"7"_s, data);
         try {
             readCashierPayload(past, true, limits, inFlight);
@@ -219,6 +220,19 @@ private Q_SLOTS:
         QVERIFY(read.body);
         QCOMPARE(read.body->lines->get().size(), 9164);
         QVERIFY(*read.body == decodeSalesLoad(Json{{"content", day}}));
+    }
+
+    // A long real day, 10,000 orders with 30,000 dish lines, every field filled, passes every bound of the streamed
+    // load (the whole of it is read as the peak day above is); parsed into a tree it would be past them.
+    void longDay_passesTheStreamedBounds()
+    {
+        const Json day =
+            kdsbench::peakDay(QDateTime::fromString(u"2026-12-14T20:00:00"_s, Qt::ISODate), 10'000, 30'000);
+        QCOMPARE(day["pos_salesdetail"].size(), 30'000u);
+        QCOMPARE(day["pos_salesh"].size(), 10'000u);
+        const std::string text = merrow::jsonDump(Json{{"content", day}}).toStdString();
+        QVERIFY(!frameOverLimits(text, kStreamedLoadLimits));
+        QVERIFY(frameOverLimits(text, FrameLimits()));
     }
 };
 

@@ -265,6 +265,48 @@ private Q_SLOTS:
         QVERIFY(next.value().ok());
     }
 
+    // A reply past a frame limit is refused as any frame past a bound is (logged, the link stays), and the request
+    // that waits for it fails at once with the refusal: no time has to pass. Its id is found without reading the
+    // frame, at the top level only; a frame whose id no request waits for fails nothing.
+    void replyPastALimit_failsItsRequestAtOnce_data()
+    {
+        QTest::addColumn<QString>("id"); // the frame's uniqueSwapId, as JSON text
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("its id") << R"("5")" << true;
+        QTest::newRow("its id escaped") << R"("\u0035")" << true;
+        QTest::newRow("another id, its id inside the data") << R"("6")" << false;
+        QTest::newRow("a numeric id") << "5" << false;
+    }
+    void replyPastALimit_failsItsRequestAtOnce()
+    {
+        QFETCH(QString, id);
+        QFETCH(bool, fails);
+        auto logs = kdstest::LogCapture::attach();
+        LinkRig rig;
+        Events events(rig.transport);
+        QVERIFY(connectTransport(rig));
+        FrameLimits limits;
+        limits.listEntries = 3;
+        rig.transport.setFrameLimits(limits);
+        rig.cashier.setReply(u"LOADDATA"_s, FakeReply::silent());
+        auto waiting = shot(rig.transport.sendRequest(request(u"LOADDATA"_s, u"5"_s), 8'000));
+        QTRY_COMPARE(rig.cashier.requests().size(), 1);
+        const qint64 sentAt = rig.clock.monotonicMs();
+        rig.cashier.pushText(u"{\"bizType\":\"LOADDATA\",\"swapType\":1,\"data\":{\"uniqueSwapId\":\"5\","
+                             "\"content\":[1,2,3,4]},\"uniqueSwapId\":"_s
+                             + id + u"}"_s);
+        QTRY_COMPARE(events.count(u"error:消息解析错误: "_s), 1);
+        QCOMPARE(logs->starting(u"[WS] 收到超出上限的消息，已丢弃"_s).size(), 1);
+        QCOMPARE(waiting.isCompleted(), fails);
+        QCOMPARE(rig.clock.monotonicMs(), sentAt);
+        QCOMPARE(rig.transport.pendingRequestCount(), fails ? 0 : 1);
+        if (fails) {
+            QCOMPARE(waiting.value().failure, WsFailure::refused);
+            QCOMPARE(waiting.value().errorText, u"Reply refused: a list holds more than 3 entries"_s);
+        }
+        QCOMPARE(rig.transport.state(), WsConnectionState::connected);
+    }
+
     void handlerError_reportedAsParseError()
     {
         LinkRig rig;
@@ -313,6 +355,62 @@ private Q_SLOTS:
         push(u"after"_s, 10);
         QTRY_COMPARE(order, (QStringList{u"large"_s, u"small"_s, u"reply"_s, u"after"_s}));
         QCOMPARE(stepsMade, 4);
+    }
+
+    // A frame under the reading thread's size is parsed where it arrives, and its step runs there too, unless the
+    // step may take long whatever the frame's size (a compressed payload that inflates): it then runs on the
+    // reading thread, and the frame is delivered once it has.
+    void smallFrame_steppedAsideWhenItsStepIsLong_data()
+    {
+        QTest::addColumn<bool>("isLong");
+        QTest::newRow("a long step") << true;
+        QTest::newRow("a short step") << false;
+    }
+    void smallFrame_steppedAsideWhenItsStepIsLong()
+    {
+        QFETCH(bool, isLong);
+        LinkRig rig;
+        QVERIFY(connectTransport(rig));
+        std::atomic<QThread *> steppedOn = nullptr;
+        rig.transport.setPreprocessor([&steppedOn, isLong]() {
+            WebSocketManager::FrameStep step = [&steppedOn](WsMessage &m) {
+                steppedOn = QThread::currentThread();
+                m.data["stepped"] = true;
+            };
+            step.isLong = [isLong](const WsMessage &m) { return isLong && m.isBroadcast; };
+            return step;
+        });
+        QList<bool> delivered;
+        rig.transport.registerHandler(
+            u"BROADCAST"_s, [&delivered](const WsMessage &m) { delivered.append(m.data.value("stepped", false)); });
+        rig.cashier.pushSalesUpdate(Json::object());
+        QTRY_COMPARE(delivered, QList<bool>{true});
+        QCOMPARE(steppedOn.load() != QThread::currentThread(), isLong);
+    }
+
+    // Once a large frame has been taken, the allocator's free memory is given back, on the reading thread; a small
+    // frame gives nothing back.
+    void largeFrameTaken_givesFreeMemoryBack()
+    {
+        LinkRig rig;
+        QVERIFY(connectTransport(rig));
+        rig.transport.setReadAsideChars(16 * 1024);
+        std::atomic<int> releases = 0;
+        std::atomic<QThread *> releasedOn = nullptr;
+        rig.transport.setFreeMemoryRelease([&releases, &releasedOn]() {
+            releasedOn = QThread::currentThread();
+            ++releases;
+        });
+        int pushes = 0;
+        rig.transport.registerHandler(u"BROADCAST"_s, [&pushes](const WsMessage &) { ++pushes; });
+        rig.cashier.pushSalesUpdate(Json{{"filler", QString(10, u'x')}});
+        QTRY_COMPARE(pushes, 1);
+        QTest::qWait(50);
+        QCOMPARE(releases.load(), 0);
+        rig.cashier.pushSalesUpdate(Json{{"filler", QString(32 * 1024, u'x')}});
+        QTRY_COMPARE(pushes, 2);
+        QTRY_COMPARE(releases.load(), 1);
+        QVERIFY(releasedOn.load() != QThread::currentThread());
     }
 
     // The link goes while a frame is being read on the reading thread: it waits for the read to end, and the

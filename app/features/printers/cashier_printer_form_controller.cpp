@@ -2,6 +2,7 @@
 
 #include "core/l10n/kds_localizations.h"
 #include "core/ui/dialog_service.h"
+#include "features/shared/notices/kds_failure_notifier.h"
 #include "link/cashier_commands.h"
 #include "merrow/core/awaitables.h"
 
@@ -191,7 +192,8 @@ merrow::Task<void> CashierPrinterFormController::runScan()
         if (reply.success)
             dialogs.showNotice(Notice{t.text(tk::scan_completed)});
         else
-            dialogs.showNotice(Notice{t.format(tk::scan_failed, reply.msg.value_or(QString())), NoticeTone::error});
+            dialogs.showNotice(
+                Notice{t.format(tk::scan_failed, KdsFailureNotifier::replyReason(t, reply)), NoticeTone::error});
     } catch (const std::exception &e) {
         if (!self)
             co_return;

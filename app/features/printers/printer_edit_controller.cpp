@@ -9,6 +9,7 @@
 #include "engine/printing/print_template.h"
 #include "engine/state/kds_state_notifier.h"
 #include "features/printers/printer_view_rules.h"
+#include "features/shared/notices/kds_failure_notifier.h"
 #include "link/cashier_commands.h"
 #include "merrow/core/awaitables.h"
 #include "merrow/core/exception_text.h"
@@ -834,9 +835,8 @@ merrow::Task<void> PrinterEditController::runScanBluetooth()
             co_return;
         // A refused reply is not a device list: its message is shown and nothing is offered.
         if (!reply->envelope.success) {
-            const QString message = reply->envelope.msg.value_or(QString());
-            log.error(u"[打印机] 扫描蓝牙失败: "_s + message);
-            notice(t.format(tk::scan_failed, message), true);
+            log.error(u"[打印机] 扫描蓝牙失败: "_s + reply->envelope.msg.value_or(QString()));
+            notice(t.format(tk::scan_failed, KdsFailureNotifier::replyReason(t, reply->envelope)), true);
             co_return;
         }
         const QList<BluetoothDevice> devices = reply->body ? reply->body->devices : QList<BluetoothDevice>();

@@ -15,6 +15,7 @@
 #include "features/board_kit/board/kds_sales_detail.h"
 #include "features/shared/notices/kds_failure_notifier.h"
 #include "golden/golden.h"
+#include "link/frame_limits.h"
 #include "log_capture.h"
 #include "merrow/utils/format_quantity.h"
 #include "test_registry.h"
@@ -277,6 +278,31 @@ private Q_SLOTS:
         const auto failures = logs->starting(u"[KDS-操作失败] "_s);
         QCOMPARE(failures.size(), 1);
         QVERIFY(QString::fromStdString((*failures.first().data)["msg"].get<std::string>()).startsWith(u"连接异常("_s));
+    }
+
+    // A write whose reply comes past a frame limit fails at once (no time passes), and the notice tells the cook so in
+    // the display's own words, with the lines not sent.
+    void orderOut_replyPastALimit_saysSoAtOnce()
+    {
+        BoardRig &rig = *m_rig;
+        rig.engine.configure([](KdsConfig &c) {
+            c.isStand = false;
+            c.isProduction = false;
+        });
+        FrameLimits limits;
+        limits.listEntries = 40;
+        rig.engine.transport.setFrameLimits(limits);
+        Json returned = Json::array();
+        for (int i = 0; i < 41; ++i)
+            returned.push_back(Json{{"id", u"R%1"_s.arg(i)}});
+        rig.engine.cashier.setReply(u"UPDATECROSSITEM"_s, FakeReply::ok(Json{{"pos_salesdetail", returned}}));
+        const qint64 sentAt = rig.engine.clock.monotonicMs();
+        auto done = rig.start(rig.actions.orderCrossout({lineOf(u"L1"_s, 1), lineOf(u"L2"_s, 1)}, 0));
+        QTRY_VERIFY(!rig.dialogs.noticeText().isEmpty());
+        QCOMPARE(rig.engine.clock.monotonicMs(), sentAt);
+        QCOMPARE(rig.dialogs.noticeText(), u"操作失败：服务器返回的数据过大，无法读取，2 条菜品未发送"_s);
+        QCOMPARE(rig.sent().size(), 1);
+        rig.finish(done);
     }
 
     // Table out and all out: one request with every pending copy.

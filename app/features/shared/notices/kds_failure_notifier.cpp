@@ -59,7 +59,21 @@ QString noticeText(const KdsLocalizations &texts, const std::optional<QString> &
 
 QString linkFailureText(const KdsLocalizations &texts, KdsLinkFailure failure)
 {
-    return texts.text(failure == KdsLinkFailure::timeout ? tk::conn_timeout : tk::conn_server_disconnected);
+    switch (failure) {
+    case KdsLinkFailure::timeout:
+        return texts.text(tk::conn_timeout);
+    case KdsLinkFailure::replyRefused:
+        return texts.text(tk::conn_reply_too_large);
+    case KdsLinkFailure::notConnected:
+    case KdsLinkFailure::connectionClosed:
+        break;
+    }
+    return texts.text(tk::conn_server_disconnected);
+}
+
+QString replyReason(const KdsLocalizations &texts, const KdsWsMessage &reply)
+{
+    return reply.linkFailure ? linkFailureText(texts, *reply.linkFailure) : reply.msg.value_or(QString());
 }
 
 void show(DialogService &dialogs, const KdsLocalizations &texts, const QString &operation, const QString &fallback,

@@ -26,8 +26,13 @@ KDS_APP_EXPORT std::optional<QString> logFailure(const QString &operation, const
 KDS_APP_EXPORT QString noticeText(const KdsLocalizations &texts, const std::optional<QString> &reason,
                                   const QString &fallback);
 
-// The display's own words for a command the link failed: a timeout, or a link that is down.
+// The display's own words for a command the link failed: a timeout, a reply too large to read, or a link that is
+// down.
 KDS_APP_EXPORT QString linkFailureText(const KdsLocalizations &texts, KdsLinkFailure failure);
+
+// What a failed reply tells the person: linkFailureText for a command the link failed, else the cashier's message
+// (empty when it gave none).
+KDS_APP_EXPORT QString replyReason(const KdsLocalizations &texts, const KdsWsMessage &reply);
 
 // Logs and shows the red notice for 3 s. A command the link failed shows linkFailureText. A caller's own reason is
 // logged, while the notice shows the caller's fallback text.
