@@ -34,6 +34,7 @@
 #include "engine/printing/printer_status_provider.h"
 #include "engine/session/kds_connection_notifier.h"
 #include "engine/session/kds_init_notifier.h"
+#include "engine/session/kds_login_session.h"
 #include "engine/session/kds_token_refresher.h"
 #include "engine/state/kds_state_notifier.h"
 #include "link/discovery/mdns_scanner.h"
@@ -181,6 +182,8 @@ public:
         return link;
     }
     KdsConnectionNotifier &connection() { return m_connection.get(); }
+    // What a successful login stores and the session it opens.
+    KdsLoginSession &loginSession() { return m_loginSession.get(); }
     // kqdStateProvider, ksmStateProvider, kdmStateProvider: the customer displays' states.
     KqdStateNotifier &kqdState() { return m_kqd.get(); }
     KsmStateNotifier &ksmState() { return m_ksm.get(); }
@@ -400,6 +403,8 @@ private:
     }};
     Lazy<KdsRefreshService> m_refresh{[this] { return std::make_unique<KdsRefreshService>(orderDisplay(), m_clock); }};
     Lazy<KdsConnectionNotifier> m_connection{[this] { return makeConnection(); }};
+    Lazy<KdsLoginSession> m_loginSession{
+        [this] { return std::make_unique<KdsLoginSession>(state(), config(), connection()); }};
     Lazy<KdsTokenRefresher> m_tokenRefresher{[this] { return makeTokenRefresher(); }};
 
     // The operations assistant.
