@@ -75,7 +75,8 @@ AppContainer::DatabaseServices &AppContainer::databaseServices()
 
 void AppContainer::attachDatabase(KdsOrderLoads &loads)
 {
-    loads.attachDatabase(KdsDatabaseServices{m_databaseServices->database, m_databaseServices->maintenance});
+    loads.attachDatabase(
+        KdsDatabaseServices{m_databaseServices->database, m_databaseServices->maintenance, localPrinters()});
 }
 
 void AppContainer::loadDisplayScopes(KdsConfigNotifier &config)
@@ -87,9 +88,8 @@ void AppContainer::loadDisplayScopes(KdsConfigNotifier &config)
 
 std::unique_ptr<KdsOrderLoads> AppContainer::makeOrderLoads()
 {
-    auto loads = std::make_unique<KdsOrderLoads>(KdsOrderLoads::Deps{state(), config(), m_ws.get(), orderDisplay(),
-                                                                     audio(), m_ticketPrinting.get(), kqdState(),
-                                                                     kdmState(), m_clock, crashHandlerSink()});
+    auto loads = std::make_unique<KdsOrderLoads>(KdsOrderLoads::Deps{
+        state(), config(), m_ws.get(), orderDisplay(), audio(), kqdState(), kdmState(), m_clock, crashHandlerSink()});
     if (m_databaseServices)
         attachDatabase(*loads);
     return loads;

@@ -26,6 +26,7 @@
 #include "engine/orders/kds_push_handler.h"
 #include "engine/orders/kds_refresh_service.h"
 #include "engine/printing/kds_print_provider.h"
+#include "engine/printing/local_printers.h"
 #include "engine/printing/print_failure_provider.h"
 #include "engine/printing/print_job_provider.h"
 #include "engine/printing/print_service.h"
@@ -34,6 +35,7 @@
 #include "engine/printing/printer_status_provider.h"
 #include "engine/session/kds_connection_notifier.h"
 #include "engine/session/kds_init_notifier.h"
+#include "engine/session/kds_login_session.h"
 #include "engine/session/kds_token_refresher.h"
 #include "engine/state/kds_state_notifier.h"
 #include "link/discovery/mdns_scanner.h"
@@ -181,6 +183,8 @@ public:
         return link;
     }
     KdsConnectionNotifier &connection() { return m_connection.get(); }
+    // What a successful login stores and the session it opens.
+    KdsLoginSession &loginSession() { return m_loginSession.get(); }
     // kqdStateProvider, ksmStateProvider, kdmStateProvider: the customer displays' states.
     KqdStateNotifier &kqdState() { return m_kqd.get(); }
     KsmStateNotifier &ksmState() { return m_ksm.get(); }
@@ -215,6 +219,9 @@ public:
     // The same printing, reached at its first call: for screens that may be made before the database opens.
     KdsTicketPrinting &deferredTicketPrinting() { return m_ticketPrinting.get(); }
     PrinterSelfCheck &printerSelfCheck() { return m_printerSelfCheck.get(); }
+    // The printers this display drives itself, read into the display state and written; over the base
+    // database of the service locator, which must be open.
+    LocalPrinters &localPrinters() { return m_localPrinters.get(); }
 
     // metricSamplerProvider: the health sampler, following the configuration's sampler settings.
     MetricSamplerController &metricSampler() { return m_metricSampler.get(); }
@@ -384,6 +391,10 @@ private:
     // What the engine prints through: the kitchen print service, looked up at the first ticket (the engine is
     // made with the link, before the local database that the print service records its jobs in is open).
     Lazy<KdsTicketPrinting> m_ticketPrinting{[this] { return makeTicketPrinting(); }};
+    Lazy<LocalPrinters> m_localPrinters{[this] {
+        return std::make_unique<LocalPrinters>(
+            LocalPrinters::Deps{database(), state(), config(), m_ticketPrinting.get(), m_clock});
+    }};
     // The engine and its push handler are made with the link (see ws()), so they use m_ws directly.
     Lazy<KdsOrderDisplay> m_orderDisplay{[this] {
         return std::make_unique<KdsOrderDisplay>(
@@ -400,6 +411,8 @@ private:
     }};
     Lazy<KdsRefreshService> m_refresh{[this] { return std::make_unique<KdsRefreshService>(orderDisplay(), m_clock); }};
     Lazy<KdsConnectionNotifier> m_connection{[this] { return makeConnection(); }};
+    Lazy<KdsLoginSession> m_loginSession{
+        [this] { return std::make_unique<KdsLoginSession>(state(), config(), connection()); }};
     Lazy<KdsTokenRefresher> m_tokenRefresher{[this] { return makeTokenRefresher(); }};
 
     // The operations assistant.

@@ -46,14 +46,20 @@ void registerLoginScreens(ScreenRegistry &screens)
     screens.add(routes::kdsLogin, QStringLiteral("kdsLogin"), QStringLiteral("features/login/KdsLoginPage.qml"),
                 [](const ScreenContext &c, const RouteContext &) -> QObject * {
                     AppContainer &app = c.container;
-                    KdsLoginDeps deps{
-                        c.tools,           std::make_shared<KdsServiceLoginDialogs>(c.dialogs(), c.texts()),
-                        app.config(),      app.state(),
-                        app.connection(),  app.ws(),
-                        app.preferences(), app.clock(),
-                        app.windowUtils(), app.mdnsScanner(),
-                        app.updater(),     std::make_shared<AppLoginServices>(c),
-                        readAppVersion()};
+                    KdsLoginDeps deps{c.tools,
+                                      std::make_shared<KdsServiceLoginDialogs>(c.dialogs(), c.texts()),
+                                      app.config(),
+                                      app.state(),
+                                      app.connection(),
+                                      app.loginSession(),
+                                      app.ws(),
+                                      app.preferences(),
+                                      app.clock(),
+                                      app.windowUtils(),
+                                      app.mdnsScanner(),
+                                      app.updater(),
+                                      std::make_shared<AppLoginServices>(c),
+                                      readAppVersion()};
                     auto *controller = new KdsLoginController(std::move(deps));
                     controller->start();
                     return controller;

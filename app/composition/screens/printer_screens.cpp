@@ -19,7 +19,7 @@ PrinterSession printerSession(const ScreenContext &c)
     return PrinterSession{c.tools,
                           app.config(),
                           app.state(),
-                          app.database(),
+                          app.localPrinters(),
                           app.ticketPrinting(),
                           app.printerSelfCheck(),
                           app.printerStatus(),

@@ -11,6 +11,7 @@
 #include "records/kds_grid_adaptive.h"
 
 #include <QPointer>
+#include <QSignalBlocker>
 #include <cmath>
 
 namespace kds {
@@ -71,6 +72,22 @@ merrow::Task<KdsConfigResult> KdsConfigNotifier::updateConfig(KdsConfig config)
 {
     setState(std::move(config));
     co_return save();
+}
+
+merrow::Task<KdsConfigResult> KdsConfigNotifier::updateConfigStored(KdsConfig config)
+{
+    KdsConfig stored = m_state;
+    {
+        // Taken in quietly (with setState's checks), told only once it is stored.
+        const QSignalBlocker quiet(this);
+        setState(std::move(config));
+    }
+    const KdsConfigResult result = save();
+    if (!result)
+        m_state = std::move(stored);
+    else if (!(m_state == stored))
+        Q_EMIT changed();
+    co_return result;
 }
 
 merrow::Task<KdsConfigResult> KdsConfigNotifier::edit(std::function<void(KdsConfig &)> change)

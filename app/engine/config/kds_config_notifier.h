@@ -21,7 +21,7 @@ namespace kds {
 struct KdsGridLayout;
 
 // The outcome of a configuration change. A failed read (a wrongly typed value) changes nothing; a
-// failed store leaves the new state in place.
+// failed store leaves the new state in place (updateConfigStored: the stored one).
 struct KdsConfigResult
 {
     enum class Failure { none, invalidValue, storage };
@@ -64,6 +64,9 @@ public:
 
     // Replaces the state, then saves.
     [[nodiscard]] merrow::Task<KdsConfigResult> updateConfig(KdsConfig config);
+    // Saves the record, then makes it the state: a refused write leaves the state as stored, so what is in
+    // effect (the ticket templates) is never what a restart would lose.
+    [[nodiscard]] merrow::Task<KdsConfigResult> updateConfigStored(KdsConfig config);
     // Edits the current record in place and saves it; the edit runs at the call:
     //   co_await config.edit([](KdsConfig &c) { c.bgBlack = true; });
     // An edit that reads a value by a setting's own rule (KdsConfig::withEntries) and meets one of the wrong

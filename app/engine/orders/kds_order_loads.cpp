@@ -10,6 +10,7 @@
 #include "engine/orders/kds_line_writes.h"
 #include "engine/orders/kds_order_display.h"
 #include "engine/orders/kds_trace_rows.h"
+#include "engine/printing/local_printers.h"
 #include "engine/state/kds_engine_text.h"
 #include "engine/state/kds_state_notifier.h"
 #include "link/kds_ws_service.h"
@@ -613,73 +614,15 @@ void KdsOrderLoads::syncKdmCurrentId(const QList<KdmMenuItem> &menus)
 
 merrow::Task<void> KdsOrderLoads::loadLocalPrintersToMemory()
 {
-    QPointer<KdsOrderLoads> self(this);
     try {
         if (!m_db)
             throw std::runtime_error("the base database is not open");
-        KdsDatabase &database = m_db->database;
-        QList<Printer> printers = co_await database.getPrinters();
-        if (!self)
-            co_return;
-        co_await migratePrinterPaperWidth(database, printers);
-        if (!self)
-            co_return;
-        const qsizetype count = printers.size();
-        m.state.updateLocalPrinterList(std::move(printers));
-        Log::info(u"[KDS] 本机打印机加载到内存 "_s + QString::number(count) + u" 台"_s);
+        // The container's, alive beyond this object.
+        LocalPrinters &printers = m_db->printers;
+        const QList<Printer> loaded = co_await printers.reload();
+        Log::info(u"[KDS] 本机打印机加载到内存 "_s + QString::number(loaded.size()) + u" 台"_s);
     } catch (const std::exception &e) {
         Log::info(u"[KDS] 加载本机打印机到内存失败: "_s + QString::fromUtf8(e.what()));
-    }
-}
-
-std::optional<qint64> KdsOrderLoads::resolveLegacyPaperWidth(const Printer &printer,
-                                                             const KdsTemplateCatalog &templates)
-{
-    auto findIn = [&templates](const QString &purpose, const QString &id) -> std::optional<qint64> {
-        for (const auto &[name, list] : templates)
-            if (name == purpose)
-                for (const KdsTemplateRef &t : list)
-                    if (t.id == id)
-                        return t.paperWidth;
-        return std::nullopt;
-    };
-    // Label first, then kitchen and production; the receipt purpose is not examined.
-    for (const char *purpose : {"label", "kitchen", "production"}) {
-        const Json *id = merrow::jsonFind(printer.templateConfig, purpose);
-        if (id && id->is_string() && !id->get_ref<const std::string &>().empty())
-            if (const std::optional<qint64> width =
-                    findIn(QString::fromLatin1(purpose), merrow::qs(id->get<std::string>())))
-                return width;
-    }
-    if (printer.templateId && !printer.templateId->isEmpty())
-        for (const auto &[name, list] : templates)
-            for (const KdsTemplateRef &t : list)
-                if (t.id == *printer.templateId)
-                    return t.paperWidth;
-    return std::nullopt;
-}
-
-merrow::Task<void> KdsOrderLoads::migratePrinterPaperWidth(KdsDatabase &database, QList<Printer> &printers)
-{
-    try {
-        const KdsTemplateCatalog templates = m.printing.ticketTemplates(config());
-        int filled = 0;
-        for (qsizetype i = 0; i < printers.size(); ++i) {
-            if (printers[i].paperWidth)
-                continue;
-            const std::optional<qint64> width = resolveLegacyPaperWidth(printers[i], templates);
-            if (!width)
-                continue;
-            Printer copy = printers[i];
-            copy.paperWidth = width;
-            printers[i] = copy;
-            co_await database.printerDao().update(copy);
-            ++filled;
-        }
-        if (filled > 0)
-            Log::info(u"[KDS] 纸张宽度迁移完成 回填台数:"_s + QString::number(filled));
-    } catch (const std::exception &e) {
-        Log::info(u"[KDS] 纸张宽度迁移失败(不影响启动): "_s + QString::fromUtf8(e.what()));
     }
 }
 

@@ -24,13 +24,15 @@ class KdsOrderDisplay;
 class KdsStateNotifier;
 class KdsWsService;
 class KqdStateNotifier;
+class LocalPrinters;
 
-// What the engine uses of the open base database: the facade (item trace, local printers) and the
+// What the engine uses of the open base database: the facade (item trace), the local printers and the
 // once-a-day clean-up.
 struct KdsDatabaseServices
 {
     KdsDatabase &database;
     DailyMaintenanceService &maintenance;
+    LocalPrinters &printers;
 };
 
 // The sizes of the store's order lists, to tell what a push changed.
@@ -64,7 +66,6 @@ public:
         KdsWsService &ws;
         KdsOrderDisplay &display;
         KdsAnnouncements &audio;
-        KdsTicketPrinting &printing; // the templates that fill in the local printers' paper width
         KqdStateNotifier &kqd;
         KdmStateNotifier &kdm;
         merrow::Clock &clock;
@@ -121,7 +122,6 @@ public:
 
     // --- local printers and diagnostic logs ---
     [[nodiscard]] merrow::Task<void> loadLocalPrintersToMemory();
-    static std::optional<qint64> resolveLegacyPaperWidth(const Printer &printer, const KdsTemplateCatalog &templates);
     KdsStoreCounts storeCounts() const;
     // One line for a sales load: the orders, dish lines and tables it added, removed and changed against
     // what the display held before it, by id, with the counts before and after.
@@ -139,7 +139,6 @@ private:
     void assignData(const StoreData &data);
     void assignKqdData(const PickupLoad &data);
     void publishKqdLists();
-    [[nodiscard]] merrow::Task<void> migratePrinterPaperWidth(KdsDatabase &database, QList<Printer> &printers);
     [[nodiscard]] merrow::Task<void> runTracePushItems(QList<KdsLine> lines);
 
     Deps m;

@@ -19,11 +19,6 @@ namespace kds::KdsTicketContent {
 
 namespace {
 
-Json optText(const std::optional<QString> &v)
-{
-    return v ? Json(*v) : Json(nullptr);
-}
-
 void logInfo(AppLogger *log, const QString &message)
 {
     if (log)
@@ -72,35 +67,6 @@ SalesDetail reprintedLine(SalesDetail line)
     else if (line.currCrossoutNum <= 0 && line.productionNum <= 0)
         line.currCrossoutNum = std::max(0.0, line.salesQty - line.returnQty);
     return line;
-}
-
-Json printerMap(const Printer &p)
-{
-    Json types = Json::array();
-    for (const QString &t : p.printerTypes)
-        types.push_back(t);
-    Json m = Json::object();
-    m["id"] = optText(p.id);
-    m["name"] = p.name;
-    m["linkType"] = toJson(toCode(p.linkType));
-    m["connectionType"] = int(p.connectionType);
-    m["printerTypes"] = std::move(types);
-    m["copies"] = p.copies;
-    m["copyConfig"] = merrow::jsonDump(p.copyConfig);
-    m["templateConfig"] = merrow::jsonDump(p.templateConfig);
-    m["address"] = optText(p.address);
-    m["port"] = p.port.value_or(9100);
-    m["mac"] = optText(p.mac);
-    m["driverName"] = optText(p.driverName);
-    m["spoolerName"] = optText(p.spoolerName);
-    m["brand"] = optText(p.brand);
-    m["printMode"] = printModeCode(p.printMode);
-    m["paperWidth"] = p.paperWidth ? Json(*p.paperWidth) : Json(nullptr);
-    m["paperFeed"] = p.paperFeed;
-    m["beep"] = p.beep;
-    m["isDefault"] = p.isDefault;
-    m["isEnabled"] = p.isEnabled;
-    return m;
 }
 
 Printer storePrinterOf(const StorePrinter &s)

@@ -25,10 +25,6 @@ class AppLogger;
 // Pure functions over the configuration and display state of the moment (the logger only writes).
 namespace KdsTicketContent {
 
-// The map a printer is handed to the printer sender in (the print service works on the Printer up to there):
-// the printer's own fields under their column keys, purposes as a list, its link type's code, port 9100 when
-// it has none.
-KDS_APP_EXPORT Json printerMap(const Printer &printer);
 // A printer of the cashier PC as this display prints on it: its link, copies, paper and beep, in command
 // mode, with no copy or template configuration, enabled.
 KDS_APP_EXPORT Printer storePrinterOf(const StorePrinter &printer);

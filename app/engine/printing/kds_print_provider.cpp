@@ -12,7 +12,6 @@
 #include "merrow/platform/preferences_store.h"
 #include "merrow/utils/clock.h"
 #include "records/kds_database.h"
-#include "records/map_read.h"
 
 using namespace Qt::StringLiterals;
 
@@ -20,16 +19,8 @@ namespace kds {
 
 namespace {
 
-using KdsTicketContent::mapText;
-
 const QString kSenderGeneric = u"打印机返回失败（连接无响应或未就绪）"_s;
 const QString kSeeLog = u"请查看日志获取详细原因"_s;
-
-qint64 mapTrunc(const Json &map, const char *key, qint64 fallback)
-{
-    const Json *v = merrow::jsonFind(map, key);
-    return v && v->is_number() ? saturatedNumber(*v).value_or(fallback) : fallback;
-}
 
 } // namespace
 
@@ -192,26 +183,14 @@ merrow::TracedTask<KdsPrintOutcome> KdsPrintService::printInner(QList<SalesDetai
     }
     m_log.printerLog(u"[打印] 模板渲染成功 内容行数:%1"_s.arg(rendered.lines.size()));
 
-    const Json maps = KdsTicketContent::lineMaps(rendered, printer);
-    Json printData = Json::object();
-    printData["lines"] = maps;
-    printData["printer"] = KdsTicketContent::printerMap(printer);
-    printData["printType"] = info(type).code;
-    printData["docType"] = docType;
-    printData["salesNo"] = salesNo;
-    printData["channel"] = KdsTicketContent::channelOf(lines, state);
-    Json details = Json::array();
-    for (const QString &d : KdsTicketContent::detailLines(maps, tpl.id))
-        details.push_back(d);
-    printData["detailLines"] = std::move(details);
-    printData["templateId"] = tpl.id;
-    printData["copies"] = KdsTicketContent::printCopies(config, type, printer, &m_log);
+    const PrintTicket ticket{KdsTicketContent::lineMaps(rendered, printer),
+                             KdsTicketContent::printCopies(config, type, printer, &m_log)};
+    const QString channel = KdsTicketContent::channelOf(lines, state);
     m_log.printerLog(u"[打印] 开始打印 单据:%1 订单号:%2 来源:%3 打印机:%4 连接:%5 份数:%6"_s.arg(
-        docType, salesNo, printData["channel"].get<QString>(), name, linkType,
-        QString::number(printData["copies"].get<int>())));
-    m_log.printerLog(u"[打印] 打印行 内容:"_s + merrow::jsonDump(maps) + u" "_s);
+        docType, salesNo, channel, name, linkType, QString::number(ticket.copies)));
+    m_log.printerLog(u"[打印] 打印行 内容:"_s + merrow::jsonDump(ticket.lines) + u" "_s);
 
-    PrintJob job = co_await insertPrintJob(lines, state, printer, printData, type);
+    PrintJob job = co_await insertPrintJob(lines, state, printer, ticket, tpl.id, type);
 
     if (printer.linkType == PrinterLinkType::network) {
         std::optional<merrow::PrinterHardwareStatus> status;
@@ -230,7 +209,7 @@ merrow::TracedTask<KdsPrintOutcome> KdsPrintService::printInner(QList<SalesDetai
         }
     }
 
-    const SendAttempt attempt = co_await send(std::move(printData));
+    const SendAttempt attempt = co_await send(printer, ticket);
     const PrintSendResult &sent = attempt.sent;
     const std::exception_ptr &thrown = attempt.thrown;
     if (thrown) {
@@ -253,11 +232,11 @@ merrow::TracedTask<KdsPrintOutcome> KdsPrintService::printInner(QList<SalesDetai
     co_return KdsPrintOutcome{false, reason};
 }
 
-merrow::Task<KdsPrintService::SendAttempt> KdsPrintService::send(Json printData)
+merrow::Task<KdsPrintService::SendAttempt> KdsPrintService::send(Printer printer, PrintTicket ticket)
 {
     SendAttempt attempt;
     try {
-        attempt.sent = co_await m_deps.sender.printReceipt(std::move(printData));
+        attempt.sent = co_await m_deps.sender.printReceipt(std::move(printer), std::move(ticket));
     } catch (...) {
         attempt.thrown = std::current_exception();
     }
@@ -280,15 +259,16 @@ QString KdsPrintService::newJobId(KdsPrintType type, const QString &salesNo)
 }
 
 merrow::Task<PrintJob> KdsPrintService::insertPrintJob(const QList<SalesDetail> &lines, const KdsState &state,
-                                                       const Printer &printer, const Json &printData, KdsPrintType type)
+                                                       const Printer &printer, const PrintTicket &ticket,
+                                                       const QString &templateId, KdsPrintType type)
 {
     PrintJob job;
     job.time = m_deps.clock.now();
     job.id = newJobId(type, KdsTicketContent::firstSalesNo(lines));
-    job.docType = printData.contains("docType") ? mapText(printData, "docType") : docTypeOf(type);
+    job.docType = docTypeOf(type);
     job.salesNo = KdsTicketContent::firstSalesNo(lines);
     job.channel = KdsTicketContent::channelOf(lines, state);
-    job.copies = mapTrunc(printData, "copies", 1);
+    job.copies = ticket.copies;
     job.printerName = printer.name;
     job.driverName = printer.driverName.value_or(QString());
     job.ip = printer.address.value_or(QString());
@@ -298,10 +278,8 @@ merrow::Task<PrintJob> KdsPrintService::insertPrintJob(const QList<SalesDetail> 
     job.port = printer.port.value_or(9100);
     job.paperFeed = printer.paperFeed;
     job.beep = printer.beep ? 1 : 0;
-    if (const Json *details = merrow::jsonFind(printData, "detailLines"); details && details->is_array())
-        for (const Json &d : *details)
-            job.detailLines.append(merrow::jsonTextForm(d));
-    job.templateId = mapText(printData, "templateId");
+    job.detailLines = KdsTicketContent::detailLines(ticket.lines, templateId);
+    job.templateId = templateId;
     job.status = PrintJobStatus::printing;
     m_deps.jobs.add(job);
     try {

@@ -93,8 +93,9 @@ private:
                                                    std::optional<Printer> printer, QString title);
     std::optional<Printer> defaultPrinter(const KdsConfig &config, const KdsState &state);
     merrow::Task<PrintJob> insertPrintJob(const QList<SalesDetail> &lines, const KdsState &state,
-                                          const Printer &printer, const Json &printData, KdsPrintType type);
-    merrow::Task<SendAttempt> send(Json printData);
+                                          const Printer &printer, const PrintTicket &ticket, const QString &templateId,
+                                          KdsPrintType type);
+    merrow::Task<SendAttempt> send(Printer printer, PrintTicket ticket);
     merrow::Task<void> finishJob(PrintJob job, QString reason, bool ok);
     // The job as it now stands, in memory and then in the table; a storage error is only logged.
     merrow::Task<void> storeJobResult(PrintJob job, const QString &failureLog);

@@ -39,6 +39,40 @@ std::optional<Json> resolveImgRef(const Json &ref, const QHash<QString, PrintTem
     return line;
 }
 
+// The printer a stored job names, as the sender takes it: the job's own link, address, port, MAC, names,
+// feed and beep, in command mode. The job keeps no paper width or print mode: the local printer it was
+// printed on still knows them, so a 58 mm or raster printer gets its own ticket again. A job of a printer that
+// went by its older connection kind (no link type) is sent the way that printer is still reached.
+Printer jobPrinter(const PrintJob &job, const QList<Printer> &localPrinters)
+{
+    const QString linkType = normalizeLinkType(job.linkType);
+    Printer p;
+    p.name = job.printerName;
+    p.driverName = job.driverName;
+    p.linkType = printerLinkTypeFromCode(linkType);
+    p.connectionType = PrinterConnectionType::network;
+    p.address = job.ip;
+    p.port = job.port;
+    p.mac = job.mac;
+    p.copies = job.copies;
+    p.printMode = PrinterPrintMode::command;
+    p.paperFeed = job.paperFeed;
+    p.beep = job.beep != 0;
+    for (const Printer &local : localPrinters) {
+        if (local.name != job.printerName || (local.linkType && toCode(*local.linkType) != linkType))
+            continue;
+        p.printMode = local.printMode;
+        if (local.paperWidth)
+            p.paperWidth = local.paperWidth;
+        if (local.spoolerName)
+            p.spoolerName = local.spoolerName;
+        if (!p.linkType)
+            p.connectionType = local.connectionType;
+        break;
+    }
+    return p;
+}
+
 } // namespace
 
 void KdsPrintService::traceReprint(const SalesDetail &line, const Printer &printer, bool ok, const QString &error)
@@ -127,31 +161,7 @@ merrow::Task<bool> KdsPrintService::reprintJob(PrintJob job)
     m_log.printerLog(u"[打印] 收到重印请求 任务:%1 单据:%2 订单号:%3 原打印机:%4 已重印:%5 次"_s.arg(
         job.id, job.docType, job.salesNo, job.printerSummary(), QString::number(job.reprintCount)));
 
-    Json printer = Json::object();
-    printer["name"] = job.printerName;
-    printer["driverName"] = job.driverName;
-    printer["linkType"] = normalizeLinkType(job.linkType);
-    printer["address"] = job.ip;
-    printer["port"] = job.port;
-    printer["mac"] = job.mac;
-    printer["bleMac"] = job.bleMac;
-    printer["cloudId"] = job.cloudId;
-    printer["copies"] = job.copies;
-    printer["printMode"] = "command";
-    printer["paperFeed"] = job.paperFeed;
-    printer["beep"] = job.beep;
-    // The job keeps no paper width or print mode: the printer it was printed on still knows them, so a
-    // 58 mm or raster printer gets its own ticket again.
-    for (const Printer &p : m_deps.state.state().localPrinterList) {
-        if (p.name != job.printerName || (p.linkType && toCode(*p.linkType) != printer["linkType"].get<QString>()))
-            continue;
-        printer["printMode"] = printModeCode(p.printMode);
-        if (p.paperWidth)
-            printer["paperWidth"] = *p.paperWidth;
-        if (p.spoolerName)
-            printer["spoolerName"] = *p.spoolerName;
-        break;
-    }
+    const Printer printer = jobPrinter(job, m_deps.state.state().localPrinterList);
 
     Json lines = Json::array();
     for (const QString &text : std::as_const(job.detailLines))
@@ -196,24 +206,13 @@ merrow::Task<bool> KdsPrintService::reprintJob(PrintJob job)
     if (job.beep != 0)
         lines.push_back(Json{{"type", "beep"}});
 
-    Json details = Json::array();
-    for (const QString &d : std::as_const(job.detailLines))
-        details.push_back(d);
-    Json printData = Json::object();
-    printData["lines"] = std::move(lines);
-    printData["printer"] = printer;
-    printData["printType"] = 0;
-    printData["docType"] = job.docType;
-    printData["salesNo"] = job.salesNo;
-    printData["channel"] = job.channel;
-    printData["detailLines"] = std::move(details);
-    printData["copies"] = job.copies;
-
     PrintJob printing = job;
     printing.status = PrintJobStatus::printing;
     m_deps.jobs.update(printing);
 
-    const SendAttempt attempt = co_await send(std::move(printData));
+    // Named, not braced inside the co_await: g++ 12 cannot keep such a temporary alive across it.
+    PrintTicket ticket{std::move(lines), job.copies};
+    const SendAttempt attempt = co_await send(printer, std::move(ticket));
     const PrintSendResult &sent = attempt.sent;
     const std::exception_ptr &thrown = attempt.thrown;
     if (!thrown && sent.ok) {

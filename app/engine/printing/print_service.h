@@ -19,17 +19,25 @@ class UnifiedPrintConnector;
 
 namespace kds {
 
-// What one print-data map came to: true when every copy was handed to the printer, else the reason of
-// this very job (never another job's).
+// What one ticket came to: true when every copy was handed to the printer, else the reason of this very job
+// (never another job's).
 struct PrintSendResult
 {
     bool ok = false;
     QString error;
 };
 
-// The printer sender: builds the ESC/POS ticket of a print-data map ({"lines", "printer", "copies", ...})
-// and sends each copy through the connector, with up to 3 attempts per copy for network and Bluetooth
-// printers. Jobs for one printer run one after another in call order; different printers run together.
+// One ticket as the printer sender takes it: the line maps in order (the ticket builder's format: "text",
+// "img", "feed", "cut", "beep"; items that are not maps are left out) and the copies.
+struct PrintTicket
+{
+    Json lines = Json::array();
+    qint64 copies = 1; // fewer than one prints one
+};
+
+// The printer sender: builds the ESC/POS ticket for the printer (its print mode and paper width) and sends each
+// copy through the connector, with up to 3 attempts per copy for network and Bluetooth printers. Jobs for one
+// printer run one after another in call order; different printers run together.
 class KDS_APP_EXPORT PrintService
 {
 public:
@@ -39,12 +47,11 @@ public:
     PrintService(merrow::UnifiedPrintConnector &connector, merrow::Clock &clock);
     ~PrintService();
 
-    // Never fails for a printing failure. Throws std::invalid_argument when "printer" is present but not
-    // a map (callers always pass one).
-    [[nodiscard]] merrow::Task<PrintSendResult> printReceipt(Json printData);
+    // Never fails for a printing failure.
+    [[nodiscard]] merrow::Task<PrintSendResult> printReceipt(Printer printer, PrintTicket ticket);
 
-    // linkType + "@" + the first present of address, ip, spoolerName, driverName, name, mac.
-    static QString printerKey(const Json &printer);
+    // The link type's code + "@" + the first present of address, spoolerName, driverName, name.
+    static QString printerKey(const Printer &printer);
     // The printer keys with jobs queued or running.
     QStringList queuedKeys() const;
 
@@ -55,7 +62,7 @@ private:
         int pending = 0;
     };
 
-    merrow::Task<PrintSendResult> runJob(Json printData);
+    merrow::Task<PrintSendResult> runJob(Printer printer, PrintTicket ticket);
 
     merrow::UnifiedPrintConnector &m_connector;
     merrow::Clock &m_clock;

@@ -5,6 +5,7 @@
 #include "core/router/router.h"
 #include "engine/config/kds_config_notifier.h"
 #include "engine/session/kds_connection_notifier.h"
+#include "engine/session/kds_login_session.h"
 #include "engine/state/kds_state_notifier.h"
 #include "features/login/kds_login_rules.h"
 #include "features/shared/notices/config_save_notice.h"
@@ -17,7 +18,6 @@
 #include "records/sys_model_type_l10n.h"
 
 #include <QPointer>
-#include <stdexcept>
 
 using namespace Qt::StringLiterals;
 
@@ -473,9 +473,10 @@ merrow::Task<void> KdsLoginController::handleLogin(bool autoLogin)
             Q_EMIT changed();
             co_return;
         }
-        storeReply(*reply.body, staffCode);
-        const QString savedAddress = m_address.trimmed();
-        co_await saveReply(*reply.body, staffCode, password, savedAddress);
+        // Made before the wait: g++ 12 mishandles temporaries made inside a co_await.
+        merrow::Task<void> applying =
+            m_deps.session.applyLogin(*reply.body, LoginCredentials{staffCode, password, m_address.trimmed()});
+        co_await std::move(applying);
         if (!self)
             co_return;
         try {
@@ -494,8 +495,7 @@ merrow::Task<void> KdsLoginController::handleLogin(bool autoLogin)
             if (!self)
                 co_return;
         }
-        m_deps.state.setAuthenticated();
-        m_deps.connection.markConnected(m_address.trimmed());
+        m_deps.session.completeLogin(m_address.trimmed());
         const std::optional<Staff> &staff = m_deps.state.state().staff;
         Log::info(u"[LOGIN] 登录成功"_s,
                   Json{{"staffCode", staffCode},
@@ -517,54 +517,6 @@ merrow::Task<void> KdsLoginController::handleLogin(bool autoLogin)
         m_loginRunning = false;
         Q_EMIT changed();
     }
-}
-
-// Steps that only write the display state; a part of the reply that did not read throws here, in turn.
-void KdsLoginController::storeReply(const LoginReply &reply, const QString &staffCode)
-{
-    KdsStateNotifier &state = m_deps.state;
-    if (reply.version)
-        state.updatePcDeviceVersion(*reply.version);
-    if (const std::optional<qint64> difference = reply.differenceTime.get())
-        state.updateDifferenceTime(*difference);
-    state.updateStaff(
-        Staff{reply.staff.id, reply.staff.staffCode.value_or(staffCode), reply.staff.staffName.value_or(QString())});
-    if (reply.cashier)
-        state.updateCashier(*reply.cashier);
-    if (reply.store)
-        state.updateStore(*reply.store);
-    if (reply.printers)
-        state.updatePosPrinterList(reply.printers->get());
-    // A storeParam that is not a map fails here, before the credentials are saved.
-    if (reply.storeParams)
-        (void)reply.storeParams->get();
-}
-
-merrow::Task<void> KdsLoginController::saveReply(LoginReply reply, QString staffCode, QString password, QString address)
-{
-    KdsConfigNotifier &config = m_deps.config;
-    // The tasks are made before the waits: g++ 12 mishandles temporaries made inside a co_await.
-    merrow::Task<KdsConfigResult> saving = config.edit([&staffCode, &password, &address](KdsConfig &c) {
-        c.savedStaffCode = staffCode;
-        c.savedPassword = password;
-        c.savedIp = address;
-    });
-    const KdsConfigResult saved = co_await std::move(saving);
-    if (!saved)
-        throw std::runtime_error(saved.error.toStdString());
-    if (!reply.storeParams)
-        co_return;
-    // The pickup board's four captions, defaults for those the reply does not name.
-    const PickupCaptions &sent = reply.storeParams->get().captions.get();
-    merrow::Task<KdsConfigResult> writing = config.edit([&sent](KdsConfig &c) {
-        c.kdsQueueQueuing = sent.queuing.value_or(u"排队"_s);
-        c.kdsQueueMaking = sent.making.value_or(u"制作"_s);
-        c.kdsQueueCalling = sent.calling.value_or(u"取餐"_s);
-        c.kdsQueueNotity = sent.notice.value_or(u"请留意您的点餐取餐号码"_s);
-    });
-    const KdsConfigResult written = co_await std::move(writing);
-    if (!written)
-        throw std::runtime_error(written.error.toStdString());
 }
 
 void KdsLoginController::navigateToHome()

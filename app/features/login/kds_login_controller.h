@@ -26,9 +26,9 @@ namespace kds {
 class CashierCommands;
 class KdsConfigNotifier;
 class KdsConnectionNotifier;
+class KdsLoginSession;
 class KdsStateNotifier;
 struct KdsConnectionState;
-struct LoginReply;
 
 // What the login asks of the display beyond the link: this device's own address, the loads after a login
 // and the printer check. The composition gives the application's; tests give their own.
@@ -51,8 +51,9 @@ struct KdsLoginDeps
     ScreenTools tools;
     std::shared_ptr<KdsLoginDialogs> dialogs;
     KdsConfigNotifier &config;
-    KdsStateNotifier &state;
+    KdsStateNotifier &state; // read: the clock difference and the staff a login stored
     KdsConnectionNotifier &connection;
+    KdsLoginSession &session; // what a successful login stores
     CashierCommands &ws;
     merrow::PreferencesStore &preferences;
     merrow::Clock &clock;
@@ -228,8 +229,6 @@ private:
     void onConnectionChanged();
     void syncConnectedFlag();
     QString targetOf(const QString &address) const;
-    void storeReply(const LoginReply &reply, const QString &staffCode);
-    merrow::Task<void> saveReply(LoginReply reply, QString staffCode, QString password, QString address);
     void navigateToHome();
     merrow::Task<void> runExit();
     void fillFromScan(const QString &ip);

@@ -15,7 +15,6 @@
 #include "features/shared/notices/config_save_notice.h"
 #include "merrow/core/awaitables.h"
 #include "merrow/core/exception_text.h"
-#include "records/kds_database.h"
 
 #include <QPointer>
 
@@ -298,28 +297,25 @@ QVariantList PrinterDeviceController::serverPrinters() const
 merrow::Task<void> PrinterDeviceController::loadPrinters()
 {
     QPointer<PrinterDeviceController> self(this);
-    KdsStateNotifier &state = m_s.state;
+    QList<Printer> printers;
     try {
-        QList<Printer> printers = co_await m_s.database.getPrinters();
-        const QList<StorePrinter> server = state.state().posPrinterList;
         // The display state, the print engine and the pollers see the list even when the page has gone.
-        state.updateLocalPrinterList(printers);
-        if (!self)
-            co_return;
-        m_local = printers;
-        m_server = server;
-        m_loading = false;
-        Q_EMIT changed();
-        if (!m_local.isEmpty())
-            merrow::runDetached(runSelfCheck(m_local), m_s.tools.errors);
+        printers = co_await m_s.printers.reload();
     } catch (...) {
-        if (!self)
-            co_return;
-        m_local.clear();
-        m_server = state.state().posPrinterList;
-        m_loading = false;
-        Q_EMIT changed();
+        printers.clear();
     }
+    if (self)
+        showPrinters(std::move(printers));
+}
+
+void PrinterDeviceController::showPrinters(QList<Printer> printers)
+{
+    m_local = std::move(printers);
+    m_server = m_s.state.state().posPrinterList;
+    m_loading = false;
+    Q_EMIT changed();
+    if (!m_local.isEmpty())
+        merrow::runDetached(runSelfCheck(m_local), m_s.tools.errors);
 }
 
 merrow::Task<void> PrinterDeviceController::runSelfCheck(QList<Printer> printers)
@@ -398,18 +394,20 @@ merrow::Task<void> PrinterDeviceController::runToggle(Printer printer)
     if (!printer.id)
         co_return;
     QPointer<PrinterDeviceController> self(this);
-    try {
-        printer.isEnabled = !printer.isEnabled;
-        (void)co_await m_s.database.updatePrinter(printer);
-        co_await loadPrinters();
-        if (self)
-            showNotice(text(printer.isEnabled ? tk::printer_enabled : tk::printer_disabled), false, 1000);
-    } catch (...) {
-        if (self)
-            showNotice(m_s.tools.texts.current().format(tk::operation_failed_with_error,
-                                                        merrow::exceptionText(std::current_exception())),
-                       true);
+    printer.isEnabled = !printer.isEnabled;
+    const LocalPrinterWrite written = co_await m_s.printers.save(printer);
+    if (self && showWritten(written, tk::operation_failed_with_error))
+        showNotice(text(printer.isEnabled ? tk::printer_enabled : tk::printer_disabled), false, 1000);
+}
+
+bool PrinterDeviceController::showWritten(const LocalPrinterWrite &written, MessageKey<1> failedText)
+{
+    if (!written.ok()) {
+        showNotice(m_s.tools.texts.current().format(failedText, written.error), true);
+        return false;
     }
+    showPrinters(m_s.state.state().localPrinterList);
+    return true;
 }
 
 void PrinterDeviceController::deletePrinter(int index)
@@ -427,17 +425,9 @@ merrow::Task<void> PrinterDeviceController::runDelete(Printer printer)
         t.text(tk::delete_label), DialogButtonStyle::danger);
     if (!self || !yes || !printer.id)
         co_return;
-    try {
-        (void)co_await m_s.database.deletePrinter(*printer.id);
-        co_await loadPrinters();
-        if (self)
-            showNotice(text(tk::deleted), false);
-    } catch (...) {
-        if (self)
-            showNotice(
-                m_s.tools.texts.current().format(tk::delete_failed, merrow::exceptionText(std::current_exception())),
-                true);
-    }
+    const LocalPrinterWrite written = co_await m_s.printers.remove(*printer.id);
+    if (self && showWritten(written, tk::delete_failed))
+        showNotice(text(tk::deleted), false);
 }
 
 void PrinterDeviceController::openConsole(int index)

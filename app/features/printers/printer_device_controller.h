@@ -3,6 +3,7 @@
 #include "core/app_export.h"
 #include "core/log/app_logger.h"
 #include "core/router/screen_tools.h"
+#include "engine/printing/local_printers.h"
 #include "engine/printing/printer_self_check.h"
 #include "features/printers/printer_test_print.h"
 #include "records/kds_models.h"
@@ -22,7 +23,6 @@ namespace kds {
 
 class AppLogQueue;
 class KdsConfigNotifier;
-class KdsDatabase;
 class KdsStateNotifier;
 class PrinterBluetoothStatusNotifier;
 class PrinterStatusNotifier;
@@ -33,7 +33,7 @@ struct PrinterSession
     ScreenTools tools;
     KdsConfigNotifier &config;
     KdsStateNotifier &state;
-    KdsDatabase &database;
+    LocalPrinters &printers; // read and written only through here
     KdsTicketPrinting &printing;
     PrinterSelfCheck &selfCheck;
     PrinterStatusNotifier &networkStatus;
@@ -46,8 +46,8 @@ struct PrinterSession
 // The printer management page: the add card, the two production-printing switches, the display's own
 // printers and the cashier's store printers as cards with live status (the two status pollers run while the
 // page is shown) and self-check chips, and each local printer's enable, test print, edit, raw console and
-// delete; a store printer can only be test printed. Every change reloads the printers into the display
-// state, so the print engine uses them at once.
+// delete; a store printer can only be test printed. Every change goes through the local printers, which reload
+// them into the display state, so the print engine uses them at once.
 class KDS_APP_EXPORT PrinterDeviceController : public QObject
 {
     Q_OBJECT
@@ -140,6 +140,11 @@ Q_SIGNALS:
     void textsChanged();
 
 private:
+    // The printers as the last reload left them, the store printers as the display state holds them; the
+    // self-check runs over the local ones.
+    void showPrinters(QList<Printer> printers);
+    // After a write: the printers as reloaded, or the failure in red with failedText; whether it was written.
+    bool showWritten(const LocalPrinterWrite &written, MessageKey<1> failedText);
     merrow::Task<void> runSelfCheck(QList<Printer> printers);
     merrow::Task<void> runToggle(Printer printer);
     merrow::Task<void> runDelete(Printer printer);

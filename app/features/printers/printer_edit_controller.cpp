@@ -3,7 +3,6 @@
 #include "core/l10n/kds_localizations.h"
 #include "core/router/route_paths.h"
 #include "core/theme/row_palette.h"
-#include "core/utils/id_generator.h"
 #include "engine/config/kds_config_notifier.h"
 #include "engine/printing/print_samples.h"
 #include "engine/printing/print_template.h"
@@ -16,7 +15,6 @@
 #include "merrow/device/peripheral_scanner.h"
 #include "merrow/utils/clock.h"
 #include "records/field_form.h"
-#include "records/kds_database.h"
 #include "records/map_read.h"
 #include "records/sys_model_type_l10n.h"
 
@@ -571,11 +569,13 @@ Printer PrinterEditController::draft() const
     return p;
 }
 
-Printer PrinterEditController::record(const QString &id, const QString &operatorCode) const
+Printer PrinterEditController::record(const QString &operatorCode) const
 {
     const QDateTime now = QDateTime::fromMSecsSinceEpoch(m_s.clock.nowMicros() / 1000);
     Printer p = draft();
-    p.id = id;
+    // A new printer gets its id where it is saved.
+    if (!m_edit)
+        p.id.reset();
     if (m_edit) {
         p.createdTime = m_printer.createdTime;
         p.createdBy = m_printer.createdBy;
@@ -592,33 +592,6 @@ void PrinterEditController::save()
 {
     if (!m_saving)
         merrow::runDetached(runSave(), m_s.tools.errors);
-}
-
-merrow::Task<bool> PrinterEditController::nameTaken(QString name, std::optional<QString> id)
-{
-    try {
-        const QList<Printer> printers = co_await m_s.database.getPrinters();
-        for (const Printer &p : printers) {
-            if (id && p.id == id)
-                continue;
-            if (p.name.compare(name, Qt::CaseInsensitive) == 0)
-                co_return true;
-        }
-    } catch (...) {
-        m_log.info(u"[打印机] 检查名称重复失败: "_s + merrow::exceptionText(std::current_exception()));
-    }
-    co_return false;
-}
-
-merrow::Task<void> PrinterEditController::syncToMemory()
-{
-    try {
-        const QList<Printer> printers = co_await m_s.database.getPrinters();
-        m_s.state.updateLocalPrinterList(printers);
-        m_log.info(u"[打印机] 同步到内存 "_s + QString::number(printers.size()) + u" 台"_s);
-    } catch (...) {
-        m_log.info(u"[打印机] 同步到内存失败: "_s + merrow::exceptionText(std::current_exception()));
-    }
 }
 
 merrow::Task<void> PrinterEditController::runSave()
@@ -647,7 +620,7 @@ merrow::Task<void> PrinterEditController::runSave()
     // Chosen before the co_await, not by ?: inside it: g++ 12 destroys such a temporary twice, which freed the
     // id's text while this save still used it (a garbage id in the log, then a corrupted heap).
     const std::optional<QString> ownRow = m_edit ? ownId : std::nullopt;
-    const bool taken = co_await nameTaken(name, ownRow);
+    const bool taken = co_await m_s.printers.nameTaken(name, ownRow);
     if (!self)
         co_return;
     if (taken) {
@@ -667,54 +640,34 @@ merrow::Task<void> PrinterEditController::runSave()
              + u" Spooler:"_s + trimmedField(m_printer.spoolerName) + u" MAC:"_s + trimmedField(m_printer.mac)
              + u" 品牌:"_s + trimmedField(m_printer.brand) + u" 型号:"_s + trimmedField(m_printer.model) + u" 设备号:"_s
              + trimmedField(m_printer.deviceNo) + u" 用途:"_s + m_printer.printerTypes.join(u','));
-    QString id;
-    try {
-        const KdsConfig &config = m_s.config.state();
-        if (m_edit) {
-            id = ownId.value_or(QString());
-            log.info(u"[打印机] 编辑模式 保留原 ID: "_s + id);
-        } else {
-            const std::optional<StoreInfo> &store = m_s.state.state().store;
-            const QString storeCode = store ? store->storeSysCode.form.value_or(QString()) : QString();
-            const QString mode = toCode(config.sysModelType);
-            const QString device = config.deviceId;
-            if (storeCode.isEmpty() || mode.isEmpty() || device.isEmpty()) {
-                log.error(u"[打印机] 生成 ID 失败 storeSysCode:"_s + storeCode + u" sysModel:"_s + mode
-                          + u" deviceUniqueId:"_s + device);
-                notice(t.text(tk::snack_config_incomplete), true);
-                m_saving = false;
-                Q_EMIT changed();
-                co_return;
-            }
-            id = IdGenerator::generatePrinterId(device, storeCode, mode, m_s.clock);
-            log.info(u"[打印机] 新增模式 生成 ID: "_s + id + u" storeSysCode:"_s + storeCode + u" sysModel:"_s + mode
-                     + u" deviceUniqueId:"_s + device + u" printerName:"_s + name);
-        }
-        log.info(u"[打印机] 最终使用的 printerId: "_s + id);
-        const std::optional<Staff> &staff = m_s.state.state().staff;
-        QString operatorCode = staff && staff->staffCode ? *staff->staffCode : config.savedStaffCode;
-        if (operatorCode.isEmpty())
-            operatorCode = u"KDS"_s;
-        const Printer printer = record(id, operatorCode);
-        KdsDatabase &database = m_s.database;
-        if (!m_edit || !hasId)
-            (void)co_await database.insertPrinter(printer);
-        else
-            (void)co_await database.updatePrinter(printer);
-        co_await syncToMemory();
+    const KdsConfig &config = m_s.config.state();
+    const std::optional<Staff> &staff = m_s.state.state().staff;
+    QString operatorCode = staff && staff->staffCode ? *staff->staffCode : config.savedStaffCode;
+    if (operatorCode.isEmpty())
+        operatorCode = u"KDS"_s;
+    if (m_edit && hasId)
+        log.info(u"[打印机] 编辑模式 保留原 ID: "_s + *ownId);
+    // The store makes a new printer's id, writes the row and reloads the display state's printers, so the next
+    // ticket uses them.
+    merrow::Task<LocalPrinterWrite> saving = m_s.printers.save(record(operatorCode));
+    const LocalPrinterWrite written = co_await std::move(saving);
+    if (written.outcome == LocalPrinterWrite::Outcome::noId) {
+        if (!self)
+            co_return;
+        notice(t.text(tk::snack_config_incomplete), true);
+    } else if (!written.ok()) {
+        log.error(u"[打印机] "_s + what + u"失败: "_s + written.error);
+        if (!self)
+            co_return;
+        notice(t.format(tk::save_failed, written.error), true);
+    } else {
         if (!self)
             co_return;
         notice(t.text(m_edit ? tk::snack_printer_updated : tk::snack_printer_added), false);
-        log.info(u"[打印机] "_s + what + u"成功 id:"_s + id);
+        log.info(u"[打印机] "_s + what + u"成功 id:"_s + written.id);
         m_saving = false;
         m_s.tools.router.pop();
         co_return;
-    } catch (...) {
-        const QString error = merrow::exceptionText(std::current_exception());
-        log.error(u"[打印机] "_s + what + u"失败: "_s + error);
-        if (!self)
-            co_return;
-        notice(t.format(tk::save_failed, error), true);
     }
     m_saving = false;
     Q_EMIT changed();

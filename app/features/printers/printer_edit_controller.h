@@ -54,8 +54,9 @@ private:
 // fields as form rows read and written through RecordForm<Printer> (name, link fields, print mode, paper feed,
 // beep, enabled), the page's own choices through named setters (paper width, purposes with their copies, link
 // type, template per purpose), the searches that fill the link fields. The test print and the save both take
-// that printer with the link fields of its link type only (draft); the save writes the row, reloads the
-// display state's printers (the next ticket uses them) and closes the page. Field checks run only on save.
+// that printer with the link fields of its link type only (draft); the save hands it to the local printers
+// (which make a new printer's id, write the row and reload the display state's printers, so the next ticket
+// uses them) and closes the page. Field checks run only on save.
 class KDS_APP_EXPORT PrinterEditController : public QObject
 {
     Q_OBJECT
@@ -119,9 +120,9 @@ public:
     // What the field's box shows, as typed.
     QString fieldText(const QString &key) const;
     // The edited printer with the link fields of its link type only: what a test print prints on and, with
-    // its id, operator and times, what a save writes (record).
+    // its operator and times, what a save writes (record; a new printer is given its id by the save).
     Printer draft() const;
-    Printer record(const QString &id, const QString &operatorCode) const;
+    Printer record(const QString &operatorCode) const;
 
     Q_INVOKABLE void choosePaper(int index);
     Q_INVOKABLE void togglePurpose(const QString &purpose);
@@ -153,8 +154,6 @@ private:
     QList<FormRow> linkRows() const;
     QList<FormRow> optionRows() const;
     bool validate();
-    merrow::Task<bool> nameTaken(QString name, std::optional<QString> id);
-    merrow::Task<void> syncToMemory();
     // Runs work under the modal progress dialog with its cancel button: its value, or none when cancelled.
     template <typename T> merrow::Task<std::optional<T>> withProgress(QString message, merrow::Task<T> work);
     merrow::Task<std::optional<int>> pick(QString title, QVariantList rows);

@@ -364,7 +364,11 @@ void TemplateEditorController::imagePicked(const QUrl &file)
     const QString path = file.isLocalFile() ? file.toLocalFile() : file.toString();
     QFile f(path);
     // The size is checked before the file is read, so a huge file is never loaded.
-    if (QFileInfo(path).size() > TemplateImageCheck::maxFileBytes) {
+    if (const qint64 size = QFileInfo(path).size(); size > TemplateImageCheck::maxFileBytes) {
+        Log::warning(u"[打印机] 图片未采用"_s,
+                     Json{{"file", path.toStdString()},
+                          {"reason", TemplateImageCheck::reasonOf(TemplateImageCheck::Refusal::fileTooLarge)},
+                          {"size", size}});
         m_tools.dialogs.showNotice(
             {TemplateImageCheck::textOf(TemplateImageCheck::Refusal::fileTooLarge, m_tools.texts.current()),
              NoticeTone::error});
@@ -380,8 +384,9 @@ void TemplateEditorController::imagePicked(const QUrl &file)
     applyImage(f.readAll());
 }
 
-void TemplateEditorController::imagePickerFailed(const QString &)
+void TemplateEditorController::imagePickerFailed(const QString &error)
 {
+    Log::warning(u"[打印机] 图片选择窗口无法打开"_s, Json{{"error", error}});
     m_tools.dialogs.showNotice({text(tk::template_image_picker_failed), NoticeTone::error});
 }
 
@@ -392,6 +397,8 @@ void TemplateEditorController::applyImage(const QByteArray &bytes)
         return;
     const TemplateImageCheck check = TemplateImageCheck::of(bytes);
     if (!check.ok()) {
+        Log::warning(u"[打印机] 图片未采用"_s,
+                     Json{{"reason", TemplateImageCheck::reasonOf(check.refusal)}, {"size", bytes.size()}});
         m_tools.dialogs.showNotice(
             {TemplateImageCheck::textOf(check.refusal, m_tools.texts.current()), NoticeTone::error});
         return;

@@ -241,7 +241,6 @@ merrow::Task<void> TemplateListController::takeResult(QString purpose, PrintTemp
     if (m_savingEdit)
         co_return;
     QPointer<TemplateListController> self(this);
-    const PrintTemplateMap before = m_templates;
     QList<PrintTemplate> &list = listFor(purpose);
     auto it = std::find_if(list.begin(), list.end(), [&result](const PrintTemplate &t) { return t.id == result.id; });
     if (it != list.end())
@@ -254,13 +253,9 @@ merrow::Task<void> TemplateListController::takeResult(QString purpose, PrintTemp
     if (!self)
         co_return;
     m_savingEdit = false;
-    if (saved) {
+    // Not stored: the list shows what is stored again (save), and the editor stays open with every edit.
+    if (saved)
         closeEditor();
-        co_return;
-    }
-    // Not stored: the list shows what is stored, and the editor stays open with every edit.
-    m_templates = before;
-    Q_EMIT changed();
 }
 
 void TemplateListController::renameTemplate(const QString &id)
@@ -358,14 +353,16 @@ merrow::Task<void> TemplateListController::runRestoreAll()
 merrow::Task<bool> TemplateListController::save()
 {
     QPointer<TemplateListController> self(this);
+    const KdsLocalizations &texts = m_tools.texts.current();
     // A stored text that could not be read in full is kept aside before it is written over, so the
     // templates it still holds can be recovered.
     if (!m_unreadableText.isEmpty()) {
         const QString key = QString::fromLatin1(KdsPrintService::templateBackupKey);
         if (m_preferences.getString(key) != m_unreadableText && !m_preferences.setString(key, m_unreadableText)) {
-            m_tools.dialogs.showNotice({m_tools.texts.current().format(
-                                            tk::save_failed, m_tools.texts.current().text(tk::template_backup_failed)),
-                                        NoticeTone::error});
+            Log::error(u"[打印机] 打印模板保存失败"_s,
+                       Json{{"error", QString(u"模板备份失败: "_s + m_preferences.lastError())}});
+            m_tools.dialogs.showNotice(
+                {texts.format(tk::save_failed, texts.text(tk::template_backup_failed)), NoticeTone::error});
             co_return false;
         }
         Log::warning(u"[打印机] 无法完整读取的打印模板已备份"_s, Json{{"key", key.toStdString()}});
@@ -373,12 +370,25 @@ merrow::Task<bool> TemplateListController::save()
     }
     KdsConfig next = m_config.state();
     next.printTemplateJson = PrintTemplateManager::templatesToJson(m_templates);
-    // The store logs its own error; this line says what it was writing.
-    const bool stored = co_await awaitConfigSave(m_config.updateConfig(std::move(next)), m_tools.dialogs, m_tools.texts,
-                                                 tk::template_save_failed);
-    if (!stored)
-        Log::error(u"[打印机] 打印模板保存失败"_s);
-    co_return stored;
+    // Stored before it is in effect: a refused write leaves tickets printing with the stored templates, which
+    // is what the list shows again. The dialogs and texts outlive the page.
+    DialogService &dialogs = m_tools.dialogs;
+    KdsTexts &allTexts = m_tools.texts;
+    merrow::Task<KdsConfigResult> storing = m_config.updateConfigStored(std::move(next));
+    const KdsConfigResult stored = co_await std::move(storing);
+    if (!stored) {
+        Log::error(u"[打印机] 打印模板保存失败"_s, Json{{"error", stored.error}});
+        showConfigSaveFailure(dialogs, allTexts, tk::template_save_failed);
+        if (self)
+            self->showStored();
+    }
+    co_return stored.ok();
+}
+
+void TemplateListController::showStored()
+{
+    m_templates = PrintTemplateManager::read(m_config.state().printTemplateJson).templates;
+    Q_EMIT changed();
 }
 
 } // namespace kds

@@ -121,7 +121,8 @@ public:
     [[nodiscard]] merrow::Task<void> runRename(QString purpose, QString id);
     [[nodiscard]] merrow::Task<void> runDelete(QString purpose, QString id);
     [[nodiscard]] merrow::Task<void> runRestoreAll();
-    // Stores the whole map; false (with a notice) when it could not be stored.
+    // Stores the whole map; false when it could not be stored: the refusal is told and logged with its
+    // reason, and the list shows the stored templates again (they are what prints).
     [[nodiscard]] merrow::Task<bool> save();
 
 Q_SIGNALS:
@@ -132,6 +133,7 @@ Q_SIGNALS:
 private:
     QString currentPurpose() const;
     QList<PrintTemplate> &listFor(const QString &purpose);
+    void showStored();
     QString displayName(const QString &purpose) const;
     void openEditor(const QString &purpose, const PrintTemplate &tpl);
     void closeEditor();

@@ -129,4 +129,19 @@ QString TemplateImageCheck::textOf(Refusal refusal, const KdsLocalizations &text
     return texts.text(tk::template_image_unreadable);
 }
 
+QString TemplateImageCheck::reasonOf(Refusal refusal)
+{
+    switch (refusal) {
+    case Refusal::none:
+        return {};
+    case Refusal::fileTooLarge:
+        return u"文件超过 %1 MB"_s.arg(maxFileBytes / (1024 * 1024));
+    case Refusal::tooManyPixels:
+        return u"尺寸超过 %1×%1 像素"_s.arg(maxPixels);
+    case Refusal::unreadable:
+        break;
+    }
+    return u"不是可识别的 PNG、JPG、BMP 或 GIF 图片"_s;
+}
+
 } // namespace kds

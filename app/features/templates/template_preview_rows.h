@@ -47,6 +47,8 @@ struct KDS_APP_EXPORT TemplateImageCheck : PrintImageCheck
     static TemplateImageCheck of(const QByteArray &bytes) { return TemplateImageCheck{PrintImageCheck::of(bytes)}; }
     // The notice of a refusal in the display language.
     static QString textOf(Refusal refusal, const KdsLocalizations &texts);
+    // The reason of a refusal as the log gives it.
+    static QString reasonOf(Refusal refusal);
 };
 
 } // namespace kds

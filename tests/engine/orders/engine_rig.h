@@ -10,6 +10,7 @@
 #include "engine/orders/kds_order_loads.h"
 #include "engine/orders/kds_order_writes.h"
 #include "engine/orders/kds_push_handler.h"
+#include "engine/printing/local_printers.h"
 #include "engine/state/kds_state_notifier.h"
 #include "engine_fakes/recording_announcements.h"
 #include "engine_fakes/recording_printing.h"
@@ -58,6 +59,7 @@ struct EngineRig
     std::unique_ptr<ShellDatabases> databases;
     std::unique_ptr<kds::KdsDatabase> database;
     std::unique_ptr<kds::DailyMaintenanceService> maintenance;
+    std::unique_ptr<kds::LocalPrinters> localPrinters;
     QStringList detachedErrors;
     // The order engine's three parts.
     std::unique_ptr<kds::KdsOrderDisplay> display;
@@ -81,14 +83,16 @@ struct EngineRig
         display = std::make_unique<kds::KdsOrderDisplay>(
             kds::KdsOrderDisplay::Deps{state, *config, audio, kqd, ksm, kdm, clock});
         loads = std::make_unique<kds::KdsOrderLoads>(
-            kds::KdsOrderLoads::Deps{state, *config, ws, *display, audio, printing, kqd, kdm, clock, errors});
+            kds::KdsOrderLoads::Deps{state, *config, ws, *display, audio, kqd, kdm, clock, errors});
         writes = std::make_unique<kds::KdsOrderWrites>(
             kds::KdsOrderWrites::Deps{state, *config, ws, *loads, *display, audio, printing, clock, errors});
         if (withDatabase) {
             databases = std::make_unique<ShellDatabases>();
             database = std::make_unique<kds::KdsDatabase>(databases->adapter(merrow::DatabaseCategory::base), clock);
             maintenance = std::make_unique<kds::DailyMaintenanceService>(*database, configStore.preferences, clock);
-            loads->attachDatabase(kds::KdsDatabaseServices{*database, *maintenance});
+            localPrinters = std::make_unique<kds::LocalPrinters>(
+                kds::LocalPrinters::Deps{*database, state, *config, printing, clock});
+            loads->attachDatabase(kds::KdsDatabaseServices{*database, *maintenance, *localPrinters});
         }
         pushes = std::make_unique<kds::KdsPushHandler>(*loads, *config, ws, kqd, &engineTaskFailed);
         listening = cashier.listen();

@@ -308,7 +308,7 @@ private Q_SLOTS:
         p.templateConfig = templateConfig;
         if (!templateId.isEmpty())
             p.templateId = templateId;
-        QCOMPARE(KdsOrderLoads::resolveLegacyPaperWidth(p, catalog), width);
+        QCOMPARE(LocalPrinters::resolveLegacyPaperWidth(p, catalog), width);
     }
 
     // After login the local printers are in memory; a printer without a width gets its template's, in

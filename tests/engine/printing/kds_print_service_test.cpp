@@ -356,6 +356,23 @@ private Q_SLOTS:
         QCOMPARE(rig->jobs.state().size(), 1); // no new job
     }
 
+    // A printer that goes by its older connection kind (no link type) keeps no link type in its jobs: the
+    // reprint reaches it the way its tickets did.
+    void jobReprint_ofAPrinterWithoutALinkType_reachesItAgain()
+    {
+        Printer older = kdstest::networkPrinter(u"O"_s, *a, {u"production"_s});
+        older.linkType.reset();
+        older.connectionType = PrinterConnectionType::network;
+        rig->setPrinters({older});
+        QVERIFY(print({dish(u"1"_s, u"鱼"_s)}, KdsPrintType::production, older).ok);
+        QTRY_COMPARE(a->tickets().size(), 1);
+        const PrintJob job = rig->jobs.state().first();
+        QCOMPARE(job.linkType, QString());
+        QVERIFY(kdstest::awaitTask(rig->service->reprintJob(job)));
+        QTRY_COMPARE(a->tickets().size(), 2);
+        QVERIFY(a->tickets()[1].texts().first().startsWith(u"[重印]"_s));
+    }
+
     void reprintMark_data()
     {
         QTest::addColumn<QStringList>("stored");

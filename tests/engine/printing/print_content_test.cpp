@@ -298,44 +298,29 @@ private Q_SLOTS:
         QCOMPARE(details[1], uR"({"type":"text","content":"制作单","align":"left","bold":true,"size":2})"_s);
     }
 
-    void printerMaps()
+    // A printer of the cashier PC as this display prints on it.
+    void storePrinter_asPrintedOn()
     {
-        Printer p;
-        p.id = u"P1"_s;
-        p.name = u"后厨"_s;
-        p.linkType = PrinterLinkType::network;
-        p.printerTypes = {u"kitchen"_s};
-        p.copyConfig = Json{{"kitchen", 2}};
-        p.printMode = PrinterPrintMode::raster;
-        p.paperWidth = 58;
-        p.beep = true;
-        p.isEnabled = true;
-        const Json local = KdsTicketContent::printerMap(p);
-        QCOMPARE(local["linkType"].get<QString>(), u"network"_s);
-        QCOMPARE(local["port"].get<int>(), 9100);
-        QCOMPARE(local["isEnabled"].get<bool>(), true);
-        QCOMPARE(local["beep"].get<bool>(), true);
-        QCOMPARE(local["printMode"].get<QString>(), u"raster"_s);
-        QCOMPARE(local["copyConfig"].get<QString>(), uR"({"kitchen":2})"_s);
-        QCOMPARE(local["paperWidth"].get<int>(), 58);
-
         const StorePrinter store = StorePrinter::fromMap(Json{{"id", "9"},
                                                               {"ip", "10.0.0.5"},
                                                               {"interface", "I"},
                                                               {"printerType", "KC"},
                                                               {"roll", 2},
                                                               {"beepEnable", "y"}});
-        const Json storeMap = KdsTicketContent::printerMap(KdsTicketContent::storePrinterOf(store));
-        QCOMPARE(storeMap["name"].get<QString>(), QString());
-        QCOMPARE(storeMap["linkType"].get<QString>(), u"network"_s);
-        QCOMPARE(storeMap["address"].get<QString>(), u"10.0.0.5"_s);
-        QCOMPARE(storeMap["printMode"].get<QString>(), u"command"_s);
-        QCOMPARE(storeMap["paperFeed"].get<int>(), 2);
-        QVERIFY(storeMap["beep"].get<bool>());
-        QCOMPARE(storeMap["copyConfig"].get<QString>(), u"{}"_s);
-        QCOMPARE(storeMap["port"].get<int>(), 9100);
-        QCOMPARE(storeMap["isEnabled"].get<bool>(), true);
-        QCOMPARE(storeMap["printerTypes"], Json::array({"kitchen", "receipt"}));
+        const Printer p = KdsTicketContent::storePrinterOf(store);
+        QCOMPARE(p.id, std::optional<QString>(u"9"_s));
+        QCOMPARE(p.name, QString());
+        QCOMPARE(p.linkType, std::optional<PrinterLinkType>(PrinterLinkType::network));
+        QCOMPARE(p.address, std::optional<QString>(u"10.0.0.5"_s));
+        QCOMPARE(p.printMode, PrinterPrintMode::command);
+        QCOMPARE(p.paperFeed, qint64(2));
+        QVERIFY(p.beep);
+        QCOMPARE(p.copyConfig, Json::object());
+        QCOMPARE(p.templateConfig, Json::object());
+        QVERIFY(p.isEnabled);
+        QCOMPARE(p.printerTypes, QStringList({u"kitchen"_s, u"receipt"_s}));
+        // Reached on the network when its link type is none of the known ones.
+        QCOMPARE(p.connectionType, PrinterConnectionType::network);
     }
 
     // What the template pages preview is what the printer prints: each rendered line comes out of the

@@ -13,21 +13,40 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-Json printDataFor(Json printer, int lineCount = 1, std::optional<int> copies = std::nullopt)
+using kds::Printer;
+using kds::PrinterLinkType;
+using kds::PrintTicket;
+
+PrintTicket sentTicket(int lineCount = 1, qint64 copies = 1)
 {
     Json lines = Json::array();
     for (int i = 0; i < lineCount; ++i)
         lines.push_back(Json{{"type", "text"}, {"content", u"第%1行"_s.arg(i + 1)}});
     lines.push_back(Json{{"type", "cut"}});
-    Json data{{"lines", lines}, {"printer", std::move(printer)}};
-    if (copies)
-        data["copies"] = *copies;
-    return data;
+    return PrintTicket{lines, copies};
 }
 
-Json networkMap(const FakeNetworkPrinter &printer)
+Printer senderPrinter(std::optional<PrinterLinkType> link, const QString &name = u"厨房"_s)
 {
-    return Json{{"linkType", "network"}, {"address", printer.host()}, {"port", printer.port()}, {"name", "厨房"}};
+    Printer p;
+    p.linkType = link;
+    p.name = name;
+    return p;
+}
+
+Printer senderOnNetwork(const FakeNetworkPrinter &printer)
+{
+    Printer p = senderPrinter(PrinterLinkType::network);
+    p.address = printer.host();
+    p.port = printer.port();
+    return p;
+}
+
+Printer senderOnAir(PrinterLinkType link)
+{
+    Printer p = senderPrinter(link);
+    p.mac = u"AA"_s;
+    return p;
 }
 
 } // namespace
@@ -38,32 +57,36 @@ class PrintServiceTest : public QObject
 
     std::unique_ptr<kdstest::PrintingRig> rig;
 
-    PrintSendResult print(Json data) { return kdstest::awaitTask(rig->sender.printReceipt(std::move(data))); }
+    PrintSendResult print(const Printer &printer, PrintTicket ticket = sentTicket())
+    {
+        return kdstest::awaitTask(rig->sender.printReceipt(printer, std::move(ticket)));
+    }
 
 private Q_SLOTS:
     void init() { rig = std::make_unique<kdstest::PrintingRig>(); }
     void cleanup() { rig.reset(); }
 
-    void printDataThatNamesNothing_failsWithItsReason_data()
+    void ticketsThatCannotPrint_failWithTheirReason_data()
     {
-        QTest::addColumn<Json>("data");
+        QTest::addColumn<Printer>("printer");
+        QTest::addColumn<Json>("lines");
         QTest::addColumn<QString>("error");
-        QTest::newRow("no printer") << Json{{"lines", Json::array({Json{{"content", "x"}}})}} << u"缺少 printer 参数"_s;
-        QTest::newRow("no line maps") << Json{{"lines", Json::array({1, "x"})},
-                                              {"printer", Json{{"linkType", "network"}}}}
+        const Json someLines = sentTicket().lines;
+        QTest::newRow("no line maps") << senderPrinter(PrinterLinkType::network) << Json::array({1, "x"})
                                       << u"打印内容为空，未生成任何票据数据"_s;
-        QTest::newRow("cloud") << printDataFor(Json{{"linkType", "cloud"}})
+        QTest::newRow("cloud") << senderPrinter(PrinterLinkType::cloud) << someLines
                                << u"云打印由服务端处理，本地不支持直接打印"_s;
-        QTest::newRow("drive without any name") << printDataFor(Json{{"linkType", "drive"}, {"name", ""}})
+        QTest::newRow("drive without any name") << senderPrinter(PrinterLinkType::drive, u""_s) << someLines
                                                 << u"未配置打印机驱动名/系统打印机名，无法定位 USB 打印机"_s;
         QTest::newRow("lines not a list")
-            << Json{{"lines", "x"}, {"printer", Json{{"linkType", "network"}}}} << u"lines is not a list"_s;
+            << senderPrinter(PrinterLinkType::network) << Json("x") << u"lines is not a list"_s;
     }
-    void printDataThatNamesNothing_failsWithItsReason()
+    void ticketsThatCannotPrint_failWithTheirReason()
     {
-        QFETCH(Json, data);
+        QFETCH(Printer, printer);
+        QFETCH(Json, lines);
         QFETCH(QString, error);
-        const PrintSendResult r = print(data);
+        const PrintSendResult r = print(printer, PrintTicket{lines, 1});
         QVERIFY(!r.ok);
         QCOMPARE(r.error, error);
         QVERIFY(rig->sender.queuedKeys().isEmpty());
@@ -71,31 +94,25 @@ private Q_SLOTS:
         QVERIFY(rig->spooler.jobs.isEmpty());
     }
 
-    void printerThatIsNoMap_isTheCallersError()
-    {
-        QVERIFY(
-            !kdstest::failureOf(rig->sender.printReceipt(Json{{"lines", Json::array()}, {"printer", "x"}})).isEmpty());
-    }
-
     // Only map items print; fewer than one copy still prints one (nothing sent is never a success).
     void copiesAndLines_data()
     {
-        QTest::addColumn<std::optional<int>>("copies");
+        QTest::addColumn<qint64>("copies");
         QTest::addColumn<int>("tickets");
-        QTest::newRow("absent") << std::optional<int>() << 1;
-        QTest::newRow("two") << std::optional<int>(2) << 2;
-        QTest::newRow("zero") << std::optional<int>(0) << 1;
-        QTest::newRow("negative") << std::optional<int>(-3) << 1;
+        QTest::newRow("one") << qint64(1) << 1;
+        QTest::newRow("two") << qint64(2) << 2;
+        QTest::newRow("zero") << qint64(0) << 1;
+        QTest::newRow("negative") << qint64(-3) << 1;
     }
     void copiesAndLines()
     {
-        QFETCH(std::optional<int>, copies);
+        QFETCH(qint64, copies);
         QFETCH(int, tickets);
         FakeNetworkPrinter printer;
         QVERIFY(printer.listen());
-        Json data = printDataFor(networkMap(printer), 2, copies);
-        data["lines"].insert(data["lines"].begin() + 1, 42);
-        const PrintSendResult r = print(data);
+        PrintTicket ticket = sentTicket(2, copies);
+        ticket.lines.insert(ticket.lines.begin() + 1, 42);
+        const PrintSendResult r = print(senderOnNetwork(printer), ticket);
         QVERIFY(r.ok);
         QVERIFY(r.error.isEmpty());
         QTRY_COMPARE(printer.tickets().size(), tickets);
@@ -111,7 +128,7 @@ private Q_SLOTS:
         QVERIFY(printer.listen());
         printer.refuseAfter(1);
         const qint64 before = rig->clock.monotonicMs();
-        const PrintSendResult r = print(printDataFor(networkMap(printer), 1, 3));
+        const PrintSendResult r = print(senderOnNetwork(printer), sentTicket(1, 3));
         QVERIFY(!r.ok);
         QCOMPARE(r.error, u"网口打印机未返回成功（连接失败/超时/离线），第2份重试3次后仍失败"_s);
         QCOMPARE(rig->clock.monotonicMs(), before); // network retries do not pause
@@ -122,8 +139,7 @@ private Q_SLOTS:
     void bluetoothRetries_pauseOnTheManualClock()
     {
         rig->bluetooth.script = {FakeWirelessLink::Outcome::refuse, FakeWirelessLink::Outcome::refuse};
-        auto shot =
-            kdstest::shot(rig->sender.printReceipt(printDataFor(Json{{"linkType", "bluetooth"}, {"mac", "AA"}})));
+        auto shot = kdstest::shot(rig->sender.printReceipt(senderOnAir(PrinterLinkType::bluetooth), sentTicket()));
         QTRY_COMPARE(rig->bluetooth.attempts, 1);
         rig->clock.advance(299);
         QTest::qWait(20);
@@ -138,72 +154,65 @@ private Q_SLOTS:
 
         rig->ble.script = {FakeWirelessLink::Outcome::refuse, FakeWirelessLink::Outcome::refuse,
                            FakeWirelessLink::Outcome::refuse};
-        const PrintSendResult failed = kdstest::finishTask(
-            rig->clock, rig->sender.printReceipt(printDataFor(Json{{"linkType", "ble"}, {"mac", "AA"}})),
-            kdstest::kLoopbackPace);
+        const PrintSendResult failed =
+            kdstest::finishTask(rig->clock, rig->sender.printReceipt(senderOnAir(PrinterLinkType::ble), sentTicket()),
+                                kdstest::kLoopbackPace);
         QVERIFY(!failed.ok);
         QCOMPARE(rig->ble.attempts, 3);
     }
 
-    void mapValuesOfTheWrongKind_failEveryAttempt()
-    {
-        const PrintSendResult network =
-            print(printDataFor(Json{{"linkType", "network"}, {"address", "127.0.0.1"}, {"port", "9100"}}));
-        QVERIFY(!network.ok);
-        QVERIFY2(network.error.startsWith(u"网口打印异常："_s), qPrintable(network.error));
-        rig->spooler.printers = {u"POS"_s};
-        const PrintSendResult drive =
-            print(printDataFor(Json{{"linkType", "drive"}, {"name", "POS"}, {"paperWidth", "80"}}));
-        QVERIFY(drive.error.startsWith(u"驱动打印异常："_s));
-        QVERIFY(rig->spooler.jobs.isEmpty());
-    }
-
     void driveCopies_goToTheNamedQueue()
     {
+        // Without a link type the older connection kind decides: usb is a system printer.
         rig->spooler.printers = {u"Spool-1"_s};
-        QVERIFY(print(printDataFor(Json{{"connectionType", 0}, {"name", "Spool-1"}}, 1, 2)).ok);
+        Printer byConnection = senderPrinter(std::nullopt, u"Spool-1"_s);
+        byConnection.connectionType = kds::PrinterConnectionType::usb;
+        QVERIFY(print(byConnection, sentTicket(1, 2)).ok);
         QCOMPARE(rig->spooler.jobs.size(), 2);
         QCOMPARE(rig->spooler.jobs[0].name, u"Spool-1"_s);
-        // spoolerName before driverName before name
+        // spoolerName before driverName before name; an empty one is passed over
         rig->spooler.printers = {u"B"_s};
-        QVERIFY(
-            print(printDataFor(Json{{"linkType", "usb"}, {"spoolerName", ""}, {"driverName", "B"}, {"name", "C"}})).ok);
-        const PrintSendResult refused = print(printDataFor(Json{{"linkType", "drive"}, {"name", "Missing"}}, 1, 2));
+        Printer named = senderPrinter(PrinterLinkType::drive, u"C"_s);
+        named.spoolerName = u""_s;
+        named.driverName = u"B"_s;
+        QVERIFY(print(named).ok);
+        QCOMPARE(rig->spooler.jobs.last().name, u"B"_s);
+        const PrintSendResult refused = print(senderPrinter(PrinterLinkType::drive, u"Missing"_s), sentTicket(1, 2));
         QCOMPARE(refused.error, u"打印机未返回成功（驱动未找到/打印机离线/缺纸或开盖），第1份发送失败"_s);
     }
 
-    // "net" in any case is a network printer.
-    void netLinkType_printsAsNetwork()
+    // A printer without a link type whose older connection kind is the network prints on its address.
+    void olderNetworkPrinter_printsOnItsAddress()
     {
         FakeNetworkPrinter printer;
         QVERIFY(printer.listen());
-        Json map = networkMap(printer);
-        map["linkType"] = "NET";
-        QVERIFY(print(printDataFor(map)).ok);
+        Printer p = senderOnNetwork(printer);
+        p.linkType.reset();
+        p.connectionType = kds::PrinterConnectionType::network;
+        QVERIFY(print(p).ok);
         QTRY_COMPARE(printer.tickets().size(), 1);
     }
 
     void paperWidth_choosesThePaper_data()
     {
-        QTest::addColumn<QVariant>("width");
+        QTest::addColumn<std::optional<qint64>>("width");
         QTest::addColumn<int>("dots");
-        QTest::newRow("58") << QVariant(58) << 384;
-        QTest::newRow("72") << QVariant(72) << 512;
-        QTest::newRow("76") << QVariant(76) << 512;
-        QTest::newRow("60") << QVariant(60) << 576;
-        QTest::newRow("absent") << QVariant() << 576;
+        QTest::newRow("58") << std::optional<qint64>(58) << 384;
+        QTest::newRow("72") << std::optional<qint64>(72) << 512;
+        QTest::newRow("76") << std::optional<qint64>(76) << 512;
+        QTest::newRow("60") << std::optional<qint64>(60) << 576;
+        QTest::newRow("absent") << std::optional<qint64>() << 576;
     }
     void paperWidth_choosesThePaper()
     {
-        QFETCH(QVariant, width);
+        QFETCH(std::optional<qint64>, width);
         QFETCH(int, dots);
         FakeNetworkPrinter printer;
         QVERIFY(printer.listen());
-        Json map = networkMap(printer);
-        map["printMode"] = "raster";
-        if (width.isValid())
-            map["paperWidth"] = width.toInt();
-        QVERIFY(print(printDataFor(map)).ok);
+        Printer p = senderOnNetwork(printer);
+        p.printMode = kds::PrinterPrintMode::raster;
+        p.paperWidth = width;
+        QVERIFY(print(p).ok);
         QTRY_COMPARE(printer.tickets().size(), 1);
         QCOMPARE(printer.tickets().first().lines.first().image.width(), dots);
     }
@@ -212,12 +221,12 @@ private Q_SLOTS:
     void jobsOfOnePrinter_runOneAfterAnother()
     {
         rig->bluetooth.script = {FakeWirelessLink::Outcome::hold};
-        const Json map{{"linkType", "bluetooth"}, {"mac", "AA"}};
-        auto first = kdstest::shot(rig->sender.printReceipt(printDataFor(map, 1)));
-        auto second = kdstest::shot(rig->sender.printReceipt(printDataFor(map, 2)));
+        const Printer printer = senderOnAir(PrinterLinkType::bluetooth);
+        auto first = kdstest::shot(rig->sender.printReceipt(printer, sentTicket(1)));
+        auto second = kdstest::shot(rig->sender.printReceipt(printer, sentTicket(2)));
         QTest::qWait(50);
         QCOMPARE(rig->bluetooth.attempts, 1);
-        QCOMPARE(rig->sender.queuedKeys(), QStringList{u"bluetooth@AA"_s});
+        QCOMPARE(rig->sender.queuedKeys(), QStringList{u"bluetooth@厨房"_s});
         rig->bluetooth.releaseHeld();
         QTRY_VERIFY(first.isCompleted() && second.isCompleted());
         QCOMPARE(rig->bluetooth.sent.size(), 2);
@@ -227,20 +236,25 @@ private Q_SLOTS:
 
     void printerKey_data()
     {
-        QTest::addColumn<Json>("printer");
+        QTest::addColumn<Printer>("printer");
         QTest::addColumn<QString>("key");
-        QTest::newRow("network") << Json{{"linkType", "network"}, {"address", "10.0.0.9"}, {"name", "A"}}
-                                 << u"network@10.0.0.9"_s;
-        QTest::newRow("ip when no address")
-            << Json{{"linkType", "network"}, {"ip", "10.0.0.8"}} << u"network@10.0.0.8"_s;
-        QTest::newRow("empty address ends the search")
-            << Json{{"linkType", "network"}, {"address", ""}, {"ip", "x"}} << u"network@"_s;
-        QTest::newRow("drive by name") << Json{{"linkType", "drive"}, {"name", "P"}} << u"drive@P"_s;
-        QTest::newRow("nothing") << Json::object() << u"@"_s;
+        Printer network = senderPrinter(PrinterLinkType::network, u"A"_s);
+        network.address = u"10.0.0.9"_s;
+        network.driverName = u"D"_s;
+        QTest::newRow("network") << network << u"network@10.0.0.9"_s;
+        Printer emptyAddress = network;
+        emptyAddress.address = u""_s;
+        QTest::newRow("empty address ends the search") << emptyAddress << u"network@"_s;
+        Printer spooled = senderPrinter(PrinterLinkType::drive, u"P"_s);
+        spooled.spoolerName = u"S"_s;
+        spooled.driverName = u"D"_s;
+        QTest::newRow("drive by spooler") << spooled << u"drive@S"_s;
+        QTest::newRow("drive by name") << senderPrinter(PrinterLinkType::drive, u"P"_s) << u"drive@P"_s;
+        QTest::newRow("no link type") << senderPrinter(std::nullopt, u""_s) << u"@"_s;
     }
     void printerKey()
     {
-        QFETCH(Json, printer);
+        QFETCH(Printer, printer);
         QFETCH(QString, key);
         QCOMPARE(kds::PrintService::printerKey(printer), key);
     }

@@ -6,6 +6,7 @@
 #include "test_json.h"
 #include "test_registry.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace kds;
@@ -56,8 +57,11 @@ private Q_SLOTS:
         QString savedAtLoad;
         rig.onLoadData = [&rig, &savedAtLoad] { savedAtLoad = rig.configNotifier().state().kdsQueueQueuing; };
         const qint64 sentAt = rig.clock.nowMs();
+        QSignalSpy published(&rig.state, &KdsStateNotifier::changed);
         QVERIFY(rig.finish(c.handleLogin()));
 
+        // The reply reaches the display state in one publish, the login done in another.
+        QCOMPARE(published.count(), 2);
         QVERIFY(rig.dialogs.calls.isEmpty());
         QCOMPARE(rig.cashier.connectionCount(), 1);
         const Json content = rig.loginContent();

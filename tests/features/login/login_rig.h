@@ -6,6 +6,7 @@
 #include "core/ui/dialog_service.h"
 #include "engine/config/kds_config_notifier.h"
 #include "engine/session/kds_connection_notifier.h"
+#include "engine/session/kds_login_session.h"
 #include "engine/state/kds_state_notifier.h"
 #include "features/login/kds_login_controller.h"
 #include "link/link_rig.h"
@@ -126,6 +127,7 @@ struct LoginRig : LinkRig
     std::unique_ptr<kds::KdsConfigNotifier> configHolder;
     kds::KdsStateNotifier state;
     kds::KdsConnectionNotifier connection{service, clock, port()};
+    std::unique_ptr<kds::KdsLoginSession> session;
     kds::KdsTexts texts{QLocale(QLocale::Chinese, QLocale::China)};
     kds::Router router{clock, [this] { return state.state().isAuthenticated; }};
     std::shared_ptr<ScriptedLoginDialogs> scripted = std::make_shared<ScriptedLoginDialogs>();
@@ -184,6 +186,7 @@ struct LoginRig : LinkRig
         kds::KdsConfigNotifier::Hooks hooks;
         hooks.screenSize = [] { return std::optional<QSizeF>(QSizeF(1920, 1080)); };
         configHolder = std::make_unique<kds::KdsConfigNotifier>(prefs, protection, clock, deviceInfo, hooks);
+        session = std::make_unique<kds::KdsLoginSession>(state, *configHolder, connection);
         // The link reads the holders as the application's link does.
         QObject::connect(configHolder.get(), &kds::KdsConfigNotifier::changed, configHolder.get(), [this] {
             config = configHolder->state();
@@ -211,6 +214,7 @@ struct LoginRig : LinkRig
             *configHolder,
             state,
             connection,
+            *session,
             service,
             prefs,
             clock,

@@ -5,6 +5,8 @@
 #include "core/router/route_paths.h"
 #include "engine/printing/print_failure_provider.h"
 #include "engine/printing/print_job_provider.h"
+#include "engine/printing/print_samples.h"
+#include "engine/printing/print_template.h"
 #include "engine/state/kds_state_notifier.h"
 #include "fake_printer/fake_network_printer.h"
 #include "features/printers/cashier_printer_form_controller.h"
@@ -189,6 +191,68 @@ private Q_SLOTS:
         QCOMPARE(stored.first().copyConfig, (Json{{"kitchen", 3}}));
         QVERIFY(rig.uncaught.isEmpty());
         // The status queries still out end while their printers and connector are alive.
+        rig.router->go(routes::kdsAbout);
+        rig.drain();
+    }
+
+    // A printer stored without a paper width follows its template. Edited to print the 58 mm kitchen template,
+    // it prints its next ticket on 58 mm paper: the save reloads the printers with their widths filled in,
+    // not as bare rows (which printed on 80 mm until the next login).
+    void printerFollowingItsTemplate_editedThenPrinted_printsAtTheTemplatesWidth()
+    {
+        kdstest::ShellRig rig;
+        prepare(rig);
+        PrintTemplateMap templates;
+        templates.append({u"kitchen"_s,
+                          {PrintTemplateManager::defaultTemplate(u"K80"_s, u"宽"_s, 80),
+                           PrintTemplateManager::defaultTemplate(u"K58"_s, u"窄"_s, 58)}});
+        KdsConfig config = rig.config->state();
+        config.printTemplateJson = PrintTemplateManager::templatesToJson(templates);
+        rig.config->setState(config);
+        kdstest::FakeNetworkPrinter printer;
+        QVERIFY(printer.listen());
+        Printer stored = networkPrinter(u"ST9KDSDEV1@1"_s, u"后厨"_s, printer);
+        (void)kdstest::awaitTask(rig.container.database().insertPrinter(stored));
+        rig.router->go(routes::kdsPrinterDevice);
+        rig.settle();
+        auto *page = currentController<PrinterDeviceController>(rig);
+        QVERIFY(page);
+        QTRY_COMPARE(page->local().size(), 1);
+        QVERIFY(!page->local().first().paperWidth);
+
+        page->editPrinter(0);
+        rig.settle();
+        auto *edit = currentController<PrinterEditController>(rig);
+        QVERIFY(edit);
+        QVERIFY(!edit->paperWidth()); // "follow template"
+        edit->chooseTemplate(u"kitchen"_s, 1);
+        edit->save();
+        QTRY_VERIFY(currentController<PrinterDeviceController>(rig) == page);
+        QCOMPARE(rig.state.state().localPrinterList.size(), 1);
+        const Printer inEffect = rig.state.state().localPrinterList.first();
+        QCOMPARE(inEffect.paperWidth, std::optional<qint64>(58));
+
+        // The ticket is the one a printer set to 58 mm prints, not the 80 mm one.
+        const auto ticketOn = [&rig, &printer](Printer on) {
+            const qsizetype before = printer.tickets().size();
+            QList<SalesDetail> lines{PrintSamples::editPageTestLine()};
+            const KdsPrintOutcome outcome = kdstest::awaitTask(
+                rig.container.kdsPrint().printCrossItem(lines, KdsPrintType::kitchen, on, u"制作单"_s));
+            if (!outcome.ok || !QTest::qWaitFor([&] { return printer.tickets().size() > before; }))
+                return QStringList();
+            for (qsizetype i = printer.tickets().size() - 1; i >= before; --i)
+                if (printer.tickets().at(i).printsSomething())
+                    return printer.tickets().at(i).texts();
+            return QStringList();
+        };
+        const QStringList printed = ticketOn(inEffect);
+        QVERIFY(!printed.isEmpty());
+        Printer narrow = inEffect;
+        narrow.paperWidth = 58;
+        Printer wide = inEffect;
+        wide.paperWidth = 80;
+        QCOMPARE(printed, ticketOn(narrow));
+        QVERIFY(printed != ticketOn(wide));
         rig.router->go(routes::kdsAbout);
         rig.drain();
     }

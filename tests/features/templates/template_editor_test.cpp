@@ -3,6 +3,7 @@
 #include "core/ui/dialog_service.h"
 #include "features/templates/template_editor_controller.h"
 #include "features/templates/template_preview_rows.h"
+#include "log_capture.h"
 #include "manual_clock.h"
 #include "test_registry.h"
 
@@ -244,39 +245,51 @@ private Q_SLOTS:
         QCOMPARE(editor->panel()->widthText(), typed); // the field keeps what was typed
     }
 
-    // A picked picture is checked before it is stored; a wide one is scaled to the printable width.
+    // A picked picture is checked before it is stored; a wide one is scaled to the printable width. A refused
+    // one is told and logged with its reason.
     void pickedImage_isChecked_data()
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<int>("storedWidth"); // 0: refused
         QTest::addColumn<QString>("notice"); // of a refusal
-        QTest::newRow("small png kept") << imageBytes(200, 80) << 200 << QString();
-        QTest::newRow("jpeg kept") << imageBytes(100, 50, "JPEG") << 100 << QString();
-        QTest::newRow("wide png scaled") << imageBytes(1200, 400) << 576 << QString();
+        QTest::addColumn<QString>("reason"); // logged for a refusal
+        QTest::newRow("small png kept") << imageBytes(200, 80) << 200 << QString() << QString();
+        QTest::newRow("jpeg kept") << imageBytes(100, 50, "JPEG") << 100 << QString() << QString();
+        QTest::newRow("wide png scaled") << imageBytes(1200, 400) << 576 << QString() << QString();
+        const QString unreadable = u"不是可识别的 PNG、JPG、BMP 或 GIF 图片"_s;
         QTest::newRow("not a picture") << QByteArray("not an image at all") << 0
-                                       << u"图片无法识别，请选择 PNG、JPG、BMP 或 GIF 图片"_s;
+                                       << u"图片无法识别，请选择 PNG、JPG、BMP 或 GIF 图片"_s << unreadable;
         QTest::newRow("svg is no printable picture")
             << QByteArray("<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'/>") << 0
-            << u"图片无法识别，请选择 PNG、JPG、BMP 或 GIF 图片"_s;
-        QTest::newRow("too many pixels") << imageBytes(5000, 10) << 0 << u"图片尺寸过大（不超过 4096×4096 像素）"_s;
-        QTest::newRow("too large a file") << QByteArray(3 * 1024 * 1024, 'x') << 0 << u"图片文件过大（不超过 2 MB）"_s;
+            << u"图片无法识别，请选择 PNG、JPG、BMP 或 GIF 图片"_s << unreadable;
+        QTest::newRow("too many pixels") << imageBytes(5000, 10) << 0 << u"图片尺寸过大（不超过 4096×4096 像素）"_s
+                                         << u"尺寸超过 4096×4096 像素"_s;
+        QTest::newRow("too large a file")
+            << QByteArray(3 * 1024 * 1024, 'x') << 0 << u"图片文件过大（不超过 2 MB）"_s << u"文件超过 2 MB"_s;
     }
     void pickedImage_isChecked()
     {
         QFETCH(QByteArray, bytes);
         QFETCH(int, storedWidth);
         QFETCH(QString, notice);
+        QFETCH(QString, reason);
+        const auto logs = kdstest::LogCapture::attach();
         open(defaults());
         editor->addAreaChip(1);
         editor->applyImage(bytes);
         const QString data = editor->headerArea()->elements.first().data;
+        const QList<merrow::LogRecord> refusals = logs->matching(u"[打印机] 图片未采用"_s);
         if (storedWidth == 0) {
             QVERIFY(data.isEmpty());
             QVERIFY(dialogs.noticeIsError());
             QCOMPARE(dialogs.noticeText(), notice);
             QCOMPARE(editor->areaTiles().first().toMap().value(u"text"_s).toString(), u"图片（待上传）"_s);
+            QCOMPARE(refusals.size(), 1);
+            QVERIFY(refusals.first().data);
+            QCOMPARE(refusals.first().data->at("reason").get<QString>(), reason);
             return;
         }
+        QVERIFY(refusals.isEmpty());
         QImage image;
         QVERIFY(image.loadFromData(QByteArray::fromBase64(data.toLatin1())));
         QCOMPARE(image.width(), storedWidth);

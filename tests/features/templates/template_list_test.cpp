@@ -1,6 +1,7 @@
 #include "core/l10n/kds_texts.h"
 #include "core/router/router.h"
 #include "core/ui/dialog_service.h"
+#include "engine/config/kds_config_notifier.h"
 #include "engine/printing/kds_print_content.h"
 #include "engine/printing/printing_rig.h"
 #include "features/templates/template_editor_controller.h"
@@ -11,6 +12,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QSet>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -147,13 +149,15 @@ private Q_SLOTS:
     }
 
     // A save the disk refuses: the editor stays with its edits, the person reads why in the screen's words,
-    // the raw error goes to the log, and the list keeps what is stored; the next save goes through.
+    // the failure is logged with its reason, and the list and the tickets keep what is stored (nothing in
+    // effect that a restart would lose); the next save goes through.
     void save_refusedByTheDisk_keepsTheEditorAndSaysSo()
     {
         auto logs = kdstest::LogCapture::install();
         makePage();
         page->selectTab(1);
         const QString before = rig->config->state().printTemplateJson;
+        QSignalSpy published(rig->config.get(), &KdsConfigNotifier::changed);
         page->addTemplate();
         page->editor()->setName(u"夜班"_s);
         rig->configStore.preferences.setFailWrites(true);
@@ -163,8 +167,12 @@ private Q_SLOTS:
         QVERIFY(page->editor());
         QCOMPARE(page->editor()->nameText(), u"夜班"_s);
         QCOMPARE(page->cards().size(), 1);
-        QVERIFY(logs->contains(u"[打印机] 打印模板保存失败"_s));
-        QVERIFY(logs->contains(u"writes refused"_s));
+        QCOMPARE(rig->config->state().printTemplateJson, before);
+        QCOMPARE(published.count(), 0);
+        const QList<merrow::LogRecord> failed = logs->matching(u"[打印机] 打印模板保存失败"_s);
+        QCOMPARE(failed.size(), 1);
+        QVERIFY(failed.first().data);
+        QCOMPARE(failed.first().data->at("error").get<QString>(), u"writes refused"_s);
 
         rig->configStore.preferences.setFailWrites(false);
         page->editor()->save();
@@ -210,6 +218,16 @@ private Q_SLOTS:
         qobject_cast<TemplateNameDialog *>(dialogs->current()->controller())->setText(u" 早班 "_s);
         dialogs->current()->answer(1);
         QTRY_VERIFY(renamed.isCompleted());
+        QCOMPARE(storedNames(u"kitchen"_s), (QStringList{u"制作单"_s, u"早班"_s}));
+
+        // A rename the disk refuses: the list shows the stored name again, which is what prints.
+        rig->configStore.preferences.setFailWrites(true);
+        auto refusedRename = kdstest::shot(page->runRename(u"kitchen"_s, id));
+        qobject_cast<TemplateNameDialog *>(dialogs->current()->controller())->setText(u"晚班"_s);
+        dialogs->current()->answer(1);
+        QTRY_VERIFY(refusedRename.isCompleted());
+        QCOMPARE(dialogs->noticeText(), u"模板保存失败，请检查磁盘空间后重试"_s);
+        QCOMPARE(namesOf(page->cards()), (QStringList{u"制作单"_s, u"早班"_s}));
         QCOMPARE(storedNames(u"kitchen"_s), (QStringList{u"制作单"_s, u"早班"_s}));
     }
 

@@ -43,8 +43,7 @@ public:
     RecordingAnnouncements audio;
     RecordingPrinting printing{m_clock};
     kds::KdsOrderDisplay display{kds::KdsOrderDisplay::Deps{state, m_config, audio, kqd, ksm, kdm, m_clock}};
-    kds::KdsOrderLoads loads{
-        kds::KdsOrderLoads::Deps{state, m_config, ws, display, audio, printing, kqd, kdm, m_clock}};
+    kds::KdsOrderLoads loads{kds::KdsOrderLoads::Deps{state, m_config, ws, display, audio, kqd, kdm, m_clock}};
     kds::KdsOrderWrites writes{
         kds::KdsOrderWrites::Deps{state, m_config, ws, loads, display, audio, printing, m_clock}};
     kds::KdsPushHandler pushes{loads, m_config, ws, kqd, merrow::logErrors(QStringLiteral("engine"))};
