@@ -103,10 +103,11 @@ KdsWsMessage KdsWsMessage::failure(const QString &bizType, const QString &msg)
     return m;
 }
 
-Json KdsWsMessage::content() const
+const Json &KdsWsMessage::content() const
 {
+    static const Json none;
     if (!data)
-        return nullptr;
+        return none;
     if (data->is_object())
         if (const Json *c = merrow::jsonFind(*data, "content"))
             return *c;

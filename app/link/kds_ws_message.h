@@ -38,8 +38,9 @@ struct KDS_APP_EXPORT KdsWsMessage
     // A failure made by the display itself.
     static KdsWsMessage failure(const QString &bizType, const QString &msg);
 
-    // The payload: data's "content" when data is a map holding one, else data itself (null when none).
-    Json content() const;
+    // The payload: data's "content" when data is a map holding one, else data itself (null when none). A view
+    // into the message, not a copy: a large payload is read where it stands.
+    const Json &content() const;
 
     // Every field but data (it throws as fromJson does).
     static KdsWsMessage headOf(const Json &frame);

@@ -194,13 +194,13 @@ merrow::Task<KdsWsService::Exchange> KdsWsService::exchange(QString bizType, Jso
     merrow::OneShot<WsRequestResult> reply = merrow::shotOf(m_api.transport().sendRequest(request, timeoutMs),
                                                             merrow::logErrors(u"[KDS] 请求异常 "_s + bizType));
     const std::weak_ptr<bool> alive = m_alive;
-    const std::optional<WsRequestResult> result = co_await merrow::waitFor(reply, m_clock, kOverallLimitMs);
+    std::optional<WsRequestResult> result = co_await merrow::waitFor(reply, m_clock, kOverallLimitMs);
     // A service that went meanwhile (only at the end of the process, the transport living on) never answers:
     // its callers are the services and screens that went with it, and resuming them would reach freed objects.
     if (alive.expired())
         co_await std::suspend_always{};
     m_inFlight.remove(id);
-    co_return finish(bizType, result);
+    co_return finish(bizType, std::move(result));
 }
 
 namespace {
@@ -214,7 +214,7 @@ struct ReadReply
 
 } // namespace
 
-KdsWsService::Exchange KdsWsService::finish(const QString &bizType, const std::optional<WsRequestResult> &result)
+KdsWsService::Exchange KdsWsService::finish(const QString &bizType, std::optional<WsRequestResult> result)
 {
     auto failed = [&bizType](const QString &kind, const QString &text,
                              std::optional<KdsLinkFailure> link = std::nullopt) {
@@ -227,10 +227,12 @@ KdsWsService::Exchange KdsWsService::finish(const QString &bizType, const std::o
     switch (result->failure) {
     case WsFailure::none:
     case WsFailure::response:
-        if (const auto *read = std::any_cast<std::shared_ptr<const ReadReply>>(&result->reply->typed))
-            return Exchange{(*read)->envelope, (*read)->body};
+        // What the reading thread made of the reply is read once, here: it moves on to the caller, so a large data
+        // is not copied on the UI thread.
+        if (auto *read = std::any_cast<std::shared_ptr<ReadReply>>(&result->reply->typed))
+            return Exchange{std::move((*read)->envelope), std::move((*read)->body)};
         try {
-            KdsWsMessage message = KdsWsMessage::fromJson(result->reply->data);
+            KdsWsMessage message = KdsWsMessage::fromJson(std::move(result->reply->data));
             if (!message.success)
                 Log::warning(
                     u"[KDS] 服务端返回业务失败 "_s + bizType,
@@ -341,7 +343,7 @@ bool readReplyText(WsMessage &message, const QByteArray &packed, const FrameLimi
         head["data"] = std::move(read->messageTexts);
         auto reply = std::make_shared<ReadReply>(ReadReply{KdsWsMessage::headOf(head), std::move(read->body)});
         message.data.erase("data");
-        message.typed = std::shared_ptr<const ReadReply>(std::move(reply));
+        message.typed = std::move(reply);
         return true;
     } catch (const std::exception &) {
         return false; // read again as a tree, which reports it as it always did
@@ -386,9 +388,9 @@ void readCashierFrame(WsMessage &message, const QHash<QString, CashierReplyReade
             if (!*command && message.isSuccess) {
                 // A command that reads no body still has its reply read here: a large one costs the UI thread
                 // nothing then (its text, its data picked for a message).
-                auto read = std::make_shared<ReadReply>(ReadReply{KdsWsMessage::fromJson(message.data), {}});
+                auto read = std::make_shared<ReadReply>(ReadReply{KdsWsMessage::fromJson(std::move(message.data)), {}});
                 message.data = Json::object();
-                message.typed = std::shared_ptr<const ReadReply>(std::move(read));
+                message.typed = std::move(read);
                 return;
             }
             const Json *data = merrow::jsonPresent(message.data, "data");
@@ -396,7 +398,7 @@ void readCashierFrame(WsMessage &message, const QHash<QString, CashierReplyReade
                 return;
             auto read = std::make_shared<ReadReply>(ReadReply{KdsWsMessage::headOf(message.data), (*command)(*data)});
             message.data.erase("data");
-            message.typed = std::shared_ptr<const ReadReply>(std::move(read));
+            message.typed = std::move(read);
             return;
         }
         if (!message.isBroadcast)

@@ -179,7 +179,7 @@ private:
     template <typename T>
     [[nodiscard]] merrow::Task<CashierReply<T>> load(QString bizType, Json content, T (*decode)(const Json &data),
                                                      qint64 timeoutMs = kDefaultTimeoutMs);
-    static Exchange finish(const QString &bizType, const std::optional<WsRequestResult> &result);
+    static Exchange finish(const QString &bizType, std::optional<WsRequestResult> result);
 
     WsApiService &m_api;
     merrow::Clock &m_clock;
