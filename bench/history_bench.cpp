@@ -114,7 +114,6 @@ int main(int argc, char *argv[])
         engine.updateLocalData(decodeSalesUpdate(servedDay(500, rig.clock.now())));
         rig.router->go(u"/kds/history-out"_s);
         auto *history = qobject_cast<KdsHistoryController *>(rig.router->current()->controller());
-        history->start();
         history->chooseGrouping(int(grouping));
         history->chooseRange(3); // the last hour
         stage.window()->show();

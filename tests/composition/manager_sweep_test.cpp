@@ -528,7 +528,6 @@ private Q_SLOTS:
         s.rig.router->push(routes::kdsHistoryOut);
         auto *history = currentController<KdsHistoryController>(s.rig);
         QVERIFY(history);
-        history->start();
         SWEEP_STEP(s.check(u"history"_s));
         QVERIFY(!history->groupLines().isEmpty());
         const QString undone = history->groupLines().first()->id.value_or(QString());

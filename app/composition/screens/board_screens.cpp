@@ -14,8 +14,8 @@ namespace kds {
 KdsTopBarController *createKdsTopBar(const ScreenContext &c)
 {
     AppContainer &app = c.container;
-    return new KdsTopBarController(c.tools, app.config(), app.state(), app.orderDisplay(), app.orderLoads(),
-                                   app.orderWrites(), app.audio(), app.printFailHub(), app.connection());
+    return new KdsTopBarController(c.tools, app.config(), app.state(), app.orderLoads(), app.orderWrites(), app.audio(),
+                                   app.printFailHub(), app.connection());
 }
 
 namespace {

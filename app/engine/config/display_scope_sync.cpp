@@ -1,6 +1,7 @@
 #include "engine/config/display_scope_sync.h"
 
 #include "core/utils/date_utils.h"
+#include "engine/state/kds_state_notifier.h"
 #include "merrow/utils/clock.h"
 #include "records/kds_config_codec.h"
 #include "records/kds_database.h"
@@ -71,7 +72,8 @@ quint64 DisplayScopeSync::takeTurn(const QString &key)
 }
 
 merrow::Task<KdsConfigResult> DisplayScopeSync::saveDisplayScopes(KdsConfigNotifier &config, QList<DisplayScope> rows,
-                                                                  QString key, std::optional<quint64> turn)
+                                                                  QString key, std::optional<quint64> turn,
+                                                                  std::optional<ScopeHandOver> handOver)
 {
     const quint64 mine = turn ? *turn : takeTurn(key);
     if (!isLatest(key, mine))
@@ -99,10 +101,11 @@ merrow::Task<KdsConfigResult> DisplayScopeSync::saveDisplayScopes(KdsConfigNotif
     // A newer save of the key started meanwhile: it stores the mirror once its rows are written.
     if (!isLatest(key, mine))
         co_return KdsConfigResult{};
-    co_return co_await storeMirror(config, std::move(key));
+    co_return co_await storeMirror(config, std::move(key), std::move(handOver));
 }
 
-merrow::Task<KdsConfigResult> DisplayScopeSync::storeMirror(KdsConfigNotifier &config, QString key)
+merrow::Task<KdsConfigResult> DisplayScopeSync::storeMirror(KdsConfigNotifier &config, QString key,
+                                                            std::optional<ScopeHandOver> handOver)
 {
     std::optional<DisplayScopeMirror> found;
     for (const DisplayScopeMirror &mirror : displayScopeMirrors()) {
@@ -113,8 +116,16 @@ merrow::Task<KdsConfigResult> DisplayScopeSync::storeMirror(KdsConfigNotifier &c
         throw std::invalid_argument("not a display-scope key: " + key.toStdString());
     const QList<DisplayScope> all = co_await m_database.displayScopeDao().getByType(displayScopeTypeCode(found->type));
     const QString text = displayScopeMirrorText(all);
+    std::optional<KdsStateNotifier::Batch> together;
+    if (handOver) {
+        together.emplace(handOver->state);
+        handOver->write(handOver->state);
+    }
+    // The configuration's edit completes at once (it writes the preferences without waiting), so the batch
+    // ends before this coroutine waits again.
     merrow::Task<KdsConfigResult> saving =
         config.edit([setting = found->setting, &text](KdsConfig &c) { c.*setting = text; });
+    together.reset();
     co_return co_await std::move(saving);
 }
 

@@ -5,6 +5,7 @@
 #include "records/display_scope.h"
 
 #include <QHash>
+#include <functional>
 
 namespace merrow {
 class Clock;
@@ -13,6 +14,16 @@ class Clock;
 namespace kds {
 
 class KdsDatabase;
+class KdsStateNotifier;
+
+// What a save writes into the display state together with the mirror (the dish screen's timeouts): one
+// publish of the state carries it, and the boards, which follow both the configuration and the state,
+// recompute once with the two.
+struct ScopeHandOver
+{
+    KdsStateNotifier &state;
+    std::function<void(KdsStateNotifier &)> write;
+};
 
 // Keeps the display-scope rows of the base database and their mirror texts in the device configuration
 // in step: loads the mirrors from the table at start-up (moving older mirror texts into an empty
@@ -37,13 +48,16 @@ public:
     // mirror of every row of the key's type in the table, so targets a screen did not list keep their
     // state. A write that fails part-way still rebuilds the mirror from what the table holds before the
     // error is thrown again, so table and mirror never disagree. A failed configuration update comes back
-    // as the result. Without a turn the save takes one; a stale turn stores nothing.
+    // as the result. Without a turn the save takes one; a stale turn stores nothing. A hand-over is written
+    // with the mirror of a save whose rows were all written.
     [[nodiscard]] merrow::Task<KdsConfigResult> saveDisplayScopes(KdsConfigNotifier &config, QList<DisplayScope> rows,
-                                                                  QString key, std::optional<quint64> turn = {});
+                                                                  QString key, std::optional<quint64> turn = {},
+                                                                  std::optional<ScopeHandOver> handOver = {});
 
 private:
     [[nodiscard]] merrow::Task<void> migrateScopePrefsToDb(KdsConfigNotifier &config);
-    [[nodiscard]] merrow::Task<KdsConfigResult> storeMirror(KdsConfigNotifier &config, QString key);
+    [[nodiscard]] merrow::Task<KdsConfigResult> storeMirror(KdsConfigNotifier &config, QString key,
+                                                            std::optional<ScopeHandOver> handOver = {});
 
     KdsDatabase &m_database;
     merrow::Clock &m_clock;

@@ -455,6 +455,16 @@ Pages<KdsLine> historyPages(QList<KdsLine> lines, qsizetype pageSize)
     return pages;
 }
 
+const Pages<KdsLine> &historyPages(const QList<KdsLine> &lines, qsizetype pageSize, KdsHistoryPagesMemo &memo)
+{
+    if (pageSize != memo.pageSize || lines != memo.lines) {
+        memo.pages = historyPages(lines, pageSize);
+        memo.lines = lines;
+        memo.pageSize = pageSize;
+    }
+    return memo.pages;
+}
+
 Shared<KdsSplitDish> splitDishOf(const KdsSplitDish &dish)
 {
     return Shared<KdsSplitDish>(dish);

@@ -101,6 +101,18 @@ KDS_APP_EXPORT KdsOrderPages computeOrderPages(const QList<Shared<Salesh>> &orde
 // History pages: the lines newest first by lastUpdateTime (as text), cut into pages.
 KDS_APP_EXPORT Pages<KdsLine> historyPages(QList<KdsLine> lines, qsizetype pageSize);
 
+// The last history pages with the lines and page size they were made of: every computation of the boards
+// brings the history pages up to date, and one whose lines did not change gives the very same pages again
+// without sorting them.
+struct KdsHistoryPagesMemo
+{
+    QList<KdsLine> lines;
+    qsizetype pageSize = -1;
+    Pages<KdsLine> pages;
+};
+KDS_APP_EXPORT const Pages<KdsLine> &historyPages(const QList<KdsLine> &lines, qsizetype pageSize,
+                                                  KdsHistoryPagesMemo &memo);
+
 // The split board's computation: dishes by category and the order aggregates.
 struct KDS_APP_EXPORT KdsSplitBoard
 {

@@ -12,6 +12,8 @@
 #include "merrow/log/log_service.h"
 #include "merrow/utils/clock.h"
 
+#include <QScopeGuard>
+
 using namespace Qt::StringLiterals;
 
 namespace kds {
@@ -22,6 +24,13 @@ KdsOrderDisplay::KdsOrderDisplay(Deps deps, QObject *parent)
     , m_mode(m.config.state().sysModelType)
 {
     connect(&m.config, &KdsConfigNotifier::changed, this, &KdsOrderDisplay::onConfigChanged);
+    connect(&m.state, &KdsStateNotifier::publishing, this, &KdsOrderDisplay::onStatePublishing);
+}
+
+KdsShownInputs KdsShownInputs::of(const KdsState &state)
+{
+    return {state.searchText, state.normalHomeBarcodeValue, state.selectedTakeoutFilter, state.selectedDishStatusFilter,
+            state.kdsDeviceItems};
 }
 
 KdsOrderDisplay::~KdsOrderDisplay() = default;
@@ -41,6 +50,26 @@ void KdsOrderDisplay::onConfigChanged()
     // no boards to follow them (the first load computes them).
     if (m_shown)
         getShowData({.source = u"SETTINGS"_s});
+}
+
+void KdsOrderDisplay::onStatePublishing(unsigned slices)
+{
+    // Before the first redisplay there are no boards to follow; a logout's default state shows nothing.
+    if (!(slices & (KdsStateSlice::boardUi | KdsStateSlice::orders)) || !m_shown
+        || m.state.stateObject() == KdsStateNotifier::initialState())
+        return;
+    const KdsShownInputs now = KdsShownInputs::of(state());
+    if (now == m_inputs)
+        return;
+    // The source only names the change in the log, as the chips and the search named it.
+    QString source;
+    if (now.takeout != m_inputs.takeout)
+        source = u"TAKEOUTFILTER"_s;
+    else if (now.dishStatus != m_inputs.dishStatus)
+        source = u"DISHSTATUSFILTER"_s;
+    else if (now.searchText != m_inputs.searchText)
+        source = u"SEARCH"_s;
+    getShowData({.source = source});
 }
 
 const KdsState &KdsOrderDisplay::state() const
@@ -93,12 +122,6 @@ QSet<QString> KdsOrderDisplay::computeAddDishIds()
     return ids;
 }
 
-void KdsOrderDisplay::onSearch(QString text)
-{
-    m.state.updateSearchText(std::move(text));
-    getShowData({.source = u"SEARCH"_s});
-}
-
 // The categories and tables this display shows, one log line each.
 void KdsOrderDisplay::logDeviceDisplayScope()
 {
@@ -133,6 +156,10 @@ void KdsOrderDisplay::logDeviceDisplayScope()
 void KdsOrderDisplay::getShowData(ShowDataOptions options)
 {
     m_shown = true;
+    // One event, one notification: the pages, counts and cleared search go out together.
+    KdsStateNotifier::Batch batch(m.state);
+    // Taken as the computation ends, inside the batch: its own clearing of a matched scan is no change to follow.
+    const auto readInputs = qScopeGuard([this] { m_inputs = KdsShownInputs::of(state()); });
     // The dish monitor shows the same dish lines in its own table: every load and push rebuilds its rows.
     if (config().sysModelType == SysModelType::ksm) {
         getKsmList();
@@ -140,8 +167,6 @@ void KdsOrderDisplay::getShowData(ShowDataOptions options)
     }
     if (config().sysModelType != SysModelType::kds)
         return;
-    // One event, one notification: the pages, counts and cleared search go out together.
-    KdsStateNotifier::Batch batch(m.state);
     const QList<KdsLine> lines = state().salesDetailList;
     if (options.refresh)
         m.state.updateSalesDetailList(lines);
@@ -216,14 +241,13 @@ void KdsOrderDisplay::getShowData(ShowDataOptions options)
     }
 
     if (config().outModelType == OutModelType::normal)
-        getShowDataByNormal(orders, shown, tables, options.source, options.withOutPaging);
+        getShowDataByNormal(orders, shown, tables, options.source);
     else
         getShowDataBySplit(orders, shown, tables, options.source);
 }
 
 void KdsOrderDisplay::getShowDataByNormal(const QList<Shared<Salesh>> &orders, const QList<KdsLine> &input,
-                                          const QList<Shared<SalesTable>> &tables, const QString &source,
-                                          bool withOutPaging)
+                                          const QList<Shared<SalesTable>> &tables, const QString &source)
 {
     const KdsConfig &c = config();
     m_salesAggMap.clear();
@@ -243,8 +267,9 @@ void KdsOrderDisplay::getShowDataByNormal(const QList<Shared<Salesh>> &orders, c
     m_makeDetailList = board.making;
     m_salesAggMap = std::move(board.orders);
     m.state.updatePagingCateList(std::move(board.categories));
-    if (withOutPaging)
-        refreshOutPagingData();
+    // The served history follows the same lines: its pages are brought up to date with every computation
+    // (published only when a page differs), so that no screen has to ask for them.
+    refreshOutPagingData();
     if (!c.dyDpbytableshow) {
         KdsTablePages pages = computeTablePages(tables, m_salesAggMap, pageSize(c.rowNum, c.columnNum, 5, 4),
                                                 makeMode(), m_tablePagesMemo);
@@ -342,10 +367,11 @@ void KdsOrderDisplay::refreshOutPagingData()
         for (const KdsLine &line : raw)
             if (line->productionNum > 0)
                 making.append(line);
-    // Published only when a page differs in any card (the notifier compares every line).
+    // Published only when a page differs in any card (the notifier compares every line); sorted again only
+    // when the lines differ.
     KdsStateNotifier::Batch batch(m.state);
-    m.state.updateShowOutSalesDetailList(historyPages(std::move(served), size));
-    m.state.updateMakeOutDetail(historyPages(std::move(making), size));
+    m.state.updateShowOutSalesDetailList(historyPages(served, size, m_servedPagesMemo));
+    m.state.updateMakeOutDetail(historyPages(making, size, m_makingPagesMemo));
 }
 
 // ---- announcements ----------------------------------------------------------------------------------

@@ -23,12 +23,25 @@ class KqdStateNotifier;
 class KsmStateNotifier;
 
 // How a redisplay was asked for: refresh republishes the raw lines first, source names the caller (it
-// only changes the logging), withOutPaging also recomputes the history pages.
+// only changes the logging).
 struct KdsShowDataOptions
 {
     bool refresh = false;
     QString source = {};
-    bool withOutPaging = false;
+};
+
+// What the screens write into the display state that the redisplay reads besides the orders: the board's
+// filters, its search and scanned code, and the per-dish settings.
+struct KdsShownInputs
+{
+    QString searchText;
+    QString barcode;
+    TakeoutFilter takeout = TakeoutFilter::all;
+    DishStatusFilter dishStatus = DishStatusFilter::all;
+    QList<KdsDeviceItem> deviceItems;
+
+    static KdsShownInputs of(const KdsState &state);
+    bool operator==(const KdsShownInputs &) const = default;
 };
 
 // The order engine's redisplay: from the display state it decides what each kitchen board shows and in
@@ -36,6 +49,9 @@ struct KdsShowDataOptions
 // aggregates), the dish monitor's rows and the served history's pages, and announces dishes that run
 // over time. It follows the configuration by itself: every change redisplays, and a change of the device's
 // mode first empties the display state and the customer displays' states, so the new mode starts clean.
+// It follows what the screens write into the display state in the same way (KdsShownInputs): a filter
+// chip, a keystroke in the search or a scanned code redisplays once, in the publish of the write itself.
+// The loads, pushes and writes of the orders redisplay themselves (the source of each is logged).
 class KDS_APP_EXPORT KdsOrderDisplay : public QObject
 {
     Q_OBJECT
@@ -55,12 +71,9 @@ public:
     ~KdsOrderDisplay() override;
 
     using ShowDataOptions = KdsShowDataOptions;
-    // Recomputes every page of the kitchen boards from the display state and publishes them; in the dish
-    // monitor mode the monitor's rows instead, in the other modes nothing.
+    // Recomputes every page of the kitchen boards, the served history's included, from the display state and
+    // publishes what changed; in the dish monitor mode the monitor's rows instead, in the other modes nothing.
     void getShowData(ShowDataOptions options = {});
-    // The two history page lists from the last computation, published only when they changed.
-    void refreshOutPagingData();
-    void onSearch(QString text);
     // The dish monitor's rows from the display state.
     void getKsmList();
 
@@ -82,17 +95,21 @@ private:
     const KdsConfig &config() const;
     bool makeMode() const;
     void onConfigChanged();
+    void onStatePublishing(unsigned slices);
 
     void getShowDataByNormal(const QList<Shared<Salesh>> &orders, const QList<KdsLine> &lines,
-                             const QList<Shared<SalesTable>> &tables, const QString &source, bool withOutPaging);
+                             const QList<Shared<SalesTable>> &tables, const QString &source);
     void getShowDataBySplit(const QList<Shared<Salesh>> &orders, const QList<KdsLine> &lines,
                             const QList<Shared<SalesTable>> &tables, const QString &source);
     void publishOrderPages(const QList<Shared<Salesh>> &orders);
+    // The two history page lists from the last computation, published only when they changed.
+    void refreshOutPagingData();
     void logShowSummary(const QString &source, int lineCount, int tableCount, bool split);
 
     Deps m;
     SysModelType m_mode; // the device's mode as last seen, to tell a change of it
     bool m_shown = false; // whether the boards were computed once
+    KdsShownInputs m_inputs; // what the last computation read of the screens' writes
     KdsScopeCache m_scope;
     KdsLineEnricher m_enricher;
     KdsOrderAggMap m_salesAggMap;
@@ -101,6 +118,8 @@ private:
     QHash<QString, QString> m_salesTableNameMap;
     QList<KdsLine> m_outDetailList;
     QList<KdsLine> m_makeDetailList;
+    KdsHistoryPagesMemo m_servedPagesMemo;
+    KdsHistoryPagesMemo m_makingPagesMemo;
     KdsOverdueLines m_timeoutDetails;
     int m_positiveLevels = 0;
     QSet<QString> m_announcedTimeoutIds;

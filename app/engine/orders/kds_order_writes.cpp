@@ -456,6 +456,8 @@ void KdsOrderWrites::sendCallNum(QString number, CallArgs args)
                                   {"success", false}});
         }(m.ws, std::move(call), number));
     }
+    // One publish: the boards follow the cleared search once.
+    KdsStateNotifier::Batch batch(m.state);
     m.state.updateSearchText(QString());
     m.state.updateBarcodeValue(QString());
 }

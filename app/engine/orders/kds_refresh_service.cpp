@@ -20,9 +20,8 @@ void KdsRefreshService::startAutoRefresh()
 {
     stopAutoRefresh();
     m_timer = m_clock.createTimer();
-    connect(m_timer.get(), &merrow::ClockTimer::timeout, this, [this] {
-        m_display.getShowData({.refresh = false, .source = QStringLiteral("TIMER"), .withOutPaging = false});
-    });
+    connect(m_timer.get(), &merrow::ClockTimer::timeout, this,
+            [this] { m_display.getShowData({.refresh = false, .source = QStringLiteral("TIMER")}); });
     m_timer->start(kPeriodMs);
     Q_EMIT started();
 }

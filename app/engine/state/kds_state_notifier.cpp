@@ -47,6 +47,15 @@ template <typename T> void KdsStateNotifier::set(KdsStateSlice slice, T KdsState
 
 void KdsStateNotifier::publish(unsigned slices)
 {
+    // The followers' writes are held as a batch's, and join this publish.
+    ++m_batchDepth;
+    Q_EMIT publishing(slices);
+    --m_batchDepth;
+    if (m_working) {
+        m_state = std::move(m_working);
+        m_working.reset();
+    }
+    slices |= std::exchange(m_dirty, 0);
     Q_EMIT changed(slices);
 }
 

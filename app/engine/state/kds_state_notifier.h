@@ -26,7 +26,8 @@ template <typename Fn> QMetaObject::Connection connectSource(KdsStateSlices sour
 // record's copy-with. A write that changes nothing is skipped: no new state, no signal. Each write
 // belongs to one slice of the state and emits that slice's signal, then changed(); a screen watches
 // only the slices it shows (a board its pages, the search bar its board UI), so typing in the search
-// field does not rebuild the cards.
+// field does not rebuild the cards. What follows from the state (the order engine's pages, which follow
+// the board's filters) is written before the watchers are told, in the same publish.
 class KDS_APP_EXPORT KdsStateNotifier : public QObject
 {
     Q_OBJECT
@@ -117,6 +118,9 @@ public:
     };
 
 Q_SIGNALS:
+    // Before a publish, with the slices it changed: a follower of the state writes here what follows from it,
+    // and its writes go out in this very publish (the order engine's redisplay after a filter). Not for screens.
+    void publishing(unsigned slices);
     // After every published change, once per write or batch, with the slices (KdsStateSlice bits) it changed.
     // Screens subscribe through followChanges with the slices they show (KdsStateSlices).
     void changed(unsigned slices);

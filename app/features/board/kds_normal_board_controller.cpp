@@ -497,7 +497,6 @@ void KdsNormalBoardController::setViewMode(int mode)
     m_categoryIndex = 0;
     m_state.updateShowItemMode(DisplayItemMode(mode));
     rebuild();
-    m_display.getShowData();
 }
 
 void KdsNormalBoardController::setMakeStatus(int status)
@@ -507,7 +506,6 @@ void KdsNormalBoardController::setMakeStatus(int status)
     m_categoryIndex = 0;
     m_areaIndex = 0;
     rebuild();
-    m_display.getShowData();
 }
 
 bool KdsNormalBoardController::showTakeoutChips() const
@@ -554,8 +552,8 @@ void KdsNormalBoardController::selectTakeout(int index)
 {
     if (index < 0 || index >= int(std::size(kBoardTakeouts)))
         return;
+    // The engine redisplays with the filter as it is written; the board rebuilds on that publish.
     m_state.setSelectedTakeoutFilter(kBoardTakeouts[index]);
-    m_display.getShowData({.source = u"TAKEOUTFILTER"_s});
 }
 
 void KdsNormalBoardController::selectDishStatus(int index)
@@ -565,12 +563,10 @@ void KdsNormalBoardController::selectDishStatus(int index)
     const DishStatusFilter f = kBoardDishStatuses[index];
     if (f == m_state.state().selectedDishStatusFilter)
         return;
-    m_state.setSelectedDishStatusFilter(f);
     m_visit.setPage(0);
     m_areaIndex = 0;
     m_categoryIndex = 0;
-    rebuild();
-    m_display.getShowData({.source = u"DISHSTATUSFILTER"_s});
+    m_state.setSelectedDishStatusFilter(f);
 }
 
 void KdsNormalBoardController::openDrawer()

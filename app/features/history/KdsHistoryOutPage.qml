@@ -30,8 +30,6 @@ Page {
         }
     }
 
-    Component.onCompleted: root.controller.start()
-
     // A small icon button in a 44 × 44 box. Light on purpose: a page of table cards holds hundreds of them, so
     // they share the page's one tooltip instead of carrying a control and a tooltip each.
     component ActionButton: Item {

@@ -1,6 +1,7 @@
 // The actions of the served-dish history: undo (one line or the ticked ones), reprint by purpose, call and
 // pickup. Every write goes through the order engine or the printing engine, which redisplays after it; the
-// screen reloads its pages after an undo and checks after every wait that it is still shown.
+// screen reloads the orders after an undo (the engine brings the served pages up to date with them) and checks
+// after every wait that it is still shown.
 #include "features/history/kds_history_controller.h"
 
 #include "core/l10n/kds_text_keys.h"
@@ -41,17 +42,14 @@ void KdsHistoryController::notice(const QString &text)
 
 void KdsHistoryController::refresh()
 {
-    runDetached(reloadHistory(u"BUTTON"_s));
+    runDetached(reloadHistory());
 }
 
-merrow::Task<void> KdsHistoryController::reloadHistory(QString word)
+merrow::Task<void> KdsHistoryController::reloadHistory()
 {
     QPointer<KdsHistoryController> self(this);
     const bool loaded = co_await m.loads.refreshSalesData();
-    Q_UNUSED(loaded); // a reload skipped because one runs still redisplays what the state holds
-    if (!self)
-        co_return;
-    m.display.getShowData({.source = u"OUT_HISTORY_"_s + word, .withOutPaging = true});
+    Q_UNUSED(loaded); // a reload skipped because one runs still reselects over what the state holds
     if (!self)
         co_return;
     // Find the chosen card again among the new rows; the ticks go.
@@ -120,7 +118,7 @@ merrow::Task<void> KdsHistoryController::runUndo(QList<SalesDetail> lines, bool 
     const std::optional<KdsWsMessage> reply = co_await m.writes.undoServe(std::move(lines));
     if (!self)
         co_return;
-    co_await reloadHistory(batch ? u"BATCH_RESUME"_s : u"RESUME"_s);
+    co_await reloadHistory();
     if (!self)
         co_return;
     if (reply && !reply->success)

@@ -12,8 +12,6 @@
 #include "merrow/utils/clock.h"
 #include "merrow/utils/format_quantity.h"
 
-#include <QScopedValueRollback>
-
 using namespace Qt::StringLiterals;
 
 namespace kds {
@@ -87,11 +85,10 @@ KdsHistoryController::KdsHistoryController(Deps deps, QObject *parent)
     // One rebuild per publish of what the history shows: the served pages, the orders its labels read, the
     // grouping and refresh flag, and the cashier's clock its time range reads; the printer lists leave it.
     onPublish(
-        this, [this] { onPublished(); },
+        this, [this] { rebuild(); },
         KdsStateSlices{m.state,
                        KdsStateSlice::pages | KdsStateSlice::orders | KdsStateSlice::boardUi | KdsStateSlice::session},
         m.config, m.tools.texts);
-    m_lastCategoryPages = state().showPagingCateList.constData();
     rebuild();
 }
 
@@ -112,33 +109,12 @@ DisplayItemMode KdsHistoryController::grouping() const
     return state().showItemOutMode;
 }
 
-void KdsHistoryController::start()
-{
-    // After the first frame: the served pages as of the current orders.
-    m.display.refreshOutPagingData();
-}
-
 void KdsHistoryController::back()
 {
     if (m.tools.router.canPop())
         m.tools.router.pop();
     else
         m.tools.router.go(routes::kdsHome);
-}
-
-void KdsHistoryController::onPublished()
-{
-    // The served pages brought up to date below publish again: the rebuild after them covers that publish.
-    if (m_catchingUp)
-        return;
-    // New category pages mean new orders: the served pages are brought up to date with them first, so that
-    // one rebuild shows both.
-    if (const void *pages = state().showPagingCateList.constData(); pages != m_lastCategoryPages) {
-        m_lastCategoryPages = pages;
-        const QScopedValueRollback catchingUp(m_catchingUp, true);
-        m.display.refreshOutPagingData();
-    }
-    rebuild();
 }
 
 void KdsHistoryController::rebuild()

@@ -214,7 +214,6 @@ public:
     int page() const { return m_page; }
     int pageCount() const;
 
-    Q_INVOKABLE void start();
     Q_INVOKABLE void back();
     Q_INVOKABLE void chooseGrouping(int mode);
     Q_INVOKABLE void chooseRange(int index);
@@ -238,7 +237,7 @@ public:
     Q_INVOKABLE void completeCard(int index);
 
     // The actions, awaitable for tests.
-    [[nodiscard]] merrow::Task<void> reloadHistory(QString word);
+    [[nodiscard]] merrow::Task<void> reloadHistory();
     [[nodiscard]] merrow::Task<void> undo(SalesDetail line);
     [[nodiscard]] merrow::Task<void> undoBatch(QList<SalesDetail> lines);
     [[nodiscard]] merrow::Task<void> reprint(SalesDetail line);
@@ -260,7 +259,6 @@ private:
     const KdsConfig &config() const;
     const KdsState &state() const;
     DisplayItemMode grouping() const;
-    void onPublished();
     void rebuild();
     void clampPage();
     // The cards of the current page and the side panel's rows, made once per change.
@@ -300,8 +298,6 @@ private:
     QVariantList m_shownValues;
     QVariantList m_shownLook;
     QVariantList m_shownChips;
-    const void *m_lastCategoryPages = nullptr; // the category pages whose served pages were last refreshed
-    bool m_catchingUp = false; // while the served pages are refreshed inside a publish
 };
 
 } // namespace kds

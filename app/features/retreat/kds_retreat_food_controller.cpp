@@ -316,8 +316,14 @@ void KdsRetreatFoodController::chooseGrouping(int mode)
         return;
     m_page = 0;
     m_category = 0;
+    // The grouping is the boards' too: the page shows it on the publish of the write, as every screen that
+    // shows it does (the engine's pages do not depend on it). The same grouping again only goes back to the
+    // first page.
+    if (DisplayItemMode(mode) == state().showItemMode) {
+        Q_EMIT changed();
+        return;
+    }
     m_state.updateShowItemMode(DisplayItemMode(mode));
-    Q_EMIT changed();
 }
 
 void KdsRetreatFoodController::chooseCategory(int index)
@@ -352,10 +358,10 @@ void KdsRetreatFoodController::setGridSize(double width, double height)
     Q_EMIT changed();
 }
 
+// The engine redisplays the lists with the text as it is written.
 void KdsRetreatFoodController::editSearch(const QString &text)
 {
     m_state.updateSearchText(text);
-    m_display.onSearch(text);
 }
 
 void KdsRetreatFoodController::submitSearch(const QString &text)

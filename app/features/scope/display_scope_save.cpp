@@ -12,7 +12,8 @@ using namespace Qt::StringLiterals;
 namespace kds {
 
 merrow::Task<ScopeSaveOutcome> runScopeSave(ScopeSession &session, QList<DisplayScope> rows, QString key, QString tag,
-                                            std::optional<quint64> turn, std::function<void()> afterStore)
+                                            std::optional<quint64> turn,
+                                            std::function<void(KdsStateNotifier &)> handOver)
 {
     // The session belongs to the screen, which may close while the save waits: copy what is used after it.
     KdsConfigNotifier &config = session.config;
@@ -27,16 +28,20 @@ merrow::Task<ScopeSaveOutcome> runScopeSave(ScopeSession &session, QList<Display
             turn = scopes->takeTurn(key);
         // Passed as a moved copy: g++ 12 destroys a by-value argument copied inside a co_await twice.
         QString saveKey = key;
-        stored = co_await scopes->saveDisplayScopes(config, std::move(rows), std::move(saveKey), turn);
+        std::optional<ScopeHandOver> withMirror;
+        if (handOver)
+            withMirror.emplace(ScopeHandOver{session.state, std::move(handOver)});
+        stored = co_await scopes->saveDisplayScopes(config, std::move(rows), std::move(saveKey), turn,
+                                                    std::move(withMirror));
     } catch (...) {
         failure = std::current_exception();
     }
     if (failure) {
-        // Part of the rows may be stored, and the map with them: the board shows what is stored.
+        // Part of the rows may be stored, and the map with them: the engine shows what is stored, as it follows
+        // the configuration.
         outcome.error = merrow::exceptionText(failure);
         outcome.failure = merrow::writeFailureOf(failure);
         Log::warning(u"[显示范围] "_s + tag + u" 保存失败: "_s + *outcome.error);
-        display.getShowData({.source = tag});
         co_return outcome;
     }
     if (!scopes->isLatest(key, *turn)) {
@@ -48,10 +53,8 @@ merrow::Task<ScopeSaveOutcome> runScopeSave(ScopeSession &session, QList<Display
         outcome.error = stored.error;
         co_return outcome;
     }
-    if (afterStore)
-        afterStore();
+    // The boards have followed the stored map (and what was handed over with it) by themselves.
     display.logDeviceDisplayScope();
-    display.getShowData({.source = tag});
     co_return outcome;
 }
 

@@ -36,20 +36,20 @@ struct ScopeSession
 };
 
 // The scope save the three screens share: the rows into the table and the hidden map (under the turn the
-// save took, here unless given), then two log lines of the new scope and the board recomputed with it (source:
-// the screen's tag). afterStore runs between the store and the log lines (the dish screen hands its
-// timeouts to the display state there). Gives the failure's text (and logs it) and its kind, nothing on
-// success; a save that a newer one overtook is reported as stale.
+// save took, here unless given), then two log lines of the new scope (the tag names the screen in the log).
+// The boards follow the new map by themselves, as the order engine follows the configuration. handOver is
+// written into the display state together with the map once the rows are stored (the dish screen's
+// timeouts), so that the boards recompute once with both. Gives the failure's text (and logs it) and its
+// kind, nothing on success; a save that a newer one overtook is reported as stale.
 struct ScopeSaveOutcome
 {
     bool stale = false;
     std::optional<QString> error;
     merrow::WriteFailure failure = merrow::WriteFailure::other;
 };
-[[nodiscard]] KDS_APP_EXPORT merrow::Task<ScopeSaveOutcome> runScopeSave(ScopeSession &session,
-                                                                         QList<DisplayScope> rows, QString key,
-                                                                         QString tag, std::optional<quint64> turn = {},
-                                                                         std::function<void()> afterStore = {});
+[[nodiscard]] KDS_APP_EXPORT merrow::Task<ScopeSaveOutcome>
+runScopeSave(ScopeSession &session, QList<DisplayScope> rows, QString key, QString tag,
+             std::optional<quint64> turn = {}, std::function<void(KdsStateNotifier &)> handOver = {});
 
 // The notice of a finished save: nothing for a stale one, the screen's failure message in red with the
 // failure's kind in words as its argument (the error itself is logged), else the success text.

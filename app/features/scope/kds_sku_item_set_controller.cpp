@@ -266,8 +266,9 @@ merrow::Task<void> KdsSkuItemSetController::runSave()
             Log::warning(u"[显示范围] KDSITEMSET 失败，未保存: "_s + reply.msg.value_or(u"(null)"_s));
         } else {
             // Arguments live in variables: g++ 12 destroys some temporaries of a co_await expression twice.
-            KdsStateNotifier &state = session.state;
-            std::function<void()> handOver = [&state, deviceItems] { state.updateKdsDeviceItems(deviceItems); };
+            std::function<void(KdsStateNotifier &)> handOver = [deviceItems](KdsStateNotifier &state) {
+                state.updateKdsDeviceItems(deviceItems);
+            };
             QList<DisplayScope> scopeRows = scopeRowsOf(rows);
             QString key = kSkuScopeKey;
             outcome = co_await runScopeSave(session, std::move(scopeRows), std::move(key), u"SKU_SET"_s, turn,

@@ -567,7 +567,6 @@ void KdsSplitBoardController::setViewMode(int mode)
     m_state.updateShowItemMode(DisplayItemMode(mode));
     kdsSplitReset(m_sel, KdsSplitEvent::viewChange);
     rebuild();
-    m_display.getShowData();
 }
 
 void KdsSplitBoardController::setMakeStatus(int status)
@@ -576,7 +575,6 @@ void KdsSplitBoardController::setMakeStatus(int status)
         return;
     kdsSplitReset(m_sel, KdsSplitEvent::stageTab, status);
     rebuild();
-    m_display.getShowData();
 }
 
 void KdsSplitBoardController::selectCategory(int index)
@@ -606,10 +604,9 @@ void KdsSplitBoardController::selectTakeout(int index)
     // A tap on the current chip changes nothing.
     if (!filter || *filter == m_state.state().selectedTakeoutFilter)
         return;
-    m_state.setSelectedTakeoutFilter(*filter);
     kdsSplitReset(m_sel, KdsSplitEvent::takeoutChip);
-    rebuild();
-    m_display.getShowData({.source = u"TAKEOUTFILTER"_s});
+    // The engine redisplays with the filter as it is written; the board rebuilds on that publish.
+    m_state.setSelectedTakeoutFilter(*filter);
 }
 
 void KdsSplitBoardController::selectDishStatus(int index)
@@ -617,10 +614,8 @@ void KdsSplitBoardController::selectDishStatus(int index)
     const std::optional<DishStatusFilter> filter = KdsTopBarController::dishStatusFilterAt(index);
     if (!filter || *filter == m_state.state().selectedDishStatusFilter)
         return;
-    m_state.setSelectedDishStatusFilter(*filter);
     kdsSplitReset(m_sel, KdsSplitEvent::dishStatusChip);
-    rebuild();
-    m_display.getShowData({.source = u"DISHSTATUSFILTER"_s});
+    m_state.setSelectedDishStatusFilter(*filter);
 }
 
 void KdsSplitBoardController::prevPage()

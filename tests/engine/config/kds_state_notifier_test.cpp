@@ -135,6 +135,30 @@ private Q_SLOTS:
         QCOMPARE(changed.count(), 1);
     }
 
+    // What a follower writes while a publish is announced goes out in that very publish: the watchers are told
+    // once, of the write and what follows from it, and already read both.
+    void followersWrites_joinThePublish()
+    {
+        KdsStateNotifier holder;
+        QObject::connect(&holder, &KdsStateNotifier::publishing, &holder, [&holder](unsigned slices) {
+            if (slices & unsigned(KdsStateSlice::boardUi))
+                holder.updatePagingCateList({KdsCategoryPages()});
+        });
+        QSignalSpy changed(&holder, &KdsStateNotifier::changed);
+        QList<int> pagesSeen;
+        QObject::connect(&holder, &KdsStateNotifier::changed, &holder,
+                         [&] { pagesSeen.append(int(holder.state().showPagingCateList.size())); });
+        holder.updateSearchText(u"a"_s);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.first().first().toUInt(), KdsStateSlice::boardUi | KdsStateSlice::pages);
+        QCOMPARE(pagesSeen, QList<int>{1});
+        QCOMPARE(holder.stateObject()->searchText, u"a"_s);
+        // A follower that writes nothing new adds nothing to the publish.
+        holder.updateSearchText(u"b"_s);
+        QCOMPARE(changed.count(), 2);
+        QCOMPARE(changed.last().first().toUInt(), unsigned(KdsStateSlice::boardUi));
+    }
+
     void nothingKeepsTheOldValue_andClearCallInfoEmptiesIt()
     {
         KdsStateNotifier holder;

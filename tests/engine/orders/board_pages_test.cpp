@@ -1,6 +1,7 @@
 // The boards' pages: by dish within the category bar, by table, by order, the history pages, the
 // make-mode placements, the filters applied by getShowData, and the split board's aggregates.
 #include "engine_rig.h"
+#include "log_capture.h"
 #include "state_publishes.h"
 #include "test_registry.h"
 
@@ -91,7 +92,7 @@ private Q_SLOTS:
             lines.append(served);
         }
         fill(rig, lines, {u"O1"_s});
-        rig.display->getShowData({.withOutPaging = true});
+        rig.display->getShowData();
         const KdsState &s = rig.s();
         QCOMPARE(s.showPagingCateList.size(), 3); // 全部, 热菜, 凉菜
         QCOMPARE(s.showPagingCateList.first().id, u"999999"_s);
@@ -225,15 +226,15 @@ private Q_SLOTS:
         takeout["salesType"] = "T";
         heads[1] = Shared<Salesh>(Salesh::fromMap(takeout));
         rig.state.updateSaleshList(heads);
+        rig.display->getShowData();
 
+        // The chips only write the filters: the engine follows them.
         rig.state.setSelectedTakeoutFilter(TakeoutFilter::takeout);
-        rig.display->getShowData({.source = u"TAKEOUTFILTER"_s});
         QCOMPARE(idsOf(category(rig.s(), u"999999"_s).spuList.first()), (QStringList{u"other"_s, u"loose"_s}));
 
         rig.state.setSelectedTakeoutFilter(TakeoutFilter::all);
         rig.state.setSelectedDishStatusFilter(DishStatusFilter::overdue);
         rig.configure([](KdsConfig &c) { c.isDishStatusFilter = true; });
-        rig.display->getShowData({.source = u"DISHSTATUSFILTER"_s});
         const KdsState &s = rig.s();
         QCOMPARE(s.dishStatusCounts.at(DishStatusFilter::overdue), 1);
         QCOMPARE(s.showSalesTableList.size(), 1);
@@ -254,16 +255,103 @@ private Q_SLOTS:
             served.append(d);
         }
         fill(rig, served, {u"O1"_s});
-        rig.display->getShowData({.withOutPaging = true});
+        rig.display->getShowData();
         QSignalSpy published(&rig.state, &KdsStateNotifier::changed);
-        rig.display->getShowData({.withOutPaging = true});
+        rig.display->getShowData();
         QCOMPARE(kdstest::publishesOf(published, KdsStateSlice::pages), 0);
 
         served[2].itemName = u"改名"_s; // not the first card of its page
         rig.state.updateSalesDetailList(toLines(served));
-        rig.display->getShowData({.withOutPaging = true});
+        rig.display->getShowData();
         QCOMPARE(kdstest::publishesOf(published, KdsStateSlice::pages), 1);
         QCOMPARE(rig.s().showOutSalesDetailList.first()[2]->itemName, u"改名"_s);
+    }
+
+    // The engine follows what the screens write that it reads, as it follows the configuration: a filter chip,
+    // the search, a scanned code or the dish settings recompute the boards once, in the very publish of the
+    // write, so that watchers see the choice and its pages together; a write it does not read (the view tabs,
+    // the history's grouping, the keyboard) recomputes nothing, nor does a logout's empty state, nor anything
+    // before the boards were first computed.
+    void screensWrites_redisplayOnce_data()
+    {
+        QTest::addColumn<std::function<void(KdsStateNotifier &)>>("write");
+        QTest::addColumn<int>("recomputes");
+        QTest::addColumn<QString>("logLine");
+        QTest::addColumn<bool>("pagesChange");
+        QTest::addColumn<QStringList>("shown"); // the "全部" category's waiting lines after the write
+        using W = std::function<void(KdsStateNotifier &)>;
+        const QStringList all{u"late"_s, u"calm"_s, u"other"_s};
+        QTest::newRow("takeout chip") << W(
+            [](KdsStateNotifier &s) { s.setSelectedTakeoutFilter(TakeoutFilter::takeout); })
+                                      << 1 << u"[KDS] TAKEOUTFILTER --> "_s << true << QStringList{u"other"_s};
+        QTest::newRow("dish-status chip")
+            << W([](KdsStateNotifier &s) { s.setSelectedDishStatusFilter(DishStatusFilter::overdue); }) << 1
+            << u"[KDS] DISHSTATUSFILTER --> "_s << true << QStringList{u"late"_s};
+        QTest::newRow("search") << W([](KdsStateNotifier &s) { s.updateSearchText(u"招牌"_s); }) << 1
+                                << u"[KDS] SEARCH --> "_s << true << QStringList{u"calm"_s};
+        // Outside the scan-to-serve mode a code filters nothing: the same pages, not published again.
+        QTest::newRow("scanned code") << W([](KdsStateNotifier &s) { s.updateBarcodeValue(u"7"_s); }) << 1
+                                      << u"[KDS] 出品模式"_s << false << all;
+        // The late dish's own timeout of an hour: no longer overdue.
+        QTest::newRow("dish settings") << W([](KdsStateNotifier &s) {
+            s.updateKdsDeviceItems({KdsDeviceItem{u"I-late"_s, 60, std::nullopt}});
+        }) << 1 << u"[KDS] 出品模式"_s << true
+                                       << all;
+        QTest::newRow("view tab") << W([](KdsStateNotifier &s) { s.updateShowItemMode(DisplayItemMode::byTable); }) << 0
+                                  << QString() << false << all;
+        QTest::newRow("history grouping")
+            << W([](KdsStateNotifier &s) { s.updateShowItemOutMode(DisplayItemMode::byOrder); }) << 0 << QString()
+            << false << all;
+        QTest::newRow("keyboard") << W([](KdsStateNotifier &s) { s.updateKeyboardVisible(true); }) << 0 << QString()
+                                  << false << all;
+    }
+    void screensWrites_redisplayOnce()
+    {
+        QFETCH(std::function<void(KdsStateNotifier &)>, write);
+        QFETCH(int, recomputes);
+        QFETCH(QString, logLine);
+        QFETCH(bool, pagesChange);
+        QFETCH(QStringList, shown);
+        EngineRig rig;
+        SalesDetail late = lineOf({"late", "O1", 1, 0, 0});
+        late.itemId = u"I-late"_s;
+        late.timeout = 1;
+        late.createdTime = rig.clock.now().addSecs(-120).toString(u"yyyy-MM-dd HH:mm:ss"_s);
+        SalesDetail calm = lineOf({"calm", "O1", 1, 0, 0});
+        calm.itemName = u"招牌菜"_s;
+        fill(rig, {late, calm, lineOf({"other", "O2", 1, 0, 0})}, {u"O1"_s, u"O2"_s});
+        QList<Shared<Salesh>> heads = rig.s().saleshList;
+        Json takeout = headMap(u"O2"_s);
+        takeout["salesType"] = "T";
+        heads[1] = Shared<Salesh>(Salesh::fromMap(takeout));
+        rig.state.updateSaleshList(heads);
+        const auto logs = LogCapture::attach();
+        auto recomputed = [&logs] { return logs->matching(u"getShowData 聚合完成"_s); };
+
+        write(rig.state); // before the first computation: nothing to follow
+        QVERIFY(recomputed().isEmpty());
+        rig.state.resetShown();
+        fill(rig, {late, calm, lineOf({"other", "O2", 1, 0, 0})}, {u"O1"_s, u"O2"_s});
+        rig.state.updateSaleshList(heads);
+        rig.display->getShowData();
+        logs->clear();
+
+        QSignalSpy published(&rig.state, &KdsStateNotifier::changed);
+        write(rig.state);
+        QCOMPARE(published.size(), 1);
+        QCOMPARE(recomputed().size(), recomputes);
+        QCOMPARE(publishesOf(published, KdsStateSlice::pages), pagesChange ? 1 : 0);
+        if (recomputes)
+            QVERIFY2(recomputed().first().message.startsWith(logLine), qPrintable(recomputed().first().message));
+        QCOMPARE(idsOf(category(rig.s(), u"999999"_s).spuList.value(0)), shown);
+
+        // A logout's empty state shows nothing: it is not redisplayed.
+        published.clear();
+        logs->clear();
+        rig.state.resetData();
+        QCOMPARE(published.size(), 1);
+        QVERIFY(recomputed().isEmpty());
+        QCOMPARE(rig.state.stateObject(), KdsStateNotifier::initialState());
     }
 
     // The engine follows the configuration by itself, whoever changes it: a change redisplays with the new

@@ -199,7 +199,6 @@ struct HistoryStage
         rig.router->push(routes::kdsHistoryOut);
         history = qobject_cast<KdsHistoryController *>(rig.router->current()->controller());
         QVERIFY(history);
-        history->start();
         rig.settle();
     }
 
@@ -417,9 +416,9 @@ private Q_SLOTS:
     // The cards are a keyed model that changes in place: a tick changes one role of one card, a keystroke
     // takes out the cards it filters away and keeps the others, and a full card keeps its rows' model while
     // a row of it changes.
-    // A push in which another display served a dish publishes new orders and board pages at once; the served
-    // pages follow the new orders inside the history's own reaction, and the history rebuilds once, showing the
-    // served dish. A publish of the printers, which it does not show, rebuilds nothing.
+    // A push in which another display served a dish publishes new orders, board pages and served pages at once
+    // (the engine brings the served pages up to date itself), and the history rebuilds once, showing the served
+    // dish. A publish of the printers, which it does not show, rebuilds nothing.
     void onePublish_rebuildsOnce_andAPublishOfNothingShownNone()
     {
         HistoryStage stage({}, false, false);
@@ -429,7 +428,6 @@ private Q_SLOTS:
             KdsHistoryController::Deps{ScreenTools{*stage.rig.router, stage.rig.dialogs, stage.rig.texts, {}},
                                        app.config(), app.state(), app.orderDisplay(), app.orderLoads(),
                                        app.orderWrites(), app.deferredTicketPrinting(), app.preferences(), clock});
-        history.start();
         stage.rig.settle();
         QCOMPARE(history.filteredRows().size(), 2);
         QSignalSpy published(&stage.rig.state, &KdsStateNotifier::changed);
@@ -441,9 +439,9 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return history.filteredRows().size() == 3; }, 5000));
         stage.rig.settle();
         const int pushReads = clock.reads;
-        // The push's own publish, then the served pages' that the history asked for inside it.
-        QCOMPARE(published.size(), 2);
-        QVERIFY(publishesOf(published, KdsStateSlice::orders) >= 1);
+        QCOMPARE(published.size(), 1);
+        QCOMPARE(publishesOf(published, KdsStateSlice::orders), 1);
+        QCOMPARE(publishesOf(published, KdsStateSlice::pages), 1);
 
         // One rebuild of the same rows, for comparison: a change of the refresh flag.
         clock.reads = 0;

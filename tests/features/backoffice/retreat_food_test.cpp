@@ -4,7 +4,9 @@
 #include "core/l10n/kds_text_keys.h"
 #include "core/router/route_paths.h"
 #include "engine/orders/kds_line_texts.h"
+#include "engine/orders/kds_order_loads.h"
 #include "engine/orders/kds_order_writes.h"
+#include "engine/state/kds_state_notifier.h"
 #include "fake_cashier/fake_cashier.h"
 #include "fake_cashier/fake_restaurant.h"
 #include "features/retreat/kds_retreat_food_controller.h"
@@ -87,6 +89,55 @@ private Q_SLOTS:
         stage.run(stage.page->handleRetreat(line(u"L1"_s, 1)));
         QCOMPARE(stage.rig.dialogs.noticeText(), stage.rig.texts.current().text(tk::select_retreat_reason_first));
         QVERIFY(stage.returns().isEmpty());
+    }
+
+    // A grouping tab writes the grouping the boards share, and the page shows it at once, told once: the
+    // engine's table and order pages in the grid's columns and rows of that grouping. The search typed here
+    // is written once, and the lists the page shows follow it.
+    void grouping_andSearch_showAtOnce()
+    {
+        RetreatStage stage;
+        FakeRestaurant orders(stage.rig.clock, 4);
+        stage.rig.container.orderLoads().updateLocalData(decodeSalesUpdate(orders.salesData()));
+        KdsRetreatFoodController &page = *stage.page;
+        const KdsStateNotifier &state = stage.rig.state;
+        const KdsConfig &c = stage.rig.config->state();
+        QCOMPARE(state.state().showSalesTableList.value(0).size(), 4);
+        auto kindsOf = [&page] {
+            QStringList kinds;
+            for (const QVariant &card : page.cards())
+                kinds.append(card.toMap().value(u"kind"_s).toString());
+            return kinds;
+        };
+
+        struct Case
+        {
+            DisplayItemMode mode;
+            QString kind;
+            qint64 columns;
+            qint64 rows;
+        };
+        for (const Case &g : {Case{DisplayItemMode::byTable, u"table"_s, c.columnNum, c.rowNum},
+                              Case{DisplayItemMode::byOrder, u"order"_s, c.columnNum, c.rowNum}}) {
+            QSignalSpy changed(&page, &KdsRetreatFoodController::changed);
+            page.chooseGrouping(int(g.mode));
+            QCOMPARE(changed.size(), 1);
+            QCOMPARE(state.state().showItemMode, g.mode);
+            QCOMPARE(page.groupingIndex(), int(g.mode));
+            QCOMPARE(kindsOf(), QStringList(4, g.kind));
+            QCOMPARE(page.columns(), int(g.columns));
+            QCOMPARE(page.rows(), int(g.rows));
+        }
+
+        page.chooseGrouping(int(DisplayItemMode::byTable));
+        const QString table = state.state().showSalesTableList.first().first().showTableName;
+        QSignalSpy published(&stage.rig.state, &KdsStateNotifier::changed);
+        page.editSearch(table);
+        QCOMPARE(published.size(), 1);
+        QCOMPARE(page.searchText(), table);
+        const QVariantList cards = page.cards();
+        QCOMPARE(cards.size(), 1);
+        QCOMPARE(cards.first().toMap().value(u"title"_s).toString(), table);
     }
 
     // A weighed dish returns all that remains at once, its decimal quantity and the reason text as stored.

@@ -14,6 +14,7 @@
 #include "engine/session/kds_connection_notifier.h"
 #include "engine/state/kds_board_records.h"
 #include "features/board_kit/topbar/kds_top_bar_controller.h"
+#include "log_capture.h"
 #include "merrow/platform/preferences_store.h"
 #include "shell_fakes/shell_stage.h"
 #include "test_registry.h"
@@ -67,12 +68,23 @@ struct TopBarRig
         audio = std::make_unique<KdsAudioService>(*engine.config, tv, engine.state, engine.clock, platform);
         engine.clock.runDue();
         connection = std::make_unique<KdsConnectionNotifier>(engine.ws, engine.clock);
-        bar = std::make_unique<KdsTopBarController>(ScreenTools{router, dialogs, texts, {}}, *engine.config,
-                                                    engine.state, *engine.display, *engine.loads, *engine.writes,
-                                                    *audio, printFail, *connection, panel);
+        bar =
+            std::make_unique<KdsTopBarController>(ScreenTools{router, dialogs, texts, {}}, *engine.config, engine.state,
+                                                  *engine.loads, *engine.writes, *audio, printFail, *connection, panel);
     }
 
     QStringList spoken() const { return tts ? tts->spokenTexts() : QStringList(); }
+    // The day's sales from the fake cashier, through the engine's load.
+    void loadSales()
+    {
+        auto loaded = kdstest::shot(engine.loads->loadSalesData());
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                engine.runFor(100);
+                return loaded.isCompleted();
+            },
+            5000));
+    }
     QStringList calledOnCashier() const
     {
         QStringList out;
@@ -290,13 +302,7 @@ private Q_SLOTS:
         rig.engine.state.updateDishStatusCounts({{DishStatusFilter::waiting, 3}, {DishStatusFilter::urged, 0}});
         QCOMPARE(labelsOf(bar.dishStatusChips(), u"countText"_s),
                  (QStringList{u""_s, u""_s, u"3"_s, u""_s, u""_s, u""_s}));
-        auto loaded = kdstest::shot(rig.engine.loads->loadSalesData());
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                rig.engine.runFor(100);
-                return loaded.isCompleted();
-            },
-            5000));
+        rig.loadSales();
         QList<KdsLine> lines = rig.engine.s().salesDetailList;
         QVERIFY(lines.size() >= 2);
         SalesDetail waiting = *lines[0];
@@ -337,6 +343,29 @@ private Q_SLOTS:
         QVERIFY(rig.engine.s().showSalesOrderList.isEmpty() || rig.engine.s().showSalesOrderList.first().isEmpty());
         bar.selectTakeoutFilter(0);
         QVERIFY(!rig.engine.s().showSalesOrderList.isEmpty() && !rig.engine.s().showSalesOrderList.first().isEmpty());
+    }
+
+    // A chip, a keystroke or a scanned code is written once, and the board is recomputed once, in the publish
+    // of that write: the engine follows what the bar writes.
+    void oneChoice_onePublish_oneRecompute()
+    {
+        TopBarRig &rig = *m_rig;
+        KdsTopBarController &bar = *rig.bar;
+        rig.engine.configure([](KdsConfig &c) { c.isOpenItemScanBarcode = u"0"_s; }); // a code filters the board
+        rig.loadSales();
+        const auto logs = LogCapture::attach();
+        const QList<std::function<void()>> choices{
+            [&bar] { bar.selectTakeoutFilter(2); },    [&bar] { bar.selectTakeoutFilter(0); },
+            [&bar] { bar.selectDishStatusFilter(2); }, [&bar] { bar.searchChanged(u"A0"_s); },
+            [&bar] { bar.searchChanged(QString()); },  [&bar] { bar.searchSubmitted(u"A0"_s); },
+        };
+        for (qsizetype i = 0; i < choices.size(); ++i) {
+            QSignalSpy published(&rig.engine.state, &KdsStateNotifier::changed);
+            logs->clear();
+            choices[i]();
+            QVERIFY2(published.size() == 1, qPrintable(QString::number(i)));
+            QVERIFY2(logs->matching(u"getShowData 聚合完成"_s).size() == 1, qPrintable(QString::number(i)));
+        }
     }
 
     // The badge follows the hub's counts; a tap opens the print jobs, a long press reprints them all. The

@@ -103,6 +103,12 @@ void fillDishes(EngineRig &rig)
     });
 }
 
+// The boards' recomputations the log tells of.
+int recomputes(const LogCapture &logs)
+{
+    return int(logs.matching(u"getShowData 聚合完成"_s).size());
+}
+
 QList<qint64> minutesOf(const QList<DishScopeRow> &rows)
 {
     QList<qint64> out;
@@ -141,8 +147,11 @@ private Q_SLOTS:
         KdsScopeSwitchController screen(KdsScopeSwitchController::Kind::category, rig.session());
         QCOMPARE(screen.rows().size(), 2);
         screen.toggle(0);
+        rig.logs->clear();
         screen.save();
         rig.finishSave(screen);
+        // The board follows the stored map once.
+        QCOMPARE(recomputes(*rig.logs), 1);
 
         QCOMPARE(rig.engine.config->state().dwCategoryIsshowMap, u"{\"C1\":1}"_s);
         QCOMPARE(rig.rowsOf(u"C"_s).size(), 2);
@@ -152,8 +161,10 @@ private Q_SLOTS:
 
         // Select all and save: the map empties and the dish comes back.
         screen.setAll(true);
+        rig.logs->clear();
         screen.save();
         rig.finishSave(screen);
+        QCOMPARE(recomputes(*rig.logs), 1);
         QCOMPARE(rig.engine.config->state().dwCategoryIsshowMap, u"{}"_s);
         QCOMPARE(boardLines(rig.engine.s()), (QStringList{u"1"_s, u"2"_s}));
     }
@@ -361,11 +372,13 @@ private Q_SLOTS:
     }
 
     // The cashier hears of the list before anything is stored here; once it accepts, the visibility is
-    // stored, the timeouts reach the display state and the board.
+    // stored, the timeouts reach the display state and the board, which follows both at once.
     void dishSaveAsksTheCashierFirst()
     {
         ScopeRig rig;
         fillDishes(rig.engine);
+        rig.engine.display->getShowData();
+        rig.logs->clear();
         rig.engine.cashier.setResponder(u"KDSITEMSET"_s, [](const FakeFrame &) {
             FakeReply reply = FakeReply::ok();
             reply.delayMs = 2000;
@@ -401,6 +414,7 @@ private Q_SLOTS:
         QCOMPARE(rig.rowsOf(u"I"_s).size(), 3);
         QCOMPARE(rig.engine.s().kdsDeviceItems.size(), 3);
         QCOMPARE(rig.engine.s().kdsDeviceItems.first().timeout, std::optional<qint64>(12));
+        QCOMPARE(recomputes(*rig.logs), 1);
         QCOMPARE(rig.dialogs.noticeText(), rig.text(tk::sku_save_success));
     }
 

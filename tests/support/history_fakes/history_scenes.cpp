@@ -52,7 +52,6 @@ ShellScene historyScene(const QString &name, kds::DisplayItemMode grouping, bool
                 auto *history = qobject_cast<kds::KdsHistoryController *>(rig.router->current()->controller());
                 if (!history)
                     return;
-                history->start();
                 if (split && !history->cardViews().isEmpty())
                     history->chooseCard(0);
                 if (!split && grouping == kds::DisplayItemMode::byDish && !history->groupLines().isEmpty())

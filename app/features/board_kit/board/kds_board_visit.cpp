@@ -33,12 +33,16 @@ void boardReloadOnReconnect(QObject *owner, KdsConnectionNotifier &connection, K
             merrow::runDetached(
                 [](KdsOrderLoads &loads, KdsOrderDisplay &display) -> merrow::Task<void> {
                     Log::info(u"[KDS] 重连后重新加载销售数据"_s);
+                    bool loaded = false;
                     try {
-                        co_await loads.loadSalesData();
+                        loaded = co_await loads.loadSalesData();
                     } catch (const std::exception &e) {
                         Log::warning(u"[KDS] 重连后加载失败"_s, Json{{"error", QString::fromUtf8(e.what())}});
                     }
-                    display.getShowData();
+                    // The board redraws once after every reconnect: a load redisplays what it brought, and
+                    // without one the board redraws what it holds (the reconnect is no change of the state).
+                    if (!loaded)
+                        display.getShowData();
                 }(loads, display),
                 errors);
         });

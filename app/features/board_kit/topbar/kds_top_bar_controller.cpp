@@ -8,7 +8,6 @@
 #include "engine/audio/kds_speech_label.h"
 #include "engine/config/kds_config_notifier.h"
 #include "engine/config/kds_display_scope.h"
-#include "engine/orders/kds_order_display.h"
 #include "engine/orders/kds_order_loads.h"
 #include "engine/orders/kds_order_writes.h"
 #include "engine/printing/print_failure_provider.h"
@@ -48,14 +47,13 @@ QString topBarActionName(KdsTopBarAction action)
 } // namespace
 
 KdsTopBarController::KdsTopBarController(ScreenTools tools, KdsConfigNotifier &config, KdsStateNotifier &state,
-                                         KdsOrderDisplay &display, KdsOrderLoads &loads, KdsOrderWrites &writes,
-                                         KdsAudioService &audio, PrintFailHub &printFail,
-                                         KdsConnectionNotifier &connection, KdsInputPanel *inputPanel, QObject *parent)
+                                         KdsOrderLoads &loads, KdsOrderWrites &writes, KdsAudioService &audio,
+                                         PrintFailHub &printFail, KdsConnectionNotifier &connection,
+                                         KdsInputPanel *inputPanel, QObject *parent)
     : QObject(parent)
     , m_tools(tools)
     , m_config(config)
     , m_state(state)
-    , m_display(display)
     , m_loads(loads)
     , m_writes(writes)
     , m_audio(audio)
@@ -368,19 +366,19 @@ QVariantList KdsTopBarController::dishStatusChips() const
     return dishStatusChipsFor(m_state.state(), m_tools.texts.current());
 }
 
+// The engine redisplays the boards with what is written here, in the publish of the write.
 void KdsTopBarController::searchChanged(const QString &text)
 {
     m_state.updateSearchText(text);
-    m_display.onSearch(text);
 }
 
 void KdsTopBarController::searchSubmitted(const QString &text)
 {
-    m_state.updateBarcodeValue(text);
+    // A code scanned to call is called at once and filters nothing (the call clears the search text).
     if (isScanToCall(m_config.state().isOpenItemScanBarcode))
-        m_writes.sendCallNum(text); // clears the search text and the barcode value
+        m_writes.sendCallNum(text);
     else
-        m_display.getShowData();
+        m_state.updateBarcodeValue(text);
 }
 
 void KdsTopBarController::toggleKeyboard()
@@ -458,7 +456,6 @@ void KdsTopBarController::selectTakeoutFilter(int index)
     if (!filter)
         return;
     m_state.setSelectedTakeoutFilter(*filter);
-    m_display.getShowData({.source = u"TAKEOUTFILTER"_s});
 }
 
 bool KdsTopBarController::selectDishStatusFilter(int index)
@@ -470,7 +467,6 @@ bool KdsTopBarController::selectDishStatusFilter(int index)
     if (filter == m_state.state().selectedDishStatusFilter)
         return false;
     m_state.setSelectedDishStatusFilter(filter);
-    m_display.getShowData({.source = u"DISHSTATUSFILTER"_s});
     return true;
 }
 

@@ -15,7 +15,6 @@ namespace kds {
 class KdsAudioService;
 class KdsConfigNotifier;
 class KdsConnectionNotifier;
-class KdsOrderDisplay;
 class KdsOrderLoads;
 class KdsOrderWrites;
 class KdsStateNotifier;
@@ -83,8 +82,8 @@ public:
     static constexpr double padding = 16;
 
     // inputPanel: the on-screen keyboard (the system's when none); the controller takes it.
-    KdsTopBarController(ScreenTools tools, KdsConfigNotifier &config, KdsStateNotifier &state, KdsOrderDisplay &display,
-                        KdsOrderLoads &loads, KdsOrderWrites &writes, KdsAudioService &audio, PrintFailHub &printFail,
+    KdsTopBarController(ScreenTools tools, KdsConfigNotifier &config, KdsStateNotifier &state, KdsOrderLoads &loads,
+                        KdsOrderWrites &writes, KdsAudioService &audio, PrintFailHub &printFail,
                         KdsConnectionNotifier &connection, KdsInputPanel *inputPanel = nullptr,
                         QObject *parent = nullptr);
     ~KdsTopBarController() override;
@@ -181,7 +180,6 @@ private:
     ScreenTools m_tools;
     KdsConfigNotifier &m_config;
     KdsStateNotifier &m_state;
-    KdsOrderDisplay &m_display;
     KdsOrderLoads &m_loads;
     KdsOrderWrites &m_writes;
     KdsAudioService &m_audio;
