@@ -22,6 +22,7 @@ KdsOrderDisplay::KdsOrderDisplay(Deps deps, QObject *parent)
     : QObject(parent)
     , m(std::move(deps))
     , m_mode(m.config.state().sysModelType)
+    , m_scopeMaps(scopeMapsOf(m.config.state()))
 {
     connect(&m.config, &KdsConfigNotifier::changed, this, &KdsOrderDisplay::onConfigChanged);
     connect(&m.state, &KdsStateNotifier::publishing, this, &KdsOrderDisplay::onStatePublishing);
@@ -35,6 +36,11 @@ KdsShownInputs KdsShownInputs::of(const KdsState &state)
 
 KdsOrderDisplay::~KdsOrderDisplay() = default;
 
+std::array<std::optional<QString>, 3> KdsOrderDisplay::scopeMapsOf(const KdsConfig &config)
+{
+    return {config.dwCategoryIsshowMap, config.dwTableIsshowMap, config.dwSkuIsshowMap};
+}
+
 void KdsOrderDisplay::onConfigChanged()
 {
     // One publish for the reset and the pages of the new values.
@@ -46,10 +52,20 @@ void KdsOrderDisplay::onConfigChanged()
         m.state.resetShown();
         CustomerDisplayStates{m.kqd, m.ksm, m.kdm}.reset();
     }
+    // The log names a scope page's save by the map it stored, any other change as the settings'.
+    const std::array<std::optional<QString>, 3> maps = scopeMapsOf(config());
+    static const std::array<QString, 3> scopeSources{u"CATEGORY_SET"_s, u"TABLE_SET"_s, u"SKU_SET"_s};
+    QString source = u"SETTINGS"_s;
+    for (size_t i = 0; i < maps.size(); ++i)
+        if (maps[i] != m_scopeMaps[i]) {
+            source = scopeSources[i];
+            break;
+        }
+    m_scopeMaps = maps;
     // The boards follow the new values at once, whoever changed them; before the first redisplay there are
     // no boards to follow them (the first load computes them).
     if (m_shown)
-        getShowData({.source = u"SETTINGS"_s});
+        getShowData({.source = source});
 }
 
 void KdsOrderDisplay::onStatePublishing(unsigned slices)

@@ -8,6 +8,7 @@
 #include "engine/state/kds_state.h"
 
 #include <QObject>
+#include <array>
 
 namespace merrow {
 class Clock;
@@ -91,6 +92,7 @@ public:
     void announceTimeout();
 
 private:
+    static std::array<std::optional<QString>, 3> scopeMapsOf(const KdsConfig &config);
     const KdsState &state() const;
     const KdsConfig &config() const;
     bool makeMode() const;
@@ -108,6 +110,8 @@ private:
 
     Deps m;
     SysModelType m_mode; // the device's mode as last seen, to tell a change of it
+    // The display-scope maps as last seen, to name a scope page's save in the log.
+    std::array<std::optional<QString>, 3> m_scopeMaps;
     bool m_shown = false; // whether the boards were computed once
     KdsShownInputs m_inputs; // what the last computation read of the screens' writes
     KdsScopeCache m_scope;

@@ -109,6 +109,12 @@ int recomputes(const LogCapture &logs)
     return int(logs.matching(u"getShowData 聚合完成"_s).size());
 }
 
+// Those the log names by the source given (the page whose save they follow).
+int recomputesFor(const LogCapture &logs, const QString &source)
+{
+    return int(logs.matching(u"[KDS] "_s + source + u" --> 出品模式:"_s).size());
+}
+
 QList<qint64> minutesOf(const QList<DishScopeRow> &rows)
 {
     QList<qint64> out;
@@ -150,8 +156,9 @@ private Q_SLOTS:
         rig.logs->clear();
         screen.save();
         rig.finishSave(screen);
-        // The board follows the stored map once.
+        // The board follows the stored map once, and the log names the page's save.
         QCOMPARE(recomputes(*rig.logs), 1);
+        QCOMPARE(recomputesFor(*rig.logs, u"CATEGORY_SET"_s), 1);
 
         QCOMPARE(rig.engine.config->state().dwCategoryIsshowMap, u"{\"C1\":1}"_s);
         QCOMPARE(rig.rowsOf(u"C"_s).size(), 2);
@@ -415,6 +422,7 @@ private Q_SLOTS:
         QCOMPARE(rig.engine.s().kdsDeviceItems.size(), 3);
         QCOMPARE(rig.engine.s().kdsDeviceItems.first().timeout, std::optional<qint64>(12));
         QCOMPARE(recomputes(*rig.logs), 1);
+        QCOMPARE(recomputesFor(*rig.logs, u"SKU_SET"_s), 1);
         QCOMPARE(rig.dialogs.noticeText(), rig.text(tk::sku_save_success));
     }
 
