@@ -69,8 +69,9 @@ private Q_SLOTS:
         using W = std::function<void(KdsStateNotifier &)>;
         QTest::newRow("lines") << W([](KdsStateNotifier &h) { h.updateSalesDetailList({KdsLine(line(u"L"_s))}); })
                                << u"orders"_s;
-        QTest::newRow("categories") << W([](KdsStateNotifier &h) { h.updateCategoryList({Category{u"1"_s}}); })
-                                    << u"orders"_s;
+        QTest::newRow("categories") << W([](KdsStateNotifier &h) {
+            h.updateCategoryList({Category{u"1"_s, {}, {}, {}}});
+        }) << u"orders"_s;
         QTest::newRow("search") << W([](KdsStateNotifier &h) { h.updateSearchText(u"鸡"_s); }) << u"boardUi"_s;
         QTest::newRow("keyboard") << W([](KdsStateNotifier &h) { h.updateKeyboardVisible(true); }) << u"boardUi"_s;
         QTest::newRow("filter") << W([](KdsStateNotifier &h) {

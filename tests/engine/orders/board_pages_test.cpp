@@ -42,8 +42,7 @@ void fill(EngineRig &rig, const QList<SalesDetail> &lines, const QStringList &or
         heads.append(Shared<Salesh>(Salesh::fromMap(headMap(o))));
         tables.append(Shared<SalesTable>(SalesTable::fromMap(tableMap(u"T"_s + o, o, u"桌"_s + o))));
     }
-    rig.state.updateCategoryList(
-        {Category{u"C1"_s, u"热菜"_s, std::nullopt}, Category{u"C2"_s, u"凉菜"_s, std::nullopt}});
+    rig.state.updateCategoryList({Category{u"C1"_s, u"热菜"_s, {}, {}}, Category{u"C2"_s, u"凉菜"_s, {}, {}}});
     rig.state.updateSaleshList(heads);
     rig.state.updateSalesTableList(tables);
     rig.state.updateSalesDetailList(toLines(lines));
@@ -578,8 +577,8 @@ private Q_SLOTS:
         second.cateId2 = u"B"_s; // grouped under B whatever cateId says
         SalesDetail stray = lineOf({"x", "O1", 1, 0, 0}, u"NOPE"_s);
         const QList<KdsCategoryPages> entries =
-            showCategories({Category{u"A"_s, u"热菜"_s, std::nullopt}, Category{u"B"_s, u"凉菜"_s, std::nullopt},
-                            Category{u"C"_s, u"饮品"_s, std::nullopt}},
+            showCategories({Category{u"A"_s, u"热菜"_s, {}, {}}, Category{u"B"_s, u"凉菜"_s, {}, {}},
+                            Category{u"C"_s, u"饮品"_s, {}, {}}},
                            {});
         const KdsSplitBoard board = computeSplitBoard(toLines({waiting, making, elsewhere, second, stray}), entries);
         const KdsSplitCategory &all = board.categories[0];

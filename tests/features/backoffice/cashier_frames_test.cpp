@@ -42,8 +42,7 @@ struct FrameStage
         rig.state.updateComSkuList(
             {soldOutSku(u"S1"_s, u"宫保鸡丁"_s, u"C1"_s, {}, u"3.0"_s), soldOutSku(u"S2"_s, u"米饭"_s, u"C2"_s),
              soldOutSku(u"S3"_s, u"餐盒"_s, u"C2"_s, u"1"_s), soldOutSku(u"S4"_s, u"豆浆"_s, u"C2"_s)});
-        rig.state.updateCategoryList(
-            {Category{u"C1"_s, u"热菜"_s, std::nullopt}, Category{u"C2"_s, u"主食"_s, std::nullopt}});
+        rig.state.updateCategoryList({Category{u"C1"_s, u"热菜"_s, {}, {}}, Category{u"C2"_s, u"主食"_s, {}, {}}});
         if (!cashier.listen())
             return;
         cashier.setDefaultResponder([](const FakeFrame &) { return FakeReply::ok(); });
@@ -439,8 +438,7 @@ private Q_SLOTS:
                                           R"("outTime":99,"timeout":"7"})")),
              ItemSku::fromMap(Json::parse(R"({"spuId":3,"itemId":null,"itemName":"拍黄瓜","cateId":4})"))});
         stage.rig.state.updateKdsDeviceItems({KdsDeviceItem::fromMap(Json{{"itemId", "I1"}, {"timeout", 20}})});
-        stage.rig.state.updateCategoryList(
-            {Category{u"3"_s, u"热菜"_s, std::nullopt}, Category{u"4"_s, u"凉菜"_s, std::nullopt}});
+        stage.rig.state.updateCategoryList({Category{u"3"_s, u"热菜"_s, {}, {}}, Category{u"4"_s, u"凉菜"_s, {}, {}}});
         stage.rig.openDatabase();
         auto *page = stage.open<KdsSkuItemSetController>(routes::kdsSkuItemSet);
         QVERIFY(page);

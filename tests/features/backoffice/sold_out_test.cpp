@@ -34,9 +34,9 @@ struct SoldOutStage
             {soldOutSku(u"S1"_s, u"宫保鸡丁"_s, u"C1"_s, {}, u"3.0"_s), soldOutSku(u"S1"_s, u"宫保鸡丁(大)"_s, u"C1"_s),
              soldOutSku(u"S2"_s, u"米饭"_s, u"C2"_s), soldOutSku(u"S3"_s, u"餐盒"_s, u"C2"_s, u"1"_s),
              soldOutSku(u"S4"_s, u"豆浆"_s, u"C2"_s, u"x"_s)});
-        QList<Category> categories{Category{u"999999"_s, u"全部"_s, std::nullopt}};
+        QList<Category> categories{Category{u"999999"_s, u"全部"_s, {}, {}}};
         for (int i = 0; i < 8; ++i)
-            categories.append(Category{u"C%1"_s.arg(i + 1), u"类%1"_s.arg(i + 1), std::nullopt});
+            categories.append(Category{u"C%1"_s.arg(i + 1), u"类%1"_s.arg(i + 1), {}, {}});
         rig.state.updateCategoryList(categories);
         awaitTask(rig.container.ws().connect(cashier.host(), cashier.port()), 5000);
         rig.setAuthenticated(true);

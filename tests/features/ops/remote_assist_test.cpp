@@ -40,8 +40,12 @@ struct AssistRig
 {
     AssistRig()
     {
-        peer.reply(u"/tool.exe"_s, kdstest::HttpPeer::Reply{200, toolBytes, "application/octet-stream"});
-        peer.reply(u"/keyboard.exe"_s, kdstest::HttpPeer::Reply{200, keyboardBytes, "application/octet-stream"});
+        peer.reply(
+            u"/tool.exe"_s,
+            kdstest::HttpPeer::Reply{.status = 200, .body = toolBytes, .contentType = "application/octet-stream"});
+        peer.reply(
+            u"/keyboard.exe"_s,
+            kdstest::HttpPeer::Reply{.status = 200, .body = keyboardBytes, .contentType = "application/octet-stream"});
     }
 
     RemoteAssistService &service()
@@ -125,12 +129,15 @@ private Q_SLOTS:
     {
         AssistRig rig;
         QVERIFY(kdstest::awaitTask(rig.service().download({})).ok);
-        rig.peer.reply(u"/tool.exe"_s, kdstest::HttpPeer::Reply{200, "MZ something else", "application/octet-stream"});
+        rig.peer.reply(u"/tool.exe"_s,
+                       kdstest::HttpPeer::Reply{
+                           .status = 200, .body = "MZ something else", .contentType = "application/octet-stream"});
         const merrow::DownloadResult swapped = kdstest::awaitTask(rig.service().download({}));
         QVERIFY(!swapped.ok);
         QCOMPARE(swapped.path, QString());
         QCOMPARE(readAll(rig.service().windowsExePath()), toolBytes);
-        rig.peer.reply(u"/tool.exe"_s, kdstest::HttpPeer::Reply{404, "gone", "text/plain"});
+        rig.peer.reply(u"/tool.exe"_s,
+                       kdstest::HttpPeer::Reply{.status = 404, .body = "gone", .contentType = "text/plain"});
         QVERIFY(!kdstest::awaitTask(rig.service().download({})).ok);
         QCOMPARE(readAll(rig.service().windowsExePath()), toolBytes);
         QVERIFY(QDir(rig.temp.path()).entryList(QDir::Files).isEmpty());

@@ -500,7 +500,7 @@ private Q_SLOTS:
             input = child;
         stage.tap(input);
         QTRY_VERIFY(field->property("keypadOpen").toBool());
-        for (const QString key : {u"Clear"_s, u"2"_s, u"5"_s})
+        for (const QString &key : {u"Clear"_s, u"2"_s, u"5"_s})
             stage.tap(stage.shown(u"key_"_s + key));
         QCOMPARE(screen->tabRows().first().minutes, 25);
         QCOMPARE(input->property("text").toString(), u"25"_s);

@@ -103,8 +103,8 @@ ShellScene soldOutScene(bool english)
                 }
                 rig.state.updateComSkuList(skus);
                 rig.state.updateCategoryList(
-                    {kds::Category{u"C1"_s, u"热菜"_s, {}}, kds::Category{u"C2"_s, u"凉菜"_s, {}},
-                     kds::Category{u"C3"_s, u"主食"_s, {}}, kds::Category{u"C4"_s, u"饮品"_s, {}}});
+                    {kds::Category{u"C1"_s, u"热菜"_s, {}, {}}, kds::Category{u"C2"_s, u"凉菜"_s, {}, {}},
+                     kds::Category{u"C3"_s, u"主食"_s, {}, {}}, kds::Category{u"C4"_s, u"饮品"_s, {}, {}}});
                 rig.router->go(kds::routes::kdsCommodityStock);
                 rig.settle();
                 if (auto *page = qobject_cast<kds::KdsSoldOutController *>(rig.router->current()->controller())) {
