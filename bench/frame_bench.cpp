@@ -6,16 +6,25 @@
 // was held meanwhile, and the peak resident memory above what was resident before it. The cashier's frames are
 // built and compressed before anything is measured, so the peak is the display's own; the store the reload
 // replaces is weighed as the heap it holds (the heap in use after (b) less the heap in use before it).
+// Then, on a display of its own with a base database (pushTraceAndTemplateCases): the item trace of whole-state
+// pushes (25,000 short dish lines, the peak day's lines after its load, each pushed a first and a second time)
+// until the trace is written, and a settings push of a ticket template holding 20 pictures of 4096 x 4096 dots
+// until its pictures are checked.
 //   frame_bench [--no-hostile]
 #include "bench_engine.h"
+#include "engine/ops/daily_maintenance_service.h"
 #include "fake_cashier/fake_cashier.h"
 #include "link/ws_compression.h"
 #include "merrow/log/console.h"
 #include "peak_orders.h"
+#include "shell_fakes/shell_fixture.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QImage>
+#include <QPainter>
 #include <QThread>
 #include <QTimer>
 #include <cstdio>
@@ -146,6 +155,167 @@ void countValues(const Json &v, qint64 &values, qint64 &longestList)
             countValues(child, values, longestList);
 }
 
+// ---- the item trace of pushes and the pictures of pushed templates -----------------------------------------
+
+// A push of the content, sent by the cashier's thread and measured until the display handled it and, where the
+// display writes the item trace aside, until the trace is written.
+Figures measurePush(kdsbench::Engine &t, PeerThread &peer, KdsDatabase &db, const Json &content)
+{
+    const QString frame = merrow::jsonDump(peer.cashier().pushFrame(u"PUSHSALESUPDATE"_s, content));
+    bool handled = false;
+    bool traced = false;
+    const QMetaObject::Connection seen = QObject::connect(&t.ws, &KdsWsService::pushReceived, [&](const CashierPush &) {
+        handled = true;
+#if __has_include("records/item_trace_push.h")
+        merrow::runDetached(
+            [](KdsDatabase &db, bool &traced) -> merrow::Task<void> {
+                co_await db.pushTracesWritten();
+                traced = true;
+            }(db, traced),
+            [](std::exception_ptr) { std::abort(); });
+#else
+        Q_UNUSED(db);
+        traced = true; // written before the push's handling ended
+#endif
+    });
+    const Figures f = measure(
+        [&]() -> merrow::Task<void> {
+            peer.post([&] { peer.cashier().pushText(frame); });
+            co_return;
+        },
+        [&] { return handled && traced; });
+    QObject::disconnect(seen);
+    return f;
+}
+
+qint64 countOf(KdsDatabase &db, const char *event)
+{
+    merrow::SqlArgs args;
+    args.push_back(event);
+    const merrow::SqlRows rows = kdstest::awaitTask(
+        db.adapter()->rawQuery("SELECT COUNT(*) AS n FROM item_trace_log WHERE event_type = ?", std::move(args)));
+    return rows.front().at("n").get<qint64>();
+}
+
+// A picture file of w x h dots filled with the colour and crossed by bands, as PNG.
+QByteArray bandedPicture(int w, int h, QColor colour)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(colour);
+    QPainter painter(&image);
+    for (int y = 0; y < h; y += 256)
+        painter.fillRect(0, y, w, 64, colour.darker(150));
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+bool picturesPending(const KdsConfigNotifier &config)
+{
+#if __has_include("engine/config/template_picture_checks.h")
+    return config.checkingPictures();
+#else
+    Q_UNUSED(config);
+    return false; // checked before the push's handling ended
+#endif
+}
+
+void pushTraceAndTemplateCases()
+{
+    kdsbench::Engine t;
+    t.cashierVersion = u"V0.01.100"_s;
+    kdstest::ShellDatabases databases;
+    KdsDatabase db(databases.adapter(merrow::DatabaseCategory::base), t.clock);
+    DailyMaintenanceService maintenance(db, t.configStore.preferences, t.clock);
+    t.loads.attachDatabase(KdsDatabaseServices{db, maintenance});
+    merrow::setConsoleSink([](const QString &) {});
+    PeerThread peer;
+    bool connected = false;
+    merrow::runDetached(
+        [](KdsWsService &ws, QString host, int port, bool &connected) -> merrow::Task<void> {
+            co_await ws.connect(host, port);
+            connected = ws.isConnected();
+        }(t.ws, peer.cashier().host(), peer.cashier().port(), connected),
+        [](std::exception_ptr) { std::abort(); });
+    QElapsedTimer waiting;
+    waiting.start();
+    while (!connected && waiting.elapsed() < 10'000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    if (!connected) {
+        std::fprintf(stderr, "the link of the push cases does not connect\n");
+        return;
+    }
+    const auto rows = [&db] {
+        return u"push %1, make %2, crossout %3, state %4"_s.arg(countOf(db, "push"))
+            .arg(countOf(db, "make"))
+            .arg(countOf(db, "crossout"))
+            .arg(countOf(db, "state"));
+    };
+
+    // 25,000 short dish lines (2,500 orders of 10), pushed whole over a display that loaded them.
+    const Json shortLines = kdsbench::peakOrders(1, 2500, 10, t.clock.now());
+    {
+        kdstest::FakeReply reply = kdstest::FakeReply::ok();
+        reply.data = gzipCompress(merrow::jsonDump(Json{{"content", shortLines}}));
+        peer.run([&] { peer.cashier().setReply(u"LOADDATA"_s, reply); });
+        kdstest::awaitTask(t.loads.loadSalesData(), 120'000);
+    }
+    print("(t1) 25,000 short lines pushed whole, first", measurePush(t, peer, db, shortLines));
+    std::printf("%47s trace rows: %s\n", "", qPrintable(rows()));
+    print("(t2) the same 25,000 lines pushed again", measurePush(t, peer, db, shortLines));
+    std::printf("%47s trace rows: %s\n", "", qPrintable(rows()));
+
+    // The peak day (9,164 full dish lines) pushed whole over a display that loaded it: a first push of its lines.
+    const Json day = kdsbench::peakDay(t.clock.now());
+    {
+        kdstest::FakeReply reply = kdstest::FakeReply::ok();
+        reply.data = gzipCompress(merrow::jsonDump(Json{{"content", day}}));
+        peer.run([&] { peer.cashier().setReply(u"LOADDATA"_s, reply); });
+        kdstest::awaitTask(t.loads.loadSalesData(), 120'000);
+    }
+    print("(t3) the peak day pushed whole after its load", measurePush(t, peer, db, day));
+    std::printf("%47s trace rows: %s\n", "", qPrintable(rows()));
+    print("(t4) the peak day pushed whole again", measurePush(t, peer, db, day));
+    std::printf("%47s trace rows: %s\n", "", qPrintable(rows()));
+
+    // A ticket template with 20 pictures of 4096 x 4096 dots, each a different one, by a settings push.
+    Json images = Json::array();
+    for (int i = 0; i < 20; ++i)
+        images.push_back(
+            Json{{"type", "image"},
+                 {"data", QString::fromLatin1(bandedPicture(4096, 4096, QColor::fromHsv(i * 18, 120, 220)).toBase64())},
+                 {"widthMm", 40},
+                 {"heightMm", 14},
+                 {"align", "center"}});
+    const Json templates{{"kitchen",
+                          Json::array({Json{{"id", "k1"},
+                                            {"name", "厨房"},
+                                            {"paperWidth", 80},
+                                            {"lines", Json::array()},
+                                            {"header", Json{{"elements", images}}},
+                                            {"footer", Json{{"elements", Json::array()}}}}})}};
+    const QString frame = merrow::jsonDump(peer.cashier().pushFrame(
+        u"UPDATESYSSETTING"_s, Json{{"data", Json{{"PRINT_TEMPLATE_JSON", merrow::jsonDump(templates)}}}}));
+    int changes = 0;
+    QObject::connect(t.config.get(), &KdsConfigNotifier::changed, [&changes] { ++changes; });
+    print("(t5) a template of 20 pictures at 4096x4096 pushed",
+          measure(
+              [&]() -> merrow::Task<void> {
+                  peer.post([&] { peer.cashier().pushText(frame); });
+                  co_return;
+              },
+              [&] { return changes > 0 && !picturesPending(*t.config); }));
+    qint64 kept = 0;
+    const std::optional<Json> stored = merrow::jsonParse(t.config->state().printTemplateJson);
+    if (stored)
+        for (const Json &e : (*stored)["kitchen"][0]["header"]["elements"])
+            kept += e.value("data", std::string()).empty() ? 0 : 1;
+    std::printf("%47s %.2f MB pushed; %lld pictures kept\n", "", double(frame.toUtf8().size()) / 1e6, qlonglong(kept));
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -248,5 +418,6 @@ int main(int argc, char *argv[])
         std::printf("%47s %s; %lld dish lines in the store (%lld before)\n", "", failures ? "refused" : "taken in",
                     qlonglong(e.state.state().salesDetailList.size()), qlonglong(before));
     }
+    pushTraceAndTemplateCases();
     return 0;
 }

@@ -1,5 +1,7 @@
 // The cashier's pushes: dispatch by mode and business type, the sales merge, the announcement triggers
 // it runs, the item trace of pushed lines, and the queue, pickup, call and setting pushes.
+#include "engine/orders/kds_line_writes.h"
+#include "engine/orders/kds_trace_rows.h"
 #include "engine_rig.h"
 #include "golden/golden.h"
 #include "log_capture.h"
@@ -70,6 +72,12 @@ private:
                 count(child);
     }
 };
+
+// Waits until the item trace of the pushes so far is written.
+void awaitPushTraces(EngineRig &rig)
+{
+    rig.settle();
+}
 
 // Takes the baseline: a first push that is never announced.
 void baseline(EngineRig &rig)
@@ -783,6 +791,59 @@ private Q_SLOTS:
         QCOMPARE(rows[0].qty, 2.0);
         QCOMPARE(rows[0].qtyDetail, u"{\"total\":2.0,\"returned\":0.0,\"made\":1.0,\"out\":0.0}"_s);
         QCOMPARE(rows[1].result, u"sync"_s);
+    }
+
+    // Every row and last quantity the push trace writes, column by column, over a run of pushes: a first push
+    // (a line taken into making, one served, one with a negative making, one sent twice, one without an id,
+    // one whose making the board traced already), the same push again, changed quantities, and a line whose
+    // last quantities were lost.
+    void pushTrace_rowsAsWritten()
+    {
+        EngineRig rig(3, true);
+        Staff cook;
+        cook.staffCode = u"007"_s;
+        cook.staffName = u"张师傅"_s;
+        rig.state.updateStaff(cook);
+        rig.state.updateShowItemMode(DisplayItemMode::byTable);
+        rig.configure([](KdsConfig &c) { c.outModelType = OutModelType::split; });
+        const auto line = [&rig](const QString &id, double sold, double making, double served,
+                                 std::function<void(Json &)> edit = {}) {
+            return dishMap(id, u"O1"_s, at(rig, 1), [=](Json &m) {
+                m["salesQty"] = sold;
+                m["productionNum"] = making;
+                m["crossoutNum"] = served;
+                m["salesNo"] = "NO1";
+                m["showTableName"] = "大厅1";
+                if (edit)
+                    edit(m);
+            });
+        };
+        const auto push = [&rig](Json lines) {
+            rig.push(u"PUSHSALESUPDATE"_s,
+                     sales(std::move(lines), Json::array({headMap(u"O1"_s)}),
+                           Json::array({tableMap(u"T1"_s, u"O1"_s, u"A1"_s)})));
+            awaitPushTraces(rig);
+            rig.clock.advance(60'000);
+        };
+        ItemTraceLog made = kdsTraceRowOf(*share(SalesDetail::fromMap(line(u"L6"_s, 1, 1, 0))), rig.clock.nowMs(),
+                                          kdsClockText(rig.clock), u"make"_s, rig.s(), rig.config->state());
+        made.result = u"success"_s;
+        (void)kdstest::awaitTask(rig.database->appendItemTrace(made));
+        const Json first =
+            Json::array({line(u"L1"_s, 3, 1, 0), line(u"L2"_s, 2, 0, 2), line(u"L3"_s, 1, -1, 0),
+                         line(u"L4"_s, 1, 0, 0), line(u"L4"_s, 4, 2, 1, [](Json &m) { m.erase("showTableName"); }),
+                         line(QString(), 1, 0, 0), line(u"L6"_s, 1, 1, 0)});
+        push(first);
+        push(first);
+        push(Json::array({line(u"L1"_s, 3, 1, 1), line(u"L2"_s, 2, 0, 2)}));
+        (void)kdstest::awaitTask(
+            rig.database->adapter()->rawUpdate("DELETE FROM item_trace_state WHERE item_id = 'L3'"));
+        push(Json::array({line(u"L3"_s, 1, 0, 0)}));
+        const merrow::SqlRows rows =
+            kdstest::awaitTask(rig.database->adapter()->rawQuery("SELECT * FROM item_trace_log ORDER BY id"));
+        const merrow::SqlRows states =
+            kdstest::awaitTask(rig.database->adapter()->rawQuery("SELECT * FROM item_trace_state ORDER BY item_id"));
+        KDS_VERIFY_GOLDEN(u"push_trace_rows"_s, (Json{{"item_trace_log", rows}, {"item_trace_state", states}}));
     }
 
     void digitalMenuPush()
