@@ -5,6 +5,7 @@
 #include "engine_rig.h"
 #include "golden/golden.h"
 #include "log_capture.h"
+#include "merrow/database/adapters/sqlite_adapter_base.h"
 #include "merrow/log/console.h"
 #include "test_pictures.h"
 #include "test_registry.h"
@@ -76,7 +77,20 @@ private:
 // Waits until the item trace of the pushes so far is written.
 void awaitPushTraces(EngineRig &rig)
 {
+    kdstest::awaitTask(rig.database->pushTracesWritten());
     rig.settle();
+}
+
+// n dish lines of order O1, the first of each four taken into making and the second served.
+Json manyLines(const EngineRig &rig, int n)
+{
+    Json lines = Json::array();
+    for (int i = 0; i < n; ++i)
+        lines.push_back(dishMap(u"M%1"_s.arg(i), u"O1"_s, at(rig, 1), [i](Json &m) {
+            m["productionNum"] = i % 4 == 0 ? 1.0 : 0.0;
+            m["crossoutNum"] = i % 4 == 1 ? 1.0 : 0.0;
+        }));
+    return lines;
 }
 
 // Takes the baseline: a first push that is never announced.
@@ -775,9 +789,7 @@ private Q_SLOTS:
                          m["productionNum"] = 1.0;
                          m["salesQty"] = 2.0;
                      })})));
-            rig.runFor(0);
-            QTest::qWait(50);
-            rig.settle();
+            awaitPushTraces(rig);
         };
         push(0);
         push(0);
@@ -844,6 +856,39 @@ private Q_SLOTS:
         const merrow::SqlRows states =
             kdstest::awaitTask(rig.database->adapter()->rawQuery("SELECT * FROM item_trace_state ORDER BY item_id"));
         KDS_VERIFY_GOLDEN(u"push_trace_rows"_s, (Json{{"item_trace_log", rows}, {"item_trace_state", states}}));
+    }
+
+    // A push of many lines leaves the UI thread to the board while its trace is written: with the base database
+    // held by another writer, the push is handled, the board's timer keeps ticking and nothing is traced yet;
+    // once the file is free every line's trace is written, each once, and the same push again adds nothing.
+    void pushOfManyLines_tracedAsideWhileTheBoardRuns()
+    {
+        EngineRig rig(3, true);
+        const std::shared_ptr<merrow::SqliteAdapterBase> other = rig.database->adapter()->newConnection();
+        other->run("BEGIN IMMEDIATE");
+        const int lines = 2000;
+        rig.push(u"PUSHSALESUPDATE"_s, sales(manyLines(rig, lines), Json::array({headMap(u"O1"_s)})));
+        QVERIFY(rig.s().salesDetailList.size() >= lines);
+        int ticks = 0;
+        std::unique_ptr<merrow::ClockTimer> board = rig.clock.createTimer();
+        QObject::connect(board.get(), &merrow::ClockTimer::timeout, [&ticks] { ++ticks; });
+        board->start(10'000);
+        rig.runFor(60'000);
+        QCOMPARE(ticks, 6);
+        QCOMPARE(awaitTask(rig.database->itemTraceLogDao().count()), 0);
+        other->run("ROLLBACK");
+        awaitPushTraces(rig);
+        const auto countOf = [&rig](merrow::SqlText sql) {
+            return awaitTask(rig.database->adapter()->rawQuery(sql)).front().at("n").get<qint64>();
+        };
+        QCOMPARE(countOf("SELECT COUNT(DISTINCT item_id) AS n FROM item_trace_log WHERE event_type = 'push'"), lines);
+        QCOMPARE(countOf("SELECT COUNT(*) AS n FROM item_trace_log WHERE event_type = 'push'"), lines);
+        QCOMPARE(countOf("SELECT COUNT(*) AS n FROM item_trace_log WHERE event_type = 'make'"), lines / 4);
+        QCOMPARE(countOf("SELECT COUNT(*) AS n FROM item_trace_log WHERE event_type = 'crossout'"), lines / 4);
+        QCOMPARE(countOf("SELECT COUNT(*) AS n FROM item_trace_state"), lines);
+        rig.push(u"PUSHSALESUPDATE"_s, sales(manyLines(rig, lines), Json::array({headMap(u"O1"_s)})));
+        awaitPushTraces(rig);
+        QCOMPARE(countOf("SELECT COUNT(*) AS n FROM item_trace_log"), lines * 3 / 2);
     }
 
     void digitalMenuPush()
