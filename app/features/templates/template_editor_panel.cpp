@@ -390,6 +390,13 @@ void TemplateEditorController::applyImage(const QByteArray &bytes)
     const PrintAreaElement *e = selectedElement();
     if (!e || e->type != PrintAreaElementType::image)
         return;
+    // A new picture past the template's bound is refused before it is read, as a stored text's would be.
+    if (e->data.isEmpty() && picturesHeld() >= TemplateImageCheck::maxPicturesPerTemplate) {
+        m_tools.dialogs.showNotice(
+            {TemplateImageCheck::textOf(TemplateImageCheck::Refusal::tooManyPictures, m_tools.texts.current()),
+             NoticeTone::error});
+        return;
+    }
     const TemplateImageCheck check = TemplateImageCheck::of(bytes);
     if (!check.ok()) {
         m_tools.dialogs.showNotice(
@@ -398,6 +405,16 @@ void TemplateEditorController::applyImage(const QByteArray &bytes)
     }
     const QString data = check.base64;
     updateElement([&data](PrintAreaElement &el) { el.data = data; });
+}
+
+int TemplateEditorController::picturesHeld() const
+{
+    int held = 0;
+    for (const std::optional<PrintArea> *area : {&m_header, &m_footer})
+        if (*area)
+            for (const PrintAreaElement &element : (*area)->elements)
+                held += element.type == PrintAreaElementType::image && !element.data.isEmpty() ? 1 : 0;
+    return held;
 }
 
 } // namespace kds

@@ -123,6 +123,8 @@ QString TemplateImageCheck::textOf(Refusal refusal, const KdsLocalizations &text
         return texts.format(tk::template_image_file_too_large, maxFileBytes / (1024 * 1024));
     case Refusal::tooManyPixels:
         return texts.format(tk::template_image_too_many_pixels, u"%1×%1"_s.arg(maxPixels));
+    case Refusal::tooManyPictures:
+        return texts.format(tk::template_image_too_many_pictures, maxPicturesPerTemplate);
     case Refusal::unreadable:
         break;
     }

@@ -585,6 +585,7 @@ private Q_SLOTS:
         rig.push(u"UPDATESYSSETTING"_s,
                  Json{{"data", {{"ORDER_ROWS_NUM", 2}, {"PRINT_TEMPLATE_JSON", merrow::jsonDump(templates)}}}});
         rig.settle();
+        QTRY_VERIFY(!rig.config->checkingPictures());
         QCOMPARE(rig.config->state().orderRowsNum, 2);
         const Json stored = Json::parse(rig.config->state().printTemplateJson.toStdString());
         QCOMPARE(stored["kitchen"][0]["header"]["elements"][0]["data"], Json(""));
