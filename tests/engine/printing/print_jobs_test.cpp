@@ -2,6 +2,7 @@
 #include "engine/printing/print_failure_provider.h"
 #include "engine/printing/print_job_provider.h"
 #include "engine/printing/print_job_record.h"
+#include "engine/state/kds_engine_ports.h"
 #include "engine/state/kds_print_type.h"
 #include "manual_clock.h"
 #include "records/print_job.h"
