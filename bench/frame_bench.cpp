@@ -6,10 +6,6 @@
 // was held meanwhile, and the peak resident memory above what was resident before it. The cashier's frames are
 // built and compressed before anything is measured, so the peak is the display's own; the store the reload
 // replaces is weighed as the heap it holds (the heap in use after (b) less the heap in use before it).
-// Then, on a display of its own with a base database (pushTraceAndTemplateCases): the item trace of whole-state
-// pushes (25,000 short dish lines, the peak day's lines after its load, each pushed a first and a second time)
-// until the trace is written, and a settings push of a ticket template holding 20 pictures of 4096 x 4096 dots
-// until its pictures are checked.
 //   frame_bench [--no-hostile]
 #include "bench_engine.h"
 #include "engine/ops/daily_maintenance_service.h"
@@ -18,13 +14,11 @@
 #include "merrow/log/console.h"
 #include "peak_orders.h"
 #include "shell_fakes/shell_fixture.h"
+#include "test_pictures.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QImage>
-#include <QPainter>
 #include <QThread>
 #include <QTimer>
 #include <cstdio>
@@ -71,6 +65,23 @@ private:
     kdstest::FakeCashier *m_cashier = nullptr;
     bool m_listening = false;
 };
+
+// Connects the display's link to the cashier of the peer thread; whether it connected within 10 s.
+bool connectLink(KdsWsService &ws, PeerThread &peer)
+{
+    bool connected = false;
+    merrow::runDetached(
+        [](KdsWsService &ws, QString host, int port, bool &connected) -> merrow::Task<void> {
+            co_await ws.connect(host, port);
+            connected = ws.isConnected();
+        }(ws, peer.cashier().host(), peer.cashier().port(), connected),
+        [](std::exception_ptr) { std::abort(); });
+    QElapsedTimer waiting;
+    waiting.start();
+    while (!connected && waiting.elapsed() < 10'000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    return connected;
+}
 
 struct Figures
 {
@@ -197,22 +208,6 @@ qint64 countOf(KdsDatabase &db, const char *event)
     return rows.front().at("n").get<qint64>();
 }
 
-// A picture file of w x h dots filled with the colour and crossed by bands, as PNG.
-QByteArray bandedPicture(int w, int h, QColor colour)
-{
-    QImage image(w, h, QImage::Format_RGB32);
-    image.fill(colour);
-    QPainter painter(&image);
-    for (int y = 0; y < h; y += 256)
-        painter.fillRect(0, y, w, 64, colour.darker(150));
-    painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
 bool picturesPending(const KdsConfigNotifier &config)
 {
 #if __has_include("engine/config/template_picture_checks.h")
@@ -223,6 +218,10 @@ bool picturesPending(const KdsConfigNotifier &config)
 #endif
 }
 
+// On a display of its own with a base database: whole-state pushes over a display that loaded their lines (25,000
+// short dish lines; the peak day), each pushed a first and a second time and measured until its item trace is
+// written; and a settings push of a ticket template holding 20 pictures at the pixel limit, measured until its
+// pictures are checked.
 void pushTraceAndTemplateCases()
 {
     kdsbench::Engine t;
@@ -233,18 +232,7 @@ void pushTraceAndTemplateCases()
     t.loads.attachDatabase(KdsDatabaseServices{db, maintenance});
     merrow::setConsoleSink([](const QString &) {});
     PeerThread peer;
-    bool connected = false;
-    merrow::runDetached(
-        [](KdsWsService &ws, QString host, int port, bool &connected) -> merrow::Task<void> {
-            co_await ws.connect(host, port);
-            connected = ws.isConnected();
-        }(t.ws, peer.cashier().host(), peer.cashier().port(), connected),
-        [](std::exception_ptr) { std::abort(); });
-    QElapsedTimer waiting;
-    waiting.start();
-    while (!connected && waiting.elapsed() < 10'000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    if (!connected) {
+    if (!connectLink(t.ws, peer)) {
         std::fprintf(stderr, "the link of the push cases does not connect\n");
         return;
     }
@@ -255,41 +243,33 @@ void pushTraceAndTemplateCases()
             .arg(countOf(db, "state"));
     };
 
-    // 25,000 short dish lines (2,500 orders of 10), pushed whole over a display that loaded them.
-    const Json shortLines = kdsbench::peakOrders(1, 2500, 10, t.clock.now());
-    {
+    // The content loaded (not measured), then pushed whole twice: a first push of its lines, then the same again.
+    const auto loadThenPush = [&](const Json &content, const char *first, const char *again) {
         kdstest::FakeReply reply = kdstest::FakeReply::ok();
-        reply.data = gzipCompress(merrow::jsonDump(Json{{"content", shortLines}}));
+        reply.data = gzipCompress(merrow::jsonDump(Json{{"content", content}}));
         peer.run([&] { peer.cashier().setReply(u"LOADDATA"_s, reply); });
-        kdstest::awaitTask(t.loads.loadSalesData(), 120'000);
-    }
-    print("(t1) 25,000 short lines pushed whole, first", measurePush(t, peer, db, shortLines));
-    std::printf("%47s trace rows: %s\n", "", qPrintable(rows()));
-    print("(t2) the same 25,000 lines pushed again", measurePush(t, peer, db, shortLines));
-    std::printf("%47s trace rows: %s\n", "", qPrintable(rows()));
+        (void)kdstest::awaitTask(t.loads.loadSalesData(), 120'000);
+        for (const char *what : {first, again}) {
+            print(what, measurePush(t, peer, db, content));
+            std::printf("%47s trace rows: %s\n", "", qPrintable(rows()));
+        }
+    };
+    // 25,000 short dish lines (2,500 orders of 10).
+    loadThenPush(kdsbench::peakOrders(1, 2500, 10, t.clock.now()), "(t1) 25,000 short lines pushed whole, first",
+                 "(t2) the same 25,000 lines pushed again");
+    // The peak day (9,164 full dish lines).
+    loadThenPush(kdsbench::peakDay(t.clock.now()), "(t3) the peak day pushed whole, first",
+                 "(t4) the peak day pushed whole again");
 
-    // The peak day (9,164 full dish lines) pushed whole over a display that loaded it: a first push of its lines.
-    const Json day = kdsbench::peakDay(t.clock.now());
-    {
-        kdstest::FakeReply reply = kdstest::FakeReply::ok();
-        reply.data = gzipCompress(merrow::jsonDump(Json{{"content", day}}));
-        peer.run([&] { peer.cashier().setReply(u"LOADDATA"_s, reply); });
-        kdstest::awaitTask(t.loads.loadSalesData(), 120'000);
-    }
-    print("(t3) the peak day pushed whole after its load", measurePush(t, peer, db, day));
-    std::printf("%47s trace rows: %s\n", "", qPrintable(rows()));
-    print("(t4) the peak day pushed whole again", measurePush(t, peer, db, day));
-    std::printf("%47s trace rows: %s\n", "", qPrintable(rows()));
-
-    // A ticket template with 20 pictures of 4096 x 4096 dots, each a different one, by a settings push.
+    // A ticket template with 20 pictures at the pixel limit, each a different one (4096 wide, 4096 to 4077 high),
+    // by a settings push.
     Json images = Json::array();
     for (int i = 0; i < 20; ++i)
-        images.push_back(
-            Json{{"type", "image"},
-                 {"data", QString::fromLatin1(bandedPicture(4096, 4096, QColor::fromHsv(i * 18, 120, 220)).toBase64())},
-                 {"widthMm", 40},
-                 {"heightMm", 14},
-                 {"align", "center"}});
+        images.push_back(Json{{"type", "image"},
+                              {"data", kdstest::pictureBase64(4096, 4096 - i)},
+                              {"widthMm", 40},
+                              {"heightMm", 14},
+                              {"align", "center"}});
     const Json templates{{"kitchen",
                           Json::array({Json{{"id", "k1"},
                                             {"name", "厨房"},
@@ -301,7 +281,7 @@ void pushTraceAndTemplateCases()
         u"UPDATESYSSETTING"_s, Json{{"data", Json{{"PRINT_TEMPLATE_JSON", merrow::jsonDump(templates)}}}}));
     int changes = 0;
     QObject::connect(t.config.get(), &KdsConfigNotifier::changed, [&changes] { ++changes; });
-    print("(t5) a template of 20 pictures at 4096x4096 pushed",
+    print("(t5) a template of 20 pictures at the limit",
           measure(
               [&]() -> merrow::Task<void> {
                   peer.post([&] { peer.cashier().pushText(frame); });
@@ -362,18 +342,7 @@ int main(int argc, char *argv[])
         reply.data = packed;
         peer.cashier().setReply(u"LOADDATA"_s, reply);
     });
-    bool connected = false;
-    merrow::runDetached(
-        [](KdsWsService &ws, QString host, int port, bool &connected) -> merrow::Task<void> {
-            co_await ws.connect(host, port);
-            connected = ws.isConnected();
-        }(e.ws, peer.cashier().host(), peer.cashier().port(), connected),
-        [](std::exception_ptr) { std::abort(); });
-    QElapsedTimer waiting;
-    waiting.start();
-    while (!connected && waiting.elapsed() < 10'000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    if (!connected) {
+    if (!connectLink(e.ws, peer)) {
         std::fprintf(stderr, "the link does not connect\n");
         return 1;
     }
