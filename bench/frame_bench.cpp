@@ -6,15 +6,24 @@
 // text bound. For each: the time until done, the longest the UI thread was held meanwhile, and the peak resident
 // memory above what was resident before it. The cashier's frames are built and compressed before anything is
 // measured, so the peak is the display's own; the store the reload replaces is weighed as the heap it holds (the
-// heap in use after (b) less the heap in use before it).
+// heap in use after (b) less the heap in use before it). On a display with a database of its own: whole-state
+// pushes over a display that loaded their lines (t1–t4: 25,000 short lines, the peak day; each a first and a
+// second time) until their item trace is written, and (t5) a template of 20 pictures at the pixel limit until its
+// pictures are checked.
 // (f), in a process of its own (--reload): a reconnect's reload in the soak's shape, nothing trimmed by hand: the
 // resident memory it keeps once done, against the size of the store it loads.
 //   frame_bench [--no-hostile] [--reload]
 #include "bench_engine.h"
+#include "engine/ops/daily_maintenance_service.h"
+#if __has_include("engine/printing/local_printers.h")
+#include "engine/printing/local_printers.h"
+#endif
 #include "fake_cashier/fake_cashier.h"
 #include "link/ws_compression.h"
 #include "merrow/log/console.h"
 #include "peak_orders.h"
+#include "shell_fakes/shell_fixture.h"
+#include "test_pictures.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -66,6 +75,23 @@ private:
     kdstest::FakeCashier *m_cashier = nullptr;
     bool m_listening = false;
 };
+
+// Connects the display's link to the cashier of the peer thread; whether it connected within 10 s.
+bool connectLink(KdsWsService &ws, PeerThread &peer)
+{
+    bool connected = false;
+    merrow::runDetached(
+        [](KdsWsService &ws, QString host, int port, bool &connected) -> merrow::Task<void> {
+            co_await ws.connect(host, port);
+            connected = ws.isConnected();
+        }(ws, peer.cashier().host(), peer.cashier().port(), connected),
+        [](std::exception_ptr) { std::abort(); });
+    QElapsedTimer waiting;
+    waiting.start();
+    while (!connected && waiting.elapsed() < 10'000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    return connected;
+}
 
 struct Figures
 {
@@ -268,6 +294,141 @@ int reloadResident(kdsbench::Engine &e, PeerThread &peer)
     return 0;
 }
 
+// ---- the item trace of pushes and the pictures of pushed templates -----------------------------------------
+
+// A push of the content, sent by the cashier's thread and measured until the display handled it and, where the
+// display writes the item trace aside, until the trace is written.
+Figures measurePush(kdsbench::Engine &t, PeerThread &peer, KdsDatabase &db, const Json &content)
+{
+    const QString frame = merrow::jsonDump(peer.cashier().pushFrame(u"PUSHSALESUPDATE"_s, content));
+    bool handled = false;
+    bool traced = false;
+    const QMetaObject::Connection seen = QObject::connect(&t.ws, &KdsWsService::pushReceived, [&](const CashierPush &) {
+        handled = true;
+#if __has_include("records/item_trace_push.h")
+        merrow::runDetached(
+            [](KdsDatabase &db, bool &traced) -> merrow::Task<void> {
+                co_await db.pushTracesWritten();
+                traced = true;
+            }(db, traced),
+            [](std::exception_ptr) { std::abort(); });
+#else
+        Q_UNUSED(db);
+        traced = true; // written before the push's handling ended
+#endif
+    });
+    const Figures f = measure(
+        [&]() -> merrow::Task<void> {
+            peer.post([&] { peer.cashier().pushText(frame); });
+            co_return;
+        },
+        [&] { return handled && traced; });
+    QObject::disconnect(seen);
+    return f;
+}
+
+qint64 countOf(KdsDatabase &db, const char *event)
+{
+    merrow::SqlArgs args;
+    args.push_back(event);
+    const merrow::SqlRows rows = kdstest::awaitTask(
+        db.adapter()->rawQuery("SELECT COUNT(*) AS n FROM item_trace_log WHERE event_type = ?", std::move(args)));
+    return rows.front().at("n").get<qint64>();
+}
+
+bool picturesPending(const KdsConfigNotifier &config)
+{
+#if __has_include("engine/config/template_picture_checks.h")
+    return config.checkingPictures();
+#else
+    Q_UNUSED(config);
+    return false; // checked before the push's handling ended
+#endif
+}
+
+// On a display of its own with a base database: whole-state pushes over a display that loaded their lines (25,000
+// short dish lines; the peak day), each pushed a first and a second time and measured until its item trace is
+// written; and a settings push of a ticket template holding 20 pictures at the pixel limit, measured until its
+// pictures are checked.
+void pushTraceAndTemplateCases()
+{
+    kdsbench::Engine t;
+    t.cashierVersion = u"V0.01.100"_s;
+    kdstest::ShellDatabases databases;
+    KdsDatabase db(databases.adapter(merrow::DatabaseCategory::base), t.clock);
+    DailyMaintenanceService maintenance(db, t.configStore.preferences, t.clock);
+#if __has_include("engine/printing/local_printers.h")
+    LocalPrinters printers(LocalPrinters::Deps{db, t.state, *t.config, t.printing, t.clock});
+    t.loads.attachDatabase(KdsDatabaseServices{db, maintenance, printers});
+#else
+    t.loads.attachDatabase(KdsDatabaseServices{db, maintenance});
+#endif
+    merrow::setConsoleSink([](const QString &) {});
+    PeerThread peer;
+    if (!connectLink(t.ws, peer)) {
+        std::fprintf(stderr, "the link of the push cases does not connect\n");
+        return;
+    }
+    const auto rows = [&db] {
+        return u"push %1, make %2, crossout %3, state %4"_s.arg(countOf(db, "push"))
+            .arg(countOf(db, "make"))
+            .arg(countOf(db, "crossout"))
+            .arg(countOf(db, "state"));
+    };
+
+    // The content loaded (not measured), then pushed whole twice: a first push of its lines, then the same again.
+    const auto loadThenPush = [&](const Json &content, const char *first, const char *again) {
+        kdstest::FakeReply reply = kdstest::FakeReply::ok();
+        reply.data = gzipCompress(merrow::jsonDump(Json{{"content", content}}));
+        peer.run([&] { peer.cashier().setReply(u"LOADDATA"_s, reply); });
+        (void)kdstest::awaitTask(t.loads.loadSalesData(), 120'000);
+        for (const char *what : {first, again}) {
+            print(what, measurePush(t, peer, db, content));
+            std::printf("%47s trace rows: %s\n", "", qPrintable(rows()));
+        }
+    };
+    // 25,000 short dish lines (2,500 orders of 10).
+    loadThenPush(kdsbench::peakOrders(1, 2500, 10, t.clock.now()), "(t1) 25,000 short lines pushed whole, first",
+                 "(t2) the same 25,000 lines pushed again");
+    // The peak day (9,164 full dish lines).
+    loadThenPush(kdsbench::peakDay(t.clock.now()), "(t3) the peak day pushed whole, first",
+                 "(t4) the peak day pushed whole again");
+
+    // A ticket template with 20 pictures at the pixel limit, each a different one (4096 wide, 4096 to 4077 high),
+    // by a settings push.
+    Json images = Json::array();
+    for (int i = 0; i < 20; ++i)
+        images.push_back(Json{{"type", "image"},
+                              {"data", kdstest::pictureBase64(4096, 4096 - i)},
+                              {"widthMm", 40},
+                              {"heightMm", 14},
+                              {"align", "center"}});
+    const Json templates{{"kitchen",
+                          Json::array({Json{{"id", "k1"},
+                                            {"name", "厨房"},
+                                            {"paperWidth", 80},
+                                            {"lines", Json::array()},
+                                            {"header", Json{{"elements", images}}},
+                                            {"footer", Json{{"elements", Json::array()}}}}})}};
+    const QString frame = merrow::jsonDump(peer.cashier().pushFrame(
+        u"UPDATESYSSETTING"_s, Json{{"data", Json{{"PRINT_TEMPLATE_JSON", merrow::jsonDump(templates)}}}}));
+    int changes = 0;
+    QObject::connect(t.config.get(), &KdsConfigNotifier::changed, [&changes] { ++changes; });
+    print("(t5) a template of 20 pictures at the limit",
+          measure(
+              [&]() -> merrow::Task<void> {
+                  peer.post([&] { peer.cashier().pushText(frame); });
+                  co_return;
+              },
+              [&] { return changes > 0 && !picturesPending(*t.config); }));
+    qint64 kept = 0;
+    const std::optional<Json> stored = merrow::jsonParse(t.config->state().printTemplateJson);
+    if (stored)
+        for (const Json &e : (*stored)["kitchen"][0]["header"]["elements"])
+            kept += e.value("data", std::string()).empty() ? 0 : 1;
+    std::printf("%47s %.2f MB pushed; %lld pictures kept\n", "", double(frame.toUtf8().size()) / 1e6, qlonglong(kept));
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -309,18 +470,7 @@ int main(int argc, char *argv[])
         reply.data = packed;
         peer.cashier().setReply(u"LOADDATA"_s, reply);
     });
-    bool connected = false;
-    merrow::runDetached(
-        [](KdsWsService &ws, QString host, int port, bool &connected) -> merrow::Task<void> {
-            co_await ws.connect(host, port);
-            connected = ws.isConnected();
-        }(e.ws, peer.cashier().host(), peer.cashier().port(), connected),
-        [](std::exception_ptr) { std::abort(); });
-    QElapsedTimer waiting;
-    waiting.start();
-    while (!connected && waiting.elapsed() < 10'000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    if (!connected) {
+    if (!connectLink(e.ws, peer)) {
         std::fprintf(stderr, "the link does not connect\n");
         return 1;
     }
@@ -368,6 +518,7 @@ int main(int argc, char *argv[])
                     qlonglong(e.state.state().salesDetailList.size()), qlonglong(before));
     }
     compressedSmallFrame(e, peer);
+    pushTraceAndTemplateCases();
 
     // (f) in a fresh process: what this one holds after (a) to (e) is not the soak's.
     std::fflush(stdout);

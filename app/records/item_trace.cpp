@@ -175,7 +175,13 @@ merrow::Task<qint64> ItemTraceLogDao::deleteOlderThan(qint64 cutoffMs)
 
 // ---- ItemTraceStateDao -----------------------------------------------------------------------------------
 
-merrow::Task<void> ItemTraceStateDao::upsertState(QString itemId, TraceQtyDetail detail, qint64 updatedMs)
+merrow::SqlText ItemTraceStateDao::upsertStatement()
+{
+    return "INSERT OR REPLACE INTO item_trace_state (item_id, total, returned, made, out, updated_ms) "
+           "VALUES (?,?,?,?,?,?)";
+}
+
+merrow::SqlArgs ItemTraceStateDao::stateValues(const QString &itemId, const TraceQtyDetail &detail, qint64 updatedMs)
 {
     merrow::SqlArgs args;
     args.push_back(itemId);
@@ -184,9 +190,28 @@ merrow::Task<void> ItemTraceStateDao::upsertState(QString itemId, TraceQtyDetail
     args.push_back(detail.made);
     args.push_back(detail.out);
     args.push_back(updatedMs);
-    co_await m_adapter->execute("INSERT OR REPLACE INTO item_trace_state (item_id, total, returned, made, out, "
-                                "updated_ms) VALUES (?,?,?,?,?,?)",
-                                std::move(args));
+    return args;
+}
+
+merrow::SqlText ItemTraceStateDao::statesQuery(int count)
+{
+    return merrow::SqlText("SELECT item_id, total, returned, made, out FROM item_trace_state WHERE item_id IN (")
+        + merrow::SqlText::placeholders(count) + merrow::SqlText(")");
+}
+
+std::optional<std::pair<QString, TraceQtyDetail>> ItemTraceStateDao::stateOfRow(const Json &row)
+{
+    const QString id = lenient::text(row, "item_id").value_or(QString());
+    if (id.isEmpty())
+        return std::nullopt;
+    return std::pair{id,
+                     TraceQtyDetail{numberOrZero(row, "total"), numberOrZero(row, "returned"),
+                                    numberOrZero(row, "made"), numberOrZero(row, "out")}};
+}
+
+merrow::Task<void> ItemTraceStateDao::upsertState(QString itemId, TraceQtyDetail detail, qint64 updatedMs)
+{
+    co_await m_adapter->execute(upsertStatement(), stateValues(itemId, detail, updatedMs));
 }
 
 merrow::Task<QHash<QString, TraceQtyDetail>> ItemTraceStateDao::getStates(QStringList itemIds)
@@ -197,18 +222,10 @@ merrow::Task<QHash<QString, TraceQtyDetail>> ItemTraceStateDao::getStates(QStrin
         merrow::SqlArgs args;
         for (const QString &id : chunk)
             args.push_back(id);
-        const merrow::SqlText sql =
-            merrow::SqlText("SELECT item_id, total, returned, made, out FROM item_trace_state WHERE item_id IN (")
-            + merrow::SqlText::placeholders(int(chunk.size())) + merrow::SqlText(")");
-        const merrow::SqlRows rows = co_await m_adapter->rawQuery(sql, std::move(args));
-        for (const Json &row : rows) {
-            const QString id = lenient::text(row, "item_id").value_or(QString());
-            if (id.isEmpty())
-                continue;
-            states.insert(id,
-                          TraceQtyDetail{numberOrZero(row, "total"), numberOrZero(row, "returned"),
-                                         numberOrZero(row, "made"), numberOrZero(row, "out")});
-        }
+        const merrow::SqlRows rows = co_await m_adapter->rawQuery(statesQuery(int(chunk.size())), std::move(args));
+        for (const Json &row : rows)
+            if (const std::optional<std::pair<QString, TraceQtyDetail>> state = stateOfRow(row))
+                states.insert(state->first, state->second);
     }
     co_return states;
 }

@@ -121,6 +121,13 @@ public:
     // The stored snapshots of the ids (an empty list asks nothing); long lists are asked in chunks of
     // at most 999 ids.
     [[nodiscard]] merrow::Task<QHash<QString, TraceQtyDetail>> getStates(QStringList itemIds);
+
+    // The statements above as the push trace runs them itself (writePushTrace): the upsert and its values, the
+    // query of count ids, and the snapshot a row of it holds (none for a row without an id).
+    static merrow::SqlText upsertStatement();
+    static merrow::SqlArgs stateValues(const QString &itemId, const TraceQtyDetail &detail, qint64 updatedMs);
+    static merrow::SqlText statesQuery(int count);
+    static std::optional<std::pair<QString, TraceQtyDetail>> stateOfRow(const Json &row);
     // Removes the snapshots last written before the cut-off; the number removed.
     [[nodiscard]] merrow::Task<qint64> deleteOlderThan(qint64 cutoffMs);
 

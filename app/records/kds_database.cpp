@@ -1,6 +1,8 @@
 #include "records/kds_database.h"
 
 #include "core/log/log.h"
+#include "merrow/database/adapters/sqlite_adapter_base.h"
+#include "merrow/database/database_error.h"
 #include "merrow/utils/clock.h"
 
 namespace kds {
@@ -94,6 +96,23 @@ merrow::Task<qint64> KdsDatabase::deleteItemTracesOlderThanDays(int days)
 merrow::Task<QHash<QString, TraceQtyDetail>> KdsDatabase::getItemTraceStates(QStringList itemIds)
 {
     co_return co_await m_itemTraceStateDao.getStates(std::move(itemIds));
+}
+
+merrow::Task<PushTraceCounts> KdsDatabase::tracePushedLines(QList<KdsLine> lines, PushTraceContext context)
+{
+    if (!m_traceConnection)
+        m_traceConnection = m_adapter->newConnection();
+    if (!m_traceConnection)
+        throw merrow::DatabaseError(QStringLiteral("no second connection to ") + m_adapter->path());
+    // Named, not a temporary inside co_await: GCC 12 would destroy the temporary's captures twice.
+    auto job = [connection = m_traceConnection, lines = std::move(lines), context = std::move(context),
+                stopping = m_aside.stopping()] { return writePushTrace(*connection, lines, context, stopping.get()); };
+    co_return co_await m_aside.run(std::move(job));
+}
+
+merrow::Task<void> KdsDatabase::pushTracesWritten()
+{
+    co_await m_aside.run([] {});
 }
 
 merrow::Task<void> KdsDatabase::saveDisplayScopes(QList<DisplayScope> rows)

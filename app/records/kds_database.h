@@ -1,8 +1,10 @@
 #pragma once
 
 #include "core/app_export.h"
+#include "merrow/core/aside_thread.h"
 #include "records/display_scope_dao.h"
 #include "records/item_trace.h"
+#include "records/item_trace_push.h"
 #include "records/print_job.h"
 #include "records/printer.h"
 
@@ -16,7 +18,8 @@ namespace kds {
 
 // The application's facade over the base database: printers, print jobs, display scopes and the item
 // trace. Built once over the opened base adapter; lives for the whole process. It catches nothing: a
-// database error reaches the caller as merrow::DatabaseError.
+// database error reaches the caller as merrow::DatabaseError. The item trace of pushes is written on a thread
+// of its own, over a second connection to the file.
 class KDS_APP_EXPORT KdsDatabase
 {
 public:
@@ -52,6 +55,12 @@ public:
                                                                      QString salesNo, QString table);
     [[nodiscard]] merrow::Task<qint64> deleteItemTracesOlderThanDays(int days);
     [[nodiscard]] merrow::Task<QHash<QString, TraceQtyDetail>> getItemTraceStates(QStringList itemIds);
+    // The item trace of one push's dish lines (writePushTrace), written on a thread of its own over a second
+    // connection, one push after another in the order asked: however many lines came, the caller's thread only
+    // waits for the end. Throws merrow::DatabaseError (also when the adapter has no second connection).
+    [[nodiscard]] merrow::Task<PushTraceCounts> tracePushedLines(QList<KdsLine> lines, PushTraceContext context);
+    // Waits until the traces of the pushes asked for so far are written.
+    [[nodiscard]] merrow::Task<void> pushTracesWritten();
 
     // --- display scopes ---
     [[nodiscard]] merrow::Task<void> saveDisplayScopes(QList<DisplayScope> rows);
@@ -67,6 +76,8 @@ private:
     DisplayScopeDao m_displayScopeDao;
     ItemTraceLogDao m_itemTraceLogDao;
     ItemTraceStateDao m_itemTraceStateDao;
+    std::shared_ptr<merrow::SqliteAdapterBase> m_traceConnection; // made on the first push, used aside only
+    merrow::AsideThread m_aside; // goes first: the trace running on it ends before the rest
 };
 
 } // namespace kds

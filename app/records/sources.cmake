@@ -6,6 +6,7 @@ list(APPEND APP_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/field_form.h ${CMAKE_CURRENT_LIST_DIR}/field_form.cpp
     ${CMAKE_CURRENT_LIST_DIR}/field_table.h
     ${CMAKE_CURRENT_LIST_DIR}/item_trace.h ${CMAKE_CURRENT_LIST_DIR}/item_trace.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/item_trace_push.h ${CMAKE_CURRENT_LIST_DIR}/item_trace_push.cpp
     ${CMAKE_CURRENT_LIST_DIR}/kdm_menu_item.h ${CMAKE_CURRENT_LIST_DIR}/kdm_menu_item.cpp
     ${CMAKE_CURRENT_LIST_DIR}/kds_config.h ${CMAKE_CURRENT_LIST_DIR}/kds_config.cpp
     ${CMAKE_CURRENT_LIST_DIR}/kds_config_codec.h ${CMAKE_CURRENT_LIST_DIR}/kds_config_codec.cpp

@@ -5,10 +5,13 @@
 
 #include "merrow/core/task.h"
 #include <QStringList>
+#include <memory>
 #include <optional>
 #include <vector>
 
 namespace merrow {
+
+class SqliteAdapterBase;
 
 // Bound values: null, integers, reals, texts (UTF-8), booleans (as 0/1) and blobs (Json::binary).
 using SqlArgs = std::vector<Json>;
@@ -46,6 +49,8 @@ public:
     virtual merrow::Task<void> batchInsert(SqlText table, QStringList columns, std::vector<SqlArgs> rows) = 0;
 
     virtual QString path() const = 0;
+    // Another connection to the same file, for work on a thread of its own; none when this adapter has none.
+    virtual std::shared_ptr<SqliteAdapterBase> newConnection() const { return {}; }
 };
 
 } // namespace merrow

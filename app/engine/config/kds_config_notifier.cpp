@@ -1,7 +1,6 @@
 #include "engine/config/kds_config_notifier.h"
 
 #include "core/log/log.h"
-#include "engine/config/print_image_check.h"
 #include "merrow/core/awaitables.h"
 #include "merrow/device/device_info_service.h"
 #include "merrow/platform/preferences_store.h"
@@ -26,7 +25,9 @@ KdsConfigNotifier::KdsConfigNotifier(merrow::PreferencesStore &preferences, merr
     , m_deviceInfo(deviceInfo)
     , m_hooks(std::move(hooks))
     , m_state(KdsConfig::initial())
+    , m_templateSource(m_state.printTemplateJson)
 {
+    connect(&m_pictures, &TemplatePictureChecks::checked, this, &KdsConfigNotifier::picturesChecked);
     if (!m_hooks.screenSize)
         m_hooks.screenSize = &KdsGridAdaptive::currentScreenSize;
     if (!m_preferences.contains(QString::fromLatin1(configKey)))
@@ -42,17 +43,47 @@ KdsConfigNotifier::~KdsConfigNotifier() = default;
 void KdsConfigNotifier::setState(KdsConfig config)
 {
     // Pictures of ticket templates are held to the editor's limits however the templates came (the editor, a
-    // settings push, a file of an older start): an oversized one would be decoded at every ticket.
+    // settings push, a file of an older start): an oversized one would be decoded at every ticket. None is decoded
+    // here: what the checks aside find comes in picturesChecked.
     if (config.printTemplateJson != m_state.printTemplateJson) {
-        QStringList refused;
-        config.printTemplateJson = printTemplatesWithCheckedImages(config.printTemplateJson, &refused);
-        if (!refused.isEmpty())
-            Log::warning(u"[打印] 模板图片超出限制，已移除"_s, Json{{"images", refused.join(u"; "_s)}});
+        m_templateSource = config.printTemplateJson;
+        m_refusedPictures.clear();
+        holdTemplatePictures(config.printTemplateJson);
     }
     if (config == m_state)
         return;
     m_state = std::move(config);
     Q_EMIT changed();
+}
+
+void KdsConfigNotifier::holdTemplatePictures(QString &text)
+{
+    const TemplatePictureChecks::Outcome held = m_pictures.apply(m_templateSource);
+    QStringList fresh;
+    for (const QString &refusal : held.refused)
+        if (!m_refusedPictures.contains(refusal))
+            fresh.append(refusal);
+    if (!fresh.isEmpty())
+        Log::warning(u"[打印] 模板图片超出限制，已移除"_s, Json{{"images", fresh.join(u"; "_s)}});
+    m_refusedPictures = held.refused;
+    text = held.text;
+}
+
+void KdsConfigNotifier::picturesChecked()
+{
+    KdsConfig config = m_state;
+    holdTemplatePictures(config.printTemplateJson);
+    const bool changes = config != m_state;
+    if (changes) {
+        m_state = std::move(config);
+        Q_EMIT changed();
+    }
+    // What was saved held pictures that were still being checked: the file takes the checked ones.
+    if (m_savedWhileChecking && !m_pictures.checking()) {
+        m_savedWhileChecking = false;
+        if (changes)
+            saveDetached();
+    }
 }
 
 KdsGridLayout KdsConfigNotifier::gridLayout() const
@@ -182,6 +213,8 @@ QString KdsConfigNotifier::settingsText(const KdsConfig &config)
 
 KdsConfigResult KdsConfigNotifier::save()
 {
+    if (m_pictures.checking())
+        m_savedWhileChecking = true;
     // A refused write is logged with the store's own words by the store; a screen tells the person in its own.
     if (!m_preferences.setString(QString::fromLatin1(configKey), settingsText(m_state)))
         return KdsConfigResult{KdsConfigResult::Failure::storage, m_preferences.lastError()};

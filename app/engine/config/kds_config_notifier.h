@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/app_export.h"
+#include "engine/config/template_picture_checks.h"
 #include "records/kds_config.h"
 
 #include "merrow/core/task.h"
@@ -59,8 +60,12 @@ public:
     ~KdsConfigNotifier() override;
 
     const KdsConfig &state() const { return m_state; }
-    // Replaces the record as a whole; emits changed() when it differs.
+    // Replaces the record as a whole; emits changed() when it differs. The pictures of new ticket templates are
+    // held to the limits as far as known at once and checked aside; the state takes their results when that
+    // ends (changed() again, and saved again when it was saved meanwhile).
     void setState(KdsConfig config);
+    // Whether pictures of the templates are still being checked.
+    bool checkingPictures() const { return m_pictures.checking(); }
 
     // Replaces the state, then saves.
     [[nodiscard]] merrow::Task<KdsConfigResult> updateConfig(KdsConfig config);
@@ -96,6 +101,9 @@ private:
     QString fallbackDeviceId();
     KdsConfigResult save();
     void saveDetached();
+    // The templates' text held to the limits as far as known: into the state, and the new refusals logged.
+    void holdTemplatePictures(QString &text);
+    void picturesChecked();
     QString protectPassword(const QString &password);
     QString unprotectPassword(const QString &stored);
 
@@ -105,6 +113,10 @@ private:
     merrow::DeviceInfoSource &m_deviceInfo;
     Hooks m_hooks;
     KdsConfig m_state;
+    TemplatePictureChecks m_pictures;
+    QString m_templateSource; // the templates' text as it came, before its pictures were held to the limits
+    QStringList m_refusedPictures; // the refusals of that text logged already
+    bool m_savedWhileChecking = false;
 };
 
 } // namespace kds

@@ -10,28 +10,49 @@ using namespace Qt::StringLiterals;
 
 namespace kds {
 
-PrintImageCheck PrintImageCheck::of(const QByteArray &bytes)
+namespace {
+
+// What the file's size and the reader's header tell, before anything is decoded.
+PrintImageCheck::Refusal headerRefusal(qint64 bytes, QImageReader &reader, QSize &size)
 {
     static const QList<QByteArray> formats = {"png", "jpeg", "jpg", "bmp", "gif"};
-    PrintImageCheck check;
-    if (bytes.size() > maxFileBytes) {
-        check.refusal = Refusal::fileTooLarge;
-        return check;
-    }
+    if (bytes > PrintImageCheck::maxFileBytes)
+        return PrintImageCheck::Refusal::fileTooLarge;
+    if (!formats.contains(reader.format().toLower()) || !reader.canRead())
+        return PrintImageCheck::Refusal::unreadable;
+    // The header's size keeps oversized pictures from being decoded.
+    size = reader.size();
+    if (!size.isValid() || size.width() > PrintImageCheck::maxPixels || size.height() > PrintImageCheck::maxPixels)
+        return PrintImageCheck::Refusal::tooManyPixels;
+    return PrintImageCheck::Refusal::none;
+}
+
+} // namespace
+
+PrintImageCheck::Refusal PrintImageCheck::headerOf(const QByteArray &bytes, QSize *size)
+{
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
-    if (!formats.contains(reader.format().toLower()) || !reader.canRead()) {
-        check.refusal = Refusal::unreadable;
+    QSize read;
+    const Refusal refusal = headerRefusal(bytes.size(), reader, read);
+    if (size)
+        *size = read;
+    return refusal;
+}
+
+PrintImageCheck PrintImageCheck::of(const QByteArray &bytes)
+{
+    PrintImageCheck check;
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    QSize size;
+    check.refusal = headerRefusal(bytes.size(), reader, size);
+    if (!check.ok())
         return check;
-    }
-    // The header's size, read before anything is decoded, keeps oversized pictures from being decoded.
-    const QSize size = reader.size();
-    if (!size.isValid() || size.width() > maxPixels || size.height() > maxPixels) {
-        check.refusal = Refusal::tooManyPixels;
-        return check;
-    }
     const QImage image = reader.read();
     if (image.isNull()) {
         check.refusal = Refusal::unreadable;
@@ -59,6 +80,8 @@ QString refusalName(PrintImageCheck::Refusal refusal)
         return u"file too large"_s;
     case PrintImageCheck::Refusal::tooManyPixels:
         return u"too many pixels"_s;
+    case PrintImageCheck::Refusal::tooManyPictures:
+        return u"too many pictures"_s;
     case PrintImageCheck::Refusal::unreadable:
     case PrintImageCheck::Refusal::none:
         break;
@@ -66,8 +89,9 @@ QString refusalName(PrintImageCheck::Refusal refusal)
     return u"unreadable"_s;
 }
 
-// Checks the picture elements of one area ({"elements": [...]}) in place; whether anything changed.
-bool checkArea(Json &area, const QString &at, QStringList *refused)
+// Judges the picture elements of one area ({"elements": [...]}) in place; whether anything changed. pictures: how
+// many the template held before this area.
+bool checkArea(Json &area, const QString &at, const PictureJudge &judge, int &pictures, QStringList *refused)
 {
     Json *elements = area.is_object() && area.contains("elements") ? &area["elements"] : nullptr;
     if (!elements || !elements->is_array())
@@ -81,9 +105,9 @@ bool checkArea(Json &area, const QString &at, QStringList *refused)
         if (data == element.end() || !data->is_string() || data->get_ref<const std::string &>().empty())
             continue;
         const QByteArray base64 = QByteArray::fromStdString(data->get_ref<const std::string &>());
-        const auto bytes = QByteArray::fromBase64Encoding(base64, QByteArray::AbortOnBase64DecodingErrors);
-        const PrintImageCheck check =
-            bytes ? PrintImageCheck::of(*bytes) : PrintImageCheck{{}, PrintImageCheck::Refusal::unreadable};
+        const PrintImageCheck check = ++pictures > PrintImageCheck::maxPicturesPerTemplate
+            ? PrintImageCheck{{}, PrintImageCheck::Refusal::tooManyPictures}
+            : judge(base64);
         if (check.ok() && check.base64.toLatin1() == base64)
             continue;
         if (!check.ok() && refused)
@@ -96,7 +120,7 @@ bool checkArea(Json &area, const QString &at, QStringList *refused)
 
 } // namespace
 
-QString printTemplatesWithCheckedImages(const QString &text, QStringList *refused)
+QString printTemplatesWithJudgedImages(const QString &text, const PictureJudge &judge, QStringList *refused)
 {
     if (!text.contains(u"\"image\""_s))
         return text;
@@ -111,15 +135,27 @@ QString printTemplatesWithCheckedImages(const QString &text, QStringList *refuse
             Json &entry = (*purpose)[i];
             if (!entry.is_object())
                 continue;
+            int pictures = 0;
             for (const char *area : {"header", "footer"}) {
                 if (!entry.contains(area))
                     continue;
                 const QString at = u"%1[%2].%3"_s.arg(merrow::qs(purpose.key())).arg(i).arg(QLatin1String(area));
-                changed = checkArea(entry[area], at, refused) || changed;
+                changed = checkArea(entry[area], at, judge, pictures, refused) || changed;
             }
         }
     }
     return changed ? merrow::jsonDump(*map) : text;
+}
+
+QString printTemplatesWithCheckedImages(const QString &text, QStringList *refused)
+{
+    return printTemplatesWithJudgedImages(
+        text,
+        [](const QByteArray &base64) {
+            const auto bytes = QByteArray::fromBase64Encoding(base64, QByteArray::AbortOnBase64DecodingErrors);
+            return bytes ? PrintImageCheck::of(*bytes) : PrintImageCheck{{}, PrintImageCheck::Refusal::unreadable};
+        },
+        refused);
 }
 
 } // namespace kds

@@ -336,94 +336,29 @@ void KdsOrderLoads::updateLocalData(const SalesUpdate &update)
 
 void KdsOrderLoads::tracePushItems(QList<KdsLine> lines)
 {
-    runDetachedTask(runTracePushItems(std::move(lines)));
+    if (lines.isEmpty() || !m_db)
+        return;
+    // Read once for the whole push, now: the rows tell what the display was at the push.
+    PushTraceContext context;
+    context.ms = m.clock.nowMs();
+    context.timeText = kdsClockText(m.clock);
+    context.operatorName = state().staff ? state().staff->staffName : std::nullopt;
+    context.outModel = toCode(config().outModelType);
+    context.displayMode = kdsDisplayModeName(state().showItemMode);
+    context.deviceId = config().deviceId;
+    runDetachedTask(runTracePushItems(std::move(lines), std::move(context)));
 }
 
-merrow::Task<void> KdsOrderLoads::runTracePushItems(QList<KdsLine> lines)
+merrow::Task<void> KdsOrderLoads::runTracePushItems(QList<KdsLine> lines, PushTraceContext context)
 {
-    // One push's trace at a time: two traces of one line must not both find its "push" event missing.
-    merrow::OneShot<bool> done;
-    const std::optional<merrow::OneShot<bool>> previous = std::exchange(m_traceChain, done);
-    if (previous)
-        co_await *previous;
-    QPointer<KdsOrderLoads> self(this);
     try {
-        if (lines.isEmpty() || !m_db) {
-            done.complete(true);
-            co_return;
-        }
-        KdsDatabase &db = m_db->database;
-        const qint64 ms = m.clock.nowMs();
-        const QString text = kdsClockText(m.clock);
-        const std::optional<QString> operatorName = state().staff ? state().staff->staffName : std::nullopt;
-        QStringList order;
-        QHash<QString, KdsLine> byId;
-        for (const KdsLine &line : std::as_const(lines)) {
-            if (!line->id || line->id->isEmpty())
-                continue;
-            if (!byId.contains(*line->id))
-                order.append(*line->id);
-            byId.insert(*line->id, line);
-        }
-        if (!order.isEmpty()) {
-            const QHash<QString, TraceQtyDetail> stored = co_await db.getItemTraceStates(order);
-            for (const QString &id : std::as_const(order)) {
-                if (!self)
-                    break;
-                const SalesDetail &line = *byId[id];
-                const TraceQtyDetail snapshot{line.salesQty, line.returnQty,
-                                              line.productionNum > 0 ? line.productionNum : 0,
-                                              line.crossoutNum > 0 ? line.crossoutNum : 0};
-                auto row = [&](const QString &event) {
-                    ItemTraceLog log = kdsTraceRowOf(line, ms, text, event, state(), config());
-                    log.tableCode.reset();
-                    log.salesTableId.reset();
-                    log.printerName.reset();
-                    log.operatorName = operatorName;
-                    log.qtyDetail = snapshot.toJsonText();
-                    return log;
-                };
-                if (co_await db.itemTraceLogDao().hasEvent(id, itemTraceEventCode(ItemTraceEventType::push))) {
-                    const auto known = stored.constFind(id);
-                    if (known != stored.cend() && *known == snapshot)
-                        continue;
-                    if (known != stored.cend()) {
-                        ItemTraceLog log = row(itemTraceEventCode(ItemTraceEventType::state));
-                        log.qty = snapshot.total;
-                        co_await db.appendItemTrace(std::move(log));
-                    }
-                } else {
-                    ItemTraceLog push = row(itemTraceEventCode(ItemTraceEventType::push));
-                    push.qty = snapshot.total;
-                    co_await db.appendItemTrace(std::move(push));
-                    if (snapshot.made > 0
-                        && !co_await db.itemTraceLogDao().hasEvent(id, itemTraceEventCode(ItemTraceEventType::make))) {
-                        ItemTraceLog make = row(itemTraceEventCode(ItemTraceEventType::make));
-                        make.stage = u"make"_s;
-                        make.qty = snapshot.made;
-                        make.result = u"sync"_s;
-                        co_await db.appendItemTrace(std::move(make));
-                    }
-                    if (snapshot.out > 0
-                        && !co_await db.itemTraceLogDao().hasEvent(id,
-                                                                   itemTraceEventCode(ItemTraceEventType::crossout))) {
-                        ItemTraceLog out = row(itemTraceEventCode(ItemTraceEventType::crossout));
-                        out.stage = u"out"_s;
-                        out.qty = snapshot.out;
-                        out.result = u"sync"_s;
-                        co_await db.appendItemTrace(std::move(out));
-                    }
-                }
-                co_await db.itemTraceStateDao().upsertState(id, snapshot, ms);
-            }
-        }
+        co_await m_db->database.tracePushedLines(std::move(lines), std::move(context));
     } catch (const std::exception &e) {
         // The rows already written stay; the rest of this trace is lost, and said so.
         Log::warning(u"[TRACE] 商品操作流水同步中断"_s, Json{{"error", e.what()}});
     } catch (...) {
         Log::warning(u"[TRACE] 商品操作流水同步中断"_s);
     }
-    done.complete(true);
 }
 
 // ---- announcements ---------------------------------------------------------------------------------------

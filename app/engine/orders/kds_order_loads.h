@@ -6,6 +6,7 @@
 #include "engine/state/kds_state.h"
 #include "link/cashier_messages.h"
 #include "merrow/core/awaitables.h"
+#include "records/item_trace_push.h"
 #include "records/kdm_menu_item.h"
 
 #include <QObject>
@@ -54,7 +55,8 @@ struct KdsStoreLists
 // The order engine's loads and pushes: it loads the cashier's orders and the store's master data into the
 // display state, merges the pushed sales and the lines a write's reply returned, announces new orders,
 // added dishes and changes of a dish's status, feeds the customer-facing boards, loads the local printers
-// and traces pushed lines. Every load and push redisplays the boards. Everything runs on the UI thread.
+// and traces pushed lines. Every load and push redisplays the boards. Everything runs on the UI thread but the
+// writing of a push's item trace, which the database does aside.
 class KDS_APP_EXPORT KdsOrderLoads : public QObject
 {
     Q_OBJECT
@@ -101,7 +103,8 @@ public:
     // Merges a PUSHSALESUPDATE into the state and recomputes the boards; throws CashierDecodeError for a
     // part the link could not read (the state keeps its lists when the order lists did not read).
     void updateLocalData(const SalesUpdate &update);
-    // Appends the item trace of pushed lines (as sent) in the background (serialised with earlier traces).
+    // Appends the item trace of pushed lines (as sent) in the background, on the database's own thread for it
+    // (after the traces of earlier pushes).
     void tracePushItems(QList<KdsLine> lines);
 
     // --- announcements of new orders, added dishes, calls and urges ---
@@ -139,7 +142,7 @@ private:
     void assignData(const StoreData &data);
     void assignKqdData(const PickupLoad &data);
     void publishKqdLists();
-    [[nodiscard]] merrow::Task<void> runTracePushItems(QList<KdsLine> lines);
+    [[nodiscard]] merrow::Task<void> runTracePushItems(QList<KdsLine> lines, PushTraceContext context);
 
     Deps m;
     std::optional<KdsDatabaseServices> m_db; // from the second phase on
@@ -147,7 +150,6 @@ private:
     bool m_detailsSynced = false;
     bool m_statusSynced = false;
     bool m_scopeLogged = false;
-    std::optional<merrow::OneShot<bool>> m_traceChain; // the push trace running last
 };
 
 } // namespace kds

@@ -1,5 +1,7 @@
 #include "engine/orders/kds_trace_rows.h"
 
+#include "records/item_trace_push.h"
+
 using namespace Qt::StringLiterals;
 
 namespace kds {
@@ -20,18 +22,7 @@ QString kdsDisplayModeName(DisplayItemMode mode)
 ItemTraceLog kdsTraceRowOf(const SalesDetail &line, qint64 ms, const QString &text, const QString &event,
                            const KdsState &state, const KdsConfig &config)
 {
-    ItemTraceLog row;
-    row.traceTime = ms;
-    row.traceTimeText = text;
-    row.eventType = event;
-    row.itemId = line.id;
-    row.spuId = line.spuId;
-    row.itemCode = line.itemCode;
-    row.itemName = line.itemName;
-    row.salesId = line.salesId;
-    row.salesNo = line.salesNo;
-    row.tableId = line.tableId;
-    row.tableName = line.showTableName ? line.showTableName : line.tableName;
+    ItemTraceLog row = itemTraceRowOf(line, ms, text, event);
     for (const Shared<SalesTable> &table : state.salesTableList)
         if (line.salesId && table->salesId == line.salesId) {
             row.tableCode = table->tableCode;

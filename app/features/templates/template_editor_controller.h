@@ -171,6 +171,8 @@ private:
     std::optional<PrintArea> &areaRef(bool isHeader) { return isHeader ? m_header : m_footer; }
     // The selected area element, nullptr when the selection is no element.
     const PrintAreaElement *selectedElement() const;
+    // The image elements of the header and footer that hold a picture.
+    int picturesHeld() const;
     const PrintTemplateLine *selectedLine() const;
     void updateLine(const std::function<void(PrintTemplateLine &)> &change);
     void updateElement(const std::function<void(PrintAreaElement &)> &change);

@@ -395,6 +395,16 @@ void TemplateEditorController::applyImage(const QByteArray &bytes)
     const PrintAreaElement *e = selectedElement();
     if (!e || e->type != PrintAreaElementType::image)
         return;
+    // A new picture past the template's bound is refused before it is read, as a stored text's would be.
+    if (e->data.isEmpty() && picturesHeld() >= TemplateImageCheck::maxPicturesPerTemplate) {
+        Log::warning(u"[打印机] 图片未采用"_s,
+                     Json{{"reason", TemplateImageCheck::reasonOf(TemplateImageCheck::Refusal::tooManyPictures)},
+                          {"size", bytes.size()}});
+        m_tools.dialogs.showNotice(
+            {TemplateImageCheck::textOf(TemplateImageCheck::Refusal::tooManyPictures, m_tools.texts.current()),
+             NoticeTone::error});
+        return;
+    }
     const TemplateImageCheck check = TemplateImageCheck::of(bytes);
     if (!check.ok()) {
         Log::warning(u"[打印机] 图片未采用"_s,
@@ -405,6 +415,16 @@ void TemplateEditorController::applyImage(const QByteArray &bytes)
     }
     const QString data = check.base64;
     updateElement([&data](PrintAreaElement &el) { el.data = data; });
+}
+
+int TemplateEditorController::picturesHeld() const
+{
+    int held = 0;
+    for (const std::optional<PrintArea> *area : {&m_header, &m_footer})
+        if (*area)
+            for (const PrintAreaElement &element : (*area)->elements)
+                held += element.type == PrintAreaElementType::image && !element.data.isEmpty() ? 1 : 0;
+    return held;
 }
 
 } // namespace kds

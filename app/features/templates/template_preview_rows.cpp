@@ -123,6 +123,8 @@ QString TemplateImageCheck::textOf(Refusal refusal, const KdsLocalizations &text
         return texts.format(tk::template_image_file_too_large, maxFileBytes / (1024 * 1024));
     case Refusal::tooManyPixels:
         return texts.format(tk::template_image_too_many_pixels, u"%1×%1"_s.arg(maxPixels));
+    case Refusal::tooManyPictures:
+        return texts.format(tk::template_image_too_many_pictures, maxPicturesPerTemplate);
     case Refusal::unreadable:
         break;
     }
@@ -138,6 +140,8 @@ QString TemplateImageCheck::reasonOf(Refusal refusal)
         return u"文件超过 %1 MB"_s.arg(maxFileBytes / (1024 * 1024));
     case Refusal::tooManyPixels:
         return u"尺寸超过 %1×%1 像素"_s.arg(maxPixels);
+    case Refusal::tooManyPictures:
+        return u"模板图片超过 %1 张"_s.arg(maxPicturesPerTemplate);
     case Refusal::unreadable:
         break;
     }

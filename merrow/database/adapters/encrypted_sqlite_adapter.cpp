@@ -13,6 +13,13 @@ EncryptedSqliteAdapter::EncryptedSqliteAdapter(QString path, QString key)
     , m_key(std::move(key))
 { }
 
+std::shared_ptr<SqliteAdapterBase> EncryptedSqliteAdapter::newConnection() const
+{
+    auto connection = std::make_shared<EncryptedSqliteAdapter>(path(), m_key);
+    connection->m_quiet = true;
+    return connection;
+}
+
 void EncryptedSqliteAdapter::openHandle()
 {
     static const bool libraryLoaded = (sqlite3_libversion(), true);
@@ -38,6 +45,8 @@ void EncryptedSqliteAdapter::openHandle()
     }
 
     applyConnectionPragmas();
+    if (m_quiet)
+        return;
 
     QString version = QStringLiteral("unknown");
     try {

@@ -9,6 +9,7 @@ class EncryptedSqliteAdapter final : public SqliteAdapterBase
 {
 public:
     EncryptedSqliteAdapter(QString path, QString key);
+    std::shared_ptr<SqliteAdapterBase> newConnection() const override;
 
 protected:
     void openHandle() override;

@@ -39,6 +39,23 @@ public:
     sqlite3_stmt *handle;
 };
 
+SqliteAdapterBase::Prepared::Prepared(SqliteAdapterBase &adapter, Statement statement)
+    : m_adapter(&adapter)
+    , m_statement(std::make_unique<Statement>(std::move(statement)))
+{ }
+
+SqliteAdapterBase::Prepared::Prepared(Prepared &&other) noexcept = default;
+
+SqliteAdapterBase::Prepared::~Prepared() = default;
+
+void SqliteAdapterBase::Prepared::run(const SqlArgs &args)
+{
+    sqlite3_reset(m_statement->handle);
+    sqlite3_clear_bindings(m_statement->handle);
+    m_adapter->bindAll(*m_statement, args);
+    m_adapter->stepToEnd(*m_statement);
+}
+
 SqliteAdapterBase::SqliteAdapterBase(QString path)
     : m_path(std::move(path))
 { }
@@ -84,8 +101,9 @@ void SqliteAdapterBase::applyConnectionPragmas()
         try {
             select(pragma);
         } catch (const DatabaseError &e) {
-            printConsoleLine(QStringLiteral("[DB] 应用 PRAGMA 失败 (") + pragma.text() + QStringLiteral("): ")
-                             + e.message());
+            if (!m_quiet)
+                printConsoleLine(QStringLiteral("[DB] 应用 PRAGMA 失败 (") + pragma.text() + QStringLiteral("): ")
+                                 + e.message());
         }
     }
 }
@@ -227,6 +245,34 @@ void SqliteAdapterBase::run(const SqlText &statement, const SqlArgs &args)
     stepToEnd(stmt);
 }
 
+SqliteAdapterBase::Prepared SqliteAdapterBase::prepareStatement(const SqlText &statement)
+{
+    ensureOpen();
+    return Prepared(*this, prepare(statement));
+}
+
+void SqliteAdapterBase::inTransaction(const std::function<void()> &work)
+{
+    transaction("BEGIN IMMEDIATE", work);
+}
+
+void SqliteAdapterBase::transaction(const SqlText &begin, const std::function<void()> &work)
+{
+    ensureOpen();
+    run(begin);
+    try {
+        work();
+        run("COMMIT");
+    } catch (...) {
+        try {
+            run("ROLLBACK");
+        } catch (...) {
+            // the work's own failure is the one to report
+        }
+        throw;
+    }
+}
+
 merrow::Task<void> SqliteAdapterBase::open()
 {
     ensureOpen();
@@ -325,9 +371,7 @@ merrow::Task<void> SqliteAdapterBase::batchInsert(SqlText table, QStringList col
         return head + SqlText::join(groups, ", ");
     };
 
-    ensureOpen();
-    run("BEGIN");
-    try {
+    transaction("BEGIN", [&] {
         std::optional<Statement> full; // reused for every full chunk
         for (size_t start = 0; start < rows.size(); start += size_t(rowsPerStatement)) {
             const size_t count = std::min(rows.size() - start, size_t(rowsPerStatement));
@@ -347,15 +391,8 @@ merrow::Task<void> SqliteAdapterBase::batchInsert(SqlText table, QStringList col
                 bindAll(*stmt, rows[start + r], int(r) * columnCount + 1);
             stepToEnd(*stmt);
         }
-        run("COMMIT");
-    } catch (...) {
-        try {
-            run("ROLLBACK");
-        } catch (...) {
-            // the batch's own failure is the one to report
-        }
-        throw;
-    }
+    });
+    co_return;
 }
 
 } // namespace merrow

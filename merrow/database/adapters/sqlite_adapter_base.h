@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -11,10 +12,29 @@ struct sqlite3_stmt;
 namespace merrow {
 
 // The operations shared by the encrypted and the plain adapter, over one SQLite handle. The engine
-// calls are synchronous; the asynchronous operations complete at once.
+// calls are synchronous; the asynchronous operations complete at once. One thread at a time uses a handle: work
+// on a thread of its own takes a connection of its own (newConnection).
 class SqliteAdapterBase : public DatabaseAdapter
 {
+    class Statement;
+
 public:
+    // A statement prepared once and run many times with other values, finalised when it goes.
+    class Prepared
+    {
+    public:
+        Prepared(Prepared &&other) noexcept;
+        ~Prepared();
+        // Runs it to its end once with these values.
+        void run(const SqlArgs &args);
+
+    private:
+        friend class SqliteAdapterBase;
+        Prepared(SqliteAdapterBase &adapter, Statement statement);
+        SqliteAdapterBase *m_adapter;
+        std::unique_ptr<Statement> m_statement;
+    };
+
     explicit SqliteAdapterBase(QString path);
     ~SqliteAdapterBase() override;
 
@@ -30,14 +50,20 @@ public:
 
     QString path() const override { return m_path; }
     bool isOpen() const { return m_db != nullptr; }
+    // Opened, like this one, by its first statement, on the thread that uses it.
+    std::shared_ptr<SqliteAdapterBase> newConnection() const override = 0;
 
     // Sees the text of every statement run (texts only: values are bound, never part of them).
     void setStatementObserver(std::function<void(const QString &)> observer);
 
-    // Synchronous forms, for the manager's migrations and the operations above.
+    // Synchronous forms, for the manager's migrations, the operations above and work on a thread of its own.
     void ensureOpen();
     SqlRows select(const SqlText &statement, const SqlArgs &args = {});
     void run(const SqlText &statement, const SqlArgs &args = {});
+    Prepared prepareStatement(const SqlText &statement);
+    // Runs work in one transaction that takes the write lock at its start (another connection's write waits
+    // for its end); a failure rolls it back and is rethrown.
+    void inTransaction(const std::function<void()> &work);
 
 protected:
     // Opens m_db or throws; on failure m_db stays null.
@@ -45,15 +71,17 @@ protected:
     // Opens the file (created when missing) and returns the handle; throws on failure.
     sqlite3 *openFile();
     void closeHandle();
-    // Runs the connection PRAGMAs; a failing one is printed and the next runs.
+    // Runs the connection PRAGMAs; a failing one is printed (unless quiet) and the next runs.
     void applyConnectionPragmas();
     [[noreturn]] void throwEngineError(int code) const;
 
     sqlite3 *m_db = nullptr;
+    // A second connection prints and logs nothing: it may serve a thread other than the logs'.
+    bool m_quiet = false;
 
 private:
-    class Statement;
     Statement prepare(const SqlText &statement);
+    void transaction(const SqlText &begin, const std::function<void()> &work);
     void bindAll(Statement &stmt, const SqlArgs &args, int firstIndex = 1);
     void stepToEnd(Statement &stmt);
     SqlRows collectRows(Statement &stmt);

@@ -8,6 +8,13 @@ SqliteDatabaseAdapter::SqliteDatabaseAdapter(QString path)
     : SqliteAdapterBase(std::move(path))
 { }
 
+std::shared_ptr<SqliteAdapterBase> SqliteDatabaseAdapter::newConnection() const
+{
+    auto connection = std::make_shared<SqliteDatabaseAdapter>(path());
+    connection->m_quiet = true;
+    return connection;
+}
+
 void SqliteDatabaseAdapter::openHandle()
 {
     static const bool initialized = (sqlite3_initialize(), true);

@@ -9,6 +9,7 @@ class SqliteDatabaseAdapter final : public SqliteAdapterBase
 {
 public:
     explicit SqliteDatabaseAdapter(QString path);
+    std::shared_ptr<SqliteAdapterBase> newConnection() const override;
 
 protected:
     void openHandle() override;

@@ -8,9 +8,11 @@
 #include "records/kds_config_codec.h"
 #include "records/kds_grid_adaptive.h"
 #include "test_json.h"
+#include "test_pictures.h"
 #include "test_registry.h"
 
 #include "merrow/core/task.h"
+#include <QImage>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -56,6 +58,43 @@ private:
 };
 
 const QSizeF fullHd(1920, 1080);
+
+// Ticket templates of the purpose "kitchen", each with these pictures in its header (Base64 texts, in order).
+QString templatesWith(const QList<QStringList> &pictures)
+{
+    Json list = Json::array();
+    for (const QStringList &header : pictures) {
+        Json elements = Json::array();
+        for (const QString &picture : header)
+            elements.push_back(Json{{"type", "image"}, {"data", picture}, {"widthMm", 40}, {"heightMm", 14}});
+        list.push_back(Json{{"id", "k"}, {"name", "厨房"}, {"header", Json{{"elements", elements}}}});
+    }
+    return merrow::jsonDump(Json{{"kitchen", list}});
+}
+
+// The pictures of the templates' headers as they are held now.
+QList<QStringList> picturesOf(const QString &text)
+{
+    QList<QStringList> out;
+    const Json templates = Json::parse(text.toStdString());
+    for (const Json &entry : templates.at("kitchen")) {
+        QStringList header;
+        for (const Json &element : entry.at("header").at("elements"))
+            header.append(element.at("data").get<QString>());
+        out.append(header);
+    }
+    return out;
+}
+
+// A picture whose header reads but whose pixels do not: the compressed data of its first IDAT chunk overwritten.
+QString unreadablePicture()
+{
+    QByteArray file = kdstest::pictureFile(300, 120, "PNG", true);
+    const qsizetype data = file.indexOf("IDAT") + 4;
+    for (qsizetype i = data + 2; i < file.size() - 20; ++i)
+        file[i] = char(i * 7);
+    return QString::fromLatin1(file.toBase64());
+}
 
 } // namespace
 
@@ -439,6 +478,99 @@ private Q_SLOTS:
         auto again = makeHolder();
         QCOMPARE(again->state().savedPassword, QString());
         QVERIFY(!logs->anywhere(u"hunter2"_s));
+    }
+
+    // Pictures of new templates are held as far as their headers tell at once, none decoded on the UI thread: one
+    // past the pixel limit is refused and logged, one that prints as it is stays, a wide one is left out; once
+    // they are checked aside the wide one comes back scaled, one whose pixels cannot be read is removed and
+    // logged, the state is published again and, saved meanwhile, saved again.
+    void templatePictures_heldAtOnceAndCheckedAside()
+    {
+        auto holder = makeHolder();
+        QSignalSpy changed(holder.get(), &KdsConfigNotifier::changed);
+        const QString small = kdstest::pictureBase64(300, 120);
+        const QString wide = kdstest::pictureBase64(1200, 100, "JPG");
+        const QString huge = kdstest::pictureBase64(4097, 10);
+        const QString broken = unreadablePicture();
+        QVERIFY(kdstest::awaitTask(holder->edit([&](KdsConfig &c) {
+                    c.printTemplateJson = templatesWith({{small, wide, huge, broken}});
+                })).ok());
+        QVERIFY(holder->checkingPictures());
+        QCOMPARE(picturesOf(holder->state().printTemplateJson),
+                 (QList<QStringList>{{small, QString(), QString(), broken}}));
+        QCOMPARE(changed.count(), 1);
+        const auto refused = logs->starting(u"[打印] 模板图片超出限制，已移除"_s);
+        QCOMPARE(refused.size(), 1);
+        QCOMPARE((*refused.first().data)["images"], Json("kitchen[0].header.elements[2]: too many pixels"));
+
+        QTRY_VERIFY(!holder->checkingPictures());
+        const QStringList held = picturesOf(holder->state().printTemplateJson).first();
+        QCOMPARE(held[0], small);
+        QCOMPARE(QImage::fromData(QByteArray::fromBase64(held[1].toLatin1())).width(), PrintImageCheck::maxPrintDots);
+        QCOMPARE(held[2], QString());
+        QCOMPARE(held[3], QString());
+        QCOMPARE(changed.count(), 2);
+        const auto removed = logs->starting(u"[打印] 模板图片超出限制，已移除"_s);
+        QCOMPARE(removed.size(), 2);
+        QCOMPARE((*removed.last().data)["images"], Json("kitchen[0].header.elements[3]: unreadable"));
+        const Json saved = Json::parse(storedText().toStdString());
+        QCOMPARE(saved["PRINT_TEMPLATE_JSON"].get<QString>(), holder->state().printTemplateJson);
+    }
+
+    // A picture is decoded once: the same pictures in another text, or the text the check made, are held at once
+    // and finally, with nothing checked aside; a start holds the pictures it stored as they are.
+    void templatePictures_decodedOncePerPicture()
+    {
+        auto holder = makeHolder();
+        const QString small = kdstest::pictureBase64(300, 120);
+        const QString wide = kdstest::pictureBase64(1200, 100);
+        QVERIFY(kdstest::awaitTask(holder->edit([&](KdsConfig &c) {
+                    c.printTemplateJson = templatesWith({{small, wide}});
+                })).ok());
+        QTRY_VERIFY(!holder->checkingPictures());
+        const QString checked = holder->state().printTemplateJson;
+
+        QVERIFY(kdstest::awaitTask(holder->edit([&](KdsConfig &c) {
+                    c.printTemplateJson = templatesWith({{wide}, {small}});
+                })).ok());
+        QVERIFY(!holder->checkingPictures());
+        const QList<QStringList> moved = picturesOf(holder->state().printTemplateJson);
+        QCOMPARE(moved, (QList<QStringList>{{picturesOf(checked).first().at(1)}, {small}}));
+        QVERIFY(kdstest::awaitTask(holder->edit([&](KdsConfig &c) { c.printTemplateJson = checked; })).ok());
+        QVERIFY(!holder->checkingPictures());
+        QCOMPARE(holder->state().printTemplateJson, checked);
+
+        const QString stored = storedText();
+        auto again = makeHolder();
+        QCOMPARE(again->state().printTemplateJson, checked);
+        QTRY_VERIFY(!again->checkingPictures());
+        QCOMPARE(again->state().printTemplateJson, checked);
+        QCOMPARE(storedText(), stored);
+    }
+
+    // A template holds at most five pictures: those past the bound (header first, then footer) are refused unread
+    // and logged as the limits' other refusals; another template keeps its own five.
+    void templatePictures_pastTheBoundAreRefusedAndLogged()
+    {
+        auto holder = makeHolder();
+        QStringList seven;
+        for (int i = 0; i < 7; ++i)
+            seven.append(kdstest::pictureBase64(100 + i, 40));
+        const QStringList two = seven.mid(0, 2);
+        holder->setState([&] {
+            KdsConfig c = holder->state();
+            c.printTemplateJson = templatesWith({seven, two});
+            return c;
+        }());
+        const auto refused = logs->starting(u"[打印] 模板图片超出限制，已移除"_s);
+        QCOMPARE(refused.size(), 1);
+        QCOMPARE((*refused.first().data)["images"],
+                 Json("kitchen[0].header.elements[5]: too many pictures; kitchen[0].header.elements[6]: too many "
+                      "pictures"));
+        QTRY_VERIFY(!holder->checkingPictures());
+        QCOMPARE(picturesOf(holder->state().printTemplateJson),
+                 (QList<QStringList>{seven.mid(0, 5) + QStringList{QString(), QString()}, two}));
+        QCOMPARE(logs->starting(u"[打印] 模板图片超出限制，已移除"_s).size(), 1);
     }
 
     void setState_emitsOnlyForARealChange()

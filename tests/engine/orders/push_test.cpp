@@ -1,8 +1,11 @@
 // The cashier's pushes: dispatch by mode and business type, the sales merge, the announcement triggers
 // it runs, the item trace of pushed lines, and the queue, pickup, call and setting pushes.
+#include "engine/orders/kds_line_writes.h"
+#include "engine/orders/kds_trace_rows.h"
 #include "engine_rig.h"
 #include "golden/golden.h"
 #include "log_capture.h"
+#include "merrow/database/adapters/sqlite_adapter_base.h"
 #include "merrow/log/console.h"
 #include "test_pictures.h"
 #include "test_registry.h"
@@ -70,6 +73,25 @@ private:
                 count(child);
     }
 };
+
+// Waits until the item trace of the pushes so far is written.
+void awaitPushTraces(EngineRig &rig)
+{
+    kdstest::awaitTask(rig.database->pushTracesWritten());
+    rig.settle();
+}
+
+// n dish lines of order O1, the first of each four taken into making and the second served.
+Json manyLines(const EngineRig &rig, int n)
+{
+    Json lines = Json::array();
+    for (int i = 0; i < n; ++i)
+        lines.push_back(dishMap(u"M%1"_s.arg(i), u"O1"_s, at(rig, 1), [i](Json &m) {
+            m["productionNum"] = i % 4 == 0 ? 1.0 : 0.0;
+            m["crossoutNum"] = i % 4 == 1 ? 1.0 : 0.0;
+        }));
+    return lines;
+}
 
 // Takes the baseline: a first push that is never announced.
 void baseline(EngineRig &rig)
@@ -563,6 +585,7 @@ private Q_SLOTS:
         rig.push(u"UPDATESYSSETTING"_s,
                  Json{{"data", {{"ORDER_ROWS_NUM", 2}, {"PRINT_TEMPLATE_JSON", merrow::jsonDump(templates)}}}});
         rig.settle();
+        QTRY_VERIFY(!rig.config->checkingPictures());
         QCOMPARE(rig.config->state().orderRowsNum, 2);
         const Json stored = Json::parse(rig.config->state().printTemplateJson.toStdString());
         QCOMPARE(stored["kitchen"][0]["header"]["elements"][0]["data"], Json(""));
@@ -767,9 +790,7 @@ private Q_SLOTS:
                          m["productionNum"] = 1.0;
                          m["salesQty"] = 2.0;
                      })})));
-            rig.runFor(0);
-            QTest::qWait(50);
-            rig.settle();
+            awaitPushTraces(rig);
         };
         push(0);
         push(0);
@@ -783,6 +804,92 @@ private Q_SLOTS:
         QCOMPARE(rows[0].qty, 2.0);
         QCOMPARE(rows[0].qtyDetail, u"{\"total\":2.0,\"returned\":0.0,\"made\":1.0,\"out\":0.0}"_s);
         QCOMPARE(rows[1].result, u"sync"_s);
+    }
+
+    // Every row and last quantity the push trace writes, column by column, over a run of pushes: a first push
+    // (a line taken into making, one served, one with a negative making, one sent twice, one without an id,
+    // one whose making the board traced already), the same push again, changed quantities, and a line whose
+    // last quantities were lost.
+    void pushTrace_rowsAsWritten()
+    {
+        EngineRig rig(3, true);
+        Staff cook;
+        cook.staffCode = u"007"_s;
+        cook.staffName = u"张师傅"_s;
+        rig.state.updateStaff(cook);
+        rig.state.updateShowItemMode(DisplayItemMode::byTable);
+        rig.configure([](KdsConfig &c) { c.outModelType = OutModelType::split; });
+        const auto line = [&rig](const QString &id, double sold, double making, double served,
+                                 std::function<void(Json &)> edit = {}) {
+            return dishMap(id, u"O1"_s, at(rig, 1), [=](Json &m) {
+                m["salesQty"] = sold;
+                m["productionNum"] = making;
+                m["crossoutNum"] = served;
+                m["salesNo"] = "NO1";
+                m["showTableName"] = "大厅1";
+                if (edit)
+                    edit(m);
+            });
+        };
+        const auto push = [&rig](Json lines) {
+            rig.push(u"PUSHSALESUPDATE"_s,
+                     sales(std::move(lines), Json::array({headMap(u"O1"_s)}),
+                           Json::array({tableMap(u"T1"_s, u"O1"_s, u"A1"_s)})));
+            awaitPushTraces(rig);
+            rig.clock.advance(60'000);
+        };
+        ItemTraceLog made = kdsTraceRowOf(*share(SalesDetail::fromMap(line(u"L6"_s, 1, 1, 0))), rig.clock.nowMs(),
+                                          kdsClockText(rig.clock), u"make"_s, rig.s(), rig.config->state());
+        made.result = u"success"_s;
+        (void)kdstest::awaitTask(rig.database->appendItemTrace(made));
+        const Json first =
+            Json::array({line(u"L1"_s, 3, 1, 0), line(u"L2"_s, 2, 0, 2), line(u"L3"_s, 1, -1, 0),
+                         line(u"L4"_s, 1, 0, 0), line(u"L4"_s, 4, 2, 1, [](Json &m) { m.erase("showTableName"); }),
+                         line(QString(), 1, 0, 0), line(u"L6"_s, 1, 1, 0)});
+        push(first);
+        push(first);
+        push(Json::array({line(u"L1"_s, 3, 1, 1), line(u"L2"_s, 2, 0, 2)}));
+        (void)kdstest::awaitTask(
+            rig.database->adapter()->rawUpdate("DELETE FROM item_trace_state WHERE item_id = 'L3'"));
+        push(Json::array({line(u"L3"_s, 1, 0, 0)}));
+        const merrow::SqlRows rows =
+            kdstest::awaitTask(rig.database->adapter()->rawQuery("SELECT * FROM item_trace_log ORDER BY id"));
+        const merrow::SqlRows states =
+            kdstest::awaitTask(rig.database->adapter()->rawQuery("SELECT * FROM item_trace_state ORDER BY item_id"));
+        KDS_VERIFY_GOLDEN(u"push_trace_rows"_s, (Json{{"item_trace_log", rows}, {"item_trace_state", states}}));
+    }
+
+    // A push of many lines leaves the UI thread to the board while its trace is written: with the base database
+    // held by another writer, the push is handled, the board's timer keeps ticking and nothing is traced yet;
+    // once the file is free every line's trace is written, each once, and the same push again adds nothing.
+    void pushOfManyLines_tracedAsideWhileTheBoardRuns()
+    {
+        EngineRig rig(3, true);
+        const std::shared_ptr<merrow::SqliteAdapterBase> other = rig.database->adapter()->newConnection();
+        other->run("BEGIN IMMEDIATE");
+        const int lines = 2000;
+        rig.push(u"PUSHSALESUPDATE"_s, sales(manyLines(rig, lines), Json::array({headMap(u"O1"_s)})));
+        QVERIFY(rig.s().salesDetailList.size() >= lines);
+        int ticks = 0;
+        std::unique_ptr<merrow::ClockTimer> board = rig.clock.createTimer();
+        QObject::connect(board.get(), &merrow::ClockTimer::timeout, [&ticks] { ++ticks; });
+        board->start(10'000);
+        rig.runFor(60'000);
+        QCOMPARE(ticks, 6);
+        QCOMPARE(awaitTask(rig.database->itemTraceLogDao().count()), 0);
+        other->run("ROLLBACK");
+        awaitPushTraces(rig);
+        const auto countOf = [&rig](merrow::SqlText sql) {
+            return awaitTask(rig.database->adapter()->rawQuery(sql)).front().at("n").get<qint64>();
+        };
+        QCOMPARE(countOf("SELECT COUNT(DISTINCT item_id) AS n FROM item_trace_log WHERE event_type = 'push'"), lines);
+        QCOMPARE(countOf("SELECT COUNT(*) AS n FROM item_trace_log WHERE event_type = 'push'"), lines);
+        QCOMPARE(countOf("SELECT COUNT(*) AS n FROM item_trace_log WHERE event_type = 'make'"), lines / 4);
+        QCOMPARE(countOf("SELECT COUNT(*) AS n FROM item_trace_log WHERE event_type = 'crossout'"), lines / 4);
+        QCOMPARE(countOf("SELECT COUNT(*) AS n FROM item_trace_state"), lines);
+        rig.push(u"PUSHSALESUPDATE"_s, sales(manyLines(rig, lines), Json::array({headMap(u"O1"_s)})));
+        awaitPushTraces(rig);
+        QCOMPARE(countOf("SELECT COUNT(*) AS n FROM item_trace_log"), lines * 3 / 2);
     }
 
     void digitalMenuPush()

@@ -36,16 +36,21 @@ QByteArray readAll(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+kdstest::HttpPeer::Reply fileReply(int status, const QByteArray &body, const QByteArray &contentType)
+{
+    kdstest::HttpPeer::Reply reply;
+    reply.status = status;
+    reply.body = body;
+    reply.contentType = contentType;
+    return reply;
+}
+
 struct AssistRig
 {
     AssistRig()
     {
-        peer.reply(
-            u"/tool.exe"_s,
-            kdstest::HttpPeer::Reply{.status = 200, .body = toolBytes, .contentType = "application/octet-stream"});
-        peer.reply(
-            u"/keyboard.exe"_s,
-            kdstest::HttpPeer::Reply{.status = 200, .body = keyboardBytes, .contentType = "application/octet-stream"});
+        peer.reply(u"/tool.exe"_s, fileReply(200, toolBytes, "application/octet-stream"));
+        peer.reply(u"/keyboard.exe"_s, fileReply(200, keyboardBytes, "application/octet-stream"));
     }
 
     RemoteAssistService &service()
@@ -129,15 +134,12 @@ private Q_SLOTS:
     {
         AssistRig rig;
         QVERIFY(kdstest::awaitTask(rig.service().download({})).ok);
-        rig.peer.reply(u"/tool.exe"_s,
-                       kdstest::HttpPeer::Reply{
-                           .status = 200, .body = "MZ something else", .contentType = "application/octet-stream"});
+        rig.peer.reply(u"/tool.exe"_s, fileReply(200, "MZ something else", "application/octet-stream"));
         const merrow::DownloadResult swapped = kdstest::awaitTask(rig.service().download({}));
         QVERIFY(!swapped.ok);
         QCOMPARE(swapped.path, QString());
         QCOMPARE(readAll(rig.service().windowsExePath()), toolBytes);
-        rig.peer.reply(u"/tool.exe"_s,
-                       kdstest::HttpPeer::Reply{.status = 404, .body = "gone", .contentType = "text/plain"});
+        rig.peer.reply(u"/tool.exe"_s, fileReply(404, "gone", "text/plain"));
         QVERIFY(!kdstest::awaitTask(rig.service().download({})).ok);
         QCOMPARE(readAll(rig.service().windowsExePath()), toolBytes);
         QVERIFY(QDir(rig.temp.path()).entryList(QDir::Files).isEmpty());

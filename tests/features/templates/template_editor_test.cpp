@@ -301,6 +301,39 @@ private Q_SLOTS:
         QCOMPARE(editor->areaTiles().first().toMap().value(u"text"_s).toString(), u"图片（待上传）"_s);
     }
 
+    // A template holds at most five pictures: a sixth is refused with its notice before it is read, while a
+    // picture held already may be replaced.
+    void pickedImage_pastTheTemplatesBound_isRefused()
+    {
+        PrintTemplate t = defaults();
+        PrintAreaElement picture;
+        picture.type = PrintAreaElementType::image;
+        picture.data = QString::fromLatin1(imageBytes(100, 40).toBase64());
+        PrintArea header;
+        header.elements = {picture, picture, picture};
+        PrintArea footer;
+        footer.elements = {picture, picture, PrintAreaElement{}};
+        footer.elements.last().type = PrintAreaElementType::image;
+        t.header = header;
+        t.footer = footer;
+        const auto logs = kdstest::LogCapture::attach();
+        open(t);
+        editor->selectArea(false, 2);
+        editor->applyImage(imageBytes(200, 80));
+        QVERIFY(dialogs.noticeIsError());
+        QCOMPARE(dialogs.noticeText(), u"每个模板最多 5 张图片"_s);
+        const QList<merrow::LogRecord> refusals = logs->matching(u"[打印机] 图片未采用"_s);
+        QCOMPARE(refusals.size(), 1);
+        QVERIFY(refusals.first().data);
+        QCOMPARE(refusals.first().data->at("reason").get<QString>(), u"模板图片超过 5 张"_s);
+        QVERIFY(editor->footerArea()->elements.last().data.isEmpty());
+        editor->selectArea(true, 1);
+        editor->applyImage(imageBytes(200, 80));
+        QImage replaced;
+        QVERIFY(replaced.loadFromData(QByteArray::fromBase64(editor->headerArea()->elements.at(1).data.toLatin1())));
+        QCOMPARE(replaced.width(), 200);
+    }
+
     void restoreDefault_keepsIdNameAndWidth()
     {
         PrintTemplate t = PrintTemplateManager::defaultTemplate(u"x"_s, u"旧名"_s, 58);

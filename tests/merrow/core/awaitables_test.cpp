@@ -1,11 +1,14 @@
-// The shared awaitables: a settled outcome reaches every waiter once, a time-limited wait, and detached
-// tasks whose errors reach their sink.
+// The shared awaitables: a settled outcome reaches every waiter once, a time-limited wait, detached tasks
+// whose errors reach their sink, and work done on a thread aside.
 #include "manual_clock.h"
+#include "merrow/core/aside_thread.h"
 #include "merrow/core/awaitables.h"
 #include "merrow/core/exception_text.h"
 #include "test_registry.h"
 
+#include <QSemaphore>
 #include <QTest>
+#include <QThread>
 
 using namespace merrow;
 using namespace Qt::StringLiterals;
@@ -102,6 +105,37 @@ private Q_SLOTS:
             sink);
         QVERIFY(!never.isCompleted());
         QCOMPARE(errors.last(), u"no value"_s);
+    }
+
+    // Work aside runs off the asking thread, one job after another in the order asked, while the asking thread
+    // goes on; each value, or error, comes back to its waiter through the asking thread's event loop.
+    void asideThread_runsJobsInTurnAndHandsBackTheirOutcome()
+    {
+        AsideThread aside;
+        QSemaphore gate;
+        const Qt::HANDLE asking = QThread::currentThreadId();
+        QStringList seen;
+        const auto record = [](AsideThread &aside, QSemaphore &gate, Qt::HANDLE asking, QStringList &seen,
+                               int job) -> merrow::Task<void> {
+            try {
+                const QString got = co_await aside.run([&gate, asking, job] {
+                    if (job == 1)
+                        gate.acquire(); // held until the asking thread has gone on
+                    if (job == 3)
+                        throw std::runtime_error("job 3 failed");
+                    return QThread::currentThreadId() == asking ? u"on the asking thread"_s : QString::number(job);
+                });
+                seen.append(QThread::currentThreadId() == asking ? got : u"resumed on another thread"_s);
+            } catch (const std::exception &e) {
+                seen.append(QString::fromUtf8(e.what()));
+            }
+        };
+        for (int job = 1; job <= 3; ++job)
+            runDetached(record(aside, gate, asking, seen, job), [](std::exception_ptr) { QFAIL("no error escapes"); });
+        QCoreApplication::processEvents();
+        QVERIFY(seen.isEmpty());
+        gate.release();
+        QTRY_COMPARE(seen, (QStringList{u"1"_s, u"2"_s, u"job 3 failed"_s}));
     }
 };
 

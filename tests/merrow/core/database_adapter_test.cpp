@@ -299,6 +299,37 @@ private Q_SLOTS:
         QCOMPARE(awaitTask(adapter.rawQuery("SELECT count(*) AS n FROM t")).front().at("n").get<int>(), 0);
     }
 
+    // A second connection works on the same encrypted file and prints nothing; a statement prepared once runs once
+    // per row, in a transaction that takes the write lock at its start; one that fails keeps none of its rows.
+    void newConnection_preparedRowsInOneTransaction()
+    {
+        EncryptedSqliteAdapter adapter(m_sandbox->dbDir() + u"/n.db"_s, key);
+        awaitTask(adapter.execute("CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT)"));
+        m_sandbox->consoleLines.clear();
+        const std::shared_ptr<SqliteAdapterBase> second = adapter.newConnection();
+        StatementLog log;
+        log.attach(*second);
+        second->inTransaction([&second] {
+            SqliteAdapterBase::Prepared insert = second->prepareStatement("INSERT INTO t (id, name) VALUES (?, ?)");
+            for (int id = 1; id <= 3; ++id)
+                insert.run({id, u"第%1行"_s.arg(id)});
+        });
+        QVERIFY(m_sandbox->consoleLines.isEmpty());
+        QCOMPARE(log.texts.filter(u"INSERT"_s).size(), 3);
+        QCOMPARE(log.texts.filter(u"BEGIN"_s), QStringList{u"BEGIN IMMEDIATE"_s});
+        QCOMPARE(log.texts.last(), u"COMMIT"_s);
+        QCOMPARE(awaitTask(adapter.rawQuery("SELECT name FROM t WHERE id = 3")).front().at("name"), Json("第3行"));
+
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, second->inTransaction([&second] {
+            SqliteAdapterBase::Prepared insert = second->prepareStatement("INSERT INTO t (id) VALUES (?)");
+            insert.run({4});
+            insert.run({1}); // taken
+        }));
+        QCOMPARE(awaitTask(adapter.rawQuery("SELECT count(*) AS n FROM t")).front().at("n").get<int>(), 3);
+        // Rolled back, not left open: the first connection writes again.
+        awaitTask(adapter.insert("t", Json{{"id", 5}}));
+    }
+
 private:
     std::unique_ptr<kdstest::ToolkitSandbox> m_sandbox;
 };

@@ -1,5 +1,6 @@
 #include "await.h"
 #include "log_capture.h"
+#include "merrow/database/adapters/sqlite_adapter_base.h"
 #include "merrow/database/database_error.h"
 #include "print_records.h"
 #include "shell_fakes/shell_fixture.h"
@@ -42,6 +43,26 @@ ItemTraceLog trace(qint64 ms, const QString &itemId, const QString &event)
     log.eventType = event;
     log.itemId = itemId;
     return log;
+}
+
+// n pushed dish lines L0, L1, ..., every third taken into making.
+QList<KdsLine> pushedLines(int n)
+{
+    QList<KdsLine> lines;
+    for (int i = 0; i < n; ++i) {
+        SalesDetail line;
+        line.id = u"L%1"_s.arg(i);
+        line.itemName = u"红烧肉"_s;
+        line.salesQty = 2;
+        line.productionNum = i % 3 == 0 ? 1 : 0;
+        lines.append(share(line));
+    }
+    return lines;
+}
+
+qint64 rowsOf(merrow::SqliteAdapterBase &db, merrow::SqlText sql)
+{
+    return db.select(sql).front().at("n").get<qint64>();
 }
 
 } // namespace
@@ -203,6 +224,63 @@ private Q_SLOTS:
         QCOMPARE(lines.size(), 1);
         QCOMPARE(lines[0].data->at("itemId"), Json("L1"));
         QCOMPARE(lines[0].data->at("event"), Json("push"));
+    }
+
+    // A push's trace reads what the tables hold of its lines in two queries a transaction and writes through one
+    // prepared statement a table: a first push of 1,200 lines writes their rows and states in three transactions;
+    // the same push again asks six queries and writes nothing.
+    void pushTrace_readsTwoQueriesATransaction()
+    {
+        const std::shared_ptr<merrow::SqliteAdapterBase> aside = m_db->adapter(DatabaseCategory::base)->newConnection();
+        QStringList statements;
+        aside->setStatementObserver([&statements](const QString &sql) { statements.append(sql.left(30)); });
+        const PushTraceContext context{m_clock.nowMs(), u"2026-12-14 09:00:00"_s, u"张师傅"_s, u"N"_s, u"byDish"_s,
+                                       u"dev1"_s};
+        const PushTraceCounts first = writePushTrace(*aside, pushedLines(1200), context);
+        QCOMPARE(first.rows, 1200 + 400);
+        QCOMPARE(first.states, 1200);
+        QCOMPARE(statements.count(u"BEGIN IMMEDIATE"_s), 3);
+        QCOMPARE(statements.count(u"COMMIT"_s), 3);
+        QCOMPARE(rowsOf(*aside, "SELECT COUNT(*) AS n FROM item_trace_log WHERE event_type = 'make'"), 400);
+
+        statements.clear();
+        const PushTraceCounts again = writePushTrace(*aside, pushedLines(1200), context);
+        QCOMPARE(again.rows, 0);
+        QCOMPARE(again.states, 0);
+        QCOMPARE(statements.size(), 3 * 4); // BEGIN IMMEDIATE, two queries, COMMIT
+        QCOMPARE(statements.filter(u"SELECT"_s).size(), 6);
+    }
+
+    // A transaction of a push's trace that fails keeps none of its rows, and the rows of those before it.
+    void pushTrace_failedTransactionKeepsTheEarlierOnes()
+    {
+        const std::shared_ptr<merrow::SqliteAdapterBase> aside = m_db->adapter(DatabaseCategory::base)->newConnection();
+        aside->run("CREATE TEMP TRIGGER refuse AFTER INSERT ON main.item_trace_log WHEN NEW.item_id = 'L700' "
+                   "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        QVERIFY_THROWS_EXCEPTION(merrow::DatabaseError, writePushTrace(*aside, pushedLines(1200), PushTraceContext{}));
+        QCOMPARE(rowsOf(*aside, "SELECT COUNT(*) AS n FROM item_trace_log"), 500 + 167);
+        QCOMPARE(rowsOf(*aside, "SELECT COUNT(*) AS n FROM item_trace_state"), 500);
+        QCOMPARE(rowsOf(*aside, "SELECT COUNT(*) AS n FROM item_trace_log WHERE item_id = 'L499'"), 1);
+    }
+
+    // The facade writes the traces aside, one push after another in the order asked: a line's first push, then
+    // its quantities changed.
+    void pushTraces_writtenAsideInTheOrderAsked()
+    {
+        QList<KdsLine> changed = pushedLines(1);
+        SalesDetail served = *changed.first();
+        served.crossoutNum = 2;
+        changed = {share(served)};
+        QStringList failures;
+        const merrow::ErrorSink sink = [&failures](std::exception_ptr) { failures.append(u"failed"_s); };
+        merrow::runDetached(m_facade->tracePushedLines(pushedLines(1), PushTraceContext{}), sink);
+        merrow::runDetached(m_facade->tracePushedLines(changed, PushTraceContext{}), sink);
+        awaitTask(m_facade->pushTracesWritten());
+        QVERIFY(failures.isEmpty());
+        QStringList events;
+        for (const ItemTraceLog &row : awaitTask(m_facade->searchItemTraces(u"L0"_s, std::nullopt, {}, {})))
+            events.append(row.eventType);
+        QCOMPARE(events, (QStringList{u"push"_s, u"make"_s, u"state"_s}));
     }
 
     void hasEvent_answersWithoutAskingForAnEmptyId()

@@ -96,6 +96,8 @@ public:
         return m_inner->batchInsert(std::move(table), std::move(columns), std::move(rows));
     }
     QString path() const override { return m_inner->path(); }
+    // A connection of its own, which this one does not see.
+    std::shared_ptr<merrow::SqliteAdapterBase> newConnection() const override { return m_inner->newConnection(); }
 
     QStringList statements;
     QList<int> argCounts; // of each rawQuery

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "core/app_export.h"
+#include "records/item_trace.h"
+#include "records/sales_detail.h"
+
+#include <QList>
+#include <atomic>
+
+namespace merrow {
+class SqliteAdapterBase;
+}
+
+namespace kds {
+
+// The item trace row of a dish line at ms (text: the same instant as "yyyy-MM-dd HH:mm:ss"): the event and the
+// line's own columns (line, dish, order, table id and the table name as shown); the rest is the writer's.
+KDS_APP_EXPORT ItemTraceLog itemTraceRowOf(const SalesDetail &line, qint64 ms, const QString &text,
+                                           const QString &event);
+// The line's quantities as the push trace keeps them: made and out never below 0.
+KDS_APP_EXPORT TraceQtyDetail traceQtyOf(const SalesDetail &line);
+
+// What one push's trace writes beside each line's own values, read once for the whole push: the moment, the
+// logged-in staff member's name, the production display mode's code, the board grouping and this device.
+struct PushTraceContext
+{
+    qint64 ms = 0;
+    QString timeText;
+    std::optional<QString> operatorName;
+    QString outModel;
+    QString displayMode;
+    QString deviceId;
+};
+
+// What one push's trace wrote.
+struct PushTraceCounts
+{
+    qint64 rows = 0; // of item_trace_log
+    qint64 states = 0; // of item_trace_state
+};
+
+// The item trace of one push's dish lines, written synchronously over db (a connection of the thread that calls
+// it). The lines with an id, each once, in the order their ids first came, with the last values sent for it:
+// a line without a "push" row gets one (and a "make" or "crossout" row with result "sync" for a quantity in
+// making or served that has no such row yet); a line with one gets a "state" row when its stored quantities
+// differ from what came, and nothing at all when they are the same; every line but the unchanged ones has its
+// quantities stored. The lines go in transactions of kPushTraceLinesPerTransaction, each reading what the table
+// holds of its lines in two queries and writing through one prepared statement per table: another connection's
+// write waits for one transaction at most. stop, when set, ends it between two transactions. Throws
+// merrow::DatabaseError; the transactions done before stay.
+inline constexpr qsizetype kPushTraceLinesPerTransaction = 500;
+KDS_APP_EXPORT PushTraceCounts writePushTrace(merrow::SqliteAdapterBase &db, const QList<KdsLine> &lines,
+                                              const PushTraceContext &context, const std::atomic_bool *stop = nullptr);
+
+} // namespace kds

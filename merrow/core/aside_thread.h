@@ -1,0 +1,67 @@
+#pragma once
+
+// A thread of its own for work that would hold the UI thread too long (writing many rows, decoding large
+// pictures): the work runs there, one job after another in the order they were asked for, and its value (or its
+// exception) comes back to the asking coroutine on the thread that asked, through that thread's event loop.
+
+#include "merrow/core/awaitables.h"
+
+#include <QObject>
+#include <QThreadPool>
+#include <atomic>
+#include <memory>
+#include <type_traits>
+
+namespace merrow {
+
+class AsideThread
+{
+public:
+    AsideThread();
+    // Drops the jobs not started yet and waits for the running one; their waiters are never resumed.
+    ~AsideThread();
+    AsideThread(const AsideThread &) = delete;
+    AsideThread &operator=(const AsideThread &) = delete;
+
+    // Set when the owner goes: a long job looks at it between its steps and ends early.
+    const std::shared_ptr<std::atomic_bool> &stopping() const { return m_stopping; }
+
+    // Runs work() on the aside thread; the job must touch nothing that the asking thread changes meanwhile.
+    // (Not a coroutine itself: GCC 12 destroys a temporary given by value to a coroutine inside co_await twice.)
+    template <typename F, typename R = std::invoke_result_t<F &>> [[nodiscard]] Task<R> run(F work)
+    {
+        SharedOutcome<R> outcome;
+        auto job = std::make_shared<F>(std::move(work));
+        QObject *home = &m_home;
+        m_pool.start([job, outcome, home]() {
+            // The outcome is settled on the asking thread only: it is not shared between threads.
+            auto settle = std::make_shared<std::function<void(SharedOutcome<R> &)>>();
+            try {
+                if constexpr (std::is_void_v<R>) {
+                    (*job)();
+                    *settle = [](SharedOutcome<R> &o) { o.resolve(); };
+                } else {
+                    auto value = std::make_shared<R>((*job)());
+                    *settle = [value](SharedOutcome<R> &o) { o.resolve(std::move(*value)); };
+                }
+            } catch (...) {
+                *settle = [error = std::current_exception()](SharedOutcome<R> &o) { o.fail(error); };
+            }
+            QMetaObject::invokeMethod(
+                home, [outcome, settle]() mutable { (*settle)(outcome); }, Qt::QueuedConnection);
+        });
+        return outcomeOf(std::move(outcome));
+    }
+
+private:
+    template <typename R> [[nodiscard]] static Task<R> outcomeOf(SharedOutcome<R> outcome)
+    {
+        co_return co_await outcome.wait();
+    }
+
+    QThreadPool m_pool;
+    QObject m_home; // lives on the asking thread: the values come back through its event loop
+    std::shared_ptr<std::atomic_bool> m_stopping = std::make_shared<std::atomic_bool>(false);
+};
+
+} // namespace merrow
