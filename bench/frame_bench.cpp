@@ -434,6 +434,7 @@ void pushTraceAndTemplateCases()
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // each case as it ends, also into a file
     merrow::setConsoleSink([](const QString &) {}); // the log lines are not what is measured
     bool hostile = true;
     bool reload = false;

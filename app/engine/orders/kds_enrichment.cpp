@@ -6,6 +6,7 @@
 #include "records/map_read.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QRegularExpression>
 #include <algorithm>
 
@@ -20,8 +21,62 @@ constexpr int kMaxCachedTimes = 8192;
 
 } // namespace
 
-std::optional<qint64> parseIsoDateTimeMs(const QString &text)
+namespace {
+
+// The decimal value of text[at, at + n), or -1 when one of them is no digit.
+int digitsAt(QStringView text, qsizetype at, qsizetype n)
 {
+    int value = 0;
+    for (qsizetype i = at; i < at + n; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
+// A plain local time, "yyyy-MM-dd HH:mm:ss" (or with "T"), read without the general pattern: a load holds
+// thousands of distinct times, and the general reading of them cost the UI thread tens of milliseconds. Nothing
+// when the text has another form or, with hours, when the zone's offset changes within its hour (the general
+// reading then reads it).
+std::optional<std::optional<qint64>> plainLocalMs(QStringView text, KdsLocalHours *hours)
+{
+    if (text.size() != 19 || text[4] != u'-' || text[7] != u'-' || (text[10] != u' ' && text[10] != u'T')
+        || text[13] != u':' || text[16] != u':')
+        return std::nullopt;
+    const int year = digitsAt(text, 0, 4), month = digitsAt(text, 5, 2), day = digitsAt(text, 8, 2);
+    const int hour = digitsAt(text, 11, 2), minute = digitsAt(text, 14, 2), second = digitsAt(text, 17, 2);
+    if (year < 0 || month < 0 || day < 0 || hour < 0 || minute < 0 || second < 0)
+        return std::nullopt;
+    const QDate date(year, month, day);
+    const QTime time(hour, minute, second);
+    if (!date.isValid() || !time.isValid())
+        return std::optional<qint64>(); // unreadable, as the general pattern finds it
+    if (!hours)
+        return std::optional<qint64>(QDateTime(date, time, Qt::LocalTime).toMSecsSinceEpoch());
+    const qint64 key = date.toJulianDay() * 24 + hour;
+    auto it = hours->constFind(key);
+    if (it == hours->cend()) {
+        if (hours->size() >= kMaxCachedTimes)
+            hours->clear();
+        const QDateTime start(date, QTime(hour, 0), Qt::LocalTime);
+        const QDateTime end(date, QTime(hour, 59, 59), Qt::LocalTime);
+        const bool steady = start.offsetFromUtc() == end.offsetFromUtc()
+            && end.toMSecsSinceEpoch() - start.toMSecsSinceEpoch() == 3'599'000;
+        it = hours->insert(key, steady ? std::optional<qint64>(start.toMSecsSinceEpoch()) : std::nullopt);
+    }
+    if (!*it)
+        return std::nullopt;
+    return std::optional<qint64>(**it + minute * 60'000LL + second * 1000LL);
+}
+
+} // namespace
+
+std::optional<qint64> parseIsoDateTimeMs(const QString &text, KdsLocalHours *hours)
+{
+    if (const std::optional<std::optional<qint64>> plain = plainLocalMs(text, hours))
+        return *plain;
     // Date, optional time with optional seconds and fraction, optional zone ("Z" or an offset).
     static const QRegularExpression re(
         u"^([+-]?\\d{4,6})-?(\\d\\d)-?(\\d\\d)(?:[ T](\\d\\d)(?::?(\\d\\d)(?::?(\\d\\d)(?:[.,](\\d+))?)?)?"
@@ -171,7 +226,7 @@ std::optional<qint64> KdsLineEnricher::createdMs(const QString &text)
         return *it;
     if (m_times.size() >= kMaxCachedTimes)
         m_times.clear();
-    const std::optional<qint64> ms = parseIsoDateTimeMs(text);
+    const std::optional<qint64> ms = parseIsoDateTimeMs(text, &m_hours);
     m_times.insert(text, ms);
     return ms;
 }

@@ -18,9 +18,13 @@ namespace kds {
 // The whole minutes from a creation time to now (nowMicros, the display's clock), truncated toward
 // zero; 0 for an absent, empty or unreadable time and for a time in the future.
 KDS_APP_EXPORT qint64 minutesBetween(std::optional<qint64> createdMs, qint64 nowMicros);
+// The local hours a reader met: the epoch milliseconds each starts at, nothing for an hour within which the
+// zone's offset changes.
+using KdsLocalHours = QHash<qint64, std::optional<qint64>>;
 // An ISO 8601 date-time (date and time apart by a blank or "T"; local time without a zone) in epoch
-// milliseconds; nothing when it does not read.
-KDS_APP_EXPORT std::optional<qint64> parseIsoDateTimeMs(const QString &text);
+// milliseconds; nothing when it does not read. With hours, a plain local time ("yyyy-MM-dd HH:mm:ss") is read
+// from the start of its hour, converted once and kept there.
+KDS_APP_EXPORT std::optional<qint64> parseIsoDateTimeMs(const QString &text, KdsLocalHours *hours = nullptr);
 // Whole minutes from a loosely typed value: integers as they are, reals and decimal texts truncated.
 KDS_APP_EXPORT std::optional<qint64> minutesOf(const Json *value);
 
@@ -115,6 +119,7 @@ private:
     // The positions of the last pass by raw line, built only when a line moved.
     std::optional<QHash<const SalesDetail *, qsizetype>> m_reuseAt;
     QHash<QString, std::optional<qint64>> m_times; // creation time text -> epoch ms
+    KdsLocalHours m_hours;
 };
 
 } // namespace kds

@@ -8,7 +8,9 @@
 #include "records/map_read.h"
 #include "test_registry.h"
 
+#include <QScopeGuard>
 #include <QTest>
+#include <ctime>
 
 using namespace kds;
 using namespace kdstest;
@@ -235,6 +237,51 @@ private Q_SLOTS:
         ManualClock clock;
         KdsLineEnricher enricher;
         QCOMPARE(enricher.minutesSince(created, clock.nowMicros(), false), minutes);
+    }
+
+    // The plain times a load holds are read from the start of their local hour; in a zone with summer time they
+    // read as the general reading reads them, on either side of each change and within the hours that change.
+    void plainTimes_readAsTheGeneralReading_acrossSummerTime()
+    {
+        const QByteArray zone = qgetenv("TZ");
+        qputenv("TZ", "Europe/Berlin");
+        tzset();
+        const auto restore = qScopeGuard([&zone] {
+            qputenv("TZ", zone);
+            tzset();
+        });
+        const auto utc = [](const char *text) {
+            return QDateTime::fromString(QString::fromLatin1(text), Qt::ISODate).toMSecsSinceEpoch();
+        };
+        const struct
+        {
+            const char *local;
+            std::optional<qint64> expected; // nothing: as the general reading finds it
+        } times[] = {
+            {"2026-07-01 12:34:56", utc("2026-07-01T10:34:56Z")},
+            {"2026-07-01T12:00:07", utc("2026-07-01T10:00:07Z")},
+            {"2026-12-14 09:29:01", utc("2026-12-14T08:29:01Z")},
+            {"2026-03-29 01:59:59", utc("2026-03-29T00:59:59Z")},
+            {"2026-03-29 03:00:00", utc("2026-03-29T01:00:00Z")},
+            {"2026-03-29 02:30:00", std::nullopt}, // within the hour that does not exist
+            {"2026-10-25 01:30:00", utc("2026-10-24T23:30:00Z")},
+            {"2026-10-25 02:30:00", std::nullopt}, // the hour that comes twice
+            {"2026-10-25 04:00:00", utc("2026-10-25T03:00:00Z")},
+            {"2026-02-30 10:00:00", std::nullopt}, // no such day: unreadable
+            {"2026-07-01 24:00:00", std::nullopt},
+        };
+        KdsLocalHours hours;
+        for (int round = 0; round < 2; ++round) { // the second from the hours kept
+            for (const auto &t : times) {
+                const QString text = QString::fromLatin1(t.local);
+                const std::optional<qint64> general = parseIsoDateTimeMs(text);
+                QCOMPARE(parseIsoDateTimeMs(text, &hours), general);
+                if (t.expected)
+                    QCOMPARE(general, t.expected);
+            }
+        }
+        QVERIFY(!parseIsoDateTimeMs(u"2026-02-30 10:00:00"_s, &hours));
+        QVERIFY(hours.contains(QDate(2026, 7, 1).toJulianDay() * 24 + 12)); // the hours were kept
     }
 
     void minutesOfLooseValues()
