@@ -317,13 +317,21 @@ Figures measurePush(kdsbench::Engine &t, PeerThread &peer, KdsDatabase &db, cons
         traced = true; // written before the push's handling ended
 #endif
     });
+    // A push the link refuses, or a link that drops, ends the case: it says why instead of waiting for ever.
+    QString failed;
+    const QMetaObject::Connection refused =
+        QObject::connect(&t.ws, &KdsWsService::errorOccurred, [&failed](const WsError &error) { failed = error.text; });
     const Figures f = measure(
         [&]() -> merrow::Task<void> {
             peer.post([&] { peer.cashier().pushText(frame); });
             co_return;
         },
-        [&] { return handled && traced; });
+        [&] { return (handled && traced) || !failed.isEmpty() || !t.ws.isConnected(); });
     QObject::disconnect(seen);
+    QObject::disconnect(refused);
+    if (!handled)
+        std::printf("%47s not taken in: %s\n", "",
+                    qPrintable(failed.isEmpty() ? u"the link dropped"_s : failed.left(200)));
     return f;
 }
 

@@ -107,6 +107,10 @@ void FakeCashier::onWebSocketConnection()
 {
     while (QWebSocket *socket = m_ws->nextPendingConnection()) {
         socket->setParent(this);
+        // Each message in one frame, as the cashier PC sends them. Split into frames of 512 KiB, a large text
+        // could be cut inside a character, and Qt 6.4's reader closes the link on such a message (1007) though
+        // the whole of it is valid UTF-8.
+        socket->setOutgoingFrameSize(QWebSocket::maxOutgoingFrameSize());
         Client c;
         c.socket = socket;
         c.number = ++m_connectionCount;
