@@ -235,9 +235,8 @@ void KdsHistoryController::callCard(int index)
     if (lines.isEmpty())
         return;
     const SalesDetail &first = *lines.first();
-    const std::optional<QString> tableName = std::holds_alternative<SalesTable>(*row)
-        ? std::optional(std::get<SalesTable>(*row).showTableName)
-        : first.tableName;
+    const auto *table = std::get_if<Shared<SalesTable>>(&*row);
+    const std::optional<QString> tableName = table ? std::optional((*table)->showTableName) : first.tableName;
     m.writes.sendCallNum(kdsCallNumberOf(first).value_or(QString()),
                          KdsCallArgs{.sample = first, .tableName = tableName});
 }

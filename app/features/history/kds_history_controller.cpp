@@ -253,12 +253,13 @@ KdsHistoryCardView KdsHistoryController::cardOf(const KdsHistoryRow &row, int sl
     }
     std::optional<QString> created;
     int count = 0;
-    if (const auto *table = std::get_if<SalesTable>(&row)) {
-        card.title = table->tableName;
-        created = table->createdTime;
-        count = split() ? kdsHistoryDishCount(*table) : int(table->outSalesDetailList.size());
+    if (const auto *shared = std::get_if<Shared<SalesTable>>(&row)) {
+        const SalesTable &table = **shared;
+        card.title = table.tableName;
+        created = table.createdTime;
+        count = split() ? kdsHistoryDishCount(table) : int(table.outSalesDetailList.size());
     } else {
-        const Salesh &order = std::get<Salesh>(row);
+        const Salesh &order = *std::get<Shared<Salesh>>(row);
         card.title = order.salesNo ? *order.salesNo : order.id.value_or(QString());
         created = order.createdTime;
         count = int(order.outSalesDetailList.size());

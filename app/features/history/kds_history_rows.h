@@ -19,8 +19,9 @@ struct KdsState;
 // the display state and the configuration, recomputed on every rebuild; nothing is cached between builds.
 
 // One row of the history: a served dish line (normal mode by dish), a dish of the split board (split mode
-// by dish), a table or an order (with its served lines).
-using KdsHistoryRow = std::variant<KdsLine, Shared<KdsSplitDish>, SalesTable, Salesh>;
+// by dish), a table or an order (with its served lines). Each a shared record: a keystroke filters thousands
+// of rows, and copies handles rather than records.
+using KdsHistoryRow = std::variant<KdsLine, Shared<KdsSplitDish>, Shared<SalesTable>, Shared<Salesh>>;
 
 // The time-range chips, in order: 5, 15, 30, 60 minutes and none (everything).
 KDS_APP_EXPORT const QList<std::optional<int>> &kdsHistoryRanges();
