@@ -455,6 +455,13 @@ private Q_SLOTS:
         QCOMPARE(published.size(), 1);
         QCOMPARE(clock.reads, 0);
         QCOMPARE(history.filteredRows().size(), 3);
+
+        // The board's periodic redisplay over the same orders: the served pages are the same, and the history
+        // is not rebuilt for it.
+        app.orderDisplay().getShowData({.source = u"TIMER"_s});
+        stage.rig.settle();
+        QCOMPARE(publishesOf(published, KdsStateSlice::pages), 0);
+        QCOMPARE(clock.reads, 0);
     }
 
     void cards_changeInPlace()
