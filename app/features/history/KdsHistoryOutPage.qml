@@ -321,6 +321,7 @@ Page {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 model: full.lines
+                rowHeight: 44
                 // The card keeps its rows' model across pages: rows that go are kept for the rows that come.
                 reuseItems: true
                 // Anchors rather than a layout, for the same reason as the actions.
@@ -331,7 +332,7 @@ Page {
                     required property string lineQty
                     required property var wait
                     width: ListView.view.width
-                    height: 44
+                    height: body.rowHeight
                     opacity: body.shows(row) ? 1 : 0
                     Text {
                         anchors.left: parent.left
