@@ -123,7 +123,9 @@ Page {
         required property bool ticked
         required property bool canTick
         required property string label
-        required property var wait
+        required property bool waitShown
+        required property string waitText
+        required property color waitColor
         color: root.cardColor
         radius: Theme.cardRadius
         border.width: lineCard.ticked ? 2 : 1
@@ -154,7 +156,7 @@ Page {
                     color: root.mutedColor
                     font.pixelSize: 12
                 }
-                KdsWaitBadge { view: lineCard.wait }
+                KdsWaitBadge { visible: lineCard.waitShown; text: lineCard.waitText; color: lineCard.waitColor }
             }
             Item { Layout.fillHeight: true }
             LineActions {
@@ -330,7 +332,9 @@ Page {
                     required property string lineId
                     required property string name
                     required property string lineQty
-                    required property var wait
+                    required property bool waitShown
+                    required property string waitText
+                    required property color waitColor
                     width: ListView.view.width
                     height: body.rowHeight
                     opacity: body.shows(row) ? 1 : 0
@@ -349,7 +353,12 @@ Page {
                         anchors.right: parent.right
                         anchors.verticalCenter: parent.verticalCenter
                         spacing: 5
-                        KdsWaitBadge { anchors.verticalCenter: parent.verticalCenter; view: row.wait }
+                        KdsWaitBadge {
+                            anchors.verticalCenter: parent.verticalCenter
+                            visible: row.waitShown
+                            text: row.waitText
+                            color: row.waitColor
+                        }
                         LineActions { lineId: row.lineId; qtyText: row.lineQty; iconSize: 18; showComplete: false; showQty: true }
                     }
                 }

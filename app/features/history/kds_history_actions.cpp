@@ -53,11 +53,7 @@ merrow::Task<void> KdsHistoryController::reloadHistory()
     if (!self)
         co_return;
     // Find the chosen card again among the new rows; the ticks go.
-    m_selection.chosen = kdsHistoryReselect(
-        m_selection.chosen,
-        kdsHistoryApplySearch(kdsHistoryFilterByRange(kdsHistoryOutItems(config(), state(), grouping()), m_range,
-                                                      m.clock.nowMs() + state().differenceTime),
-                              m_keyword));
+    m_selection.chosen = kdsHistoryReselect(m_selection.chosen, filterRows());
     m_selection.tickedIds.clear();
     rebuild();
 }

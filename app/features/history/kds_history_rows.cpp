@@ -180,20 +180,38 @@ std::optional<qint64> kdsHistoryRowTime(const KdsHistoryRow &row)
     return historyRowTime(row, nullptr);
 }
 
+QList<std::optional<qint64>> kdsHistoryRowTimes(const QList<KdsHistoryRow> &rows, KdsHistoryTimes *times)
+{
+    // The lines of an order or a table are often served under one stamp: read each once even without a keeper.
+    HistoryTimes ownTimes;
+    HistoryTimes *read = times ? times : &ownTimes;
+    QList<std::optional<qint64>> rowTimes;
+    rowTimes.reserve(rows.size());
+    for (const KdsHistoryRow &row : rows)
+        rowTimes.append(historyRowTime(row, read));
+    return rowTimes;
+}
+
 QList<KdsHistoryRow> kdsHistoryFilterByRange(const QList<KdsHistoryRow> &rows, std::optional<int> rangeMinutes,
                                              qint64 nowMs, KdsHistoryTimes *times)
 {
     if (!rangeMinutes)
         return rows;
+    return kdsHistoryFilterByRange(rows, kdsHistoryRowTimes(rows, times), rangeMinutes, nowMs);
+}
+
+QList<KdsHistoryRow> kdsHistoryFilterByRange(const QList<KdsHistoryRow> &rows,
+                                             const QList<std::optional<qint64>> &rowTimes,
+                                             std::optional<int> rangeMinutes, qint64 nowMs)
+{
+    if (!rangeMinutes)
+        return rows;
     QList<KdsHistoryRow> kept;
-    // The lines of an order or a table are often served under one stamp: read each once even without a keeper.
-    HistoryTimes ownTimes;
-    HistoryTimes *read = times ? times : &ownTimes;
-    for (const KdsHistoryRow &row : rows) {
-        const std::optional<qint64> time = historyRowTime(row, read);
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const std::optional<qint64> &time = rowTimes.at(i);
         // Whole minutes truncated toward zero, so a stamp slightly ahead of the clock counts as now.
         if (time && (nowMs - *time) / 60'000 <= *rangeMinutes)
-            kept.append(row);
+            kept.append(rows.at(i));
     }
     return kept;
 }

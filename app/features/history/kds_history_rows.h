@@ -41,12 +41,21 @@ KDS_APP_EXPORT std::optional<qint64> kdsHistoryRowTime(const KdsHistoryRow &row)
 // stamp's text always stands for the same instant.
 using KdsHistoryTimes = QHash<QString, std::optional<qint64>>;
 
+// The time of each row (kdsHistoryRowTime), each stamp read once; times, when given, keeps the stamps read
+// between calls.
+KDS_APP_EXPORT QList<std::optional<qint64>> kdsHistoryRowTimes(const QList<KdsHistoryRow> &rows,
+                                                               KdsHistoryTimes *times = nullptr);
+
 // The rows changed at most rangeMinutes whole minutes before nowMs (a time in the future passes); every row
 // without a range. nowMs is on the cashier's clock, as the stamps of the rows are. times, when given, keeps
 // the stamps read between calls (a screen filtering the same rows again reads none of them twice).
 KDS_APP_EXPORT QList<KdsHistoryRow> kdsHistoryFilterByRange(const QList<KdsHistoryRow> &rows,
                                                             std::optional<int> rangeMinutes, qint64 nowMs,
                                                             KdsHistoryTimes *times = nullptr);
+// The same with the rows' times already read (rowTimes[i] the time of rows[i], as kdsHistoryRowTimes gives).
+KDS_APP_EXPORT QList<KdsHistoryRow> kdsHistoryFilterByRange(const QList<KdsHistoryRow> &rows,
+                                                            const QList<std::optional<qint64>> &rowTimes,
+                                                            std::optional<int> rangeMinutes, qint64 nowMs);
 
 // The rows of which a candidate field contains the keyword (trimmed, case ignored); every row for a blank one.
 KDS_APP_EXPORT QList<KdsHistoryRow> kdsHistoryApplySearch(const QList<KdsHistoryRow> &rows, const QString &keyword);

@@ -462,6 +462,11 @@ private Q_SLOTS:
         stage.rig.settle();
         QCOMPARE(publishesOf(published, KdsStateSlice::pages), 0);
         QCOMPARE(clock.reads, 0);
+
+        // A keystroke filters the rows as the last publish left them: the pushed dish is among them.
+        history.setKeyword(u"豆浆"_s);
+        QCOMPARE(history.filteredRows().size(), 1);
+        QCOMPARE(kdsHistoryServedLines(history.filteredRows().first()).first()->id, std::optional(u"L3"_s));
     }
 
     void cards_changeInPlace()
