@@ -382,10 +382,14 @@ void KdsHistoryController::chooseGrouping(int mode)
 {
     if (mode < 0 || mode > int(DisplayItemMode::byOrder))
         return;
-    m.state.updateShowItemOutMode(DisplayItemMode(mode));
     m_page = 0;
     m_selection = {};
-    rebuild();
+    // A new grouping is published, and its publish rebuilds the history once; the same grouping publishes
+    // nothing.
+    if (DisplayItemMode(mode) != grouping())
+        m.state.updateShowItemOutMode(DisplayItemMode(mode));
+    else
+        rebuild();
 }
 
 void KdsHistoryController::chooseRange(int index)

@@ -418,7 +418,8 @@ private Q_SLOTS:
     // a row of it changes.
     // A push in which another display served a dish publishes new orders, board pages and served pages at once
     // (the engine brings the served pages up to date itself), and the history rebuilds once, showing the served
-    // dish. A publish of the printers, which it does not show, rebuilds nothing.
+    // dish. A publish of the printers, which it does not show, rebuilds nothing, nor does the board's redisplay
+    // over the same orders; a change of grouping rebuilds once.
     void onePublish_rebuildsOnce_andAPublishOfNothingShownNone()
     {
         HistoryStage stage({}, false, false);
@@ -462,6 +463,17 @@ private Q_SLOTS:
         stage.rig.settle();
         QCOMPARE(publishesOf(published, KdsStateSlice::pages), 0);
         QCOMPARE(clock.reads, 0);
+
+        // A change of grouping rebuilds once, as one publish does.
+        clock.reads = 0;
+        history.chooseGrouping(int(DisplayItemMode::byTable));
+        const int switchReads = clock.reads;
+        QCOMPARE(history.cardKind(), u"full"_s);
+        clock.reads = 0;
+        stage.rig.state.updateRefreshing(false);
+        QVERIFY(clock.reads > 0);
+        QCOMPARE(switchReads, clock.reads);
+        history.chooseGrouping(int(DisplayItemMode::byDish));
 
         // A keystroke filters the rows as the last publish left them: the pushed dish is among them.
         history.setKeyword(u"豆浆"_s);
