@@ -16,7 +16,8 @@ struct KdsState;
 
 // What the served-dish history lists and works on: its rows per grouping and production mode, the time
 // and keyword filters, the pages and the dish lines a selection or a batch undo acts on. Pure functions of
-// the display state and the configuration, recomputed on every rebuild; nothing is cached between builds.
+// the display state and the configuration that keep nothing between calls (the screen reads the rows once per
+// publish and filters them on every change of its own).
 
 // One row of the history: a served dish line (normal mode by dish), a dish of the split board (split mode
 // by dish), a table or an order (with its served lines). Each a shared record: a keystroke filters thousands
