@@ -577,6 +577,49 @@ private Q_SLOTS:
         QVERIFY(stage.rig.uncaught.isEmpty());
     }
 
+    // Full order cards of which one leaves the grid (a keystroke filters it away) and comes back: each card draws
+    // its own order's rows, and the card that came back draws none of the rows it had before.
+    void fullCards_filteredAwayAndBack_drawTheirOwnRows()
+    {
+        QTest::failOnWarning(QRegularExpression(u".*"_s));
+        HistoryStage stage({}, true);
+        QVERIFY2(stage.window->error().isEmpty(), qPrintable(stage.window->error()));
+        const QDateTime now = stage.rig.clock.now();
+        const QString minuteAgo = now.addSecs(-60).toString(u"yyyy-MM-dd HH:mm:ss"_s);
+        const auto ofSecondOrder = [](Json line) {
+            line["salesId"] = "H2";
+            line["salesNo"] = "NO2";
+            line["tableName"] = "B02";
+            return line;
+        };
+        const Json head{{"id", "H2"},    {"salesNo", "NO2"}, {"mealNo", "19"},           {"serialNum", "8"},
+                        {"status", "1"}, {"orderType", "N"}, {"createdTime", minuteAgo}, {"tableName", "B02"},
+                        {"optStatus", 0}};
+        stage.restaurant.addOpenOrder(
+            head,
+            Json{ofSecondOrder(dishLine(now, "M1", "酸辣汤", 1, 1)), ofSecondOrder(dishLine(now, "M2", "馒头", 2, 2))});
+        stage.rig.container.orderLoads().updateLocalData(decodeSalesUpdate(stage.restaurant.salesData()));
+        stage.rig.settle();
+        const auto drawn = [&](const QString &keyword) {
+            stage.history->setKeyword(keyword);
+            stage.rig.settle();
+            stage.window->grab();
+            const QString wrong = gridMismatch(*stage.window, *stage.history);
+            return wrong.isEmpty() ? wrong : u"keyword '%1': "_s.arg(keyword) + wrong;
+        };
+        stage.history->chooseGrouping(int(DisplayItemMode::byOrder));
+        QString wrong = drawn(QString());
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+        QCOMPARE(stage.history->cardViews().size(), 2);
+        // Away and back, each order in turn, twice.
+        for (const QString &keyword : {u"NO1"_s, u""_s, u"NO2"_s, u""_s, u"NO1"_s, u""_s, u"NO2"_s, u""_s}) {
+            wrong = drawn(keyword);
+            QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+        }
+        QCOMPARE(stage.history->cardViews().size(), 2);
+        QVERIFY(stage.rig.uncaught.isEmpty());
+    }
+
     void pagesAndSelection_followTheRows()
     {
         HistoryStage stage([](KdsConfig &c) {
