@@ -123,7 +123,9 @@ Page {
         required property bool ticked
         required property bool canTick
         required property string label
-        required property var wait
+        required property bool waitShown
+        required property string waitText
+        required property color waitColor
         color: root.cardColor
         radius: Theme.cardRadius
         border.width: lineCard.ticked ? 2 : 1
@@ -154,7 +156,7 @@ Page {
                     color: root.mutedColor
                     font.pixelSize: 12
                 }
-                KdsWaitBadge { view: lineCard.wait }
+                KdsWaitBadge { visible: lineCard.waitShown; text: lineCard.waitText; color: lineCard.waitColor }
             }
             Item { Layout.fillHeight: true }
             LineActions {
@@ -321,6 +323,7 @@ Page {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 model: full.lines
+                rowHeight: 44
                 // The card keeps its rows' model across pages: rows that go are kept for the rows that come.
                 reuseItems: true
                 // Anchors rather than a layout, for the same reason as the actions.
@@ -329,9 +332,11 @@ Page {
                     required property string lineId
                     required property string name
                     required property string lineQty
-                    required property var wait
+                    required property bool waitShown
+                    required property string waitText
+                    required property color waitColor
                     width: ListView.view.width
-                    height: 44
+                    height: body.rowHeight
                     opacity: body.shows(row) ? 1 : 0
                     Text {
                         anchors.left: parent.left
@@ -348,7 +353,12 @@ Page {
                         anchors.right: parent.right
                         anchors.verticalCenter: parent.verticalCenter
                         spacing: 5
-                        KdsWaitBadge { anchors.verticalCenter: parent.verticalCenter; view: row.wait }
+                        KdsWaitBadge {
+                            anchors.verticalCenter: parent.verticalCenter
+                            visible: row.waitShown
+                            text: row.waitText
+                            color: row.waitColor
+                        }
                         LineActions { lineId: row.lineId; qtyText: row.lineQty; iconSize: 18; showComplete: false; showQty: true }
                     }
                 }

@@ -53,11 +53,7 @@ merrow::Task<void> KdsHistoryController::reloadHistory()
     if (!self)
         co_return;
     // Find the chosen card again among the new rows; the ticks go.
-    m_selection.chosen = kdsHistoryReselect(
-        m_selection.chosen,
-        kdsHistoryApplySearch(kdsHistoryFilterByRange(kdsHistoryOutItems(config(), state(), grouping()), m_range,
-                                                      m.clock.nowMs() + state().differenceTime),
-                              m_keyword));
+    m_selection.chosen = kdsHistoryReselect(m_selection.chosen, filterRows());
     m_selection.tickedIds.clear();
     rebuild();
 }
@@ -235,9 +231,8 @@ void KdsHistoryController::callCard(int index)
     if (lines.isEmpty())
         return;
     const SalesDetail &first = *lines.first();
-    const std::optional<QString> tableName = std::holds_alternative<SalesTable>(*row)
-        ? std::optional(std::get<SalesTable>(*row).showTableName)
-        : first.tableName;
+    const auto *table = std::get_if<Shared<SalesTable>>(&*row);
+    const std::optional<QString> tableName = table ? std::optional((*table)->showTableName) : first.tableName;
     m.writes.sendCallNum(kdsCallNumberOf(first).value_or(QString()),
                          KdsCallArgs{.sample = first, .tableName = tableName});
 }

@@ -34,7 +34,11 @@ QList<KeyedRole<KdsHistoryLineView>> historyLineRoles()
         keyedRole("ticked", &V::ticked),
         keyedRole("canTick", &V::canTick),
         keyedRole("label", &V::label),
-        keyedRole<V>("wait", &V::wait, [](const KdsWaitBadgeView &w) { return w.toVariant(); }),
+        // The wait badge as three plain roles: a page turn changes its text, seldom its colour or whether it
+        // shows, and a row takes only what changed (no map made into a script object for each row).
+        keyedRole<V>("waitShown", [](const V &v) { return v.wait.visible; }),
+        keyedRole<V>("waitText", [](const V &v) { return v.wait.text; }),
+        keyedRole<V>("waitColor", [](const V &v) { return v.wait.color; }),
         keyedRole<V>("time", &V::time, [](const KdsTimeTextView &t) { return t.toVariant(); }),
     };
 }
@@ -85,7 +89,11 @@ KdsHistoryController::KdsHistoryController(Deps deps, QObject *parent)
     // One rebuild per publish of what the history shows: the served pages, the orders its labels read, the
     // grouping and refresh flag, and the cashier's clock its time range reads; the printer lists leave it.
     onPublish(
-        this, [this] { rebuild(); },
+        this,
+        [this] {
+            m_read.reset();
+            rebuild();
+        },
         KdsStateSlices{m.state,
                        KdsStateSlice::pages | KdsStateSlice::orders | KdsStateSlice::boardUi | KdsStateSlice::session},
         m.config, m.tools.texts);
@@ -117,15 +125,29 @@ void KdsHistoryController::back()
         m.tools.router.go(routes::kdsHome);
 }
 
-void KdsHistoryController::rebuild()
+QList<KdsHistoryRow> KdsHistoryController::filterRows()
 {
-    const QList<KdsHistoryRow> rows = kdsHistoryOutItems(config(), state(), grouping());
+    if (!m_read || m_read->grouping != grouping() || m_read->split != split())
+        m_read = ReadRows{.grouping = grouping(),
+                          .split = split(),
+                          .rows = kdsHistoryOutItems(config(), state(), grouping()),
+                          .times = {},
+                          .timed = false};
+    if (m_range && !m_read->timed) {
+        // Bounded: a display left on the history for days forgets old stamps now and then.
+        if (m_times.size() > 50'000)
+            m_times.clear();
+        m_read->times = kdsHistoryRowTimes(m_read->rows, &m_times);
+        m_read->timed = true;
+    }
     // The rows carry the cashier's stamps: they are compared with the cashier's clock.
     const qint64 cashierNow = m.clock.nowMs() + state().differenceTime;
-    // Bounded: a display left on the history for days forgets old stamps now and then.
-    if (m_times.size() > 50'000)
-        m_times.clear();
-    m_filtered = kdsHistoryApplySearch(kdsHistoryFilterByRange(rows, m_range, cashierNow, &m_times), m_keyword);
+    return kdsHistoryApplySearch(kdsHistoryFilterByRange(m_read->rows, m_read->times, m_range, cashierNow), m_keyword);
+}
+
+void KdsHistoryController::rebuild()
+{
+    m_filtered = filterRows();
     m_groupLines = kdsHistoryGroupLines(config(), m_filtered, m_selection);
     clampPage();
     m_cellRatio = kdsBoardGridRatio(u"history"_s, m_gridWidth, m_gridHeight, kdsHistoryColumns(config(), grouping()),
@@ -253,12 +275,13 @@ KdsHistoryCardView KdsHistoryController::cardOf(const KdsHistoryRow &row, int sl
     }
     std::optional<QString> created;
     int count = 0;
-    if (const auto *table = std::get_if<SalesTable>(&row)) {
-        card.title = table->tableName;
-        created = table->createdTime;
-        count = split() ? kdsHistoryDishCount(*table) : int(table->outSalesDetailList.size());
+    if (const auto *shared = std::get_if<Shared<SalesTable>>(&row)) {
+        const SalesTable &table = **shared;
+        card.title = table.tableName;
+        created = table.createdTime;
+        count = split() ? kdsHistoryDishCount(table) : int(table.outSalesDetailList.size());
     } else {
-        const Salesh &order = std::get<Salesh>(row);
+        const Salesh &order = *std::get<Shared<Salesh>>(row);
         card.title = order.salesNo ? *order.salesNo : order.id.value_or(QString());
         created = order.createdTime;
         count = int(order.outSalesDetailList.size());
@@ -359,10 +382,14 @@ void KdsHistoryController::chooseGrouping(int mode)
 {
     if (mode < 0 || mode > int(DisplayItemMode::byOrder))
         return;
-    m.state.updateShowItemOutMode(DisplayItemMode(mode));
     m_page = 0;
     m_selection = {};
-    rebuild();
+    // A new grouping is published, and its publish rebuilds the history once; the same grouping publishes
+    // nothing.
+    if (DisplayItemMode(mode) != grouping())
+        m.state.updateShowItemOutMode(DisplayItemMode(mode));
+    else
+        rebuild();
 }
 
 void KdsHistoryController::chooseRange(int index)

@@ -260,6 +260,8 @@ private:
     const KdsState &state() const;
     DisplayItemMode grouping() const;
     void rebuild();
+    // The rows through the time range and the keyword.
+    QList<KdsHistoryRow> filterRows();
     void clampPage();
     // The cards of the current page and the side panel's rows, made once per change.
     void buildViews();
@@ -286,6 +288,17 @@ private:
     double m_cellRatio = 1;
     QString m_lastLayoutLine;
     KdsHistorySelection m_selection;
+    // The rows of the grouping and, once a range needs them, their times: read from the state at the first
+    // rebuild after a publish, and only filtered again by a keystroke, a chip or a change of the grid.
+    struct ReadRows
+    {
+        DisplayItemMode grouping = DisplayItemMode::byDish;
+        bool split = false;
+        QList<KdsHistoryRow> rows;
+        QList<std::optional<qint64>> times;
+        bool timed = false;
+    };
+    std::optional<ReadRows> m_read;
     QList<KdsHistoryRow> m_filtered;
     // The stamps read by the range filter, kept across filters (a day holds a few thousand).
     KdsHistoryTimes m_times;

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <type_traits>
 
 using namespace Qt::StringLiterals;
 
@@ -78,7 +79,7 @@ QList<KdsHistoryRow> historySplitTables(const KdsState &state)
                         continue;
                     taken.insert(key);
                 }
-                rows.append(table);
+                rows.append(share(table));
             }
         }
     };
@@ -90,9 +91,19 @@ QList<KdsHistoryRow> historySplitTables(const KdsState &state)
 
 template <typename T> void historyAppendPages(QList<KdsHistoryRow> &rows, const Pages<T> &pages)
 {
+    qsizetype count = 0;
     for (const QList<T> &page : pages)
-        for (const T &item : page)
-            rows.append(item);
+        count += page.size();
+    rows.reserve(rows.size() + count);
+    for (const QList<T> &page : pages) {
+        for (const T &item : page) {
+            // The pages hold their tables and orders by value; a dish line is shared already.
+            if constexpr (std::is_same_v<T, KdsLine>)
+                rows.append(item);
+            else
+                rows.append(share(item));
+        }
+    }
 }
 
 } // namespace
@@ -140,9 +151,9 @@ QList<KdsLine> kdsHistoryServedLines(const KdsHistoryRow &row)
         return {*line};
     if (const auto *dish = std::get_if<Shared<KdsSplitDish>>(&row))
         return (*dish)->outSalesDetailList;
-    if (const auto *table = std::get_if<SalesTable>(&row))
-        return table->outSalesDetailList;
-    return std::get<Salesh>(row).outSalesDetailList;
+    if (const auto *table = std::get_if<Shared<SalesTable>>(&row))
+        return (*table)->outSalesDetailList;
+    return std::get<Shared<Salesh>>(row)->outSalesDetailList;
 }
 
 namespace {
@@ -153,11 +164,11 @@ std::optional<qint64> historyRowTime(const KdsHistoryRow &row, HistoryTimes *tim
         return historyOwnTime((*line)->lastUpdateTime, times);
     if (const auto *dish = std::get_if<Shared<KdsSplitDish>>(&row))
         return historyLatestLineTime((*dish)->outSalesDetailList, times);
-    if (const auto *table = std::get_if<SalesTable>(&row)) {
-        const std::optional<qint64> latest = historyLatestLineTime(table->outSalesDetailList, times);
-        return latest ? latest : historyOwnTime(table->lastUpdateTime, times);
+    if (const auto *table = std::get_if<Shared<SalesTable>>(&row)) {
+        const std::optional<qint64> latest = historyLatestLineTime((*table)->outSalesDetailList, times);
+        return latest ? latest : historyOwnTime((*table)->lastUpdateTime, times);
     }
-    const Salesh &order = std::get<Salesh>(row);
+    const Salesh &order = *std::get<Shared<Salesh>>(row);
     const std::optional<qint64> latest = historyLatestLineTime(order.outSalesDetailList, times);
     return latest ? latest : historyOwnTime(order.lastUpdateTime, times);
 }
@@ -169,20 +180,38 @@ std::optional<qint64> kdsHistoryRowTime(const KdsHistoryRow &row)
     return historyRowTime(row, nullptr);
 }
 
+QList<std::optional<qint64>> kdsHistoryRowTimes(const QList<KdsHistoryRow> &rows, KdsHistoryTimes *times)
+{
+    // The lines of an order or a table are often served under one stamp: read each once even without a keeper.
+    HistoryTimes ownTimes;
+    HistoryTimes *read = times ? times : &ownTimes;
+    QList<std::optional<qint64>> rowTimes;
+    rowTimes.reserve(rows.size());
+    for (const KdsHistoryRow &row : rows)
+        rowTimes.append(historyRowTime(row, read));
+    return rowTimes;
+}
+
 QList<KdsHistoryRow> kdsHistoryFilterByRange(const QList<KdsHistoryRow> &rows, std::optional<int> rangeMinutes,
                                              qint64 nowMs, KdsHistoryTimes *times)
 {
     if (!rangeMinutes)
         return rows;
+    return kdsHistoryFilterByRange(rows, kdsHistoryRowTimes(rows, times), rangeMinutes, nowMs);
+}
+
+QList<KdsHistoryRow> kdsHistoryFilterByRange(const QList<KdsHistoryRow> &rows,
+                                             const QList<std::optional<qint64>> &rowTimes,
+                                             std::optional<int> rangeMinutes, qint64 nowMs)
+{
+    if (!rangeMinutes)
+        return rows;
     QList<KdsHistoryRow> kept;
-    // The lines of an order or a table are often served under one stamp: read each once even without a keeper.
-    HistoryTimes ownTimes;
-    HistoryTimes *read = times ? times : &ownTimes;
-    for (const KdsHistoryRow &row : rows) {
-        const std::optional<qint64> time = historyRowTime(row, read);
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const std::optional<qint64> &time = rowTimes.at(i);
         // Whole minutes truncated toward zero, so a stamp slightly ahead of the clock counts as now.
         if (time && (nowMs - *time) / 60'000 <= *rangeMinutes)
-            kept.append(row);
+            kept.append(rows.at(i));
     }
     return kept;
 }
@@ -203,11 +232,12 @@ QList<KdsHistoryRow> kdsHistoryApplySearch(const QList<KdsHistoryRow> &rows, con
             const KdsSplitDish &d = **dish;
             hit = historyFieldMatches(d.itemName, needle) || historyFieldMatches(d.spuCode, needle)
                 || historyFieldMatches(d.spuId, needle);
-        } else if (const auto *table = std::get_if<SalesTable>(&row)) {
-            hit = historyFieldMatches(table->showTableName, needle) || historyFieldMatches(table->tableName, needle)
-                || historyFieldMatches(table->tableCode, needle);
+        } else if (const auto *shared = std::get_if<Shared<SalesTable>>(&row)) {
+            const SalesTable &table = **shared;
+            hit = historyFieldMatches(table.showTableName, needle) || historyFieldMatches(table.tableName, needle)
+                || historyFieldMatches(table.tableCode, needle);
         } else {
-            const Salesh &order = std::get<Salesh>(row);
+            const Salesh &order = *std::get<Shared<Salesh>>(row);
             hit = historyFieldMatches(order.salesNo, needle) || historyFieldMatches(order.showTableName, needle)
                 || historyFieldMatches(order.tableName, needle);
         }
@@ -248,9 +278,9 @@ QString kdsHistoryRowKey(const KdsHistoryRow &row)
         return historyText((*line)->id);
     if (const auto *dish = std::get_if<Shared<KdsSplitDish>>(&row))
         return historyText((*dish)->spuId);
-    if (const auto *table = std::get_if<SalesTable>(&row))
-        return historyText(table->id);
-    return historyText(std::get<Salesh>(row).id);
+    if (const auto *table = std::get_if<Shared<SalesTable>>(&row))
+        return historyText((*table)->id);
+    return historyText(std::get<Shared<Salesh>>(row)->id);
 }
 
 QList<KdsLine> kdsHistoryGroupLines(const KdsConfig &config, const QList<KdsHistoryRow> &filtered,

@@ -16,11 +16,13 @@ struct KdsState;
 
 // What the served-dish history lists and works on: its rows per grouping and production mode, the time
 // and keyword filters, the pages and the dish lines a selection or a batch undo acts on. Pure functions of
-// the display state and the configuration, recomputed on every rebuild; nothing is cached between builds.
+// the display state and the configuration that keep nothing between calls (the screen reads the rows once per
+// publish and filters them on every change of its own).
 
 // One row of the history: a served dish line (normal mode by dish), a dish of the split board (split mode
-// by dish), a table or an order (with its served lines).
-using KdsHistoryRow = std::variant<KdsLine, Shared<KdsSplitDish>, SalesTable, Salesh>;
+// by dish), a table or an order (with its served lines). Each a shared record: a keystroke filters thousands
+// of rows, and copies handles rather than records.
+using KdsHistoryRow = std::variant<KdsLine, Shared<KdsSplitDish>, Shared<SalesTable>, Shared<Salesh>>;
 
 // The time-range chips, in order: 5, 15, 30, 60 minutes and none (everything).
 KDS_APP_EXPORT const QList<std::optional<int>> &kdsHistoryRanges();
@@ -40,12 +42,21 @@ KDS_APP_EXPORT std::optional<qint64> kdsHistoryRowTime(const KdsHistoryRow &row)
 // stamp's text always stands for the same instant.
 using KdsHistoryTimes = QHash<QString, std::optional<qint64>>;
 
+// The time of each row (kdsHistoryRowTime), each stamp read once; times, when given, keeps the stamps read
+// between calls.
+KDS_APP_EXPORT QList<std::optional<qint64>> kdsHistoryRowTimes(const QList<KdsHistoryRow> &rows,
+                                                               KdsHistoryTimes *times = nullptr);
+
 // The rows changed at most rangeMinutes whole minutes before nowMs (a time in the future passes); every row
 // without a range. nowMs is on the cashier's clock, as the stamps of the rows are. times, when given, keeps
 // the stamps read between calls (a screen filtering the same rows again reads none of them twice).
 KDS_APP_EXPORT QList<KdsHistoryRow> kdsHistoryFilterByRange(const QList<KdsHistoryRow> &rows,
                                                             std::optional<int> rangeMinutes, qint64 nowMs,
                                                             KdsHistoryTimes *times = nullptr);
+// The same with the rows' times already read (rowTimes[i] the time of rows[i], as kdsHistoryRowTimes gives).
+KDS_APP_EXPORT QList<KdsHistoryRow> kdsHistoryFilterByRange(const QList<KdsHistoryRow> &rows,
+                                                            const QList<std::optional<qint64>> &rowTimes,
+                                                            std::optional<int> rangeMinutes, qint64 nowMs);
 
 // The rows of which a candidate field contains the keyword (trimmed, case ignored); every row for a blank one.
 KDS_APP_EXPORT QList<KdsHistoryRow> kdsHistoryApplySearch(const QList<KdsHistoryRow> &rows, const QString &keyword);

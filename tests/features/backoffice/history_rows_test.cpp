@@ -99,13 +99,13 @@ private Q_SLOTS:
         SalesTable t =
             table(u"1"_s, {served(u"a"_s, stampAgo(600)), served(u"b"_s, stampAgo(60)), served(u"c"_s, u"bad"_s)});
         t.lastUpdateTime = stampAgo(3600);
-        QCOMPARE(kdsHistoryRowTime(t), std::optional(kNow - 60'000));
+        QCOMPARE(kdsHistoryRowTime(share(t)), std::optional(kNow - 60'000));
         t.outSalesDetailList = {served(u"c"_s, u"bad"_s)};
-        QCOMPARE(kdsHistoryRowTime(t), std::optional(kNow - 3'600'000));
+        QCOMPARE(kdsHistoryRowTime(share(t)), std::optional(kNow - 3'600'000));
         Salesh order;
         order.id = u"O1"_s;
         order.outSalesDetailList = {served(u"a"_s)};
-        QCOMPARE(kdsHistoryRowTime(order), std::nullopt);
+        QCOMPARE(kdsHistoryRowTime(share(order)), std::nullopt);
     }
 
     void keyword_trimmedAndCaseBlind()
@@ -115,7 +115,7 @@ private Q_SLOTS:
         const QList<KdsHistoryRow> rows{share(d), served(u"2"_s)};
         QCOMPARE(keys(kdsHistoryApplySearch(rows, u"  rc0 "_s)), QStringList{u"1"_s});
         QCOMPARE(kdsHistoryApplySearch(rows, u"   "_s).size(), 2);
-        QCOMPARE(keys(kdsHistoryApplySearch({table(u"7"_s)}, u"a7"_s)), QStringList{u"7"_s});
+        QCOMPARE(keys(kdsHistoryApplySearch({share(table(u"7"_s))}, u"a7"_s)), QStringList{u"7"_s});
     }
 
     // Split mode by table: each area's served tables once; with none, the queue tables something was served of.
@@ -181,12 +181,12 @@ private Q_SLOTS:
     // After a reload the chosen card is found again by identity (the last match); a vanished one is none.
     void reselect_byIdentity()
     {
-        const std::optional<KdsHistoryRow> chosen = KdsHistoryRow(table(u"2"_s, {served(u"old"_s)}));
-        const SalesTable fresh = table(u"2"_s, {served(u"new"_s)});
-        const std::optional<KdsHistoryRow> found = kdsHistoryReselect(chosen, {table(u"1"_s), fresh});
+        const std::optional<KdsHistoryRow> chosen = KdsHistoryRow(share(table(u"2"_s, {served(u"old"_s)})));
+        const Shared<SalesTable> fresh = share(table(u"2"_s, {served(u"new"_s)}));
+        const std::optional<KdsHistoryRow> found = kdsHistoryReselect(chosen, {share(table(u"1"_s)), fresh});
         QVERIFY(found);
         QCOMPARE(kdsHistoryServedLines(*found).first()->id, std::optional(u"new"_s));
-        QVERIFY(!kdsHistoryReselect(chosen, {table(u"1"_s)}));
+        QVERIFY(!kdsHistoryReselect(chosen, {share(table(u"1"_s))}));
         QVERIFY(!kdsHistoryReselect(KdsHistoryRow(served(u"x"_s)), {served(u"x"_s)}));
     }
 };

@@ -418,7 +418,8 @@ private Q_SLOTS:
     // a row of it changes.
     // A push in which another display served a dish publishes new orders, board pages and served pages at once
     // (the engine brings the served pages up to date itself), and the history rebuilds once, showing the served
-    // dish. A publish of the printers, which it does not show, rebuilds nothing.
+    // dish. A publish of the printers, which it does not show, rebuilds nothing, nor does the board's redisplay
+    // over the same orders; a change of grouping rebuilds once.
     void onePublish_rebuildsOnce_andAPublishOfNothingShownNone()
     {
         HistoryStage stage({}, false, false);
@@ -455,6 +456,29 @@ private Q_SLOTS:
         QCOMPARE(published.size(), 1);
         QCOMPARE(clock.reads, 0);
         QCOMPARE(history.filteredRows().size(), 3);
+
+        // The board's periodic redisplay over the same orders: the served pages are the same, and the history
+        // is not rebuilt for it.
+        app.orderDisplay().getShowData({.source = u"TIMER"_s});
+        stage.rig.settle();
+        QCOMPARE(publishesOf(published, KdsStateSlice::pages), 0);
+        QCOMPARE(clock.reads, 0);
+
+        // A change of grouping rebuilds once, as one publish does.
+        clock.reads = 0;
+        history.chooseGrouping(int(DisplayItemMode::byTable));
+        const int switchReads = clock.reads;
+        QCOMPARE(history.cardKind(), u"full"_s);
+        clock.reads = 0;
+        stage.rig.state.updateRefreshing(false);
+        QVERIFY(clock.reads > 0);
+        QCOMPARE(switchReads, clock.reads);
+        history.chooseGrouping(int(DisplayItemMode::byDish));
+
+        // A keystroke filters the rows as the last publish left them: the pushed dish is among them.
+        history.setKeyword(u"豆浆"_s);
+        QCOMPARE(history.filteredRows().size(), 1);
+        QCOMPARE(kdsHistoryServedLines(history.filteredRows().first()).first()->id, std::optional(u"L3"_s));
     }
 
     void cards_changeInPlace()
@@ -550,6 +574,49 @@ private Q_SLOTS:
         }
         QCOMPARE(stage.history->cardViews().size(), 1);
         QCOMPARE(stage.history->cardViews().first().line.name, u"米饭"_s);
+        QVERIFY(stage.rig.uncaught.isEmpty());
+    }
+
+    // Full order cards of which one leaves the grid (a keystroke filters it away) and comes back: each card draws
+    // its own order's rows, and the card that came back draws none of the rows it had before.
+    void fullCards_filteredAwayAndBack_drawTheirOwnRows()
+    {
+        QTest::failOnWarning(QRegularExpression(u".*"_s));
+        HistoryStage stage({}, true);
+        QVERIFY2(stage.window->error().isEmpty(), qPrintable(stage.window->error()));
+        const QDateTime now = stage.rig.clock.now();
+        const QString minuteAgo = now.addSecs(-60).toString(u"yyyy-MM-dd HH:mm:ss"_s);
+        const auto ofSecondOrder = [](Json line) {
+            line["salesId"] = "H2";
+            line["salesNo"] = "NO2";
+            line["tableName"] = "B02";
+            return line;
+        };
+        const Json head{{"id", "H2"},    {"salesNo", "NO2"}, {"mealNo", "19"},           {"serialNum", "8"},
+                        {"status", "1"}, {"orderType", "N"}, {"createdTime", minuteAgo}, {"tableName", "B02"},
+                        {"optStatus", 0}};
+        stage.restaurant.addOpenOrder(
+            head,
+            Json{ofSecondOrder(dishLine(now, "M1", "酸辣汤", 1, 1)), ofSecondOrder(dishLine(now, "M2", "馒头", 2, 2))});
+        stage.rig.container.orderLoads().updateLocalData(decodeSalesUpdate(stage.restaurant.salesData()));
+        stage.rig.settle();
+        const auto drawn = [&](const QString &keyword) {
+            stage.history->setKeyword(keyword);
+            stage.rig.settle();
+            stage.window->grab();
+            const QString wrong = gridMismatch(*stage.window, *stage.history);
+            return wrong.isEmpty() ? wrong : u"keyword '%1': "_s.arg(keyword) + wrong;
+        };
+        stage.history->chooseGrouping(int(DisplayItemMode::byOrder));
+        QString wrong = drawn(QString());
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+        QCOMPARE(stage.history->cardViews().size(), 2);
+        // Away and back, each order in turn, twice.
+        for (const QString &keyword : {u"NO1"_s, u""_s, u"NO2"_s, u""_s, u"NO1"_s, u""_s, u"NO2"_s, u""_s}) {
+            wrong = drawn(keyword);
+            QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+        }
+        QCOMPARE(stage.history->cardViews().size(), 2);
         QVERIFY(stage.rig.uncaught.isEmpty());
     }
 

@@ -14,6 +14,10 @@ Item {
     property alias reuseItems: lines.reuseItems
     readonly property alias count: lines.count
     readonly property alias hiddenBelow: lines.hiddenBelow
+    // The height of every row, when all rows have the same (0: rows of any height). The view is then as high
+    // as the whole rows that fit, and makes no row for the strip below them, where a row would be cut and so
+    // never shown; the body's foot and its sign stay where they are.
+    property real rowHeight: 0
 
     // Whether a row lies whole within the body (a pixel of slack for rounding).
     function shows(row: Item): bool {
@@ -23,7 +27,15 @@ Item {
     ListView {
         id: lines
         objectName: "cardLines"
-        anchors.fill: parent
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        // Whole rows only, when at least one fits.
+        readonly property int wholeRows: body.rowHeight > 0
+            ? Math.floor((body.height + lines.spacing) / (body.rowHeight + lines.spacing)) : 0
+        height: lines.wholeRows > 0 ? lines.wholeRows * (body.rowHeight + lines.spacing) - lines.spacing : body.height
+        // Nor a row whose top lies on the view's foot (a view makes the rows it touches).
+        displayMarginEnd: lines.wholeRows > 0 ? -1 : 0
         clip: true
         // Rows below the last whole one shown: the sign counts them. Counted once the view has placed its rows
         // for a change (a binding would run before it does, and rows of one fixed height leave nothing that
