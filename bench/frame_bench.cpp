@@ -307,10 +307,14 @@ Figures measurePush(kdsbench::Engine &t, PeerThread &peer, KdsDatabase &db, cons
         handled = true;
 #if __has_include("records/item_trace_push.h")
         merrow::runDetached(
-            [](KdsDatabase &db, bool &traced) -> merrow::Task<void> {
+            [](KdsOrderLoads &loads, KdsDatabase &db, bool &traced) -> merrow::Task<void> {
+                // The push is merged (aside when large) and its trace asked for in its turn: the turn after it
+                // comes once that is done.
+                co_await loads.ordersTurn();
+                loads.ordersDone();
                 co_await db.pushTracesWritten();
                 traced = true;
-            }(db, traced),
+            }(t.loads, db, traced),
             [](std::exception_ptr) { std::abort(); });
 #else
         Q_UNUSED(db);

@@ -14,10 +14,12 @@
 #include "engine/state/kds_engine_text.h"
 #include "engine/state/kds_state_notifier.h"
 #include "link/kds_ws_service.h"
+#include "merrow/core/release_aside.h"
 #include "merrow/log/log_service.h"
 #include "merrow/utils/clock.h"
 #include "records/kds_database.h"
 
+#include <QScopeGuard>
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -33,6 +35,29 @@ template <typename T> void sortByCreatedTime(QList<T> &rows)
 }
 
 } // namespace
+
+merrow::SharedOutcome<> KdsOrderLane::turn()
+{
+    merrow::SharedOutcome<> turn;
+    if (!m_held) {
+        m_held = true;
+        turn.resolve();
+    } else {
+        m_waiting.push_back(turn);
+    }
+    return turn;
+}
+
+void KdsOrderLane::done()
+{
+    if (m_waiting.empty()) {
+        m_held = false;
+        return;
+    }
+    merrow::SharedOutcome<> next = std::move(m_waiting.front());
+    m_waiting.pop_front();
+    next.resolve();
+}
 
 KdsOrderLoads::KdsOrderLoads(Deps deps, QObject *parent)
     : QObject(parent)
@@ -61,6 +86,15 @@ void KdsOrderLoads::runDetachedTask(merrow::Task<void> task)
     merrow::runDetached(std::move(task), m.errors ? m.errors : merrow::logErrors(u"[KDS] KdsOrderLoads"_s));
 }
 
+void KdsOrderLoads::inTurn(std::function<void()> change)
+{
+    runDetachedTask([](KdsOrderLane &lane, std::function<void()> change) -> merrow::Task<void> {
+        co_await lane.turn();
+        const auto handOn = qScopeGuard([&lane] { lane.done(); });
+        change();
+    }(m_lane, std::move(change)));
+}
+
 // ---- sales load -------------------------------------------------------------------------------------
 
 merrow::Task<bool> KdsOrderLoads::loadSalesData(bool isRefresh)
@@ -86,6 +120,9 @@ merrow::Task<bool> KdsOrderLoads::loadSalesData(bool isRefresh)
             u"（如需首屏即有明细，应改为含 pos_salesdetail 的请求）"_s);
     else if (load.sentLines == 0)
         Log::info(u"[KDS] loadSalesData 响应 pos_salesdetail 为空数组（服务端当前无明细）"_s);
+    // After the changes that came before it (a push merged aside).
+    co_await m_lane.turn();
+    const auto handOn = qScopeGuard([this] { m_lane.done(); });
     // Handed over: the lists go into the store, and the records they held are freed as the store replaces them.
     assignSalesData(std::move(*reply.body));
     // Without an open base database there is nothing to clean up.
@@ -139,9 +176,11 @@ void KdsOrderLoads::assignSalesData(SalesLoad load)
         m.state.updatePosPrinterList(std::move(printers));
     }
     // The store holds the lists now: the load's hold on them would keep every record beside its labelled copy.
-    load = SalesLoad();
+    // The records only the load held (those the store replaced) are freed aside.
+    merrow::releaseAside(std::exchange(load, SalesLoad()));
     updateOrAddLocalData();
     logLoadChanges(before);
+    merrow::releaseAside(std::move(before));
 }
 
 void KdsOrderLoads::updateOrAddLocalData()
@@ -173,6 +212,7 @@ void KdsOrderLoads::updateOrAddLocalData()
     // line's record beside its labelled copy, the whole day twice over.
     QList<KdsLine> lines = state().salesDetailList;
     m.state.updateSalesDetailList({});
+    QList<KdsLine> unlabelled; // freed aside: the last hold on the records the labelled copies replace
     for (KdsLine &line : lines) {
         const QString salesId = engineText(line->salesId);
         const auto name = tableNames.constFind(salesId);
@@ -187,8 +227,9 @@ void KdsOrderLoads::updateOrAddLocalData()
                 copy.serialNum = head->serialNum;
         }
         if (!(copy == *line))
-            line = KdsLine(std::move(copy));
+            unlabelled.append(std::exchange(line, KdsLine(std::move(copy))));
     }
+    merrow::releaseAside(std::move(unlabelled));
     m.state.updateSalesDetailList(std::move(lines));
     m.state.updateSalesTableList(std::move(tables));
     m.display.getShowData({.refresh = true, .source = u"LOADDATA"_s});
@@ -218,8 +259,11 @@ merrow::Task<void> KdsOrderLoads::loginLoadData()
 {
     co_await loadLocalPrintersToMemory();
     const CashierReply<StoreData> reply = co_await m.ws.loadData();
-    if (reply.body)
+    if (reply.body) {
+        co_await m_lane.turn();
+        const auto handOn = qScopeGuard([this] { m_lane.done(); });
         assignData(*reply.body);
+    }
     if (config().sysModelType == SysModelType::ksm)
         co_await loadSalesData();
 }
@@ -257,10 +301,23 @@ void KdsOrderLoads::assignData(const StoreData &data)
 
 // ---- write replies and lookups ------------------------------------------------------------------------
 
-void KdsOrderLoads::updateLocalSalesDetail(const QList<SalesDetail> &returned)
+void KdsOrderLoads::updateLocalSalesDetail(const QList<SalesDetail> &returned, const QString &redisplaySource)
 {
-    if (returned.isEmpty())
+    if (returned.isEmpty()) {
+        if (!redisplaySource.isEmpty())
+            m.display.getShowData({.source = redisplaySource});
         return;
+    }
+    // In its turn: a reply that comes while a push is merged aside lands after that push, as it came after it.
+    inTurn([this, returned, redisplaySource] {
+        mergeReturnedLines(returned);
+        if (!redisplaySource.isEmpty())
+            m.display.getShowData({.source = redisplaySource});
+    });
+}
+
+void KdsOrderLoads::mergeReturnedLines(const QList<SalesDetail> &returned)
+{
     QList<KdsLine> lines = state().salesDetailList;
     QHash<QString, qsizetype> byId;
     for (qsizetype i = 0; i < lines.size(); ++i)
@@ -315,6 +372,65 @@ void KdsOrderLoads::updateLocalData(const SalesUpdate &update)
         announceDishStatusChanges(m_merge.newLines(), m_merge.lines(), m_merge.lineIndex());
     }
     m_merge.mergeNewLines();
+    publishMerged(update);
+}
+
+merrow::Task<void> KdsOrderLoads::mergePush(const SalesUpdate &update)
+{
+    const SalesLists lists = update.sales.get();
+    KdsStoreLists known{state().saleshList, state().salesDetailList, state().salesTableList};
+    const quint64 resets = m.state.resets();
+    const qsizetype work =
+        lists.lines.size() + (m_merge.indexedFor(known.lines, known.heads, known.tables) ? 0 : known.lines.size());
+    if (work < asideMergeLines) {
+        updateLocalData(update);
+        co_return;
+    }
+    // The same steps as updateLocalData's, on the aside thread over the lists as they are now: nothing else
+    // changes them meanwhile, every other change of the order lists waits for its turn behind this push.
+    struct Merged
+    {
+        KdsSalesMerge merge;
+        QList<KdsLine> known; // the known lines relabelled, and their index, before the push's lines went in
+        KdsLineIndex knownIndex;
+    };
+    // Named, not a temporary inside co_await: GCC 12 would destroy the temporary's captures twice.
+    auto job = [merge = std::exchange(m_merge, KdsSalesMerge()), lists, known,
+                hidden = m.display.parseJsonMap(config().dwTableIsshowMap)]() mutable {
+        merge.begin(lists, known.lines, known.heads, known.tables, hidden);
+        Merged out{{}, merge.lines(), merge.lineIndex()};
+        merge.mergeNewLines();
+        out.merge = std::move(merge);
+        return out;
+    };
+    Merged merged = co_await m_aside.run(std::move(job));
+    m_merge = std::move(merged.merge);
+    const KdsState &now = state();
+    if (m.state.resets() != resets || !now.salesDetailList.isSharedWith(known.lines)
+        || !now.saleshList.isSharedWith(known.heads) || !now.salesTableList.isSharedWith(known.tables)) {
+        // Only a reset empties the lists without a turn (a change of the device's mode, a logout): the push
+        // belonged to the orders that are gone.
+        Log::info(u"[KDS] PUSHSALESUPDATE 合并期间订单已清空，本次推送不再合并"_s);
+        m_merge = KdsSalesMerge();
+        merrow::releaseAside(std::move(merged));
+        co_return;
+    }
+    {
+        KdsStateNotifier::Batch batch(m.state);
+        if (!lists.lines.isEmpty()) {
+            announceIncomingDetails(m_merge.newLines(), merged.known, merged.knownIndex);
+            announceDishStatusChanges(m_merge.newLines(), merged.known, merged.knownIndex);
+        }
+        publishMerged(update);
+    }
+    // The last holds on the records the push replaced.
+    merrow::releaseAside(std::move(merged));
+    merrow::releaseAside(std::move(known));
+}
+
+void KdsOrderLoads::publishMerged(const SalesUpdate &update)
+{
+    KdsStateNotifier::Batch batch(m.state);
     m.state.updateSalesDetailList(m_merge.lines());
     m.state.updateSaleshList(m_merge.heads());
     m.state.updateSalesTableList(m_merge.tables());
@@ -482,6 +598,8 @@ merrow::Task<void> KdsOrderLoads::getKqdSales()
     const CashierReply<PickupLoad> reply = co_await m.ws.loadKqdSalesData();
     if (!reply.body)
         co_return;
+    co_await m_lane.turn();
+    const auto handOn = qScopeGuard([this] { m_lane.done(); });
     assignKqdData(*reply.body);
     publishKqdLists();
     m.kqd.updateCallNumberList(pickupCalledNumbers(m.kqd.state().kqdSalesh));

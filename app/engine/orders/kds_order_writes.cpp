@@ -60,8 +60,8 @@ void KdsOrderWrites::runDetachedTask(merrow::Task<void> task)
 
 void KdsOrderWrites::showReturnedLines(const KdsWsMessage &reply, const QString &source)
 {
-    m.loads.updateLocalSalesDetail(returnedLinesOf(reply));
-    m.display.getShowData({.source = source});
+    // Redisplayed once the lines are in: after a push still merged aside, when it comes before them.
+    m.loads.updateLocalSalesDetail(returnedLinesOf(reply), source);
 }
 
 int KdsOrderWrites::getPrintType(bool stand) const

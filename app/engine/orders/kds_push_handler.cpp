@@ -6,9 +6,12 @@
 #include "engine/config/kds_config_notifier.h"
 #include "engine/orders/kds_order_loads.h"
 #include "link/kds_ws_service.h"
+#include "merrow/core/release_aside.h"
 #include "merrow/log/console.h"
 #include "merrow/log/log_service.h"
 #include "records/kds_grid_adaptive.h"
+
+#include <QScopeGuard>
 
 using namespace Qt::StringLiterals;
 
@@ -114,18 +117,53 @@ void KdsPushHandler::handlePushSalesUpdate(const CashierPush &push)
                    {"pos_salesh", update.sentHeads},
                    {"pos_salesdetail", update.sentLines},
                    {"pos_salesTable", update.sentTables}});
+    // A push whose order lists did not read is reported now, as it came; nothing of it is merged.
+    update.sales.get();
+    // Merged in its turn, after the changes of the order lists that came before it; a large one aside. A
+    // failure while handled here goes to the caller as before; one after a wait is reported by itself.
+    struct Handling
+    {
+        bool here = true;
+        std::exception_ptr error;
+    };
+    const auto handling = std::make_shared<Handling>();
+    merrow::runDetached(applySalesUpdate(update, message.msgType == u"MobileKqd"_s),
+                        [this, handling](std::exception_ptr error) {
+                            if (handling->here) {
+                                handling->error = error;
+                                return;
+                            }
+                            try {
+                                std::rethrow_exception(error);
+                            } catch (const std::exception &e) {
+                                m_ws.reportPushFailure(QString::fromUtf8(e.what()));
+                            } catch (...) {
+                                m_ws.reportPushFailure(u"unknown error"_s);
+                            }
+                        });
+    handling->here = false;
+    if (handling->error)
+        std::rethrow_exception(handling->error);
+}
+
+merrow::Task<void> KdsPushHandler::applySalesUpdate(SalesUpdate update, bool pickup)
+{
+    co_await m_loads.ordersTurn();
+    const auto handOn = qScopeGuard([this] { m_loads.ordersDone(); });
     const KdsStoreCounts before = m_loads.storeCounts();
-    m_loads.updateLocalData(update);
+    co_await m_loads.mergePush(update);
     m_loads.tracePushItems(update.sales.get().lines);
     m_loads.logPushChanges(update.sales.get(), before);
-    if (message.msgType != u"MobileKqd"_s)
-        return;
-    if (update.pickupHeads)
-        rebuildKqdSalesh(update.pickupHeads->get());
-    if (update.queues)
-        refreshTvQueueData(*update.queues);
-    if (update.call)
-        notifyCall(*update.call);
+    if (pickup) {
+        if (update.pickupHeads)
+            rebuildKqdSalesh(update.pickupHeads->get());
+        if (update.queues)
+            refreshTvQueueData(*update.queues);
+        if (update.call)
+            notifyCall(*update.call);
+    }
+    // The pushed records the merge relabelled are held here last: freed aside.
+    merrow::releaseAside(std::move(update));
 }
 
 void KdsPushHandler::handleSettingPush(const CashierPush &push)

@@ -35,6 +35,9 @@ public:
 
 private:
     void handlePushSalesUpdate(const CashierPush &push);
+    // The merge of a sales push and what follows it (its trace, its log line, the pickup board's lists), all
+    // in the push's turn among the changes of the order lists.
+    [[nodiscard]] merrow::Task<void> applySalesUpdate(SalesUpdate update, bool pickup);
     void handleSettingPush(const CashierPush &push);
     void handleUpdateQueue();
     void handleUpdateQueueCallNo(const CashierPush &push);

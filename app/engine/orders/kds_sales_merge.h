@@ -55,6 +55,9 @@ public:
     void adopt(const QList<KdsLine> &lines, const QList<Shared<Salesh>> &heads,
                const QList<Shared<SalesTable>> &tables);
 
+    // Whether the next begin() over these lists reuses its indexes (else it indexes and relabels every line).
+    bool indexedFor(const QList<KdsLine> &lines, const QList<Shared<Salesh>> &heads,
+                    const QList<Shared<SalesTable>> &tables) const;
     // Whether the last begin() relabelled every line (it found the lists changed by someone else).
     bool lastWasFull() const { return m_lastFull; }
 
@@ -65,8 +68,6 @@ private:
         std::optional<QString> serialNum;
         bool operator==(const HeadText &) const = default;
     };
-    bool indexedFor(const QList<KdsLine> &lines, const QList<Shared<Salesh>> &heads,
-                    const QList<Shared<SalesTable>> &tables) const;
     void rebuild(const QList<KdsLine> &lines, const QList<Shared<Salesh>> &heads,
                  const QList<Shared<SalesTable>> &tables);
     void refreshLabel(const QString &salesId);

@@ -1,5 +1,7 @@
 #include "engine/state/kds_state_notifier.h"
 
+#include "merrow/core/release_aside.h"
+
 namespace kds {
 
 namespace {
@@ -34,7 +36,7 @@ template <typename Change> void KdsStateNotifier::write(KdsStateSlice slice, Cha
     }
     auto next = std::make_shared<KdsState>(*m_state);
     change(*next);
-    m_state = std::move(next);
+    replaceState(std::move(next));
     publish(bit(slice));
 }
 
@@ -51,12 +53,16 @@ void KdsStateNotifier::publish(unsigned slices)
     ++m_batchDepth;
     Q_EMIT publishing(slices);
     --m_batchDepth;
-    if (m_working) {
-        m_state = std::move(m_working);
-        m_working.reset();
-    }
+    if (m_working)
+        replaceState(std::exchange(m_working, nullptr));
     slices |= std::exchange(m_dirty, 0);
     Q_EMIT changed(slices);
+}
+
+void KdsStateNotifier::replaceState(std::shared_ptr<const KdsState> next)
+{
+    // The state replaced may be the last hold on a whole day of records: freed aside, not on the UI thread.
+    merrow::releaseAside(std::exchange(m_state, std::move(next)));
 }
 
 KdsStateNotifier::Batch::Batch(KdsStateNotifier &notifier)
@@ -74,8 +80,7 @@ void KdsStateNotifier::endBatch()
 {
     if (--m_batchDepth > 0 || !m_working)
         return;
-    m_state = std::move(m_working);
-    m_working.reset();
+    replaceState(std::exchange(m_working, nullptr));
     const unsigned dirty = std::exchange(m_dirty, 0);
     publish(dirty);
 }
@@ -290,6 +295,7 @@ void KdsStateNotifier::updateDishStatusCounts(std::map<DishStatusFilter, int> co
 
 void KdsStateNotifier::resetData()
 {
+    ++m_resets;
     if (m_batchDepth > 0) {
         m_working = std::make_shared<KdsState>(*initialState());
         m_dirty = allSlices;
@@ -297,12 +303,13 @@ void KdsStateNotifier::resetData()
     }
     if (m_state == initialState())
         return;
-    m_state = initialState();
+    replaceState(initialState());
     publish(allSlices);
 }
 
 void KdsStateNotifier::resetShown()
 {
+    ++m_resets;
     const KdsState &now = state();
     KdsState next = *initialState();
     next.staff = now.staff;

@@ -101,6 +101,9 @@ public:
     void resetData();
     // The orders, the board UI and the pages back to the default state; the session and the printers stay.
     void resetShown();
+    // How many times resetData or resetShown emptied the orders: work begun on the orders before one of them
+    // (a push merged aside, a redisplay computed aside) belongs to orders that are gone.
+    quint64 resets() const { return m_resets; }
 
     // Groups writes: watchers are told once, when the outermost batch ends, about every slice the writes
     // changed; reads inside the batch already see them. One recomputation of the board or one push is a
@@ -130,11 +133,13 @@ private:
     template <typename T> void set(KdsStateSlice slice, T KdsState::*field, T value);
     void publish(unsigned slices);
     void endBatch();
+    void replaceState(std::shared_ptr<const KdsState> next);
 
     std::shared_ptr<const KdsState> m_state;
     std::shared_ptr<KdsState> m_working; // the batch's state while a batch runs and has written
     int m_batchDepth = 0;
     unsigned m_dirty = 0;
+    quint64 m_resets = 0;
 };
 
 constexpr unsigned operator|(KdsStateSlice a, KdsStateSlice b)

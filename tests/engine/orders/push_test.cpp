@@ -102,6 +102,65 @@ void baseline(EngineRig &rig)
     rig.audio.clear();
 }
 
+// Pushes that label, relabel, copy and move (tables, heads, origin orders), with a write's reply rewriting one
+// line after the fourth: the same lists whichever way they are merged.
+constexpr qsizetype rewrittenAfter = 3;
+QList<Json> mergeSequence()
+{
+    QList<Json> contents;
+    for (int n = 1; n <= 6; ++n) {
+        const QString o = u"O%1"_s.arg(n);
+        contents.append(sales(Json::array({dishMap(u"L%1a"_s.arg(n), o, u"t"_s), dishMap(u"L%1b"_s.arg(n), o, u"t"_s)}),
+                              Json::array({headMap(o)}),
+                              Json::array({tableMap(u"T%1"_s.arg(n), o, u"桌%1"_s.arg(n))})));
+    }
+    Json relabel = headMap(u"O2"_s);
+    relabel["serialNum"] = "X2";
+    relabel["remark"] = "备注";
+    contents.append(sales(Json::array(), Json::array({relabel}), Json::array({tableMap(u"T3"_s, u"O3"_s, u"新桌"_s)})));
+    Json copy = headMap(u"O9"_s);
+    copy["originSalesId"] = "O4";
+    copy["orderType"] = "C";
+    contents.append(sales(Json::array({dishMap(u"L1a"_s, u"O1"_s, u"t"_s, [](Json &m) { m["crossoutNum"] = 1.0; })}),
+                          Json::array({copy})));
+    // Table T6 moves to order O5, whose last table it now is.
+    contents.append(sales(Json::array(), Json::array(), Json::array({tableMap(u"T6"_s, u"O5"_s, u"移桌"_s)})));
+    return contents;
+}
+
+SalesDetail rewrittenLine()
+{
+    return SalesDetail::fromMap(dishMap(u"L2a"_s, u"O2"_s, u"t"_s));
+}
+
+// The lists after mergeSequence, each push merged afresh over the last lists, against the display's.
+void checkMergeSequence(const EngineRig &rig)
+{
+    const QList<Json> contents = mergeSequence();
+    KdsSalesMerge fresh;
+    QList<KdsLine> lines;
+    QList<Shared<Salesh>> heads;
+    QList<Shared<SalesTable>> tables;
+    for (qsizetype i = 0; i < contents.size(); ++i) {
+        fresh = KdsSalesMerge();
+        fresh.begin(decodeSalesUpdate(contents[i]).sales.get(), lines, heads, tables, {});
+        fresh.mergeNewLines();
+        lines = fresh.lines();
+        heads = fresh.heads();
+        tables = fresh.tables();
+        if (i == rewrittenAfter)
+            for (KdsLine &l : lines)
+                if (l->id == u"L2a"_s)
+                    l = KdsLine(rewrittenLine());
+    }
+    QCOMPARE(valuesOf(rig.s().salesDetailList), valuesOf(lines));
+    QCOMPARE(rig.s().salesDetailList[4]->showTableName, u"新桌"_s); // O3's lines follow their table
+    QCOMPARE(rig.s().salesDetailList[2]->serialNum, u"X2"_s);
+    QCOMPARE(rig.s().salesDetailList[6]->orgSalesFlag, u"1"_s); // O4 became an origin order
+    QCOMPARE(rig.s().salesDetailList[8]->showTableName, u"移桌"_s);
+    QCOMPARE(rig.s().salesDetailList[10]->showTableName, u"桌6"_s); // O6 lost its table: its lines keep their label
+}
+
 } // namespace
 
 class PushTest : public QObject
@@ -254,56 +313,57 @@ private Q_SLOTS:
     void incrementalMerge_equalsAFullOne()
     {
         EngineRig rig;
-        QList<Json> contents;
-        for (int n = 1; n <= 6; ++n) {
-            const QString o = u"O%1"_s.arg(n);
-            contents.append(
-                sales(Json::array({dishMap(u"L%1a"_s.arg(n), o, u"t"_s), dishMap(u"L%1b"_s.arg(n), o, u"t"_s)}),
-                      Json::array({headMap(o)}), Json::array({tableMap(u"T%1"_s.arg(n), o, u"桌%1"_s.arg(n))})));
-        }
-        Json relabel = headMap(u"O2"_s);
-        relabel["serialNum"] = "X2";
-        relabel["remark"] = "备注";
-        contents.append(
-            sales(Json::array(), Json::array({relabel}), Json::array({tableMap(u"T3"_s, u"O3"_s, u"新桌"_s)})));
-        Json copy = headMap(u"O9"_s);
-        copy["originSalesId"] = "O4";
-        copy["orderType"] = "C";
-        contents.append(
-            sales(Json::array({dishMap(u"L1a"_s, u"O1"_s, u"t"_s, [](Json &m) { m["crossoutNum"] = 1.0; })}),
-                  Json::array({copy})));
-        // Table T6 moves to order O5, whose last table it now is.
-        contents.append(sales(Json::array(), Json::array(), Json::array({tableMap(u"T6"_s, u"O5"_s, u"移桌"_s)})));
-        for (const Json &c : contents) {
-            rig.push(u"PUSHSALESUPDATE"_s, c);
+        const QList<Json> contents = mergeSequence();
+        for (qsizetype i = 0; i < contents.size(); ++i) {
+            rig.push(u"PUSHSALESUPDATE"_s, contents[i]);
             // Someone else rewrites the lines once in the middle: the next push starts over.
-            if (&c == &contents[3])
-                rig.loads->updateLocalSalesDetail({SalesDetail::fromMap(dishMap(u"L2a"_s, u"O2"_s, u"t"_s))});
+            if (i == rewrittenAfter)
+                rig.loads->updateLocalSalesDetail({rewrittenLine()});
         }
-        KdsSalesMerge fresh;
-        QList<KdsLine> lines;
-        QList<Shared<Salesh>> heads;
-        QList<Shared<SalesTable>> tables;
-        for (int i = 0; i < contents.size(); ++i) {
-            fresh = KdsSalesMerge();
-            fresh.begin(decodeSalesUpdate(contents[i]).sales.get(), lines, heads, tables, {});
-            fresh.mergeNewLines();
-            lines = fresh.lines();
-            heads = fresh.heads();
-            tables = fresh.tables();
-            if (i == 3) {
-                SalesDetail replaced = SalesDetail::fromMap(dishMap(u"L2a"_s, u"O2"_s, u"t"_s));
-                for (KdsLine &l : lines)
-                    if (l->id == u"L2a"_s)
-                        l = KdsLine(replaced);
-            }
+        checkMergeSequence(rig);
+    }
+
+    // Large pushes merged aside: the board's thread is free meanwhile, and what comes meanwhile (pushes, a
+    // write's reply, a load) lands after them in the order it came, as if each had been merged at once.
+    void asideMerge_keepsTheOrderOfWhatCame()
+    {
+        const qsizetype threshold = KdsOrderLoads::asideMergeLines;
+        const auto restore = qScopeGuard([threshold] { KdsOrderLoads::asideMergeLines = threshold; });
+        KdsOrderLoads::asideMergeLines = 1; // every push with a line goes aside
+        EngineRig rig;
+        const QList<Json> contents = mergeSequence();
+        rig.push(u"PUSHSALESUPDATE"_s, contents[0]);
+        QVERIFY(rig.s().salesDetailList.isEmpty()); // not merged yet: the thread went on
+        QVERIFY(rig.loads->ordersBusy());
+        for (qsizetype i = 1; i < contents.size(); ++i) {
+            rig.push(u"PUSHSALESUPDATE"_s, contents[i]);
+            if (i == rewrittenAfter)
+                rig.loads->updateLocalSalesDetail({rewrittenLine()});
         }
-        QCOMPARE(valuesOf(rig.s().salesDetailList), valuesOf(lines));
-        QCOMPARE(rig.s().salesDetailList[4]->showTableName, u"新桌"_s); // O3's lines follow their table
-        QCOMPARE(rig.s().salesDetailList[2]->serialNum, u"X2"_s);
-        QCOMPARE(rig.s().salesDetailList[6]->orgSalesFlag, u"1"_s); // O4 became an origin order
-        QCOMPARE(rig.s().salesDetailList[8]->showTableName, u"移桌"_s);
-        QCOMPARE(rig.s().salesDetailList[10]->showTableName, u"桌6"_s); // O6 lost its table: its lines keep their label
+        QVERIFY(rig.s().salesDetailList.isEmpty());
+        QVERIFY(QTest::qWaitFor([&] { return rig.s().salesDetailList.size() == 12; }, 10'000));
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.loads->ordersBusy(), 10'000);
+        checkMergeSequence(rig);
+        QVERIFY(rig.detachedErrors.isEmpty());
+    }
+
+    // The device's mode changes while a push is merged aside: the new mode starts clean, the push is not merged
+    // into it.
+    void asideMerge_droppedWhenTheOrdersWereReset()
+    {
+        const qsizetype threshold = KdsOrderLoads::asideMergeLines;
+        const auto restore = qScopeGuard([threshold] { KdsOrderLoads::asideMergeLines = threshold; });
+        KdsOrderLoads::asideMergeLines = 1;
+        EngineRig rig;
+        const auto log = LogCapture::attach();
+        rig.push(u"PUSHSALESUPDATE"_s, mergeSequence().first());
+        rig.configure([](KdsConfig &c) { c.sysModelType = SysModelType::ksm; });
+        QTRY_VERIFY_WITH_TIMEOUT(log->contains(u"本次推送不再合并"_s), 10'000);
+        QVERIFY(rig.s().salesDetailList.isEmpty());
+        QVERIFY(rig.s().saleshList.isEmpty());
+        // The turn is free again: the next push is merged.
+        rig.push(u"PUSHSALESUPDATE"_s, mergeSequence().first());
+        QTRY_COMPARE_WITH_TIMEOUT(rig.s().salesDetailList.size(), 2, 10'000);
     }
 
     void malformedContent_keepsTheState()

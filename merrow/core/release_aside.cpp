@@ -1,0 +1,35 @@
+#include "merrow/core/release_aside.h"
+
+#include <QThreadPool>
+
+namespace merrow {
+
+namespace {
+
+QThreadPool &pool()
+{
+    // One thread, below the UI thread's priority: freeing memory is never urgent. At exit it finishes what it
+    // holds before it goes.
+    static QThreadPool instance;
+    static const bool configured = [] {
+        instance.setMaxThreadCount(1);
+        instance.setThreadPriority(QThread::LowPriority);
+        return true;
+    }();
+    Q_UNUSED(configured);
+    return instance;
+}
+
+} // namespace
+
+void detail::runReleaseJob(std::function<void()> job)
+{
+    pool().start(std::move(job));
+}
+
+void waitForReleases()
+{
+    pool().waitForDone();
+}
+
+} // namespace merrow
