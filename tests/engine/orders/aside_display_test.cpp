@@ -35,7 +35,7 @@ private:
 
 // count dish lines over orders O0..O(orders-1), one table each, in two categories; every third line served,
 // every fifth in making, the first order a takeout.
-void fill(EngineRig &rig, int count, int orders = 4)
+void fillStore(EngineRig &rig, int count, int orders = 4)
 {
     QList<Shared<Salesh>> heads;
     QList<Shared<SalesTable>> tables;
@@ -111,7 +111,7 @@ private Q_SLOTS:
                 c.rowNum = 2;
                 c.columnNum = 2;
             });
-            fill(rig, 40);
+            fillStore(rig, 40);
             if (filters) {
                 rig.state.setSelectedTakeoutFilter(TakeoutFilter::dineIn);
                 rig.state.setSelectedDishStatusFilter(DishStatusFilter::addDish);
@@ -159,17 +159,17 @@ private Q_SLOTS:
     void asksMeanwhileRunOnceAfter()
     {
         EngineRig here; // the last lines computed on the UI thread
-        fill(here, 30);
+        fillStore(here, 30);
         here.display->getShowData();
 
         const AsideFrom lowered(10);
         EngineRig rig;
-        fill(rig, 20);
+        fillStore(rig, 20);
         const auto logs = LogCapture::attach();
         QSignalSpy shown(rig.display.get(), &KdsOrderDisplay::shown);
         rig.display->getShowData({.source = u"PUSHSALESUPDATE"_s});
         QVERIFY(rig.display->computingAside());
-        fill(rig, 30);
+        fillStore(rig, 30);
         rig.display->getShowData({.source = u"PUSHSALESUPDATE"_s});
         rig.display->getShowData({.source = u"TAKEOUTFILTER"_s});
         QVERIFY(noPages(rig.s()));
@@ -218,7 +218,7 @@ private Q_SLOTS:
         const AsideFrom lowered(10);
         EngineRig rig;
         rig.configure([](KdsConfig &c) { c.isOpenItemScanBarcode = u"2"_s; });
-        fill(rig, 20);
+        fillStore(rig, 20);
         rig.display->getShowData();
         QVERIFY(waitShown(*rig.display));
 
@@ -238,13 +238,13 @@ private Q_SLOTS:
     {
         const AsideFrom lowered(10);
         EngineRig rig;
-        fill(rig, 20);
+        fillStore(rig, 20);
         QSignalSpy shown(rig.display.get(), &KdsOrderDisplay::shown);
         rig.display->getShowData({.source = u"LOADDATA"_s});
         QVERIFY(rig.display->computingAside());
         rig.configure([](KdsConfig &c) { c.sysModelType = SysModelType::ksm; });
         // The switch emptied the display state; the lines of the monitor come with the next load.
-        fill(rig, 20);
+        fillStore(rig, 20);
         QVERIFY(waitShown(*rig.display));
         QVERIFY(shown.isEmpty());
         QVERIFY(noPages(rig.s()));
