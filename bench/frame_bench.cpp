@@ -176,6 +176,19 @@ void print(const char *what, const Figures &f)
                 f.ms, f.longestHoldMs, double(f.peakAboveKb) / 1024, double(f.residentAfterKb) / 1024);
 }
 
+// The display's pages written: no redisplay is being computed off the UI thread (the work measured ends there).
+std::function<bool()> shownBy(const KdsOrderDisplay &display)
+{
+    return [&display] { return !display.computingAside(); };
+}
+
+// Runs the event loop until the display's pages are written.
+void awaitShown(const KdsOrderDisplay &display)
+{
+    while (display.computingAside())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+}
+
 // How many values a JSON value holds, and the entries of its longest list.
 void countValues(const Json &v, qint64 &values, qint64 &longestList)
 {
@@ -262,6 +275,7 @@ int reloadResident(kdsbench::Engine &e, PeerThread &peer)
     const qint64 heapEmpty = heapInUseKb();
     const qint64 residentEmpty = kdsbench::residentKb();
     runToEnd([&]() -> merrow::Task<void> { co_await e.loads.loadSalesData(); });
+    awaitShown(e.display);
     settle(500);
     const qint64 storeKb = heapInUseKb() - heapEmpty;
     const qint64 residentLoaded = kdsbench::residentKb();
@@ -276,7 +290,8 @@ int reloadResident(kdsbench::Engine &e, PeerThread &peer)
             return 1;
         }
         const qint64 before = kdsbench::residentKb();
-        const Figures f = measure([&]() -> merrow::Task<void> { co_await e.loads.loadSalesData(); }, {}, false);
+        const Figures f =
+            measure([&]() -> merrow::Task<void> { co_await e.loads.loadSalesData(); }, shownBy(e.display), false);
         settle(1000);
         const qint64 after = kdsbench::residentKb();
         std::printf("    reload %d after a reconnect %9.1f ms  UI thread held at most %8.1f ms  peak +%7.1f MB  "
@@ -330,7 +345,7 @@ Figures measurePush(kdsbench::Engine &t, PeerThread &peer, KdsDatabase &db, cons
             peer.post([&] { peer.cashier().pushText(frame); });
             co_return;
         },
-        [&] { return (handled && traced) || !failed.isEmpty() || !t.ws.isConnected(); });
+        [&] { return (handled && traced && !t.display.computingAside()) || !failed.isEmpty() || !t.ws.isConnected(); });
     QObject::disconnect(seen);
     QObject::disconnect(refused);
     if (!handled)
@@ -394,6 +409,7 @@ void pushTraceAndTemplateCases()
         reply.data = gzipCompress(merrow::jsonDump(Json{{"content", content}}));
         peer.run([&] { peer.cashier().setReply(u"LOADDATA"_s, reply); });
         (void)kdstest::awaitTask(t.loads.loadSalesData(), 120'000);
+        awaitShown(t.display);
         for (const char *what : {first, again}) {
             print(what, measurePush(t, peer, db, content));
             std::printf("%47s trace rows: %s\n", "", qPrintable(rows()));
@@ -496,12 +512,14 @@ int main(int argc, char *argv[])
               lines = reply.body && reply.body->lines && reply.body->lines->ok() ? reply.body->lines->get().size() : -1;
           }));
     std::printf("%47s %lld dish lines read\n", "", qlonglong(lines));
-    const Figures loaded = measure([&]() -> merrow::Task<void> { co_await e.loads.loadSalesData(); });
+    const Figures loaded =
+        measure([&]() -> merrow::Task<void> { co_await e.loads.loadSalesData(); }, shownBy(e.display));
     print("(b) the day loaded into an empty display", loaded);
     std::printf("%47s %lld dish lines in the store, which holds %.1f MB of heap\n", "",
                 qlonglong(e.state.state().salesDetailList.size()),
                 double(loaded.heapAfterKb - loaded.heapBeforeKb) / 1024);
-    const Figures reloaded = measure([&]() -> merrow::Task<void> { co_await e.loads.loadSalesData(); });
+    const Figures reloaded =
+        measure([&]() -> merrow::Task<void> { co_await e.loads.loadSalesData(); }, shownBy(e.display));
     print("(c) the day loaded again over its store", reloaded);
     std::printf("%47s the heap in use after it %+.1f MB\n", "",
                 double(reloaded.heapAfterKb - reloaded.heapBeforeKb) / 1024);

@@ -233,17 +233,23 @@ std::optional<qint64> KdsLineEnricher::createdMs(const QString &text)
 
 namespace {
 
-// The minutes since a creation time already read (ms), 0 for an unreadable or a future one.
+// The minutes since a creation time already read (ms), 0 for an unreadable or a future one. Its warning goes to
+// logs when given, else to the log at once.
 qint64 minutesSinceMs(std::optional<qint64> ms, const std::optional<QString> &createdTime, qint64 nowMicros,
-                      bool debugMode)
+                      bool debugMode, QList<KdsLogText> *logs = nullptr)
 {
     if (!ms)
         return 0;
     const qint64 minutes = (nowMicros - *ms * 1000) / kMicrosPerMinute;
     if (minutes < 0) {
-        if (debugMode)
-            Log::warning(u"[KDS-超时诊断] createdTime 为未来时间(设备/服务器时间不同步): "_s + engineText(createdTime)
-                         + u" diff="_s + QString::number(minutes));
+        if (debugMode) {
+            QString text = u"[KDS-超时诊断] createdTime 为未来时间(设备/服务器时间不同步): "_s + engineText(createdTime)
+                + u" diff="_s + QString::number(minutes);
+            if (logs)
+                logs->append({true, std::move(text)});
+            else
+                Log::warning(text);
+        }
         return 0;
     }
     return minutes;
@@ -334,11 +340,12 @@ KdsEnrichResult KdsLineEnricher::enrich(const KdsEnrichInput &input, const KdsDi
             else
                 ++hiddenOther;
             if (!timer && reason && debug)
-                Log::info(u"[KDS] 过滤明细["_s + *reason + u"]: 订单号:"_s + engineText(line.salesNo, u"-"_s)
-                          + u" 桌台:"_s + engineText(line.tableName, u"-"_s) + u'(' + engineText(line.tableId, u"-"_s)
-                          + u") 商品:"_s + engineText(line.itemName, u"-"_s) + u'(' + engineText(line.itemCode, u"-"_s)
-                          + u") 分类ID:"_s + engineText(line.effectiveCateId()) + u" 商品ID:"_s
-                          + engineText(line.spuId, u"-"_s));
+                result.logs.append(
+                    {false,
+                     u"[KDS] 过滤明细["_s + *reason + u"]: 订单号:"_s + engineText(line.salesNo, u"-"_s) + u" 桌台:"_s
+                         + engineText(line.tableName, u"-"_s) + u'(' + engineText(line.tableId, u"-"_s) + u") 商品:"_s
+                         + engineText(line.itemName, u"-"_s) + u'(' + engineText(line.itemCode, u"-"_s) + u") 分类ID:"_s
+                         + engineText(line.effectiveCateId()) + u" 商品ID:"_s + engineText(line.spuId, u"-"_s)});
             continue;
         }
         // A record never changes: its creation time is read once, when it first shows.
@@ -349,7 +356,7 @@ KdsEnrichResult KdsLineEnricher::enrich(const KdsEnrichInput &input, const KdsDi
             entry.createdMs = cached->createdMs;
         else if (line.createdTime && !line.createdTime->isEmpty())
             entry.createdMs = createdMs(*line.createdTime);
-        const qint64 m = minutesSinceMs(entry.createdMs, line.createdTime, nowMicros, debug);
+        const qint64 m = minutesSinceMs(entry.createdMs, line.createdTime, nowMicros, debug, &result.logs);
         double pending = line.salesQty - line.crossoutNum - line.productionNum - line.returnQty;
         if (pending < 0)
             pending = 0;
@@ -393,11 +400,12 @@ KdsEnrichResult KdsLineEnricher::enrich(const KdsEnrichInput &input, const KdsDi
         const QString summary = addOnSummary(addOns);
         const std::optional<QString> addText = summary.isEmpty() ? line.tmpAddText : std::optional<QString>(summary);
         if (debug)
-            Log::info(u"[KDS] enriched 加料 商品="_s + engineText(line.itemName, u"-"_s) + u" id="_s
-                      + engineText(line.id, u"-"_s) + u" spuId="_s + engineText(line.spuId, u"-"_s) + u" 聚合="_s
-                      + QString::number(hasGrouped ? qsizetype(grouped->size()) : 0) + u" 接口内嵌="_s
-                      + QString::number(qsizetype(line.addList.size())) + u" 有效="_s
-                      + QString::number(qsizetype(addOns.size())));
+            result.logs.append({false,
+                                u"[KDS] enriched 加料 商品="_s + engineText(line.itemName, u"-"_s) + u" id="_s
+                                    + engineText(line.id, u"-"_s) + u" spuId="_s + engineText(line.spuId, u"-"_s)
+                                    + u" 聚合="_s + QString::number(hasGrouped ? qsizetype(grouped->size()) : 0)
+                                    + u" 接口内嵌="_s + QString::number(qsizetype(line.addList.size())) + u" 有效="_s
+                                    + QString::number(qsizetype(addOns.size()))});
         std::optional<qint64> urge = line.urgeCount.value_or(0) >= 1
             ? line.urgeCount
             : std::optional<qint64>(rushByOrder.value(engineText(line.salesId), 0));
@@ -450,20 +458,34 @@ KdsEnrichResult KdsLineEnricher::enrich(const KdsEnrichInput &input, const KdsDi
 
     if (!timer) {
         const QString prefix = input.source.isEmpty() ? QString() : input.source + u" --> "_s;
-        Log::info(u"[KDS] "_s + prefix + u"过滤统计: 输入="_s + QString::number(input.lines.size()) + u" 显示="_s
-                  + QString::number(shown.size()) + u" 加料富化="_s + QString::number(result.enriched)
-                  + u" [分类定位="_s + QString::number(hiddenCategory) + u" 桌台定位="_s + QString::number(hiddenTable)
-                  + u" 菜品设置="_s + QString::number(hiddenDish) + u" 其他="_s + QString::number(hiddenOther) + u']');
-        Log::info(u"[KDS-超时诊断] 输入="_s + QString::number(input.lines.size()) + u" 显示="_s
-                  + QString::number(shown.size()) + u" timeoutNull="_s + QString::number(timeoutNull)
-                  + u" createdEmpty="_s + QString::number(createdEmpty) + u" createdParseFail="_s
-                  + QString::number(createdParseFail) + u" flagPositive="_s + QString::number(result.positiveLevels)
-                  + u" outTimeSum="_s + QString::number(overdueCount) + u" config[maxtime="_s
-                  + QString::number(config.maxtime) + u" secondary="_s + QString::number(config.secondaryTimeout)
-                  + u" third="_s + QString::number(config.thirdTimeout) + u"] samples:\n"_s + samples.join(u'\n'));
+        result.logs.append({false,
+                            u"[KDS] "_s + prefix + u"过滤统计: 输入="_s + QString::number(input.lines.size())
+                                + u" 显示="_s + QString::number(shown.size()) + u" 加料富化="_s
+                                + QString::number(result.enriched) + u" [分类定位="_s + QString::number(hiddenCategory)
+                                + u" 桌台定位="_s + QString::number(hiddenTable) + u" 菜品设置="_s
+                                + QString::number(hiddenDish) + u" 其他="_s + QString::number(hiddenOther) + u']'});
+        result.logs.append(
+            {false,
+             u"[KDS-超时诊断] 输入="_s + QString::number(input.lines.size()) + u" 显示="_s
+                 + QString::number(shown.size()) + u" timeoutNull="_s + QString::number(timeoutNull)
+                 + u" createdEmpty="_s + QString::number(createdEmpty) + u" createdParseFail="_s
+                 + QString::number(createdParseFail) + u" flagPositive="_s + QString::number(result.positiveLevels)
+                 + u" outTimeSum="_s + QString::number(overdueCount) + u" config[maxtime="_s
+                 + QString::number(config.maxtime) + u" secondary="_s + QString::number(config.secondaryTimeout)
+                 + u" third="_s + QString::number(config.thirdTimeout) + u"] samples:\n"_s + samples.join(u'\n')});
     }
     result.shown = sortByCalledDish(std::move(shown));
     return result;
+}
+
+void writeKdsLogs(const QList<KdsLogText> &logs)
+{
+    for (const KdsLogText &log : logs) {
+        if (log.warning)
+            Log::warning(log.text);
+        else
+            Log::info(log.text);
+    }
 }
 
 } // namespace kds

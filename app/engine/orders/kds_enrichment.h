@@ -69,6 +69,14 @@ struct KDS_APP_EXPORT KdsOverdueLines
     std::optional<KdsLine> mostOverdue(const QStringList &among) const;
 };
 
+// A log line a computation off the UI thread hands back to be written there, in order.
+struct KdsLogText
+{
+    bool warning = false;
+    QString text;
+};
+KDS_APP_EXPORT void writeKdsLogs(const QList<KdsLogText> &logs);
+
 // What one pass reads besides the lines.
 struct KdsEnrichInput
 {
@@ -87,6 +95,7 @@ struct KdsEnrichResult
     int positiveLevels = 0; // visible lines with a level other than 0
     bool scanMatched = false; // a scanned code matched: the search and the barcode are to be cleared
     int enriched = 0;
+    QList<KdsLogText> logs; // the pass's log lines, in order: written by the caller (the pass may run aside)
 };
 
 // Turns the raw dish lines into the lines the boards show (visibility, quantity rule, search, waiting

@@ -12,6 +12,7 @@
 #include "merrow/log/log_service.h"
 #include "merrow/utils/clock.h"
 
+#include <QPointer>
 #include <QScopeGuard>
 
 using namespace Qt::StringLiterals;
@@ -47,6 +48,7 @@ void KdsOrderDisplay::onConfigChanged()
     KdsStateNotifier::Batch batch(m.state);
     if (config().sysModelType != m_mode) {
         m_mode = config().sysModelType;
+        ++m_modeChanges;
         // Nothing of the last mode's orders or customer displays is shown in the new one; who is logged in
         // and the printers stay.
         m.state.resetShown();
@@ -122,20 +124,7 @@ HideMap KdsOrderDisplay::parseJsonMap(const std::optional<QString> &text)
 
 QSet<QString> KdsOrderDisplay::computeAddDishIds()
 {
-    const qint64 windowMs = config().addDishWindowMinutes * 60'000;
-    const qint64 nowMs = m.clock.nowMs();
-    QSet<QString> ids;
-    for (const KdsLine &line : state().salesDetailList) {
-        if (!line->id || line->id->isEmpty() || line->isDelete == 1)
-            continue;
-        if (!line->createdTime)
-            continue;
-        const std::optional<qint64> created = m_enricher.createdMs(*line->createdTime);
-        // Exactly the window counts; a creation time in the future counts as just added.
-        if (created && nowMs - *created <= windowMs)
-            ids.insert(*line->id);
-    }
-    return ids;
+    return addDishIdsOf(state().salesDetailList, config().addDishWindowMinutes * 60'000, m.clock.nowMs(), m_times);
 }
 
 // The categories and tables this display shows, one log line each.
@@ -172,168 +161,136 @@ void KdsOrderDisplay::logDeviceDisplayScope()
 void KdsOrderDisplay::getShowData(ShowDataOptions options)
 {
     m_shown = true;
-    // One event, one notification: the pages, counts and cleared search go out together.
-    KdsStateNotifier::Batch batch(m.state);
-    // Taken as the computation ends, inside the batch: its own clearing of a matched scan is no change to follow.
-    const auto readInputs = qScopeGuard([this] { m_inputs = KdsShownInputs::of(state()); });
-    // The dish monitor shows the same dish lines in its own table: every load and push rebuilds its rows.
-    if (config().sysModelType == SysModelType::ksm) {
-        getKsmList();
+    // One computation at a time holds the memos: asked meanwhile, it runs once after the one aside.
+    if (m_computingAside) {
+        const bool refresh = options.refresh || (m_waiting && m_waiting->refresh);
+        m_waiting = ShowDataOptions{.refresh = refresh, .source = std::move(options.source)};
         return;
     }
-    if (config().sysModelType != SysModelType::kds)
+    const SysModelType mode = config().sysModelType;
+    if (mode != SysModelType::kds) {
+        KdsStateNotifier::Batch batch(m.state);
+        // The dish monitor shows the same dish lines in its own table: every load and push rebuilds its rows.
+        if (mode == SysModelType::ksm)
+            getKsmList();
+        m_inputs = KdsShownInputs::of(state());
         return;
-    const QList<KdsLine> lines = state().salesDetailList;
-    if (options.refresh)
-        m.state.updateSalesDetailList(lines);
-
-    const TakeoutFilter takeout = state().selectedTakeoutFilter;
-    QList<Shared<Salesh>> orders = state().saleshList;
-    QSet<QString> orderIds;
-    if (takeout != TakeoutFilter::all) {
-        const QSet<QString> packed = packedOrderIds(lines);
-        QList<Shared<Salesh>> kept;
-        for (const Shared<Salesh> &order : std::as_const(orders))
-            if (classifyTakeout(*order, packed) == takeout) {
-                kept.append(order);
-                if (order->id)
-                    orderIds.insert(*order->id);
-            }
-        orders = std::move(kept);
     }
-
-    KdsEnrichInput input{
-        lines,         state().saleshList, state().kdsDeviceItems, state().searchText, state().normalHomeBarcodeValue,
-        options.source};
-    KdsEnrichResult enriched = m_enricher.enrich(input, displayScope(), config(), m.clock.nowMicros());
-    m_timeoutDetails = std::move(enriched.overdue);
-    m_positiveLevels = enriched.positiveLevels;
-    if (enriched.scanMatched) {
-        m.state.updateSearchText(QString());
-        m.state.updateBarcodeValue(QString());
+    KdsShowInputs inputs = showInputs(options.source);
+    if (inputs.lines.size() < s_asideLines) {
+        KdsShowOutcome outcome = computeShowData(inputs, *m_memos);
+        apply(std::move(outcome), options.refresh);
+        return;
     }
-    QList<KdsLine> shown = std::move(enriched.shown);
-
-    QList<Shared<SalesTable>> tables = state().salesTableList;
-    if (takeout != TakeoutFilter::all) {
-        QList<KdsLine> kept;
-        for (const KdsLine &line : std::as_const(shown))
-            if (!line->salesId || orderIds.contains(*line->salesId))
-                kept.append(line);
-        shown = std::move(kept);
-        QList<Shared<SalesTable>> keptTables;
-        for (const Shared<SalesTable> &table : std::as_const(tables))
-            if (table->salesId && orderIds.contains(*table->salesId))
-                keptTables.append(table);
-        tables = std::move(keptTables);
-    }
-
-    const DishStatusFilter dishStatus = state().selectedDishStatusFilter;
-    const bool countChips = config().isDishStatusFilter;
-    const QSet<QString> addDishIds =
-        countChips || dishStatus == DishStatusFilter::addDish ? computeAddDishIds() : QSet<QString>();
-    if (countChips)
-        m.state.updateDishStatusCounts(countDishStatus(shown, addDishIds));
-    if (dishStatus != DishStatusFilter::all) {
-        QList<KdsLine> kept;
-        QSet<QString> ids;
-        for (const KdsLine &line : std::as_const(shown))
-            if (matches(dishStatus, *line, addDishIds)) {
-                kept.append(line);
-                if (line->salesId)
-                    ids.insert(*line->salesId);
-            }
-        shown = std::move(kept);
-        QList<Shared<Salesh>> keptOrders;
-        for (const Shared<Salesh> &order : std::as_const(orders))
-            if (order->id && ids.contains(*order->id))
-                keptOrders.append(order);
-        orders = std::move(keptOrders);
-        QList<Shared<SalesTable>> keptTables;
-        for (const Shared<SalesTable> &table : std::as_const(tables))
-            if (table->salesId && ids.contains(*table->salesId))
-                keptTables.append(table);
-        tables = std::move(keptTables);
-    }
-
-    if (config().outModelType == OutModelType::normal)
-        getShowDataByNormal(orders, shown, tables, options.source);
-    else
-        getShowDataBySplit(orders, shown, tables, options.source);
+    m_computingAside = true;
+    // What the computation reads of the screens' writes: a publish meanwhile that changes none of it asks nothing.
+    m_inputs = KdsShownInputs::of(state());
+    merrow::runDetached(computeAside(std::move(inputs), options.refresh), merrow::logErrors(u"[KDS] getShowData"_s));
 }
 
-void KdsOrderDisplay::getShowDataByNormal(const QList<Shared<Salesh>> &orders, const QList<KdsLine> &input,
-                                          const QList<Shared<SalesTable>> &tables, const QString &source)
+KdsShowInputs KdsOrderDisplay::showInputs(const QString &source)
 {
+    const KdsState &s = state();
     const KdsConfig &c = config();
-    m_salesAggMap.clear();
-    const QList<KdsLine> lines = c.isShowByProduction ? inProductionMode(input, kdsClockText(m.clock)) : input;
-    KdsNormalBoard board =
-        computeNormalBoard(lines, showCategories(state().categoryList, parseJsonMap(c.dwCategoryIsshowMap)),
-                           pageSize(c.orderRowsNum, c.orderCloumnsNum, 3, 4), makeMode());
-
-    QStringList categoryIds;
-    for (const KdsCategoryPages &entry : std::as_const(board.categories))
-        categoryIds.append(entry.id);
-    // The production display copies lines without touching their categories: the board's list is the input's.
-    Log::info(u"[KDS] 分类联动: 分类id="_s + listText(categoryIds) + u" 明细cateId="_s + setText(board.lineCategories)
-              + u" copSpuMap keys="_s + keysText(board.aggregateKeys));
-
-    m_outDetailList = board.served;
-    m_makeDetailList = board.making;
-    m_salesAggMap = std::move(board.orders);
-    m.state.updatePagingCateList(std::move(board.categories));
-    // The served history follows the same lines: its pages are brought up to date with every computation
-    // (published only when a page differs), so that no screen has to ask for them.
-    refreshOutPagingData();
-    if (!c.dyDpbytableshow) {
-        KdsTablePages pages = computeTablePages(tables, m_salesAggMap, pageSize(c.rowNum, c.columnNum, 5, 4),
-                                                makeMode(), m_tablePagesMemo);
-        m_salesTableNameMap = std::move(pages.tableNames);
-        m.state.updateShowData({.showSalesTableList = std::move(pages.waiting),
-                                .showSalesMakeTableList = std::move(pages.making),
-                                .showOutSalesTableList = std::move(pages.served)});
-    }
-    if (!c.dyDpbyordershow)
-        publishOrderPages(orders);
-    logShowSummary(source, int(input.size()), int(tables.size()), false);
-    announceTimeout();
+    return {.source = source,
+            .lines = s.salesDetailList,
+            .orders = s.saleshList,
+            .tables = s.salesTableList,
+            .deviceItems = s.kdsDeviceItems,
+            .categories = s.categoryList,
+            .areas = s.areaList,
+            .searchText = s.searchText,
+            .barcode = s.normalHomeBarcodeValue,
+            .takeout = s.selectedTakeoutFilter,
+            .dishStatus = s.selectedDishStatusFilter,
+            .config = c,
+            .scope = displayScope(),
+            .hiddenCategories = parseJsonMap(c.dwCategoryIsshowMap),
+            .nowMicros = m.clock.nowMicros(),
+            .nowMs = m.clock.nowMs(),
+            .clockText = c.isShowByProduction ? kdsClockText(m.clock) : QString()};
 }
 
-void KdsOrderDisplay::publishOrderPages(const QList<Shared<Salesh>> &orders)
+merrow::Task<void> KdsOrderDisplay::computeAside(KdsShowInputs inputs, bool refresh)
 {
-    const KdsConfig &c = config();
-    KdsOrderPages pages = computeOrderPages(orders, m_salesAggMap, m_salesTableNameMap,
-                                            pageSize(c.rowNum, c.columnNum, 5, 4), makeMode(), m_orderPagesMemo);
-    m.state.updateShowData({.showSalesOrderList = std::move(pages.waiting),
-                            .showOutSalesOrderList = std::move(pages.served),
-                            .showSalesMakeList = std::move(pages.making)});
-}
-
-void KdsOrderDisplay::getShowDataBySplit(const QList<Shared<Salesh>> &orders, const QList<KdsLine> &input,
-                                         const QList<Shared<SalesTable>> &tables, const QString &source)
-{
-    const KdsConfig &c = config();
-    m_salesAggMap.clear();
-    const QList<KdsLine> lines = c.isShowByProduction ? inProductionMode(input, kdsClockText(m.clock)) : input;
-    KdsSplitBoard board =
-        computeSplitBoard(lines, showCategories(state().categoryList, parseJsonMap(c.dwCategoryIsshowMap)));
-    m_salesAggMap = std::move(board.orders);
-    m_outDetailList = std::move(board.served);
-    m.state.updateSplitCateList(std::move(board.categories));
-    if (!c.dyDpbytableshow) {
-        KdsSplitAreas areas =
-            computeSplitAreas(tables, state().saleshList, m_salesAggMap, state().areaList, makeMode());
-        m_salesTableNameMap = std::move(areas.tableNames);
-        m.state.updateSplitAreaList(std::move(areas.areas));
+    QPointer<KdsOrderDisplay> self(this);
+    const quint64 modeChanges = m_modeChanges;
+    std::optional<KdsShowOutcome> outcome;
+    std::exception_ptr failed;
+    try {
+        // Named, not a temporary inside co_await: GCC 12 would destroy the temporary's captures twice.
+        auto job = [inputs = std::move(inputs), memos = m_memos]() { return computeShowData(inputs, *memos); };
+        outcome = co_await m_aside.run(std::move(job));
+    } catch (...) {
+        failed = std::current_exception();
     }
-    if (!c.dyDpbyordershow)
-        publishOrderPages(orders);
-    logShowSummary(source, int(input.size()), int(tables.size()), true);
-    announceTimeout();
+    if (!self)
+        co_return;
+    m_computingAside = false;
+    if (failed)
+        m_memos = std::make_shared<KdsShowMemos>(); // left half way: the next computation starts afresh
+    // Not over another mode's state, nor over a logout's default state (it shows nothing).
+    else if (modeChanges == m_modeChanges && m.state.stateObject() != KdsStateNotifier::initialState())
+        apply(std::move(*outcome), refresh);
+    runWaiting();
+    if (failed)
+        std::rethrow_exception(failed);
 }
 
-void KdsOrderDisplay::logShowSummary(const QString &source, int lineCount, int tableCount, bool split)
+void KdsOrderDisplay::runWaiting()
+{
+    if (!m_waiting)
+        return;
+    ShowDataOptions options = std::move(*m_waiting);
+    m_waiting.reset();
+    getShowData(std::move(options));
+}
+
+void KdsOrderDisplay::apply(KdsShowOutcome outcome, bool refresh)
+{
+    {
+        // One event, one notification: the pages, counts and cleared search go out together.
+        KdsStateNotifier::Batch batch(m.state);
+        // Taken as the redisplay ends, inside the batch: its own clearing of a matched scan is no change to follow.
+        const auto readInputs = qScopeGuard([this] { m_inputs = KdsShownInputs::of(state()); });
+        if (refresh)
+            m.state.updateSalesDetailList(state().salesDetailList);
+        writeKdsLogs(outcome.logs);
+        m_timeoutDetails = std::move(outcome.overdue);
+        m_positiveLevels = outcome.positiveLevels;
+        // A search typed or scanned again meanwhile stays.
+        if (outcome.scanMatched && state().searchText == outcome.searchText
+            && state().normalHomeBarcodeValue == outcome.barcode) {
+            m.state.updateSearchText(QString());
+            m.state.updateBarcodeValue(QString());
+        }
+        if (outcome.dishStatusCounts)
+            m.state.updateDishStatusCounts(std::move(*outcome.dishStatusCounts));
+        if (!outcome.split) {
+            m.state.updatePagingCateList(std::move(outcome.pagingCategories));
+            // Published only when a page differs in any card (the notifier compares every line).
+            m.state.updateShowOutSalesDetailList(std::move(outcome.servedHistory));
+            m.state.updateMakeOutDetail(std::move(outcome.makingHistory));
+            if (outcome.tablePages)
+                m.state.updateShowData({.showSalesTableList = std::move(outcome.tablePages->waiting),
+                                        .showSalesMakeTableList = std::move(outcome.tablePages->making),
+                                        .showOutSalesTableList = std::move(outcome.tablePages->served)});
+        } else {
+            m.state.updateSplitCateList(std::move(outcome.splitCategories));
+            if (outcome.splitAreas)
+                m.state.updateSplitAreaList(std::move(*outcome.splitAreas));
+        }
+        if (outcome.orderPages)
+            m.state.updateShowData({.showSalesOrderList = std::move(outcome.orderPages->waiting),
+                                    .showOutSalesOrderList = std::move(outcome.orderPages->served),
+                                    .showSalesMakeList = std::move(outcome.orderPages->making)});
+        logShowSummary(outcome);
+        announceTimeout();
+    }
+    Q_EMIT shown();
+}
+
+void KdsOrderDisplay::logShowSummary(const KdsShowOutcome &outcome)
 {
     const KdsState &s = state();
     auto cardCount = [](const auto &pages) {
@@ -342,11 +299,11 @@ void KdsOrderDisplay::logShowSummary(const QString &source, int lineCount, int t
             n += page.size();
         return QString::number(n);
     };
-    QString text = u"[KDS] "_s + (source.isEmpty() ? QString() : source + u" --> "_s) + u"出品模式:"_s
-        + (config().outModelType == OutModelType::split ? u"分串出品"_s : u"普通出品"_s)
-        + u" getShowData 聚合完成: salesDetail输入="_s + QString::number(lineCount) + u" salesTable输入="_s
-        + QString::number(tableCount) + u" salesh输入="_s + QString::number(s.saleshList.size());
-    if (split) {
+    QString text = u"[KDS] "_s + (outcome.source.isEmpty() ? QString() : outcome.source + u" --> "_s) + u"出品模式:"_s
+        + (outcome.split ? u"分串出品"_s : u"普通出品"_s) + u" getShowData 聚合完成: salesDetail输入="_s
+        + QString::number(outcome.lineCount) + u" salesTable输入="_s + QString::number(outcome.tableCount)
+        + u" salesh输入="_s + QString::number(outcome.orderCount);
+    if (outcome.split) {
         text += u" showSplitCateList="_s + QString::number(s.showSplitCateList.size()) + u" showSplitAreaList="_s
             + QString::number(s.showSplitAreaList.size()) + u" showSalesTable分页="_s
             + QString::number(s.showSalesTableList.size()) + u" showSalesOrder分页="_s
@@ -366,28 +323,6 @@ void KdsOrderDisplay::logShowSummary(const QString &source, int lineCount, int t
             + u") showOutDetail分页="_s + QString::number(s.showOutSalesDetailList.size());
     }
     Log::info(text);
-}
-
-void KdsOrderDisplay::refreshOutPagingData()
-{
-    const KdsConfig &c = config();
-    const qsizetype size = 2 * pageSize(c.orderRowsNum, c.orderCloumnsNum, 3, 4);
-    const QList<KdsLine> &raw = state().salesDetailList;
-    QList<KdsLine> served = m_outDetailList;
-    if (served.isEmpty())
-        for (const KdsLine &line : raw)
-            if (line->crossoutNum > 0)
-                served.append(line);
-    QList<KdsLine> making = m_makeDetailList;
-    if (making.isEmpty() && makeMode())
-        for (const KdsLine &line : raw)
-            if (line->productionNum > 0)
-                making.append(line);
-    // Published only when a page differs in any card (the notifier compares every line); sorted again only
-    // when the lines differ.
-    KdsStateNotifier::Batch batch(m.state);
-    m.state.updateShowOutSalesDetailList(historyPages(served, size, m_servedPagesMemo));
-    m.state.updateMakeOutDetail(historyPages(making, size, m_makingPagesMemo));
 }
 
 // ---- announcements ----------------------------------------------------------------------------------
@@ -443,7 +378,7 @@ void KdsOrderDisplay::getKsmList()
                  parseJsonMap(c.dwCategoryIsshowMap)};
     const qint64 now = m.clock.nowMicros();
     m.ksm.updateKdhList(ksmRowsOf(in, c, [this, now](const std::optional<QString> &created) {
-        return m_enricher.minutesSince(created, now, false);
+        return m_times.minutesSince(created, now, false);
     }));
 }
 

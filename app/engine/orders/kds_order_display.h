@@ -4,11 +4,14 @@
 #include "engine/config/kds_display_scope.h"
 #include "engine/orders/kds_board_pages.h"
 #include "engine/orders/kds_enrichment.h"
+#include "engine/orders/kds_show_compute.h"
 #include "engine/state/kds_engine_ports.h"
 #include "engine/state/kds_state.h"
+#include "merrow/core/aside_thread.h"
 
 #include <QObject>
 #include <array>
+#include <memory>
 
 namespace merrow {
 class Clock;
@@ -53,6 +56,8 @@ struct KdsShownInputs
 // It follows what the screens write into the display state in the same way (KdsShownInputs): a filter
 // chip, a keystroke in the search or a scanned code redisplays once, in the publish of the write itself.
 // The loads, pushes and writes of the orders redisplay themselves (the source of each is logged).
+// A store of at least asideLines() raw lines is computed off the UI thread and written when it comes back; a
+// redisplay asked for meanwhile runs once after it, so that the last state is what shows in the end.
 class KDS_APP_EXPORT KdsOrderDisplay : public QObject
 {
     Q_OBJECT
@@ -74,7 +79,13 @@ public:
     using ShowDataOptions = KdsShowDataOptions;
     // Recomputes every page of the kitchen boards, the served history's included, from the display state and
     // publishes what changed; in the dish monitor mode the monitor's rows instead, in the other modes nothing.
+    // For a large store the pages come later (computingAside() until then; shown() once written).
     void getShowData(ShowDataOptions options = {});
+    // Whether a redisplay is being computed off the UI thread (or one asked meanwhile still waits for it).
+    bool computingAside() const { return m_computingAside; }
+    // The raw lines from which a redisplay is computed off the UI thread.
+    static qsizetype asideLines() { return s_asideLines; }
+    static void setAsideLines(qsizetype lines) { s_asideLines = lines; }
     // The dish monitor's rows from the display state.
     void getKsmList();
 
@@ -91,6 +102,10 @@ public:
 
     void announceTimeout();
 
+Q_SIGNALS:
+    // The pages of a redisplay of the kitchen boards were written into the display state.
+    void shown();
+
 private:
     static std::array<std::optional<QString>, 3> scopeMapsOf(const KdsConfig &config);
     const KdsState &state() const;
@@ -99,14 +114,14 @@ private:
     void onConfigChanged();
     void onStatePublishing(unsigned slices);
 
-    void getShowDataByNormal(const QList<Shared<Salesh>> &orders, const QList<KdsLine> &lines,
-                             const QList<Shared<SalesTable>> &tables, const QString &source);
-    void getShowDataBySplit(const QList<Shared<Salesh>> &orders, const QList<KdsLine> &lines,
-                            const QList<Shared<SalesTable>> &tables, const QString &source);
-    void publishOrderPages(const QList<Shared<Salesh>> &orders);
-    // The two history page lists from the last computation, published only when they changed.
-    void refreshOutPagingData();
-    void logShowSummary(const QString &source, int lineCount, int tableCount, bool split);
+    // What a redisplay of the kitchen boards reads, taken now.
+    KdsShowInputs showInputs(const QString &source);
+    // Writes a computed redisplay into the display state in one publish, with its log lines and announcements.
+    void apply(KdsShowOutcome outcome, bool refresh);
+    [[nodiscard]] merrow::Task<void> computeAside(KdsShowInputs inputs, bool refresh);
+    // The redisplay asked for while one was computed aside.
+    void runWaiting();
+    void logShowSummary(const KdsShowOutcome &outcome);
 
     Deps m;
     SysModelType m_mode; // the device's mode as last seen, to tell a change of it
@@ -115,19 +130,20 @@ private:
     bool m_shown = false; // whether the boards were computed once
     KdsShownInputs m_inputs; // what the last computation read of the screens' writes
     KdsScopeCache m_scope;
-    KdsLineEnricher m_enricher;
-    KdsOrderAggMap m_salesAggMap;
-    KdsTablePagesMemo m_tablePagesMemo; // the last pages, so that a redisplay rebuilds only what changed
-    KdsOrderPagesMemo m_orderPagesMemo;
-    QHash<QString, QString> m_salesTableNameMap;
-    QList<KdsLine> m_outDetailList;
-    QList<KdsLine> m_makeDetailList;
-    KdsHistoryPagesMemo m_servedPagesMemo;
-    KdsHistoryPagesMemo m_makingPagesMemo;
+    // The last pages and enriched lines, so that a redisplay rebuilds only what changed; only the computation
+    // running touches them (off the UI thread while computingAside()).
+    std::shared_ptr<KdsShowMemos> m_memos = std::make_shared<KdsShowMemos>();
+    // Creation times read on the UI thread (the dish monitor, the added-dish ids), apart from the memos.
+    KdsLineEnricher m_times;
     KdsOverdueLines m_timeoutDetails;
     int m_positiveLevels = 0;
     QSet<QString> m_announcedTimeoutIds;
     int m_lastTimeoutCount = -1;
+    bool m_computingAside = false;
+    std::optional<ShowDataOptions> m_waiting; // asked while computing aside: refresh if any asked it, last source
+    quint64 m_modeChanges = 0; // a computation for an earlier mode is not written
+    static inline qsizetype s_asideLines = 3000;
+    merrow::AsideThread m_aside; // goes first: a computation running ends, and nothing resumes on this display
 };
 
 } // namespace kds

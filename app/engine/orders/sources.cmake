@@ -8,6 +8,7 @@ list(APPEND APP_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/kds_refresh_service.h ${CMAKE_CURRENT_LIST_DIR}/kds_refresh_service.cpp
     ${CMAKE_CURRENT_LIST_DIR}/kds_sales_merge.h ${CMAKE_CURRENT_LIST_DIR}/kds_sales_merge.cpp
     ${CMAKE_CURRENT_LIST_DIR}/kds_order_display.h ${CMAKE_CURRENT_LIST_DIR}/kds_order_display.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/kds_show_compute.h ${CMAKE_CURRENT_LIST_DIR}/kds_show_compute.cpp
     ${CMAKE_CURRENT_LIST_DIR}/kds_order_loads.h ${CMAKE_CURRENT_LIST_DIR}/kds_order_loads.cpp
     ${CMAKE_CURRENT_LIST_DIR}/kds_order_writes.h ${CMAKE_CURRENT_LIST_DIR}/kds_order_writes.cpp
     ${CMAKE_CURRENT_LIST_DIR}/kds_trace_rows.h ${CMAKE_CURRENT_LIST_DIR}/kds_trace_rows.cpp

@@ -1,0 +1,256 @@
+// The redisplay of a large store computed off the UI thread: the same pages as computed on it, written only once
+// back on the UI thread; redisplays asked meanwhile run once after it; a matched scan clears only the search it
+// read; a change of the device's mode drops what was computed for the last one.
+#include "engine_rig.h"
+#include "log_capture.h"
+#include "test_registry.h"
+
+#include "engine/orders/kds_enrichment.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace kds;
+using namespace kdstest;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The display computes aside from this many raw lines while the test runs.
+class AsideFrom
+{
+public:
+    explicit AsideFrom(qsizetype lines)
+        : m_old(KdsOrderDisplay::asideLines())
+    {
+        KdsOrderDisplay::setAsideLines(lines);
+    }
+    ~AsideFrom() { KdsOrderDisplay::setAsideLines(m_old); }
+    AsideFrom(const AsideFrom &) = delete;
+    AsideFrom &operator=(const AsideFrom &) = delete;
+
+private:
+    qsizetype m_old;
+};
+
+// count dish lines over orders O0..O(orders-1), one table each, in two categories; every third line served,
+// every fifth in making, the first order a takeout.
+void fillStore(EngineRig &rig, int count, int orders = 4)
+{
+    QList<Shared<Salesh>> heads;
+    QList<Shared<SalesTable>> tables;
+    for (int o = 0; o < orders; ++o) {
+        const QString id = u"O%1"_s.arg(o);
+        Json head = headMap(id);
+        if (o == 0)
+            head["salesType"] = "T";
+        heads.append(Shared<Salesh>(Salesh::fromMap(head)));
+        tables.append(Shared<SalesTable>(SalesTable::fromMap(tableMap(u"T"_s + id, id, u"桌"_s + id))));
+    }
+    QList<SalesDetail> lines;
+    for (int i = 0; i < count; ++i) {
+        SalesDetail d = dish(u"L%1"_s.arg(i), u"O%1"_s.arg(i % orders), 2);
+        d.cateId = i % 2 ? u"C2"_s : u"C1"_s;
+        d.createdTime = u"2026-12-14 09:%1:00"_s.arg(i % 60, 2, 10, QLatin1Char('0'));
+        d.lastUpdateTime = d.createdTime;
+        if (i % 3 == 0)
+            d.crossoutNum = 1;
+        if (i % 5 == 0)
+            d.productionNum = 1;
+        lines.append(d);
+    }
+    KdsStateNotifier::Batch batch(rig.state);
+    rig.state.updateCategoryList({Category{u"C1"_s, u"热菜"_s, {}, {}}, Category{u"C2"_s, u"凉菜"_s, {}, {}}});
+    rig.state.updateSaleshList(heads);
+    rig.state.updateSalesTableList(tables);
+    rig.state.updateSalesDetailList(toLines(lines));
+}
+
+// Whether the display state shows no page of the kitchen boards.
+bool noPages(const KdsState &s)
+{
+    return s.showPagingCateList.isEmpty() && s.showSalesTableList.isEmpty() && s.showSalesOrderList.isEmpty()
+        && s.showOutSalesDetailList.isEmpty() && s.showSplitCateList.isEmpty() && s.showSplitAreaList.isEmpty();
+}
+
+bool waitShown(KdsOrderDisplay &display)
+{
+    return QTest::qWaitFor([&display] { return !display.computingAside(); }, 5000);
+}
+
+} // namespace
+
+class AsideDisplayTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    // Over the threshold the redisplay returns at once and the pages come with the event loop; they are what the
+    // computation on the UI thread gives for the same state, in every board and with the filters.
+    void asideGivesTheSamePages_data()
+    {
+        QTest::addColumn<bool>("split");
+        QTest::addColumn<bool>("filters"); // takeout, dish-status chips and the production display
+        QTest::newRow("normal board") << false << false;
+        QTest::newRow("normal board, filtered") << false << true;
+        QTest::newRow("split board") << true << false;
+        QTest::newRow("split board, filtered") << true << true;
+    }
+    void asideGivesTheSamePages()
+    {
+        QFETCH(bool, split);
+        QFETCH(bool, filters);
+        const auto configure = [&](EngineRig &rig) {
+            rig.configure([&](KdsConfig &c) {
+                c.outModelType = split ? OutModelType::split : OutModelType::normal;
+                c.isDishStatusFilter = filters;
+                c.isShowByProduction = filters;
+                c.isStand = true;
+                c.isProduction = true;
+                c.orderRowsNum = 2;
+                c.orderCloumnsNum = 2;
+                c.rowNum = 2;
+                c.columnNum = 2;
+            });
+            fillStore(rig, 40);
+            if (filters) {
+                rig.state.setSelectedTakeoutFilter(TakeoutFilter::dineIn);
+                rig.state.setSelectedDishStatusFilter(DishStatusFilter::addDish);
+            }
+        };
+        EngineRig here;
+        configure(here);
+        here.display->getShowData({.source = u"LOADDATA"_s});
+        QVERIFY(!here.display->computingAside());
+        // The filters leave cards to compare.
+        QVERIFY(!here.s().showSalesOrderList.isEmpty() || !here.s().showSalesMakeList.isEmpty());
+
+        const AsideFrom lowered(10);
+        EngineRig aside;
+        configure(aside);
+        QSignalSpy shown(aside.display.get(), &KdsOrderDisplay::shown);
+        aside.display->getShowData({.source = u"LOADDATA"_s});
+        QVERIFY(aside.display->computingAside());
+        QVERIFY(noPages(aside.s()));
+        QVERIFY(shown.isEmpty());
+        QVERIFY(waitShown(*aside.display));
+        QCOMPARE(shown.size(), 1);
+
+        const KdsState &a = aside.s();
+        const KdsState &b = here.s();
+        QCOMPARE(a.showPagingCateList, b.showPagingCateList);
+        QCOMPARE(a.showOutSalesDetailList, b.showOutSalesDetailList);
+        QCOMPARE(a.makeOutDetail, b.makeOutDetail);
+        QCOMPARE(a.showSalesTableList, b.showSalesTableList);
+        QCOMPARE(a.showSalesMakeTableList, b.showSalesMakeTableList);
+        QCOMPARE(a.showOutSalesTableList, b.showOutSalesTableList);
+        QCOMPARE(a.showSalesOrderList, b.showSalesOrderList);
+        QCOMPARE(a.showOutSalesOrderList, b.showOutSalesOrderList);
+        QCOMPARE(a.showSalesMakeList, b.showSalesMakeList);
+        QCOMPARE(a.showSplitCateList, b.showSplitCateList);
+        QCOMPARE(a.showSplitAreaList, b.showSplitAreaList);
+        QCOMPARE(a.dishStatusCounts, b.dishStatusCounts);
+        QCOMPARE(aside.display->positiveLevelCount(), here.display->positiveLevelCount());
+        QCOMPARE(aside.display->timeoutDetails().ids, here.display->timeoutDetails().ids);
+    }
+
+    // Asked again twice while one is aside, and the lines grown meanwhile: the older pages are written first, then
+    // one more computation shows the last lines; the log lines of each computation come in order, with the
+    // source of the last ask.
+    void asksMeanwhileRunOnceAfter()
+    {
+        EngineRig here; // the last lines computed on the UI thread
+        fillStore(here, 30);
+        here.display->getShowData();
+
+        const AsideFrom lowered(10);
+        EngineRig rig;
+        fillStore(rig, 20);
+        const auto logs = LogCapture::attach();
+        QSignalSpy shown(rig.display.get(), &KdsOrderDisplay::shown);
+        rig.display->getShowData({.source = u"PUSHSALESUPDATE"_s});
+        QVERIFY(rig.display->computingAside());
+        fillStore(rig, 30);
+        rig.display->getShowData({.source = u"PUSHSALESUPDATE"_s});
+        rig.display->getShowData({.source = u"TAKEOUTFILTER"_s});
+        QVERIFY(noPages(rig.s()));
+        QVERIFY(waitShown(*rig.display));
+
+        QCOMPARE(shown.size(), 2);
+        const QStringList messages = logs->messages();
+        const auto indexOf = [&messages](const QString &prefix) {
+            for (qsizetype i = 0; i < messages.size(); ++i)
+                if (messages[i].startsWith(prefix))
+                    return i;
+            return qsizetype(-1);
+        };
+        const QList<merrow::LogRecord> summaries = logs->matching(u"getShowData 聚合完成"_s);
+        QCOMPARE(summaries.size(), 2);
+        QVERIFY(summaries[0].message.startsWith(u"[KDS] PUSHSALESUPDATE --> "_s));
+        QVERIFY(summaries[1].message.startsWith(u"[KDS] TAKEOUTFILTER --> "_s));
+        // Each computation's enrichment lines come before its summary, the first's before the second's.
+        const qsizetype firstStats = indexOf(u"[KDS] PUSHSALESUPDATE --> 过滤统计: 输入=20 "_s);
+        const qsizetype lastStats = indexOf(u"[KDS] TAKEOUTFILTER --> 过滤统计: 输入=30 "_s);
+        const qsizetype firstSummary = messages.indexOf(summaries[0].message);
+        QVERIFY(firstStats >= 0);
+        QVERIFY(firstStats < firstSummary && firstSummary < lastStats);
+        QVERIFY(lastStats < messages.indexOf(summaries[1].message));
+        // The last lines show.
+        QCOMPARE(rig.s().showPagingCateList, here.s().showPagingCateList);
+        QCOMPARE(rig.s().showSalesTableList, here.s().showSalesTableList);
+        QCOMPARE(rig.s().showOutSalesDetailList, here.s().showOutSalesDetailList);
+    }
+
+    // A scanned code that matched a line clears the search and the code, unless they changed while the
+    // computation was aside (then the newer search stays, and is computed in its turn).
+    void matchedScanClearsOnlyWhatItRead_data()
+    {
+        QTest::addColumn<QString>("typedMeanwhile");
+        QTest::addColumn<QString>("searchAfter");
+        QTest::addColumn<QString>("barcodeAfter");
+        QTest::newRow("unchanged: cleared") << QString() << QString() << QString();
+        QTest::newRow("another code meanwhile: kept") << u"zz"_s << QString() << u"zz"_s;
+    }
+    void matchedScanClearsOnlyWhatItRead()
+    {
+        QFETCH(QString, typedMeanwhile);
+        QFETCH(QString, searchAfter);
+        QFETCH(QString, barcodeAfter);
+        const AsideFrom lowered(10);
+        EngineRig rig;
+        rig.configure([](KdsConfig &c) { c.isOpenItemScanBarcode = u"2"_s; });
+        fillStore(rig, 20);
+        rig.display->getShowData();
+        QVERIFY(waitShown(*rig.display));
+
+        // The code written by the scanner redisplays in its own publish: aside here.
+        rig.state.updateBarcodeValue(scanCodeOf(u"L7"_s));
+        QVERIFY(rig.display->computingAside());
+        if (!typedMeanwhile.isEmpty())
+            rig.state.updateBarcodeValue(typedMeanwhile);
+        QVERIFY(waitShown(*rig.display));
+        QCOMPARE(rig.s().searchText, searchAfter);
+        QCOMPARE(rig.s().normalHomeBarcodeValue, barcodeAfter);
+    }
+
+    // The device switched to the dish monitor while the boards are computed aside: none of the boards' pages is
+    // written over the new mode's state, and the redisplay asked by the switch builds the monitor's rows.
+    void modeChangeDropsTheOldModesPages()
+    {
+        const AsideFrom lowered(10);
+        EngineRig rig;
+        fillStore(rig, 20);
+        QSignalSpy shown(rig.display.get(), &KdsOrderDisplay::shown);
+        rig.display->getShowData({.source = u"LOADDATA"_s});
+        QVERIFY(rig.display->computingAside());
+        rig.configure([](KdsConfig &c) { c.sysModelType = SysModelType::ksm; });
+        // The switch emptied the display state; the lines of the monitor come with the next load.
+        fillStore(rig, 20);
+        QVERIFY(waitShown(*rig.display));
+        QVERIFY(shown.isEmpty());
+        QVERIFY(noPages(rig.s()));
+        QVERIFY(!rig.ksm.state().kdhList.isEmpty());
+    }
+};
+
+KDS_TEST_CLASS(AsideDisplayTest)
+#include "aside_display_test.moc"
