@@ -215,6 +215,7 @@ merrow::Task<void> KdsOrderDisplay::computeAside(KdsShowInputs inputs, bool refr
 {
     QPointer<KdsOrderDisplay> self(this);
     const quint64 modeChanges = m_modeChanges;
+    const quint64 resets = m.state.resets();
     std::optional<KdsShowOutcome> outcome;
     std::exception_ptr failed;
     try {
@@ -229,8 +230,8 @@ merrow::Task<void> KdsOrderDisplay::computeAside(KdsShowInputs inputs, bool refr
     m_computingAside = false;
     if (failed)
         m_memos = std::make_shared<KdsShowMemos>(); // left half way: the next computation starts afresh
-    // Not over another mode's state, nor over a logout's default state (it shows nothing).
-    else if (modeChanges == m_modeChanges && m.state.stateObject() != KdsStateNotifier::initialState())
+    // Not over another mode's state, nor over orders emptied meanwhile (a logout, and a login after it).
+    else if (modeChanges == m_modeChanges && resets == m.state.resets())
         apply(std::move(*outcome), refresh);
     runWaiting();
     if (failed)
