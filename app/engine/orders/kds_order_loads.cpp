@@ -375,7 +375,7 @@ void KdsOrderLoads::updateLocalData(const SalesUpdate &update)
     publishMerged(update);
 }
 
-merrow::Task<void> KdsOrderLoads::mergePush(const SalesUpdate &update)
+merrow::Task<std::optional<Json>> KdsOrderLoads::mergePush(const SalesUpdate &update)
 {
     const SalesLists lists = update.sales.get();
     KdsStoreLists known{state().saleshList, state().salesDetailList, state().salesTableList};
@@ -384,7 +384,7 @@ merrow::Task<void> KdsOrderLoads::mergePush(const SalesUpdate &update)
         lists.lines.size() + (m_merge.indexedFor(known.lines, known.heads, known.tables) ? 0 : known.lines.size());
     if (work < asideMergeLines) {
         updateLocalData(update);
-        co_return;
+        co_return std::nullopt;
     }
     // The same steps as updateLocalData's, on the aside thread over the lists as they are now: nothing else
     // changes them meanwhile, every other change of the order lists waits for its turn behind this push.
@@ -393,12 +393,14 @@ merrow::Task<void> KdsOrderLoads::mergePush(const SalesUpdate &update)
         KdsSalesMerge merge;
         QList<KdsLine> known; // the known lines relabelled, and their index, before the push's lines went in
         KdsLineIndex knownIndex;
+        // For the push's log line, read here from the pushed lists; shared, as the outcome hands out copies.
+        std::shared_ptr<Json> pushedIds;
     };
     // Named, not a temporary inside co_await: GCC 12 would destroy the temporary's captures twice.
     auto job = [merge = std::exchange(m_merge, KdsSalesMerge()), lists, known,
                 hidden = m.display.parseJsonMap(config().dwTableIsshowMap)]() mutable {
         merge.begin(lists, known.lines, known.heads, known.tables, hidden);
-        Merged out{{}, merge.lines(), merge.lineIndex()};
+        Merged out{{}, merge.lines(), merge.lineIndex(), std::make_shared<Json>(pushedIdsOf(lists))};
         merge.mergeNewLines();
         out.merge = std::move(merge);
         return out;
@@ -413,7 +415,7 @@ merrow::Task<void> KdsOrderLoads::mergePush(const SalesUpdate &update)
         Log::info(u"[KDS] PUSHSALESUPDATE 合并期间订单已清空，本次推送不再合并"_s);
         m_merge = KdsSalesMerge();
         merrow::releaseAside(std::move(merged));
-        co_return;
+        co_return std::nullopt;
     }
     {
         KdsStateNotifier::Batch batch(m.state);
@@ -424,8 +426,10 @@ merrow::Task<void> KdsOrderLoads::mergePush(const SalesUpdate &update)
         publishMerged(update);
     }
     // The last holds on the records the push replaced.
+    Json ids = std::move(*merged.pushedIds);
     merrow::releaseAside(std::move(merged));
     merrow::releaseAside(std::move(known));
+    co_return ids;
 }
 
 void KdsOrderLoads::publishMerged(const SalesUpdate &update)
@@ -745,7 +749,7 @@ KdsStoreCounts KdsOrderLoads::storeCounts() const
     return KdsStoreCounts{s.saleshList.size(), s.salesDetailList.size(), s.salesTableList.size()};
 }
 
-void KdsOrderLoads::logPushChanges(const SalesLists &pushed, const KdsStoreCounts &before)
+Json KdsOrderLoads::pushedIdsOf(const SalesLists &pushed)
 {
     // Ids and counts only: the whole store after every push came to tens of kilobytes a push.
     const auto ids = [](const auto &rows) {
@@ -754,14 +758,17 @@ void KdsOrderLoads::logPushChanges(const SalesLists &pushed, const KdsStoreCount
             list.push_back(engineText(row->id));
         return list;
     };
+    return Json{{"订单", ids(pushed.heads)}, {"明细", ids(pushed.lines)}, {"桌台", ids(pushed.tables)}};
+}
+
+void KdsOrderLoads::logPushChanges(const SalesLists &pushed, const KdsStoreCounts &before, std::optional<Json> ids)
+{
+    Json data = ids ? std::move(*ids) : pushedIdsOf(pushed);
     const KdsStoreCounts after = storeCounts();
-    Log::info(u"[KDS] PUSHSALESUPDATE 变更"_s,
-              Json{{"订单", ids(pushed.heads)},
-                   {"明细", ids(pushed.lines)},
-                   {"桌台", ids(pushed.tables)},
-                   {"订单数", Json::array({before.heads, after.heads})},
-                   {"明细数", Json::array({before.lines, after.lines})},
-                   {"桌台数", Json::array({before.tables, after.tables})}});
+    data["订单数"] = Json::array({before.heads, after.heads});
+    data["明细数"] = Json::array({before.lines, after.lines});
+    data["桌台数"] = Json::array({before.tables, after.tables});
+    Log::info(u"[KDS] PUSHSALESUPDATE 变更"_s, std::move(data));
 }
 
 } // namespace kds

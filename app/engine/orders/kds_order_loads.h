@@ -133,7 +133,8 @@ public:
     // The same, for a caller that holds the turn and keeps the push until it is merged: a push whose merge takes
     // asideMergeLines lines or more (the pushed lines, and the known ones when the merge must index them again) is
     // merged aside.
-    [[nodiscard]] merrow::Task<void> mergePush(const SalesUpdate &update);
+    // Gives the pushed ids for the push's log line when it read them aside.
+    [[nodiscard]] merrow::Task<std::optional<Json>> mergePush(const SalesUpdate &update);
     static inline qsizetype asideMergeLines = 3000;
     // Appends the item trace of pushed lines (as sent) in the background, on the database's own thread for it
     // (after the traces of earlier pushes).
@@ -161,8 +162,10 @@ public:
     // One line for a sales load: the orders, dish lines and tables it added, removed and changed against
     // what the display held before it, by id, with the counts before and after.
     void logLoadChanges(const KdsStoreLists &before);
-    // One line for a push: the ids it carried and the store's counts before and after it.
-    void logPushChanges(const SalesLists &pushed, const KdsStoreCounts &before);
+    // One line for a push: the ids it carried (read from the push unless given, as mergePush reads them aside)
+    // and the store's counts before and after it.
+    void logPushChanges(const SalesLists &pushed, const KdsStoreCounts &before, std::optional<Json> ids = std::nullopt);
+    static Json pushedIdsOf(const SalesLists &pushed);
 
 private:
     const KdsState &state() const;

@@ -151,9 +151,9 @@ merrow::Task<void> KdsPushHandler::applySalesUpdate(SalesUpdate update, bool pic
     co_await m_loads.ordersTurn();
     const auto handOn = qScopeGuard([this] { m_loads.ordersDone(); });
     const KdsStoreCounts before = m_loads.storeCounts();
-    co_await m_loads.mergePush(update);
+    std::optional<Json> pushedIds = co_await m_loads.mergePush(update);
     m_loads.tracePushItems(update.sales.get().lines);
-    m_loads.logPushChanges(update.sales.get(), before);
+    m_loads.logPushChanges(update.sales.get(), before, std::move(pushedIds));
     if (pickup) {
         if (update.pickupHeads)
             rebuildKqdSalesh(update.pickupHeads->get());
