@@ -48,7 +48,6 @@ void KdsOrderDisplay::onConfigChanged()
     KdsStateNotifier::Batch batch(m.state);
     if (config().sysModelType != m_mode) {
         m_mode = config().sysModelType;
-        ++m_modeChanges;
         // Nothing of the last mode's orders or customer displays is shown in the new one; who is logged in
         // and the printers stay.
         m.state.resetShown();
@@ -214,7 +213,6 @@ KdsShowInputs KdsOrderDisplay::showInputs(const QString &source)
 merrow::Task<void> KdsOrderDisplay::computeAside(KdsShowInputs inputs, bool refresh)
 {
     QPointer<KdsOrderDisplay> self(this);
-    const quint64 modeChanges = m_modeChanges;
     const quint64 resets = m.state.resets();
     std::optional<KdsShowOutcome> outcome;
     std::exception_ptr failed;
@@ -230,8 +228,8 @@ merrow::Task<void> KdsOrderDisplay::computeAside(KdsShowInputs inputs, bool refr
     m_computingAside = false;
     if (failed)
         m_memos = std::make_shared<KdsShowMemos>(); // left half way: the next computation starts afresh
-    // Not over another mode's state, nor over orders emptied meanwhile (a logout, and a login after it).
-    else if (modeChanges == m_modeChanges && resets == m.state.resets())
+    // Not over orders emptied meanwhile: a change of mode (it empties them), a logout, and a login after it.
+    else if (resets == m.state.resets())
         apply(std::move(*outcome), refresh);
     runWaiting();
     if (failed)

@@ -141,7 +141,6 @@ private:
     int m_lastTimeoutCount = -1;
     bool m_computingAside = false;
     std::optional<ShowDataOptions> m_waiting; // asked while computing aside: refresh if any asked it, last source
-    quint64 m_modeChanges = 0; // a computation for an earlier mode is not written
     static inline qsizetype s_asideLines = 3000;
     merrow::AsideThread m_aside; // goes first: a computation running ends, and nothing resumes on this display
 };
