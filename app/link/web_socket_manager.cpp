@@ -4,7 +4,6 @@
 #include "merrow/platform/free_memory.h"
 
 #include <QUrl>
-#include <QWebSocket>
 
 using namespace Qt::StringLiterals;
 
@@ -12,20 +11,12 @@ namespace kds {
 
 namespace {
 const QString maxRetriesText = u"连接失败，已达到最大重试次数"_s;
-
-// A refusal of the connection itself is told apart: the login names it to the user. Qt reports a handshake
-// the peer turned down with the same error while the socket is still open, which is a general failure.
-WsErrorCode socketFailureCode(const QWebSocket &socket, QAbstractSocket::SocketError error)
-{
-    const bool refused =
-        error == QAbstractSocket::ConnectionRefusedError && socket.state() == QAbstractSocket::UnconnectedState;
-    return refused ? WsErrorCode::connectionRefused : WsErrorCode::connectionFailed;
-}
 } // namespace
 
-WebSocketManager::WebSocketManager(merrow::Clock &clock, QObject *parent)
+WebSocketManager::WebSocketManager(merrow::Clock &clock, QObject *parent, SocketThread where)
     : QObject(parent)
     , m_clock(clock)
+    , m_socketThread(where == SocketThread::own ? std::make_unique<LinkSocketThread>() : nullptr)
     , m_releaseFreeMemory(&merrow::releaseFreeMemory)
 {
     m_reader.setMaxThreadCount(1);
@@ -74,7 +65,7 @@ void WebSocketManager::abandonHandshake()
 {
     if (!m_opening)
         return;
-    QWebSocket *s = m_opening;
+    LinkSocket *s = m_opening;
     m_opening = nullptr;
     dropSocket(s, false);
     merrow::OneShot<std::optional<WsError>> outcome = m_openingOutcome;
@@ -92,44 +83,35 @@ void WebSocketManager::resetChannel()
     m_reconnectTimer->stop();
     abandonHandshake();
     if (m_channel) {
-        QWebSocket *s = m_channel;
+        LinkSocket *s = m_channel;
         m_channel = nullptr;
         dropSocket(s, true);
     }
 }
 
 // Forgets a socket: none of its later events reach the link.
-void WebSocketManager::dropSocket(QWebSocket *socket, bool closeGracefully)
+void WebSocketManager::dropSocket(LinkSocket *socket, bool closeGracefully)
 {
     QObject::disconnect(socket, nullptr, &m_context, nullptr);
-    if (closeGracefully && socket->state() == QAbstractSocket::ConnectedState) {
-        QObject::connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
-        socket->close();
-    } else {
-        socket->abort();
-        socket->deleteLater();
-    }
+    socket->release(closeGracefully);
 }
 
 merrow::Task<bool> WebSocketManager::establish()
 {
     if (!m_url)
         co_return false;
-    auto *socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, &m_context);
-    socket->setMaxAllowedIncomingMessageSize(quint64(m_maxIncomingBytes));
-    socket->setMaxAllowedIncomingFrameSize(quint64(m_maxIncomingBytes));
+    auto *socket = new LinkSocket(m_socketThread.get(), m_maxIncomingBytes, &m_context);
     abandonHandshake();
     m_opening = socket;
     // nothing: the handshake succeeded; an error: why it failed.
     merrow::OneShot<std::optional<WsError>> outcome;
     m_openingOutcome = outcome;
-    QObject::connect(socket, &QWebSocket::connected, &m_context,
+    QObject::connect(socket, &LinkSocket::connected, &m_context,
                      [outcome]() mutable { outcome.complete(std::nullopt); });
-    QObject::connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), &m_context,
-                     [outcome, socket](QAbstractSocket::SocketError error) mutable {
-                         outcome.complete(WsError{socketFailureCode(*socket, error), socket->errorString()});
-                     });
-    QObject::connect(socket, &QWebSocket::disconnected, &m_context, [outcome]() mutable {
+    QObject::connect(socket, &LinkSocket::failed, &m_context, [outcome](WsErrorCode code, const QString &text) mutable {
+        outcome.complete(WsError{code, text});
+    });
+    QObject::connect(socket, &LinkSocket::disconnected, &m_context, [outcome]() mutable {
         outcome.complete(WsError{WsErrorCode::connectionFailed, u"WebSocket closed during the handshake"_s});
     });
     merrow::ClockTimer *limit = m_clock.createTimer(&m_context).release();
@@ -168,29 +150,27 @@ merrow::Task<bool> WebSocketManager::establish()
     co_return true;
 }
 
-void WebSocketManager::adopt(QWebSocket *socket)
+void WebSocketManager::adopt(LinkSocket *socket)
 {
     m_channel = socket;
-    QObject::connect(socket, &QWebSocket::textMessageReceived, &m_context, [this, socket](const QString &text) {
+    QObject::connect(socket, &LinkSocket::textReceived, &m_context, [this, socket](const QString &text) {
         if (socket == m_channel)
             receiveText(text);
     });
-    QObject::connect(socket, &QWebSocket::binaryMessageReceived, &m_context, [this, socket](const QByteArray &bytes) {
+    QObject::connect(socket, &LinkSocket::binaryReceived, &m_context, [this, socket](qsizetype bytes) {
         if (socket == m_channel)
-            refuseFrame(u"frame is not text"_s, bytes.size());
+            refuseFrame(u"frame is not text"_s, bytes);
     });
-    QObject::connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), &m_context,
-                     [this, socket](QAbstractSocket::SocketError error) {
-                         if (socket != m_channel)
-                             return;
-                         const QString text = socket->errorString();
-                         m_channel = nullptr;
-                         dropSocket(socket, false);
-                         errorPath(WsError{socketFailureCode(*socket, error), text});
-                     });
-    QObject::connect(socket, &QWebSocket::disconnected, &m_context, [this, socket]() {
+    QObject::connect(socket, &LinkSocket::failed, &m_context, [this, socket](WsErrorCode code, const QString &text) {
+        if (socket != m_channel)
+            return;
+        m_channel = nullptr;
+        dropSocket(socket, false);
+        errorPath(WsError{code, text});
+    });
+    QObject::connect(socket, &LinkSocket::disconnected, &m_context, [this, socket](bool tooMuchData) {
         if (socket == m_channel) {
-            if (socket->closeCode() == QWebSocketProtocol::CloseCodeTooMuchData)
+            if (tooMuchData)
                 Log::warning(u"[WS] 收到的消息超出大小上限，连接已关闭"_s, Json{{"limitBytes", m_maxIncomingBytes}});
             m_channel = nullptr;
             dropSocket(socket, false);
@@ -242,7 +222,7 @@ void WebSocketManager::disconnect()
     m_reconnectTimer->stop();
     abandonHandshake();
     if (m_channel) {
-        QWebSocket *s = m_channel;
+        LinkSocket *s = m_channel;
         m_channel = nullptr;
         QObject::disconnect(s, nullptr, &m_context, nullptr);
         m_closing = s;
@@ -250,19 +230,16 @@ void WebSocketManager::disconnect()
         // and, with no attempts left, the end-of-retries error), unless a new connect came first.
         // Queued: closing may end the socket at once, and its end must follow this disconnect's own notice.
         QObject::connect(
-            s, &QWebSocket::disconnected, &m_context,
+            s, &LinkSocket::disconnected, &m_context,
             [this, s]() {
-                s->deleteLater();
+                s->release(false);
                 if (s != m_closing)
                     return;
                 m_closing = nullptr;
                 endPath();
             },
             Qt::QueuedConnection);
-        if (s->state() == QAbstractSocket::ConnectedState)
-            s->close();
-        else
-            s->abort();
+        s->close();
     }
     m_state = WsConnectionState::disconnected;
     m_url.reset();
@@ -302,7 +279,7 @@ merrow::Task<WsRequestResult> WebSocketManager::sendRequest(WsRequest request, q
         r.complete(WsRequestResult::failed(WsFailure::timeout));
     });
     limit->start(timeoutMs);
-    m_channel->sendTextMessage(merrow::jsonDump(request.message.data));
+    m_channel->sendText(merrow::jsonDump(request.message.data));
 
     const std::shared_ptr<bool> alive = m_alive;
     WsRequestResult outcome = co_await result;
@@ -316,7 +293,7 @@ merrow::Task<WsRequestResult> WebSocketManager::sendRequest(WsRequest request, q
 void WebSocketManager::sendPing()
 {
     if (m_channel && m_state == WsConnectionState::connected)
-        m_channel->sendTextMessage(heartbeatFrame);
+        m_channel->sendText(heartbeatFrame);
 }
 
 void WebSocketManager::startHeartbeat()

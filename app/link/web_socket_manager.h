@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link/frame_limits.h"
+#include "link/link_socket.h"
 #include "link/ws_message.h"
 #include "merrow/core/awaitables.h"
 
@@ -14,8 +15,6 @@
 #include <memory>
 #include <optional>
 
-class QWebSocket;
-
 namespace kds {
 
 // The one WebSocket connection of the process to the cashier PC: bounded handshake, heartbeat,
@@ -28,8 +27,10 @@ namespace kds {
 // A large frame, and one whose preprocessing may take long (a compressed payload inflates far beyond the frame's
 // size), is read (parsed and preprocessed) on a reading thread of its own so that it does not hold the UI thread;
 // the frames after it wait for it, and every frame is matched or dispatched on the link's thread in the order it
-// came. Once a large frame has been taken, the memory the allocator holds free is given back to the system (on the
-// reading thread): a load that replaces the store it fed would otherwise leave the old store's pages resident.
+// came. The socket itself runs on a thread of its own (`LinkSocket`): a message of many megabytes is read there,
+// and reaches the link's thread as text. Once a large frame has been taken, the memory the allocator holds free is
+// given back to the system (on the reading thread): a load that replaces the store it fed would otherwise leave the old
+// store's pages resident.
 class KDS_APP_EXPORT WebSocketManager : public QObject
 {
     Q_OBJECT
@@ -68,7 +69,11 @@ public:
     // Makes the step for one frame, on the link's thread, when the frame arrives.
     using Preprocessor = std::function<FrameStep()>;
 
-    explicit WebSocketManager(merrow::Clock &clock, QObject *parent = nullptr);
+    // Where the link's socket runs: on a thread of its own (the program's choice), or on the link's thread, where a
+    // test's event loop steps both ends of a loopback connection at once.
+    enum class SocketThread { own, link };
+
+    explicit WebSocketManager(merrow::Clock &clock, QObject *parent = nullptr, SocketThread where = SocketThread::own);
     ~WebSocketManager() override;
     WebSocketManager(const WebSocketManager &) = delete;
     WebSocketManager &operator=(const WebSocketManager &) = delete;
@@ -95,6 +100,8 @@ public:
     int pendingRequestCount() const { return int(m_pending.size()); }
     bool handshakeInProgress() const { return m_opening != nullptr; }
     merrow::Clock &clock() const { return m_clock; }
+    // Where the socket runs: null when on the link's thread.
+    LinkSocketThread *socketThread() const { return m_socketThread.get(); }
 
     // Tests lower them to exercise the limits without megabytes of data.
     void setMaxIncomingMessageBytes(qint64 bytes) { m_maxIncomingBytes = bytes; }
@@ -130,9 +137,9 @@ private:
     };
 
     [[nodiscard]] merrow::Task<bool> establish();
-    void adopt(QWebSocket *socket);
+    void adopt(LinkSocket *socket);
     void resetChannel();
-    void dropSocket(QWebSocket *socket, bool closeGracefully);
+    void dropSocket(LinkSocket *socket, bool closeGracefully);
     void abandonHandshake();
     void errorPath(const WsError &error);
     void endPath();
@@ -156,11 +163,13 @@ private:
 
     merrow::Clock &m_clock;
     Preprocessor m_preprocessor;
+    // Where the sockets run (none: on this thread); it ends after them (their handles are m_context's children).
+    std::unique_ptr<LinkSocketThread> m_socketThread;
     QObject m_context; // parent of sockets and timers; receiver context of every connection
-    QWebSocket *m_channel = nullptr;
-    QWebSocket *m_opening = nullptr; // the socket whose handshake runs
+    LinkSocket *m_channel = nullptr;
+    LinkSocket *m_opening = nullptr; // the socket whose handshake runs
     merrow::OneShot<std::optional<WsError>> m_openingOutcome; // its end: nothing on success, else why it failed
-    QWebSocket *m_closing = nullptr; // closed by disconnect(); its end is still reported
+    LinkSocket *m_closing = nullptr; // closed by disconnect(); its end is still reported
     std::optional<QString> m_url;
     WsConnectionState m_state = WsConnectionState::disconnected;
     std::unique_ptr<merrow::ClockTimer> m_heartbeatTimer;

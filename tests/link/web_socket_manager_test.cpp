@@ -4,9 +4,11 @@
 #include "test_json.h"
 #include "test_registry.h"
 
+#include <QSemaphore>
 #include <QTcpServer>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <atomic>
 
 using namespace kds;
@@ -617,6 +619,72 @@ private Q_SLOTS:
         QCOMPARE(logs->starting(u"[WS] 收到的消息超出大小上限"_s).size(), 1);
         rig.runFor(3'000);
         QTRY_COMPARE(rig.transport.state(), WsConnectionState::connected);
+    }
+
+    // A message is read on the socket's thread: while that thread is held, nothing reaches the link, whose own
+    // thread goes on; once it is let go, the message arrives whole and in order with the one after it.
+    void messages_readOnTheSocketThread()
+    {
+        LinkRig rig;
+        QVERIFY(connectTransport(rig));
+        QVERIFY(rig.transport.socketThread());
+        QStringList got;
+        rig.transport.registerHandler(u"*"_s, [&got](const WsMessage &m) { got.append(m.event); });
+        QSemaphore held;
+        QSemaphore release;
+        QMetaObject::invokeMethod(rig.transport.socketThread()->root(), [&]() {
+            held.release();
+            release.acquire();
+        });
+        QVERIFY(held.tryAcquire(1, 5000));
+        rig.cashier.push(rig.cashier.pushFrame(u"PUSHSALESUPDATE"_s, Json(std::string(300'000, 'x'))));
+        rig.cashier.push(rig.cashier.pushFrame(u"PUSHCLEAR"_s, Json::object()));
+        int ticks = 0;
+        QTimer ticking;
+        QObject::connect(&ticking, &QTimer::timeout, [&ticks]() { ++ticks; });
+        ticking.start(5);
+        QTest::qWait(100);
+        QVERIFY(ticks > 0);
+        QVERIFY(got.isEmpty());
+        release.release();
+        QTRY_COMPARE(got, (QStringList{u"PUSHSALESUPDATE"_s, u"PUSHCLEAR"_s}));
+    }
+
+    // The socket's thread ends with the transport: an open connection and one whose closing handshake runs
+    // are both ended, and the cashier sees them go.
+    void transportGone_endsItsConnections_data()
+    {
+        QTest::addColumn<bool>("closing");
+        QTest::newRow("open") << false;
+        QTest::newRow("closing") << true;
+    }
+    void transportGone_endsItsConnections()
+    {
+        QFETCH(bool, closing);
+        ManualClock clock;
+        FakeCashier cashier{clock};
+        QVERIFY(cashier.listen());
+        {
+            WebSocketManager transport(clock);
+            auto done = shot(transport.connect(kds::WsApiService::buildUrl(cashier.host(), cashier.port(), {})));
+            QVERIFY(LinkRig::finished(done));
+            QTRY_COMPARE(cashier.openConnectionCount(), 1);
+            if (closing)
+                transport.disconnect();
+        }
+        QTRY_COMPARE(cashier.openConnectionCount(), 0);
+        QCOMPARE(cashier.endings().size(), 1);
+    }
+
+    // A disconnect closes the connection with the closing handshake: the cashier sees a normal close.
+    void disconnect_closesNormally()
+    {
+        LinkRig rig;
+        QVERIFY(connectTransport(rig));
+        QTRY_COMPARE(rig.cashier.openConnectionCount(), 1);
+        rig.transport.disconnect();
+        QTRY_COMPARE(rig.cashier.openConnectionCount(), 0);
+        QCOMPARE(rig.cashier.endings(), QList<FakeCashier::Ending>{FakeCashier::Ending::closed});
     }
 
     // Every listener hears every notice, in the same order; one that stops listening takes nothing with it.

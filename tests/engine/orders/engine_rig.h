@@ -45,7 +45,8 @@ struct EngineRig
     ManualClock clock;
     FakeCashier cashier{clock};
     FakeRestaurant restaurant;
-    kds::WebSocketManager transport{clock};
+    // On the test's thread: settle() steps both ends of the loopback connection.
+    kds::WebSocketManager transport{clock, nullptr, kds::WebSocketManager::SocketThread::link};
     kds::WsApiService api{transport};
     ShellConfig configStore{clock};
     std::unique_ptr<kds::KdsConfigNotifier> config;

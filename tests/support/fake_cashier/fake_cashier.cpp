@@ -124,7 +124,10 @@ void FakeCashier::onWebSocketConnection()
             if (m_awaitedPongs.remove(payload) && m_syncProgress)
                 m_syncProgress();
         });
+        // Told when a closing handshake begins or this side ends the connection, not when the display just drops it.
+        connect(socket, &QWebSocket::aboutToClose, this, [this, number]() { m_handshakeClosed.insert(number); });
         connect(socket, &QWebSocket::disconnected, this, [this, number, socket]() {
+            m_endings.append(m_handshakeClosed.contains(number) ? Ending::closed : Ending::dropped);
             m_clients.removeIf([number](const Client &x) { return x.number == number; });
             socket->deleteLater();
             // A connection that went answers no ping: sync() waits for it no longer.

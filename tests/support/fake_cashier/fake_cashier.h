@@ -128,6 +128,10 @@ public:
     int openConnectionCount() const { return int(m_clients.size()); }
     int tcpConnectionCount() const { return m_tcpCount; }
     QString lastQuery() const { return m_lastQuery; }
+    // How each connection that ended went, in the order they ended: closed (with the closing handshake, or by this
+    // side), or dropped by the display without a word.
+    enum class Ending { closed, dropped };
+    QList<Ending> endings() const { return m_endings; }
     void clearRecords();
 
 Q_SIGNALS:
@@ -169,6 +173,8 @@ private:
     QHash<QByteArray, int> m_awaitedPongs; // ping payload -> connection number
     std::function<void()> m_syncProgress;
     QString m_lastQuery;
+    QSet<int> m_handshakeClosed; // connections whose closing handshake began
+    QList<Ending> m_endings;
     quint64 m_pushSeq = 0;
 };
 
