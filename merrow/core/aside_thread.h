@@ -54,9 +54,10 @@ public:
     }
 
 private:
+    // The asking coroutine is the outcome's one waiter: it takes the value, and a large one is not copied.
     template <typename R> [[nodiscard]] static Task<R> outcomeOf(SharedOutcome<R> outcome)
     {
-        co_return co_await outcome.wait();
+        co_return co_await outcome.take();
     }
 
     QThreadPool m_pool;

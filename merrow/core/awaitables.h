@@ -49,6 +49,7 @@ public:
     struct Awaiter
     {
         std::shared_ptr<State> state;
+        bool moveOut = false; // the value is moved to the waiter rather than copied
         bool await_ready() const noexcept { return state->done; }
         void await_suspend(std::coroutine_handle<> h) const
         {
@@ -58,12 +59,18 @@ public:
         {
             if (auto *e = std::get_if<std::exception_ptr>(&state->value))
                 std::rethrow_exception(*e);
-            if constexpr (!std::is_void_v<T>)
+            if constexpr (!std::is_void_v<T>) {
+                if (moveOut)
+                    return std::move(std::get<Stored>(state->value));
                 return std::get<Stored>(state->value);
+            }
         }
     };
     // co_await outcome.wait() gives the value or rethrows the failure.
     Awaiter wait() const { return Awaiter{m_state}; }
+    // The same for the one waiter of an outcome: the value is moved to it, so that what it lets go is not kept
+    // (and later freed) by the outcome. Nothing else may read the value afterwards.
+    Awaiter take() const { return Awaiter{m_state, true}; }
     Awaiter operator co_await() const { return wait(); }
 
     // Calls fn once the outcome is settled (at once when it already is).

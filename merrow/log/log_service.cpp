@@ -190,11 +190,12 @@ void LogService::log(LogLevel level, LogType type, const QString &message, std::
                                "MerrowConfig(logDirProvider: ..., enableFileLog: true)) 启用文件日志"));
         }
     }
-    const LogRecord record = makeRecord(level, type, TraceContext::decorate(message), std::move(data), stackTrace);
+    LogRecord record = makeRecord(level, type, TraceContext::decorate(message), std::move(data), stackTrace);
     const auto outputs = d->outputs;
-    // Not awaited, and with no sink: an output handles its own failures (the logger cannot log them).
-    for (const auto &out : outputs)
-        (void)out->output(record);
+    // Not awaited, and with no sink: an output handles its own failures (the logger cannot log them). The last one
+    // takes the record over: a record with much data is not copied once more than needed.
+    for (qsizetype i = 0; i < outputs.size(); ++i)
+        (void)outputs[i]->output(i + 1 == outputs.size() ? std::move(record) : record);
 }
 
 void LogService::debug(const QString &message, std::optional<Json> data)

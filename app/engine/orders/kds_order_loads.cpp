@@ -393,14 +393,13 @@ merrow::Task<std::optional<Json>> KdsOrderLoads::mergePush(const SalesUpdate &up
         KdsSalesMerge merge;
         QList<KdsLine> known; // the known lines relabelled, and their index, before the push's lines went in
         KdsLineIndex knownIndex;
-        // For the push's log line, read here from the pushed lists; shared, as the outcome hands out copies.
-        std::shared_ptr<Json> pushedIds;
+        Json pushedIds; // for the push's log line, read here from the pushed lists
     };
     // Named, not a temporary inside co_await: GCC 12 would destroy the temporary's captures twice.
     auto job = [merge = std::exchange(m_merge, KdsSalesMerge()), lists, known,
                 hidden = m.display.parseJsonMap(config().dwTableIsshowMap)]() mutable {
         merge.begin(lists, known.lines, known.heads, known.tables, hidden);
-        Merged out{{}, merge.lines(), merge.lineIndex(), std::make_shared<Json>(pushedIdsOf(lists))};
+        Merged out{{}, merge.lines(), merge.lineIndex(), pushedIdsOf(lists)};
         merge.mergeNewLines();
         out.merge = std::move(merge);
         return out;
@@ -426,7 +425,7 @@ merrow::Task<std::optional<Json>> KdsOrderLoads::mergePush(const SalesUpdate &up
         publishMerged(update);
     }
     // The last holds on the records the push replaced.
-    Json ids = std::move(*merged.pushedIds);
+    Json ids = std::move(merged.pushedIds);
     merrow::releaseAside(std::move(merged));
     merrow::releaseAside(std::move(known));
     co_return ids;

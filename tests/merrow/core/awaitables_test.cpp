@@ -137,6 +137,21 @@ private Q_SLOTS:
         gate.release();
         QTRY_COMPARE(seen, (QStringList{u"1"_s, u"2"_s, u"job 3 failed"_s}));
     }
+
+    // The asking coroutine takes the job's value over: nothing else holds it once it has resumed, so what it lets
+    // go of a large value is freed where it decides (not later, on its thread, with the outcome).
+    void asideThread_handsItsValueOver()
+    {
+        AsideThread aside;
+        long holders = 0;
+        const auto take = [](AsideThread &aside, long &holders) -> merrow::Task<void> {
+            auto job = [] { return std::make_shared<QString>(u"store"_s); };
+            const std::shared_ptr<QString> value = co_await aside.run(std::move(job));
+            holders = value.use_count();
+        };
+        runDetached(take(aside, holders), [](std::exception_ptr) { QFAIL("no error escapes"); });
+        QTRY_COMPARE(holders, 1L);
+    }
 };
 
 KDS_TEST_CLASS(AwaitablesTest)
