@@ -19,9 +19,11 @@
 #include "engine/printing/local_printers.h"
 #endif
 #include "fake_cashier/fake_cashier.h"
+#include "frame_figures.h"
 #include "link/ws_compression.h"
 #include "merrow/log/console.h"
 #include "peak_orders.h"
+#include "peer_thread.h"
 #include "shell_fakes/shell_fixture.h"
 #include "test_pictures.h"
 
@@ -40,41 +42,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The fake cashier on a thread of its own: building and sending its frames does not hold the display's thread.
-class PeerThread
-{
-public:
-    PeerThread()
-    {
-        m_thread.start();
-        m_home.moveToThread(&m_thread);
-        run([this] {
-            m_cashier = new kdstest::FakeCashier(merrow::SystemClock::instance());
-            m_listening = m_cashier->listen();
-        });
-    }
-    ~PeerThread()
-    {
-        run([this] { delete m_cashier; });
-        m_thread.quit();
-        m_thread.wait();
-    }
-    // Runs the work on the cashier's thread and waits for it.
-    void run(const std::function<void()> &work)
-    {
-        QMetaObject::invokeMethod(&m_home, work, Qt::BlockingQueuedConnection);
-    }
-    // Hands the work to the cashier's thread and goes on: the display's thread is not held while it is sent.
-    void post(const std::function<void()> &work) { QMetaObject::invokeMethod(&m_home, work, Qt::QueuedConnection); }
-    kdstest::FakeCashier &cashier() { return *m_cashier; }
-    bool listening() const { return m_listening; }
-
-private:
-    QThread m_thread;
-    QObject m_home;
-    kdstest::FakeCashier *m_cashier = nullptr;
-    bool m_listening = false;
-};
+using kdsbench::PeerThread;
 
 // Connects the display's link to the cashier of the peer thread; whether it connected within 10 s.
 bool connectLink(KdsWsService &ws, PeerThread &peer)
@@ -133,19 +101,7 @@ Figures measure(const std::function<merrow::Task<void>()> &work, const std::func
     const qint64 heapBefore = heapInUseKb();
     const qint64 before = kdsbench::residentKb();
     kdsbench::resetPeakResident();
-    QElapsedTimer clock;
-    clock.start();
-    qint64 lastTick = 0;
-    qint64 longest = 0;
-    QTimer probe;
-    probe.setTimerType(Qt::PreciseTimer);
-    probe.setInterval(1);
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        longest = qMax(longest, now - lastTick);
-        lastTick = now;
-    });
-    probe.start();
+    const kdsbench::HoldProbe probe;
     QEventLoop loop;
     bool finished = false;
     const auto complete = [&] { return finished && (!done || done()); };
@@ -159,8 +115,8 @@ Figures measure(const std::function<merrow::Task<void>()> &work, const std::func
     if (!complete())
         loop.exec();
     Figures f;
-    f.ms = double(clock.nsecsElapsed()) / 1e6;
-    f.longestHoldMs = double(qMax(longest, clock.nsecsElapsed() - lastTick)) / 1e6;
+    f.ms = probe.elapsedMs();
+    f.longestHoldMs = probe.longestHoldMs();
     f.peakAboveKb = kdsbench::peakResidentKb() - before;
     if (trimmed)
         malloc_trim(0);

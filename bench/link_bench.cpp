@@ -2,8 +2,11 @@
 // 200-line sales frame (JSON parse alone, decoding into records, and the link's typed push).
 #include "fake_cashier/fake_cashier.h"
 #include "fake_cashier/fake_restaurant.h"
+#include "frame_figures.h"
 #include "link/cashier_messages.h"
 #include "link/kds_ws_service.h"
+#include "link/web_socket_manager.h"
+#include "peer_thread.h"
 #include "records/sales_detail.h"
 #include "records/sales_table.h"
 #include "records/salesh.h"
@@ -83,6 +86,69 @@ private Q_SLOTS:
         qInfo("round trips, one at a time:            %.0f requests/s", roundTrips(n, 1, std::nullopt));
         qInfo("round trips, 16 in flight:             %.0f requests/s", roundTrips(n, 16, std::nullopt));
         qInfo("round trips, one at a time, gzip:      %.0f requests/s", roundTrips(n, 1, u"V0.01.100"_s));
+    }
+
+    // A message of 16 MB from the cashier (a push listing 20,000 texts of 800 bytes, plain or Chinese), sent in one
+    // frame and in frames of 4 KiB (cut anywhere, inside a character too): the time from its sending until the link
+    // hands it over, and the longest the link's thread was held meanwhile; the median and worst of five rounds.
+    void largeMessage_readTime_data()
+    {
+        QTest::addColumn<int>("frameSize");
+        QTest::addColumn<bool>("chinese");
+        QTest::newRow("plain, one frame") << 0 << false;
+        QTest::newRow("plain, 4 KiB frames") << 4096 << false;
+        QTest::newRow("Chinese, one frame") << 0 << true;
+        QTest::newRow("Chinese, 4 KiB frames") << 4096 << true;
+    }
+    void largeMessage_readTime()
+    {
+        QFETCH(int, frameSize);
+        QFETCH(bool, chinese);
+        kdsbench::PeerThread peer;
+        QVERIFY(peer.listening());
+        QString text;
+        peer.run([&] {
+            peer.cashier().setFrameSize(quint64(frameSize));
+            std::string entry;
+            while (entry.size() < 798)
+                entry += chinese ? "宫保鸡丁回锅肉" : "xxxxxxxxxxxxxxxxxxxxx";
+            entry.resize(798);
+            entry += "xx";
+            Json content = Json::array();
+            for (int i = 0; i < 20'000; ++i)
+                content.push_back(entry);
+            text = merrow::jsonDump(peer.cashier().pushFrame(u"PUSHSALESUPDATE"_s, content));
+        });
+        qInfo("%s: %.1f MB", QTest::currentDataTag(), double(text.toUtf8().size()) / 1e6);
+
+        merrow::Clock &clock = merrow::SystemClock::instance();
+        WebSocketManager transport(clock);
+        QCoro::waitFor(transport.connect(WsApiService::buildUrl(peer.cashier().host(), peer.cashier().port(), {})));
+        QCOMPARE(transport.state(), WsConnectionState::connected);
+        int received = 0;
+        transport.registerHandler(u"*"_s, [&received](const WsMessage &) { ++received; });
+
+        QList<double> readMs;
+        QList<double> holdMs;
+        for (int round = 0; round < 5; ++round) {
+            const int before = received;
+            const kdsbench::HoldProbe probe;
+            peer.post([&peer, text] { peer.cashier().pushText(text); });
+            while (received == before && transport.state() == WsConnectionState::connected
+                   && probe.elapsedMs() < 60'000)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            if (received == before) {
+                qWarning("%s: the link did not hand the message over (%s)", QTest::currentDataTag(),
+                         transport.state() == WsConnectionState::connected ? "timed out" : "the link dropped");
+                return;
+            }
+            readMs.append(probe.elapsedMs());
+            holdMs.append(probe.longestHoldMs());
+        }
+        std::sort(readMs.begin(), readMs.end());
+        std::sort(holdMs.begin(), holdMs.end());
+        qInfo("%-24s read %7.1f ms median (worst %7.1f); link's thread held at most %6.1f ms (median %6.1f)",
+              QTest::currentDataTag(), readMs.at(2), readMs.last(), holdMs.last(), holdMs.at(2));
     }
 
     void salesFrame_parseOnly()

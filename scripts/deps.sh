@@ -15,6 +15,8 @@ KDS_PACKAGES=(
   qt6-translations-l10n
   qcoro-qt6-dev qt6-websockets-dev qt6-httpserver-dev qt6-5compat-dev
   libsqlcipher-dev sqlite3 zlib1g-dev libquazip1-qt6-dev nlohmann-json3-dev libssl-dev
+  # The cashier link's WebSocket client: Boost.Beast and Asio (header-only).
+  libboost-dev
   qt6-speech-dev qt6-multimedia-dev qml6-module-qtmultimedia qt6-connectivity-dev qt6-charts-dev qml6-module-qtcharts
   qt6-speech-speechd-plugin speech-dispatcher speech-dispatcher-espeak-ng espeak-ng
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-alsa

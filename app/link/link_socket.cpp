@@ -1,102 +1,480 @@
 #include "link/link_socket.h"
 
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QHostAddress>
+#include <QHostInfo>
 #include <QThread>
-#include <QWebSocket>
+#include <QTimer>
+
+#include <boost/asio/connect.hpp>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
+#include <boost/beast/websocket/stream.hpp>
+
+#include <atomic>
+#include <deque>
 
 using namespace Qt::StringLiterals;
 
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace websocket = boost::beast::websocket;
+using tcp = boost::asio::ip::tcp;
+using boost::system::error_code;
+
 namespace kds {
 
-LinkSocketDriver::LinkSocketDriver(qint64 maxIncomingBytes)
+struct LinkSocketIo
+{
+    asio::io_context context{1};
+};
+
+namespace {
+
+// The Qt side of an Asio thread: the calls and deferred deletions handed to the objects living there are run by the
+// thread's Asio loop, its only loop. Nothing there uses Qt's timers or socket notifiers.
+class AsioEventDispatcher final : public QAbstractEventDispatcher
+{
+public:
+    explicit AsioEventDispatcher(asio::io_context &context)
+        : m_context(context)
+    { }
+
+    bool processEvents(QEventLoop::ProcessEventsFlags) override
+    {
+        m_context.restart();
+        const bool ran = m_context.poll() > 0;
+        return runPosted() || ran;
+    }
+    void registerSocketNotifier(QSocketNotifier *) override { qWarning("kds-link-socket: no socket notifiers here"); }
+    void unregisterSocketNotifier(QSocketNotifier *) override { }
+    void registerTimer(int, qint64, Qt::TimerType, QObject *) override
+    {
+        qWarning("kds-link-socket: no Qt timers here");
+    }
+    bool unregisterTimer(int) override { return false; }
+    bool unregisterTimers(QObject *) override { return false; }
+    QList<TimerInfo> registeredTimers(QObject *) const override { return {}; }
+    int remainingTime(int) override { return -1; }
+    // Called from any thread when something is posted to an object of this thread.
+    void wakeUp() override
+    {
+        if (!m_wakeQueued.exchange(true))
+            asio::post(m_context, [this]() {
+                m_wakeQueued = false;
+                runPosted();
+            });
+    }
+    void interrupt() override { m_context.stop(); }
+
+private:
+    static bool runPosted()
+    {
+        QCoreApplication::sendPostedEvents();
+        // Deletions asked for outside of any event's delivery (from an Asio handler) wait for this call.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return true;
+    }
+
+    asio::io_context &m_context;
+    std::atomic<bool> m_wakeQueued = false;
+};
+
+class AsioThread final : public QThread
+{
+public:
+    explicit AsioThread(asio::io_context &context)
+        : m_context(context)
+    {
+        setEventDispatcher(new AsioEventDispatcher(context));
+    }
+
+protected:
+    void run() override
+    {
+        const auto work = asio::make_work_guard(m_context);
+        m_context.run();
+    }
+
+private:
+    asio::io_context &m_context;
+};
+
+// What the link reads of a socket error: the texts Qt gave for the common ones, the system's own else.
+QString socketErrorText(const error_code &ec)
+{
+    if (ec == asio::error::eof || ec == asio::error::connection_reset || ec == asio::error::broken_pipe)
+        return u"The remote host closed the connection"_s;
+    if (ec == asio::error::connection_refused)
+        return u"Connection refused"_s;
+    if (ec == asio::error::timed_out)
+        return u"Network operation timed out"_s;
+    if (ec == asio::error::host_unreachable || ec == asio::error::network_unreachable)
+        return u"Network unreachable"_s;
+    return QString::fromStdString(ec.message());
+}
+
+// The close code this side sent when the reader refused what the cashier sent.
+int closeCodeOf(const error_code &ec)
+{
+    if (ec == websocket::error::message_too_big)
+        return int(websocket::close_code::too_big);
+    if (ec == websocket::error::bad_frame_payload)
+        return int(websocket::close_code::bad_payload);
+    return int(websocket::close_code::protocol_error);
+}
+
+// A message that held more than this is read into a new buffer next time: one of many megabytes is not kept.
+constexpr std::size_t kKeptReadBuffer = 256 * 1024;
+
+} // namespace
+
+struct LinkSocketDriver::Connection
+{
+    explicit Connection(asio::io_context &context)
+        : ws(context)
+    { }
+
+    websocket::stream<beast::tcp_stream> ws;
+    beast::flat_buffer inbox;
+    websocket::response_type handshakeReply;
+    std::deque<std::string> outbox; // texts not yet written, in order; the first is being written
+    std::vector<tcp::endpoint> endpoints;
+    std::string host; // the handshake's Host field
+    std::string target; // the handshake's request target: path and query
+};
+
+LinkSocketDriver::LinkSocketDriver(qint64 maxIncomingBytes, LinkSocketIo *io)
     : m_maxIncomingBytes(maxIncomingBytes)
-{ }
+    , m_ownIo(io ? nullptr : std::make_unique<LinkSocketIo>())
+    , m_io(io ? io : m_ownIo.get())
+{
+    if (m_ownIo) {
+        // Stepped on every pass of this thread's event loop while a connection is there.
+        m_step = new QTimer(this);
+        m_step->setInterval(0);
+        QObject::connect(m_step, &QTimer::timeout, this, &LinkSocketDriver::stepOwnLoop);
+    }
+}
 
 LinkSocketDriver::~LinkSocketDriver()
 {
-    // The socket, its child, ends as a QWebSocket ends (saying it goes away when it is open).
-    if (m_socket)
-        QObject::disconnect(m_socket, nullptr, this, nullptr);
+    *m_alive = false;
+    abort();
+}
+
+void LinkSocketDriver::stepOwnLoop()
+{
+    m_ownIo->context.restart();
+    m_ownIo->context.poll();
 }
 
 void LinkSocketDriver::open(const QUrl &url)
 {
-    m_socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
-    m_socket->setMaxAllowedIncomingMessageSize(quint64(m_maxIncomingBytes));
-    m_socket->setMaxAllowedIncomingFrameSize(quint64(m_maxIncomingBytes));
-    QObject::connect(m_socket, &QWebSocket::connected, this, &LinkSocketDriver::connected);
-    QObject::connect(m_socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
-                     [this](QAbstractSocket::SocketError error) {
-                         // Qt reports a handshake the peer turned down with the same error while the socket is
-                         // still open: that is a general failure, not a refusal.
-                         const bool refused = error == QAbstractSocket::ConnectionRefusedError
-                             && m_socket->state() == QAbstractSocket::UnconnectedState;
-                         Q_EMIT failed(refused ? WsErrorCode::connectionRefused : WsErrorCode::connectionFailed,
-                                       m_socket->errorString());
-                     });
-    QObject::connect(m_socket, &QWebSocket::disconnected, this, [this]() {
-        Q_EMIT disconnected(m_socket->closeCode() == QWebSocketProtocol::CloseCodeTooMuchData);
+    if (m_phase != Phase::idle)
+        return;
+    m_c = std::make_unique<Connection>(m_io->context);
+    websocket::stream<beast::tcp_stream> &ws = m_c->ws;
+    ws.read_message_max(std::size_t(m_maxIncomingBytes));
+    // Each message in one frame, as before.
+    ws.auto_fragment(false);
+    ws.set_option(websocket::stream_base::decorator(
+        [](websocket::request_type &request) { request.erase(beast::http::field::user_agent); }));
+    const int port = url.port(80);
+    const QString host = url.host();
+    m_c->host = (host.contains(u':') ? u'[' + host + u']' : host).toStdString() + ':' + std::to_string(port);
+    QString target = url.path(QUrl::FullyEncoded);
+    if (target.isEmpty())
+        target = u"/"_s;
+    if (url.hasQuery())
+        target += u'?' + url.query(QUrl::FullyEncoded);
+    m_c->target = target.toStdString();
+    if (m_step)
+        m_step->start();
+
+    const QHostAddress address(host);
+    if (!address.isNull()) {
+        error_code ec;
+        const asio::ip::address ip = asio::ip::make_address(address.toString().toStdString(), ec);
+        if (ec) {
+            fail(WsErrorCode::connectionFailed, socketErrorText(ec));
+            return;
+        }
+        m_c->endpoints.emplace_back(ip, quint16(port));
+        connectTo(0);
+        return;
+    }
+    // A name: looked up by Qt, which answers on this thread.
+    m_phase = Phase::resolving;
+    QHostInfo::lookupHost(host, this, [this, port, alive = m_alive](const QHostInfo &info) {
+        if (!*alive || m_phase != Phase::resolving)
+            return;
+        if (info.error() != QHostInfo::NoError || info.addresses().isEmpty()) {
+            fail(WsErrorCode::connectionFailed, info.errorString());
+            return;
+        }
+        for (const QHostAddress &a : info.addresses()) {
+            error_code ec;
+            const asio::ip::address ip = asio::ip::make_address(a.toString().toStdString(), ec);
+            if (!ec)
+                m_c->endpoints.emplace_back(ip, quint16(port));
+        }
+        connectTo(0);
     });
-    QObject::connect(m_socket, &QWebSocket::textMessageReceived, this, &LinkSocketDriver::textReceived);
-    QObject::connect(m_socket, &QWebSocket::binaryMessageReceived, this,
-                     [this](const QByteArray &bytes) { Q_EMIT binaryReceived(bytes.size()); });
-    m_socket->open(url);
+}
+
+void LinkSocketDriver::connectTo(std::size_t endpoint)
+{
+    if (endpoint >= m_c->endpoints.size()) {
+        fail(WsErrorCode::connectionFailed, u"Host not found"_s);
+        return;
+    }
+    m_phase = Phase::connecting;
+    beast::tcp_stream &stream = m_c->ws.next_layer();
+    stream.close();
+    stream.async_connect(m_c->endpoints[endpoint], [this, endpoint, alive = m_alive](const error_code &ec) {
+        if (!*alive || m_phase != Phase::connecting)
+            return;
+        if (!ec) {
+            error_code ignoredOption;
+            m_c->ws.next_layer().socket().set_option(tcp::no_delay(true), ignoredOption);
+            handshake();
+            return;
+        }
+        if (endpoint + 1 < m_c->endpoints.size()) {
+            connectTo(endpoint + 1);
+            return;
+        }
+        fail(ec == asio::error::connection_refused ? WsErrorCode::connectionRefused : WsErrorCode::connectionFailed,
+             socketErrorText(ec));
+    });
+}
+
+void LinkSocketDriver::handshake()
+{
+    m_phase = Phase::handshaking;
+    m_c->ws.async_handshake(m_c->handshakeReply, m_c->host, m_c->target, [this, alive = m_alive](const error_code &ec) {
+        if (!*alive || m_phase != Phase::handshaking)
+            return;
+        if (ec) {
+            const auto status = m_c->handshakeReply.result_int();
+            fail(WsErrorCode::connectionFailed,
+                 ec == websocket::error::upgrade_declined && status != 0
+                     ? u"WebSocket handshake refused: HTTP %1 %2"_s.arg(status).arg(
+                         QString::fromStdString(std::string(m_c->handshakeReply.reason())))
+                     : socketErrorText(ec));
+            return;
+        }
+        m_c->handshakeReply = {};
+        // From now on only a closing handshake is bounded (the opening one is the
+        // link's to time): a cashier that never ends the connection after the close
+        // frames does not hold this end.
+        websocket::stream_base::timeout bounds = websocket::stream_base::timeout::suggested(beast::role_type::client);
+        bounds.handshake_timeout = std::chrono::seconds(5);
+        bounds.idle_timeout = websocket::stream_base::none();
+        bounds.keep_alive_pings = false;
+        m_c->ws.set_option(bounds);
+        m_phase = Phase::open;
+        Q_EMIT connected();
+        if (m_phase == Phase::open) {
+            readNext();
+            writeNext();
+        }
+    });
+}
+
+void LinkSocketDriver::readNext()
+{
+    m_c->ws.async_read(m_c->inbox, [this, alive = m_alive](const error_code &ec, std::size_t bytes) {
+        if (!*alive || (m_phase != Phase::open && m_phase != Phase::closing))
+            return;
+        if (!ec) {
+            const auto data = m_c->inbox.cdata();
+            if (m_c->ws.got_text())
+                Q_EMIT textReceived(QString::fromUtf8(static_cast<const char *>(data.data()), qsizetype(bytes)));
+            else
+                Q_EMIT binaryReceived(qsizetype(bytes));
+            if (!*alive || (m_phase != Phase::open && m_phase != Phase::closing))
+                return;
+            if (m_c->inbox.capacity() > kKeptReadBuffer)
+                m_c->inbox = beast::flat_buffer();
+            else
+                m_c->inbox.consume(m_c->inbox.size());
+            readNext();
+            return;
+        }
+        const websocket::close_reason &why = m_c->ws.reason();
+        // The cashier closed (or answered this side's close): its code and reason. The end of the TCP connection
+        // that follows may fail (the cashier gone first); the close stands.
+        if (ec == websocket::error::closed || why.code != websocket::close_code::none) {
+            const bool ours = m_phase == Phase::closing;
+            end(LinkClose{int(why.code), QString::fromStdString(std::string(why.reason.data(), why.reason.size())),
+                          !ours},
+                false, !ours && why.code == websocket::close_code::too_big);
+            return;
+        }
+        if (ec == asio::error::operation_aborted)
+            return;
+        if (ec == websocket::condition::protocol_violation || ec == websocket::error::message_too_big) {
+            // Refused here: the reader closed the connection with the protocol's code.
+            const int code = closeCodeOf(ec);
+            end(LinkClose{code, QString::fromStdString(ec.message()), false}, false,
+                code == int(websocket::close_code::too_big));
+            return;
+        }
+        // Dropped without a closing handshake; while this side closes, that is the end it waits for.
+        const bool closing = m_phase == Phase::closing;
+        end(LinkClose{int(websocket::close_code::abnormal), socketErrorText(ec), !closing}, !closing, false);
+    });
 }
 
 void LinkSocketDriver::sendText(const QString &text)
 {
-    if (m_socket)
-        m_socket->sendTextMessage(text);
+    // Like a socket that is not open, a closing one takes nothing more.
+    if (m_phase == Phase::ended || m_phase == Phase::closing || m_closeAfterWrites || !m_c)
+        return;
+    m_c->outbox.push_back(text.toStdString());
+    if (m_phase == Phase::open)
+        writeNext();
+}
+
+void LinkSocketDriver::writeNext()
+{
+    if (m_writing)
+        return;
+    if (m_c->outbox.empty()) {
+        if (m_closeAfterWrites)
+            startClose();
+        return;
+    }
+    m_writing = true;
+    m_c->ws.text(true);
+    m_c->ws.async_write(asio::buffer(m_c->outbox.front()), [this, alive = m_alive](const error_code &ec, std::size_t) {
+        if (!*alive)
+            return;
+        m_writing = false;
+        if (m_phase != Phase::open && m_phase != Phase::closing)
+            return;
+        if (ec) {
+            // The reader sees the same end and reports it.
+            m_c->outbox.clear();
+            return;
+        }
+        m_c->outbox.pop_front();
+        writeNext();
+    });
 }
 
 void LinkSocketDriver::close()
 {
-    if (!m_socket)
+    switch (m_phase) {
+    case Phase::open:
+        // After what was handed over before it.
+        m_closeAfterWrites = true;
+        writeNext();
         return;
-    if (m_socket->state() == QAbstractSocket::ConnectedState)
-        m_socket->close();
+    case Phase::closing:
+    case Phase::ended:
+        return;
+    case Phase::idle:
+    case Phase::resolving:
+    case Phase::connecting:
+    case Phase::handshaking:
+        abort();
+        Q_EMIT disconnected(false);
+        return;
+    }
+}
+
+void LinkSocketDriver::startClose()
+{
+    m_phase = Phase::closing;
+    m_c->ws.async_close(websocket::close_code::normal, [this, alive = m_alive](const error_code &) {
+        if (!*alive || m_phase != Phase::closing)
+            return;
+        end(LinkClose{int(websocket::close_code::normal), QString(), false}, false, false);
+    });
+}
+
+void LinkSocketDriver::end(const LinkClose &close, bool asFailure, bool tooMuchData)
+{
+    abort();
+    if (m_finishing) {
+        deleteLater();
+        return;
+    }
+    Q_EMIT closed(close);
+    if (asFailure)
+        Q_EMIT failed(WsErrorCode::connectionFailed, close.reason);
     else
-        m_socket->abort();
+        Q_EMIT disconnected(tooMuchData);
+}
+
+void LinkSocketDriver::fail(WsErrorCode code, const QString &text)
+{
+    abort();
+    if (m_finishing) {
+        deleteLater();
+        return;
+    }
+    Q_EMIT failed(code, text);
+}
+
+void LinkSocketDriver::abort()
+{
+    m_phase = Phase::ended;
+    m_writing = false;
+    if (m_step)
+        m_step->stop();
+    if (m_c) {
+        m_c->ws.next_layer().close();
+        // Its operations end as aborted; they find this connection gone.
+        m_c.reset();
+    }
 }
 
 void LinkSocketDriver::finish(bool closeGracefully)
 {
-    if (m_socket && closeGracefully && m_socket->state() == QAbstractSocket::ConnectedState) {
-        QObject::disconnect(m_socket, nullptr, this, nullptr);
-        QObject::connect(m_socket, &QWebSocket::disconnected, this, &QObject::deleteLater);
-        m_socket->close();
+    m_finishing = true;
+    if (closeGracefully && m_phase == Phase::open) {
+        close();
         return;
     }
-    if (m_socket) {
-        QObject::disconnect(m_socket, nullptr, this, nullptr);
-        m_socket->abort();
-    }
+    if (m_phase == Phase::closing)
+        return;
+    abort();
     deleteLater();
 }
 
 LinkSocketThread::LinkSocketThread()
-    : m_thread(new QThread)
+    : m_io(std::make_unique<LinkSocketIo>())
+    , m_thread(std::make_unique<AsioThread>(m_io->context))
     , m_root(new QObject)
 {
     m_thread->setObjectName(u"kds-link-socket"_s);
-    m_root->moveToThread(m_thread);
+    m_root->moveToThread(m_thread.get());
     m_thread->start();
 }
 
 LinkSocketThread::~LinkSocketThread()
 {
-    // Runs after every call handed over before: the sockets still there are aborted on their own thread.
+    // Runs after every call handed over before: the sockets still there are dropped on their own thread.
     QObject *root = m_root;
     QMetaObject::invokeMethod(
         root, [root]() { qDeleteAll(root->children()); }, Qt::BlockingQueuedConnection);
-    m_thread->quit();
+    m_io->context.stop();
     m_thread->wait();
     delete m_root;
-    delete m_thread;
 }
 
 LinkSocket::LinkSocket(LinkSocketThread *thread, qint64 maxIncomingBytes, QObject *parent)
     : QObject(parent)
-    , m_driver(new LinkSocketDriver(maxIncomingBytes))
+    , m_driver(new LinkSocketDriver(maxIncomingBytes, thread ? &thread->io() : nullptr))
 {
     LinkSocketDriver *driver = m_driver;
     if (thread) {
@@ -108,6 +486,7 @@ LinkSocket::LinkSocket(LinkSocketThread *thread, qint64 maxIncomingBytes, QObjec
     // Across threads these are queued: each reaches this object in the order the socket told it.
     QObject::connect(driver, &LinkSocketDriver::connected, this, &LinkSocket::connected);
     QObject::connect(driver, &LinkSocketDriver::failed, this, &LinkSocket::failed);
+    QObject::connect(driver, &LinkSocketDriver::closed, this, &LinkSocket::closed);
     QObject::connect(driver, &LinkSocketDriver::disconnected, this, &LinkSocket::disconnected);
     QObject::connect(driver, &LinkSocketDriver::textReceived, this, &LinkSocket::textReceived);
     QObject::connect(driver, &LinkSocketDriver::binaryReceived, this, &LinkSocket::binaryReceived);
@@ -118,7 +497,7 @@ LinkSocket::~LinkSocket()
     if (!m_driver)
         return;
     QObject::disconnect(m_driver, nullptr, this, nullptr);
-    // Ends there as a QWebSocket ends.
+    // Dropped there.
     std::exchange(m_driver, nullptr)->deleteLater();
 }
 

@@ -6,15 +6,19 @@
 #include <QObject>
 #include <QString>
 #include <QUrl>
+#include <memory>
 
 class QThread;
-class QWebSocket;
+class QTimer;
 
 namespace kds {
 
-// The thread the link's sockets run on. Reading a message of many megabytes (the copy out of the kernel, the
-// buffer's copy, the UTF-8 check, the text) takes a hundred milliseconds or more; on a thread of its own it does
-// not hold the UI thread. Its end closes what is still open there before the thread stops.
+struct LinkSocketIo;
+
+// The thread the link's sockets run on: an Asio loop, which also runs the Qt calls handed to the objects that live
+// there. Reading a message of many megabytes (the copy out of the kernel, the reassembly of its frames, the UTF-8
+// check, the text) takes a hundred milliseconds or more; on a thread of its own it does not hold the UI thread. Its
+// end closes what is still open there before the thread stops.
 class KDS_APP_EXPORT LinkSocketThread
 {
 public:
@@ -23,22 +27,36 @@ public:
     LinkSocketThread(const LinkSocketThread &) = delete;
     LinkSocketThread &operator=(const LinkSocketThread &) = delete;
 
-    QThread *thread() const { return m_thread; }
+    QThread *thread() const { return m_thread.get(); }
     // Owns the drivers on the thread (they are made elsewhere and handed over in order).
     QObject *root() const { return m_root; }
+    LinkSocketIo &io() const { return *m_io; }
 
 private:
-    QThread *m_thread = nullptr;
+    std::unique_ptr<LinkSocketIo> m_io;
+    std::unique_ptr<QThread> m_thread;
     QObject *m_root = nullptr;
 };
 
-// Lives on the socket's thread: makes and drives the QWebSocket there, and reads there what the link needs of the
-// socket when something happens to it. Only `LinkSocket` uses it.
+// Why a connection that was open ended, as the closing side gave it: a close code of the WebSocket protocol (1006
+// when it dropped without one) and its reason.
+struct LinkClose
+{
+    int code = 0;
+    QString reason;
+    bool byCashier = false; // else this display closed it
+};
+
+// Lives on the socket's thread: one WebSocket client connection (Boost.Beast over Asio), driven there. It reassembles
+// fragmented messages and checks UTF-8 over the whole message, answers the protocol's pings, and closes with the
+// protocol's code on a message past its size limit (1009), on text that is not UTF-8 (1007) and on a broken frame
+// sequence (1002). Only `LinkSocket` uses it.
 class KDS_APP_EXPORT LinkSocketDriver : public QObject
 {
     Q_OBJECT
 public:
-    explicit LinkSocketDriver(qint64 maxIncomingBytes);
+    // io: the socket thread's loop. None: the driver runs a loop of its own, stepped by this thread's event loop.
+    LinkSocketDriver(qint64 maxIncomingBytes, LinkSocketIo *io);
     ~LinkSocketDriver() override;
 
     void open(const QUrl &url);
@@ -50,13 +68,36 @@ public:
 Q_SIGNALS:
     void connected();
     void failed(kds::WsErrorCode code, const QString &text);
+    // An open connection ended; told just before disconnected() or failed().
+    void closed(const kds::LinkClose &close);
     void disconnected(bool tooMuchData);
     void textReceived(const QString &text);
     void binaryReceived(qsizetype bytes);
 
 private:
+    struct Connection;
+    enum class Phase { idle, resolving, connecting, handshaking, open, closing, ended };
+
+    void connectTo(std::size_t endpoint);
+    void handshake();
+    void readNext();
+    void writeNext();
+    void startClose();
+    void end(const LinkClose &close, bool asFailure, bool tooMuchData);
+    void fail(WsErrorCode code, const QString &text);
+    void abort();
+    void stepOwnLoop();
+
     qint64 m_maxIncomingBytes = 0;
-    QWebSocket *m_socket = nullptr;
+    std::unique_ptr<LinkSocketIo> m_ownIo; // when the driver runs its own loop
+    LinkSocketIo *m_io = nullptr;
+    QTimer *m_step = nullptr; // steps the driver's own loop
+    std::unique_ptr<Connection> m_c;
+    Phase m_phase = Phase::idle;
+    bool m_writing = false;
+    bool m_closeAfterWrites = false;
+    bool m_finishing = false; // nobody listens: deleted once the connection has ended
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 // One WebSocket of the link, seen from the link's thread. The socket itself runs on the given socket thread (or on
@@ -67,7 +108,7 @@ class KDS_APP_EXPORT LinkSocket : public QObject
     Q_OBJECT
 public:
     LinkSocket(LinkSocketThread *thread, qint64 maxIncomingBytes, QObject *parent = nullptr);
-    // Lets the socket go, unless released: it ends as a QWebSocket does when deleted. Nothing more is reported.
+    // Lets the socket go, unless released: the connection is dropped. Nothing more is reported.
     ~LinkSocket() override;
     LinkSocket(const LinkSocket &) = delete;
     LinkSocket &operator=(const LinkSocket &) = delete;
@@ -84,6 +125,9 @@ Q_SIGNALS:
     void connected();
     // A refused connection is told apart from any other failure (the socket's own text).
     void failed(kds::WsErrorCode code, const QString &text);
+    // An open connection ended (by either side, with the close code and reason); told just before disconnected() or
+    // failed().
+    void closed(const kds::LinkClose &close);
     // tooMuchData: the socket closed on a message past its size limit (close code 1009).
     void disconnected(bool tooMuchData);
     void textReceived(const QString &text);
@@ -94,3 +138,5 @@ private:
 };
 
 } // namespace kds
+
+Q_DECLARE_METATYPE(kds::LinkClose)

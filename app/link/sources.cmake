@@ -16,3 +16,5 @@ list(APPEND APP_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ws_compression.h ${CMAKE_CURRENT_LIST_DIR}/ws_compression.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ws_message.h ${CMAKE_CURRENT_LIST_DIR}/ws_message.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ws_types.h ${CMAKE_CURRENT_LIST_DIR}/ws_types.cpp)
+# The WebSocket client's headers (Boost.Beast and Asio) are compiled once, in that file alone.
+set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/link_socket.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)

@@ -168,6 +168,10 @@ void WebSocketManager::adopt(LinkSocket *socket)
         dropSocket(socket, false);
         errorPath(WsError{code, text});
     });
+    QObject::connect(socket, &LinkSocket::closed, &m_context, [this, socket](const LinkClose &close) {
+        if (socket == m_channel)
+            logClose(close);
+    });
     QObject::connect(socket, &LinkSocket::disconnected, &m_context, [this, socket](bool tooMuchData) {
         if (socket == m_channel) {
             if (tooMuchData)
@@ -177,6 +181,13 @@ void WebSocketManager::adopt(LinkSocket *socket)
             endPath();
         }
     });
+}
+
+// One line for every end of an open connection, whoever ended it: a loop of drops reads from the log.
+void WebSocketManager::logClose(const LinkClose &close)
+{
+    Log::info(u"[WS] 连接已关闭"_s,
+              Json{{"code", close.code}, {"reason", close.reason}, {"by", close.byCashier ? "cashier" : "display"}});
 }
 
 void WebSocketManager::errorPath(const WsError &error)
@@ -226,6 +237,10 @@ void WebSocketManager::disconnect()
         m_channel = nullptr;
         QObject::disconnect(s, nullptr, &m_context, nullptr);
         m_closing = s;
+        QObject::connect(s, &LinkSocket::closed, &m_context, [this, s](const LinkClose &close) {
+            if (s == m_closing)
+                logClose(close);
+        });
         // The end of the closed socket is still reported like any end (a second disconnected notice
         // and, with no attempts left, the end-of-retries error), unless a new connect came first.
         // Queued: closing may end the socket at once, and its end must follow this disconnect's own notice.

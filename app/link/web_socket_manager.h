@@ -141,6 +141,7 @@ private:
     void resetChannel();
     void dropSocket(LinkSocket *socket, bool closeGracefully);
     void abandonHandshake();
+    void logClose(const LinkClose &close);
     void errorPath(const WsError &error);
     void endPath();
     void retryStep();

@@ -145,6 +145,8 @@ class HostProgramTest : public QObject
     bool prepareKitchenDisplay(const QString &outModel)
     {
         m_cashier = std::make_unique<FakeCashier>();
+        // Frames of 1,016 bytes, as many servers send a long message: cut anywhere, inside a character too.
+        m_cashier->setFrameSize(1016);
         m_restaurant = std::make_unique<FakeRestaurant>(merrow::SystemClock::instance(), 3);
         m_restaurant->install(*m_cashier);
         if (!m_cashier->listen())

@@ -34,6 +34,8 @@ struct LinkRig
 
     LinkRig()
     {
+        // Frames of 1,016 bytes, as many servers send a long message: cut anywhere, inside a character too.
+        cashier.setFrameSize(1016);
         listening = cashier.listen();
         QObject::connect(&service, &kds::KdsWsService::pushReceived, &service,
                          [this](const kds::CashierPush &m) { pushes.append(m); });

@@ -41,7 +41,14 @@ int main(int argc, char *argv[])
         u"printer-port"_s,
         u"Port of the kitchen's network printer on loopback; 0 starts none (default: KDS_PRINTER_PORT or 9100)."_s,
         u"port"_s, qEnvironmentVariable("KDS_PRINTER_PORT", u"9100"_s));
-    parser.addOptions({hostOption, portOption, pushOption, callOption, ordersOption, quietOption, printerOption});
+    const QCommandLineOption frameOption(
+        u"frame-size"_s,
+        u"Largest frame a message goes out in, in bytes: a longer message is split into frames of this size, cut "
+        "anywhere (inside a character too), as many WebSocket servers send; 0 sends each message in one frame "
+        "(default 0)."_s,
+        u"bytes"_s, u"0"_s);
+    parser.addOptions(
+        {hostOption, portOption, pushOption, callOption, ordersOption, quietOption, printerOption, frameOption});
     parser.process(app);
 
     merrow::Clock &clock = merrow::SystemClock::instance();
@@ -69,6 +76,14 @@ int main(int argc, char *argv[])
         return 2;
     }
     const quint16 port = quint16(portValue);
+    bool frameOk = false;
+    const qulonglong frameSize = parser.value(frameOption).trimmed().toULongLong(&frameOk);
+    if (!frameOk) {
+        std::fprintf(stderr, "fake_cashier: --frame-size must be a number of bytes, got \"%s\"\n",
+                     qPrintable(parser.value(frameOption)));
+        return 2;
+    }
+    cashier.setFrameSize(frameSize);
     const QHostAddress host(parser.value(hostOption));
     if (host.isNull() || !cashier.listen(host, port)) {
         std::fprintf(stderr, "fake_cashier: cannot listen on %s:%u\n", qPrintable(parser.value(hostOption)), port);

@@ -96,6 +96,8 @@ struct EngineRig
             loads->attachDatabase(kds::KdsDatabaseServices{*database, *maintenance, *localPrinters});
         }
         pushes = std::make_unique<kds::KdsPushHandler>(*loads, *config, ws, kqd, &engineTaskFailed);
+        // Frames of 1,016 bytes, as many servers send a long message: cut anywhere, inside a character too.
+        cashier.setFrameSize(1016);
         listening = cashier.listen();
         restaurant.install(cashier);
     }

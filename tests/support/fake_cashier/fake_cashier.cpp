@@ -107,10 +107,7 @@ void FakeCashier::onWebSocketConnection()
 {
     while (QWebSocket *socket = m_ws->nextPendingConnection()) {
         socket->setParent(this);
-        // Each message in one frame, as the cashier PC sends them. Split into frames of 512 KiB, a large text
-        // could be cut inside a character, and Qt 6.4's reader closes the link on such a message (1007) though
-        // the whole of it is valid UTF-8.
-        socket->setOutgoingFrameSize(QWebSocket::maxOutgoingFrameSize());
+        socket->setOutgoingFrameSize(m_frameSize > 0 ? m_frameSize : QWebSocket::maxOutgoingFrameSize());
         Client c;
         c.socket = socket;
         c.number = ++m_connectionCount;
@@ -139,6 +136,14 @@ void FakeCashier::onWebSocketConnection()
         });
         Q_EMIT clientConnected();
     }
+}
+
+void FakeCashier::setFrameSize(quint64 bytes)
+{
+    m_frameSize = bytes;
+    for (const Client &c : std::as_const(m_clients))
+        if (c.socket)
+            c.socket->setOutgoingFrameSize(bytes > 0 ? bytes : QWebSocket::maxOutgoingFrameSize());
 }
 
 void FakeCashier::onText(int client, const QString &text)

@@ -110,6 +110,11 @@ public:
     bool resumeListening();
     void closeConnections(QWebSocketProtocol::CloseCode code = QWebSocketProtocol::CloseCodeNormal);
     void abortConnections();
+    // The largest frame a message goes out in, on every connection from now on: a longer message is split into frames
+    // of this many bytes, cut anywhere (inside a character too), as many WebSocket servers send. 0: each message in
+    // one frame.
+    void setFrameSize(quint64 bytes);
+    quint64 frameSize() const { return m_frameSize; }
 
     // Waits in real time (at most timeoutMs) until both ends have handled everything sent before the call:
     // every open connection answers a ping (frames ahead of it were handled by the display, and those the
@@ -176,6 +181,7 @@ private:
     QSet<int> m_handshakeClosed; // connections whose closing handshake began
     QList<Ending> m_endings;
     quint64 m_pushSeq = 0;
+    quint64 m_frameSize = 0;
 };
 
 } // namespace kdstest
