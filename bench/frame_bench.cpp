@@ -133,19 +133,7 @@ Figures measure(const std::function<merrow::Task<void>()> &work, const std::func
     const qint64 heapBefore = heapInUseKb();
     const qint64 before = kdsbench::residentKb();
     kdsbench::resetPeakResident();
-    QElapsedTimer clock;
-    clock.start();
-    qint64 lastTick = 0;
-    qint64 longest = 0;
-    QTimer probe;
-    probe.setTimerType(Qt::PreciseTimer);
-    probe.setInterval(1);
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        longest = qMax(longest, now - lastTick);
-        lastTick = now;
-    });
-    probe.start();
+    const kdsbench::HoldProbe probe;
     QEventLoop loop;
     bool finished = false;
     const auto complete = [&] { return finished && (!done || done()); };
@@ -159,8 +147,8 @@ Figures measure(const std::function<merrow::Task<void>()> &work, const std::func
     if (!complete())
         loop.exec();
     Figures f;
-    f.ms = double(clock.nsecsElapsed()) / 1e6;
-    f.longestHoldMs = double(qMax(longest, clock.nsecsElapsed() - lastTick)) / 1e6;
+    f.ms = probe.elapsedMs();
+    f.longestHoldMs = probe.longestHoldMs();
     f.peakAboveKb = kdsbench::peakResidentKb() - before;
     if (trimmed)
         malloc_trim(0);
@@ -325,8 +313,10 @@ Figures measurePush(kdsbench::Engine &t, PeerThread &peer, KdsDatabase &db, cons
             [](KdsOrderLoads &loads, KdsDatabase &db, bool &traced) -> merrow::Task<void> {
                 // The push is merged (aside when large) and its trace asked for in its turn: the turn after it
                 // comes once that is done.
-                co_await loads.ordersTurn();
-                loads.ordersDone();
+                {
+                    const KdsOrdersTurn turn = loads.ordersTurn();
+                    co_await turn;
+                }
                 co_await db.pushTracesWritten();
                 traced = true;
             }(t.loads, db, traced),
@@ -424,20 +414,7 @@ void pushTraceAndTemplateCases()
 
     // A ticket template with 20 pictures at the pixel limit, each a different one (4096 wide, 4096 to 4077 high),
     // by a settings push.
-    Json images = Json::array();
-    for (int i = 0; i < 20; ++i)
-        images.push_back(Json{{"type", "image"},
-                              {"data", kdstest::pictureBase64(4096, 4096 - i)},
-                              {"widthMm", 40},
-                              {"heightMm", 14},
-                              {"align", "center"}});
-    const Json templates{{"kitchen",
-                          Json::array({Json{{"id", "k1"},
-                                            {"name", "厨房"},
-                                            {"paperWidth", 80},
-                                            {"lines", Json::array()},
-                                            {"header", Json{{"elements", images}}},
-                                            {"footer", Json{{"elements", Json::array()}}}}})}};
+    const Json templates = kdsbench::templatesWithPictures(20);
     const QString frame = merrow::jsonDump(peer.cashier().pushFrame(
         u"UPDATESYSSETTING"_s, Json{{"data", Json{{"PRINT_TEMPLATE_JSON", merrow::jsonDump(templates)}}}}));
     int changes = 0;
