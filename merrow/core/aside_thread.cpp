@@ -45,13 +45,14 @@ void AsideThread::lowerThisThread()
         return;
     lowered = true;
 #if defined(Q_OS_LINUX)
-    // Under Linux's default scheduler Qt's thread priorities change nothing: the thread's own nice value does (ten
-    // steps give it about a tenth of a core the UI thread also wants). It only goes down, which needs no right.
+    // Under Linux's default scheduler Qt's thread priorities change nothing: the thread's own nice value does. Five
+    // steps leave it about a quarter of a core the UI thread also wants: more would slow a push's merge and
+    // redisplay several times over whenever other programs keep the cores busy. It only goes down: no right needed.
     const auto tid = id_t(::syscall(SYS_gettid));
     errno = 0;
     const int nice = ::getpriority(PRIO_PROCESS, tid);
     if (errno == 0)
-        ::setpriority(PRIO_PROCESS, tid, qMin(nice + 10, 19));
+        ::setpriority(PRIO_PROCESS, tid, qMin(nice + 5, 19));
 #else
     QThread::currentThread()->setPriority(QThread::LowPriority);
 #endif
