@@ -9,6 +9,7 @@
 #include "link/kds_ws_service.h"
 #include "merrow/log/console.h"
 #include "merrow/log/log_service.h"
+#include "orders_turn.h"
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -202,9 +203,11 @@ private Q_SLOTS:
                                                             {"data", {{"content", Json::object()}}}}));
         auto restore = [&] {
             KdsStateNotifier::Batch batch(e.state);
-            e.state.updateSalesDetailList(baseline.salesDetailList);
-            e.state.updateSaleshList(baseline.saleshList);
-            e.state.updateSalesTableList(baseline.salesTableList);
+            kdstest::inOrdersTurn(e.state, [&] {
+                e.state.updateSalesDetailList(baseline.salesDetailList);
+                e.state.updateSaleshList(baseline.saleshList);
+                e.state.updateSalesTableList(baseline.salesTableList);
+            });
         };
         // From the frame's text until the merged state is published (the push handler's trailing
         // diagnostic log of every order and line and the background trace come after).

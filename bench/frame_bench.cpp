@@ -281,8 +281,10 @@ Figures measurePush(kdsbench::Engine &t, PeerThread &peer, KdsDatabase &db, cons
             [](KdsOrderLoads &loads, KdsDatabase &db, bool &traced) -> merrow::Task<void> {
                 // The push is merged (aside when large) and its trace asked for in its turn: the turn after it
                 // comes once that is done.
-                co_await loads.ordersTurn();
-                loads.ordersDone();
+                {
+                    const KdsOrdersTurn turn = loads.ordersTurn();
+                    co_await turn;
+                }
                 co_await db.pushTracesWritten();
                 traced = true;
             }(t.loads, db, traced),
@@ -380,20 +382,7 @@ void pushTraceAndTemplateCases()
 
     // A ticket template with 20 pictures at the pixel limit, each a different one (4096 wide, 4096 to 4077 high),
     // by a settings push.
-    Json images = Json::array();
-    for (int i = 0; i < 20; ++i)
-        images.push_back(Json{{"type", "image"},
-                              {"data", kdstest::pictureBase64(4096, 4096 - i)},
-                              {"widthMm", 40},
-                              {"heightMm", 14},
-                              {"align", "center"}});
-    const Json templates{{"kitchen",
-                          Json::array({Json{{"id", "k1"},
-                                            {"name", "厨房"},
-                                            {"paperWidth", 80},
-                                            {"lines", Json::array()},
-                                            {"header", Json{{"elements", images}}},
-                                            {"footer", Json{{"elements", Json::array()}}}}})}};
+    const Json templates = kdsbench::templatesWithPictures(20);
     const QString frame = merrow::jsonDump(peer.cashier().pushFrame(
         u"UPDATESYSSETTING"_s, Json{{"data", Json{{"PRINT_TEMPLATE_JSON", merrow::jsonDump(templates)}}}}));
     int changes = 0;

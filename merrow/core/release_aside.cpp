@@ -1,4 +1,5 @@
 #include "merrow/core/release_aside.h"
+#include "merrow/core/aside_thread.h"
 
 #include <QThreadPool>
 
@@ -9,7 +10,7 @@ namespace {
 QThreadPool &pool()
 {
     // One thread, below the UI thread's priority: freeing memory is never urgent. At exit it finishes what it
-    // holds before it goes.
+    // holds before it goes (freeing is bounded work; values dropped unfreed would be reported as leaks).
     static QThreadPool instance;
     static const bool configured = [] {
         instance.setMaxThreadCount(1);
@@ -24,7 +25,10 @@ QThreadPool &pool()
 
 void detail::runReleaseJob(std::function<void()> job)
 {
-    pool().start(std::move(job));
+    pool().start([job = std::move(job)] {
+        AsideThread::lowerThisThread();
+        job();
+    });
 }
 
 void waitForReleases()

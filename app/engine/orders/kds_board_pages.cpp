@@ -2,6 +2,7 @@
 #include "engine/state/kds_engine_text.h"
 
 #include "engine/orders/kds_enrichment.h"
+#include "merrow/core/aside_thread.h"
 
 #include <QSet>
 #include <algorithm>
@@ -148,6 +149,7 @@ KdsNormalBoard computeNormalBoard(const QList<KdsLine> &lines, QList<KdsCategory
     double allMakingSum = 0;
     QSet<QString> logged;
     for (const KdsLine &line : lines) {
+        merrow::AsideThread::checkpoint();
         const std::optional<QString> categoryId = line->effectiveCateId();
         const QString categoryKey = engineText(categoryId);
         auto c = byCategory.find(categoryKey);
@@ -486,6 +488,7 @@ KdsSplitBoard computeSplitBoard(const QList<KdsLine> &lines, const QList<KdsCate
     QHash<QString, qsizetype> dishIndex;
     QList<KdsSplitDish> dishes;
     for (const KdsLine &line : lines) {
+        merrow::AsideThread::checkpoint();
         const QString categoryKey = engineText(line->effectiveCateId());
         CategoryAgg &category = byCategory[categoryKey];
         const QString spuKey = engineText(line->spuId);

@@ -2,6 +2,7 @@
 #include "engine/state/kds_engine_text.h"
 
 #include "core/log/log.h"
+#include "merrow/core/aside_thread.h"
 #include "merrow/utils/format_quantity.h"
 #include "records/map_read.h"
 
@@ -327,6 +328,8 @@ KdsEnrichResult KdsLineEnricher::enrich(const KdsEnrichInput &input, const KdsDi
     shown.reserve(input.lines.size());
 
     for (qsizetype position = 0; position < input.lines.size(); ++position) {
+        // Each line is a step of a redisplay aside: a shutdown stops it here.
+        merrow::AsideThread::checkpoint();
         const KdsLine &raw = input.lines[position];
         const SalesDetail &line = *raw;
         if (!scope.isVisible(line)) {

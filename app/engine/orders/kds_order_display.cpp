@@ -44,15 +44,8 @@ std::array<std::optional<QString>, 3> KdsOrderDisplay::scopeMapsOf(const KdsConf
 
 void KdsOrderDisplay::onConfigChanged()
 {
-    // One publish for the reset and the pages of the new values.
-    KdsStateNotifier::Batch batch(m.state);
-    if (config().sysModelType != m_mode) {
-        m_mode = config().sysModelType;
-        // Nothing of the last mode's orders or customer displays is shown in the new one; who is logged in
-        // and the printers stay.
-        m.state.resetShown();
-        CustomerDisplayStates{m.kqd, m.ksm, m.kdm}.reset();
-    }
+    const bool modeChanged = config().sysModelType != m_mode;
+    m_mode = config().sysModelType;
     // The log names a scope page's save by the map it stored, any other change as the settings'.
     const std::array<std::optional<QString>, 3> maps = scopeMapsOf(config());
     static const std::array<QString, 3> scopeSources{u"CATEGORY_SET"_s, u"TABLE_SET"_s, u"SKU_SET"_s};
@@ -65,8 +58,24 @@ void KdsOrderDisplay::onConfigChanged()
     m_scopeMaps = maps;
     // The boards follow the new values at once, whoever changed them; before the first redisplay there are
     // no boards to follow them (the first load computes them).
-    if (m_shown)
-        getShowData({.source = source});
+    const auto follow = [this, source, modeChanged] {
+        // One publish for the reset and the pages of the new values.
+        KdsStateNotifier::Batch batch(m.state);
+        if (modeChanged) {
+            // Nothing of the last mode's orders or customer displays is shown in the new one; who is logged in
+            // and the printers stay.
+            m.state.resetShown();
+            CustomerDisplayStates{m.kqd, m.ksm, m.kdm}.reset();
+        }
+        if (m_shown)
+            getShowData({.source = source});
+    };
+    if (!modeChanged) {
+        follow();
+        return;
+    }
+    // Emptied in the order lists' turn: a push merged aside meanwhile lands first, among the last mode's orders.
+    m.state.orders().run(follow, merrow::logErrors(u"[KDS] getShowData"_s));
 }
 
 void KdsOrderDisplay::onStatePublishing(unsigned slices)
@@ -162,8 +171,7 @@ void KdsOrderDisplay::getShowData(ShowDataOptions options)
     m_shown = true;
     // One computation at a time holds the memos: asked meanwhile, it runs once after the one aside.
     if (m_computingAside) {
-        const bool refresh = options.refresh || (m_waiting && m_waiting->refresh);
-        m_waiting = ShowDataOptions{.refresh = refresh, .source = std::move(options.source)};
+        m_waiting = std::move(options);
         return;
     }
     const SysModelType mode = config().sysModelType;
@@ -178,13 +186,13 @@ void KdsOrderDisplay::getShowData(ShowDataOptions options)
     KdsShowInputs inputs = showInputs(options.source);
     if (inputs.lines.size() < s_asideLines) {
         KdsShowOutcome outcome = computeShowData(inputs, *m_memos);
-        apply(std::move(outcome), options.refresh);
+        apply(std::move(outcome));
         return;
     }
     m_computingAside = true;
     // What the computation reads of the screens' writes: a publish meanwhile that changes none of it asks nothing.
     m_inputs = KdsShownInputs::of(state());
-    merrow::runDetached(computeAside(std::move(inputs), options.refresh), merrow::logErrors(u"[KDS] getShowData"_s));
+    merrow::runDetached(computeAside(std::move(inputs)), merrow::logErrors(u"[KDS] getShowData"_s));
 }
 
 KdsShowInputs KdsOrderDisplay::showInputs(const QString &source)
@@ -210,10 +218,27 @@ KdsShowInputs KdsOrderDisplay::showInputs(const QString &source)
             .clockText = c.isShowByProduction ? kdsClockText(m.clock) : QString()};
 }
 
-merrow::Task<void> KdsOrderDisplay::computeAside(KdsShowInputs inputs, bool refresh)
+KdsOrderDisplay::ShowBasis KdsOrderDisplay::basisNow() const
+{
+    const KdsState &s = state();
+    return {s.salesDetailList, s.saleshList,          s.salesTableList, s.categoryList,
+            s.areaList,        KdsShownInputs::of(s), config()};
+}
+
+bool KdsOrderDisplay::isCurrent(const ShowBasis &basis) const
+{
+    // The lists are replaced whole by every write that changes them (and a reset): a list still shared is the same.
+    const KdsState &s = state();
+    return s.salesDetailList.isSharedWith(basis.lines) && s.saleshList.isSharedWith(basis.orders)
+        && s.salesTableList.isSharedWith(basis.tables) && s.categoryList.isSharedWith(basis.categories)
+        && s.areaList.isSharedWith(basis.areas) && KdsShownInputs::of(s) == basis.shown && config() == basis.config;
+}
+
+merrow::Task<void> KdsOrderDisplay::computeAside(KdsShowInputs inputs)
 {
     QPointer<KdsOrderDisplay> self(this);
-    const quint64 resets = m.state.resets();
+    const ShowBasis basis = basisNow();
+    const QString source = inputs.source;
     std::optional<KdsShowOutcome> outcome;
     std::exception_ptr failed;
     try {
@@ -226,11 +251,15 @@ merrow::Task<void> KdsOrderDisplay::computeAside(KdsShowInputs inputs, bool refr
     if (!self)
         co_return;
     m_computingAside = false;
-    if (failed)
+    if (failed) {
         m_memos = std::make_shared<KdsShowMemos>(); // left half way: the next computation starts afresh
-    // Not over orders emptied meanwhile: a change of mode (it empties them), a logout, and a login after it.
-    else if (resets == m.state.resets())
-        apply(std::move(*outcome), refresh);
+    } else if (isCurrent(basis)) {
+        apply(std::move(*outcome));
+    } else if (!m_waiting) {
+        // Stale: neither written nor announced (a dish served meanwhile would be called overdue). Computed again
+        // over what holds now, unless a redisplay asked meanwhile does it anyway.
+        m_waiting = ShowDataOptions{.source = source};
+    }
     runWaiting();
     if (failed)
         std::rethrow_exception(failed);
@@ -245,15 +274,13 @@ void KdsOrderDisplay::runWaiting()
     getShowData(std::move(options));
 }
 
-void KdsOrderDisplay::apply(KdsShowOutcome outcome, bool refresh)
+void KdsOrderDisplay::apply(KdsShowOutcome outcome)
 {
     {
         // One event, one notification: the pages, counts and cleared search go out together.
         KdsStateNotifier::Batch batch(m.state);
         // Taken as the redisplay ends, inside the batch: its own clearing of a matched scan is no change to follow.
         const auto readInputs = qScopeGuard([this] { m_inputs = KdsShownInputs::of(state()); });
-        if (refresh)
-            m.state.updateSalesDetailList(state().salesDetailList);
         writeKdsLogs(outcome.logs);
         m_timeoutDetails = std::move(outcome.overdue);
         m_positiveLevels = outcome.positiveLevels;

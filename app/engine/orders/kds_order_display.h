@@ -26,11 +26,9 @@ class KdsStateNotifier;
 class KqdStateNotifier;
 class KsmStateNotifier;
 
-// How a redisplay was asked for: refresh republishes the raw lines first, source names the caller (it
-// only changes the logging).
+// How a redisplay was asked for: source names the caller (it only changes the logging).
 struct KdsShowDataOptions
 {
-    bool refresh = false;
     QString source = {};
 };
 
@@ -56,8 +54,10 @@ struct KdsShownInputs
 // It follows what the screens write into the display state in the same way (KdsShownInputs): a filter
 // chip, a keystroke in the search or a scanned code redisplays once, in the publish of the write itself.
 // The loads, pushes and writes of the orders redisplay themselves (the source of each is logged).
-// A store of at least asideLines() raw lines is computed off the UI thread and written when it comes back; a
-// redisplay asked for meanwhile runs once after it, so that the last state is what shows in the end.
+// A store of at least asideLines() raw lines is computed off the UI thread and written when it comes back, if what
+// it was computed from (the orders, the screens' choices, the settings) still holds: else it is neither written
+// nor announced, and the redisplay runs again over what holds now. A redisplay asked for meanwhile runs once
+// after it, so that the last state is what shows in the end.
 class KDS_APP_EXPORT KdsOrderDisplay : public QObject
 {
     Q_OBJECT
@@ -116,9 +116,23 @@ private:
 
     // What a redisplay of the kitchen boards reads, taken now.
     KdsShowInputs showInputs(const QString &source);
+    // What a redisplay computed aside was computed from, to tell whether its result still holds when it comes back
+    // (the clock aside: a result a moment old is current).
+    struct ShowBasis
+    {
+        QList<KdsLine> lines;
+        QList<Shared<Salesh>> orders;
+        QList<Shared<SalesTable>> tables;
+        QList<Category> categories;
+        QList<StoreArea> areas;
+        KdsShownInputs shown;
+        KdsConfig config;
+    };
+    ShowBasis basisNow() const;
+    bool isCurrent(const ShowBasis &basis) const;
     // Writes a computed redisplay into the display state in one publish, with its log lines and announcements.
-    void apply(KdsShowOutcome outcome, bool refresh);
-    [[nodiscard]] merrow::Task<void> computeAside(KdsShowInputs inputs, bool refresh);
+    void apply(KdsShowOutcome outcome);
+    [[nodiscard]] merrow::Task<void> computeAside(KdsShowInputs inputs);
     // The redisplay asked for while one was computed aside.
     void runWaiting();
     void logShowSummary(const KdsShowOutcome &outcome);
@@ -140,7 +154,7 @@ private:
     QSet<QString> m_announcedTimeoutIds;
     int m_lastTimeoutCount = -1;
     bool m_computingAside = false;
-    std::optional<ShowDataOptions> m_waiting; // asked while computing aside: refresh if any asked it, last source
+    std::optional<ShowDataOptions> m_waiting; // asked while computing aside: the last source
     static inline qsizetype s_asideLines = 3000;
     merrow::AsideThread m_aside; // goes first: a computation running ends, and nothing resumes on this display
 };

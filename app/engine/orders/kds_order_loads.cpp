@@ -19,7 +19,6 @@
 #include "merrow/utils/clock.h"
 #include "records/kds_database.h"
 
-#include <QScopeGuard>
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -35,29 +34,6 @@ template <typename T> void sortByCreatedTime(QList<T> &rows)
 }
 
 } // namespace
-
-merrow::SharedOutcome<> KdsOrderLane::turn()
-{
-    merrow::SharedOutcome<> turn;
-    if (!m_held) {
-        m_held = true;
-        turn.resolve();
-    } else {
-        m_waiting.push_back(turn);
-    }
-    return turn;
-}
-
-void KdsOrderLane::done()
-{
-    if (m_waiting.empty()) {
-        m_held = false;
-        return;
-    }
-    merrow::SharedOutcome<> next = std::move(m_waiting.front());
-    m_waiting.pop_front();
-    next.resolve();
-}
 
 KdsOrderLoads::KdsOrderLoads(Deps deps, QObject *parent)
     : QObject(parent)
@@ -81,18 +57,29 @@ const KdsConfig &KdsOrderLoads::config() const
     return m.config.state();
 }
 
+merrow::ErrorSink KdsOrderLoads::errorSink() const
+{
+    return m.errors ? m.errors : merrow::logErrors(u"[KDS] KdsOrderLoads"_s);
+}
+
 void KdsOrderLoads::runDetachedTask(merrow::Task<void> task)
 {
-    merrow::runDetached(std::move(task), m.errors ? m.errors : merrow::logErrors(u"[KDS] KdsOrderLoads"_s));
+    merrow::runDetached(std::move(task), errorSink());
 }
 
 void KdsOrderLoads::inTurn(std::function<void()> change)
 {
-    runDetachedTask([](KdsOrderLane &lane, std::function<void()> change) -> merrow::Task<void> {
-        co_await lane.turn();
-        const auto handOn = qScopeGuard([&lane] { lane.done(); });
-        change();
-    }(m_lane, std::move(change)));
+    m.state.orders().run(std::move(change), errorSink());
+}
+
+KdsOrdersTurn KdsOrderLoads::ordersTurn()
+{
+    return m.state.orders().take();
+}
+
+bool KdsOrderLoads::ordersBusy() const
+{
+    return m.state.orders().busy();
 }
 
 // ---- sales load -------------------------------------------------------------------------------------
@@ -121,10 +108,10 @@ merrow::Task<bool> KdsOrderLoads::loadSalesData(bool isRefresh)
     else if (load.sentLines == 0)
         Log::info(u"[KDS] loadSalesData 响应 pos_salesdetail 为空数组（服务端当前无明细）"_s);
     // After the changes that came before it (a push merged aside).
-    co_await m_lane.turn();
-    const auto handOn = qScopeGuard([this] { m_lane.done(); });
+    const KdsOrdersTurn turn = ordersTurn();
+    co_await turn;
     // Handed over: the lists go into the store, and the records they held are freed as the store replaces them.
-    assignSalesData(std::move(*reply.body));
+    turn.write([&] { assignSalesData(std::move(*reply.body)); });
     // Without an open base database there is nothing to clean up.
     if (m_db)
         runDetachedTask(m_db->maintenance.runIfNeeded(int(config().printJobRetentionDays)));
@@ -232,7 +219,7 @@ void KdsOrderLoads::updateOrAddLocalData()
     merrow::releaseAside(std::move(unlabelled));
     m.state.updateSalesDetailList(std::move(lines));
     m.state.updateSalesTableList(std::move(tables));
-    m.display.getShowData({.refresh = true, .source = u"LOADDATA"_s});
+    m.display.getShowData({.source = u"LOADDATA"_s});
 }
 
 merrow::Task<bool> KdsOrderLoads::refreshSalesData()
@@ -260,9 +247,9 @@ merrow::Task<void> KdsOrderLoads::loginLoadData()
     co_await loadLocalPrintersToMemory();
     const CashierReply<StoreData> reply = co_await m.ws.loadData();
     if (reply.body) {
-        co_await m_lane.turn();
-        const auto handOn = qScopeGuard([this] { m_lane.done(); });
-        assignData(*reply.body);
+        const KdsOrdersTurn turn = ordersTurn();
+        co_await turn;
+        turn.write([&] { assignData(*reply.body); });
     }
     if (config().sysModelType == SysModelType::ksm)
         co_await loadSalesData();
@@ -361,6 +348,13 @@ std::optional<Salesh> KdsOrderLoads::saleshOf(const std::optional<QString> &sale
 
 void KdsOrderLoads::updateLocalData(const SalesUpdate &update)
 {
+    // A push whose order lists did not read throws here, before it waits for a turn.
+    update.sales.get();
+    inTurn([this, update] { mergeInTurn(update); });
+}
+
+void KdsOrderLoads::mergeInTurn(const SalesUpdate &update)
+{
     const SalesLists &lists = update.sales.get();
     // One publish for the whole push: the announcement's last call, the merged lists and their pages.
     KdsStateNotifier::Batch batch(m.state);
@@ -375,19 +369,18 @@ void KdsOrderLoads::updateLocalData(const SalesUpdate &update)
     publishMerged(update);
 }
 
-merrow::Task<std::optional<Json>> KdsOrderLoads::mergePush(const SalesUpdate &update)
+merrow::Task<std::optional<Json>> KdsOrderLoads::mergePush(const SalesUpdate &update, const KdsOrdersTurn &turn)
 {
     const SalesLists lists = update.sales.get();
     KdsStoreLists known{state().saleshList, state().salesDetailList, state().salesTableList};
-    const quint64 resets = m.state.resets();
     const qsizetype work =
         lists.lines.size() + (m_merge.indexedFor(known.lines, known.heads, known.tables) ? 0 : known.lines.size());
     if (work < asideMergeLines) {
-        updateLocalData(update);
+        turn.write([&] { mergeInTurn(update); });
         co_return std::nullopt;
     }
-    // The same steps as updateLocalData's, on the aside thread over the lists as they are now: nothing else
-    // changes them meanwhile, every other change of the order lists waits for its turn behind this push.
+    // The same steps as mergeInTurn's, on the aside thread over the lists as they are now: the turn is held
+    // meanwhile, so nothing else changes them (every other change of the order lists waits for its turn).
     struct Merged
     {
         KdsSalesMerge merge;
@@ -406,24 +399,17 @@ merrow::Task<std::optional<Json>> KdsOrderLoads::mergePush(const SalesUpdate &up
     };
     Merged merged = co_await m_aside.run(std::move(job));
     m_merge = std::move(merged.merge);
-    const KdsState &now = state();
-    if (m.state.resets() != resets || !now.salesDetailList.isSharedWith(known.lines)
-        || !now.saleshList.isSharedWith(known.heads) || !now.salesTableList.isSharedWith(known.tables)) {
-        // Only a reset empties the lists without a turn (a change of the device's mode, a logout): the push
-        // belonged to the orders that are gone.
-        Log::info(u"[KDS] PUSHSALESUPDATE 合并期间订单已清空，本次推送不再合并"_s);
-        m_merge = KdsSalesMerge();
-        merrow::releaseAside(std::move(merged));
-        co_return std::nullopt;
-    }
-    {
+    Q_ASSERT_X(state().salesDetailList.isSharedWith(known.lines) && state().saleshList.isSharedWith(known.heads)
+                   && state().salesTableList.isSharedWith(known.tables),
+               "KdsOrderLoads::mergePush", "the order lists changed outside the turn while the push was merged aside");
+    turn.write([&] {
         KdsStateNotifier::Batch batch(m.state);
         if (!lists.lines.isEmpty()) {
             announceIncomingDetails(m_merge.newLines(), merged.known, merged.knownIndex);
             announceDishStatusChanges(m_merge.newLines(), merged.known, merged.knownIndex);
         }
         publishMerged(update);
-    }
+    });
     // The last holds on the records the push replaced.
     Json ids = std::move(merged.pushedIds);
     merrow::releaseAside(std::move(merged));
@@ -601,9 +587,9 @@ merrow::Task<void> KdsOrderLoads::getKqdSales()
     const CashierReply<PickupLoad> reply = co_await m.ws.loadKqdSalesData();
     if (!reply.body)
         co_return;
-    co_await m_lane.turn();
-    const auto handOn = qScopeGuard([this] { m_lane.done(); });
-    assignKqdData(*reply.body);
+    const KdsOrdersTurn turn = ordersTurn();
+    co_await turn;
+    turn.write([&] { assignKqdData(*reply.body); });
     publishKqdLists();
     m.kqd.updateCallNumberList(pickupCalledNumbers(m.kqd.state().kqdSalesh));
 }

@@ -3,6 +3,7 @@
 #include "core/app_export.h"
 #include "engine/orders/kds_sales_merge.h"
 #include "engine/state/kds_engine_ports.h"
+#include "engine/state/kds_orders_lane.h"
 #include "engine/state/kds_state.h"
 #include "link/cashier_messages.h"
 #include "merrow/core/aside_thread.h"
@@ -11,7 +12,6 @@
 #include "records/kdm_menu_item.h"
 
 #include <QObject>
-#include <deque>
 
 namespace merrow {
 class Clock;
@@ -54,30 +54,14 @@ struct KdsStoreLists
     QList<Shared<SalesTable>> tables;
 };
 
-// The changes of the order lists, one after another in the order they came. A change takes its turn, makes
-// its change and hands the turn on (done). Free, the turn is given at once, so a change waits only while
-// another holds the turn across a wait: a push whose merge runs aside.
-class KDS_APP_EXPORT KdsOrderLane
-{
-public:
-    // Settled when it is the caller's turn: at once when nobody holds it, else after the changes before.
-    merrow::SharedOutcome<> turn();
-    // Hands the turn to the next change waiting, which goes on inside this call.
-    void done();
-    bool busy() const { return m_held; }
-
-private:
-    bool m_held = false;
-    std::deque<merrow::SharedOutcome<>> m_waiting;
-};
-
 // The order engine's loads and pushes: it loads the cashier's orders and the store's master data into the
 // display state, merges the pushed sales and the lines a write's reply returned, announces new orders,
 // added dishes and changes of a dish's status, feeds the customer-facing boards, loads the local printers
 // and traces pushed lines. Every load and push redisplays the boards. Everything runs on the UI thread but the
 // writing of a push's item trace, which the database does aside, and the merge of a large push (a cashier that
-// pushes its whole state), which runs on a thread of its own while the loads, write replies and pushes that
-// come meanwhile wait for their turn (KdsOrderLane).
+// pushes its whole state), which runs on a thread of its own. Every change of the order lists runs in the
+// engine's turn (KdsOrdersLane): a large push holds it across its merge aside, and the loads, write replies,
+// pushes and resets that come meanwhile wait for it, so that what was merged aside is always still current.
 class KDS_APP_EXPORT KdsOrderLoads : public QObject
 {
     Q_OBJECT
@@ -122,19 +106,19 @@ public:
     std::optional<Salesh> saleshOf(const std::optional<QString> &salesId) const;
 
     // --- pushes (the push handler calls these) ---
-    // The turn of a change of the order lists (see KdsOrderLane); the push handler holds it for a whole push.
-    merrow::SharedOutcome<> ordersTurn() { return m_lane.turn(); }
-    void ordersDone() { m_lane.done(); }
-    // Whether a change of the order lists holds the turn across a wait (a push merged aside).
-    bool ordersBusy() const { return m_lane.busy(); }
-    // Merges a PUSHSALESUPDATE into the state and recomputes the boards; throws CashierDecodeError for a
-    // part the link could not read (the state keeps its lists when the order lists did not read).
+    // A place in the engine's turn over the order lists; the push handler holds it for a whole push.
+    [[nodiscard]] KdsOrdersTurn ordersTurn();
+    // Whether a change of the order lists holds the turn (across a wait: a push merged aside).
+    bool ordersBusy() const;
+    // Merges a PUSHSALESUPDATE into the state in its turn (at once when the turn is free) and recomputes the
+    // boards; throws CashierDecodeError for a part the link could not read (the state keeps its lists when the
+    // order lists did not read).
     void updateLocalData(const SalesUpdate &update);
     // The same, for a caller that holds the turn and keeps the push until it is merged: a push whose merge takes
     // asideMergeLines lines or more (the pushed lines, and the known ones when the merge must index them again) is
-    // merged aside.
+    // merged aside, the turn held meanwhile.
     // Gives the pushed ids for the push's log line when it read them aside.
-    [[nodiscard]] merrow::Task<std::optional<Json>> mergePush(const SalesUpdate &update);
+    [[nodiscard]] merrow::Task<std::optional<Json>> mergePush(const SalesUpdate &update, const KdsOrdersTurn &turn);
     static inline qsizetype asideMergeLines = 3000;
     // Appends the item trace of pushed lines (as sent) in the background, on the database's own thread for it
     // (after the traces of earlier pushes).
@@ -172,11 +156,14 @@ private:
     const KdsConfig &config() const;
     void runDetachedTask(merrow::Task<void> task);
 
+    // Merges a push and writes it into the state, inside the turn's writes.
+    void mergeInTurn(const SalesUpdate &update);
     // Writes a merged push into the state and recomputes the boards.
     void publishMerged(const SalesUpdate &update);
     void mergeReturnedLines(const QList<SalesDetail> &returned);
     // Runs a change of the order lists in its turn: at once when the turn is free.
     void inTurn(std::function<void()> change);
+    merrow::ErrorSink errorSink() const;
     void assignSalesData(SalesLoad load);
     void updateOrAddLocalData();
     void assignData(const StoreData &data);
@@ -190,7 +177,6 @@ private:
     bool m_detailsSynced = false;
     bool m_statusSynced = false;
     bool m_scopeLogged = false;
-    KdsOrderLane m_lane;
     merrow::AsideThread m_aside; // goes first: a merge running on it ends before the rest
 };
 

@@ -11,8 +11,6 @@
 #include "merrow/log/log_service.h"
 #include "records/kds_grid_adaptive.h"
 
-#include <QScopeGuard>
-
 using namespace Qt::StringLiterals;
 
 namespace kds {
@@ -148,10 +146,10 @@ void KdsPushHandler::handlePushSalesUpdate(const CashierPush &push)
 
 merrow::Task<void> KdsPushHandler::applySalesUpdate(SalesUpdate update, bool pickup)
 {
-    co_await m_loads.ordersTurn();
-    const auto handOn = qScopeGuard([this] { m_loads.ordersDone(); });
+    const KdsOrdersTurn turn = m_loads.ordersTurn();
+    co_await turn;
     const KdsStoreCounts before = m_loads.storeCounts();
-    std::optional<Json> pushedIds = co_await m_loads.mergePush(update);
+    std::optional<Json> pushedIds = co_await m_loads.mergePush(update, turn);
     m_loads.tracePushItems(update.sales.get().lines);
     m_loads.logPushChanges(update.sales.get(), before, std::move(pushedIds));
     if (pickup) {

@@ -21,7 +21,7 @@ void KdsRefreshService::startAutoRefresh()
     stopAutoRefresh();
     m_timer = m_clock.createTimer();
     connect(m_timer.get(), &merrow::ClockTimer::timeout, this,
-            [this] { m_display.getShowData({.refresh = false, .source = QStringLiteral("TIMER")}); });
+            [this] { m_display.getShowData({.source = QStringLiteral("TIMER")}); });
     m_timer->start(kPeriodMs);
     Q_EMIT started();
 }

@@ -1,4 +1,5 @@
 #include "engine/orders/kds_sales_merge.h"
+#include "merrow/core/aside_thread.h"
 
 #include <algorithm>
 
@@ -46,8 +47,11 @@ KdsLineIndex KdsLineIndex::of(const QList<KdsLine> &lines)
 {
     KdsLineIndex index;
     index.byId.reserve(lines.size());
-    for (qsizetype i = 0; i < lines.size(); ++i)
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        // Each line is a step of a merge aside: a shutdown stops it here.
+        merrow::AsideThread::checkpoint();
         index.add(i, *lines[i]);
+    }
     return index;
 }
 
@@ -225,8 +229,10 @@ void KdsSalesMerge::begin(const SalesLists &content, const QList<KdsLine> &lines
     affected.unite(m_origins);
 
     if (m_lastFull) {
-        for (KdsLine &line : m_lines)
+        for (KdsLine &line : m_lines) {
+            merrow::AsideThread::checkpoint();
             line = relabel(line);
+        }
     } else {
         for (const QString &salesId : std::as_const(affected)) {
             const auto positions = m_lineIndex.bySales.constFind(salesId);
@@ -238,8 +244,10 @@ void KdsSalesMerge::begin(const SalesLists &content, const QList<KdsLine> &lines
     }
 
     m_newLines.reserve(content.lines.size());
-    for (const KdsLine &line : content.lines)
+    for (const KdsLine &line : content.lines) {
+        merrow::AsideThread::checkpoint();
         m_newLines.append(relabel(line));
+    }
 }
 
 void KdsSalesMerge::adopt(const QList<KdsLine> &lines, const QList<Shared<Salesh>> &heads,
@@ -255,6 +263,7 @@ void KdsSalesMerge::adopt(const QList<KdsLine> &lines, const QList<Shared<Salesh
 void KdsSalesMerge::mergeNewLines()
 {
     for (const KdsLine &line : std::as_const(m_newLines)) {
+        merrow::AsideThread::checkpoint();
         const auto known = m_lineIndex.byId.constFind(keyOf(line->id));
         if (known != m_lineIndex.byId.cend()) {
             const qsizetype at = *known;

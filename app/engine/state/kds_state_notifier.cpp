@@ -2,6 +2,8 @@
 
 #include "merrow/core/release_aside.h"
 
+#include <QThread>
+
 namespace kds {
 
 namespace {
@@ -25,8 +27,22 @@ const std::shared_ptr<const KdsState> &KdsStateNotifier::initialState()
     return initial;
 }
 
+void KdsStateNotifier::assertOnUiThread() const
+{
+    Q_ASSERT_X(QThread::currentThread() == thread(), "KdsStateNotifier",
+               "the display state is written on the UI thread only");
+}
+
+void KdsStateNotifier::assertInOrdersTurn() const
+{
+    assertOnUiThread();
+    Q_ASSERT_X(m_orders.writing(), "KdsStateNotifier",
+               "the order lists are written only inside the engine's turn (KdsOrdersLane)");
+}
+
 template <typename Change> void KdsStateNotifier::write(KdsStateSlice slice, Change &&change)
 {
+    assertOnUiThread();
     if (m_batchDepth > 0) {
         if (!m_working)
             m_working = std::make_shared<KdsState>(*m_state);
@@ -89,16 +105,19 @@ void KdsStateNotifier::endBatch()
 
 void KdsStateNotifier::updateSalesDetailList(QList<KdsLine> list)
 {
+    assertInOrdersTurn();
     set(KdsStateSlice::orders, &KdsState::salesDetailList, std::move(list));
 }
 
 void KdsStateNotifier::updateSaleshList(QList<Shared<Salesh>> list)
 {
+    assertInOrdersTurn();
     set(KdsStateSlice::orders, &KdsState::saleshList, std::move(list));
 }
 
 void KdsStateNotifier::updateSalesTableList(QList<Shared<SalesTable>> list)
 {
+    assertInOrdersTurn();
     set(KdsStateSlice::orders, &KdsState::salesTableList, std::move(list));
 }
 
@@ -295,7 +314,17 @@ void KdsStateNotifier::updateDishStatusCounts(std::map<DishStatusFilter, int> co
 
 void KdsStateNotifier::resetData()
 {
-    ++m_resets;
+    m_orders.run([this] { resetDataNow(); }, merrow::logErrors(QStringLiteral("[KDS] KdsStateNotifier")));
+}
+
+void KdsStateNotifier::resetShown()
+{
+    m_orders.run([this] { resetShownNow(); }, merrow::logErrors(QStringLiteral("[KDS] KdsStateNotifier")));
+}
+
+void KdsStateNotifier::resetDataNow()
+{
+    assertInOrdersTurn();
     if (m_batchDepth > 0) {
         m_working = std::make_shared<KdsState>(*initialState());
         m_dirty = allSlices;
@@ -307,9 +336,9 @@ void KdsStateNotifier::resetData()
     publish(allSlices);
 }
 
-void KdsStateNotifier::resetShown()
+void KdsStateNotifier::resetShownNow()
 {
-    ++m_resets;
+    assertInOrdersTurn();
     const KdsState &now = state();
     KdsState next = *initialState();
     next.staff = now.staff;

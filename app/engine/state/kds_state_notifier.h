@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/app_export.h"
+#include "engine/state/kds_orders_lane.h"
 #include "engine/state/kds_state.h"
 
 #include <QObject>
@@ -23,7 +24,9 @@ template <typename Fn> QMetaObject::Connection connectSource(KdsStateSlices sour
 
 // Holds the display state for the whole process. Every operation replaces the state by a copy with one
 // field (updateShowData: up to six) replaced; an argument of nothing keeps the old value, as with every
-// record's copy-with. A write that changes nothing is skipped: no new state, no signal. Each write
+// record's copy-with. A write that changes nothing is skipped: no new state, no signal. It is written on the UI
+// thread only, and its order lists (dish lines, order heads, tables) only inside the engine's turn (orders()):
+// both asserted in Debug builds. Each write
 // belongs to one slice of the state and emits that slice's signal, then changed(); a screen watches
 // only the slices it shows (a board its pages, the search bar its board UI), so typing in the search
 // field does not rebuild the cards. What follows from the state (the order engine's pages, which follow
@@ -42,6 +45,9 @@ public:
     const KdsState &state() const { return m_working ? *m_working : *m_state; }
     // The last published state object.
     const std::shared_ptr<const KdsState> &stateObject() const { return m_state; }
+
+    // The engine's turn over the order lists: the three writers below, and the resets, run inside its writes.
+    KdsOrdersLane &orders() { return m_orders; }
 
     // --- orders ---
     void updateSalesDetailList(QList<KdsLine> list);
@@ -97,13 +103,12 @@ public:
     void updateSplitAreaList(QList<KdsSplitArea> list);
     void updateDishStatusCounts(std::map<DishStatusFilter, int> counts);
 
-    // Back to the default state: logged out, no staff, every list and page empty.
+    // Back to the default state: logged out, no staff, every list and page empty. In the order lists' turn: at
+    // once when it is free, else after the changes of the orders that came before (a push merged aside).
     void resetData();
-    // The orders, the board UI and the pages back to the default state; the session and the printers stay.
+    // The orders, the board UI and the pages back to the default state; the session and the printers stay. In the
+    // order lists' turn, as resetData.
     void resetShown();
-    // How many times resetData or resetShown emptied the orders: work begun on the orders before one of them
-    // (a push merged aside, a redisplay computed aside) belongs to orders that are gone.
-    quint64 resets() const { return m_resets; }
 
     // Groups writes: watchers are told once, when the outermost batch ends, about every slice the writes
     // changed; reads inside the batch already see them. One recomputation of the board or one push is a
@@ -134,12 +139,17 @@ private:
     void publish(unsigned slices);
     void endBatch();
     void replaceState(std::shared_ptr<const KdsState> next);
+    void resetDataNow();
+    void resetShownNow();
+    // The checks of the one-thread rule and of the engine's turn (Debug builds).
+    void assertOnUiThread() const;
+    void assertInOrdersTurn() const;
 
+    KdsOrdersLane m_orders;
     std::shared_ptr<const KdsState> m_state;
     std::shared_ptr<KdsState> m_working; // the batch's state while a batch runs and has written
     int m_batchDepth = 0;
     unsigned m_dirty = 0;
-    quint64 m_resets = 0;
 };
 
 constexpr unsigned operator|(KdsStateSlice a, KdsStateSlice b)

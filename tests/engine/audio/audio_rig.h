@@ -9,6 +9,7 @@
 #include "manual_clock.h"
 #include "merrow/device/device_info_service.h"
 #include "merrow/platform/preferences_store.h"
+#include "orders_turn.h"
 #include "platform_fakes/fake_system.h"
 
 #include <functional>
@@ -89,11 +90,11 @@ struct AudioRig
         line.channel = u"MT"_s;
         line.areaName = u"大厅"_s;
         line.salesNo = u"202612140001"_s;
-        state.updateSalesDetailList({kds::share(line)});
+        kdstest::inOrdersTurn(state, [&] { state.updateSalesDetailList({kds::share(line)}); });
         Salesh head;
         head.id = u"s1"_s;
         head.personNum = 4;
-        state.updateSaleshList({kds::share(head)});
+        kdstest::inOrdersTurn(state, [&] { state.updateSaleshList({kds::share(head)}); });
         Staff staff;
         staff.staffName = u"李四"_s;
         state.updateStaff(staff);

@@ -7,6 +7,7 @@
 #include "merrow/audio/tts_broadcast_queue.h"
 #include "merrow/audio/tts_service.h"
 #include "merrow_core/coro_test_helpers.h"
+#include "orders_turn.h"
 #include "test_registry.h"
 
 #include <QSignalSpy>
@@ -182,7 +183,7 @@ private Q_SLOTS:
         });
         if (settings == u"unknownChannel") {
             line.channel = u"XYZ"_s;
-            rig.state.updateSalesDetailList({kds::share(line)});
+            kdstest::inOrdersTurn(rig.state, [&] { rig.state.updateSalesDetailList({kds::share(line)}); });
         }
         if (event == u"newOrder")
             rig.audio->playNewOrderDetail(line);

@@ -1,4 +1,5 @@
 #include "engine/state/kds_state_notifier.h"
+#include "orders_turn.h"
 #include "state_publishes.h"
 #include "test_registry.h"
 
@@ -54,8 +55,10 @@ private Q_SLOTS:
         holder.updateSearchText(u"鸡"_s);
         // Equal lines in a new list are no change either.
         const QList<KdsLine> lines{KdsLine(line(u"L1"_s))};
-        holder.updateSalesDetailList(lines);
-        holder.updateSalesDetailList({KdsLine(line(u"L1"_s))});
+        kdstest::inOrdersTurn(holder, [&] {
+            holder.updateSalesDetailList(lines);
+            holder.updateSalesDetailList({KdsLine(line(u"L1"_s))});
+        });
         QCOMPARE(changed.count(), 2);
         QVERIFY(holder.state().salesDetailList.first().sameAs(lines.first()));
         QVERIFY(before != holder.stateObject());
@@ -67,8 +70,9 @@ private Q_SLOTS:
         QTest::addColumn<std::function<void(KdsStateNotifier &)>>("write");
         QTest::addColumn<QString>("slice");
         using W = std::function<void(KdsStateNotifier &)>;
-        QTest::newRow("lines") << W([](KdsStateNotifier &h) { h.updateSalesDetailList({KdsLine(line(u"L"_s))}); })
-                               << u"orders"_s;
+        QTest::newRow("lines") << W([](KdsStateNotifier &h) {
+            kdstest::inOrdersTurn(h, [&] { h.updateSalesDetailList({KdsLine(line(u"L"_s))}); });
+        }) << u"orders"_s;
         QTest::newRow("categories") << W([](KdsStateNotifier &h) {
             h.updateCategoryList({Category{u"1"_s, {}, {}, {}}});
         }) << u"orders"_s;
@@ -209,7 +213,9 @@ private Q_SLOTS:
     void resetData_publishesTheSharedDefaultState()
     {
         KdsStateNotifier holder;
-        holder.updateSalesDetailList({KdsLine(line(u"L1"_s)), KdsLine(line(u"L2"_s))});
+        kdstest::inOrdersTurn(holder, [&] {
+            holder.updateSalesDetailList({KdsLine(line(u"L1"_s)), KdsLine(line(u"L2"_s))});
+        });
         holder.updateStaff(Staff{u"7"_s, u"1001"_s, u"王师傅"_s});
         holder.setAuthenticated();
         holder.updateShowItemMode(DisplayItemMode::byTable);
@@ -222,6 +228,54 @@ private Q_SLOTS:
         QVERIFY(!holder.state().isAuthenticated);
         QVERIFY(holder.state().salesDetailList.isEmpty());
         QCOMPARE(holder.state().selectedDishStatusFilter, DishStatusFilter::all);
+    }
+
+    // The changes of the order lists come one after another in the order they asked, whether they wait while
+    // holding the turn (take) or not (run); a change inside a change runs at once; a place that goes before its
+    // turn came is skipped; the lists are writable only while a turn's writes run.
+    void ordersLane_keepsTheOrderOfTheChanges()
+    {
+        KdsStateNotifier holder;
+        KdsOrdersLane &lane = holder.orders();
+        QStringList ran;
+        std::optional<KdsOrdersTurn> first(lane.take());
+        QVERIFY(first->came());
+        QVERIFY(lane.busy());
+        QVERIFY(!lane.writing()); // held across a wait: nobody writes meanwhile
+        lane.run([&] { ran.append(u"reply"_s); }, {});
+        std::optional<KdsOrdersTurn> gone(lane.take());
+        std::optional<KdsOrdersTurn> push(lane.take());
+        lane.run([&] { ran.append(u"reset"_s); }, {});
+        QVERIFY(!push->came());
+        gone.reset();
+        first->write([&] {
+            QVERIFY(lane.writing());
+            lane.run([&] { ran.append(u"nested"_s); }, {});
+        });
+        QCOMPARE(ran, QStringList{u"nested"_s});
+        first.reset();
+        // The reply ran; the push's turn came, and the reset waits for it.
+        QCOMPARE(ran, (QStringList{u"nested"_s, u"reply"_s}));
+        QVERIFY(push->came());
+        push->write([&] { ran.append(u"push"_s); });
+        push.reset();
+        QCOMPARE(ran, (QStringList{u"nested"_s, u"reply"_s, u"push"_s, u"reset"_s}));
+        QVERIFY(!lane.busy());
+    }
+
+    // A reset asked while a change holds the turn across a wait (a push merged aside) empties the orders after it,
+    // as it came after it; the writes of that change land first.
+    void reset_waitsForTheTurn()
+    {
+        KdsStateNotifier holder;
+        std::optional<KdsOrdersTurn> push(holder.orders().take());
+        holder.updateStaff(Staff{u"7"_s, u"1001"_s, u"王师傅"_s});
+        holder.resetData();
+        QVERIFY(holder.state().staff); // not yet
+        push->write([&] { holder.updateSalesDetailList({KdsLine(line(u"P1"_s))}); });
+        QCOMPARE(holder.state().salesDetailList.size(), 1);
+        push.reset();
+        QCOMPARE(holder.stateObject(), KdsStateNotifier::initialState());
     }
 
     void staff_readsAndWritesTheLoginReplyKeys()

@@ -1,11 +1,15 @@
 // The redisplay of a large store computed off the UI thread: the same pages as computed on it, written only once
-// back on the UI thread; redisplays asked meanwhile run once after it; a matched scan clears only the search it
-// read; a change of the device's mode drops what was computed for the last one.
+// back on the UI thread; redisplays asked meanwhile run once after it; a result whose orders changed meanwhile is
+// neither written nor announced, and the orders as they are now are shown instead; a matched scan clears only the
+// search it read; a change of the device's mode drops what was computed for the last one.
 #include "engine_rig.h"
 #include "log_capture.h"
+#include "orders_turn.h"
 #include "test_registry.h"
 
 #include "engine/orders/kds_enrichment.h"
+#include "engine/orders/kds_sales_merge.h"
+#include "engine/orders/kds_show_compute.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -61,9 +65,11 @@ void fillStore(EngineRig &rig, int count, int orders = 4)
     }
     KdsStateNotifier::Batch batch(rig.state);
     rig.state.updateCategoryList({Category{u"C1"_s, u"热菜"_s, {}, {}}, Category{u"C2"_s, u"凉菜"_s, {}, {}}});
-    rig.state.updateSaleshList(heads);
-    rig.state.updateSalesTableList(tables);
-    rig.state.updateSalesDetailList(toLines(lines));
+    kdstest::inOrdersTurn(rig.state, [&] {
+        rig.state.updateSaleshList(heads);
+        rig.state.updateSalesTableList(tables);
+        rig.state.updateSalesDetailList(toLines(lines));
+    });
 }
 
 // Whether the display state shows no page of the kitchen boards.
@@ -153,13 +159,12 @@ private Q_SLOTS:
         QCOMPARE(aside.display->timeoutDetails().ids, here.display->timeoutDetails().ids);
     }
 
-    // Asked again twice while one is aside, and the lines grown meanwhile: the older pages are written first, then
-    // one more computation shows the last lines; the log lines of each computation come in order, with the
-    // source of the last ask.
+    // Asked again twice while one is aside, over the same orders: its pages are written, then one more computation
+    // runs; the log lines of each computation come in order, with the source of the last ask.
     void asksMeanwhileRunOnceAfter()
     {
-        EngineRig here; // the last lines computed on the UI thread
-        fillStore(here, 30);
+        EngineRig here; // the same lines computed on the UI thread
+        fillStore(here, 20);
         here.display->getShowData();
 
         const AsideFrom lowered(10);
@@ -169,7 +174,6 @@ private Q_SLOTS:
         QSignalSpy shown(rig.display.get(), &KdsOrderDisplay::shown);
         rig.display->getShowData({.source = u"PUSHSALESUPDATE"_s});
         QVERIFY(rig.display->computingAside());
-        fillStore(rig, 30);
         rig.display->getShowData({.source = u"PUSHSALESUPDATE"_s});
         rig.display->getShowData({.source = u"TAKEOUTFILTER"_s});
         QVERIFY(noPages(rig.s()));
@@ -189,15 +193,127 @@ private Q_SLOTS:
         QVERIFY(summaries[1].message.startsWith(u"[KDS] TAKEOUTFILTER --> "_s));
         // Each computation's enrichment lines come before its summary, the first's before the second's.
         const qsizetype firstStats = indexOf(u"[KDS] PUSHSALESUPDATE --> 过滤统计: 输入=20 "_s);
-        const qsizetype lastStats = indexOf(u"[KDS] TAKEOUTFILTER --> 过滤统计: 输入=30 "_s);
+        const qsizetype lastStats = indexOf(u"[KDS] TAKEOUTFILTER --> 过滤统计: 输入=20 "_s);
         const qsizetype firstSummary = messages.indexOf(summaries[0].message);
         QVERIFY(firstStats >= 0);
         QVERIFY(firstStats < firstSummary && firstSummary < lastStats);
         QVERIFY(lastStats < messages.indexOf(summaries[1].message));
-        // The last lines show.
         QCOMPARE(rig.s().showPagingCateList, here.s().showPagingCateList);
         QCOMPARE(rig.s().showSalesTableList, here.s().showSalesTableList);
         QCOMPARE(rig.s().showOutSalesDetailList, here.s().showOutSalesDetailList);
+    }
+
+    // A push while the store is computed aside: the pages written are only those of the orders with the push
+    // (what was computed without it is not written), and they are the pages the UI thread computes for them.
+    void pushDuringTheRedisplay_isShown_nothingStaleWritten()
+    {
+        const Json pushed =
+            Json{{"pos_salesdetail", Json::array({dishMap(u"P1"_s, u"O1"_s, u"2026-12-14 09:30:00"_s)})}};
+        EngineRig here; // the same orders, computed on the UI thread
+        fillStore(here, 20);
+        here.push(u"PUSHSALESUPDATE"_s, pushed);
+        QCOMPARE(here.s().salesDetailList.size(), 21);
+
+        const AsideFrom lowered(10);
+        EngineRig rig;
+        fillStore(rig, 20);
+        const auto logs = LogCapture::attach();
+        rig.display->getShowData({.source = u"LOADDATA"_s});
+        QVERIFY(rig.display->computingAside());
+        rig.push(u"PUSHSALESUPDATE"_s, pushed);
+        QCOMPARE(rig.s().salesDetailList.size(), 21);
+        QVERIFY(waitShown(*rig.display));
+        // Every computation written read the pushed line.
+        const QList<merrow::LogRecord> written = logs->matching(u"过滤统计: 输入="_s);
+        QVERIFY(!written.isEmpty());
+        for (const merrow::LogRecord &record : written)
+            QVERIFY2(record.message.contains(u"输入=21 "_s), qPrintable(record.message));
+        QCOMPARE(rig.s().showPagingCateList, here.s().showPagingCateList);
+        QCOMPARE(rig.s().showSalesTableList, here.s().showSalesTableList);
+        QCOMPARE(rig.s().showSalesOrderList, here.s().showSalesOrderList);
+    }
+
+    // Dishes overdue when a redisplay went aside, served by a push before it came back: that computation announces
+    // nothing, and neither does the one over the served dishes.
+    void servedMeanwhile_isNotAnnouncedOverdue()
+    {
+        const AsideFrom lowered(2);
+        EngineRig rig;
+        rig.configure([](KdsConfig &c) {
+            c.kdsTimeoutEnabled = true;
+            c.secondaryTimeout = 10;
+            c.thirdTimeout = 5;
+        });
+        const QString created = rig.clock.now().addSecs(-9 * 60).toString(u"yyyy-MM-dd HH:mm:ss"_s);
+        const auto push = [&](double served) {
+            Json lines = Json::array();
+            for (int i = 0; i < 3; ++i)
+                lines.push_back(dishMap(u"L%1"_s.arg(i), u"O1"_s, created, [served](Json &m) {
+                    m["timeout"] = 10;
+                    m["crossoutNum"] = served;
+                }));
+            rig.push(u"PUSHSALESUPDATE"_s,
+                     Json{{"pos_salesh", Json::array({headMap(u"O1"_s)})},
+                          {"pos_salesTable", Json::array({tableMap(u"T1"_s, u"O1"_s, u"A8"_s)})},
+                          {"pos_salesdetail", lines}});
+        };
+        push(0);
+        QVERIFY(waitShown(*rig.display));
+        QVERIFY(rig.audio.calls().isEmpty());
+        rig.clock.advance(3 * 60'000); // twelve minutes old: overdue
+        rig.display->getShowData({.source = u"TIMER"_s});
+        QVERIFY(rig.display->computingAside());
+        push(1); // every dish served meanwhile
+        QVERIFY(waitShown(*rig.display));
+        QVERIFY(rig.audio.calls().isEmpty());
+        QVERIFY(rig.display->timeoutDetails().isEmpty());
+    }
+
+    // The redisplay and the merge of a store check for a stop at every line: asked to stop (its owner goes), the
+    // work ends at its next step instead of running to its end.
+    void stoppedWork_endsAtItsNextStep_data()
+    {
+        QTest::addColumn<bool>("merge");
+        QTest::newRow("redisplay") << false;
+        QTest::newRow("merge") << true;
+    }
+    void stoppedWork_endsAtItsNextStep()
+    {
+        QFETCH(bool, merge);
+        EngineRig rig;
+        fillStore(rig, 50);
+        KdsShowInputs inputs;
+        inputs.lines = rig.s().salesDetailList;
+        inputs.orders = rig.s().saleshList;
+        inputs.tables = rig.s().salesTableList;
+        inputs.config = rig.config->state();
+        SalesLists pushed;
+        pushed.lines = rig.s().salesDetailList;
+        merrow::AsideThread aside;
+        aside.stopping()->store(true);
+        QString ended;
+        const auto work = [](merrow::AsideThread &aside, bool merge, KdsShowInputs inputs, SalesLists pushed,
+                             QString &ended) -> merrow::Task<void> {
+            auto job = [merge, inputs = std::move(inputs), pushed = std::move(pushed)] {
+                if (merge) {
+                    KdsSalesMerge sales;
+                    sales.begin(pushed, inputs.lines, inputs.orders, inputs.tables, {});
+                    sales.mergeNewLines();
+                } else {
+                    KdsShowMemos memos;
+                    computeShowData(inputs, memos);
+                }
+            };
+            try {
+                co_await aside.run(std::move(job));
+                ended = u"ran to its end"_s;
+            } catch (const merrow::AsideStopped &) {
+                ended = u"stopped"_s;
+            }
+        };
+        merrow::runDetached(work(aside, merge, std::move(inputs), std::move(pushed), ended),
+                            [](std::exception_ptr) { QFAIL("no error escapes"); });
+        QTRY_COMPARE(ended, u"stopped"_s);
     }
 
     // A scanned code that matched a line clears the search and the code, unless they changed while the

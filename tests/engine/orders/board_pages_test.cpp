@@ -2,6 +2,7 @@
 // make-mode placements, the filters applied by getShowData, and the split board's aggregates.
 #include "engine_rig.h"
 #include "log_capture.h"
+#include "orders_turn.h"
 #include "state_publishes.h"
 #include "test_registry.h"
 
@@ -43,9 +44,11 @@ void fill(EngineRig &rig, const QList<SalesDetail> &lines, const QStringList &or
         tables.append(Shared<SalesTable>(SalesTable::fromMap(tableMap(u"T"_s + o, o, u"桌"_s + o))));
     }
     rig.state.updateCategoryList({Category{u"C1"_s, u"热菜"_s, {}, {}}, Category{u"C2"_s, u"凉菜"_s, {}, {}}});
-    rig.state.updateSaleshList(heads);
-    rig.state.updateSalesTableList(tables);
-    rig.state.updateSalesDetailList(toLines(lines));
+    kdstest::inOrdersTurn(rig.state, [&] {
+        rig.state.updateSaleshList(heads);
+        rig.state.updateSalesTableList(tables);
+        rig.state.updateSalesDetailList(toLines(lines));
+    });
 }
 
 QList<int> sizesOf(const auto &pages)
@@ -187,7 +190,7 @@ private Q_SLOTS:
         QList<Shared<Salesh>> heads = rig.s().saleshList;
         heads.append(Shared<Salesh>(Salesh::fromMap(copy)));
         heads.append(Shared<Salesh>(Salesh::fromMap(blank)));
-        rig.state.updateSaleshList(heads);
+        kdstest::inOrdersTurn(rig.state, [&] { rig.state.updateSaleshList(heads); });
         rig.display->getShowData();
         const auto &orders = rig.s().showSalesOrderList.first();
         QCOMPARE(orders.size(), 2); // O1 and O2; O3 has no lines of its own
@@ -203,7 +206,7 @@ private Q_SLOTS:
         rig.display->getShowData();
         const Pages<Salesh> before = rig.s().showSalesOrderList;
         rig.configure([](KdsConfig &c) { c.dyDpbyordershow = true; });
-        rig.state.updateSalesDetailList({});
+        kdstest::inOrdersTurn(rig.state, [&] { rig.state.updateSalesDetailList({}); });
         rig.display->getShowData();
         QCOMPARE(rig.s().showSalesOrderList, before);
         QVERIFY(rig.s().showSalesTableList.isEmpty());
@@ -224,7 +227,7 @@ private Q_SLOTS:
         Json takeout = headMap(u"O2"_s);
         takeout["salesType"] = "T";
         heads[1] = Shared<Salesh>(Salesh::fromMap(takeout));
-        rig.state.updateSaleshList(heads);
+        kdstest::inOrdersTurn(rig.state, [&] { rig.state.updateSaleshList(heads); });
         rig.display->getShowData();
 
         // The chips only write the filters: the engine follows them.
@@ -260,7 +263,7 @@ private Q_SLOTS:
         QCOMPARE(kdstest::publishesOf(published, KdsStateSlice::pages), 0);
 
         served[2].itemName = u"改名"_s; // not the first card of its page
-        rig.state.updateSalesDetailList(toLines(served));
+        kdstest::inOrdersTurn(rig.state, [&] { rig.state.updateSalesDetailList(toLines(served)); });
         rig.display->getShowData();
         QCOMPARE(kdstest::publishesOf(published, KdsStateSlice::pages), 1);
         QCOMPARE(rig.s().showOutSalesDetailList.first()[2]->itemName, u"改名"_s);
@@ -323,7 +326,7 @@ private Q_SLOTS:
         Json takeout = headMap(u"O2"_s);
         takeout["salesType"] = "T";
         heads[1] = Shared<Salesh>(Salesh::fromMap(takeout));
-        rig.state.updateSaleshList(heads);
+        kdstest::inOrdersTurn(rig.state, [&] { rig.state.updateSaleshList(heads); });
         const auto logs = LogCapture::attach();
         auto recomputed = [&logs] { return logs->matching(u"getShowData 聚合完成"_s); };
 
@@ -331,7 +334,7 @@ private Q_SLOTS:
         QVERIFY(recomputed().isEmpty());
         rig.state.resetShown();
         fill(rig, {late, calm, lineOf({"other", "O2", 1, 0, 0})}, {u"O1"_s, u"O2"_s});
-        rig.state.updateSaleshList(heads);
+        kdstest::inOrdersTurn(rig.state, [&] { rig.state.updateSaleshList(heads); });
         rig.display->getShowData();
         logs->clear();
 
@@ -612,12 +615,12 @@ private Q_SLOTS:
         Json linked = headMap(u"O3"_s);
         linked["originSalesId"] = "O9";
         heads.append(Shared<Salesh>(Salesh::fromMap(linked)));
-        rig.state.updateSaleshList(heads);
+        kdstest::inOrdersTurn(rig.state, [&] { rig.state.updateSaleshList(heads); });
         QList<Shared<SalesTable>> tables = rig.s().salesTableList;
         Json other = tableMap(u"T3"_s, u"O3"_s, u"桌O3"_s);
         other["areaId"] = "R2";
         tables.append(Shared<SalesTable>(SalesTable::fromMap(other)));
-        rig.state.updateSalesTableList(tables);
+        kdstest::inOrdersTurn(rig.state, [&] { rig.state.updateSalesTableList(tables); });
         rig.state.updateAreaList(
             {StoreArea{std::nullopt, u"全部"_s, std::nullopt}, StoreArea{u"R1"_s, u"大厅"_s, std::nullopt},
              StoreArea{u"R2"_s, u"包间"_s, std::nullopt}, StoreArea{u"R9"_s, u"空区"_s, std::nullopt}});
@@ -638,7 +641,7 @@ private Q_SLOTS:
 
         const QList<KdsSplitArea> before = areas;
         rig.configure([](KdsConfig &c) { c.dyDpbytableshow = true; });
-        rig.state.updateSalesDetailList({});
+        kdstest::inOrdersTurn(rig.state, [&] { rig.state.updateSalesDetailList({}); });
         rig.display->getShowData();
         QCOMPARE(rig.s().showSplitAreaList, before);
     }

@@ -1,6 +1,7 @@
 // The customer boards' data (queue board, pickup board, dish monitor, menu board) and their holders.
 #include "engine/boards/kds_customer_boards.h"
 #include "engine_rig.h"
+#include "orders_turn.h"
 #include "test_registry.h"
 
 #include <QSignalSpy>
@@ -158,18 +159,20 @@ private Q_SLOTS:
             return d;
         };
         const auto same = [](SalesDetail &) {};
-        rig.state.updateSalesDetailList(toLines({
-            line("young", 1, same),
-            line("old", 31, [](SalesDetail &d) { d.crossoutNum = 1; }),
-            line("hiddenCat", 5, [](SalesDetail &d) { d.cateId = u"C9"_s; }),
-            line("shownCat", 5, [](SalesDetail &d) { d.cateId = u"C8"_s; }),
-            line("waiting", 5, [](SalesDetail &d) { d.isWaitingDish = u"Y"_s; }),
-            line("addOn", 5, [](SalesDetail &d) { d.relatedType = u"A"_s; }),
-            line("served", 5, [](SalesDetail &d) { d.crossoutNum = 2; }),
-        }));
+        kdstest::inOrdersTurn(rig.state, [&] {
+            rig.state.updateSalesDetailList(toLines({
+                line("young", 1, same),
+                line("old", 31, [](SalesDetail &d) { d.crossoutNum = 1; }),
+                line("hiddenCat", 5, [](SalesDetail &d) { d.cateId = u"C9"_s; }),
+                line("shownCat", 5, [](SalesDetail &d) { d.cateId = u"C8"_s; }),
+                line("waiting", 5, [](SalesDetail &d) { d.isWaitingDish = u"Y"_s; }),
+                line("addOn", 5, [](SalesDetail &d) { d.relatedType = u"A"_s; }),
+                line("served", 5, [](SalesDetail &d) { d.crossoutNum = 2; }),
+            }));
+        });
         Json head = headMap(u"O1"_s);
         head["rushNum"] = 2;
-        rig.state.updateSaleshList({Shared<Salesh>(Salesh::fromMap(head))});
+        kdstest::inOrdersTurn(rig.state, [&] { rig.state.updateSaleshList({Shared<Salesh>(Salesh::fromMap(head))}); });
         rig.state.updateComSpuList({ItemSpu{u"S1"_s, u"碗"_s}});
         rig.state.updateKdsDeviceItems({KdsDeviceItem{u"I1"_s, std::nullopt, u"热菜档口"_s}});
         rig.display->getKsmList();

@@ -5,6 +5,7 @@
 #include "engine/orders/kds_line_texts.h"
 #include "engine_rig.h"
 #include "log_capture.h"
+#include "orders_turn.h"
 #include "print_records.h"
 #include "records/kds_database.h"
 #include "test_registry.h"
@@ -82,7 +83,7 @@ private Q_SLOTS:
     {
         EngineRig rig(3, true);
         QVERIFY(rig.connectLink());
-        rig.state.updateSalesDetailList({KdsLine(dish(u"keep"_s))});
+        kdstest::inOrdersTurn(rig.state, [&] { rig.state.updateSalesDetailList({KdsLine(dish(u"keep"_s))}); });
         rig.cashier.setReply(u"LOADDATA"_s, FakeReply::refuse(u"忙"_s));
         const auto logs = LogCapture::attach();
         QSignalSpy changed(&rig.state, &KdsStateNotifier::changed);
@@ -100,7 +101,7 @@ private Q_SLOTS:
     {
         EngineRig rig;
         QVERIFY(rig.connectLink());
-        rig.state.updateSalesDetailList({KdsLine(dish(u"old"_s))});
+        kdstest::inOrdersTurn(rig.state, [&] { rig.state.updateSalesDetailList({KdsLine(dish(u"old"_s))}); });
         rig.cashier.setReply(u"LOADDATA"_s, FakeReply::ok(salesReply(Json::array())));
         const auto logs = LogCapture::attach();
         QVERIFY(kdstest::awaitTask(rig.loads->loadSalesData()));
@@ -113,7 +114,7 @@ private Q_SLOTS:
     {
         EngineRig rig;
         QVERIFY(rig.connectLink());
-        rig.state.updateSalesDetailList({KdsLine(dish(u"L1"_s, u"O1"_s))});
+        kdstest::inOrdersTurn(rig.state, [&] { rig.state.updateSalesDetailList({KdsLine(dish(u"L1"_s, u"O1"_s))}); });
         rig.cashier.setReply(u"LOADDATA"_s, FakeReply::ok(Json{{"pos_salesh", Json::array({headMap(u"O1"_s)})}}));
         const auto logs = LogCapture::attach();
         QVERIFY(kdstest::awaitTask(rig.loads->loadSalesData()));
@@ -228,7 +229,9 @@ private Q_SLOTS:
         QFETCH(QStringList, ids);
         QFETCH(double, served);
         EngineRig rig;
-        rig.state.updateSalesDetailList({KdsLine(dish(u"L1"_s)), KdsLine(dish(u"L2"_s))});
+        kdstest::inOrdersTurn(rig.state, [&] {
+            rig.state.updateSalesDetailList({KdsLine(dish(u"L1"_s)), KdsLine(dish(u"L2"_s))});
+        });
         KdsWsMessage reply;
         reply.data = data;
         rig.loads->updateLocalSalesDetail(returnedLinesOf(reply));
@@ -274,8 +277,9 @@ private Q_SLOTS:
         EngineRig rig;
         SalesDetail stored = dish(u"L1"_s);
         stored.crossoutNum = 1;
-        rig.state.updateSalesDetailList({KdsLine(stored)});
-        rig.state.updateSaleshList({Shared<Salesh>(Salesh::fromMap(headMap(u"O1"_s)))});
+        kdstest::inOrdersTurn(rig.state, [&] { rig.state.updateSalesDetailList({KdsLine(stored)}); });
+        kdstest::inOrdersTurn(rig.state,
+                              [&] { rig.state.updateSaleshList({Shared<Salesh>(Salesh::fromMap(headMap(u"O1"_s)))}); });
         QCOMPARE(rig.loads->latestDetail(dish(u"L1"_s)).crossoutNum, 1.0);
         QCOMPARE(rig.loads->latestDetail(dish(u"L7"_s)), dish(u"L7"_s));
         QCOMPARE(*rig.loads->saleshOf(u"O1"_s)->salesNo, u"NOO1"_s);

@@ -7,6 +7,7 @@
 #include "log_capture.h"
 #include "merrow/database/adapters/sqlite_adapter_base.h"
 #include "merrow/log/console.h"
+#include "orders_turn.h"
 #include "test_pictures.h"
 #include "test_registry.h"
 
@@ -347,23 +348,28 @@ private Q_SLOTS:
         QVERIFY(rig.detachedErrors.isEmpty());
     }
 
-    // The device's mode changes while a push is merged aside: the new mode starts clean, the push is not merged
-    // into it.
-    void asideMerge_droppedWhenTheOrdersWereReset()
+    // A logout while a push is merged aside, and a push after it: nothing is dropped, each lands in the order it
+    // came (the first push's orders, then the emptied state, then the second push's), as if each had been applied
+    // at once.
+    void asideMerge_neverDropped_aResetLandsAfterIt()
     {
         const qsizetype threshold = KdsOrderLoads::asideMergeLines;
         const auto restore = qScopeGuard([threshold] { KdsOrderLoads::asideMergeLines = threshold; });
         KdsOrderLoads::asideMergeLines = 1;
         EngineRig rig;
-        const auto log = LogCapture::attach();
-        rig.push(u"PUSHSALESUPDATE"_s, mergeSequence().first());
-        rig.configure([](KdsConfig &c) { c.sysModelType = SysModelType::ksm; });
-        QTRY_VERIFY_WITH_TIMEOUT(log->contains(u"本次推送不再合并"_s), 10'000);
-        QVERIFY(rig.s().salesDetailList.isEmpty());
-        QVERIFY(rig.s().saleshList.isEmpty());
-        // The turn is free again: the next push is merged.
-        rig.push(u"PUSHSALESUPDATE"_s, mergeSequence().first());
-        QTRY_COMPARE_WITH_TIMEOUT(rig.s().salesDetailList.size(), 2, 10'000);
+        QList<QStringList> published;
+        QObject::connect(&rig.state, &KdsStateNotifier::changed, &rig.state, [&rig, &published](unsigned slices) {
+            if (slices & unsigned(KdsStateSlice::orders))
+                published.append(idsOf(rig.s().salesDetailList));
+        });
+        const QList<Json> contents = mergeSequence();
+        rig.push(u"PUSHSALESUPDATE"_s, contents[0]);
+        QVERIFY(rig.loads->ordersBusy());
+        rig.state.resetData(); // the drawer's logout
+        rig.push(u"PUSHSALESUPDATE"_s, contents[1]);
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.loads->ordersBusy(), 10'000);
+        QCOMPARE(published, (QList<QStringList>{{u"L1a"_s, u"L1b"_s}, {}, {u"L2a"_s, u"L2b"_s}}));
+        QVERIFY(rig.detachedErrors.isEmpty());
     }
 
     void malformedContent_keepsTheState()
@@ -597,13 +603,15 @@ private Q_SLOTS:
     {
         EngineRig rig;
         rig.configure([](KdsConfig &c) { c.addDishWindowMinutes = 10; });
-        rig.state.updateSalesDetailList(toLines({
-            SalesDetail::fromMap(dishMap(u"edge"_s, u"O1"_s, at(rig, 10))),
-            SalesDetail::fromMap(dishMap(u"old"_s, u"O1"_s, at(rig, 11))),
-            SalesDetail::fromMap(dishMap(u"future"_s, u"O1"_s, at(rig, -2))),
-            SalesDetail::fromMap(dishMap(u"bad"_s, u"O1"_s, u"soon"_s)),
-            SalesDetail::fromMap(dishMap(u"gone"_s, u"O1"_s, at(rig, 1), [](Json &m) { m["isDelete"] = 1; })),
-        }));
+        kdstest::inOrdersTurn(rig.state, [&] {
+            rig.state.updateSalesDetailList(toLines({
+                SalesDetail::fromMap(dishMap(u"edge"_s, u"O1"_s, at(rig, 10))),
+                SalesDetail::fromMap(dishMap(u"old"_s, u"O1"_s, at(rig, 11))),
+                SalesDetail::fromMap(dishMap(u"future"_s, u"O1"_s, at(rig, -2))),
+                SalesDetail::fromMap(dishMap(u"bad"_s, u"O1"_s, u"soon"_s)),
+                SalesDetail::fromMap(dishMap(u"gone"_s, u"O1"_s, at(rig, 1), [](Json &m) { m["isDelete"] = 1; })),
+            }));
+        });
         const QSet<QString> ids = rig.display->computeAddDishIds();
         QCOMPARE(ids, (QSet<QString>{u"edge"_s, u"future"_s}));
     }

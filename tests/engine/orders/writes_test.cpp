@@ -4,6 +4,7 @@
 #include "engine/orders/kds_line_texts.h"
 #include "engine_rig.h"
 #include "log_capture.h"
+#include "orders_turn.h"
 #include "test_registry.h"
 
 #include <QSignalSpy>
@@ -179,7 +180,9 @@ private Q_SLOTS:
         SalesDetail waiting = dish(u"L2"_s, u"O1"_s, 2);
         SalesDetail making = dish(u"L3"_s, u"O1"_s, 2);
         making.productionNum = 1;
-        rig.state.updateSalesDetailList({KdsLine(current), KdsLine(waiting), KdsLine(making)});
+        kdstest::inOrdersTurn(rig.state, [&] {
+            rig.state.updateSalesDetailList({KdsLine(current), KdsLine(waiting), KdsLine(making)});
+        });
         const KdsWriteResult result =
             kdstest::awaitTask(rig.writes->writeCard(KdsWriteStep::serveFromMaking, {shown, waiting, making}));
         QVERIFY(result.succeeded());
@@ -513,7 +516,10 @@ private Q_SLOTS:
     {
         EngineRig rig(3, true);
         QVERIFY(rig.connectLink());
-        rig.state.updateSalesTableList({Shared<SalesTable>(SalesTable::fromMap(tableMap(u"ST1"_s, u"O1"_s, u"A1"_s)))});
+        kdstest::inOrdersTurn(rig.state, [&] {
+            rig.state.updateSalesTableList(
+                {Shared<SalesTable>(SalesTable::fromMap(tableMap(u"ST1"_s, u"O1"_s, u"A1"_s)))});
+        });
         rig.state.updateStaff(Staff{u"E1"_s, u"1001"_s, u"张师傅"_s});
         QVERIFY(serve(rig, {making(u"M"_s, 3)}, true));
         rig.clock.advance(1000);
@@ -675,7 +681,8 @@ private Q_SLOTS:
     {
         EngineRig &rig = *m_rig;
         rig.configure([](KdsConfig &c) { c.playtopc = true; });
-        rig.state.updateSaleshList({Shared<Salesh>(Salesh::fromMap(headMap(u"O1"_s)))});
+        kdstest::inOrdersTurn(rig.state,
+                              [&] { rig.state.updateSaleshList({Shared<Salesh>(Salesh::fromMap(headMap(u"O1"_s)))}); });
         SalesDetail sample = dish(u"L1"_s);
         SalesDetail addOn = dish(u"a1"_s);
         addOn.relatedType = u"A"_s;

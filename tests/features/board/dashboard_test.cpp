@@ -6,6 +6,7 @@
 #include "engine/orders/engine_rig.h"
 #include "features/dashboard/kds_dashboard_controller.h"
 #include "log_capture.h"
+#include "orders_turn.h"
 #include "test_registry.h"
 
 #include <QTest>
@@ -119,25 +120,31 @@ private Q_SLOTS:
                                 {u"桌台数"_s, 0}, {u"外卖新单"_s, 0}, {u"堂食新单"_s, 0}};
         QCOMPARE(tileCounts(rig.dashboard), zero);
 
-        rig.engine.state.updateSalesDetailList(toLines({
-            dashLine(u"L1"_s, u"O1"_s, 2, 1, 1), // served: the returned one is not owed
-            dashLine(u"L2"_s, u"O1"_s, 2, 0, 1), // pending
-            dashLine(u"L3"_s, u"O2"_s, 1, 0, 0), // pending, order O2 not started
-            dashLine(u"L4"_s, u"O3"_s, 3, 0, 0), // pending, order O3 not started
-            dashLine(u"L5"_s, u"O4"_s, 1, 0, 0, 1), // pending, in making
-            dashLine(u"L6"_s, u"O5"_s, 1, 0, 0), // pending, packed order not started
-        }));
+        kdstest::inOrdersTurn(rig.engine.state, [&] {
+            rig.engine.state.updateSalesDetailList(toLines({
+                dashLine(u"L1"_s, u"O1"_s, 2, 1, 1), // served: the returned one is not owed
+                dashLine(u"L2"_s, u"O1"_s, 2, 0, 1), // pending
+                dashLine(u"L3"_s, u"O2"_s, 1, 0, 0), // pending, order O2 not started
+                dashLine(u"L4"_s, u"O3"_s, 3, 0, 0), // pending, order O3 not started
+                dashLine(u"L5"_s, u"O4"_s, 1, 0, 0, 1), // pending, in making
+                dashLine(u"L6"_s, u"O5"_s, 1, 0, 0), // pending, packed order not started
+            }));
+        });
         SalesDetail packed = dashLine(u"L7"_s, u"O5"_s, 1, 0, 0);
         packed.isNeedMealBox = u"2"_s;
         QList<KdsLine> lines = rig.engine.s().salesDetailList;
         lines.append(KdsLine(packed));
-        rig.engine.state.updateSalesDetailList(lines);
-        rig.engine.state.updateSaleshList({dashOrder(u"O1"_s, u"N"_s), dashOrder(u"O2"_s, u"T"_s),
-                                           dashOrder(u"O3"_s, u"N"_s), dashOrder(u"O4"_s, u"O"_s),
-                                           dashOrder(u"O5"_s, u"N"_s)});
+        kdstest::inOrdersTurn(rig.engine.state, [&] { rig.engine.state.updateSalesDetailList(lines); });
+        kdstest::inOrdersTurn(rig.engine.state, [&] {
+            rig.engine.state.updateSaleshList({dashOrder(u"O1"_s, u"N"_s), dashOrder(u"O2"_s, u"T"_s),
+                                               dashOrder(u"O3"_s, u"N"_s), dashOrder(u"O4"_s, u"O"_s),
+                                               dashOrder(u"O5"_s, u"N"_s)});
+        });
         SalesTable table;
         table.id = u"ST1"_s;
-        rig.engine.state.updateSalesTableList({Shared<SalesTable>(table), Shared<SalesTable>(table)});
+        kdstest::inOrdersTurn(rig.engine.state, [&] {
+            rig.engine.state.updateSalesTableList({Shared<SalesTable>(table), Shared<SalesTable>(table)});
+        });
 
         const QMap<QString, int> expected{{u"待出品"_s, 6}, {u"已出品"_s, 1},   {u"订单数"_s, 5},
                                           {u"桌台数"_s, 2}, {u"外卖新单"_s, 1}, {u"堂食新单"_s, 1}};
@@ -165,7 +172,9 @@ private Q_SLOTS:
         DashboardRig rig;
         QSignalSpy changed(&rig.dashboard, &KdsDashboardController::changed);
         rig.engine.configure([](KdsConfig &c) { c.maxtime = 15; });
-        rig.engine.state.updateSalesDetailList(toLines({dashLine(u"L1"_s, u"O1"_s, 1, 0, 0)}));
+        kdstest::inOrdersTurn(rig.engine.state, [&] {
+            rig.engine.state.updateSalesDetailList(toLines({dashLine(u"L1"_s, u"O1"_s, 1, 0, 0)}));
+        });
         rig.engine.state.updateStaff(Staff{u"E1"_s, u"1001"_s, u"张师傅"_s});
         QCOMPARE(changed.size(), 3);
         QCOMPARE(rowValue(rig.dashboard.systemRows(), u"超时时间"_s), u"15分钟"_s);

@@ -7,6 +7,7 @@
 #include "features/dashboard/kds_dashboard_controller.h"
 #include "features/settings/timeout_color/kds_timeout_color_picker.h"
 #include "kds_lines.h"
+#include "orders_turn.h"
 #include "shell_fakes/shell_stage.h"
 #include "test_registry.h"
 
@@ -44,9 +45,11 @@ void fillFromRestaurant(ShellRig &rig)
         lines[i].crossoutNum = lines[i].salesQty;
     for (int i = 1; i < lines.size(); i += 5)
         lines[i].productionNum = lines[i].salesQty;
-    rig.state.updateSalesDetailList(toLines(lines));
-    rig.state.updateSaleshList(sharedOf<Salesh>(sales["pos_salesh"]));
-    rig.state.updateSalesTableList(sharedOf<SalesTable>(sales["pos_salesTable"]));
+    kdstest::inOrdersTurn(rig.state, [&] {
+        rig.state.updateSalesDetailList(toLines(lines));
+        rig.state.updateSaleshList(sharedOf<Salesh>(sales["pos_salesh"]));
+        rig.state.updateSalesTableList(sharedOf<SalesTable>(sales["pos_salesTable"]));
+    });
     QList<StorePrinter> printers;
     // The data is kept: a loop over a member of a temporary reads freed memory.
     const Json base = restaurant.baseData();

@@ -16,6 +16,7 @@
 #include "features/board_kit/topbar/kds_top_bar_controller.h"
 #include "log_capture.h"
 #include "merrow/platform/preferences_store.h"
+#include "orders_turn.h"
 #include "shell_fakes/shell_stage.h"
 #include "test_registry.h"
 
@@ -311,7 +312,7 @@ private Q_SLOTS:
         urged.urgeCount = 2;
         lines[0] = KdsLine(waiting);
         lines[1] = KdsLine(urged);
-        rig.engine.state.updateSalesDetailList(lines);
+        kdstest::inOrdersTurn(rig.engine.state, [&] { rig.engine.state.updateSalesDetailList(lines); });
         rig.engine.display->getShowData();
         const std::map<DishStatusFilter, int> counts = rig.engine.s().dishStatusCounts;
         const QVariantList chips = bar.dishStatusChips();

@@ -3,6 +3,7 @@
 #include "core/l10n/kds_texts.h"
 #include "engine/orders/engine_rig.h"
 #include "features/ksm/ksm_dish_monitor_controller.h"
+#include "orders_turn.h"
 #include "pickup_stage.h"
 #include "test_registry.h"
 
@@ -67,9 +68,11 @@ private Q_SLOTS:
     void rows_sortedByMinutes_levelledAndTinted()
     {
         MonitorRig rig;
-        rig.engine.state.updateSalesDetailList(
-            toLines({rig.waited(u"a"_s, 3), rig.waited(u"b"_s, 40), rig.waited(u"c"_s, 16), rig.waited(u"d"_s, 27),
-                     rig.waited(u"e"_s, 15)}));
+        kdstest::inOrdersTurn(rig.engine.state, [&] {
+            rig.engine.state.updateSalesDetailList(
+                toLines({rig.waited(u"a"_s, 3), rig.waited(u"b"_s, 40), rig.waited(u"c"_s, 16), rig.waited(u"d"_s, 27),
+                         rig.waited(u"e"_s, 15)}));
+        });
         rig.open();
         QVERIFY(rig.monitor->empty()); // nothing computed before the first frame
         rig.monitor->start();

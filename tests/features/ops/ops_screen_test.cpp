@@ -8,6 +8,7 @@
 #include "features/shared/diagnostics/diagnostics_dialogs.h"
 #include "kds_lines.h"
 #include "ops_fakes/ops_scenes.h"
+#include "orders_turn.h"
 #include "shell_fakes/shell_stage.h"
 #include "test_registry.h"
 
@@ -93,11 +94,11 @@ private Q_SLOTS:
             staff.staffCode = u"007"_s;
             staff.staffName = u"张师傅"_s;
             s.updateStaff(staff);
-            s.updateSalesDetailList(kdstest::toLines({SalesDetail()}));
+            kdstest::inOrdersTurn(s, [&] { s.updateSalesDetailList(kdstest::toLines({SalesDetail()})); });
         }) << 1 << u"南京路(li) 张师傅 (007)"_s;
         QTest::newRow("a push of orders and pages") << Writes([](KdsStateNotifier &s) {
             const KdsStateNotifier::Batch batch(s);
-            s.updateSalesDetailList(kdstest::toLines({SalesDetail()}));
+            kdstest::inOrdersTurn(s, [&] { s.updateSalesDetailList(kdstest::toLines({SalesDetail()})); });
             s.updateShowOutSalesDetailList({kdstest::toLines({SalesDetail()})});
         }) << 0 << u"未登录门店() -"_s;
         QTest::newRow("a call") << Writes([](KdsStateNotifier &s) {

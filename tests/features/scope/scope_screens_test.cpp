@@ -13,6 +13,7 @@
 #include "features/scope/kds_sku_item_set_controller.h"
 #include "log_capture.h"
 #include "merrow/core/exception_text.h"
+#include "orders_turn.h"
 #include "scope_fakes/scope_scenes.h"
 #include "shell_fakes/shell_stage.h"
 #include "test_json.h"
@@ -143,10 +144,12 @@ private Q_SLOTS:
         SalesDetail hot = dish(u"1"_s);
         SalesDetail cold = dish(u"2"_s);
         cold.cateId = u"C2"_s;
-        rig.engine.state.updateSaleshList({Shared<Salesh>(Salesh::fromMap(headMap(u"O1"_s)))});
-        rig.engine.state.updateSalesTableList(
-            {Shared<SalesTable>(SalesTable::fromMap(tableMap(u"TO1"_s, u"O1"_s, u"A1"_s, u"T1"_s)))});
-        rig.engine.state.updateSalesDetailList(toLines({hot, cold}));
+        kdstest::inOrdersTurn(rig.engine.state, [&] {
+            rig.engine.state.updateSaleshList({Shared<Salesh>(Salesh::fromMap(headMap(u"O1"_s)))});
+            rig.engine.state.updateSalesTableList(
+                {Shared<SalesTable>(SalesTable::fromMap(tableMap(u"TO1"_s, u"O1"_s, u"A1"_s, u"T1"_s)))});
+            rig.engine.state.updateSalesDetailList(toLines({hot, cold}));
+        });
         rig.engine.display->getShowData();
         QCOMPARE(boardLines(rig.engine.s()), (QStringList{u"1"_s, u"2"_s}));
 

@@ -4,16 +4,35 @@
 #include "merrow/core/aside_thread.h"
 #include "merrow/core/awaitables.h"
 #include "merrow/core/exception_text.h"
+#include "merrow/core/release_aside.h"
 #include "test_registry.h"
 
+#include <QElapsedTimer>
 #include <QSemaphore>
 #include <QTest>
 #include <QThread>
+
+#if defined(Q_OS_LINUX)
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 
 using namespace merrow;
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// The calling thread's scheduling weight as the system sees it: on Linux its nice value (higher yields more), else
+// Qt's priority turned around (lower yields more).
+int yieldingOfThisThread()
+{
+#if defined(Q_OS_LINUX)
+    return ::getpriority(PRIO_PROCESS, id_t(::syscall(SYS_gettid)));
+#else
+    return -int(QThread::currentThread()->priority());
+#endif
+}
 
 // Waits for the outcome and writes down what it got: the value, or the failure's text.
 merrow::Task<void> waitAndRecord(SharedOutcome<int> outcome, QStringList &seen, QString who)
@@ -151,6 +170,60 @@ private Q_SLOTS:
         };
         runDetached(take(aside, holders), [](std::exception_ptr) { QFAIL("no error escapes"); });
         QTRY_COMPARE(holders, 1L);
+    }
+
+    // A job of many steps, its owner gone: it ends at its next checkpoint, so the owner's end does not wait for the
+    // whole work. Anywhere but in a job the checkpoint does nothing.
+    void asideThread_stopsAJobAtItsNextCheckpoint()
+    {
+        std::atomic_bool started = false;
+        std::atomic_bool stopped = false;
+        AsideThread::checkpoint();
+        {
+            AsideThread aside;
+            const auto work = [](AsideThread &aside, std::atomic_bool &started,
+                                 std::atomic_bool &stopped) -> merrow::Task<void> {
+                co_await aside.run([&started, &stopped] {
+                    started = true;
+                    QElapsedTimer running;
+                    running.start();
+                    try {
+                        while (running.elapsed() < 5'000) { // a bound for the test alone: far past any wait
+                            AsideThread::checkpoint();
+                            QThread::usleep(200);
+                        }
+                    } catch (const AsideStopped &) {
+                        stopped = true;
+                        throw;
+                    }
+                });
+            };
+            runDetached(work(aside, started, stopped), [](std::exception_ptr) {});
+            QTRY_VERIFY(started.load());
+        }
+        QVERIFY(stopped.load());
+    }
+
+    // Work aside, and the freeing of released values, run below the asking thread's priority.
+    void asideWork_yieldsToTheAskingThread()
+    {
+        const int asking = yieldingOfThisThread();
+        AsideThread aside;
+        int jobs = asking;
+        const auto ask = [](AsideThread &aside, int &jobs) -> merrow::Task<void> {
+            jobs = co_await aside.run([] { return yieldingOfThisThread(); });
+        };
+        runDetached(ask(aside, jobs), [](std::exception_ptr) { QFAIL("no error escapes"); });
+        QTRY_VERIFY(jobs != asking);
+        QVERIFY2(jobs > asking, qPrintable(u"aside %1, asking %2"_s.arg(jobs).arg(asking)));
+
+        std::atomic_int freeing = asking;
+        releaseAside(std::shared_ptr<int>(new int(0), [&freeing](int *value) {
+            freeing = yieldingOfThisThread();
+            delete value;
+        }));
+        waitForReleases();
+        QVERIFY2(freeing.load() > asking, qPrintable(u"release %1, asking %2"_s.arg(freeing.load()).arg(asking)));
     }
 };
 

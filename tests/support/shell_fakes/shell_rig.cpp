@@ -1,5 +1,6 @@
 #include "shell_fakes/shell_rig.h"
 #include "kds_lines.h"
+#include "orders_turn.h"
 
 #include "composition/app_screens.h"
 #include "engine/orders/kds_refresh_service.h"
@@ -140,7 +141,7 @@ void ShellRig::setConnected(bool on)
 
 void ShellRig::setLines(QList<kds::SalesDetail> lines)
 {
-    state.updateSalesDetailList(kdstest::toLines(lines));
+    kdstest::inOrdersTurn(state, [&] { state.updateSalesDetailList(kdstest::toLines(lines)); });
 }
 
 void ShellRig::setStore(const Json &content)
