@@ -3,6 +3,7 @@
 // The order engine over in-memory holders and recording ports on a manual clock: shared by the benchmarks of
 // the engine and of the link.
 #include "engine_fakes/engine_over.h"
+#include "frame_figures.h"
 #include "manual_clock.h"
 #include "shell_fakes/shell_fixture.h"
 #include "test_pictures.h"
@@ -24,32 +25,6 @@ struct Engine : EngineHome, kdstest::EngineOver
     Engine()
         : kdstest::EngineOver(EngineHome::clock, *EngineHome::config)
     { }
-};
-
-// The longest time this thread's event loop was held since the probe began (a timer on it ticks every millisecond),
-// and the time since then.
-class HoldProbe
-{
-public:
-    HoldProbe()
-    {
-        m_clock.start();
-        m_probe.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&m_probe, &QTimer::timeout, [this] {
-            const qint64 now = m_clock.nsecsElapsed();
-            m_longest = qMax(m_longest, now - m_last);
-            m_last = now;
-        });
-        m_probe.start(1);
-    }
-    double elapsedMs() const { return double(m_clock.nsecsElapsed()) / 1e6; }
-    double longestHoldMs() const { return double(qMax(m_longest, m_clock.nsecsElapsed() - m_last)) / 1e6; }
-
-private:
-    QElapsedTimer m_clock;
-    QTimer m_probe;
-    qint64 m_last = 0;
-    qint64 m_longest = 0;
 };
 
 // The ticket templates (PRINT_TEMPLATE_JSON) of one kitchen template whose header holds n pictures at the pixel
