@@ -348,6 +348,21 @@ private Q_SLOTS:
         QCOMPARE(rig.cashier.connections, 2);
     }
 
+    // A cashier named rather than numbered: the name is looked up, and each of its addresses tried in turn (here
+    // the cashier listens on the IPv4 one only).
+    void cashierByName_connects()
+    {
+        RawRig rig;
+        QVERIFY(rig.cashier.listen());
+        QString url = rig.cashier.url();
+        url.replace(u"127.0.0.1"_s, u"localhost"_s);
+        auto done = shot(rig.transport.connect(url));
+        QVERIFY(QTest::qWaitFor([&]() { return done.isCompleted(); }, 5000));
+        QCOMPARE(rig.transport.state(), WsConnectionState::connected);
+        rig.cashier.send(opText, pushOf(Json(u"凉面"_s)));
+        QTRY_COMPARE(rig.received, QList<Json>{Json(u"凉面"_s)});
+    }
+
     // A close of the cashier's is logged with its code and reason, and read as a disconnection.
     void cashiersClose_loggedWithItsCodeAndReason()
     {
