@@ -119,56 +119,70 @@ PushTraceCounts writePushTrace(merrow::SqliteAdapterBase &db, const QList<KdsLin
     if (order.isEmpty())
         return counts;
 
-    merrow::SqliteAdapterBase::Prepared insertRow =
-        db.prepareStatement(merrow::SqlText("INSERT INTO item_trace_log (") + merrow::SqlText::join(rowColumns(), ", ")
-                            + merrow::SqlText(") VALUES (") + merrow::SqlText::placeholders(int(rowColumns().size()))
-                            + merrow::SqlText(")"));
-    merrow::SqliteAdapterBase::Prepared storeState = db.prepareStatement(ItemTraceStateDao::upsertStatement());
+    std::optional<merrow::SqliteAdapterBase::Prepared> insertRow;
+    std::optional<merrow::SqliteAdapterBase::Prepared> storeState;
     const QString push = itemTraceEventCode(ItemTraceEventType::push);
     const QString state = itemTraceEventCode(ItemTraceEventType::state);
     for (qsizetype start = 0; start < order.size(); start += kPushTraceLinesPerTransaction) {
         if (stop && stop->load())
             break;
         const QStringList ids = order.mid(start, kPushTraceLinesPerTransaction);
-        db.inTransaction([&] {
-            const QHash<QString, int> known = knownEventsOf(db, ids);
-            const QHash<QString, TraceQtyDetail> stored = storedStatesOf(db, ids);
-            for (const QString &id : ids) {
-                const SalesDetail &line = *byId.value(id);
-                const TraceQtyDetail snapshot = traceQtyOf(line);
-                const QString detail = snapshot.toJsonText();
-                auto write = [&](const QString &event, double qty, std::optional<QString> stage = std::nullopt) {
-                    ItemTraceLog row = itemTraceRowOf(line, context.ms, context.timeText, event);
-                    row.stage = std::move(stage);
-                    row.outModel = context.outModel;
-                    row.displayMode = context.displayMode;
-                    row.qty = qty;
-                    if (row.stage)
-                        row.result = u"sync"_s;
-                    row.operatorName = context.operatorName;
-                    row.deviceId = context.deviceId;
-                    row.qtyDetail = detail;
-                    insertRow.run(rowValues(row));
-                    ++counts.rows;
-                };
-                const int events = known.value(id);
-                if (events & knownPush) {
-                    const auto last = stored.constFind(id);
-                    if (last != stored.cend() && *last == snapshot)
-                        continue;
-                    if (last != stored.cend())
-                        write(state, snapshot.total);
-                } else {
-                    write(push, snapshot.total);
-                    if (snapshot.made > 0 && !(events & knownMake))
-                        write(itemTraceEventCode(ItemTraceEventType::make), snapshot.made, u"make"_s);
-                    if (snapshot.out > 0 && !(events & knownCrossout))
-                        write(itemTraceEventCode(ItemTraceEventType::crossout), snapshot.out, u"out"_s);
-                }
-                storeState.run(ItemTraceStateDao::stateValues(id, snapshot, context.ms));
-                ++counts.states;
+        // Read outside the transaction: what is known of a line is written by this trace alone (one push after
+        // another), and the write lock is taken only by a batch with something to write.
+        const QHash<QString, int> known = knownEventsOf(db, ids);
+        const QHash<QString, TraceQtyDetail> stored = storedStatesOf(db, ids);
+        std::vector<merrow::SqlArgs> rows;
+        std::vector<merrow::SqlArgs> states;
+        for (const QString &id : ids) {
+            const SalesDetail &line = *byId.value(id);
+            const TraceQtyDetail snapshot = traceQtyOf(line);
+            const QString detail = snapshot.toJsonText();
+            auto write = [&](const QString &event, double qty, std::optional<QString> stage = std::nullopt) {
+                ItemTraceLog row = itemTraceRowOf(line, context.ms, context.timeText, event);
+                row.stage = std::move(stage);
+                row.outModel = context.outModel;
+                row.displayMode = context.displayMode;
+                row.qty = qty;
+                if (row.stage)
+                    row.result = u"sync"_s;
+                row.operatorName = context.operatorName;
+                row.deviceId = context.deviceId;
+                row.qtyDetail = detail;
+                rows.push_back(rowValues(row));
+            };
+            const int events = known.value(id);
+            if (events & knownPush) {
+                const auto last = stored.constFind(id);
+                if (last != stored.cend() && *last == snapshot)
+                    continue;
+                if (last != stored.cend())
+                    write(state, snapshot.total);
+            } else {
+                write(push, snapshot.total);
+                if (snapshot.made > 0 && !(events & knownMake))
+                    write(itemTraceEventCode(ItemTraceEventType::make), snapshot.made, u"make"_s);
+                if (snapshot.out > 0 && !(events & knownCrossout))
+                    write(itemTraceEventCode(ItemTraceEventType::crossout), snapshot.out, u"out"_s);
             }
+            states.push_back(ItemTraceStateDao::stateValues(id, snapshot, context.ms));
+        }
+        if (states.empty())
+            continue;
+        if (!insertRow) {
+            insertRow.emplace(
+                db.prepareStatement(merrow::SqlText("INSERT INTO item_trace_log (")
+                                    + merrow::SqlText::join(rowColumns(), ", ") + merrow::SqlText(") VALUES (")
+                                    + merrow::SqlText::placeholders(int(rowColumns().size())) + merrow::SqlText(")")));
+            storeState.emplace(db.prepareStatement(ItemTraceStateDao::upsertStatement()));
+        }
+        db.inTransaction([&] {
+            for (const merrow::SqlArgs &row : rows)
+                insertRow->run(row);
+            for (const merrow::SqlArgs &values : states)
+                storeState->run(values);
         });
+        counts.rows += qint64(rows.size());
+        counts.states += qint64(states.size());
     }
     return counts;
 }

@@ -44,10 +44,11 @@ struct PushTraceCounts
 // a line without a "push" row gets one (and a "make" or "crossout" row with result "sync" for a quantity in
 // making or served that has no such row yet); a line with one gets a "state" row when its stored quantities
 // differ from what came, and nothing at all when they are the same; every line but the unchanged ones has its
-// quantities stored. The lines go in transactions of kPushTraceLinesPerTransaction, each reading what the table
-// holds of its lines in two queries and writing through one prepared statement per table: another connection's
-// write waits for one transaction at most. stop, when set, ends it between two transactions. Throws
-// merrow::DatabaseError; the transactions done before stay.
+// quantities stored. The lines go in batches of kPushTraceLinesPerTransaction, each reading what the tables hold of
+// its lines in two queries outside any transaction and, when it has something to write, writing it in one
+// transaction through one prepared statement per table: a repeat push takes no write lock, and a write of db's
+// first-priority connection (the UI thread's) waits for one transaction at most (merrow::WriteGate). stop, when set,
+// ends it between two batches. Throws merrow::DatabaseError; the transactions done before stay.
 inline constexpr qsizetype kPushTraceLinesPerTransaction = 500;
 KDS_APP_EXPORT PushTraceCounts writePushTrace(merrow::SqliteAdapterBase &db, const QList<KdsLine> &lines,
                                               const PushTraceContext &context, const std::atomic_bool *stop = nullptr);

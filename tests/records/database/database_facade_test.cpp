@@ -6,7 +6,11 @@
 #include "shell_fakes/shell_fixture.h"
 #include "test_registry.h"
 
+#include <QScopeGuard>
 #include <QTest>
+#include <atomic>
+#include <mutex>
+#include <thread>
 
 using namespace kds;
 using namespace merrow;
@@ -226,9 +230,9 @@ private Q_SLOTS:
         QCOMPARE(lines[0].data->at("event"), Json("push"));
     }
 
-    // A push's trace reads what the tables hold of its lines in two queries a transaction and writes through one
-    // prepared statement a table: a first push of 1,200 lines writes their rows and states in three transactions;
-    // the same push again asks six queries and writes nothing.
+    // A push's trace reads what the tables hold of its lines in two queries a batch of 500, outside any transaction,
+    // and writes through one prepared statement a table: a first push of 1,200 lines writes their rows and states in
+    // three transactions; the same push again asks six queries and takes no write lock; one changed line takes one.
     void pushTrace_readsTwoQueriesATransaction()
     {
         const std::shared_ptr<merrow::SqliteAdapterBase> aside = m_db->adapter(DatabaseCategory::base)->newConnection();
@@ -247,7 +251,18 @@ private Q_SLOTS:
         const PushTraceCounts again = writePushTrace(*aside, pushedLines(1200), context);
         QCOMPARE(again.rows, 0);
         QCOMPARE(again.states, 0);
-        QCOMPARE(statements.size(), 3 * 4); // BEGIN IMMEDIATE, two queries, COMMIT
+        QCOMPARE(statements.size(), 6);
+        QCOMPARE(statements.filter(u"SELECT"_s).size(), 6);
+
+        statements.clear();
+        QList<KdsLine> oneChanged = pushedLines(1200);
+        SalesDetail served = *oneChanged.at(700);
+        served.crossoutNum = 2;
+        oneChanged[700] = share(served);
+        const PushTraceCounts changed = writePushTrace(*aside, oneChanged, context);
+        QCOMPARE(changed.rows, 1);
+        QCOMPARE(changed.states, 1);
+        QCOMPARE(statements.count(u"BEGIN IMMEDIATE"_s), 1);
         QCOMPARE(statements.filter(u"SELECT"_s).size(), 6);
     }
 
@@ -281,6 +296,99 @@ private Q_SLOTS:
         for (const ItemTraceLog &row : awaitTask(m_facade->searchItemTraces(u"L0"_s, std::nullopt, {}, {})))
             events.append(row.eventType);
         QCOMPARE(events, (QStringList{u"push"_s, u"make"_s, u"state"_s}));
+    }
+
+    // A write of the UI thread while a push's trace is written aside waits for the trace's transaction in progress
+    // at most, never for the whole trace, and never fails for it: it goes between two of the trace's transactions.
+    // Each transaction aside here holds the file 30 ms before its commit.
+    void uiWriteDuringAPushTrace_waitsForOneTransactionAtMost_data()
+    {
+        QTest::addColumn<QString>("write");
+        for (const char *write : {"cook's trace row", "print job", "scope save", "daily clean-up", "checkpoint"})
+            QTest::newRow(write) << QString::fromLatin1(write);
+    }
+    void uiWriteDuringAPushTrace_waitsForOneTransactionAtMost()
+    {
+        QFETCH(QString, write);
+        const std::shared_ptr<merrow::DatabaseAdapter> base = m_db->adapter(DatabaseCategory::base);
+        auto *ui = dynamic_cast<merrow::SqliteAdapterBase *>(base.get());
+        QVERIFY(ui);
+        const std::shared_ptr<merrow::SqliteAdapterBase> aside = ui->newConnection();
+        std::mutex mutex;
+        QStringList order; // the statements of both connections as they ran
+        std::atomic_int commits = 0;
+        std::atomic_bool writing = false;
+        aside->setStatementObserver([&](const QString &sql) {
+            {
+                const std::lock_guard lock(mutex);
+                order.append(u"aside "_s + sql.left(15));
+            }
+            if (sql.startsWith(u"INSERT"_s))
+                writing = true;
+            if (sql == u"COMMIT"_s) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(30));
+                ++commits;
+            }
+        });
+        ui->setStatementObserver([&](const QString &sql) {
+            const std::lock_guard lock(mutex);
+            order.append(u"ui "_s + sql.left(15));
+        });
+        auto resetObservers = qScopeGuard([&] { ui->setStatementObserver({}); });
+        constexpr int batches = 6;
+        PushTraceCounts counts;
+        std::thread tracing([&] {
+            counts = writePushTrace(*aside, pushedLines(batches * int(kPushTraceLinesPerTransaction)),
+                                    PushTraceContext{m_clock.nowMs(), u"2026-12-14 09:00:00"_s});
+        });
+        auto joinTrace = qScopeGuard([&] { tracing.join(); });
+        QVERIFY(QTest::qWaitFor([&] { return writing.load(); }, 5000));
+
+        const int before = commits;
+        const QString failure = [&]() -> QString {
+            try {
+                if (write == u"cook's trace row"_s) {
+                    awaitTask(m_facade->appendItemTrace(trace(m_clock.nowMs(), u"L3"_s, u"make"_s)));
+                } else if (write == u"print job"_s) {
+                    awaitTask(m_facade->insertPrintJob(printJobAt(m_clock.nowMs(), u"J1"_s)));
+                } else if (write == u"scope save"_s) {
+                    DisplayScope scope;
+                    scope.type = u"C"_s;
+                    scope.targetId = u"1"_s;
+                    awaitTask(m_facade->saveDisplayScopes({scope}));
+                } else if (write == u"daily clean-up"_s) {
+                    awaitTask(m_facade->deleteItemTracesOlderThanDays(30));
+                    awaitTask(m_facade->deletePrintJobsOlderThanDays(30));
+                } else {
+                    auto logs = kdstest::LogCapture::install();
+                    awaitTask(merrow::MultiDatabaseManager::instance().checkpointAll());
+                    for (const merrow::LogRecord &skipped : logs->starting(u"WAL checkpoint 跳过/失败"_s))
+                        return QString::fromStdString(skipped.data->dump());
+                    if (logs->starting(u"WAL checkpoint 完成"_s).isEmpty())
+                        return u"no checkpoint"_s;
+                }
+            } catch (const std::exception &e) {
+                return QString::fromUtf8(e.what());
+            }
+            return {};
+        }();
+        const int waitedFor = commits - before;
+        joinTrace.dismiss();
+        tracing.join();
+
+        QCOMPARE(failure, QString());
+        QVERIFY2(waitedFor <= 1, qPrintable(u"waited for %1 transactions"_s.arg(waitedFor)));
+        QCOMPARE(counts.states, batches * kPushTraceLinesPerTransaction);
+        // Its writes ran between two of the trace's transactions.
+        bool inTransaction = false;
+        for (const QString &statement : order) {
+            if (statement.startsWith(u"aside BEGIN"_s))
+                inTransaction = true;
+            else if (statement == u"aside COMMIT"_s)
+                inTransaction = false;
+            else if (statement.startsWith(u"ui "_s) && !statement.startsWith(u"ui SELECT"_s))
+                QVERIFY2(!inTransaction, qPrintable(statement + u" inside a transaction aside"_s));
+        }
     }
 
     void hasEvent_answersWithoutAskingForAnEmptyId()
