@@ -87,9 +87,16 @@ void SqliteAdapterBase::holdGateFor(sqlite3_stmt *statement)
 void SqliteAdapterBase::letGoOfGateWhenDone()
 {
     // Held through a transaction: another connection's write would wait for its end in SQLite's busy handler.
-    if (m_holdsGate && (!m_db || sqlite3_get_autocommit(m_db))) {
+    if (!m_db || !sqlite3_get_autocommit(m_db))
+        return;
+    if (m_holdsGate) {
         m_holdsGate = false;
         m_gate->release();
+    }
+    // A passive checkpoint takes no write lock: the UI thread's writes go on beside it.
+    if (m_walPages >= kAsideCheckpointPages) {
+        m_walPages = 0;
+        sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     }
 }
 
@@ -135,6 +142,16 @@ void SqliteAdapterBase::applyConnectionPragmas()
                                  + e.message());
         }
     }
+    // Aside, the log is copied into the file by letGoOfGateWhenDone, not by the commit (the hook replaces
+    // SQLite's automatic checkpoint).
+    if (m_priority == WriteGate::Priority::aside)
+        sqlite3_wal_hook(
+            m_db,
+            [](void *self, sqlite3 *, const char *, int pages) {
+                static_cast<SqliteAdapterBase *>(self)->m_walPages = pages;
+                return SQLITE_OK;
+            },
+            this);
 }
 
 void SqliteAdapterBase::throwEngineError(int code) const

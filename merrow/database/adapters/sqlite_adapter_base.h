@@ -70,6 +70,10 @@ public:
 
     // How long a write waits for the gate, as long as SQLite's busy timeout: then SQLite's busy handling decides.
     static constexpr std::chrono::milliseconds kWriteGateWait{5000};
+    // A connection aside copies the log into the file itself once it holds this many pages (half of SQLite's own
+    // 1,000), after its transaction and outside the gate: inside, the copy would hold a UI write tens of
+    // milliseconds, and past 1,000 pages the UI thread's next commit would make it.
+    static constexpr int kAsideCheckpointPages = 500;
 
 protected:
     // Opens m_db or throws; on failure m_db stays null.
@@ -104,6 +108,7 @@ private:
     std::shared_ptr<WriteGate> m_gate = std::make_shared<WriteGate>();
     WriteGate::Priority m_priority = WriteGate::Priority::first;
     bool m_holdsGate = false;
+    int m_walPages = 0; // pages in the log after this connection's last commit (aside only)
 };
 
 } // namespace merrow

@@ -8,6 +8,7 @@
 
 #include <QScopeGuard>
 #include <QTest>
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <thread>
@@ -231,11 +232,13 @@ private Q_SLOTS:
     }
 
     // A push's trace reads what the tables hold of its lines in two queries a batch of 500, outside any transaction,
-    // and writes through one prepared statement a table: a first push of 1,200 lines writes their rows and states in
-    // three transactions; the same push again asks six queries and takes no write lock; one changed line takes one.
-    void pushTrace_readsTwoQueriesATransaction()
+    // and writes through one prepared statement a table in short transactions: a first push of 1,200 lines writes
+    // their rows and states, no transaction past the budget nor splitting a line; the same push again asks six
+    // queries and takes no write lock; one changed line takes one.
+    void pushTrace_readsTwoQueriesABatchAndWritesInShortTransactions()
     {
         const std::shared_ptr<merrow::SqliteAdapterBase> aside = m_db->adapter(DatabaseCategory::base)->newConnection();
+        aside->ensureOpen(); // the statements of its opening are not the trace's
         QStringList statements;
         aside->setStatementObserver([&statements](const QString &sql) { statements.append(sql.left(30)); });
         const PushTraceContext context{m_clock.nowMs(), u"2026-12-14 09:00:00"_s, u"张师傅"_s, u"N"_s, u"byDish"_s,
@@ -243,9 +246,26 @@ private Q_SLOTS:
         const PushTraceCounts first = writePushTrace(*aside, pushedLines(1200), context);
         QCOMPARE(first.rows, 1200 + 400);
         QCOMPARE(first.states, 1200);
-        QCOMPARE(statements.count(u"BEGIN IMMEDIATE"_s), 3);
-        QCOMPARE(statements.count(u"COMMIT"_s), 3);
+        QCOMPARE(statements.filter(u"SELECT"_s).size(), 6);
+        QCOMPARE(statements.count(u"BEGIN IMMEDIATE"_s), statements.count(u"COMMIT"_s));
+        QVERIFY(statements.count(u"BEGIN IMMEDIATE"_s) >= (1200 + 400 + 1200) / kPushTraceWritesPerTransaction);
+        qsizetype inTransaction = -1; // statements of the transaction open, -1 outside one
+        for (const QString &statement : std::as_const(statements)) {
+            if (statement == u"BEGIN IMMEDIATE"_s) {
+                inTransaction = 0;
+            } else if (statement == u"COMMIT"_s) {
+                QVERIFY(inTransaction > 0 && inTransaction <= kPushTraceWritesPerTransaction);
+                inTransaction = -1;
+            } else if (statement.startsWith(u"SELECT"_s)) {
+                QCOMPARE(inTransaction, -1);
+            } else {
+                ++inTransaction;
+            }
+        }
         QCOMPARE(rowsOf(*aside, "SELECT COUNT(*) AS n FROM item_trace_log WHERE event_type = 'make'"), 400);
+        // Every line has its rows and its quantities.
+        QCOMPARE(rowsOf(*aside, "SELECT COUNT(DISTINCT item_id) AS n FROM item_trace_log WHERE event_type = 'push'"),
+                 1200);
 
         statements.clear();
         const PushTraceCounts again = writePushTrace(*aside, pushedLines(1200), context);
@@ -266,16 +286,22 @@ private Q_SLOTS:
         QCOMPARE(statements.filter(u"SELECT"_s).size(), 6);
     }
 
-    // A transaction of a push's trace that fails keeps none of its rows, and the rows of those before it.
+    // A transaction of a push's trace that fails keeps none of its rows, and the rows of those before it: every
+    // line is whole or absent, those before the failed transaction written, none after it.
     void pushTrace_failedTransactionKeepsTheEarlierOnes()
     {
         const std::shared_ptr<merrow::SqliteAdapterBase> aside = m_db->adapter(DatabaseCategory::base)->newConnection();
         aside->run("CREATE TEMP TRIGGER refuse AFTER INSERT ON main.item_trace_log WHEN NEW.item_id = 'L700' "
                    "BEGIN SELECT RAISE(ABORT, 'refused'); END");
         QVERIFY_THROWS_EXCEPTION(merrow::DatabaseError, writePushTrace(*aside, pushedLines(1200), PushTraceContext{}));
-        QCOMPARE(rowsOf(*aside, "SELECT COUNT(*) AS n FROM item_trace_log"), 500 + 167);
-        QCOMPARE(rowsOf(*aside, "SELECT COUNT(*) AS n FROM item_trace_state"), 500);
-        QCOMPARE(rowsOf(*aside, "SELECT COUNT(*) AS n FROM item_trace_log WHERE item_id = 'L499'"), 1);
+        const qint64 written = rowsOf(*aside, "SELECT COUNT(*) AS n FROM item_trace_state");
+        // A line writes two statements at least: the transaction that failed began at most half a budget before it.
+        QVERIFY(written < 700 && written >= 700 - kPushTraceWritesPerTransaction / 2);
+        QCOMPARE(rowsOf(*aside, "SELECT COUNT(*) AS n FROM item_trace_log WHERE event_type = 'push'"), written);
+        QCOMPARE(rowsOf(*aside, "SELECT COUNT(*) AS n FROM item_trace_log WHERE event_type = 'make'"),
+                 (written + 2) / 3);
+        const merrow::SqlRows last = aside->select("SELECT item_id FROM item_trace_log ORDER BY id DESC LIMIT 1");
+        QCOMPARE(last.front().at("item_id").get<QString>(), u"L%1"_s.arg(written - 1));
     }
 
     // The facade writes the traces aside, one push after another in the order asked: a line's first push, then
@@ -299,8 +325,8 @@ private Q_SLOTS:
     }
 
     // A write of the UI thread while a push's trace is written aside waits for the trace's transaction in progress
-    // at most, never for the whole trace, and never fails for it: it goes between two of the trace's transactions.
-    // Each transaction aside here holds the file 30 ms before its commit.
+    // at most, never for the whole trace, and never fails for it: each of its statements goes between two of the
+    // trace's transactions. Each transaction aside here holds the file 30 ms before its commit.
     void uiWriteDuringAPushTrace_waitsForOneTransactionAtMost_data()
     {
         QTest::addColumn<QString>("write");
@@ -318,6 +344,8 @@ private Q_SLOTS:
         QStringList order; // the statements of both connections as they ran
         std::atomic_int commits = 0;
         std::atomic_bool writing = false;
+        int uiPoint = 0; // the commits aside before the UI's last statement began
+        QList<int> waits; // the commits aside each of the UI's statements (and its end) waited for
         aside->setStatementObserver([&](const QString &sql) {
             {
                 const std::lock_guard lock(mutex);
@@ -333,18 +361,20 @@ private Q_SLOTS:
         ui->setStatementObserver([&](const QString &sql) {
             const std::lock_guard lock(mutex);
             order.append(u"ui "_s + sql.left(15));
+            waits.append(commits - uiPoint);
+            uiPoint = commits;
         });
         auto resetObservers = qScopeGuard([&] { ui->setStatementObserver({}); });
-        constexpr int batches = 6;
+        constexpr int lines = 1000;
         PushTraceCounts counts;
         std::thread tracing([&] {
-            counts = writePushTrace(*aside, pushedLines(batches * int(kPushTraceLinesPerTransaction)),
-                                    PushTraceContext{m_clock.nowMs(), u"2026-12-14 09:00:00"_s});
+            counts =
+                writePushTrace(*aside, pushedLines(lines), PushTraceContext{m_clock.nowMs(), u"2026-12-14 09:00:00"_s});
         });
         auto joinTrace = qScopeGuard([&] { tracing.join(); });
         QVERIFY(QTest::qWaitFor([&] { return writing.load(); }, 5000));
 
-        const int before = commits;
+        uiPoint = commits;
         const QString failure = [&]() -> QString {
             try {
                 if (write == u"cook's trace row"_s) {
@@ -372,13 +402,14 @@ private Q_SLOTS:
             }
             return {};
         }();
-        const int waitedFor = commits - before;
+        waits.append(commits - uiPoint);
+        const int waitedFor = *std::max_element(waits.cbegin(), waits.cend());
         joinTrace.dismiss();
         tracing.join();
 
         QCOMPARE(failure, QString());
         QVERIFY2(waitedFor <= 1, qPrintable(u"waited for %1 transactions"_s.arg(waitedFor)));
-        QCOMPARE(counts.states, batches * kPushTraceLinesPerTransaction);
+        QCOMPARE(counts.states, lines);
         // Its writes ran between two of the trace's transactions.
         bool inTransaction = false;
         for (const QString &statement : order) {
