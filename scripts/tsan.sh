@@ -2,10 +2,15 @@
 # Builds the tests of the program's threads under ThreadSanitizer (GCC) in its own build folder and runs them:
 # the link (its socket thread and frame reading), the engine (aside merges and redisplays, picture checks,
 # printing), the foundation (core, ui, texts, the toolkit's aside jobs), the database (the push trace's writer
-# aside) and the host. Not part of scripts/test.sh nor of CI: about half an hour on 4 cores, most of it the build.
+# aside) and the host. Not part of scripts/test.sh nor of CI: about 12 minutes on 4 cores (the build 6 to 7, the
+# tests 5: the host's program under ThreadSanitizer does not draw its first page within its tests' waits, and
+# host_tests ends at its 300 s limit).
 #   scripts/tsan.sh [ctest arguments ...]   (for example -R link_tests)
 # Qt's libraries are not instrumented: the suppressions (scripts/tsan.supp) cover only Qt's own hand-overs
-# between threads, which ThreadSanitizer cannot see; a race in project code is reported and fails the run.
+# between threads, which ThreadSanitizer cannot see; a race in project code is reported and fails the run. A
+# hand-over through Qt with no Qt function on either stack (a QThreadPool job taken from the queue by a thread
+# already running, an object of a thread that has ended) is reported too: its value is written before the
+# hand-over and read after it, never by both sides at once.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
