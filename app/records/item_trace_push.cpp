@@ -119,56 +119,92 @@ PushTraceCounts writePushTrace(merrow::SqliteAdapterBase &db, const QList<KdsLin
     if (order.isEmpty())
         return counts;
 
-    merrow::SqliteAdapterBase::Prepared insertRow =
-        db.prepareStatement(merrow::SqlText("INSERT INTO item_trace_log (") + merrow::SqlText::join(rowColumns(), ", ")
-                            + merrow::SqlText(") VALUES (") + merrow::SqlText::placeholders(int(rowColumns().size()))
-                            + merrow::SqlText(")"));
-    merrow::SqliteAdapterBase::Prepared storeState = db.prepareStatement(ItemTraceStateDao::upsertStatement());
-    const QString push = itemTraceEventCode(ItemTraceEventType::push);
-    const QString state = itemTraceEventCode(ItemTraceEventType::state);
-    for (qsizetype start = 0; start < order.size(); start += kPushTraceLinesPerTransaction) {
-        if (stop && stop->load())
-            break;
-        const QStringList ids = order.mid(start, kPushTraceLinesPerTransaction);
+    std::optional<merrow::SqliteAdapterBase::Prepared> insertRow;
+    std::optional<merrow::SqliteAdapterBase::Prepared> storeState;
+    // What one line writes: its new rows, then its quantities.
+    struct LineWrites
+    {
+        std::vector<merrow::SqlArgs> rows;
+        merrow::SqlArgs state;
+    };
+    const auto writeAll = [&](const std::vector<LineWrites> &lines) {
+        if (!insertRow) {
+            insertRow.emplace(
+                db.prepareStatement(merrow::SqlText("INSERT INTO item_trace_log (")
+                                    + merrow::SqlText::join(rowColumns(), ", ") + merrow::SqlText(") VALUES (")
+                                    + merrow::SqlText::placeholders(int(rowColumns().size())) + merrow::SqlText(")")));
+            storeState.emplace(db.prepareStatement(ItemTraceStateDao::upsertStatement()));
+        }
         db.inTransaction([&] {
-            const QHash<QString, int> known = knownEventsOf(db, ids);
-            const QHash<QString, TraceQtyDetail> stored = storedStatesOf(db, ids);
-            for (const QString &id : ids) {
-                const SalesDetail &line = *byId.value(id);
-                const TraceQtyDetail snapshot = traceQtyOf(line);
-                const QString detail = snapshot.toJsonText();
-                auto write = [&](const QString &event, double qty, std::optional<QString> stage = std::nullopt) {
-                    ItemTraceLog row = itemTraceRowOf(line, context.ms, context.timeText, event);
-                    row.stage = std::move(stage);
-                    row.outModel = context.outModel;
-                    row.displayMode = context.displayMode;
-                    row.qty = qty;
-                    if (row.stage)
-                        row.result = u"sync"_s;
-                    row.operatorName = context.operatorName;
-                    row.deviceId = context.deviceId;
-                    row.qtyDetail = detail;
-                    insertRow.run(rowValues(row));
-                    ++counts.rows;
-                };
-                const int events = known.value(id);
-                if (events & knownPush) {
-                    const auto last = stored.constFind(id);
-                    if (last != stored.cend() && *last == snapshot)
-                        continue;
-                    if (last != stored.cend())
-                        write(state, snapshot.total);
-                } else {
-                    write(push, snapshot.total);
-                    if (snapshot.made > 0 && !(events & knownMake))
-                        write(itemTraceEventCode(ItemTraceEventType::make), snapshot.made, u"make"_s);
-                    if (snapshot.out > 0 && !(events & knownCrossout))
-                        write(itemTraceEventCode(ItemTraceEventType::crossout), snapshot.out, u"out"_s);
-                }
-                storeState.run(ItemTraceStateDao::stateValues(id, snapshot, context.ms));
-                ++counts.states;
+            for (const LineWrites &line : lines) {
+                for (const merrow::SqlArgs &row : line.rows)
+                    insertRow->run(row);
+                storeState->run(line.state);
             }
         });
+        for (const LineWrites &line : lines)
+            counts.rows += qint64(line.rows.size());
+        counts.states += qint64(lines.size());
+    };
+    const QString push = itemTraceEventCode(ItemTraceEventType::push);
+    const QString state = itemTraceEventCode(ItemTraceEventType::state);
+    for (qsizetype start = 0; start < order.size(); start += kPushTraceLinesPerRead) {
+        if (stop && stop->load())
+            break;
+        const QStringList ids = order.mid(start, kPushTraceLinesPerRead);
+        // Read outside any transaction: what is known of a line is written by this trace alone (one push after
+        // another), and the write lock is taken only for what is to be written.
+        const QHash<QString, int> known = knownEventsOf(db, ids);
+        const QHash<QString, TraceQtyDetail> stored = storedStatesOf(db, ids);
+        std::vector<LineWrites> pending;
+        qsizetype statements = 0;
+        for (const QString &id : ids) {
+            const SalesDetail &line = *byId.value(id);
+            const TraceQtyDetail snapshot = traceQtyOf(line);
+            const QString detail = snapshot.toJsonText();
+            LineWrites writes;
+            auto write = [&](const QString &event, double qty, std::optional<QString> stage = std::nullopt) {
+                ItemTraceLog row = itemTraceRowOf(line, context.ms, context.timeText, event);
+                row.stage = std::move(stage);
+                row.outModel = context.outModel;
+                row.displayMode = context.displayMode;
+                row.qty = qty;
+                if (row.stage)
+                    row.result = u"sync"_s;
+                row.operatorName = context.operatorName;
+                row.deviceId = context.deviceId;
+                row.qtyDetail = detail;
+                writes.rows.push_back(rowValues(row));
+            };
+            const int events = known.value(id);
+            if (events & knownPush) {
+                const auto last = stored.constFind(id);
+                if (last != stored.cend() && *last == snapshot)
+                    continue;
+                if (last != stored.cend())
+                    write(state, snapshot.total);
+            } else {
+                write(push, snapshot.total);
+                if (snapshot.made > 0 && !(events & knownMake))
+                    write(itemTraceEventCode(ItemTraceEventType::make), snapshot.made, u"make"_s);
+                if (snapshot.out > 0 && !(events & knownCrossout))
+                    write(itemTraceEventCode(ItemTraceEventType::crossout), snapshot.out, u"out"_s);
+            }
+            writes.state = ItemTraceStateDao::stateValues(id, snapshot, context.ms);
+            // A line's writes stay together; a transaction ends once it holds the budget, so that a write of
+            // the UI thread waits for a short one at most.
+            if (statements + qsizetype(writes.rows.size()) + 1 > kPushTraceWritesPerTransaction && !pending.empty()) {
+                writeAll(pending);
+                pending.clear();
+                statements = 0;
+                if (stop && stop->load())
+                    return counts;
+            }
+            statements += qsizetype(writes.rows.size()) + 1;
+            pending.push_back(std::move(writes));
+        }
+        if (!pending.empty())
+            writeAll(pending);
     }
     return counts;
 }

@@ -44,11 +44,15 @@ struct PushTraceCounts
 // a line without a "push" row gets one (and a "make" or "crossout" row with result "sync" for a quantity in
 // making or served that has no such row yet); a line with one gets a "state" row when its stored quantities
 // differ from what came, and nothing at all when they are the same; every line but the unchanged ones has its
-// quantities stored. The lines go in transactions of kPushTraceLinesPerTransaction, each reading what the table
-// holds of its lines in two queries and writing through one prepared statement per table: another connection's
-// write waits for one transaction at most. stop, when set, ends it between two transactions. Throws
-// merrow::DatabaseError; the transactions done before stay.
-inline constexpr qsizetype kPushTraceLinesPerTransaction = 500;
+// quantities stored. What the tables hold of the lines is read kPushTraceLinesPerRead lines at a time, in two
+// queries outside any transaction; what is to be written goes through one prepared statement per table, in
+// transactions of at most kPushTraceWritesPerTransaction statements (a line's writes never split): a repeat push
+// takes no write lock at all, and a write of db's first connection (the UI thread's) waits for one short transaction
+// at most (merrow::WriteGate). stop, when set, ends it between two transactions. Throws merrow::DatabaseError; the
+// transactions done before stay.
+inline constexpr qsizetype kPushTraceLinesPerRead = 500;
+// A few milliseconds of writing in an encrypted file here (bench/push_trace_bench): within a frame on a slower PC too.
+inline constexpr qsizetype kPushTraceWritesPerTransaction = 200;
 KDS_APP_EXPORT PushTraceCounts writePushTrace(merrow::SqliteAdapterBase &db, const QList<KdsLine> &lines,
                                               const PushTraceContext &context, const std::atomic_bool *stop = nullptr);
 

@@ -19,7 +19,8 @@ namespace kds {
 // The application's facade over the base database: printers, print jobs, display scopes and the item
 // trace. Built once over the opened base adapter; lives for the whole process. It catches nothing: a
 // database error reaches the caller as merrow::DatabaseError. The item trace of pushes is written on a thread
-// of its own, over a second connection to the file.
+// of its own, over a second connection to the file; the writes asked here go first (merrow::WriteGate) and wait
+// for one short transaction of the trace at most.
 class KDS_APP_EXPORT KdsDatabase
 {
 public:

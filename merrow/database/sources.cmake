@@ -1,6 +1,7 @@
 list(APPEND MERROW_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/database_error.h ${CMAKE_CURRENT_LIST_DIR}/database_error.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sql_text.h ${CMAKE_CURRENT_LIST_DIR}/sql_text.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/write_gate.h ${CMAKE_CURRENT_LIST_DIR}/write_gate.cpp
     ${CMAKE_CURRENT_LIST_DIR}/database_category.h ${CMAKE_CURRENT_LIST_DIR}/database_category.cpp
     ${CMAKE_CURRENT_LIST_DIR}/schema_provider.h
     ${CMAKE_CURRENT_LIST_DIR}/database_adapter.h

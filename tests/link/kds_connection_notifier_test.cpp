@@ -145,6 +145,26 @@ private Q_SLOTS:
         QCOMPARE(rig.state().errorCode, std::optional(KdsConnectionError::retriesExhausted));
     }
 
+    // A frame the link refuses is logged once, as a refusal: it is no connection error, the link stays up.
+    void refusedFrame_isLoggedOnceAsARefusal()
+    {
+        auto logs = LogCapture::attach();
+        NotifierRig rig;
+        QVERIFY(rig.connectNotifier());
+        QStringList errors;
+        QObject::connect(&rig.service, &KdsWsService::errorOccurred, &rig.notifier,
+                         [&errors](const WsError &e) { errors.append(e.text); });
+        rig.cashier.pushText(u"{\"msgType\": "_s);
+        QTRY_COMPARE(errors.size(), 1);
+        QCOMPARE(logs->starting(u"[WS] 收到无法读取的消息，已丢弃"_s).size(), 1);
+        QCOMPARE(logs->starting(u"[WS] 连接错误"_s).size(), 0);
+        QCOMPARE(rig.state().connectionState, WsConnectionState::connected);
+
+        // A failure of the link itself is still logged as one.
+        Q_EMIT rig.service.errorOccurred(WsError{WsErrorCode::connectionFailed, u"Exception: 连接已断开"_s});
+        QCOMPARE(logs->starting(u"[WS] 连接错误"_s).size(), 1);
+    }
+
     void transportReports_clearTheError_andMarkSalesUnsynced()
     {
         NotifierRig rig;

@@ -108,16 +108,23 @@ merrow::Task<KdsConfigResult> KdsConfigNotifier::updateConfig(KdsConfig config)
 merrow::Task<KdsConfigResult> KdsConfigNotifier::updateConfigStored(KdsConfig config)
 {
     KdsConfig stored = m_state;
+    QString storedSource = m_templateSource;
+    QStringList storedRefusals = m_refusedPictures;
     {
         // Taken in quietly (with setState's checks), told only once it is stored.
         const QSignalBlocker quiet(this);
         setState(std::move(config));
     }
     const KdsConfigResult result = save();
-    if (!result)
+    if (!result) {
+        // All of it goes back, the templates' text as it came too: the end of the refused pictures' checks
+        // holds the stored text again, never the refused one.
         m_state = std::move(stored);
-    else if (!(m_state == stored))
+        m_templateSource = std::move(storedSource);
+        m_refusedPictures = std::move(storedRefusals);
+    } else if (!(m_state == stored)) {
         Q_EMIT changed();
+    }
     co_return result;
 }
 
@@ -213,11 +220,12 @@ QString KdsConfigNotifier::settingsText(const KdsConfig &config)
 
 KdsConfigResult KdsConfigNotifier::save()
 {
-    if (m_pictures.checking())
-        m_savedWhileChecking = true;
     // A refused write is logged with the store's own words by the store; a screen tells the person in its own.
     if (!m_preferences.setString(QString::fromLatin1(configKey), settingsText(m_state)))
         return KdsConfigResult{KdsConfigResult::Failure::storage, m_preferences.lastError()};
+    // Only what the file holds is saved again when the checks end.
+    if (m_pictures.checking())
+        m_savedWhileChecking = true;
     return KdsConfigResult{};
 }
 

@@ -65,9 +65,12 @@ TemplatePictureChecks::Outcome TemplatePictureChecks::apply(const QString &text)
                                                              : PrintImageCheck{};
     };
     outcome.text = printTemplatesWithJudgedImages(text, judge, &outcome.refused);
-    // Only the pictures of the text in use are kept: the templates are replaced as a whole.
-    m_known.removeIf(
-        [&seen](const QHash<QByteArray, PrintImageCheck>::iterator it) { return !seen.contains(it.key()); });
+    // Only the pictures of this text and the one before are kept: the templates are replaced as a whole, and a
+    // refused save goes back to the text before without decoding its pictures again.
+    m_known.removeIf([&](const QHash<QByteArray, PrintImageCheck>::iterator it) {
+        return !seen.contains(it.key()) && !m_seenBefore.contains(it.key());
+    });
+    m_seenBefore = std::move(seen);
     if (!unseen.isEmpty())
         merrow::runDetached(check(std::move(unseen)), merrow::logErrors(u"[打印] TemplatePictureChecks"_s));
     return outcome;

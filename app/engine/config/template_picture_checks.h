@@ -31,7 +31,7 @@ public:
     ~TemplatePictureChecks() override;
 
     // The templates' text (PRINT_TEMPLATE_JSON) held to the limits as far as known now; starts the checks of
-    // the pictures never seen. Forgets the pictures of earlier texts.
+    // the pictures never seen. Forgets the pictures of the texts before the last one applied.
     Outcome apply(const QString &text);
     bool checking() const { return !m_checking.isEmpty(); }
 
@@ -44,6 +44,7 @@ private:
 
     QHash<QByteArray, PrintImageCheck> m_known; // by digest
     QSet<QByteArray> m_checking; // digests being checked aside
+    QSet<QByteArray> m_seenBefore; // the digests of the text applied last
     merrow::AsideThread m_aside;
 };
 

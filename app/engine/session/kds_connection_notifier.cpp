@@ -103,7 +103,9 @@ void KdsConnectionNotifier::onWsStateChange(WsConnectionState s)
 
 void KdsConnectionNotifier::onWsError(const WsError &error)
 {
-    Log::warning(u"[WS] 连接错误"_s, Json{{"error", error.text}});
+    // A refused frame is logged by the link as a refusal; the connection stays up.
+    if (error.code != WsErrorCode::badFrame)
+        Log::warning(u"[WS] 连接错误"_s, Json{{"error", error.text}});
     setState(m_state.copyWith({.errorMessage = error.text, .errorCode = connectionErrorOf(error.code)}));
     // The transport gave up: a login connect fails now instead of waiting out its 15 s.
     if (error.code == WsErrorCode::retriesExhausted && m_connectWaiter)

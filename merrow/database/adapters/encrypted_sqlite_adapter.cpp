@@ -16,7 +16,7 @@ EncryptedSqliteAdapter::EncryptedSqliteAdapter(QString path, QString key)
 std::shared_ptr<SqliteAdapterBase> EncryptedSqliteAdapter::newConnection() const
 {
     auto connection = std::make_shared<EncryptedSqliteAdapter>(path(), m_key);
-    connection->m_quiet = true;
+    connection->joinAside(*this);
     return connection;
 }
 

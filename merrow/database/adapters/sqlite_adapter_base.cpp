@@ -65,6 +65,41 @@ SqliteAdapterBase::~SqliteAdapterBase()
     closeHandle();
 }
 
+void SqliteAdapterBase::joinAside(const SqliteAdapterBase &other)
+{
+    m_quiet = true;
+    m_gate = other.m_gate;
+    m_priority = WriteGate::Priority::aside;
+}
+
+void SqliteAdapterBase::holdGate()
+{
+    if (!m_holdsGate)
+        m_holdsGate = m_gate->acquire(m_priority, kWriteGateWait);
+}
+
+void SqliteAdapterBase::holdGateFor(sqlite3_stmt *statement)
+{
+    if (!m_holdsGate && !sqlite3_stmt_readonly(statement))
+        holdGate();
+}
+
+void SqliteAdapterBase::letGoOfGateWhenDone()
+{
+    // Held through a transaction: another connection's write would wait for its end in SQLite's busy handler.
+    if (!m_db || !sqlite3_get_autocommit(m_db))
+        return;
+    if (m_holdsGate) {
+        m_holdsGate = false;
+        m_gate->release();
+    }
+    // A passive checkpoint takes no write lock: the UI thread's writes go on beside it.
+    if (m_walPages >= kAsideCheckpointPages) {
+        m_walPages = 0;
+        sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    }
+}
+
 void SqliteAdapterBase::setStatementObserver(std::function<void(const QString &)> observer)
 {
     m_observer = std::move(observer);
@@ -90,6 +125,7 @@ void SqliteAdapterBase::closeHandle()
         sqlite3_close_v2(m_db);
         m_db = nullptr;
     }
+    letGoOfGateWhenDone();
 }
 
 void SqliteAdapterBase::applyConnectionPragmas()
@@ -106,6 +142,16 @@ void SqliteAdapterBase::applyConnectionPragmas()
                                  + e.message());
         }
     }
+    // Aside, the log is copied into the file by letGoOfGateWhenDone, not by the commit (the hook replaces
+    // SQLite's automatic checkpoint).
+    if (m_priority == WriteGate::Priority::aside)
+        sqlite3_wal_hook(
+            m_db,
+            [](void *self, sqlite3 *, const char *, int pages) {
+                static_cast<SqliteAdapterBase *>(self)->m_walPages = pages;
+                return SQLITE_OK;
+            },
+            this);
 }
 
 void SqliteAdapterBase::throwEngineError(int code) const
@@ -180,16 +226,20 @@ void SqliteAdapterBase::bindAll(Statement &stmt, const SqlArgs &args, int firstI
 
 void SqliteAdapterBase::stepToEnd(Statement &stmt)
 {
+    holdGateFor(stmt.handle);
     if (m_observer)
         m_observer(QString::fromUtf8(sqlite3_sql(stmt.handle)));
     int rc;
     while ((rc = sqlite3_step(stmt.handle)) == SQLITE_ROW) { }
+    // A failure ends the statement (or its transaction) like its end.
+    letGoOfGateWhenDone();
     if (rc != SQLITE_DONE)
         throwEngineError(rc);
 }
 
 SqlRows SqliteAdapterBase::collectRows(Statement &stmt)
 {
+    holdGateFor(stmt.handle);
     if (m_observer)
         m_observer(QString::fromUtf8(sqlite3_sql(stmt.handle)));
     SqlRows rows;
@@ -224,6 +274,7 @@ SqlRows SqliteAdapterBase::collectRows(Statement &stmt)
         }
         rows.push_back(std::move(row));
     }
+    letGoOfGateWhenDone();
     if (rc != SQLITE_DONE)
         throwEngineError(rc);
     return rows;
@@ -259,7 +310,14 @@ void SqliteAdapterBase::inTransaction(const std::function<void()> &work)
 void SqliteAdapterBase::transaction(const SqlText &begin, const std::function<void()> &work)
 {
     ensureOpen();
-    run(begin);
+    // Held from before BEGIN (a deferred one reads as read-only) to the end of COMMIT or ROLLBACK.
+    holdGate();
+    try {
+        run(begin);
+    } catch (...) {
+        letGoOfGateWhenDone();
+        throw;
+    }
     try {
         work();
         run("COMMIT");
@@ -269,6 +327,7 @@ void SqliteAdapterBase::transaction(const SqlText &begin, const std::function<vo
         } catch (...) {
             // the work's own failure is the one to report
         }
+        letGoOfGateWhenDone();
         throw;
     }
 }

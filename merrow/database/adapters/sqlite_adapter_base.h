@@ -1,6 +1,7 @@
 #pragma once
 
 #include "merrow/database/database_adapter.h"
+#include "merrow/database/write_gate.h"
 
 #include <functional>
 #include <map>
@@ -13,7 +14,9 @@ namespace merrow {
 
 // The operations shared by the encrypted and the plain adapter, over one SQLite handle. The engine
 // calls are synchronous; the asynchronous operations complete at once. One thread at a time uses a handle: work
-// on a thread of its own takes a connection of its own (newConnection).
+// on a thread of its own takes a connection of its own (newConnection). The connections made from one adapter
+// write through one WriteGate: a statement that writes, or a transaction, holds it until the connection is back out
+// of its transaction; the adapter's own connection (the UI thread's) goes before those made by newConnection.
 class SqliteAdapterBase : public DatabaseAdapter
 {
     class Statement;
@@ -65,6 +68,13 @@ public:
     // for its end); a failure rolls it back and is rethrown.
     void inTransaction(const std::function<void()> &work);
 
+    // How long a write waits for the gate, as long as SQLite's busy timeout: then SQLite's busy handling decides.
+    static constexpr std::chrono::milliseconds kWriteGateWait{5000};
+    // A connection aside copies the log into the file itself once it holds this many pages (half of SQLite's own
+    // 1,000), after its transaction and outside the gate: inside, the copy would hold a UI write tens of
+    // milliseconds, and past 1,000 pages the UI thread's next commit would make it.
+    static constexpr int kAsideCheckpointPages = 500;
+
 protected:
     // Opens m_db or throws; on failure m_db stays null.
     virtual void openHandle() = 0;
@@ -74,6 +84,9 @@ protected:
     // Runs the connection PRAGMAs; a failing one is printed (unless quiet) and the next runs.
     void applyConnectionPragmas();
     [[noreturn]] void throwEngineError(int code) const;
+    // Makes this a connection of a thread of its own beside other: quiet, writing through other's gate after the
+    // writes of other's own connection.
+    void joinAside(const SqliteAdapterBase &other);
 
     sqlite3 *m_db = nullptr;
     // A second connection prints and logs nothing: it may serve a thread other than the logs'.
@@ -85,9 +98,17 @@ private:
     void bindAll(Statement &stmt, const SqlArgs &args, int firstIndex = 1);
     void stepToEnd(Statement &stmt);
     SqlRows collectRows(Statement &stmt);
+    // The gate for a statement that writes, or for a transaction about to begin; let go once out of a transaction.
+    void holdGateFor(sqlite3_stmt *statement);
+    void holdGate();
+    void letGoOfGateWhenDone();
 
     QString m_path;
     std::function<void(const QString &)> m_observer;
+    std::shared_ptr<WriteGate> m_gate = std::make_shared<WriteGate>();
+    WriteGate::Priority m_priority = WriteGate::Priority::first;
+    bool m_holdsGate = false;
+    int m_walPages = 0; // pages in the log after this connection's last commit (aside only)
 };
 
 } // namespace merrow

@@ -11,7 +11,7 @@ SqliteDatabaseAdapter::SqliteDatabaseAdapter(QString path)
 std::shared_ptr<SqliteAdapterBase> SqliteDatabaseAdapter::newConnection() const
 {
     auto connection = std::make_shared<SqliteDatabaseAdapter>(path());
-    connection->m_quiet = true;
+    connection->joinAside(*this);
     return connection;
 }
 

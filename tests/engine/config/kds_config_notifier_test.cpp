@@ -573,6 +573,41 @@ private Q_SLOTS:
         QCOMPARE(logs->starting(u"[打印] 模板图片超出限制，已移除"_s).size(), 1);
     }
 
+    // A template save the disk refuses leaves the stored templates in effect for good: when the pictures of the
+    // refused text are checked aside, the holder neither takes that text nor saves it once the disk takes writes
+    // again, and the stored pictures' checks (a wide one scaled) are not made anew.
+    void refusedTemplateSave_staysRefusedOnceItsPicturesAreChecked()
+    {
+        auto holder = makeHolder();
+        const QString storedWide = kdstest::pictureBase64(1200, 100, "JPG");
+        QVERIFY(kdstest::awaitTask(holder->edit([&](KdsConfig &c) {
+                    c.printTemplateJson = templatesWith({{storedWide}});
+                })).ok());
+        QTRY_VERIFY(!holder->checkingPictures());
+        const QString inEffect = holder->state().printTemplateJson;
+        const QString stored = storedText();
+        QCOMPARE(Json::parse(stored.toStdString())["PRINT_TEMPLATE_JSON"].get<QString>(), inEffect);
+
+        QSignalSpy changed(holder.get(), &KdsConfigNotifier::changed);
+        prefs->setFailWrites(true);
+        KdsConfig refused = holder->state();
+        refused.printTemplateJson = templatesWith({{kdstest::pictureBase64(1200, 100)}});
+        QCOMPARE(kdstest::awaitTask(holder->updateConfigStored(refused)).failure, KdsConfigResult::Failure::storage);
+        QCOMPARE(holder->state().printTemplateJson, inEffect);
+        prefs->setFailWrites(false);
+
+        QVERIFY(holder->checkingPictures());
+        QTRY_VERIFY(!holder->checkingPictures());
+        QCOMPARE(holder->state().printTemplateJson, inEffect);
+        QCOMPARE(storedText(), stored);
+        QCOMPARE(changed.count(), 0);
+
+        // The next change of another setting saves the templates in effect, and nothing else comes back.
+        QVERIFY(kdstest::awaitTask(holder->edit([](KdsConfig &c) { c.debugMode = true; })).ok());
+        QVERIFY(!holder->checkingPictures());
+        QCOMPARE(Json::parse(storedText().toStdString())["PRINT_TEMPLATE_JSON"].get<QString>(), inEffect);
+    }
+
     void setState_emitsOnlyForARealChange()
     {
         auto holder = makeHolder();

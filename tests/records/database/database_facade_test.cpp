@@ -6,7 +6,12 @@
 #include "shell_fakes/shell_fixture.h"
 #include "test_registry.h"
 
+#include <QScopeGuard>
 #include <QTest>
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <thread>
 
 using namespace kds;
 using namespace merrow;
@@ -226,12 +231,14 @@ private Q_SLOTS:
         QCOMPARE(lines[0].data->at("event"), Json("push"));
     }
 
-    // A push's trace reads what the tables hold of its lines in two queries a transaction and writes through one
-    // prepared statement a table: a first push of 1,200 lines writes their rows and states in three transactions;
-    // the same push again asks six queries and writes nothing.
-    void pushTrace_readsTwoQueriesATransaction()
+    // A push's trace reads what the tables hold of its lines in two queries a batch of 500, outside any transaction,
+    // and writes through one prepared statement a table in short transactions: a first push of 1,200 lines writes
+    // their rows and states, no transaction past the budget nor splitting a line; the same push again asks six
+    // queries and takes no write lock; one changed line takes one.
+    void pushTrace_readsTwoQueriesABatchAndWritesInShortTransactions()
     {
         const std::shared_ptr<merrow::SqliteAdapterBase> aside = m_db->adapter(DatabaseCategory::base)->newConnection();
+        aside->ensureOpen(); // the statements of its opening are not the trace's
         QStringList statements;
         aside->setStatementObserver([&statements](const QString &sql) { statements.append(sql.left(30)); });
         const PushTraceContext context{m_clock.nowMs(), u"2026-12-14 09:00:00"_s, u"张师傅"_s, u"N"_s, u"byDish"_s,
@@ -239,28 +246,62 @@ private Q_SLOTS:
         const PushTraceCounts first = writePushTrace(*aside, pushedLines(1200), context);
         QCOMPARE(first.rows, 1200 + 400);
         QCOMPARE(first.states, 1200);
-        QCOMPARE(statements.count(u"BEGIN IMMEDIATE"_s), 3);
-        QCOMPARE(statements.count(u"COMMIT"_s), 3);
+        QCOMPARE(statements.filter(u"SELECT"_s).size(), 6);
+        QCOMPARE(statements.count(u"BEGIN IMMEDIATE"_s), statements.count(u"COMMIT"_s));
+        QVERIFY(statements.count(u"BEGIN IMMEDIATE"_s) >= (1200 + 400 + 1200) / kPushTraceWritesPerTransaction);
+        qsizetype inTransaction = -1; // statements of the transaction open, -1 outside one
+        for (const QString &statement : std::as_const(statements)) {
+            if (statement == u"BEGIN IMMEDIATE"_s) {
+                inTransaction = 0;
+            } else if (statement == u"COMMIT"_s) {
+                QVERIFY(inTransaction > 0 && inTransaction <= kPushTraceWritesPerTransaction);
+                inTransaction = -1;
+            } else if (statement.startsWith(u"SELECT"_s)) {
+                QCOMPARE(inTransaction, -1);
+            } else {
+                ++inTransaction;
+            }
+        }
         QCOMPARE(rowsOf(*aside, "SELECT COUNT(*) AS n FROM item_trace_log WHERE event_type = 'make'"), 400);
+        // Every line has its rows and its quantities.
+        QCOMPARE(rowsOf(*aside, "SELECT COUNT(DISTINCT item_id) AS n FROM item_trace_log WHERE event_type = 'push'"),
+                 1200);
 
         statements.clear();
         const PushTraceCounts again = writePushTrace(*aside, pushedLines(1200), context);
         QCOMPARE(again.rows, 0);
         QCOMPARE(again.states, 0);
-        QCOMPARE(statements.size(), 3 * 4); // BEGIN IMMEDIATE, two queries, COMMIT
+        QCOMPARE(statements.size(), 6);
+        QCOMPARE(statements.filter(u"SELECT"_s).size(), 6);
+
+        statements.clear();
+        QList<KdsLine> oneChanged = pushedLines(1200);
+        SalesDetail served = *oneChanged.at(700);
+        served.crossoutNum = 2;
+        oneChanged[700] = share(served);
+        const PushTraceCounts changed = writePushTrace(*aside, oneChanged, context);
+        QCOMPARE(changed.rows, 1);
+        QCOMPARE(changed.states, 1);
+        QCOMPARE(statements.count(u"BEGIN IMMEDIATE"_s), 1);
         QCOMPARE(statements.filter(u"SELECT"_s).size(), 6);
     }
 
-    // A transaction of a push's trace that fails keeps none of its rows, and the rows of those before it.
+    // A transaction of a push's trace that fails keeps none of its rows, and the rows of those before it: every
+    // line is whole or absent, those before the failed transaction written, none after it.
     void pushTrace_failedTransactionKeepsTheEarlierOnes()
     {
         const std::shared_ptr<merrow::SqliteAdapterBase> aside = m_db->adapter(DatabaseCategory::base)->newConnection();
         aside->run("CREATE TEMP TRIGGER refuse AFTER INSERT ON main.item_trace_log WHEN NEW.item_id = 'L700' "
                    "BEGIN SELECT RAISE(ABORT, 'refused'); END");
         QVERIFY_THROWS_EXCEPTION(merrow::DatabaseError, writePushTrace(*aside, pushedLines(1200), PushTraceContext{}));
-        QCOMPARE(rowsOf(*aside, "SELECT COUNT(*) AS n FROM item_trace_log"), 500 + 167);
-        QCOMPARE(rowsOf(*aside, "SELECT COUNT(*) AS n FROM item_trace_state"), 500);
-        QCOMPARE(rowsOf(*aside, "SELECT COUNT(*) AS n FROM item_trace_log WHERE item_id = 'L499'"), 1);
+        const qint64 written = rowsOf(*aside, "SELECT COUNT(*) AS n FROM item_trace_state");
+        // A line writes two statements at least: the transaction that failed began at most half a budget before it.
+        QVERIFY(written < 700 && written >= 700 - kPushTraceWritesPerTransaction / 2);
+        QCOMPARE(rowsOf(*aside, "SELECT COUNT(*) AS n FROM item_trace_log WHERE event_type = 'push'"), written);
+        QCOMPARE(rowsOf(*aside, "SELECT COUNT(*) AS n FROM item_trace_log WHERE event_type = 'make'"),
+                 (written + 2) / 3);
+        const merrow::SqlRows last = aside->select("SELECT item_id FROM item_trace_log ORDER BY id DESC LIMIT 1");
+        QCOMPARE(last.front().at("item_id").get<QString>(), u"L%1"_s.arg(written - 1));
     }
 
     // The facade writes the traces aside, one push after another in the order asked: a line's first push, then
@@ -281,6 +322,104 @@ private Q_SLOTS:
         for (const ItemTraceLog &row : awaitTask(m_facade->searchItemTraces(u"L0"_s, std::nullopt, {}, {})))
             events.append(row.eventType);
         QCOMPARE(events, (QStringList{u"push"_s, u"make"_s, u"state"_s}));
+    }
+
+    // A write of the UI thread while a push's trace is written aside waits for the trace's transaction in progress
+    // at most, never for the whole trace, and never fails for it: each of its statements goes between two of the
+    // trace's transactions. Each transaction aside here holds the file 30 ms before its commit.
+    void uiWriteDuringAPushTrace_waitsForOneTransactionAtMost_data()
+    {
+        QTest::addColumn<QString>("write");
+        for (const char *write : {"cook's trace row", "print job", "scope save", "daily clean-up", "checkpoint"})
+            QTest::newRow(write) << QString::fromLatin1(write);
+    }
+    void uiWriteDuringAPushTrace_waitsForOneTransactionAtMost()
+    {
+        QFETCH(QString, write);
+        const std::shared_ptr<merrow::DatabaseAdapter> base = m_db->adapter(DatabaseCategory::base);
+        auto *ui = dynamic_cast<merrow::SqliteAdapterBase *>(base.get());
+        QVERIFY(ui);
+        const std::shared_ptr<merrow::SqliteAdapterBase> aside = ui->newConnection();
+        std::mutex mutex;
+        QStringList order; // the statements of both connections as they ran
+        std::atomic_int commits = 0;
+        std::atomic_bool writing = false;
+        int uiPoint = 0; // the commits aside before the UI's last statement began
+        QList<int> waits; // the commits aside each of the UI's statements (and its end) waited for
+        aside->setStatementObserver([&](const QString &sql) {
+            {
+                const std::lock_guard lock(mutex);
+                order.append(u"aside "_s + sql.left(15));
+            }
+            if (sql.startsWith(u"INSERT"_s))
+                writing = true;
+            if (sql == u"COMMIT"_s) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(30));
+                ++commits;
+            }
+        });
+        ui->setStatementObserver([&](const QString &sql) {
+            const std::lock_guard lock(mutex);
+            order.append(u"ui "_s + sql.left(15));
+            waits.append(commits - uiPoint);
+            uiPoint = commits;
+        });
+        auto resetObservers = qScopeGuard([&] { ui->setStatementObserver({}); });
+        constexpr int lines = 1000;
+        PushTraceCounts counts;
+        std::thread tracing([&] {
+            counts =
+                writePushTrace(*aside, pushedLines(lines), PushTraceContext{m_clock.nowMs(), u"2026-12-14 09:00:00"_s});
+        });
+        auto joinTrace = qScopeGuard([&] { tracing.join(); });
+        QVERIFY(QTest::qWaitFor([&] { return writing.load(); }, 5000));
+
+        uiPoint = commits;
+        const QString failure = [&]() -> QString {
+            try {
+                if (write == u"cook's trace row"_s) {
+                    awaitTask(m_facade->appendItemTrace(trace(m_clock.nowMs(), u"L3"_s, u"make"_s)));
+                } else if (write == u"print job"_s) {
+                    awaitTask(m_facade->insertPrintJob(printJobAt(m_clock.nowMs(), u"J1"_s)));
+                } else if (write == u"scope save"_s) {
+                    DisplayScope scope;
+                    scope.type = u"C"_s;
+                    scope.targetId = u"1"_s;
+                    awaitTask(m_facade->saveDisplayScopes({scope}));
+                } else if (write == u"daily clean-up"_s) {
+                    awaitTask(m_facade->deleteItemTracesOlderThanDays(30));
+                    awaitTask(m_facade->deletePrintJobsOlderThanDays(30));
+                } else {
+                    auto logs = kdstest::LogCapture::install();
+                    awaitTask(merrow::MultiDatabaseManager::instance().checkpointAll());
+                    for (const merrow::LogRecord &skipped : logs->starting(u"WAL checkpoint 跳过/失败"_s))
+                        return QString::fromStdString(skipped.data->dump());
+                    if (logs->starting(u"WAL checkpoint 完成"_s).isEmpty())
+                        return u"no checkpoint"_s;
+                }
+            } catch (const std::exception &e) {
+                return QString::fromUtf8(e.what());
+            }
+            return {};
+        }();
+        waits.append(commits - uiPoint);
+        const int waitedFor = *std::max_element(waits.cbegin(), waits.cend());
+        joinTrace.dismiss();
+        tracing.join();
+
+        QCOMPARE(failure, QString());
+        QVERIFY2(waitedFor <= 1, qPrintable(u"waited for %1 transactions"_s.arg(waitedFor)));
+        QCOMPARE(counts.states, lines);
+        // Its writes ran between two of the trace's transactions.
+        bool inTransaction = false;
+        for (const QString &statement : order) {
+            if (statement.startsWith(u"aside BEGIN"_s))
+                inTransaction = true;
+            else if (statement == u"aside COMMIT"_s)
+                inTransaction = false;
+            else if (statement.startsWith(u"ui "_s) && !statement.startsWith(u"ui SELECT"_s))
+                QVERIFY2(!inTransaction, qPrintable(statement + u" inside a transaction aside"_s));
+        }
     }
 
     void hasEvent_answersWithoutAskingForAnEmptyId()
