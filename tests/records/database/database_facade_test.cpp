@@ -368,8 +368,8 @@ private Q_SLOTS:
         constexpr int lines = 1000;
         PushTraceCounts counts;
         std::thread tracing([&] {
-            counts =
-                writePushTrace(*aside, pushedLines(lines), PushTraceContext{m_clock.nowMs(), u"2026-12-14 09:00:00"_s});
+            counts = writePushTrace(*aside, pushedLines(lines),
+                                    PushTraceContext{.ms = m_clock.nowMs(), .timeText = u"2026-12-14 09:00:00"_s});
         });
         auto joinTrace = qScopeGuard([&] { tracing.join(); });
         QVERIFY(QTest::qWaitFor([&] { return writing.load(); }, 5000));
