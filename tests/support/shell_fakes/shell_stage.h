@@ -47,8 +47,15 @@ public:
     QStringList visibleTexts(const QString &objectName) const;
     // The first visible item of the window with this object name, or null.
     QQuickItem *shown(const QString &objectName) const;
-    // A click in the middle of the item, as a finger's tap (the window must be shown), then a frame.
+    // A click in the middle of the item, as a finger's tap once the screens have settled (the window must be
+    // shown), then a frame.
     void tap(QQuickItem *item);
+    // Two taps 80 ms apart on the item (at this fraction of its width and height; its middle unless given), as a
+    // bouncing wet finger makes them, the screens settled before the first. The first tap's work may end before
+    // the second comes (a quick save, a cashier on the same network): ended() tells (polled, in real time) that
+    // its outcome shows; the second tap then meets it. Then what a second action would send, store or show has
+    // the time to. False when the outcome never showed.
+    bool doubleTap(QQuickItem *item, const std::function<bool()> &ended, QPointF at = QPointF(0.5, 0.5));
 
 private:
     ShellRig &m_rig;
