@@ -19,6 +19,7 @@
 
 #include <QPointer>
 #include <QTest>
+#include <algorithm>
 
 using namespace kds;
 using namespace Qt::StringLiterals;
@@ -144,6 +145,48 @@ private Q_SLOTS:
         rig.router->go(routes::kdsAbout);
         rig.settle();
         QVERIFY(!rig.container.printerStatus().isPolling());
+    }
+
+    // Many ticket printers take one connection at a time: the page asks each network printer once as it opens (its
+    // status poller and its self-check together), and once as it comes back from an edit page, never twice at the
+    // same moment (the second query would fail and show the printer offline).
+    void pageOpenedOrComeBackTo_asksEachPrinterOnceAtATime()
+    {
+        kdstest::ShellRig rig;
+        prepare(rig);
+        kdstest::FakeNetworkPrinter printer;
+        QVERIFY(printer.listen());
+        (void)kdstest::awaitTask(
+            rig.container.database().insertPrinter(networkPrinter(u"ST9KDSDEV1@1"_s, u"后厨"_s, printer)));
+        const auto queries = [&rig] { return rig.logs->matching(u"开始查询网口打印机状态"_s).size(); };
+        // Every query asked so far has been answered.
+        const auto answered = [&] {
+            rig.settle();
+            return QTest::qWaitFor([&] {
+                const QList<kdstest::FakeNetworkPrinter::Connection> &all = printer.connections();
+                return !all.isEmpty() && std::all_of(all.begin(), all.end(), [](const auto &c) { return c.ended; });
+            });
+        };
+        rig.router->go(routes::kdsPrinterDevice);
+        rig.settle();
+        auto *page = currentController<PrinterDeviceController>(rig);
+        QVERIFY(page);
+        QTRY_COMPARE(page->local().size(), 1);
+        QVERIFY(answered());
+        QCOMPARE(printer.connections().size(), 1);
+        QCOMPARE(queries(), 1);
+        QTRY_COMPARE(statusOf(*page, 0), u"正常"_s);
+
+        page->editPrinter(0);
+        rig.settle();
+        QVERIFY(currentController<PrinterEditController>(rig));
+        QVERIFY(rig.router->pop());
+        rig.settle();
+        QCOMPARE(currentController<PrinterDeviceController>(rig), page);
+        QVERIFY(answered());
+        QCOMPARE(printer.connections().size(), 2);
+        QCOMPARE(queries(), 2);
+        QCOMPARE(statusOf(*page, 0), u"正常"_s);
     }
 
     // The management page hands the printer to its edit page: edited twice in a row, each edit page gets
