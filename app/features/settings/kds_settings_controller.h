@@ -99,6 +99,8 @@ private:
     FormRow rowOf(const SettingItem &item, const QString &key) const;
     // A change of a field row that is applied at once: stored, or handed to the row's confirmation.
     void applyField(const SettingItem &item, const QVariant &value);
+    // The confirmation of a choice has been answered: its row shows the value in force again.
+    void endChoice();
     // Replaces the configuration and saves it; a failed save is shown in the screen's words.
     [[nodiscard]] merrow::Task<bool> store(KdsConfig next);
     void apply(const KdsConfig &next);
@@ -120,6 +122,9 @@ private:
     // The fields typed into since the last save, by storage key, and the refusals of the last save.
     QHash<QString, QString> m_typed;
     QHash<QString, QString> m_errors;
+    // A choice waiting for its confirmation (the device's mode), by storage key: its row shows it until the
+    // confirmation is answered, then the value in force, whatever the answer.
+    QHash<QString, KdsConfig> m_chosen;
 };
 
 } // namespace kds
