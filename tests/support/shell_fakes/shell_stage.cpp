@@ -187,6 +187,15 @@ bool ShellStage::doubleTap(QQuickItem *item, const std::function<bool()> &ended,
     return shown;
 }
 
+ShownOutcomes::ShownOutcomes(kds::DialogService &dialogs)
+{
+    QObject::connect(&dialogs, &kds::DialogService::dialogOpened, &m_context, [this] { ++m_dialogs; });
+    QObject::connect(&dialogs, &kds::DialogService::noticeChanged, &m_context, [this, &dialogs] {
+        if (dialogs.isNoticeShown())
+            ++m_notices;
+    });
+}
+
 void addSceneRows(const QList<ShellScene> &scenes, const QList<QSize> &sizes)
 {
     QTest::addColumn<int>("scene");

@@ -66,6 +66,20 @@ private:
     QString m_error;
 };
 
+// Counts what the screens show from its making on: the dialogs opened and the notices shown.
+class ShownOutcomes
+{
+public:
+    explicit ShownOutcomes(kds::DialogService &dialogs);
+    int dialogs() const { return m_dialogs; }
+    int notices() const { return m_notices; }
+
+private:
+    QObject m_context;
+    int m_dialogs = 0;
+    int m_notices = 0;
+};
+
 // Pixels (every third of each third row) that differ from the colour at the right edge's middle: a blank
 // frame has none.
 int drawnPixels(const QImage &image);
