@@ -256,6 +256,8 @@ struct DoubleTapCase
     QString location;
     // Where on the button the finger lands (a fraction of its width and height).
     QPointF at = QPointF(0.5, 0.5);
+    // The dialogs still open once its outcome shows: those it opened unless told (a wait that closes by itself).
+    int leftOpen = -1;
 };
 
 qsizetype logged(Session &s, const QString &text)
@@ -337,6 +339,10 @@ const QList<DoubleTapCase> &doubleTapCases()
          u"printerSaveTop"_s, [](Session &s) { return currentController<PrinterDeviceController>(s.rig) != nullptr; },
          [](Session &s) { return kdstest::awaitTask(s.rig.container.database().getPrinters()).size() - 1; }, 0, 1,
          routes::kdsPrinterDevice},
+        {u"printer page 测试打印"_s, [](Session &s) { return printerPageOver(s, true) != nullptr; },
+         // Its countdown shows while the ticket goes out.
+         u"testPrintButton"_s, &noticeShown, [](Session &s) { return s.printers.back()->tickets().size(); }, 1, 1,
+         routes::kdsPrinterDevice, QPointF(0.5, 0.5), 0},
         {u"printer page 打印任务"_s, [](Session &s) { return printerPageOver(s, false) != nullptr; },
          u"printJobsButton"_s, [](Session &s) { return s.rig.router->currentLocation() == routes::kdsPrintJobList; },
          [](Session &s) { return qsizetype(s.rig.router->depth() - 2); }, 0, 0, routes::kdsPrintJobList},
@@ -669,7 +675,7 @@ private Q_SLOTS:
         if (c.done)
             QCOMPARE(c.done(s) - before, qsizetype(1));
         QCOMPARE(shown.dialogs(), c.dialogs);
-        QCOMPARE(s.rig.dialogs.openCount(), c.dialogs);
+        QCOMPARE(s.rig.dialogs.openCount(), c.leftOpen < 0 ? c.dialogs : c.leftOpen);
         QCOMPARE(shown.notices(), c.notices);
         QCOMPARE(s.rig.router->currentLocation(), c.location);
         s.rig.drain();
