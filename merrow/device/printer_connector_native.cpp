@@ -234,20 +234,21 @@ merrow::Task<PrinterHardwareStatus> UnifiedPrintConnector::queryNetworkPrinterSt
 {
     Q_UNUSED(statusIniContent) // only the socket query decodes by bit map; every TCP connection here asks
     const QString where = host + u":"_s + QString::number(port);
-    if (const auto running = m_statusQueries.constFind(where); running != m_statusQueries.constEnd()) {
-        const SharedOutcome<PrinterHardwareStatus> joined = running.value();
+    const auto running = m_statusQueries;
+    if (const auto found = running->constFind(where); found != running->constEnd()) {
+        const SharedOutcome<PrinterHardwareStatus> joined = found.value();
         co_return co_await joined.wait();
     }
     SharedOutcome<PrinterHardwareStatus> outcome;
-    m_statusQueries.insert(where, outcome);
+    running->insert(where, outcome);
     try {
         const PrinterHardwareStatus status = co_await askNetworkPrinterStatus(host, port, std::move(brand));
-        m_statusQueries.remove(where);
+        running->remove(where);
         outcome.resolve(status);
         co_return status;
     } catch (...) {
         // Not expected (the query reads every failure as a status), but a waiter must not wait for ever.
-        m_statusQueries.remove(where);
+        running->remove(where);
         outcome.fail(std::current_exception());
         throw;
     }

@@ -12,6 +12,7 @@
 #include <QHostAddress>
 #include <QList>
 #include <QString>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -127,8 +128,9 @@ private:
     WirelessPrinterLink &m_ble;
     SpoolerPrinting &m_spooler;
     FifoLock m_ticketLock;
-    // The status queries running, by "host:port".
-    QHash<QString, SharedOutcome<PrinterHardwareStatus>> m_statusQueries;
+    // The status queries running, by "host:port"; shared with them, since a query may end after the connector.
+    std::shared_ptr<QHash<QString, SharedOutcome<PrinterHardwareStatus>>> m_statusQueries =
+        std::make_shared<QHash<QString, SharedOutcome<PrinterHardwareStatus>>>();
 };
 
 } // namespace merrow
