@@ -300,11 +300,6 @@ void Router::observeDialogs(DialogService &dialogs)
         m_taps.hold();
         m_observer.didPop(ObservedRoute{m_nextId++, QString(), kind, true});
     });
-    // An outcome shown at the foot of the screen settles it too: a second tap would only repeat what the first did.
-    connect(&dialogs, &DialogService::noticeChanged, this, [this, &dialogs] {
-        if (dialogs.isNoticeShown())
-            m_taps.hold();
-    });
 }
 
 void Router::attachView(QQuickItem *stackView)

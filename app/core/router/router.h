@@ -182,8 +182,7 @@ public:
     QList<QObject *> pageObjects() const;
 
     AppRouteObserver &observer() { return m_observer; }
-    // Dialogs of the service are logged as pop-ups; the screens settle as one opens or closes, and as a notice
-    // shows.
+    // Dialogs of the service are logged as pop-ups, and the screens settle as one opens or closes.
     void observeDialogs(DialogService &dialogs);
     // Every route change holds the taps of the view's window for the settle time; so does a controller that
     // changes what its screen shows as a route would (an editor opened over a list).

@@ -317,6 +317,11 @@ merrow::Task<void> KdsSettingsController::pickColour(SettingItem item, qint64 va
 
 void KdsSettingsController::save()
 {
+    m_save->run([this] { return saveTyped(); });
+}
+
+merrow::Task<void> KdsSettingsController::saveTyped()
+{
     const QList<SettingGroup> groups = buildGroups();
     KdsConfig next = m_config.state();
     QHash<QString, QString> errors;
@@ -344,10 +349,10 @@ void KdsSettingsController::save()
         redraw();
         Q_EMIT sectionsChanged();
         m_tools.dialogs.showNotice(Notice{texts().text(tk::form_error_invalid), NoticeTone::error});
-        return;
+        co_return;
     }
     m_typed.clear();
-    merrow::runDetached(runSave(std::move(next)), m_tools.errors);
+    co_await runSave(std::move(next));
 }
 
 merrow::Task<void> KdsSettingsController::runSave(KdsConfig next)

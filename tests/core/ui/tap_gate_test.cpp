@@ -1,5 +1,5 @@
-// One tap, one action: the router's tap gate over a shown window (route changes, dialogs and notices settle the
-// screen for a double tap's length; a refused tap is refused whole), and screen actions (once at a time, busy
+// One tap, one action: the router's tap gate over a shown window (route changes and dialogs settle the screen for
+// a double tap's length; a refused tap is refused whole), and screen actions (once at a time, busy
 // while they run, the screen settled as they end, a failure handed to the sink).
 #include "core/router/router.h"
 #include "core/ui/dialog_service.h"
@@ -130,8 +130,8 @@ private Q_SLOTS:
         QCOMPARE(w.counter.releases, 1);
     }
 
-    // The router holds the gate as a route changes, a dialog opens or closes and a notice shows.
-    void router_holdsAtRoutesDialogsAndNotices()
+    // The router holds the gate as a route changes and as a dialog opens or closes, not for a notice.
+    void router_holdsAtRoutesAndDialogs()
     {
         kdstest::ManualClock clock;
         Router router(clock, [] { return true; });
@@ -153,14 +153,17 @@ private Q_SLOTS:
                                      [](std::exception_ptr) {});
              }},
             {"dialog closed", [&] { dialogs.current()->answer(0); }},
-            {"notice", [&] { dialogs.showNotice(Notice{u"保存成功"_s}); }},
         };
         for (const auto &[name, change] : changes) {
             QVERIFY2(settled(), name);
             change();
             QVERIFY2(!router.taps().takesTaps(), name);
         }
+        // A notice is no change of screen: one that comes with a push leaves the cooks' taps alone (an action's
+        // own outcome settles the screen as the action ends).
         QVERIFY(settled());
+        dialogs.showNotice(Notice{u"语音播报失败"_s});
+        QVERIFY(router.taps().takesTaps());
     }
 
     // An action runs once at a time and is busy meanwhile; a failure still ends it and reaches the sink; its end
