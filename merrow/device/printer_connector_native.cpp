@@ -234,6 +234,30 @@ merrow::Task<PrinterHardwareStatus> UnifiedPrintConnector::queryNetworkPrinterSt
 {
     Q_UNUSED(statusIniContent) // only the socket query decodes by bit map; every TCP connection here asks
     const QString where = host + u":"_s + QString::number(port);
+    const auto running = m_statusQueries;
+    if (const auto found = running->constFind(where); found != running->constEnd()) {
+        const SharedOutcome<PrinterHardwareStatus> joined = found.value();
+        co_return co_await joined.wait();
+    }
+    SharedOutcome<PrinterHardwareStatus> outcome;
+    running->insert(where, outcome);
+    try {
+        const PrinterHardwareStatus status = co_await askNetworkPrinterStatus(host, port, std::move(brand));
+        running->remove(where);
+        outcome.resolve(status);
+        co_return status;
+    } catch (...) {
+        // Not expected (the query reads every failure as a status), but a waiter must not wait for ever.
+        running->remove(where);
+        outcome.fail(std::current_exception());
+        throw;
+    }
+}
+
+merrow::Task<PrinterHardwareStatus> UnifiedPrintConnector::askNetworkPrinterStatus(QString host, int port,
+                                                                                   std::optional<QString> brand)
+{
+    const QString where = host + u":"_s + QString::number(port);
     connectorInfo(u"[printer] 开始查询网口打印机状态 host=%1 brand=%2 type=PrinterStatusQueryType.transmission"_s.arg(
         where, brand.value_or(u"null"_s)));
     TcpSocketPtr socket;

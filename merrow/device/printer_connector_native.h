@@ -5,11 +5,14 @@
 #include "peripheral_models.h"
 #include "printer_hardware_status.h"
 
+#include "merrow/core/awaitables.h"
 #include "merrow/core/task.h"
 #include <QByteArray>
+#include <QHash>
 #include <QHostAddress>
 #include <QList>
 #include <QString>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -89,7 +92,9 @@ public:
 
     // DLE EOT 2 over a connection of its own. Never throws: an unreachable printer reads offline, one that
     // does not answer within 800 ms reads unsupported. brand and statusIniContent serve only the socket
-    // query of printers whose connection offers no status query.
+    // query of printers whose connection offers no status query. One query per printer at a time: many
+    // ticket printers take one connection at a time, so a second query at once would fail and read offline;
+    // a query asked while one to the same host and port runs gets that one's answer.
     merrow::Task<PrinterHardwareStatus> queryNetworkPrinterStatus(QString host, int port,
                                                                   std::optional<QString> brand = std::nullopt,
                                                                   QString statusIniContent = {});
@@ -113,6 +118,7 @@ public:
     static QString hexList(const QByteArray &bytes);
 
 private:
+    merrow::Task<PrinterHardwareStatus> askNetworkPrinterStatus(QString host, int port, std::optional<QString> brand);
     merrow::Task<void> sendUnit(PrinterDevice device, QByteArray bytes);
     merrow::Task<QList<PeripheralDevice>> scanWireless(WirelessPrinterLink &link, QString kindName,
                                                        QString unknownName);
@@ -122,6 +128,9 @@ private:
     WirelessPrinterLink &m_ble;
     SpoolerPrinting &m_spooler;
     FifoLock m_ticketLock;
+    // The status queries running, by "host:port"; shared with them, since a query may end after the connector.
+    std::shared_ptr<QHash<QString, SharedOutcome<PrinterHardwareStatus>>> m_statusQueries =
+        std::make_shared<QHash<QString, SharedOutcome<PrinterHardwareStatus>>>();
 };
 
 } // namespace merrow

@@ -2,14 +2,16 @@
 // entry of the side drawer opened and left, every dialog of the printer, template, print-job, settings, scope,
 // history, sold-out, operations and item-trace screens opened and closed, a printer edited twice in a row, the
 // template editor's picture chooser and both of its exits, and the served-dish history through an undo and a
-// change of grouping. Any QML warning, error notice, crash record (a crash file or the crash handler's notice)
-// or uncaught error fails the step; run under the sanitizers (scripts/sanitize.sh) any report does too.
+// change of grouping, and every primary action tapped twice 80 ms apart as a wet finger does. Any QML warning,
+// error notice, crash record (a crash file or the crash handler's notice) or uncaught error fails the step; run
+// under the sanitizers (scripts/sanitize.sh) any report does too.
 #include "await.h"
 #include "core/router/route_paths.h"
 #include "core/ui/file_picker.h"
 #include "engine/orders/kds_order_loads.h"
 #include "engine/printing/printer_status_provider.h"
 #include "engine/state/kds_state_notifier.h"
+#include "fake_cashier/fake_cashier.h"
 #include "fake_cashier/fake_restaurant.h"
 #include "fake_printer/fake_network_printer.h"
 #include "features/history/kds_history_controller.h"
@@ -18,6 +20,7 @@
 #include "features/printers/printer_device_controller.h"
 #include "features/printers/printer_edit_controller.h"
 #include "features/printjobs/print_job_list_controller.h"
+#include "features/scope/kds_scope_switch_controller.h"
 #include "features/scope/kds_sku_item_set_controller.h"
 #include "features/settings/kds_settings_controller.h"
 #include "features/shared/drawer/app_drawer_controller.h"
@@ -27,6 +30,7 @@
 #include "link/cashier_messages.h"
 #include "merrow/crash/crash_file_writer.h"
 #include "merrow/crash/crash_handler.h"
+#include "printer_fakes/printer_scenes.h"
 #include "records/kds_database.h"
 #include "shell_fakes/shell_stage.h"
 #include "test_registry.h"
@@ -132,6 +136,9 @@ public:
     }
     ~Session()
     {
+        // Off the printer pages first: their pollers would start queries while the clock runs on, and a query
+        // still connecting when the session goes would resume in the next one.
+        rig.router->go(routes::kdsAbout);
         rig.drain();
         merrow::CrashFileWriter::resetForTests();
     }
@@ -163,10 +170,11 @@ public:
         return items;
     }
 
-    // A tap in the middle of the shown item with this name (the first of them); one scrolled out of the
-    // window is pressed as its tap would.
+    // A tap in the middle of the shown item with this name (the first of them), once the screen has settled; one
+    // scrolled out of the window is pressed as its tap would.
     bool tap(const QString &name, int which = 0)
     {
+        rig.waitForTaps();
         const QList<QQuickItem *> items = shown(name);
         if (which >= items.size())
             return false;
@@ -177,6 +185,13 @@ public:
         else
             QMetaObject::invokeMethod(item, "clicked");
         return true;
+    }
+
+    // A double tap on the shown item with this name (ShellStage::doubleTap).
+    bool doubleTap(const QString &name, const std::function<bool()> &ended, QPointF at)
+    {
+        rig.waitForTaps();
+        return stage.doubleTap(shown(name).value(0), ended, at);
     }
 
     // Opens a dialog and closes it: a dialog must show, and go when pressed away (its first button, the
@@ -212,10 +227,185 @@ public:
 
     kdstest::ShellRig rig;
     kdstest::ShellStage stage;
+    // The peers a step talks to, alive as long as the session.
+    kdstest::FakeCashier cashier{rig.clock};
+    std::vector<std::unique_ptr<kdstest::FakeNetworkPrinter>> printers;
+    // A printer of this process, listening; null when it could not listen.
+    kdstest::FakeNetworkPrinter *listeningPrinter()
+    {
+        printers.push_back(std::make_unique<kdstest::FakeNetworkPrinter>());
+        return printers.back()->listen() ? printers.back().get() : nullptr;
+    }
 
 private:
     QTemporaryDir m_crashes;
 };
+
+// A primary action of a manager screen: the screen made ready for it, its button, when its outcome shows, what it
+// sends or stores (counted), and what a double tap on it may leave: as many dialogs and notices as one tap,
+// the display where one tap takes it.
+struct DoubleTapCase
+{
+    QString name;
+    std::function<bool(Session &)> open;
+    QString button;
+    std::function<bool(Session &)> ended;
+    std::function<qsizetype(Session &)> done;
+    int dialogs = 0;
+    int notices = 1;
+    QString location;
+    // Where on the button the finger lands (a fraction of its width and height).
+    QPointF at = QPointF(0.5, 0.5);
+    // The dialogs still open once its outcome shows: those it opened unless told (a wait that closes by itself).
+    int leftOpen = -1;
+};
+
+qsizetype logged(Session &s, const QString &text)
+{
+    return s.rig.logs->matching(text).size();
+}
+
+bool noticeShown(Session &s)
+{
+    return s.rig.dialogs.isNoticeShown();
+}
+
+// The store's goods, categories and tables as a login brought them; the cashier connected and answering the
+// command given, when one is.
+bool atTheStore(Session &s, const QString &answered = {})
+{
+    kdstest::FakeRestaurant restaurant(s.rig.clock);
+    s.rig.setStore(restaurant.baseData());
+    if (answered.isEmpty())
+        return true;
+    s.cashier.setReply(answered, kdstest::FakeReply::ok());
+    return s.rig.connectCashier(s.cashier);
+}
+
+// The screen pushed over the board, as the drawer opens it; false when it did not open.
+bool overTheBoard(Session &s, const QString &route)
+{
+    s.rig.router->go(routes::kdsNormalMode);
+    s.rig.router->push(route);
+    s.rig.settle();
+    return s.rig.router->currentLocation() == route;
+}
+
+// The printer page over one stored printer (a network one on a printer of this process, or a driver one).
+PrinterDeviceController *printerPageOver(Session &s, bool network)
+{
+    const QString id = u"ST9KDSDEV1@1"_s;
+    if (network) {
+        kdstest::FakeNetworkPrinter *at = s.listeningPrinter();
+        return at ? s.openPrinterPage(kdstest::networkPrinter(id, u"后厨"_s, *at)) : nullptr;
+    }
+    Printer p;
+    p.id = id;
+    p.name = u"前台"_s;
+    p.linkType = PrinterLinkType::drive;
+    p.printerTypes = {u"kitchen"_s};
+    return s.openPrinterPage(p);
+}
+
+const QList<DoubleTapCase> &doubleTapCases()
+{
+    static const QList<DoubleTapCase> cases = {
+        {u"printer form 保存, edit"_s,
+         [](Session &s) {
+             if (!printerPageOver(s, true) || !s.tap(u"editButton"_s))
+                 return false;
+             s.rig.settle();
+             return currentController<PrinterEditController>(s.rig) != nullptr;
+         },
+         u"printerSaveTop"_s, [](Session &s) { return currentController<PrinterDeviceController>(s.rig) != nullptr; },
+         [](Session &s) { return logged(s, u"[打印机] 更新成功"_s); }, 0, 1, routes::kdsPrinterDevice},
+        {u"printer form 保存, add"_s,
+         [](Session &s) {
+             PrinterDeviceController *page = printerPageOver(s, false);
+             kdstest::FakeNetworkPrinter *at = s.listeningPrinter();
+             if (!page || !at)
+                 return false;
+             page->addPrinter();
+             s.rig.settle();
+             auto *edit = currentController<PrinterEditController>(s.rig);
+             if (!edit)
+                 return false;
+             edit->infoForm()->edit(u"name"_s, u"后厨"_s);
+             edit->linkForm()->edit(u"address"_s, at->host());
+             edit->linkForm()->edit(u"port"_s, QString::number(at->port()));
+             edit->togglePurpose(u"kitchen"_s);
+             return true;
+         },
+         u"printerSaveTop"_s, [](Session &s) { return currentController<PrinterDeviceController>(s.rig) != nullptr; },
+         [](Session &s) { return kdstest::awaitTask(s.rig.container.database().getPrinters()).size() - 1; }, 0, 1,
+         routes::kdsPrinterDevice},
+        {u"printer page 测试打印"_s, [](Session &s) { return printerPageOver(s, true) != nullptr; },
+         // Its countdown shows while the ticket goes out.
+         u"testPrintButton"_s, &noticeShown, [](Session &s) { return s.printers.back()->tickets().size(); }, 1, 1,
+         routes::kdsPrinterDevice, QPointF(0.5, 0.5), 0},
+        {u"printer page 打印任务"_s, [](Session &s) { return printerPageOver(s, false) != nullptr; },
+         u"printJobsButton"_s, [](Session &s) { return s.rig.router->currentLocation() == routes::kdsPrintJobList; },
+         [](Session &s) { return qsizetype(s.rig.router->depth() - 2); }, 0, 0, routes::kdsPrintJobList},
+        {u"template editor 保存"_s,
+         [](Session &s) {
+             if (!overTheBoard(s, routes::kdsPrintTemplate))
+                 return false;
+             auto *list = currentController<TemplateListController>(s.rig);
+             if (!list || list->cards().isEmpty())
+                 return false;
+             list->openTemplate(list->cards().first().toMap().value(u"id"_s).toString());
+             s.rig.settle();
+             return list->editor() != nullptr;
+         },
+         u"editorAction2"_s,
+         [](Session &s) {
+             auto *list = currentController<TemplateListController>(s.rig);
+             return list && !list->editor() && !list->saveEdit()->busy();
+         },
+         // On the right of 保存, where the list's restore-all icon is.
+         nullptr, 0, 0, routes::kdsPrintTemplate, QPointF(0.9, 0.5)},
+        {u"分类定位 保存"_s, [](Session &s) { return atTheStore(s) && overTheBoard(s, routes::kdsCategorySet); },
+         u"saveButton"_s, &noticeShown, [](Session &s) { return logged(s, u"[KDS] 该设备显示分类"_s); }, 0, 1,
+         routes::kdsCategorySet},
+        {u"桌台定位 保存"_s, [](Session &s) { return atTheStore(s) && overTheBoard(s, routes::kdsTableSlabSet); },
+         u"saveButton"_s, &noticeShown, [](Session &s) { return logged(s, u"[KDS] 该设备显示桌台"_s); }, 0, 1,
+         routes::kdsTableSlabSet},
+        {u"菜品设置 保存"_s,
+         [](Session &s) { return atTheStore(s, u"KDSITEMSET"_s) && overTheBoard(s, routes::kdsSkuItemSet); },
+         u"saveButton"_s, &noticeShown, [](Session &s) { return s.cashier.requests(u"KDSITEMSET"_s).size(); }, 0, 1,
+         routes::kdsSkuItemSet},
+        {u"商品沽清 保存"_s,
+         [](Session &s) {
+             if (!atTheStore(s, u"SAVESELECTOUT"_s) || !overTheBoard(s, routes::kdsCommodityStock))
+                 return false;
+             auto *page = currentController<KdsSoldOutController>(s.rig);
+             if (!page || page->tiles().isEmpty())
+                 return false;
+             page->addGoods(0);
+             return page->working().size() == 1;
+         },
+         u"saveButton"_s, &noticeShown, [](Session &s) { return s.cashier.requests(u"SAVESELECTOUT"_s).size(); }, 0, 1,
+         routes::kdsCommodityStock},
+        {u"系统设置 保存"_s,
+         [](Session &s) {
+             if (!overTheBoard(s, routes::kdsSettings))
+                 return false;
+             auto *settings = currentController<KdsSettingsController>(s.rig);
+             if (!settings)
+                 return false;
+             for (QObject *o : settings->sections())
+                 if (auto *form = qobject_cast<FormModel *>(o); form && form->row(u"SERVER_PORT"_s))
+                     form->edit(u"SERVER_PORT"_s, u"10003"_s);
+             return true;
+         },
+         u"settingsSave"_s, &noticeShown, nullptr, 0, 1, routes::kdsSettings},
+        {u"打印任务 清空"_s, [](Session &s) { return overTheBoard(s, routes::kdsPrintJobList); }, u"printJobClear"_s,
+         [](Session &s) { return s.rig.dialogs.openCount() > 0; }, nullptr, 1, 0, routes::kdsPrintJobList},
+        {u"运维助手 上传日志"_s, [](Session &s) { return overTheBoard(s, routes::kdsOps); }, u"opsUpload"_s,
+         [](Session &s) { return s.rig.dialogs.openCount() > 0; }, nullptr, 1, 0, routes::kdsOps},
+    };
+    return cases;
+}
 
 class ManagerSweepTest : public QObject
 {
@@ -259,14 +449,7 @@ private Q_SLOTS:
         kdstest::FakeNetworkPrinter second;
         QVERIFY(first.listen());
         QVERIFY(second.listen());
-        Printer p;
-        p.id = u"ST9KDSDEV1@1"_s;
-        p.name = u"演示厨房打印机"_s;
-        p.linkType = PrinterLinkType::network;
-        p.address = first.host();
-        p.port = first.port();
-        p.isEnabled = true;
-        p.printerTypes = {u"kitchen"_s};
+        const Printer p = kdstest::networkPrinter(u"ST9KDSDEV1@1"_s, u"演示厨房打印机"_s, first);
         PrinterDeviceController *page = s.openPrinterPage(p);
         QVERIFY(page);
         QCOMPARE(page->local().size(), 1);
@@ -465,6 +648,67 @@ private Q_SLOTS:
         }
         QVERIFY(s.rig.answer(u"取消"_s));
         s.check(u"long confirmation closed"_s);
+    }
+
+    // A double tap on each primary action does what one tap does: one command to the cashier, one store, one
+    // dialog or notice, and nothing of the screen that the first tap brought up (the list under a saved form, a
+    // dialog under the template editor's 保存, a warning for an emptied list).
+    void doubleTap_actsOnce_data()
+    {
+        QTest::addColumn<int>("row");
+        for (int i = 0; i < doubleTapCases().size(); ++i)
+            QTest::newRow(qPrintable(doubleTapCases().at(i).name)) << i;
+    }
+    void doubleTap_actsOnce()
+    {
+        QFETCH(int, row);
+        const DoubleTapCase &c = doubleTapCases().at(row);
+        Session s;
+        QVERIFY2(c.open(s), "the screen could not be made ready");
+        SWEEP_STEP(s.check(u"ready"_s));
+        const kdstest::ShownOutcomes shown(s.rig.dialogs);
+        const qsizetype before = c.done ? c.done(s) : 0;
+        QVERIFY2(s.doubleTap(
+                     c.button, [&] { return c.ended(s); }, c.at),
+                 "the first tap's outcome never showed");
+        SWEEP_STEP(s.check(u"double tap"_s));
+        if (c.done)
+            QCOMPARE(c.done(s) - before, qsizetype(1));
+        QCOMPARE(shown.dialogs(), c.dialogs);
+        QCOMPARE(s.rig.dialogs.openCount(), c.leftOpen < 0 ? c.dialogs : c.leftOpen);
+        QCOMPARE(shown.notices(), c.notices);
+        QCOMPARE(s.rig.router->currentLocation(), c.location);
+        s.rig.drain();
+    }
+
+    // A save that waits for the cashier: its button shows that it is busy, and a second tap on it sends nothing.
+    void busyButton_showsIt_andTakesNoSecondTap()
+    {
+        Session s;
+        atTheStore(s);
+        s.cashier.setReply(u"KDSITEMSET"_s, kdstest::FakeReply::silent());
+        QVERIFY(s.rig.connectCashier(s.cashier));
+        s.rig.router->go(routes::kdsNormalMode);
+        s.rig.router->push(routes::kdsSkuItemSet);
+        auto *page = currentController<KdsSkuItemSetController>(s.rig);
+        QVERIFY(page);
+        SWEEP_STEP(s.check(u"dish settings"_s));
+        QVERIFY(s.shown(u"buttonBusy"_s).isEmpty());
+        QVERIFY(s.tap(u"saveButton"_s));
+        QTRY_COMPARE(s.cashier.requests(u"KDSITEMSET"_s).size(), 1);
+        QVERIFY(page->saving());
+        SWEEP_STEP(s.check(u"saving"_s));
+        QCOMPARE(s.shown(u"buttonBusy"_s).size(), 1);
+        s.rig.clock.advance(80);
+        QVERIFY(s.tap(u"saveButton"_s));
+        QVERIFY(s.cashier.sync());
+        QCOMPARE(s.cashier.requests(u"KDSITEMSET"_s).size(), 1);
+        QCOMPARE(s.rig.dialogs.openCount(), 0);
+        // The cashier never answers: the save runs out, says so, and the button takes taps again.
+        s.rig.drain();
+        SWEEP_STEP(s.check(u"ran out"_s, true));
+        QVERIFY(!page->saving());
+        QVERIFY(s.shown(u"buttonBusy"_s).isEmpty());
     }
 
     void printJobs()

@@ -4,8 +4,10 @@
 // model tester, and the controller matches its golden snapshot (expected/route_<name>_<mode>_<w>x<h>.json).
 // At both sizes every visible item of the page lies inside the window, and so does every item of the
 // manager screens' scenes (printers, templates, jobs, settings, scopes, history, sold-out, operations, item
-// trace, dish settings). A placeholder route shows the placeholder page with its text.
+// trace, dish settings). A placeholder route shows the placeholder page with its text. Every route and scene is
+// then left as a switch of the device's mode leaves it, with no warning either.
 #include "audio_fakes/voice_scenes.h"
+#include "core/router/route_paths.h"
 #include "core/router/router.h"
 #include "features/scope/kds_sku_item_set_controller.h"
 #include "features/soldout/kds_sold_out_controller.h"
@@ -456,6 +458,24 @@ void checkNamedDishes(kdstest::ShellStage &stage, const QImage &frame)
     QVERIFY2(!names.contains(QString()), qPrintable(names.join(u", "_s)));
 }
 
+// The screen left as a switch of the device's mode leaves it: the mode changes (the engine empties the boards and
+// the customer displays), the display state is emptied and the login screen opens. A screen that warns as its
+// data goes (a binding loop as its list empties) fails the row as one that warns on the way in does.
+void leaveForAnotherMode(kdstest::ShellRig &rig, kdstest::ShellStage &stage)
+{
+    const SysModelType other =
+        rig.config->state().sysModelType == SysModelType::tn ? SysModelType::kds : SysModelType::tn;
+    rig.setMode(other, toCode(other));
+    rig.settle();
+    stage.grab();
+    rig.state.resetData();
+    rig.router->go(routes::kdsLogin);
+    rig.settle();
+    stage.grab();
+    QCOMPARE(rig.router->currentLocation(), routes::kdsLogin);
+    QVERIFY2(rig.uncaught.isEmpty(), qPrintable(rig.uncaught.join(u'\n')));
+}
+
 const QList<SceneList> &sceneLists()
 {
     static const QList<SceneList> lists = {
@@ -593,6 +613,7 @@ private Q_SLOTS:
         checkInsideTheWindow(
             item, size,
             u"%1:%2@%3x%4"_s.arg(route->name, toCode(sysMode).toLower()).arg(size.width()).arg(size.height()));
+        leaveForAnotherMode(rig, stage);
     }
 
     // Each scene renders without a warning or an uncaught error, and shows what its list expects.
@@ -634,6 +655,7 @@ private Q_SLOTS:
                                  u"%1/%2@%3x%4"_s.arg(QLatin1String(scenes.name), scenes.scenes().at(scene).name)
                                      .arg(size.width())
                                      .arg(size.height()));
+        leaveForAnotherMode(rig, stage);
         rig.drain();
     }
 };

@@ -44,6 +44,11 @@ StackView {
             view.pushPage(pages[i])
     }
 
+    // A screen arriving or leaving takes no taps.
+    onBusyChanged: {
+        if (view.router)
+            view.router.taps.setMoving(view.busy)
+    }
     onRouterChanged: {
         if (view.router)
             view.router.attachView(view)

@@ -7,6 +7,7 @@
 #include "merrow/utils/clock.h"
 
 #include <QQuickItem>
+#include <QQuickWindow>
 
 using namespace Qt::StringLiterals;
 
@@ -47,6 +48,7 @@ void RoutePage::goBack()
 Router::Router(merrow::Clock &clock, std::function<bool()> isAuthenticated, QObject *parent)
     : QObject(parent)
     , m_clock(clock)
+    , m_taps(clock)
     , m_isAuthenticated(std::move(isAuthenticated))
     , m_observer(clock)
 {
@@ -246,6 +248,7 @@ void Router::replaceStack(QList<RoutePage *> pages)
 
 void Router::settle(RoutePage *previousTop)
 {
+    m_taps.hold();
     Q_EMIT currentChanged();
     if (previousTop && previousTop != current())
         Q_EMIT previousTop->isCurrentChanged();
@@ -290,16 +293,23 @@ QList<QObject *> Router::pageObjects() const
 void Router::observeDialogs(DialogService &dialogs)
 {
     connect(&dialogs, &DialogService::dialogOpened, this, [this](const QString &kind) {
+        m_taps.hold();
         m_observer.didPush(ObservedRoute{m_nextId++, QString(), kind, true});
     });
     connect(&dialogs, &DialogService::dialogClosed, this, [this](const QString &kind) {
+        m_taps.hold();
         m_observer.didPop(ObservedRoute{m_nextId++, QString(), kind, true});
     });
 }
 
 void Router::attachView(QQuickItem *stackView)
 {
+    if (m_view)
+        disconnect(m_view, &QQuickItem::windowChanged, this, nullptr);
     m_view = stackView;
+    m_taps.watch(stackView ? stackView->window() : nullptr);
+    if (stackView)
+        connect(stackView, &QQuickItem::windowChanged, this, [this](QQuickWindow *window) { m_taps.watch(window); });
 }
 
 QQuickItem *Router::currentItem() const

@@ -4,6 +4,7 @@
 #include "core/router/app_route_observer.h"
 #include "core/router/route_guard.h"
 #include "core/router/route_table.h"
+#include "core/ui/tap_gate.h"
 
 #include <QHash>
 #include <QList>
@@ -130,6 +131,8 @@ class KDS_APP_EXPORT Router : public QObject
     Q_PROPERTY(int depth READ depth NOTIFY currentChanged)
     // The pages, bottom first.
     Q_PROPERTY(QList<QObject *> pages READ pageObjects NOTIFY currentChanged)
+    // Refuses the window's taps while the screens settle.
+    Q_PROPERTY(kds::TapGate *taps READ tapGate CONSTANT)
 
 public:
     // isAuthenticated reads the display state's flag at the moment of asking.
@@ -179,10 +182,15 @@ public:
     QList<QObject *> pageObjects() const;
 
     AppRouteObserver &observer() { return m_observer; }
-    // Dialogs of the service are logged as pop-ups.
+    // Dialogs of the service are logged as pop-ups, and the screens settle as one opens or closes.
     void observeDialogs(DialogService &dialogs);
+    // Every route change holds the taps of the view's window for the settle time; so does a controller that
+    // changes what its screen shows as a route would (an editor opened over a list).
+    TapGate &taps() { return m_taps; }
+    TapGate *tapGate() { return &m_taps; }
 
-    // The StackView that mirrors the stack, so that the crash handler can find the current screen.
+    // The StackView that mirrors the stack, so that the crash handler can find the current screen; its window's
+    // taps go through the gate.
     Q_INVOKABLE void attachView(QQuickItem *stackView);
     QQuickItem *currentItem() const;
     // The view could not load or make a page's QML: logged; returns what the error card shows.
@@ -218,6 +226,7 @@ private:
     };
 
     merrow::Clock &m_clock;
+    TapGate m_taps;
     std::function<bool()> m_isAuthenticated;
     RouteGuardChain m_guards;
     AppRouteObserver m_observer;

@@ -3,6 +3,7 @@
 #include "core/app_export.h"
 #include "core/l10n/kds_texts.h"
 #include "core/router/router.h"
+#include "core/ui/screen_action.h"
 #include "core/ui/signal_if_changed.h"
 #include "merrow/core/awaitables.h"
 
@@ -26,6 +27,13 @@ struct ScreenTools
     KdsTexts &texts;
     merrow::ErrorSink errors;
 };
+
+// An action of a screen (a save, a command to the cashier, a print): run once at a time, its button busy
+// meanwhile, and the screen settled before the next tap once it has ended. Owned by parent (the controller).
+inline ScreenAction *newScreenAction(const ScreenTools &tools, QObject *parent)
+{
+    return new ScreenAction(tools.router.taps(), tools.errors, parent);
+}
 
 // The address of a QML file of the application's module ("features/shell/KdsHomePage.qml").
 KDS_APP_EXPORT QUrl qmlModuleSource(const QString &qmlFile);

@@ -4,6 +4,7 @@ import Kds
 
 // The shared button. "filled" (the default) is the theme's raised button: a box of `fill` with its text in
 // `contentColor`. "text", "muted" and "danger" are flat text buttons in the theme colour, in grey and in red.
+// While `busy` (its action runs) it shows a spinner in place of its text and takes no taps.
 Button {
     id: control
     property string style: "filled"
@@ -13,6 +14,7 @@ Button {
     property real minimumWidth: 64
     property real boxHeight: 40
     readonly property bool filled: control.style === "filled"
+    property bool busy: false
 
     flat: !control.filled
     font.pixelSize: 16
@@ -20,6 +22,8 @@ Button {
     rightPadding: 20
 
     contentItem: Text {
+        // Hidden, not emptied: the button keeps its size while busy.
+        opacity: control.busy ? 0 : 1
         text: control.text
         font: control.font
         elide: Text.ElideRight
@@ -36,5 +40,9 @@ Button {
         color: !control.filled ? Theme.pressedOverlay : control.down ? Theme.pressed(control.fill) : control.fill
         // A flat button shows its box only while pressed.
         visible: control.filled || control.down
+    }
+
+    KdsBusyCover {
+        busy: control.busy
     }
 }

@@ -258,10 +258,12 @@ Page {
         property string iconName
         property color tint: Theme.primary
         property string label
+        property bool busy: false
         background: Item {}
+        KdsBusyCover { busy: cardButton.busy }
         contentItem: Row {
             spacing: 4
-            opacity: cardButton.enabled ? 1 : 0.4
+            opacity: cardButton.busy ? 0 : cardButton.enabled ? 1 : 0.4
             KdsIcon { name: cardButton.iconName; size: 18; color: cardButton.tint; anchors.verticalCenter: parent.verticalCenter }
             Label { text: cardButton.label; color: cardButton.tint; font.pixelSize: 13; anchors.verticalCenter: parent.verticalCenter }
         }
@@ -401,6 +403,7 @@ Page {
                     iconName: "print"
                     label: root.controller.testPrintText
                     enabled: printerCard.card.testEnabled
+                    busy: printerCard.card.testing
                     onClicked: printerCard.local ? root.controller.testPrintLocal(printerCard.cardIndex)
                                                  : root.controller.testPrintServer(printerCard.cardIndex)
                 }

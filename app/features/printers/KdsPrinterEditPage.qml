@@ -18,9 +18,14 @@ Page {
         onBack: root.route.goBack()
         ToolButton {
             objectName: "printerSaveTop"
-            enabled: !root.controller.saving
             background: Item {}
-            contentItem: Label { text: root.controller.saveText; color: Theme.onPrimary; font.pixelSize: 16 }
+            contentItem: Label {
+                opacity: root.controller.saving ? 0 : 1
+                text: root.controller.saveText
+                color: Theme.onPrimary
+                font.pixelSize: 16
+            }
+            KdsBusyCover { busy: root.controller.saving }
             onClicked: root.controller.save()
         }
     }
@@ -160,7 +165,7 @@ Page {
                 Layout.fillWidth: true
                 boxHeight: 48
                 style: "text"
-                enabled: !root.controller.testing
+                busy: root.controller.testing
                 text: root.controller.testPrintText
                 onClicked: root.controller.testPrint()
             }
@@ -168,7 +173,7 @@ Page {
                 objectName: "printerSave"
                 Layout.fillWidth: true
                 boxHeight: 48
-                enabled: !root.controller.saving
+                busy: root.controller.saving
                 text: root.controller.saveText
                 onClicked: root.controller.save()
             }

@@ -37,7 +37,9 @@ PrinterDeviceController::PrinterDeviceController(PrinterSession session, QObject
     : QObject(parent)
     , m_s(session)
     , m_log(session.logQueue)
+    , m_testPrint(newScreenAction(session.tools, this))
 {
+    connect(m_testPrint, &ScreenAction::busyChanged, this, &PrinterDeviceController::changed);
     onPublish(
         this, [this] { Q_EMIT changed(); }, m_s.config, m_s.networkStatus, m_s.bluetoothStatus);
     onPublish(
@@ -235,6 +237,7 @@ QVariantMap PrinterDeviceController::cardOf(const Printer &p) const
         {u"toggleIcon"_s, p.isEnabled ? u"toggle_on"_s : u"toggle_off"_s},
         {u"toggleColour"_s, QVariant::fromValue(p.isEnabled ? RowPalette::green() : RowPalette::grey600())},
         {u"testEnabled"_s, p.isEnabled},
+        {u"testing"_s, m_testPrint->busy() && m_testing == u"L"_s + p.name},
         {u"showConsole"_s, PR::isNetworkLink(link) || PR::isBluetoothLink(link)},
         {u"opacity"_s, p.isEnabled ? 1.0 : 0.6},
         {u"textColour"_s, QVariant::fromValue(palette.bodyText())},
@@ -272,6 +275,7 @@ QVariantMap PrinterDeviceController::cardOf(const StorePrinter &p) const
         {u"purposes"_s, purposes},
         {u"createdText"_s, created.isEmpty() ? QString() : t.format(tk::printer_created_at, created)},
         {u"testEnabled"_s, true},
+        {u"testing"_s, m_testPrint->busy() && m_testing == u"S"_s + p.name.value_or(QString())},
         {u"opacity"_s, 1.0},
         {u"textColour"_s, QVariant::fromValue(palette.bodyText())},
         {u"subtleColour"_s, QVariant::fromValue(palette.tertiaryText())},
@@ -469,10 +473,13 @@ void PrinterDeviceController::testPrintLocal(int index)
 {
     if (index < 0 || index >= m_local.size())
         return;
-    const Printer &p = m_local.at(index);
+    const Printer p = m_local.at(index);
     const bool drive = p.linkType == PrinterLinkType::drive;
-    merrow::runDetached(runTestPrint(p, p.printerTypes, true, drive ? std::optional<Printer>(p) : std::nullopt, p.name),
-                        m_s.tools.errors);
+    m_testPrint->run([this, p, drive] {
+        m_testing = u"L"_s + p.name;
+        Q_EMIT changed();
+        return runTestPrint(p, p.printerTypes, true, drive ? std::optional<Printer>(p) : std::nullopt, p.name);
+    });
 }
 
 void PrinterDeviceController::testPrintServer(int index)
@@ -482,9 +489,13 @@ void PrinterDeviceController::testPrintServer(int index)
     const StorePrinter &p = m_server.at(index);
     const Printer printer = KdsTicketContent::storePrinterOf(p);
     const bool drive = p.linkType.value_or(QString()).toLower() == u"drive";
-    merrow::runDetached(runTestPrint(printer, printer.printerTypes, false,
-                                     drive ? std::optional<Printer>(printer) : std::nullopt, printer.name),
-                        m_s.tools.errors);
+    const QString key = u"S"_s + p.name.value_or(QString());
+    m_testPrint->run([this, printer, drive, key] {
+        m_testing = key;
+        Q_EMIT changed();
+        return runTestPrint(printer, printer.printerTypes, false,
+                            drive ? std::optional<Printer>(printer) : std::nullopt, printer.name);
+    });
 }
 
 merrow::Task<void> PrinterDeviceController::runTestPrint(Printer printer, QStringList purposes, bool local,

@@ -169,6 +169,9 @@ private:
     bool m_awaitingEdit = false;
     // This page started the status pollers and has not stopped them yet.
     bool m_polling = false;
+    // One test print at a time; its card ("L"/"S" and the printer's name) shows it busy.
+    ScreenAction *m_testPrint;
+    QString m_testing;
 };
 
 } // namespace kds

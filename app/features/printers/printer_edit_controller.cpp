@@ -129,9 +129,13 @@ PrinterEditController::PrinterEditController(PrinterSession session, merrow::Per
     , m_infoForm(this)
     , m_linkForm(this)
     , m_optionsForm(this)
+    , m_save(newScreenAction(session.tools, this))
+    , m_test(newScreenAction(session.tools, this))
 {
     for (FormModel *form : {&m_infoForm, &m_linkForm, &m_optionsForm})
         connect(form, &FormModel::edited, this, &PrinterEditController::onEdited);
+    for (ScreenAction *action : {m_save, m_test})
+        connect(action, &ScreenAction::busyChanged, this, &PrinterEditController::changed);
     onPublish(
         this, [this] { Q_EMIT changed(); }, m_s.config);
     refreshForms(true);
@@ -590,8 +594,7 @@ Printer PrinterEditController::record(const QString &operatorCode) const
 
 void PrinterEditController::save()
 {
-    if (!m_saving)
-        merrow::runDetached(runSave(), m_s.tools.errors);
+    m_save->run([this] { return runSave(); });
 }
 
 merrow::Task<void> PrinterEditController::runSave()
@@ -627,8 +630,6 @@ merrow::Task<void> PrinterEditController::runSave()
         notice(t.text(tk::snack_name_exists), true);
         co_return;
     }
-    m_saving = true;
-    Q_EMIT changed();
     const QString what = m_edit ? u"更新"_s : u"添加"_s;
     log.info(u"[打印机] 编辑诊断 isEdit:"_s + (m_edit ? u"true"_s : u"false"_s) + u" 传入id:"_s
              + (ownId ? *ownId : u"null"_s) + u" 传入id类型:"_s
@@ -665,12 +666,8 @@ merrow::Task<void> PrinterEditController::runSave()
             co_return;
         notice(t.text(m_edit ? tk::snack_printer_updated : tk::snack_printer_added), false);
         log.info(u"[打印机] "_s + what + u"成功 id:"_s + written.id);
-        m_saving = false;
         m_s.tools.router.pop();
-        co_return;
     }
-    m_saving = false;
-    Q_EMIT changed();
 }
 
 // ---- searches ----------------------------------------------------------------------------------------------
@@ -875,8 +872,7 @@ merrow::Task<void> PrinterEditController::runScanBle()
 
 void PrinterEditController::testPrint()
 {
-    if (!m_testing)
-        merrow::runDetached(runTestPrint(), m_s.tools.errors);
+    m_test->run([this] { return runTestPrint(); });
 }
 
 merrow::Task<void> PrinterEditController::runTestPrint()
@@ -888,8 +884,6 @@ merrow::Task<void> PrinterEditController::runTestPrint()
     }
     QPointer<PrinterEditController> self(this);
     AppLogger log = m_log;
-    m_testing = true;
-    Q_EMIT changed();
     const Printer printer = draft();
     log.info(u"[打印机] 开始测试打印 名称:"_s + printer.name + u" 连接:"_s + toCode(link()) + u" 驱动:"_s
              + trimmedField(m_printer.driverName) + u" Spooler:"_s + trimmedField(m_printer.spoolerName) + u" MAC:"_s
@@ -931,8 +925,6 @@ merrow::Task<void> PrinterEditController::runTestPrint()
     } else {
         notice(t.text(tk::test_print_failed_generic), true);
     }
-    m_testing = false;
-    Q_EMIT changed();
 }
 
 } // namespace kds

@@ -109,8 +109,8 @@ public:
     QVariantList linkTypes() const;
     QString scanText() const;
     QVariantList templateSelectors() const;
-    bool saving() const { return m_saving; }
-    bool testing() const { return m_testing; }
+    bool saving() const { return m_save->busy(); }
+    bool testing() const { return m_test->busy(); }
 
     // The values as they stand, for tests.
     bool isEdit() const { return m_edit; }
@@ -173,8 +173,8 @@ private:
     FormModel m_infoForm;
     FormModel m_linkForm;
     FormModel m_optionsForm;
-    bool m_saving = false;
-    bool m_testing = false;
+    ScreenAction *m_save;
+    ScreenAction *m_test;
 };
 
 } // namespace kds

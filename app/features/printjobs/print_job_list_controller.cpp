@@ -231,11 +231,11 @@ void PrintJobListController::reprint(const QString &jobId)
         if (job.id != jobId)
             continue;
         if (job.status != PrintJobStatus::printing && !job.detailLines.isEmpty())
-            merrow::runDetached(
-                [](PrintJobListController *self, PrintJob j) -> merrow::Task<void> {
+            m_reprint->run([this, job] {
+                return [](PrintJobListController *self, PrintJob j) -> merrow::Task<void> {
                     co_await self->runReprint(std::move(j));
-                }(this, job),
-                m_deps.tools.errors);
+                }(this, job);
+            });
         return;
     }
 }

@@ -137,6 +137,8 @@ private:
     QString text(TextKey key) const;
 
     Deps m_deps;
+    // One reprint at a time.
+    ScreenAction *m_reprint = newScreenAction(m_deps.tools, this);
     std::optional<PrintJobStatus> m_filter;
     QSet<QString> m_expanded;
     std::unique_ptr<KeyedListModel<PrintJobCardView>> m_cards;

@@ -20,15 +20,15 @@ Page {
         onBack: root.route.goBack()
         ToolButton {
             objectName: "saveButton"
-            enabled: !root.controller.saving
             contentItem: Label {
                 text: root.controller.saveText
                 color: Theme.onPrimary
-                opacity: root.controller.saving ? 0.5 : 1
+                opacity: root.controller.saving ? 0 : 1
                 font.pixelSize: 16
                 verticalAlignment: Text.AlignVCenter
             }
             background: Item {}
+            KdsBusyCover { busy: root.controller.saving }
             onClicked: root.controller.save()
         }
     }

@@ -69,15 +69,9 @@ Page {
                 onClicked: root.controller.batchTimeout()
             }
             Item { Layout.fillWidth: true }
-            BusyIndicator {
-                visible: root.controller.saving
-                running: visible
-                implicitWidth: 32
-                implicitHeight: 32
-            }
             KdsButton {
                 objectName: "saveButton"
-                visible: !root.controller.saving
+                busy: root.controller.saving
                 text: root.controller.saveText
                 onClicked: root.controller.save()
             }

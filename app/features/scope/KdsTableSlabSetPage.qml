@@ -44,7 +44,7 @@ Page {
             KdsButton {
                 objectName: "saveButton"
                 text: root.controller.saveText
-                enabled: !root.controller.saving
+                busy: root.controller.saving
                 onClicked: root.controller.save()
             }
         }

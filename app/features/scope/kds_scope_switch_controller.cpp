@@ -31,6 +31,8 @@ KdsScopeSwitchController::KdsScopeSwitchController(Kind kind, ScopeSession sessi
                keyedRole("shown", &ScopeSwitchRow::shown)},
               &ScopeSwitchRow::id)
 {
+    m_save = newScreenAction(m_session.tools, this);
+    connect(m_save, &ScreenAction::busyChanged, this, &KdsScopeSwitchController::savingChanged);
     const KdsState &state = m_session.state.state();
     const KdsConfig &config = m_session.config.state();
     m_model.setRows(kind == Kind::category
@@ -99,11 +101,7 @@ void KdsScopeSwitchController::setAll(bool shown)
 
 void KdsScopeSwitchController::save()
 {
-    if (m_saving)
-        return;
-    m_saving = true;
-    Q_EMIT savingChanged();
-    merrow::runDetached(runSave(), m_session.tools.errors);
+    m_save->run([this] { return runSave(); });
 }
 
 merrow::Task<void> KdsScopeSwitchController::runSave()
@@ -119,8 +117,6 @@ merrow::Task<void> KdsScopeSwitchController::runSave()
         co_await runScopeSave(m_session, std::move(scopeRows), std::move(key), std::move(tag));
     if (!self)
         co_return;
-    m_saving = false;
-    Q_EMIT savingChanged();
     showScopeSaveOutcome(m_session.tools, outcome, text(categories ? tk::cat_save_success : tk::save_success),
                          tk::save_failed);
 }

@@ -44,7 +44,7 @@ public:
     QString emptyText() const;
     QAbstractItemModel *rowModel() { return &m_model; }
     const QList<ScopeSwitchRow> &rows() const { return m_model.rows(); }
-    bool saving() const { return m_saving; }
+    bool saving() const { return m_save->busy(); }
     bool dark() const;
 
     Q_INVOKABLE void toggle(int row);
@@ -63,7 +63,7 @@ private:
     Kind m_kind;
     ScopeSession m_session;
     KeyedListModel<ScopeSwitchRow> m_model;
-    bool m_saving = false;
+    ScreenAction *m_save = nullptr;
     QVariantList m_shownLook;
 };
 

@@ -52,6 +52,8 @@ KdsSkuItemSetController::KdsSkuItemSetController(ScopeSession session, QObject *
                keyedRole("minutes", &DishScopeRow::minutes), keyedRole("shown", &DishScopeRow::shown)},
               &DishScopeRow::key)
 {
+    m_save = newScreenAction(m_session.tools, this);
+    connect(m_save, &ScreenAction::busyChanged, this, &KdsSkuItemSetController::savingChanged);
     const KdsState &state = m_session.state.state();
     m_rows = dishScopeRows(state.comSkuList, state.kdsDeviceItems, m_session.config.state().dwSkuIsshowMap);
     for (const Category &category : state.categoryList)
@@ -233,11 +235,7 @@ KdsDevice KdsSkuItemSetController::deviceRecord() const
 
 void KdsSkuItemSetController::save()
 {
-    if (m_saving)
-        return;
-    m_saving = true;
-    Q_EMIT savingChanged();
-    merrow::runDetached(runSave(), m_session.tools.errors);
+    m_save->run([this] { return runSave(); });
 }
 
 merrow::Task<void> KdsSkuItemSetController::runSave()
@@ -281,8 +279,6 @@ merrow::Task<void> KdsSkuItemSetController::runSave()
     }
     if (!self)
         co_return;
-    m_saving = false;
-    Q_EMIT savingChanged();
     // Read now: the language may have changed while the cashier answered.
     const KdsLocalizations &t = session.tools.texts.current();
     if (refused)

@@ -79,7 +79,7 @@ public:
     QString visibleHeader() const;
     QVariantList tabs() const;
     QAbstractItemModel *rowModel() { return &m_model; }
-    bool saving() const { return m_saving; }
+    bool saving() const { return m_save->busy(); }
     bool dark() const;
     const QList<DishScopeRow> &allRows() const { return m_rows; }
     const QList<DishScopeRow> &tabRows() const { return m_model.rows(); }
@@ -119,7 +119,7 @@ private:
     QList<Tab> m_tabs;
     int m_selected = 0;
     KeyedListModel<DishScopeRow> m_model;
-    bool m_saving = false;
+    ScreenAction *m_save = nullptr;
     QVariantList m_shownLook;
 };
 

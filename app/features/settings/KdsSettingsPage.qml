@@ -18,8 +18,14 @@ Page {
         onBack: root.route.goBack()
         ToolButton {
             objectName: "settingsSave"
-            contentItem: Label { text: root.controller.saveText; color: Theme.onPrimary; font.pixelSize: 16 }
+            contentItem: Label {
+                opacity: root.controller.saveAction.busy ? 0 : 1
+                text: root.controller.saveText
+                color: Theme.onPrimary
+                font.pixelSize: 16
+            }
             background: Item {}
+            KdsBusyCover { busy: root.controller.saveAction.busy }
             onClicked: root.controller.save()
         }
     }

@@ -145,7 +145,7 @@ FormRow KdsSettingsController::rowOf(const SettingItem &item, const QString &key
     FormRow row;
     switch (item.kind) {
     case SettingRowKind::field:
-        row = m_fields.row(m_config.state(), item.key, t);
+        row = m_fields.row(m_chosen.contains(item.key) ? m_chosen.value(item.key) : m_config.state(), item.key, t);
         if (item.title)
             row.label = item.title->resolve(t);
         if (item.desc)
@@ -272,10 +272,20 @@ void KdsSettingsController::applyField(const SettingItem &item, const QVariant &
     const FieldEdit<KdsConfig> edit = m_fields.apply(m_config.state(), item.key, value, texts());
     if (!edit.record)
         return;
-    if (item.onChosen)
+    if (item.onChosen) {
+        m_chosen.insert(item.key, *edit.record);
+        redraw();
         item.onChosen(*edit.record);
-    else
+    } else
         apply(item.alsoSets ? item.alsoSets(*edit.record) : *edit.record);
+}
+
+void KdsSettingsController::endChoice()
+{
+    if (m_chosen.isEmpty())
+        return;
+    m_chosen.clear();
+    redraw();
 }
 
 void KdsSettingsController::onActivated(int section, const QString &key)
@@ -307,6 +317,11 @@ merrow::Task<void> KdsSettingsController::pickColour(SettingItem item, qint64 va
 
 void KdsSettingsController::save()
 {
+    m_save->run([this] { return saveTyped(); });
+}
+
+merrow::Task<void> KdsSettingsController::saveTyped()
+{
     const QList<SettingGroup> groups = buildGroups();
     KdsConfig next = m_config.state();
     QHash<QString, QString> errors;
@@ -334,10 +349,10 @@ void KdsSettingsController::save()
         redraw();
         Q_EMIT sectionsChanged();
         m_tools.dialogs.showNotice(Notice{texts().text(tk::form_error_invalid), NoticeTone::error});
-        return;
+        co_return;
     }
     m_typed.clear();
-    merrow::runDetached(runSave(std::move(next)), m_tools.errors);
+    co_await runSave(std::move(next));
 }
 
 merrow::Task<void> KdsSettingsController::runSave(KdsConfig next)
@@ -361,7 +376,10 @@ merrow::Task<void> KdsSettingsController::confirmSwitchModel(SysModelType mode)
         t.text(tk::settings_switch_sys_mode),
         t.format(tk::settings_switch_sys_mode_confirm, SysModelTypeL10n::displayNameOf(mode, t)), t.text(tk::cancel),
         t.text(tk::settings_confirm_switch));
-    if (!self || !yes)
+    if (!self)
+        co_return;
+    endChoice();
+    if (!yes)
         co_return;
     KdsConfig next = m_config.state();
     next.sysModelType = mode;
@@ -378,14 +396,19 @@ merrow::Task<void> KdsSettingsController::confirmSwitchModel(SysModelType mode)
 merrow::Task<void> KdsSettingsController::onOutModelChanged(OutModelType mode)
 {
     QPointer<KdsSettingsController> self(this);
-    if (m_config.state().outModelType == mode)
+    if (m_config.state().outModelType == mode) {
+        endChoice();
         co_return;
+    }
     const KdsLocalizations &t = texts();
     const bool yes =
         co_await m_tools.dialogs.confirm(t.text(tk::settings_switch_out_model),
                                          t.format(tk::settings_switch_out_model_confirm, kdsOutModelTypeLabel(t, mode)),
                                          t.text(tk::cancel), t.text(tk::confirm));
-    if (!self || !yes)
+    if (!self)
+        co_return;
+    endChoice();
+    if (!yes)
         co_return;
     KdsConfig next = m_config.state();
     next.outModelType = mode;

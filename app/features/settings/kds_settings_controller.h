@@ -33,6 +33,8 @@ class KDS_APP_EXPORT KdsSettingsController : public QObject
     QML_UNCREATABLE("created by the router")
     Q_PROPERTY(QString title READ title NOTIFY textsChanged)
     Q_PROPERTY(QString saveText READ saveText NOTIFY textsChanged)
+    // 保存: busy while the configuration is written.
+    Q_PROPERTY(kds::ScreenAction *saveAction READ saveAction CONSTANT)
     // [{title, icon, selected}] in order.
     Q_PROPERTY(QVariantList groups READ groups NOTIFY groupsChanged)
     Q_PROPERTY(int selectedGroup READ selectedGroup NOTIFY groupsChanged)
@@ -66,6 +68,7 @@ public:
     QString saveText() const;
     QVariantList groups() const;
     int selectedGroup() const { return m_selected; }
+    ScreenAction *saveAction() const { return m_save; }
     QList<QObject *> sections() const { return m_shownSections; }
     QVariantList sectionList() const;
     QString themeColorLabel() const;
@@ -99,10 +102,13 @@ private:
     FormRow rowOf(const SettingItem &item, const QString &key) const;
     // A change of a field row that is applied at once: stored, or handed to the row's confirmation.
     void applyField(const SettingItem &item, const QVariant &value);
+    // The confirmation of a choice has been answered: its row shows the value in force again.
+    void endChoice();
     // Replaces the configuration and saves it; a failed save is shown in the screen's words.
     [[nodiscard]] merrow::Task<bool> store(KdsConfig next);
     void apply(const KdsConfig &next);
     [[nodiscard]] merrow::Task<void> runSave(KdsConfig next);
+    [[nodiscard]] merrow::Task<void> saveTyped();
     [[nodiscard]] merrow::Task<void> pickColour(SettingItem item, qint64 value, qint64 defaultColor);
     const KdsLocalizations &texts() const;
 
@@ -120,6 +126,10 @@ private:
     // The fields typed into since the last save, by storage key, and the refusals of the last save.
     QHash<QString, QString> m_typed;
     QHash<QString, QString> m_errors;
+    // A choice waiting for its confirmation (the device's mode), by storage key: its row shows it until the
+    // confirmation is answered, then the value in force, whatever the answer.
+    QHash<QString, KdsConfig> m_chosen;
+    ScreenAction *m_save = newScreenAction(m_tools, this);
 };
 
 } // namespace kds

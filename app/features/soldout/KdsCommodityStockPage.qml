@@ -44,12 +44,14 @@ Page {
                     Layout.fillWidth: true
                     KdsButton {
                         objectName: "enterButton"
+                        busy: root.controller.loadAction.busy
                         Layout.fillWidth: true
                         text: root.t.enter
                         onClicked: root.controller.loadFromCashier()
                     }
                     KdsButton {
                         objectName: "refreshButton"
+                        busy: root.controller.loadAction.busy
                         Layout.fillWidth: true
                         fill: Theme.blueGrey
                         text: root.t.refresh
@@ -116,12 +118,14 @@ Page {
                     Item { Layout.fillWidth: true }
                     KdsButton {
                         objectName: "clearButton"
+                        busy: root.controller.clearAction.busy
                         style: "danger"
                         text: root.t.clear
                         onClicked: root.controller.clearAll()
                     }
                     KdsButton {
                         objectName: "saveButton"
+                        busy: root.controller.saveAction.busy
                         text: root.t.save
                         onClicked: root.controller.save()
                     }

@@ -180,39 +180,34 @@ void KdsSoldOutController::notice(const QString &text)
     m_tools.dialogs.showNotice(Notice{.text = text});
 }
 
-void KdsSoldOutController::runDetached(merrow::Task<void> task)
-{
-    merrow::runDetached(std::move(task), m_tools.errors);
-}
-
 void KdsSoldOutController::loadFromCashier()
 {
-    runDetached(getSelectOut());
+    m_load->run([this] { return getSelectOut(); });
 }
 
 void KdsSoldOutController::save()
 {
-    runDetached(saveGoods());
+    m_save->run([this] { return saveGoods(); });
 }
 
 void KdsSoldOutController::clearAll()
 {
-    runDetached(allDelete());
+    m_clear->run([this] { return allDelete(); });
 }
 
 void KdsSoldOutController::deleteEntry(int entry)
 {
-    runDetached(oneDelete(entry));
+    m_delete->run([this, entry] { return oneDelete(entry); });
 }
 
 void KdsSoldOutController::submitSearch()
 {
-    runDetached(searchData());
+    merrow::runDetached(searchData(), m_tools.errors);
 }
 
 void KdsSoldOutController::toggleRecover()
 {
-    runDetached(recoverToggled());
+    merrow::runDetached(recoverToggled(), m_tools.errors);
 }
 
 merrow::Task<void> KdsSoldOutController::getSelectOut()

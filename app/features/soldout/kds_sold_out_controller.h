@@ -85,6 +85,11 @@ class KDS_APP_EXPORT KdsSoldOutController : public QObject
     // [{index, name, quantity}]
     Q_PROPERTY(QVariantList entries READ entries NOTIFY changed)
     Q_PROPERTY(bool recoverNextDay READ recoverNextDay NOTIFY changed)
+    // The commands to the cashier PC that change or replace the list, each once at a time: read (进入, 刷新),
+    // saved, cleared, an entry deleted.
+    Q_PROPERTY(kds::ScreenAction *loadAction READ loadAction CONSTANT)
+    Q_PROPERTY(kds::ScreenAction *saveAction READ saveAction CONSTANT)
+    Q_PROPERTY(kds::ScreenAction *clearAction READ clearAction CONSTANT)
 
 public:
     KdsSoldOutController(ScreenTools tools, KdsConfigNotifier &config, KdsStateNotifier &state,
@@ -101,6 +106,9 @@ public:
     bool canNextGoods() const { return m_goodsPage < int(m_goodsPages.size()) - 1; }
     QVariantList entries() const;
     bool recoverNextDay() const { return m_recover; }
+    ScreenAction *loadAction() const { return m_load; }
+    ScreenAction *saveAction() const { return m_save; }
+    ScreenAction *clearAction() const { return m_clear; }
 
     const QList<SoldoutItem> &goods() const { return m_goods; }
     const QList<SoldoutItem> &working() const { return m_working; }
@@ -136,7 +144,6 @@ Q_SIGNALS:
 private:
     void buildGoodsPages(const std::optional<QString> &cateId);
     void notice(const QString &text);
-    void runDetached(merrow::Task<void> task);
 
     ScreenTools m_tools;
     KdsSoldOutTexts *m_texts = new KdsSoldOutTexts(m_tools.texts, this);
@@ -152,6 +159,10 @@ private:
     QSet<QString> m_invalid; // spuIds of working entries whose quantity field holds no whole number
     QString m_search;
     bool m_recover = false;
+    ScreenAction *m_load = newScreenAction(m_tools, this);
+    ScreenAction *m_save = newScreenAction(m_tools, this);
+    ScreenAction *m_clear = newScreenAction(m_tools, this);
+    ScreenAction *m_delete = newScreenAction(m_tools, this);
 };
 
 } // namespace kds

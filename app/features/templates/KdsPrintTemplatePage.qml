@@ -201,6 +201,7 @@ Page {
             width: root.width
             height: root.height
             controller: modelData
+            saving: root.controller.saveEdit.busy
         }
     }
 }

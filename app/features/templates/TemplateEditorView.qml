@@ -10,6 +10,8 @@ import Kds
 Rectangle {
     id: root
     required property TemplateEditorController controller
+    // What 保存 handed over is being stored.
+    property bool saving: false
     color: Theme.pageBackground
 
     ColumnLayout {
@@ -55,7 +57,9 @@ Rectangle {
                         id: action
                         required property var modelData
                         objectName: "editorAction" + action.modelData[2]
+                        readonly property bool busy: action.modelData[2] === 2 && root.saving
                         contentItem: Row {
+                            opacity: action.busy ? 0 : 1
                             spacing: 4
                             KdsIcon { name: action.modelData[0]; size: 20; color: Theme.onPrimary }
                             Label {
@@ -66,6 +70,7 @@ Rectangle {
                             }
                         }
                         background: Item {}
+                        KdsBusyCover { busy: action.busy }
                         onClicked: action.modelData[2] === 0 ? root.controller.restoreDefault()
                                  : action.modelData[2] === 1 ? root.controller.previewPrint() : root.controller.save()
                     }

@@ -50,6 +50,7 @@ TemplateListController::TemplateListController(ScreenTools tools, KdsConfigNotif
     , m_config(config)
     , m_preferences(preferences)
     , m_clock(clock)
+    , m_saveEdit(newScreenAction(m_tools, this))
 {
     const QString stored = m_config.state().printTemplateJson;
     PrintTemplateManager::ReadResult read = PrintTemplateManager::read(stored);
@@ -218,9 +219,11 @@ void TemplateListController::openEditor(const QString &purpose, const PrintTempl
     Log::info(u"[打印机] 打开模板编辑 kdsPrintTemplateEditor"_s, Json{{"template", tpl.id}});
     m_editor = new TemplateEditorController(m_tools, tpl, this);
     connect(m_editor, &TemplateEditorController::saved, this, [this, purpose](const PrintTemplate &result) {
-        merrow::runDetached(takeResult(purpose, result), m_tools.errors);
+        m_saveEdit->run([this, purpose, result] { return takeResult(purpose, result); });
     });
     connect(m_editor, &TemplateEditorController::cancelled, this, &TemplateListController::closeEditor);
+    // The editor comes over the list as a screen does.
+    m_tools.router.taps().hold();
     Q_EMIT editorChanged();
 }
 
@@ -232,14 +235,13 @@ void TemplateListController::closeEditor()
     // deletes, the editor after it. Deleted first, the editor would leave the view's bindings reading a
     // null controller until the item went.
     TemplateEditorController *editor = std::exchange(m_editor, nullptr);
+    m_tools.router.taps().hold();
     Q_EMIT editorChanged();
     editor->deleteLater();
 }
 
 merrow::Task<void> TemplateListController::takeResult(QString purpose, PrintTemplate result)
 {
-    if (m_savingEdit)
-        co_return;
     QPointer<TemplateListController> self(this);
     QList<PrintTemplate> &list = listFor(purpose);
     auto it = std::find_if(list.begin(), list.end(), [&result](const PrintTemplate &t) { return t.id == result.id; });
@@ -248,11 +250,9 @@ merrow::Task<void> TemplateListController::takeResult(QString purpose, PrintTemp
     else
         list.append(result);
     Q_EMIT changed();
-    m_savingEdit = true;
     const bool saved = co_await save();
     if (!self)
         co_return;
-    m_savingEdit = false;
     // Not stored: the list shows what is stored again (save), and the editor stays open with every edit.
     if (saved)
         closeEditor();

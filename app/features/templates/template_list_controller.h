@@ -87,6 +87,8 @@ class KDS_APP_EXPORT TemplateListController : public QObject
     Q_PROPERTY(QVariantList cards READ cards NOTIFY changed)
     // The open editor, nullptr while the list shows.
     Q_PROPERTY(kds::TemplateEditorController *editor READ editor NOTIFY editorChanged)
+    // Storing what the editor saved; its 保存 is busy meanwhile.
+    Q_PROPERTY(kds::ScreenAction *saveEdit READ saveEdit CONSTANT)
 
 public:
     static const QStringList &purposes(); // label, kitchen, production
@@ -107,6 +109,7 @@ public:
     QString addText() const;
     QVariantList cards() const;
     TemplateEditorController *editor() const { return m_editor; }
+    ScreenAction *saveEdit() const { return m_saveEdit; }
     const PrintTemplateMap &templates() const { return m_templates; }
 
     // Cards per row for a width: width / 320, 1..99.
@@ -150,8 +153,7 @@ private:
     QString m_unreadableText;
     int m_currentTab = 0;
     QPointer<TemplateEditorController> m_editor;
-    // The editor's result is being stored: a second 保存 meanwhile does nothing.
-    bool m_savingEdit = false;
+    ScreenAction *m_saveEdit;
 };
 
 } // namespace kds

@@ -278,8 +278,9 @@ Page {
                             objectName: "takeButton"
                             Layout.fillWidth: true
                             implicitHeight: 56
-                            enabled: !root.controller.loading
                             onClicked: root.controller.takeNumber()
+                            // Taken while a number is asked for: the button looks disabled and takes no tap.
+                            KdsBusyCover { busy: root.controller.loading; spinner: false }
                             contentItem: Item {
                                 Label {
                                     anchors.centerIn: parent
@@ -300,7 +301,7 @@ Page {
                             background: Rectangle {
                                 radius: Theme.buttonRadius
                                 color: take.down ? Theme.pressed(Theme.orange) : Theme.orange
-                                opacity: take.enabled ? 1 : 0.7
+                                opacity: root.controller.loading ? 0.7 : 1
                             }
                         }
                     }

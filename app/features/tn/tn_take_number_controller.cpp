@@ -28,6 +28,8 @@ TnTakeNumberController::TnTakeNumberController(ScreenTools tools, KdsConfigNotif
     updateAdverts();
     followChanges(this, &TnTakeNumberController::textsChanged, m_shownTexts, m_tools.texts);
     followChanges(this, &TnTakeNumberController::changed, m_shown, m_config);
+    connect(m_take, &ScreenAction::busyChanged, this,
+            [this] { signalIfChanged(this, &TnTakeNumberController::changed, m_shown); });
 }
 
 TnTakeNumberController::~TnTakeNumberController() = default;
@@ -134,30 +136,33 @@ void TnTakeNumberController::setError(const QString &text)
 
 void TnTakeNumberController::takeNumber()
 {
-    if (m_loading)
-        return;
+    m_take->run([this] { return runTakeNumber(); });
+}
+
+merrow::Task<void> TnTakeNumberController::runTakeNumber()
+{
     const KdsLocalizations &texts = m_tools.texts.current();
     const QString personsText = m_persons.trimmed();
     const QString phone = m_phone.trimmed();
-    if (personsText.isEmpty())
-        return setError(texts.text(tk::enter_people_count));
+    // The checks stop before anything is sent.
+    QString failed;
     // The cashier gets a whole number of persons it can seat, never "00" or ".".
     const QString persons = personCount(personsText);
-    if (persons.isEmpty())
-        return setError(texts.text(tk::people_count_range));
-    if (phone.isEmpty())
-        return setError(u"请输入正确的电话号码"_s);
-    if (!isMobileNumber(phone))
-        return setError(u"请输入正确的手机号码"_s);
-    m_loading = true;
+    if (personsText.isEmpty())
+        failed = texts.text(tk::enter_people_count);
+    else if (persons.isEmpty())
+        failed = texts.text(tk::people_count_range);
+    else if (phone.isEmpty())
+        failed = u"请输入正确的电话号码"_s;
+    else if (!isMobileNumber(phone))
+        failed = u"请输入正确的手机号码"_s;
+    if (!failed.isEmpty()) {
+        setError(failed);
+        co_return;
+    }
     m_errorText.clear();
     m_successText.clear();
     signalIfChanged(this, &TnTakeNumberController::changed, m_shown);
-    merrow::runDetached(runTakeNumber(persons, phone), m_tools.errors);
-}
-
-merrow::Task<void> TnTakeNumberController::runTakeNumber(QString persons, QString phone)
-{
     QPointer<TnTakeNumberController> self(this);
     CashierCommands &cashier = m_cashier;
     // The phone number stays out of the log.
@@ -182,7 +187,6 @@ merrow::Task<void> TnTakeNumberController::runTakeNumber(QString persons, QStrin
         m_errorText = msg.isEmpty() ? m_tools.texts.current().text(tk::take_number_failed_retry) : msg;
     }
     Log::info(u"[TN] 取号结果"_s, Json{{"success", reply && reply->success}});
-    m_loading = false;
     signalIfChanged(this, &TnTakeNumberController::changed, m_shown);
 }
 

@@ -56,7 +56,7 @@ public:
     void setPersons(const QString &text);
     QString phone() const { return m_phone; }
     void setPhone(const QString &text);
-    bool loading() const { return m_loading; }
+    bool loading() const { return m_take->busy(); }
     QString errorText() const { return m_errorText; }
     QString successText() const { return m_successText; }
     QString activeField() const { return m_activeField; }
@@ -86,7 +86,7 @@ Q_SIGNALS:
     void advertsChanged();
 
 private:
-    [[nodiscard]] merrow::Task<void> runTakeNumber(QString persons, QString phone);
+    [[nodiscard]] merrow::Task<void> runTakeNumber();
     void updateAdverts();
     void setError(const QString &text);
 
@@ -96,7 +96,6 @@ private:
     AppDrawerController *m_drawer = nullptr;
     QString m_persons;
     QString m_phone;
-    bool m_loading = false;
     QString m_errorText;
     QString m_successText;
     bool m_keypadVisible = false;
@@ -104,6 +103,7 @@ private:
     QList<QUrl> m_adverts;
     QVariantList m_shown; // what changed() last told (followChanges)
     QVariantList m_shownTexts; // what textsChanged() last told
+    ScreenAction *m_take = newScreenAction(m_tools, this);
 };
 
 } // namespace kds

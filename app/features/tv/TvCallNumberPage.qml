@@ -123,11 +123,12 @@ Page {
             interactive: !root.controller.fitScreen
             boundsBehavior: Flickable.StopAtBounds
             model: root.controller.queues
+            // From the area and the controller's count only: nothing the view changes as it lays the cards out.
             readonly property real cardExtent: root.controller.fitScreen
-                ? ((root.controller.queueVertical ? strip.height : strip.width) - 8 * Math.max(0, strip.count - 1))
-                  / Math.max(1, strip.count)
-                : root.controller.queueCardExtentIn(root.controller.queueVertical ? strip.height : strip.width,
-                                                    strip.count, root.windowWidth, root.windowHeight)
+                ? ((root.controller.queueVertical ? area.height : area.width)
+                   - 8 * Math.max(0, root.controller.queueCount - 1)) / Math.max(1, root.controller.queueCount)
+                : root.controller.queueCardExtentIn(root.controller.queueVertical ? area.height : area.width,
+                                                    root.controller.queueCount, root.windowWidth, root.windowHeight)
             readonly property real scrollRange: root.controller.queueVertical ? strip.contentHeight - strip.height
                                                                             : strip.contentWidth - strip.width
             onScrollRangeChanged: root.controller.setScrollRange(strip.scrollRange)

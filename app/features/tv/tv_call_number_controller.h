@@ -68,6 +68,9 @@ class KDS_APP_EXPORT TvCallNumberController : public QObject
     Q_PROPERTY(QString calledEmptyText READ calledEmptyText NOTIFY changed)
     Q_PROPERTY(QStringList calledLines READ calledLines NOTIFY changed)
     Q_PROPERTY(bool queueEmpty READ queueEmpty NOTIFY changed)
+    // The queue cards: what their size is computed from, told once per rebuild (not the view's own count,
+    // which changes while the view lays out the cards of that size).
+    Q_PROPERTY(int queueCount READ queueCount NOTIFY changed)
     Q_PROPERTY(QString queueEmptyText READ queueEmptyText NOTIFY changed)
     Q_PROPERTY(bool queueVertical READ queueVertical NOTIFY changed)
     Q_PROPERTY(bool fitScreen READ fitScreen NOTIFY changed)
@@ -135,6 +138,7 @@ public:
     QString calledEmptyText() const;
     QStringList calledLines() const;
     bool queueEmpty() const { return m_cards.rows().isEmpty(); }
+    int queueCount() const { return int(m_cards.rows().size()); }
     QString queueEmptyText() const;
     bool queueVertical() const;
     bool fitScreen() const;

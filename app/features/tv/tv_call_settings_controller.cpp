@@ -605,6 +605,11 @@ merrow::Task<void> TvCallSettingsController::runPreviewNotReady()
 
 void TvCallSettingsController::save()
 {
+    m_save->run([this] { return runSave(); });
+}
+
+merrow::Task<void> TvCallSettingsController::runSave()
+{
     const TvCallSettingsResult result = m_settings.update(record());
     Notice notice;
     if (result) {
@@ -614,6 +619,7 @@ void TvCallSettingsController::save()
         notice.tone = NoticeTone::error;
     }
     m_tools.dialogs.showNotice(notice);
+    co_return;
 }
 
 void TvCallSettingsController::restoreDefaults()

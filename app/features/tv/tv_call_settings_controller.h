@@ -202,6 +202,7 @@ private:
     [[nodiscard]] merrow::Task<void> runInstallGuide();
     [[nodiscard]] merrow::Task<void> runPreviewNotReady();
     [[nodiscard]] merrow::Task<void> runRestore();
+    [[nodiscard]] merrow::Task<void> runSave();
     double defaultRate() const;
     double currentRate() const;
     QList<double> presetRates() const;
@@ -209,6 +210,8 @@ private:
     QString fieldLabel(const char *key) const;
 
     ScreenTools m_tools;
+    // 保存: its notice is its outcome; the screen settles after it.
+    ScreenAction *m_save = newScreenAction(m_tools, this);
     TvCallSettingsNotifier &m_settings;
     KdsAudioService &m_audio;
     merrow::Clock &m_clock;

@@ -498,8 +498,11 @@ private Q_SLOTS:
         rig.setAuthenticated(true);
         rig.router->go(u"/kds/home"_s);
         std::unique_ptr<AppDrawerController> drawer(rig.createDrawer(nullptr));
+        rig.waitForTaps();
         drawer->openDrawer();
         QVERIFY(drawer->isOpen());
+        // The drawer comes over the screen as a screen does: the tap that opened it, repeated, reaches nothing.
+        QVERIFY(!rig.router->taps().takesTaps());
         drawer->activate(9);
         QVERIFY(!drawer->isOpen());
         QCOMPARE(rig.router->currentLocation(), u"/kds/about"_s);

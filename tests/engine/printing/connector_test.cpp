@@ -180,6 +180,30 @@ private Q_SLOTS:
         QVERIFY(printer.tickets().isEmpty()); // a status query prints nothing
     }
 
+    // Many ticket printers take one connection at a time: queries asked at once of one printer share one
+    // connection and its answer; a query after it has ended asks again, and another printer is asked apart.
+    void networkStatus_queriesAtOnceShareOneConnection()
+    {
+        FakeNetworkPrinter printer;
+        FakeNetworkPrinter other;
+        QVERIFY(printer.listen());
+        QVERIFY(other.listen());
+        printer.setHealth(FakeNetworkPrinter::Health::paperOut);
+        auto first = kdstest::shot(connector().queryNetworkPrinterStatus(printer.host(), printer.port()));
+        auto second = kdstest::shot(connector().queryNetworkPrinterStatus(printer.host(), printer.port()));
+        auto apart = kdstest::shot(connector().queryNetworkPrinterStatus(other.host(), other.port()));
+        QTRY_VERIFY(first.isCompleted() && second.isCompleted() && apart.isCompleted());
+        QCOMPARE(printer.connections().size(), 1);
+        QCOMPARE(other.connections().size(), 1);
+        QCOMPARE(second.value(), first.value());
+        QVERIFY(first.value().paperOut);
+        QVERIFY(!apart.value().hasFault());
+        const PrinterHardwareStatus again =
+            kdstest::awaitTask(connector().queryNetworkPrinterStatus(printer.host(), printer.port()));
+        QVERIFY(again.paperOut);
+        QCOMPARE(printer.connections().size(), 2);
+    }
+
     void networkStatus_unreachableReadsOffline_droppedReadsUnsupported()
     {
         FakeNetworkPrinter printer;

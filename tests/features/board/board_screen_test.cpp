@@ -254,6 +254,7 @@ private Q_SLOTS:
         // The first card's head: no button or line lies there.
         const QPoint head = grids.first()->mapToScene(QPointF(24, 16)).toPoint();
         const auto longPress = [&] {
+            rig.waitForTaps();
             QTest::mousePress(stage.window(), Qt::LeftButton, Qt::NoModifier, head);
             QTest::qWait(1200);
             QTest::mouseRelease(stage.window(), Qt::LeftButton, Qt::NoModifier, head);

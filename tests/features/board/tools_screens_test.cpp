@@ -210,6 +210,7 @@ private Q_SLOTS:
         QSignalSpy chosen(&picker, &KdsTimeoutColorPickerController::colorChosen);
         auto *swatch = qobject_cast<QQuickItem *>(stage.find(u"colorSwatch6"_s).value(0));
         QVERIFY(swatch);
+        rig.waitForTaps();
         QTest::mouseClick(stage.window(), Qt::LeftButton, {},
                           swatch->mapToScene(QPointF(swatch->width() / 2, swatch->height() / 2)).toPoint());
         stage.grab();

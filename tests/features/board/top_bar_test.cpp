@@ -589,6 +589,7 @@ private Q_SLOTS:
         QQuickItem *grid = itemOf(b.stage, u"cardGrid"_s);
         QVERIFY(grid);
         const QPointF cell(grid->property("cellWidth").toReal() / 2, grid->property("cellHeight").toReal() / 2);
+        b.rig.waitForTaps();
         QTest::mouseClick(b.stage.window(), Qt::LeftButton, Qt::NoModifier, grid->mapToScene(cell).toPoint());
         b.rig.settle();
         b.stage.grab();
@@ -631,6 +632,7 @@ private Q_SLOTS:
         QSignalSpy chosen(tabs, SIGNAL(modeChosen(int)));
         QQuickItem *table = itemOf(b.stage, u"viewTabsTab1"_s);
         QVERIFY(table);
+        b.rig.waitForTaps();
         QTest::mouseClick(b.stage.window(), Qt::LeftButton, Qt::NoModifier, centreOf(table));
         QCOMPARE(chosen.size(), 1);
         QCOMPARE(chosen.first().first().toInt(), int(DisplayItemMode::byTable));

@@ -1,6 +1,10 @@
 // The queue-calling board and its settings page in the application's window offscreen: the board shows its
 // queues and the call; any QML warning fails (the route sweep renders every scene at every size).
+#include "core/l10n/kds_text_keys.h"
+#include "core/router/route_paths.h"
+#include "features/settings/kds_settings_controller.h"
 #include "guest_fakes/tv_scenes.h"
+#include "merrow/crash/crash_handler.h"
 #include "test_registry.h"
 
 #include <QQuickItem>
@@ -47,6 +51,42 @@ private Q_SLOTS:
         QMetaObject::invokeMethod(stage.find(u"tvSettingsButton"_s).value(0), "clicked");
         stage.grab();
         QCOMPARE(rig.router->currentLocation(), u"/kds/call-settings"_s);
+    }
+
+    // The board left for another mode as a manager does it: the settings over the board switch the display
+    // to the kiosk. The board's queues empty and the board goes without a warning, so no crash notice shows
+    // on the guests' screen.
+    void board_leftForTheKiosk_raisesNoWarning()
+    {
+        kdstest::ShellRig rig;
+        kdstest::ShellStage stage(rig, QSize(1920, 1080));
+        merrow::CrashHandler::attachEngine(qmlEngine(stage.window()));
+        kdstest::showTvBoard(rig);
+        stage.grab();
+        rig.router->push(kds::routes::kdsSettings);
+        stage.grab();
+        auto *settings = qobject_cast<kds::KdsSettingsController *>(rig.router->current()->controller());
+        QVERIFY(settings);
+        const kds::KdsLocalizations &t = rig.texts.current();
+        const QVariantList groups = settings->groups();
+        for (int i = 0; i < groups.size(); ++i)
+            if (groups.at(i).toMap().value(u"title"_s).toString() == t.text(kds::tk::settings_display_config))
+                settings->selectGroup(i);
+        kds::FormModel *form = nullptr;
+        for (QObject *o : settings->sections())
+            if (auto *f = qobject_cast<kds::FormModel *>(o); f && f->row(u"SYS_MODEL_TYPE"_s))
+                form = f;
+        QVERIFY(form);
+        form->edit(u"SYS_MODEL_TYPE"_s, 1); // the kiosk
+        QVERIFY(rig.answer(t.text(kds::tk::settings_confirm_switch)));
+        stage.grab();
+        QCOMPARE(rig.config->state().sysModelType, kds::SysModelType::tn);
+        QCOMPARE(rig.router->currentLocation(), kds::routes::kdsLogin);
+        rig.setAuthenticated(true);
+        rig.router->go(kds::routes::kdsTakeNumber);
+        stage.grab();
+        QVERIFY(!merrow::CrashHandler::currentNotice());
+        QVERIFY(rig.uncaught.isEmpty());
     }
 };
 

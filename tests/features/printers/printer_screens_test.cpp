@@ -14,11 +14,13 @@
 #include "features/printers/printer_device_controller.h"
 #include "features/printers/printer_edit_controller.h"
 #include "features/shared/guest_gate/staff_password_gate.h"
+#include "printer_fakes/printer_scenes.h"
 #include "shell_fakes/shell_rig.h"
 #include "test_registry.h"
 
 #include <QPointer>
 #include <QTest>
+#include <algorithm>
 
 using namespace kds;
 using namespace Qt::StringLiterals;
@@ -42,20 +44,6 @@ void prepare(kdstest::ShellRig &rig)
     config.savedPassword = u"123456"_s;
     rig.config->setState(config);
     rig.state.updateStore(StoreInfo::fromMap(Json{{"storeSysCode", "ST9"}}));
-}
-
-// An enabled kitchen printer on a printer of this process.
-Printer networkPrinter(const QString &id, const QString &name, const kdstest::FakeNetworkPrinter &at)
-{
-    Printer p;
-    p.id = id;
-    p.name = name;
-    p.linkType = PrinterLinkType::network;
-    p.address = at.host();
-    p.port = at.port();
-    p.isEnabled = true;
-    p.printerTypes = {u"kitchen"_s};
-    return p;
 }
 
 // The management page, and the edit page of a new printer opened from it (none when it did not open).
@@ -146,6 +134,48 @@ private Q_SLOTS:
         QVERIFY(!rig.container.printerStatus().isPolling());
     }
 
+    // Many ticket printers take one connection at a time: the page asks each network printer once as it opens (its
+    // status poller and its self-check together), and once as it comes back from an edit page, never twice at the
+    // same moment (the second query would fail and show the printer offline).
+    void pageOpenedOrComeBackTo_asksEachPrinterOnceAtATime()
+    {
+        kdstest::ShellRig rig;
+        prepare(rig);
+        kdstest::FakeNetworkPrinter printer;
+        QVERIFY(printer.listen());
+        (void)kdstest::awaitTask(
+            rig.container.database().insertPrinter(kdstest::networkPrinter(u"ST9KDSDEV1@1"_s, u"后厨"_s, printer)));
+        const auto queries = [&rig] { return rig.logs->matching(u"开始查询网口打印机状态"_s).size(); };
+        // Every query asked so far has been answered.
+        const auto answered = [&] {
+            rig.settle();
+            return QTest::qWaitFor([&] {
+                const QList<kdstest::FakeNetworkPrinter::Connection> &all = printer.connections();
+                return !all.isEmpty() && std::all_of(all.begin(), all.end(), [](const auto &c) { return c.ended; });
+            });
+        };
+        rig.router->go(routes::kdsPrinterDevice);
+        rig.settle();
+        auto *page = currentController<PrinterDeviceController>(rig);
+        QVERIFY(page);
+        QTRY_COMPARE(page->local().size(), 1);
+        QVERIFY(answered());
+        QCOMPARE(printer.connections().size(), 1);
+        QCOMPARE(queries(), 1);
+        QTRY_COMPARE(statusOf(*page, 0), u"正常"_s);
+
+        page->editPrinter(0);
+        rig.settle();
+        QVERIFY(currentController<PrinterEditController>(rig));
+        QVERIFY(rig.router->pop());
+        rig.settle();
+        QCOMPARE(currentController<PrinterDeviceController>(rig), page);
+        QVERIFY(answered());
+        QCOMPARE(printer.connections().size(), 2);
+        QCOMPARE(queries(), 2);
+        QCOMPARE(statusOf(*page, 0), u"正常"_s);
+    }
+
     // The management page hands the printer to its edit page: edited twice in a row, each edit page gets
     // the printer as last saved, and each save keeps its id.
     void printer_editedTwiceInARow_keepsItsIdAndEachChange()
@@ -157,7 +187,7 @@ private Q_SLOTS:
         kdstest::FakeNetworkPrinter second;
         QVERIFY(first.listen());
         QVERIFY(second.listen());
-        Printer p = networkPrinter(u"ST9KDSDEV1@1"_s, u"演示厨房打印机"_s, first);
+        Printer p = kdstest::networkPrinter(u"ST9KDSDEV1@1"_s, u"演示厨房打印机"_s, first);
         p.copyConfig = Json{{"kitchen", 1}};
         (void)kdstest::awaitTask(rig.container.database().insertPrinter(p));
         rig.router->go(routes::kdsPrinterDevice);
@@ -211,7 +241,7 @@ private Q_SLOTS:
         rig.config->setState(config);
         kdstest::FakeNetworkPrinter printer;
         QVERIFY(printer.listen());
-        Printer stored = networkPrinter(u"ST9KDSDEV1@1"_s, u"后厨"_s, printer);
+        Printer stored = kdstest::networkPrinter(u"ST9KDSDEV1@1"_s, u"后厨"_s, printer);
         (void)kdstest::awaitTask(rig.container.database().insertPrinter(stored));
         rig.router->go(routes::kdsPrinterDevice);
         rig.settle();
@@ -393,7 +423,8 @@ private Q_SLOTS:
         prepare(rig);
         kdstest::FakeNetworkPrinter printer;
         QVERIFY(printer.listen());
-        (void)kdstest::awaitTask(rig.container.database().insertPrinter(networkPrinter(u"p1"_s, u"后厨"_s, printer)));
+        (void)kdstest::awaitTask(
+            rig.container.database().insertPrinter(kdstest::networkPrinter(u"p1"_s, u"后厨"_s, printer)));
         rig.router->go(routes::kdsPrinterDevice);
         rig.settle();
         auto *page = currentController<PrinterDeviceController>(rig);

@@ -48,6 +48,7 @@ private Q_SLOTS:
         auto *badge = qobject_cast<QQuickItem *>(badges.first());
         QVERIFY(badge && badge->isVisible());
         const QPointF centre = badge->mapToScene(QPointF(badge->width() / 2, badge->height() / 2));
+        rig.waitForTaps();
         QTest::mouseClick(stage.window(), Qt::LeftButton, {}, centre.toPoint());
         rig.settle();
         QCOMPARE(rig.router->currentLocation(), u"/kds/print-job-list"_s);

@@ -75,15 +75,6 @@ QQuickItem *descendant(QQuickItem *root, const QString &name)
     return nullptr;
 }
 
-// A tap at the middle of a visible item of the window.
-void tap(kdstest::ShellStage &stage, QQuickItem *item)
-{
-    QVERIFY(item && item->isVisible());
-    QTest::mouseClick(stage.window(), Qt::LeftButton, {},
-                      item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
-    stage.grab();
-}
-
 // The visible item of the window with this object name.
 QQuickItem *shown(kdstest::ShellStage &stage, const QString &name)
 {
@@ -355,6 +346,47 @@ private Q_SLOTS:
         QVERIFY(!rig.state.state().isAuthenticated);
     }
 
+    // A mode picked and its confirmation dismissed by a tap outside: the picker shows the mode in force again,
+    // for both pickers that ask, and 保存 then saves and says so.
+    void dismissedModeSwitch_putsThePickerBackOnTheModeInForce_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::newRow("system mode") << u"SYS_MODEL_TYPE"_s;
+        QTest::newRow("production mode") << u"OUT_MODEL_TYPE"_s;
+    }
+    void dismissedModeSwitch_putsThePickerBackOnTheModeInForce()
+    {
+        QFETCH(QString, key);
+        kdstest::ShellRig rig;
+        kdstest::ShellStage stage(rig, QSize(1280, 720));
+        KdsSettingsController *c = openSettings(rig);
+        QVERIFY(c);
+        const KdsLocalizations &t = rig.texts.current();
+        c->selectGroup(groupIndex(*c, tk::settings_display_config, t));
+        stage.grab();
+        QQuickItem *box = descendant(shown(stage, u"form_"_s + key), u"formChoiceBox"_s);
+        QVERIFY(box);
+        QCOMPARE(box->property("currentIndex").toInt(), 0);
+        const QString inForce = box->property("displayText").toString();
+        // The box's own keys pick the next mode, as a pick from its list does.
+        box->forceActiveFocus();
+        QTest::keyClick(stage.window(), Qt::Key_Down);
+        stage.grab();
+        QCOMPARE(rig.dialogs.openCount(), 1);
+        QCOMPARE(box->property("currentIndex").toInt(), 1);
+        rig.dialogs.current()->dismiss();
+        stage.grab();
+        QCOMPARE(rig.dialogs.openCount(), 0);
+        QCOMPARE(box->property("currentIndex").toInt(), 0);
+        QCOMPARE(box->property("displayText").toString(), inForce);
+        QCOMPARE(rig.config->state().sysModelType, SysModelType::kds);
+        QCOMPARE(rig.config->state().outModelType, OutModelType::normal);
+        stage.tap(shown(stage, u"settingsSave"_s));
+        rig.settle();
+        QCOMPARE(rig.dialogs.noticeText(), t.text(tk::settings_saved));
+        QVERIFY(rig.uncaught.isEmpty());
+    }
+
     void productionModeAsksOnlyForAChange()
     {
         kdstest::ShellRig rig;
@@ -469,18 +501,18 @@ private Q_SLOTS:
         QVERIFY(field);
         QVERIFY(!field->property("keypadOpen").toBool());
 
-        tap(stage, descendant(field, u"keyboardFieldInput"_s));
+        stage.tap(descendant(field, u"keyboardFieldInput"_s));
         QTRY_VERIFY(field->property("keypadOpen").toBool());
-        tap(stage, shown(stage, u"key_Clear"_s));
+        stage.tap(shown(stage, u"key_Clear"_s));
         for (const QString &k : keys)
-            tap(stage, shown(stage, u"key_"_s + k));
+            stage.tap(shown(stage, u"key_"_s + k));
         QCOMPARE(c->typedText(key), std::optional(typed));
-        tap(stage, shown(stage, u"key_Esc"_s));
+        stage.tap(shown(stage, u"key_Esc"_s));
         QTRY_VERIFY(!field->property("keypadOpen").toBool());
         const auto storedText = [&] { return merrow::jsonTextForm(rig.config->state().getConfigValue(key)); };
         QVERIFY(storedText() != typed); // typing applies nothing
 
-        tap(stage, shown(stage, u"settingsSave"_s));
+        stage.tap(shown(stage, u"settingsSave"_s));
         rig.settle();
         QCOMPARE(storedText(), typed);
         QCOMPARE(rig.dialogs.noticeText(), rig.texts.current().text(tk::settings_saved));

@@ -429,6 +429,7 @@ private Q_SLOTS:
         stage.grab();
         const auto longPress = [&](QQuickItem *item, QPointF at) {
             const QPoint point = item->mapToScene(at).toPoint();
+            rig.waitForTaps();
             QTest::mousePress(stage.window(), Qt::LeftButton, Qt::NoModifier, point);
             QTest::qWait(1200);
             QTest::mouseRelease(stage.window(), Qt::LeftButton, Qt::NoModifier, point);
@@ -471,6 +472,7 @@ private Q_SLOTS:
         rig.dialogs.current()->dismiss();
         rig.settle();
         stage.grab();
+        rig.waitForTaps();
         QTest::mouseClick(stage.window(), Qt::LeftButton, Qt::NoModifier,
                           name->mapToScene(QPointF(8, name->height() / 2)).toPoint());
         rig.settle();

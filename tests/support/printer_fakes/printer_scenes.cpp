@@ -1,9 +1,12 @@
 #include "printer_fakes/printer_scenes.h"
+
 #include "await.h"
+#include "fake_printer/fake_network_printer.h"
 
 #include "core/router/route_paths.h"
 #include "core/router/router.h"
 #include "engine/state/kds_state_notifier.h"
+#include "fake_printer/fake_network_printer.h"
 #include "features/printers/printer_console_controller.h"
 #include "features/printers/printer_device_controller.h"
 #include "features/printers/printer_edit_controller.h"
@@ -180,6 +183,19 @@ const QList<ShellScene> &printerScenes()
         return list;
     }();
     return scenes;
+}
+
+kds::Printer networkPrinter(const QString &id, const QString &name, const FakeNetworkPrinter &at)
+{
+    kds::Printer p;
+    p.id = id;
+    p.name = name;
+    p.linkType = kds::PrinterLinkType::network;
+    p.address = at.host();
+    p.port = at.port();
+    p.isEnabled = true;
+    p.printerTypes = {QStringLiteral("kitchen")};
+    return p;
 }
 
 } // namespace kdstest

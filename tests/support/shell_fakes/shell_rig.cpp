@@ -2,6 +2,9 @@
 #include "kds_lines.h"
 #include "orders_turn.h"
 
+#include "await.h"
+#include "fake_cashier/fake_cashier.h"
+
 #include "composition/app_screens.h"
 #include "engine/orders/kds_refresh_service.h"
 #include "link/cashier_messages.h"
@@ -218,6 +221,23 @@ void ShellRig::drain()
         QCoreApplication::processEvents();
         clock.advance(20'000);
     }
+    settle();
+}
+
+bool ShellRig::connectCashier(FakeCashier &cashier)
+{
+    if (cashier.port() == 0 && !cashier.listen())
+        return false;
+    (void)awaitTask(container.ws().connect(cashier.host(), cashier.port()), 5000);
+    return container.ws().isConnected();
+}
+
+void ShellRig::waitForTaps()
+{
+    settle();
+    const qint64 wait = router->taps().remainingMs();
+    if (wait > 0)
+        clock.advance(wait);
     settle();
 }
 

@@ -30,6 +30,7 @@ class KdsDatabase;
 
 namespace kdstest {
 
+class FakeCashier;
 struct ShellDatabases;
 
 // The production assembly of the screens (ShellAssembly: router with every registered screen, dialogs,
@@ -116,8 +117,14 @@ public:
     // Opens the base database in a temporary folder and hands it to the container as the start-up does
     // (the screens over the item trace, printers and scopes need it); the same database on a second call.
     kds::KdsDatabase &openDatabase();
+    // Connects the container's link to the cashier (listening on loopback), as a login leaves it: what the
+    // screens send reaches the cashier and its answers come back. False when it did not connect.
+    bool connectCashier(FakeCashier &cashier);
     // Fires what is due now and lets queued events (deleteLater) run.
     void settle();
+    // Lets the screens settle before a tap, as a person looks before tapping: the clock moves on until the
+    // router's tap gate opens (not at all when it is open), then settle().
+    void waitForTaps();
     // Lets what a scene left in flight end while everything it touches is alive: a connection attempt or a
     // timed wait still pending would otherwise resume after the rig is gone (a socket that connects late).
     // Runs a minute of the clock past every request's time limit.

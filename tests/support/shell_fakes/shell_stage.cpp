@@ -158,9 +158,42 @@ QQuickItem *ShellStage::shown(const QString &objectName) const
 void ShellStage::tap(QQuickItem *item)
 {
     QVERIFY(item && item->isVisible());
+    m_rig.waitForTaps();
     QTest::mouseClick(m_window, Qt::LeftButton, {},
                       item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
     grab();
+}
+
+bool ShellStage::doubleTap(QQuickItem *item, const std::function<bool()> &ended, QPointF at)
+{
+    if (!item || !item->isVisible())
+        return false;
+    m_rig.waitForTaps();
+    const QPoint centre = item->mapToScene(QPointF(item->width() * at.x(), item->height() * at.y())).toPoint();
+    QTest::mouseClick(m_window, Qt::LeftButton, {}, centre);
+    const bool shown = QTest::qWaitFor(
+        [&] {
+            m_rig.settle();
+            return ended();
+        },
+        5000);
+    m_rig.clock.advance(80);
+    m_rig.settle();
+    QTest::mouseClick(m_window, Qt::LeftButton, {}, centre);
+    QTest::qWait(150);
+    m_rig.settle();
+    grab();
+    m_rig.settle();
+    return shown;
+}
+
+ShownOutcomes::ShownOutcomes(kds::DialogService &dialogs)
+{
+    QObject::connect(&dialogs, &kds::DialogService::dialogOpened, &m_context, [this] { ++m_dialogs; });
+    QObject::connect(&dialogs, &kds::DialogService::noticeChanged, &m_context, [this, &dialogs] {
+        if (dialogs.isNoticeShown())
+            ++m_notices;
+    });
 }
 
 void addSceneRows(const QList<ShellScene> &scenes, const QList<QSize> &sizes)

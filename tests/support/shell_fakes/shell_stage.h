@@ -47,8 +47,15 @@ public:
     QStringList visibleTexts(const QString &objectName) const;
     // The first visible item of the window with this object name, or null.
     QQuickItem *shown(const QString &objectName) const;
-    // A click in the middle of the item, as a finger's tap (the window must be shown), then a frame.
+    // A click in the middle of the item, as a finger's tap once the screens have settled (the window must be
+    // shown), then a frame.
     void tap(QQuickItem *item);
+    // Two taps 80 ms apart on the item (at this fraction of its width and height; its middle unless given), as a
+    // bouncing wet finger makes them, the screens settled before the first. The first tap's work may end before
+    // the second comes (a quick save, a cashier on the same network): ended() tells (polled, in real time) that
+    // its outcome shows; the second tap then meets it. Then what a second action would send, store or show has
+    // the time to. False when the outcome never showed.
+    bool doubleTap(QQuickItem *item, const std::function<bool()> &ended, QPointF at = QPointF(0.5, 0.5));
 
 private:
     ShellRig &m_rig;
@@ -57,6 +64,20 @@ private:
     QQuickWindow *m_window = nullptr;
     std::unique_ptr<QObject> m_overlay;
     QString m_error;
+};
+
+// Counts what the screens show from its making on: the dialogs opened and the notices shown.
+class ShownOutcomes
+{
+public:
+    explicit ShownOutcomes(kds::DialogService &dialogs);
+    int dialogs() const { return m_dialogs; }
+    int notices() const { return m_notices; }
+
+private:
+    QObject m_context;
+    int m_dialogs = 0;
+    int m_notices = 0;
 };
 
 // Pixels (every third of each third row) that differ from the colour at the right edge's middle: a blank

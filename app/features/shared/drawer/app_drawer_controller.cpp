@@ -107,6 +107,8 @@ void AppDrawerController::setOpen(bool open)
     if (open == m_open)
         return;
     m_open = open;
+    // The drawer comes over the screen, or leaves it, as a screen does.
+    m_tools.router.taps().hold();
     Q_EMIT openChanged();
 }
 
