@@ -367,10 +367,10 @@ private Q_SLOTS:
         auto resetObservers = qScopeGuard([&] { ui->setStatementObserver({}); });
         constexpr int lines = 1000;
         PushTraceCounts counts;
-        std::thread tracing([&] {
-            counts = writePushTrace(*aside, pushedLines(lines),
-                                    PushTraceContext{.ms = m_clock.nowMs(), .timeText = u"2026-12-14 09:00:00"_s});
-        });
+        PushTraceContext context;
+        context.ms = m_clock.nowMs();
+        context.timeText = u"2026-12-14 09:00:00"_s;
+        std::thread tracing([&] { counts = writePushTrace(*aside, pushedLines(lines), context); });
         auto joinTrace = qScopeGuard([&] { tracing.join(); });
         QVERIFY(QTest::qWaitFor([&] { return writing.load(); }, 5000));
 
