@@ -14,6 +14,7 @@
 // resident memory it keeps once done, against the size of the store it loads.
 //   frame_bench [--no-hostile] [--reload]
 #include "bench_engine.h"
+#include "cashier_thread.h"
 #include "engine/ops/daily_maintenance_service.h"
 #if __has_include("engine/printing/local_printers.h")
 #include "engine/printing/local_printers.h"
@@ -29,7 +30,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QProcess>
-#include <QThread>
 #include <QTimer>
 #include <cstdio>
 #include <cstring>
@@ -40,41 +40,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The fake cashier on a thread of its own: building and sending its frames does not hold the display's thread.
-class PeerThread
-{
-public:
-    PeerThread()
-    {
-        m_thread.start();
-        m_home.moveToThread(&m_thread);
-        run([this] {
-            m_cashier = new kdstest::FakeCashier(merrow::SystemClock::instance());
-            m_listening = m_cashier->listen();
-        });
-    }
-    ~PeerThread()
-    {
-        run([this] { delete m_cashier; });
-        m_thread.quit();
-        m_thread.wait();
-    }
-    // Runs the work on the cashier's thread and waits for it.
-    void run(const std::function<void()> &work)
-    {
-        QMetaObject::invokeMethod(&m_home, work, Qt::BlockingQueuedConnection);
-    }
-    // Hands the work to the cashier's thread and goes on: the display's thread is not held while it is sent.
-    void post(const std::function<void()> &work) { QMetaObject::invokeMethod(&m_home, work, Qt::QueuedConnection); }
-    kdstest::FakeCashier &cashier() { return *m_cashier; }
-    bool listening() const { return m_listening; }
-
-private:
-    QThread m_thread;
-    QObject m_home;
-    kdstest::FakeCashier *m_cashier = nullptr;
-    bool m_listening = false;
-};
+using PeerThread = kdsbench::CashierThread;
 
 // Connects the display's link to the cashier of the peer thread; whether it connected within 10 s.
 bool connectLink(KdsWsService &ws, PeerThread &peer)
@@ -103,13 +69,6 @@ struct Figures
     qint64 heapAfterKb = 0;
 };
 
-// The bytes the allocator has handed out and not taken back, in KiB (every arena, large blocks included).
-qint64 heapInUseKb()
-{
-    const struct mallinfo2 m = mallinfo2();
-    return qint64((m.uordblks + m.hblkhd) / 1024);
-}
-
 // Runs the work to its end on this thread's event loop, measuring it; a probe ticking every millisecond on the
 // same thread finds the longest time the thread was held.
 // Starts the work on this thread's event loop; finished is set once it has ended.
@@ -130,7 +89,7 @@ Figures measure(const std::function<merrow::Task<void>()> &work, const std::func
 {
     if (trimmed)
         malloc_trim(0);
-    const qint64 heapBefore = heapInUseKb();
+    const qint64 heapBefore = kdsbench::heapInUseKb();
     const qint64 before = kdsbench::residentKb();
     kdsbench::resetPeakResident();
     QElapsedTimer clock;
@@ -166,7 +125,7 @@ Figures measure(const std::function<merrow::Task<void>()> &work, const std::func
         malloc_trim(0);
     f.residentAfterKb = kdsbench::residentKb();
     f.heapBeforeKb = heapBefore;
-    f.heapAfterKb = heapInUseKb();
+    f.heapAfterKb = kdsbench::heapInUseKb();
     return f;
 }
 
@@ -272,12 +231,12 @@ int reloadResident(kdsbench::Engine &e, PeerThread &peer)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
         runToEnd([&]() -> merrow::Task<void> { co_await e.ws.connect(host, port); });
     };
-    const qint64 heapEmpty = heapInUseKb();
+    const qint64 heapEmpty = kdsbench::heapInUseKb();
     const qint64 residentEmpty = kdsbench::residentKb();
     runToEnd([&]() -> merrow::Task<void> { co_await e.loads.loadSalesData(); });
     awaitShown(e.display);
     settle(500);
-    const qint64 storeKb = heapInUseKb() - heapEmpty;
+    const qint64 storeKb = kdsbench::heapInUseKb() - heapEmpty;
     const qint64 residentLoaded = kdsbench::residentKb();
     std::printf("(f) the day in the store: %lld dish lines, the store holds %.1f MB of heap; resident %.1f MB "
                 "(+%.1f MB for the first load)\n",
