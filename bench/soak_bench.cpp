@@ -70,8 +70,9 @@ double mib(qint64 kb)
     return double(kb) / 1024.0;
 }
 
-// Whether the display computes a redisplay off the UI thread now (a display that never does: no).
-bool computingAside(const KdsOrderDisplay &display)
+// Whether the display computes a redisplay off the UI thread now (a display that never does: no). A template, so
+// that the bench builds over a display without it.
+template <typename Display> bool computingAside(const Display &display)
 {
     if constexpr (requires { display.computingAside(); })
         return display.computingAside();
