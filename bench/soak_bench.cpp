@@ -29,6 +29,7 @@
 #include <QMutex>
 #include <QProcess>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QSGRendererInterface>
 #include <QTcpServer>
 #include <QTimer>
@@ -128,6 +129,34 @@ void appendOrders(Json &day, const Json &orders)
     for (const char *key : {"pos_salesh", "pos_salesTable", "pos_salesdetail"})
         for (const Json &entry : orders[key])
             day[key].push_back(entry);
+}
+
+// With KDS_BENCH_ARENAS set, each arena of the allocator: the memory it has from the system and what of it is free
+// (from malloc_info), to tell in which threads' arenas freed memory stays resident.
+void printArenas(const char *when)
+{
+    if (!qEnvironmentVariableIsSet("KDS_BENCH_ARENAS"))
+        return;
+    char *text = nullptr;
+    size_t size = 0;
+    FILE *stream = open_memstream(&text, &size);
+    if (!stream)
+        return;
+    malloc_info(0, stream);
+    std::fclose(stream);
+    const QString xml = QString::fromUtf8(text, qsizetype(size));
+    std::free(text);
+    std::printf("  arenas %s (MiB from the system / free in it):", when);
+    const QRegularExpression heap(u"<heap nr=\"(\\d+)\">.*?<total type=\"fast\" count=\"\\d+\" size=\"(\\d+)\"/>"
+                                  u"\\s*<total type=\"rest\" count=\"\\d+\" size=\"(\\d+)\"/>.*?"
+                                  u"<system type=\"current\" size=\"(\\d+)\"/>"_s,
+                                  QRegularExpression::DotMatchesEverythingOption);
+    for (auto it = heap.globalMatch(xml); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        std::printf(" #%s %.1f/%.1f", qPrintable(m.captured(1)), m.captured(4).toDouble() / 1048576.0,
+                    (m.captured(2).toDouble() + m.captured(3).toDouble()) / 1048576.0);
+    }
+    std::printf("\n");
 }
 
 struct DropFigures
@@ -391,12 +420,14 @@ int Soak::run()
             600'000);
         waitUntil([] { return false; }, 1'000);
         if (!drops.isEmpty()) {
+            printArenas("30 s after the reload");
             drops.last().after = kdsbench::residentKb();
             drops.last().heapAfter = kdsbench::heapInUseKb();
             drops.last().peak = kdsbench::peakResidentKb();
         }
         if (drop > m_drops)
             break;
+        printArenas("before the drop");
         DropFigures f;
         f.before = kdsbench::residentKb();
         f.heapBefore = kdsbench::heapInUseKb();
@@ -429,6 +460,12 @@ int Soak::run()
         drops.append(f);
     }
     report(drops, firstLoadMs);
+    // What of the resident memory the allocator only holds free: given back by hand, as a check.
+    const qint64 untrimmed = kdsbench::residentKb();
+    const double trimStart = nowMs();
+    malloc_trim(0);
+    std::printf("soak %d: trimmed by hand at the end (%.1f ms): resident %.1f MiB, %+.1f MiB\n", m_lines,
+                nowMs() - trimStart, mib(kdsbench::residentKb()), mib(kdsbench::residentKb() - untrimmed));
     return 0;
 }
 
