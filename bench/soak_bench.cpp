@@ -49,6 +49,7 @@ constexpr int kLinesPerOrder = 3;
 constexpr int kAfterReloadMs = 30'000;
 constexpr int kFirstPushedOrder = 100'001; // above every order of the day
 constexpr qint64 kHoldLimitMs = 100;
+constexpr int kProbeMs = 4;
 
 // One monotonic clock for both threads (the cashier stamps a push when it sends it, the display when it shows it).
 QElapsedTimer &monotonic()
@@ -184,16 +185,22 @@ public:
     int run();
 
 private:
-    // Runs the event loop until the condition holds; false when it did not within the time.
+    // Runs the event loop until the condition holds (looked at every 10 ms); false when it did not within the time.
+    // The loop sleeps between events, as the program's does: a loop that polls would be measured instead.
     bool waitUntil(const std::function<bool()> &condition, int timeoutMs)
     {
+        if (condition())
+            return true;
         const double end = nowMs() + timeoutMs;
-        while (!condition()) {
-            if (nowMs() > end)
-                return false;
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-        }
-        return true;
+        QEventLoop loop;
+        QTimer check;
+        QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+            if (condition() || nowMs() > end)
+                loop.quit();
+        });
+        check.start(10);
+        loop.exec();
+        return condition();
     }
     // The pushes the cashier made before the drop (and at the start, the day alone), as its replies carry them.
     int pushesBeforeDrop(int drop) const { return drop == 0 ? 0 : m_warmPushes + (drop - 1) * m_pushesBetweenDrops; }
@@ -333,7 +340,8 @@ void Soak::follow()
     // The software renderer draws on this thread; told directly, as the frame is swapped.
     QObject::connect(
         m_stage.window(), &QQuickWindow::frameSwapped, m_stage.window(), [this] { onFrame(); }, Qt::DirectConnection);
-    // The UI thread's holds: a timer that should tick every millisecond.
+    // The UI thread's holds: a timer that should tick every 4 ms (finer, its own wake-ups would cost the two cores
+    // a share that the program does not pay).
     auto *probe = new QTimer(m_stage.window());
     probe->setTimerType(Qt::PreciseTimer);
     QObject::connect(probe, &QTimer::timeout, [this] {
@@ -346,7 +354,7 @@ void Soak::follow()
             ++m_holdsOverLimit;
     });
     m_lastTick = nowMs();
-    probe->start(1);
+    probe->start(kProbeMs);
     // The display's clock follows the wall clock.
     auto *pump = new QTimer(m_stage.window());
     auto last = std::make_shared<double>(nowMs());
