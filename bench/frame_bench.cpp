@@ -14,6 +14,7 @@
 // resident memory it keeps once done, against the size of the store it loads.
 //   frame_bench [--no-hostile] [--reload]
 #include "bench_engine.h"
+#include "cashier_thread.h"
 #include "engine/ops/daily_maintenance_service.h"
 #if __has_include("engine/printing/local_printers.h")
 #include "engine/printing/local_printers.h"
@@ -23,7 +24,6 @@
 #include "link/ws_compression.h"
 #include "merrow/log/console.h"
 #include "peak_orders.h"
-#include "peer_thread.h"
 #include "shell_fakes/shell_fixture.h"
 #include "test_pictures.h"
 
@@ -31,7 +31,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QProcess>
-#include <QThread>
 #include <QTimer>
 #include <cstdio>
 #include <cstring>
@@ -42,7 +41,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-using kdsbench::PeerThread;
+using PeerThread = kdsbench::CashierThread;
 
 // Connects the display's link to the cashier of the peer thread; whether it connected within 10 s.
 bool connectLink(KdsWsService &ws, PeerThread &peer)
@@ -71,13 +70,6 @@ struct Figures
     qint64 heapAfterKb = 0;
 };
 
-// The bytes the allocator has handed out and not taken back, in KiB (every arena, large blocks included).
-qint64 heapInUseKb()
-{
-    const struct mallinfo2 m = mallinfo2();
-    return qint64((m.uordblks + m.hblkhd) / 1024);
-}
-
 // Runs the work to its end on this thread's event loop, measuring it; a probe ticking every millisecond on the
 // same thread finds the longest time the thread was held.
 // Starts the work on this thread's event loop; finished is set once it has ended.
@@ -98,7 +90,7 @@ Figures measure(const std::function<merrow::Task<void>()> &work, const std::func
 {
     if (trimmed)
         malloc_trim(0);
-    const qint64 heapBefore = heapInUseKb();
+    const qint64 heapBefore = kdsbench::heapInUseKb();
     const qint64 before = kdsbench::residentKb();
     kdsbench::resetPeakResident();
     const kdsbench::HoldProbe probe;
@@ -122,7 +114,7 @@ Figures measure(const std::function<merrow::Task<void>()> &work, const std::func
         malloc_trim(0);
     f.residentAfterKb = kdsbench::residentKb();
     f.heapBeforeKb = heapBefore;
-    f.heapAfterKb = heapInUseKb();
+    f.heapAfterKb = kdsbench::heapInUseKb();
     return f;
 }
 
@@ -228,12 +220,12 @@ int reloadResident(kdsbench::Engine &e, PeerThread &peer)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
         runToEnd([&]() -> merrow::Task<void> { co_await e.ws.connect(host, port); });
     };
-    const qint64 heapEmpty = heapInUseKb();
+    const qint64 heapEmpty = kdsbench::heapInUseKb();
     const qint64 residentEmpty = kdsbench::residentKb();
     runToEnd([&]() -> merrow::Task<void> { co_await e.loads.loadSalesData(); });
     awaitShown(e.display);
     settle(500);
-    const qint64 storeKb = heapInUseKb() - heapEmpty;
+    const qint64 storeKb = kdsbench::heapInUseKb() - heapEmpty;
     const qint64 residentLoaded = kdsbench::residentKb();
     std::printf("(f) the day in the store: %lld dish lines, the store holds %.1f MB of heap; resident %.1f MB "
                 "(+%.1f MB for the first load)\n",

@@ -1,12 +1,12 @@
 // Cashier link: round trips per second against the fake cashier on loopback, and the cost of one
 // 200-line sales frame (JSON parse alone, decoding into records, and the link's typed push).
+#include "cashier_thread.h"
 #include "fake_cashier/fake_cashier.h"
 #include "fake_cashier/fake_restaurant.h"
 #include "frame_figures.h"
 #include "link/cashier_messages.h"
 #include "link/kds_ws_service.h"
 #include "link/web_socket_manager.h"
-#include "peer_thread.h"
 #include "records/sales_detail.h"
 #include "records/sales_table.h"
 #include "records/salesh.h"
@@ -104,7 +104,7 @@ private Q_SLOTS:
     {
         QFETCH(int, frameSize);
         QFETCH(bool, chinese);
-        kdsbench::PeerThread peer;
+        kdsbench::CashierThread peer;
         QVERIFY(peer.listening());
         QString text;
         peer.run([&] {

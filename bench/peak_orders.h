@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QString>
+#include <malloc.h>
 
 namespace kdsbench {
 
@@ -228,6 +229,14 @@ inline qint64 residentKb()
 inline qint64 peakResidentKb()
 {
     return statusKb("VmHWM");
+}
+
+// The bytes the allocator has handed out and not taken back, in KiB (every arena, large blocks included): beside
+// the resident memory, it tells what the process holds from what the allocator only keeps free.
+inline qint64 heapInUseKb()
+{
+    const struct mallinfo2 m = mallinfo2();
+    return qint64((m.uordblks + m.hblkhd) / 1024);
 }
 
 // Starts the peak of the resident memory again from what is resident now (Linux).

@@ -1,11 +1,20 @@
 #include "merrow/core/release_aside.h"
 #include "merrow/core/aside_thread.h"
 
+#include "merrow/platform/free_memory.h"
+
+#include <QElapsedTimer>
 #include <QThreadPool>
+#include <atomic>
 
 namespace merrow {
 
 namespace {
+
+// Freeing that took this long let a large store go (a replaced day of dish lines takes tens of milliseconds): once
+// the queue is empty after it, the allocator's free memory goes back to the system. Else the pages of the freed
+// store stay resident as free memory of the arena that held it, between the live blocks made since.
+constexpr qint64 kLargeReleaseNs = 5'000'000;
 
 QThreadPool &pool()
 {
@@ -15,19 +24,32 @@ QThreadPool &pool()
     static const bool configured = [] {
         instance.setMaxThreadCount(1);
         instance.setThreadPriority(QThread::LowPriority);
+        // Kept while idle: a new thread would take an arena of its own for what its frees cache.
+        instance.setExpiryTimeout(-1);
         return true;
     }();
     Q_UNUSED(configured);
     return instance;
 }
 
+std::atomic<int> queued = 0;
+qint64 freeingNs = 0; // since the last release of free memory; only the release thread touches it
+
 } // namespace
 
 void detail::runReleaseJob(std::function<void()> job)
 {
-    pool().start([job = std::move(job)] {
+    ++queued;
+    pool().start([job = std::move(job)]() mutable {
         AsideThread::lowerThisThread();
+        QElapsedTimer freeing;
+        freeing.start();
         job();
+        freeingNs += freeing.nsecsElapsed();
+        if (--queued == 0 && freeingNs >= kLargeReleaseNs) {
+            freeingNs = 0;
+            releaseFreeMemory();
+        }
     });
 }
 

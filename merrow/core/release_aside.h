@@ -2,7 +2,8 @@
 
 // Where the last hold on a large store of records goes (a replaced day of dish lines: tens of thousands of
 // records of sixty texts each), freeing it costs the UI thread tens of milliseconds. Handing the value to
-// releaseAside frees it on a thread of its own instead. Only for plain values whose parts are shared with
+// releaseAside frees it on a thread of its own instead, and once a large one is freed and nothing else waits, gives
+// the memory the allocator then holds free back to the system. Only for plain values whose parts are shared with
 // atomic counts (records, Qt containers, std::shared_ptr): nothing that belongs to a thread, no QObject.
 
 #include <functional>

@@ -1,28 +1,36 @@
 #pragma once
 
+// The fake cashier PC on a thread of its own, for the benchmarks that drive the display through the real link:
+// building and sending its frames does not hold the display's thread.
 #include "fake_cashier/fake_cashier.h"
+#include "merrow/utils/clock.h"
 
+#include <QMetaObject>
+#include <QObject>
 #include <QThread>
 #include <functional>
 
 namespace kdsbench {
 
-// The fake cashier on a thread of its own: building and sending its frames does not hold the display's thread.
-class PeerThread
+class CashierThread
 {
 public:
-    PeerThread()
+    // Port 0 picks a free port.
+    explicit CashierThread(quint16 port = 0)
     {
         m_thread.start();
         m_home.moveToThread(&m_thread);
-        run([this] {
+        run([this, port] {
             m_cashier = new kdstest::FakeCashier(merrow::SystemClock::instance());
-            m_listening = m_cashier->listen();
+            m_listening = m_cashier->listen(QHostAddress::LocalHost, port);
         });
     }
-    ~PeerThread()
+    ~CashierThread()
     {
-        run([this] { delete m_cashier; });
+        run([this] {
+            delete m_cashier;
+            qDeleteAll(m_home.children()); // the timers a benchmark made here
+        });
         m_thread.quit();
         m_thread.wait();
     }
@@ -35,6 +43,8 @@ public:
     void post(const std::function<void()> &work) { QMetaObject::invokeMethod(&m_home, work, Qt::QueuedConnection); }
     kdstest::FakeCashier &cashier() { return *m_cashier; }
     bool listening() const { return m_listening; }
+    // An object living on the cashier's thread, to own its timers.
+    QObject &home() { return m_home; }
 
 private:
     QThread m_thread;
