@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QThreadPool>
+#include <algorithm>
 #include <atomic>
 
 namespace merrow {
@@ -33,6 +34,7 @@ QThreadPool &pool()
 }
 
 std::atomic<int> queued = 0;
+std::atomic<quint64> handedOver = 0;
 qint64 freeingNs = 0; // since the last release of free memory; only the release thread touches it
 
 } // namespace
@@ -40,6 +42,7 @@ qint64 freeingNs = 0; // since the last release of free memory; only the release
 void detail::runReleaseJob(std::function<void()> job)
 {
     ++queued;
+    ++handedOver;
     pool().start([job = std::move(job)]() mutable {
         AsideThread::lowerThisThread();
         QElapsedTimer freeing;
@@ -53,9 +56,28 @@ void detail::runReleaseJob(std::function<void()> job)
     });
 }
 
+void releaseFreeMemoryAside()
+{
+    ++queued;
+    pool().start([] {
+        AsideThread::lowerThisThread();
+        if (--queued == 0) {
+            freeingNs = 0;
+            releaseFreeMemory();
+        } else {
+            freeingNs = std::max(freeingNs, kLargeReleaseNs); // by the last of the values queued meanwhile
+        }
+    });
+}
+
 void waitForReleases()
 {
     pool().waitForDone();
+}
+
+quint64 releasesHandedOver()
+{
+    return handedOver;
 }
 
 } // namespace merrow
