@@ -20,6 +20,9 @@ WebSocketManager::WebSocketManager(merrow::Clock &clock, QObject *parent, Socket
     , m_releaseFreeMemory(&merrow::releaseFreeMemory)
 {
     m_reader.setMaxThreadCount(1);
+    // Kept while idle: a new reading thread for each large frame would take an arena of its own, whose free memory
+    // stays resident.
+    m_reader.setExpiryTimeout(-1);
     m_heartbeatTimer = m_clock.createTimer(&m_context);
     m_heartbeatTimer->setSingleShot(false);
     QObject::connect(m_heartbeatTimer.get(), &merrow::ClockTimer::timeout, &m_context, [this]() { sendPing(); });

@@ -56,7 +56,8 @@ struct KdsShownInputs
 // The loads, pushes and writes of the orders redisplay themselves (the source of each is logged).
 // A store of at least asideLines() raw lines is computed off the UI thread and written when it comes back, if what
 // it was computed from (the orders, the screens' choices, the settings) still holds: else it is neither written
-// nor announced, and the redisplay runs again over what holds now. A redisplay asked for meanwhile runs once
+// nor announced, and the redisplay runs again over what holds now (on the UI thread after two stale results in a
+// row, so that pushes faster than a computation aside still show). A redisplay asked for meanwhile runs once
 // after it, so that the last state is what shows in the end.
 class KDS_APP_EXPORT KdsOrderDisplay : public QObject
 {
@@ -154,6 +155,11 @@ private:
     QSet<QString> m_announcedTimeoutIds;
     int m_lastTimeoutCount = -1;
     bool m_computingAside = false;
+    qint64 m_freedMs = 0; // when the free memory was last given back after a computation aside (monotonic)
+    static constexpr qint64 kFreeMemoryEveryMs = 5'000;
+    bool m_storeReplaced = false; // the store was replaced since the last pages were written
+    int m_staleAside = 0; // the results computed aside in a row that came back stale
+    static constexpr int kStaleAsideLimit = 2;
     std::optional<ShowDataOptions> m_waiting; // asked while computing aside: the last source
     static inline qsizetype s_asideLines = 3000;
     merrow::AsideThread m_aside; // goes first: a computation running ends, and nothing resumes on this display
