@@ -205,7 +205,7 @@ private Q_SLOTS:
         // the next restore does not write the lists under it.
         auto indexAgain = [&] {
             e.pushes.handlePush(emptyPush);
-            QTest::qWaitFor([&] { return !e.loads.ordersBusy(); }, 10'000);
+            (void)QTest::qWaitFor([&] { return !e.loads.ordersBusy(); }, 10'000);
         };
         auto restore = [&] {
             KdsStateNotifier::Batch batch(e.state);
