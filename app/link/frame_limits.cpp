@@ -29,65 +29,6 @@ std::optional<QString> literalText(std::string_view quoted)
 
 } // namespace
 
-std::optional<QString> topLevelText(std::string_view utf8, std::string_view key)
-{
-    std::optional<QString> found;
-    int depth = 0;
-    bool inValue = false; // at the top level: past a key's colon, before the next comma
-    bool keyMatches = false;
-    std::optional<QString> lastKey;
-    const QString wanted = QString::fromUtf8(key.data(), qsizetype(key.size()));
-    const size_t size = utf8.size();
-    for (size_t i = 0; i < size; ++i) {
-        const char c = utf8[i];
-        if (c == '"') {
-            size_t end = i + 1;
-            while (end < size && utf8[end] != '"')
-                end += utf8[end] == '\\' ? 2 : 1;
-            if (end >= size)
-                break; // a text that never ends: not JSON
-            if (depth == 1) {
-                const std::string_view quoted = utf8.substr(i, end - i + 1);
-                if (!inValue)
-                    lastKey = literalText(quoted);
-                else if (keyMatches)
-                    found = literalText(quoted);
-            }
-            i = end;
-            continue;
-        }
-        switch (c) {
-        case '{':
-        case '[':
-            if (depth == 1 && inValue && keyMatches)
-                found.reset(); // the key's value is no text
-            ++depth;
-            break;
-        case '}':
-        case ']':
-            --depth;
-            break;
-        case ':':
-            if (depth == 1) {
-                inValue = true;
-                keyMatches = lastKey == wanted;
-                if (keyMatches)
-                    found.reset();
-            }
-            break;
-        case ',':
-            if (depth == 1) {
-                inValue = false;
-                keyMatches = false;
-            }
-            break;
-        default:
-            break;
-        }
-    }
-    return found;
-}
-
 std::optional<TextSpan> topLevelValue(std::string_view utf8, std::string_view key)
 {
     std::optional<TextSpan> found;
@@ -116,7 +57,7 @@ std::optional<TextSpan> topLevelValue(std::string_view utf8, std::string_view ke
             while (end < size && utf8[end] != '"')
                 end += utf8[end] == '\\' ? 2 : 1;
             if (end >= size)
-                return std::nullopt; // a text that never ends: not JSON
+                break; // a text that never ends: not JSON
             if (depth == 1 && !inValue)
                 lastKey = literalText(utf8.substr(i, end - i + 1));
             i = end;
@@ -151,6 +92,14 @@ std::optional<TextSpan> topLevelValue(std::string_view utf8, std::string_view ke
         }
     }
     return found;
+}
+
+std::optional<QString> topLevelText(std::string_view utf8, std::string_view key)
+{
+    const std::optional<TextSpan> value = topLevelValue(utf8, key);
+    if (!value || value->end - value->begin < 2 || utf8[value->begin] != '"')
+        return std::nullopt; // absent, or no text
+    return literalText(utf8.substr(value->begin, value->end - value->begin));
 }
 
 FrameScan::FrameScan(const FrameLimits &limits)
