@@ -192,9 +192,12 @@ void KdsOrderDisplay::getShowData(ShowDataOptions options)
         merrow::releaseAside(std::exchange(m_memos, std::make_shared<KdsShowMemos>()));
         m_storeReplaced = true;
     }
-    // Pushes that keep coming faster than a computation aside would make every result stale, and the board would
-    // show nothing new until they pause: after two stale ones in a row, this one is computed here.
-    if (inputs.lines.size() < s_asideLines || m_staleAside >= kStaleAsideLimit) {
+    // A computation with nothing kept to build on (the first, or the first after a reload) costs about twice one
+    // over the kept pages: it goes aside from a store half as large. Pushes that keep coming faster than a
+    // computation aside would make every result stale, and the board would show nothing new until they pause:
+    // after two stale ones in a row, this one is computed here.
+    const qsizetype asideFrom = m_memos->lines.isEmpty() ? s_asideLines / 2 : s_asideLines;
+    if (inputs.lines.size() < asideFrom || m_staleAside >= kStaleAsideLimit) {
         m_staleAside = 0;
         KdsShowOutcome outcome = computeShowData(inputs, *m_memos);
         apply(std::move(outcome));
@@ -267,13 +270,6 @@ merrow::Task<void> KdsOrderDisplay::computeAside(KdsShowInputs inputs)
     } else if (isCurrent(basis)) {
         m_staleAside = 0;
         apply(std::move(*outcome));
-        // Each computation aside lets go of the pages and lines it replaced, from one thread's memory into another's:
-        // over a few pushes that adds up to megabytes that the allocator keeps resident as free. Given back now and
-        // then.
-        if (const qint64 now = m.clock.monotonicMs(); now - m_freedMs >= kFreeMemoryEveryMs) {
-            m_freedMs = now;
-            merrow::releaseFreeMemoryAside();
-        }
     } else {
         // Stale: neither written nor announced (a dish served meanwhile would be called overdue). Computed again
         // over what holds now, unless a redisplay asked meanwhile does it anyway.
@@ -339,6 +335,14 @@ void KdsOrderDisplay::apply(KdsShowOutcome outcome)
     }
     if (replaced)
         merrow::releaseAside(std::move(replaced));
+    // Each redisplay of a large store lets go of the pages and lines it replaced, made on another thread or before
+    // other blocks: over a few pushes that adds up to megabytes that the allocator keeps resident as free. Given
+    // back now and then.
+    if (const qint64 now = m.clock.monotonicMs();
+        state().salesDetailList.size() >= kLargeStoreLines && now - m_freedMs >= kFreeMemoryEveryMs) {
+        m_freedMs = now;
+        merrow::releaseFreeMemoryAside();
+    }
     Q_EMIT shown();
 }
 
