@@ -149,8 +149,8 @@ struct LinkSocketDriver::Connection
     std::string target; // the handshake's request target: path and query
 };
 
-LinkSocketDriver::LinkSocketDriver(qint64 maxIncomingBytes, LinkSocketIo *io)
-    : m_maxIncomingBytes(maxIncomingBytes)
+LinkSocketDriver::LinkSocketDriver(const LinkSocketLimits &limits, LinkSocketIo *io)
+    : m_limits(limits)
     , m_ownIo(io ? nullptr : std::make_unique<LinkSocketIo>())
     , m_io(io ? io : m_ownIo.get())
 {
@@ -180,7 +180,7 @@ void LinkSocketDriver::open(const QUrl &url)
         return;
     m_c = std::make_unique<Connection>(m_io->context);
     websocket::stream<beast::tcp_stream> &ws = m_c->ws;
-    ws.read_message_max(std::size_t(m_maxIncomingBytes));
+    ws.read_message_max(std::size_t(m_limits.maxIncomingBytes));
     // Each message in one frame, as before.
     ws.auto_fragment(false);
     ws.set_option(websocket::stream_base::decorator(
@@ -271,11 +271,11 @@ void LinkSocketDriver::handshake()
             return;
         }
         m_c->handshakeReply = {};
-        // From now on only a closing handshake is bounded (the opening one is the
-        // link's to time): a cashier that never ends the connection after the close
-        // frames does not hold this end.
+        // From now on only this end's closing handshake is bounded (the opening one is the link's to time): a cashier
+        // that never answers it does not hold a disconnect. (A close this end makes on a message it refuses waits, as
+        // the protocol says, for the cashier to end the connection.)
         websocket::stream_base::timeout bounds = websocket::stream_base::timeout::suggested(beast::role_type::client);
-        bounds.handshake_timeout = std::chrono::seconds(5);
+        bounds.handshake_timeout = std::chrono::milliseconds(m_limits.closingHandshakeMs);
         bounds.idle_timeout = websocket::stream_base::none();
         bounds.keep_alive_pings = false;
         m_c->ws.set_option(bounds);
@@ -472,9 +472,9 @@ LinkSocketThread::~LinkSocketThread()
     delete m_root;
 }
 
-LinkSocket::LinkSocket(LinkSocketThread *thread, qint64 maxIncomingBytes, QObject *parent)
+LinkSocket::LinkSocket(LinkSocketThread *thread, const LinkSocketLimits &limits, QObject *parent)
     : QObject(parent)
-    , m_driver(new LinkSocketDriver(maxIncomingBytes, thread ? &thread->io() : nullptr))
+    , m_driver(new LinkSocketDriver(limits, thread ? &thread->io() : nullptr))
 {
     LinkSocketDriver *driver = m_driver;
     if (thread) {

@@ -15,6 +15,16 @@ namespace kds {
 
 struct LinkSocketIo;
 
+// What one connection of the link takes.
+struct LinkSocketLimits
+{
+    // Largest incoming message; a larger one closes the connection with 1009.
+    qint64 maxIncomingBytes = 0;
+    // How long this end's closing handshake and the end of the connection after it may take (a cashier that never
+    // answers the close or never ends the TCP connection after it does not hold a disconnect).
+    qint64 closingHandshakeMs = 5'000;
+};
+
 // The thread the link's sockets run on: an Asio loop, which also runs the Qt calls handed to the objects that live
 // there. Reading a message of many megabytes (the copy out of the kernel, the reassembly of its frames, the UTF-8
 // check, the text) takes a hundred milliseconds or more; on a thread of its own it does not hold the UI thread. Its
@@ -56,7 +66,7 @@ class KDS_APP_EXPORT LinkSocketDriver : public QObject
     Q_OBJECT
 public:
     // io: the socket thread's loop. None: the driver runs a loop of its own, stepped by this thread's event loop.
-    LinkSocketDriver(qint64 maxIncomingBytes, LinkSocketIo *io);
+    LinkSocketDriver(const LinkSocketLimits &limits, LinkSocketIo *io);
     ~LinkSocketDriver() override;
 
     void open(const QUrl &url);
@@ -88,7 +98,7 @@ private:
     void abort();
     void stepOwnLoop();
 
-    qint64 m_maxIncomingBytes = 0;
+    LinkSocketLimits m_limits;
     std::unique_ptr<LinkSocketIo> m_ownIo; // when the driver runs its own loop
     LinkSocketIo *m_io = nullptr;
     QTimer *m_step = nullptr; // steps the driver's own loop
@@ -107,7 +117,7 @@ class KDS_APP_EXPORT LinkSocket : public QObject
 {
     Q_OBJECT
 public:
-    LinkSocket(LinkSocketThread *thread, qint64 maxIncomingBytes, QObject *parent = nullptr);
+    LinkSocket(LinkSocketThread *thread, const LinkSocketLimits &limits, QObject *parent = nullptr);
     // Lets the socket go, unless released: the connection is dropped. Nothing more is reported.
     ~LinkSocket() override;
     LinkSocket(const LinkSocket &) = delete;

@@ -100,7 +100,8 @@ merrow::Task<bool> WebSocketManager::establish()
 {
     if (!m_url)
         co_return false;
-    auto *socket = new LinkSocket(m_socketThread.get(), m_maxIncomingBytes, &m_context);
+    auto *socket =
+        new LinkSocket(m_socketThread.get(), LinkSocketLimits{m_maxIncomingBytes, m_closingHandshakeMs}, &m_context);
     abandonHandshake();
     m_opening = socket;
     // nothing: the handshake succeeded; an error: why it failed.
