@@ -1,5 +1,6 @@
 #include "merrow/core/release_aside.h"
 #include "merrow/core/aside_thread.h"
+#include "merrow/core/thread_handover.h"
 
 #include <QThreadPool>
 
@@ -25,7 +26,7 @@ QThreadPool &pool()
 
 void detail::runReleaseJob(std::function<void()> job)
 {
-    pool().start([job = std::move(job)] {
+    startHanded(pool(), [job = std::move(job)] {
         AsideThread::lowerThisThread();
         job();
     });
