@@ -3,8 +3,8 @@
 # the link (its socket thread and frame reading), the engine (aside merges and redisplays, picture checks,
 # printing), the foundation (core, ui, texts, the toolkit's aside jobs), the database (the push trace's writer
 # aside), the speech service's thread (audio) and the host (the whole program started under it). Not part of
-# scripts/test.sh nor of CI: about 13 minutes on 4 cores from a warm compiler cache (the build 4 to 7, the tests 5:
-# link_tests alone takes 4 and a half).
+# scripts/test.sh nor of CI: about 9 minutes on 4 cores (the build about 4 from a warm compiler cache, under one when
+# little changed; the tests under 5, link_tests alone 4 and a half and host_tests 2 and a half beside it).
 #   scripts/tsan.sh [ctest arguments ...]   (for example -R link_tests)
 # Where our values cross threads through Qt, the hand-over is marked in the code (merrow/core/thread_handover.h); the
 # suppressions (scripts/tsan.supp) cover only what Qt's own libraries do on their side. Any report fails the run:
