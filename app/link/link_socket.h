@@ -75,11 +75,13 @@ public:
     // Nobody listens any more: the socket is closed or aborted, and this driver goes with it.
     void finish(bool closeGracefully);
 
+    // Its reports carry Qt's own types only: a queued signal copies its arguments after the hand-over is marked, and
+    // only Qt's own copies are left unchecked by ThreadSanitizer.
 Q_SIGNALS:
     void connected();
-    void failed(kds::WsErrorCode code, const QString &text);
-    // An open connection ended; told just before disconnected() or failed().
-    void closed(const kds::LinkClose &close);
+    void failed(int code, const QString &text); // a WsErrorCode
+    // An open connection ended (a LinkClose); told just before disconnected() or failed().
+    void closed(int code, const QString &reason, bool byCashier);
     void disconnected(bool tooMuchData);
     void textReceived(const QString &text);
     void binaryReceived(qsizetype bytes);
@@ -97,17 +99,22 @@ private:
     void fail(WsErrorCode code, const QString &text);
     void abort();
     void stepOwnLoop();
+    // Every report of the socket goes out here: what the socket wrote before it is handed over with it.
+    template <typename Signal, typename... A> void tell(Signal signal, A &&...args);
 
     LinkSocketLimits m_limits;
     std::unique_ptr<LinkSocketIo> m_ownIo; // when the driver runs its own loop
     LinkSocketIo *m_io = nullptr;
     QTimer *m_step = nullptr; // steps the driver's own loop
-    std::unique_ptr<Connection> m_c;
+    std::shared_ptr<Connection> m_c; // also held by each of its operations until that one has ended
     Phase m_phase = Phase::idle;
     bool m_writing = false;
     bool m_closeAfterWrites = false;
     bool m_finishing = false; // nobody listens: deleted once the connection has ended
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    const void *m_listener = this; // where its reports are handed over: the LinkSocket that relays them
+
+    friend class LinkSocket;
 };
 
 // One WebSocket of the link, seen from the link's thread. The socket itself runs on the given socket thread (or on

@@ -1,6 +1,7 @@
 #include "link/web_socket_manager.h"
 
 #include "core/log/log.h"
+#include "merrow/core/thread_handover.h"
 #include "merrow/platform/free_memory.h"
 
 #include <QUrl>
@@ -368,16 +369,14 @@ void WebSocketManager::receiveText(const QString &text)
 
 void WebSocketManager::readAside(const std::shared_ptr<Inbound> &frame, std::function<void()> reading)
 {
-    m_reader.start([this, frame, reading = std::move(reading)]() {
+    merrow::startHanded(m_reader, [this, frame, reading = std::move(reading)]() {
         reading();
         // Handed back to the link's thread; dropped there when the link went meanwhile.
-        QMetaObject::invokeMethod(
-            &m_context,
-            [this, frame]() {
-                frame->read = true;
-                deliverReadFrames();
-            },
-            Qt::QueuedConnection);
+        QMetaObject::invokeMethod(&m_context, merrow::handed([this, frame]() {
+            frame->read = true;
+            deliverReadFrames();
+        }),
+                                  Qt::QueuedConnection);
     });
 }
 
@@ -445,7 +444,7 @@ void WebSocketManager::deliverReadFrames()
     // have run, on the reading thread: it takes tens of milliseconds for a fragmented heap of a few hundred MB.
     if (large && m_releaseFreeMemory)
         QMetaObject::invokeMethod(
-            &m_context, [this]() { m_reader.start(m_releaseFreeMemory); }, Qt::QueuedConnection);
+            &m_context, [this]() { merrow::startHanded(m_reader, m_releaseFreeMemory); }, Qt::QueuedConnection);
 }
 
 void WebSocketManager::deliver(Inbound &frame)

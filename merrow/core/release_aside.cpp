@@ -1,5 +1,6 @@
 #include "merrow/core/release_aside.h"
 #include "merrow/core/aside_thread.h"
+#include "merrow/core/thread_handover.h"
 
 #include "merrow/platform/free_memory.h"
 
@@ -40,7 +41,7 @@ qint64 freeingNs = 0; // since the last release of free memory; only the release
 void detail::runReleaseJob(std::function<void()> job)
 {
     ++queued;
-    pool().start([job = std::move(job)]() mutable {
+    startHanded(pool(), [job = std::move(job)]() mutable {
         AsideThread::lowerThisThread();
         QElapsedTimer freeing;
         freeing.start();
