@@ -2,15 +2,13 @@
 # Builds the tests of the program's threads under ThreadSanitizer (GCC) in its own build folder and runs them:
 # the link (its socket thread and frame reading), the engine (aside merges and redisplays, picture checks,
 # printing), the foundation (core, ui, texts, the toolkit's aside jobs), the database (the push trace's writer
-# aside) and the host. Not part of scripts/test.sh nor of CI: about 12 minutes on 4 cores (the build 6 to 7, the
-# tests 5: the host's program under ThreadSanitizer does not draw its first page within its tests' waits, and
-# host_tests ends at its 300 s limit).
+# aside), the speech service's thread (audio) and the host (the whole program started under it). Not part of
+# scripts/test.sh nor of CI: about 9 minutes on 4 cores (the build about 4 from a warm compiler cache, under one when
+# little changed; the tests under 5, link_tests alone 4 and a half and host_tests 2 and a half beside it).
 #   scripts/tsan.sh [ctest arguments ...]   (for example -R link_tests)
-# Qt's libraries are not instrumented: the suppressions (scripts/tsan.supp) cover only Qt's own hand-overs
-# between threads, which ThreadSanitizer cannot see; a race in project code is reported and fails the run. A
-# hand-over through Qt with no Qt function on either stack (a QThreadPool job taken from the queue by a thread
-# already running, an object of a thread that has ended) is reported too: its value is written before the
-# hand-over and read after it, never by both sides at once.
+# Where our values cross threads through Qt, the hand-over is marked in the code (merrow/core/thread_handover.h); the
+# suppressions (scripts/tsan.supp) cover only what Qt's own libraries do on their side. Any report fails the run:
+# each test exits with 66 when ThreadSanitizer reported something, and the reports are counted at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
@@ -28,10 +26,18 @@ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKDS_UNITY_BUILD=O
 cmake --build "$BUILD_DIR" --parallel "$JOBS" --target "${TESTS[@]}"
 built=$(date +%s)
 echo "Build took $((built - start)) s"
-export TSAN_OPTIONS=${TSAN_OPTIONS:-suppressions=$PWD/scripts/tsan.supp:halt_on_error=0:exitcode=66:second_deadlock_stack=1:report_signal_unsafe=0}
+# die_after_fork=0: the program and the speech tests start speech-dispatcher from a process that already has threads;
+# ThreadSanitizer would otherwise end the process there (the program then never draws its first page).
+export TSAN_OPTIONS=${TSAN_OPTIONS:-suppressions=$PWD/scripts/tsan.supp:halt_on_error=0:exitcode=66:second_deadlock_stack=1:report_signal_unsafe=0:die_after_fork=0}
 pattern="^($(IFS='|'; echo "${TESTS[*]}"))\$"
 cd "$BUILD_DIR"
+log=$(mktemp)
 status=0
-ctest --output-on-failure --parallel "$JOBS" --timeout 1800 -R "$pattern" "$@" || status=$?
-echo "Tests took $(( $(date +%s) - built )) s"
+ctest --output-on-failure --parallel "$JOBS" --timeout 1800 -R "$pattern" "$@" 2>&1 | tee "$log" || status=$?
+reports=$(grep -c '^WARNING: ThreadSanitizer' "$log" || true)
+rm -f "$log"
+echo "Tests took $(( $(date +%s) - built )) s; ThreadSanitizer reports: $reports"
+if [ "$reports" -ne 0 ] && [ "$status" -eq 0 ]; then
+    status=66
+fi
 exit $status

@@ -1,5 +1,7 @@
 #include "link/link_socket.h"
 
+#include "merrow/core/thread_handover.h"
+
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QHostAddress>
@@ -44,6 +46,8 @@ public:
     explicit AsioEventDispatcher(asio::io_context &context)
         : m_context(context)
     { }
+    // The last of this thread's own work: what it did is seen by whoever waited for its end.
+    ~AsioEventDispatcher() override { merrow::handOver(&m_context); }
 
     bool processEvents(QEventLoop::ProcessEventsFlags) override
     {
@@ -61,9 +65,10 @@ public:
     bool unregisterTimers(QObject *) override { return false; }
     QList<TimerInfo> registeredTimers(QObject *) const override { return {}; }
     int remainingTime(int) override { return -1; }
-    // Called from any thread when something is posted to an object of this thread.
+    // Called from any thread when something is posted to an object of this thread, once it is in the queue.
     void wakeUp() override
     {
+        merrow::handOver(this);
         if (!m_wakeQueued.exchange(true))
             asio::post(m_context, [this]() {
                 m_wakeQueued = false;
@@ -73,8 +78,10 @@ public:
     void interrupt() override { m_context.stop(); }
 
 private:
-    static bool runPosted()
+    bool runPosted()
     {
+        // What was posted here (Qt's queue of this thread, the objects moved here) is taken over.
+        merrow::takeOver(this);
         QCoreApplication::sendPostedEvents();
         // Deletions asked for outside of any event's delivery (from an Asio handler) wait for this call.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -149,8 +156,8 @@ struct LinkSocketDriver::Connection
     std::string target; // the handshake's request target: path and query
 };
 
-LinkSocketDriver::LinkSocketDriver(qint64 maxIncomingBytes, LinkSocketIo *io)
-    : m_maxIncomingBytes(maxIncomingBytes)
+LinkSocketDriver::LinkSocketDriver(const LinkSocketLimits &limits, LinkSocketIo *io)
+    : m_limits(limits)
     , m_ownIo(io ? nullptr : std::make_unique<LinkSocketIo>())
     , m_io(io ? io : m_ownIo.get())
 {
@@ -160,6 +167,12 @@ LinkSocketDriver::LinkSocketDriver(qint64 maxIncomingBytes, LinkSocketIo *io)
         m_step->setInterval(0);
         QObject::connect(m_step, &QTimer::timeout, this, &LinkSocketDriver::stepOwnLoop);
     }
+}
+
+template <typename Signal, typename... A> void LinkSocketDriver::tell(Signal signal, A &&...args)
+{
+    merrow::handOver(m_listener);
+    Q_EMIT(this->*signal)(std::forward<A>(args)...);
 }
 
 LinkSocketDriver::~LinkSocketDriver()
@@ -178,9 +191,9 @@ void LinkSocketDriver::open(const QUrl &url)
 {
     if (m_phase != Phase::idle)
         return;
-    m_c = std::make_unique<Connection>(m_io->context);
+    m_c = std::make_shared<Connection>(m_io->context);
     websocket::stream<beast::tcp_stream> &ws = m_c->ws;
-    ws.read_message_max(std::size_t(m_maxIncomingBytes));
+    ws.read_message_max(std::size_t(m_limits.maxIncomingBytes));
     // Each message in one frame, as before.
     ws.auto_fragment(false);
     ws.set_option(websocket::stream_base::decorator(
@@ -237,7 +250,7 @@ void LinkSocketDriver::connectTo(std::size_t endpoint)
     m_phase = Phase::connecting;
     beast::tcp_stream &stream = m_c->ws.next_layer();
     stream.close();
-    stream.async_connect(m_c->endpoints[endpoint], [this, endpoint, alive = m_alive](const error_code &ec) {
+    stream.async_connect(m_c->endpoints[endpoint], [this, endpoint, alive = m_alive, keep = m_c](const error_code &ec) {
         if (!*alive || m_phase != Phase::connecting)
             return;
         if (!ec) {
@@ -258,47 +271,51 @@ void LinkSocketDriver::connectTo(std::size_t endpoint)
 void LinkSocketDriver::handshake()
 {
     m_phase = Phase::handshaking;
-    m_c->ws.async_handshake(m_c->handshakeReply, m_c->host, m_c->target, [this, alive = m_alive](const error_code &ec) {
-        if (!*alive || m_phase != Phase::handshaking)
-            return;
-        if (ec) {
-            const auto status = m_c->handshakeReply.result_int();
-            fail(WsErrorCode::connectionFailed,
-                 ec == websocket::error::upgrade_declined && status != 0
-                     ? u"WebSocket handshake refused: HTTP %1 %2"_s.arg(status).arg(
-                         QString::fromStdString(std::string(m_c->handshakeReply.reason())))
-                     : socketErrorText(ec));
-            return;
-        }
-        m_c->handshakeReply = {};
-        // From now on only a closing handshake is bounded (the opening one is the
-        // link's to time): a cashier that never ends the connection after the close
-        // frames does not hold this end.
-        websocket::stream_base::timeout bounds = websocket::stream_base::timeout::suggested(beast::role_type::client);
-        bounds.handshake_timeout = std::chrono::seconds(5);
-        bounds.idle_timeout = websocket::stream_base::none();
-        bounds.keep_alive_pings = false;
-        m_c->ws.set_option(bounds);
-        m_phase = Phase::open;
-        Q_EMIT connected();
-        if (m_phase == Phase::open) {
-            readNext();
-            writeNext();
-        }
-    });
+    m_c->ws.async_handshake(m_c->handshakeReply, m_c->host, m_c->target,
+                            [this, alive = m_alive, keep = m_c](const error_code &ec) {
+                                if (!*alive || m_phase != Phase::handshaking)
+                                    return;
+                                if (ec) {
+                                    const auto status = m_c->handshakeReply.result_int();
+                                    fail(WsErrorCode::connectionFailed,
+                                         ec == websocket::error::upgrade_declined && status != 0
+                                             ? u"WebSocket handshake refused: HTTP %1 %2"_s.arg(status).arg(
+                                                 QString::fromStdString(std::string(m_c->handshakeReply.reason())))
+                                             : socketErrorText(ec));
+                                    return;
+                                }
+                                m_c->handshakeReply = {};
+                                // From now on only this end's closing handshake is bounded (the opening one is the
+                                // link's to time): a cashier that never answers it does not hold a disconnect. (A close
+                                // this end makes on a message it refuses waits, as the protocol says, for the cashier
+                                // to end the connection.)
+                                websocket::stream_base::timeout bounds =
+                                    websocket::stream_base::timeout::suggested(beast::role_type::client);
+                                bounds.handshake_timeout = std::chrono::milliseconds(m_limits.closingHandshakeMs);
+                                bounds.idle_timeout = websocket::stream_base::none();
+                                bounds.keep_alive_pings = false;
+                                m_c->ws.set_option(bounds);
+                                m_phase = Phase::open;
+                                tell(&LinkSocketDriver::connected);
+                                if (m_phase == Phase::open) {
+                                    readNext();
+                                    writeNext();
+                                }
+                            });
 }
 
 void LinkSocketDriver::readNext()
 {
-    m_c->ws.async_read(m_c->inbox, [this, alive = m_alive](const error_code &ec, std::size_t bytes) {
+    m_c->ws.async_read(m_c->inbox, [this, alive = m_alive, keep = m_c](const error_code &ec, std::size_t bytes) {
         if (!*alive || (m_phase != Phase::open && m_phase != Phase::closing))
             return;
         if (!ec) {
             const auto data = m_c->inbox.cdata();
             if (m_c->ws.got_text())
-                Q_EMIT textReceived(QString::fromUtf8(static_cast<const char *>(data.data()), qsizetype(bytes)));
+                tell(&LinkSocketDriver::textReceived,
+                     QString::fromUtf8(static_cast<const char *>(data.data()), qsizetype(bytes)));
             else
-                Q_EMIT binaryReceived(qsizetype(bytes));
+                tell(&LinkSocketDriver::binaryReceived, qsizetype(bytes));
             if (!*alive || (m_phase != Phase::open && m_phase != Phase::closing))
                 return;
             if (m_c->inbox.capacity() > kKeptReadBuffer)
@@ -354,20 +371,21 @@ void LinkSocketDriver::writeNext()
     }
     m_writing = true;
     m_c->ws.text(true);
-    m_c->ws.async_write(asio::buffer(m_c->outbox.front()), [this, alive = m_alive](const error_code &ec, std::size_t) {
-        if (!*alive)
-            return;
-        m_writing = false;
-        if (m_phase != Phase::open && m_phase != Phase::closing)
-            return;
-        if (ec) {
-            // The reader sees the same end and reports it.
-            m_c->outbox.clear();
-            return;
-        }
-        m_c->outbox.pop_front();
-        writeNext();
-    });
+    m_c->ws.async_write(asio::buffer(m_c->outbox.front()),
+                        [this, alive = m_alive, keep = m_c](const error_code &ec, std::size_t) {
+                            if (!*alive)
+                                return;
+                            m_writing = false;
+                            if (m_phase != Phase::open && m_phase != Phase::closing)
+                                return;
+                            if (ec) {
+                                // The reader sees the same end and reports it.
+                                m_c->outbox.clear();
+                                return;
+                            }
+                            m_c->outbox.pop_front();
+                            writeNext();
+                        });
 }
 
 void LinkSocketDriver::close()
@@ -386,7 +404,7 @@ void LinkSocketDriver::close()
     case Phase::connecting:
     case Phase::handshaking:
         abort();
-        Q_EMIT disconnected(false);
+        tell(&LinkSocketDriver::disconnected, false);
         return;
     }
 }
@@ -394,7 +412,7 @@ void LinkSocketDriver::close()
 void LinkSocketDriver::startClose()
 {
     m_phase = Phase::closing;
-    m_c->ws.async_close(websocket::close_code::normal, [this, alive = m_alive](const error_code &) {
+    m_c->ws.async_close(websocket::close_code::normal, [this, alive = m_alive, keep = m_c](const error_code &) {
         if (!*alive || m_phase != Phase::closing)
             return;
         end(LinkClose{int(websocket::close_code::normal), QString(), false}, false, false);
@@ -408,11 +426,11 @@ void LinkSocketDriver::end(const LinkClose &close, bool asFailure, bool tooMuchD
         deleteLater();
         return;
     }
-    Q_EMIT closed(close);
+    tell(&LinkSocketDriver::closed, close.code, close.reason, close.byCashier);
     if (asFailure)
-        Q_EMIT failed(WsErrorCode::connectionFailed, close.reason);
+        tell(&LinkSocketDriver::failed, int(WsErrorCode::connectionFailed), close.reason);
     else
-        Q_EMIT disconnected(tooMuchData);
+        tell(&LinkSocketDriver::disconnected, tooMuchData);
 }
 
 void LinkSocketDriver::fail(WsErrorCode code, const QString &text)
@@ -422,7 +440,7 @@ void LinkSocketDriver::fail(WsErrorCode code, const QString &text)
         deleteLater();
         return;
     }
-    Q_EMIT failed(code, text);
+    tell(&LinkSocketDriver::failed, int(code), text);
 }
 
 void LinkSocketDriver::abort()
@@ -433,7 +451,8 @@ void LinkSocketDriver::abort()
         m_step->stop();
     if (m_c) {
         m_c->ws.next_layer().close();
-        // Its operations end as aborted; they find this connection gone.
+        // Its operations end as aborted and find this connection gone. Until they have ended they hold it: one may be
+        // inside the stream's own steps (the teardown after a close), which touch the socket before our handler runs.
         m_c.reset();
     }
 }
@@ -465,68 +484,92 @@ LinkSocketThread::~LinkSocketThread()
 {
     // Runs after every call handed over before: the sockets still there are dropped on their own thread.
     QObject *root = m_root;
-    QMetaObject::invokeMethod(
-        root, [root]() { qDeleteAll(root->children()); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(root, merrow::handed([root]() { qDeleteAll(root->children()); }),
+                              Qt::BlockingQueuedConnection);
     m_io->context.stop();
     m_thread->wait();
+    merrow::takeOver(&m_io->context);
     delete m_root;
 }
 
-LinkSocket::LinkSocket(LinkSocketThread *thread, qint64 maxIncomingBytes, QObject *parent)
+LinkSocket::LinkSocket(LinkSocketThread *thread, const LinkSocketLimits &limits, QObject *parent)
     : QObject(parent)
-    , m_driver(new LinkSocketDriver(maxIncomingBytes, thread ? &thread->io() : nullptr))
+    , m_driver(new LinkSocketDriver(limits, thread ? &thread->io() : nullptr))
 {
     LinkSocketDriver *driver = m_driver;
+    driver->m_listener = this;
     if (thread) {
         driver->moveToThread(thread->thread());
         QObject *root = thread->root();
         // Owned there from its first call on, so that the thread's end finds it.
-        QMetaObject::invokeMethod(root, [root, driver]() { driver->setParent(root); });
+        QMetaObject::invokeMethod(root, merrow::handed([root, driver]() { driver->setParent(root); }));
     }
-    // Across threads these are queued: each reaches this object in the order the socket told it.
-    QObject::connect(driver, &LinkSocketDriver::connected, this, &LinkSocket::connected);
-    QObject::connect(driver, &LinkSocketDriver::failed, this, &LinkSocket::failed);
-    QObject::connect(driver, &LinkSocketDriver::closed, this, &LinkSocket::closed);
-    QObject::connect(driver, &LinkSocketDriver::disconnected, this, &LinkSocket::disconnected);
-    QObject::connect(driver, &LinkSocketDriver::textReceived, this, &LinkSocket::textReceived);
-    QObject::connect(driver, &LinkSocketDriver::binaryReceived, this, &LinkSocket::binaryReceived);
+    // Across threads these are queued: each reaches this object in the order the socket told it, and takes over what
+    // the socket handed over with it.
+    const auto relay = [this](auto signal) {
+        return [this, signal](const auto &...args) {
+            merrow::takeOver(this);
+            Q_EMIT(this->*signal)(args...);
+        };
+    };
+    QObject::connect(driver, &LinkSocketDriver::connected, this, relay(&LinkSocket::connected));
+    QObject::connect(driver, &LinkSocketDriver::failed, this, [this](int code, const QString &text) {
+        merrow::takeOver(this);
+        Q_EMIT failed(WsErrorCode(code), text);
+    });
+    QObject::connect(driver, &LinkSocketDriver::closed, this, [this](int code, const QString &reason, bool byCashier) {
+        merrow::takeOver(this);
+        Q_EMIT closed(LinkClose{code, reason, byCashier});
+    });
+    QObject::connect(driver, &LinkSocketDriver::disconnected, this, relay(&LinkSocket::disconnected));
+    QObject::connect(driver, &LinkSocketDriver::textReceived, this, relay(&LinkSocket::textReceived));
+    QObject::connect(driver, &LinkSocketDriver::binaryReceived, this, relay(&LinkSocket::binaryReceived));
 }
 
 LinkSocket::~LinkSocket()
 {
+    // What the socket told and this object never got (dropped with it) was handed over too.
+    merrow::takeOver(this);
     if (!m_driver)
         return;
-    QObject::disconnect(m_driver, nullptr, this, nullptr);
+    LinkSocketDriver *driver = std::exchange(m_driver, nullptr);
+    QObject::disconnect(driver, nullptr, this, nullptr);
     // Dropped there.
-    std::exchange(m_driver, nullptr)->deleteLater();
+    QMetaObject::invokeMethod(driver, merrow::handed([driver]() { driver->deleteLater(); }));
 }
 
 void LinkSocket::open(const QUrl &url)
 {
     LinkSocketDriver *driver = m_driver;
-    if (driver)
-        QMetaObject::invokeMethod(driver, [driver, url]() { driver->open(url); });
+    if (!driver)
+        return;
+    // The socket's thread gets a QUrl of its own, shared with nothing here: a QUrl's data is counted and freed
+    // inside Qt, where ThreadSanitizer does not see the count.
+    QUrl own = url;
+    own.detach();
+    QMetaObject::invokeMethod(driver, merrow::handed([driver, url = std::move(own)]() { driver->open(url); }));
 }
 
 void LinkSocket::sendText(const QString &text)
 {
     LinkSocketDriver *driver = m_driver;
     if (driver)
-        QMetaObject::invokeMethod(driver, [driver, text]() { driver->sendText(text); });
+        QMetaObject::invokeMethod(driver, merrow::handed([driver, text]() { driver->sendText(text); }));
 }
 
 void LinkSocket::close()
 {
     LinkSocketDriver *driver = m_driver;
     if (driver)
-        QMetaObject::invokeMethod(driver, [driver]() { driver->close(); });
+        QMetaObject::invokeMethod(driver, merrow::handed([driver]() { driver->close(); }));
 }
 
 void LinkSocket::release(bool closeGracefully)
 {
     if (LinkSocketDriver *driver = std::exchange(m_driver, nullptr)) {
         QObject::disconnect(driver, nullptr, this, nullptr);
-        QMetaObject::invokeMethod(driver, [driver, closeGracefully]() { driver->finish(closeGracefully); });
+        QMetaObject::invokeMethod(driver,
+                                  merrow::handed([driver, closeGracefully]() { driver->finish(closeGracefully); }));
     }
     deleteLater();
 }

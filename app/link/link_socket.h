@@ -15,6 +15,16 @@ namespace kds {
 
 struct LinkSocketIo;
 
+// What one connection of the link takes.
+struct LinkSocketLimits
+{
+    // Largest incoming message; a larger one closes the connection with 1009.
+    qint64 maxIncomingBytes = 0;
+    // How long this end's closing handshake and the end of the connection after it may take (a cashier that never
+    // answers the close or never ends the TCP connection after it does not hold a disconnect).
+    qint64 closingHandshakeMs = 5'000;
+};
+
 // The thread the link's sockets run on: an Asio loop, which also runs the Qt calls handed to the objects that live
 // there. Reading a message of many megabytes (the copy out of the kernel, the reassembly of its frames, the UTF-8
 // check, the text) takes a hundred milliseconds or more; on a thread of its own it does not hold the UI thread. Its
@@ -56,7 +66,7 @@ class KDS_APP_EXPORT LinkSocketDriver : public QObject
     Q_OBJECT
 public:
     // io: the socket thread's loop. None: the driver runs a loop of its own, stepped by this thread's event loop.
-    LinkSocketDriver(qint64 maxIncomingBytes, LinkSocketIo *io);
+    LinkSocketDriver(const LinkSocketLimits &limits, LinkSocketIo *io);
     ~LinkSocketDriver() override;
 
     void open(const QUrl &url);
@@ -65,11 +75,13 @@ public:
     // Nobody listens any more: the socket is closed or aborted, and this driver goes with it.
     void finish(bool closeGracefully);
 
+    // Its reports carry Qt's own types only: a queued signal copies its arguments after the hand-over is marked, and
+    // only Qt's own copies are left unchecked by ThreadSanitizer.
 Q_SIGNALS:
     void connected();
-    void failed(kds::WsErrorCode code, const QString &text);
-    // An open connection ended; told just before disconnected() or failed().
-    void closed(const kds::LinkClose &close);
+    void failed(int code, const QString &text); // a WsErrorCode
+    // An open connection ended (a LinkClose); told just before disconnected() or failed().
+    void closed(int code, const QString &reason, bool byCashier);
     void disconnected(bool tooMuchData);
     void textReceived(const QString &text);
     void binaryReceived(qsizetype bytes);
@@ -87,17 +99,22 @@ private:
     void fail(WsErrorCode code, const QString &text);
     void abort();
     void stepOwnLoop();
+    // Every report of the socket goes out here: what the socket wrote before it is handed over with it.
+    template <typename Signal, typename... A> void tell(Signal signal, A &&...args);
 
-    qint64 m_maxIncomingBytes = 0;
+    LinkSocketLimits m_limits;
     std::unique_ptr<LinkSocketIo> m_ownIo; // when the driver runs its own loop
     LinkSocketIo *m_io = nullptr;
     QTimer *m_step = nullptr; // steps the driver's own loop
-    std::unique_ptr<Connection> m_c;
+    std::shared_ptr<Connection> m_c; // also held by each of its operations until that one has ended
     Phase m_phase = Phase::idle;
     bool m_writing = false;
     bool m_closeAfterWrites = false;
     bool m_finishing = false; // nobody listens: deleted once the connection has ended
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    const void *m_listener = this; // where its reports are handed over: the LinkSocket that relays them
+
+    friend class LinkSocket;
 };
 
 // One WebSocket of the link, seen from the link's thread. The socket itself runs on the given socket thread (or on
@@ -107,7 +124,7 @@ class KDS_APP_EXPORT LinkSocket : public QObject
 {
     Q_OBJECT
 public:
-    LinkSocket(LinkSocketThread *thread, qint64 maxIncomingBytes, QObject *parent = nullptr);
+    LinkSocket(LinkSocketThread *thread, const LinkSocketLimits &limits, QObject *parent = nullptr);
     // Lets the socket go, unless released: the connection is dropped. Nothing more is reported.
     ~LinkSocket() override;
     LinkSocket(const LinkSocket &) = delete;

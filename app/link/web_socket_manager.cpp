@@ -1,6 +1,7 @@
 #include "link/web_socket_manager.h"
 
 #include "core/log/log.h"
+#include "merrow/core/thread_handover.h"
 #include "merrow/platform/free_memory.h"
 
 #include <QUrl>
@@ -103,7 +104,8 @@ merrow::Task<bool> WebSocketManager::establish()
 {
     if (!m_url)
         co_return false;
-    auto *socket = new LinkSocket(m_socketThread.get(), m_maxIncomingBytes, &m_context);
+    auto *socket =
+        new LinkSocket(m_socketThread.get(), LinkSocketLimits{m_maxIncomingBytes, m_closingHandshakeMs}, &m_context);
     abandonHandshake();
     m_opening = socket;
     // nothing: the handshake succeeded; an error: why it failed.
@@ -370,16 +372,14 @@ void WebSocketManager::receiveText(const QString &text)
 
 void WebSocketManager::readAside(const std::shared_ptr<Inbound> &frame, std::function<void()> reading)
 {
-    m_reader.start([this, frame, reading = std::move(reading)]() {
+    merrow::startHanded(m_reader, [this, frame, reading = std::move(reading)]() {
         reading();
         // Handed back to the link's thread; dropped there when the link went meanwhile.
-        QMetaObject::invokeMethod(
-            &m_context,
-            [this, frame]() {
-                frame->read = true;
-                deliverReadFrames();
-            },
-            Qt::QueuedConnection);
+        QMetaObject::invokeMethod(&m_context, merrow::handed([this, frame]() {
+            frame->read = true;
+            deliverReadFrames();
+        }),
+                                  Qt::QueuedConnection);
     });
 }
 
@@ -451,7 +451,7 @@ void WebSocketManager::deliverReadFrames()
     // have run, on the reading thread: it takes tens of milliseconds for a fragmented heap of a few hundred MB.
     if (large && m_releaseFreeMemory)
         QMetaObject::invokeMethod(
-            &m_context, [this]() { m_reader.start(m_releaseFreeMemory); }, Qt::QueuedConnection);
+            &m_context, [this]() { merrow::startHanded(m_reader, m_releaseFreeMemory); }, Qt::QueuedConnection);
 }
 
 void WebSocketManager::deliver(Inbound &frame)

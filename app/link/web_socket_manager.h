@@ -109,6 +109,8 @@ public:
 
     // Tests lower them to exercise the limits without megabytes of data.
     void setMaxIncomingMessageBytes(qint64 bytes) { m_maxIncomingBytes = bytes; }
+    // Real time, on the socket's thread: how long a closing handshake may take before the connection is dropped.
+    void setClosingHandshakeMs(qint64 ms) { m_closingHandshakeMs = ms; }
     void setFrameLimits(const FrameLimits &limits) { m_limits = limits; }
     const FrameLimits &frameLimits() const { return m_limits; }
     void setReadAsideChars(qsizetype chars) { m_readAsideChars = chars; }
@@ -185,6 +187,7 @@ private:
     quint64 m_nextToken = 0;
     QHash<QString, QList<Handler>> m_handlers;
     qint64 m_maxIncomingBytes = kMaxIncomingMessageBytes;
+    qint64 m_closingHandshakeMs = LinkSocketLimits().closingHandshakeMs;
     FrameLimits m_limits;
     qsizetype m_readAsideChars = kReadAsideChars;
     std::deque<std::shared_ptr<Inbound>> m_inbox; // received, not yet delivered, in arrival order

@@ -1,6 +1,7 @@
 #include "merrow/audio/tts_service.h"
 
 #include "merrow/core/awaitables.h"
+#include "merrow/core/thread_handover.h"
 #include "merrow/log/log_service.h"
 
 #include <QDeadlineTimer>
@@ -84,7 +85,14 @@ TtsService::~TtsService()
     if (!m_thread)
         return;
     TtsEngine *engine = m_engine.release();
-    engine->deleteLater(); // deleted on its own thread as that thread ends
+    QThread *thread = m_thread.get();
+    // Deleted on its own thread as that thread ends, after the calls it had; then all that thread did is handed over
+    // to this one, which waits for its end.
+    connect(thread, &QThread::finished, thread, handed([engine, thread] {
+                delete engine;
+                handOver(thread);
+            }),
+            Qt::DirectConnection);
     m_thread->quit();
     // A lost engine gets a moment only: its thread may be stuck inside it for good, and then neither can be
     // ended safely and both are left to the process's end, with the platform's voice choice, which a setup
@@ -93,7 +101,9 @@ TtsService::~TtsService()
         LogService::instance().warning(u"[TtsService] 语音引擎未能结束"_s);
         (void)m_thread.release();
         (void)m_delegate.release();
+        return;
     }
+    takeOver(thread);
 }
 
 void TtsService::dropEngine(const QString &operation, qint64 limitMs)
@@ -146,30 +156,32 @@ merrow::Task<std::optional<TtsService::EngineAnswer<R>>> TtsService::callOnThrea
     OneShot<Answer> shot;
     auto *watcher = new QFutureWatcher<Answer>(this);
     connect(watcher, &QFutureWatcherBase::finished, watcher, [watcher, shot]() mutable {
+        takeOver(watcher);
         if (watcher->future().resultCount() > 0)
             shot.complete(watcher->future().result());
         watcher->deleteLater();
     });
     watcher->setFuture(promise->future());
     TtsEngine *engine = m_engine.get();
-    QMetaObject::invokeMethod(
-        engine,
-        [promise, engine, fn]() {
-            Answer answer;
-            try {
-                if constexpr (std::is_void_v<R>) {
-                    fn(*engine);
-                    answer.value = true;
-                } else {
-                    answer.value = fn(*engine);
-                }
-            } catch (...) {
-                answer.error = std::current_exception();
-            }
-            promise->addResult(std::move(answer));
-            promise->finish();
-        },
-        Qt::QueuedConnection);
+    QMetaObject::invokeMethod(engine, handed([promise, engine, fn, edge = static_cast<const void *>(watcher)]() {
+                                  Answer answer;
+                                  try {
+                                      if constexpr (std::is_void_v<R>) {
+                                          fn(*engine);
+                                          answer.value = true;
+                                      } else {
+                                          answer.value = fn(*engine);
+                                      }
+                                  } catch (...) {
+                                      answer.error = std::current_exception();
+                                  }
+                                  promise->addResult(std::move(answer));
+                                  // The answer is stored by the future's own code: handed over before the watcher is
+                                  // told.
+                                  handOver(edge);
+                                  promise->finish();
+                              }),
+                              Qt::QueuedConnection);
 
     QPointer self(this);
     std::optional<Answer> answer = co_await waitFor(shot, *m_engineThread->clock, limitMs);
@@ -186,7 +198,8 @@ void TtsService::replaceEngine(std::unique_ptr<TtsEngine> fresh)
 {
     TtsEngine *old = m_engine.release();
     disconnect(old, nullptr, this, nullptr);
-    old->deleteLater(); // on its own thread, which is free again
+    // On its own thread, which is free again.
+    QMetaObject::invokeMethod(old, handed([old] { old->deleteLater(); }), Qt::QueuedConnection);
     m_engine = std::move(fresh);
     m_engine->moveToThread(m_thread.get());
     m_eventsConnected = false;
@@ -205,8 +218,7 @@ merrow::Task<bool> TtsService::retryLostEngine()
         auto promise = std::make_shared<QPromise<void>>();
         promise->start();
         m_probe = promise->future();
-        QMetaObject::invokeMethod(
-            m_engine.get(), [promise] { promise->finish(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(m_engine.get(), handed([promise] { promise->finish(); }), Qt::QueuedConnection);
     }
     if (!m_probe->isFinished()) {
         OneShot<bool> shot;
@@ -435,7 +447,7 @@ void TtsService::dispose()
         } catch (const std::exception &) { }
     };
     if (m_thread)
-        QMetaObject::invokeMethod(engine, stopEngine, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(engine, handed(stopEngine), Qt::QueuedConnection);
     else
         stopEngine();
 }

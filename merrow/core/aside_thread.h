@@ -8,6 +8,7 @@
 // shutdown waits for one bounded step, not for a whole computation.
 
 #include "merrow/core/awaitables.h"
+#include "merrow/core/thread_handover.h"
 
 #include <QObject>
 #include <QThreadPool>
@@ -47,7 +48,7 @@ public:
         SharedOutcome<R> outcome;
         auto job = std::make_shared<F>(std::move(work));
         QObject *home = &m_home;
-        m_pool.start([job, outcome, home, stopping = m_stopping]() {
+        startHanded(m_pool, [job, outcome, home, stopping = m_stopping]() {
             const JobScope scope(*stopping);
             // The outcome is settled on the asking thread only: it is not shared between threads.
             auto settle = std::make_shared<std::function<void(SharedOutcome<R> &)>>();
@@ -62,8 +63,8 @@ public:
             } catch (...) {
                 *settle = [error = std::current_exception()](SharedOutcome<R> &o) { o.fail(error); };
             }
-            QMetaObject::invokeMethod(
-                home, [outcome, settle]() mutable { (*settle)(outcome); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(home, handed([outcome, settle]() mutable { (*settle)(outcome); }),
+                                      Qt::QueuedConnection);
         });
         return outcomeOf(std::move(outcome));
     }

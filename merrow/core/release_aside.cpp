@@ -1,5 +1,6 @@
 #include "merrow/core/release_aside.h"
 #include "merrow/core/aside_thread.h"
+#include "merrow/core/thread_handover.h"
 
 #include "merrow/platform/free_memory.h"
 
@@ -43,7 +44,7 @@ void detail::runReleaseJob(std::function<void()> job)
 {
     ++queued;
     ++handedOver;
-    pool().start([job = std::move(job)]() mutable {
+    startHanded(pool(), [job = std::move(job)]() mutable {
         AsideThread::lowerThisThread();
         QElapsedTimer freeing;
         freeing.start();
@@ -59,7 +60,7 @@ void detail::runReleaseJob(std::function<void()> job)
 void releaseFreeMemoryAside()
 {
     ++queued;
-    pool().start([] {
+    startHanded(pool(), [] {
         AsideThread::lowerThisThread();
         if (--queued == 0) {
             freeingNs = 0;

@@ -97,6 +97,7 @@ public:
 
     QList<DisplayFrame> frames; // what the display sent after the handshake
     int connections = 0;
+    bool ignoreCloses = false; // a cashier that neither answers a close nor ends the connection after it
 
 private:
     void read()
@@ -150,7 +151,7 @@ private:
                     f.payload[i] = char(f.payload[i] ^ m_in[maskAt + (i % 4)]);
             m_in.remove(0, at + qsizetype(length));
             frames.append(f);
-            if (f.opcode == opClose) {
+            if (f.opcode == opClose && !ignoreCloses) {
                 // As a server does: the display's close answered (unless it answers this side's), then the
                 // connection ended from here.
                 if (!m_closeSent)
@@ -361,6 +362,21 @@ private Q_SLOTS:
         QCOMPARE(rig.transport.state(), WsConnectionState::connected);
         rig.cashier.send(opText, pushOf(Json(u"凉面"_s)));
         QTRY_COMPARE(rig.received, QList<Json>{Json(u"凉面"_s)});
+    }
+
+    // A cashier that neither answers the display's close nor ends the connection after it holds the display's
+    // disconnect no longer than the closing handshake's limit.
+    void silentCashier_theDisconnectEndsAtTheClosingLimit()
+    {
+        RawRig rig;
+        rig.cashier.ignoreCloses = true;
+        rig.transport.setClosingHandshakeMs(200);
+        QVERIFY(rig.connect());
+        QSignalSpy disconnected(&rig.transport, &WebSocketManager::disconnected);
+        rig.transport.disconnect();
+        QCOMPARE(rig.displayCloseCode(), 1000);
+        // The disconnect's own notice, then the end of the closed socket.
+        QTRY_COMPARE_WITH_TIMEOUT(disconnected.size(), 2, 3000);
     }
 
     // A close of the cashier's is logged with its code and reason, and read as a disconnection.

@@ -5,6 +5,7 @@
 #include "merrow/audio/qt_tts_engine.h"
 #include "merrow/audio/tts_broadcast_queue.h"
 #include "merrow/audio/tts_service.h"
+#include "merrow/core/thread_handover.h"
 #include "merrow/utils/clock.h"
 #include "merrow_core/coro_test_helpers.h"
 #include "test_registry.h"
@@ -155,6 +156,10 @@ private Q_SLOTS:
     // and the service logs them; the engine still answers once a server is back.
     void deadSpeechServer_settingsFailInsteadOfCrashing()
     {
+#ifdef MERROW_THREAD_SANITIZER
+        // Under ThreadSanitizer speech-dispatcher's client library never returns from a call to a killed server.
+        QSKIP("speech-dispatcher's client library hangs on a dead server under ThreadSanitizer");
+#endif
         PrivateSpeechServer server;
         const QString why = server.start();
         if (!why.isEmpty())

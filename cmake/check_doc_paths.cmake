@@ -1,0 +1,52 @@
+# Checks that a document names only paths that exist: every `quoted` name that starts at one of the tree's
+# top folders (app/, merrow/, host/, tests/, tools/, bench/, cmake/, scripts/, .ci/). A name may end in a
+# pattern (link_socket.*) or a choice of endings (cashier_messages.{h,cpp}); one with a placeholder
+# (<feature>) stands for no single path and is left out. Run as:
+#   cmake -DROOT=<source dir> -DDOC=<markdown file> -P check_doc_paths.cmake
+# Prints every missing path and fails when there is one, so that the map cannot keep a file that was moved.
+cmake_minimum_required(VERSION 3.25)
+if(NOT ROOT OR NOT DOC)
+    message(FATAL_ERROR "ROOT and DOC must be given")
+endif()
+
+file(READ ${DOC} _text)
+# Semicolons first made commas, so that CMake's lists keep each name whole.
+string(REPLACE ";" "," _text "${_text}")
+string(REGEX MATCHALL "`[^`\n]+`" _quoted "${_text}")
+set(_checked 0)
+set(_missing 0)
+foreach(_q IN LISTS _quoted)
+    string(REGEX REPLACE "^`(.*)`$" "\\1" _name "${_q}")
+    if(NOT _name MATCHES "^(app|merrow|host|tests|tools|bench|cmake|scripts|\\.ci)/" OR _name MATCHES "[<> ]")
+        continue()
+    endif()
+    set(_paths ${_name})
+    if(_name MATCHES "^([^{]*)\\{([^}]*)\\}(.*)$")
+        set(_head "${CMAKE_MATCH_1}")
+        set(_tail "${CMAKE_MATCH_3}")
+        string(REPLACE "," ";" _choices "${CMAKE_MATCH_2}")
+        set(_paths)
+        foreach(_choice IN LISTS _choices)
+            list(APPEND _paths "${_head}${_choice}${_tail}")
+        endforeach()
+    endif()
+    foreach(_path IN LISTS _paths)
+        math(EXPR _checked "${_checked} + 1")
+        if(_path MATCHES "\\*")
+            file(GLOB _found ${ROOT}/${_path})
+        elseif(EXISTS ${ROOT}/${_path})
+            set(_found ${_path})
+        else()
+            set(_found)
+        endif()
+        if(NOT _found)
+            message("${_path}: named in ${DOC}, not in the tree")
+            math(EXPR _missing "${_missing} + 1")
+        endif()
+    endforeach()
+endforeach()
+
+if(_missing GREATER 0)
+    message(FATAL_ERROR "${_missing} path(s) named in ${DOC} do not exist")
+endif()
+message("The ${_checked} paths named in ${DOC} exist")
