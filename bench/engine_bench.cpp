@@ -201,6 +201,12 @@ private Q_SLOTS:
                                                             {"msgType", "MobileKds"},
                                                             {"swapType", 2},
                                                             {"data", {{"content", Json::object()}}}}));
+        // The empty push indexes a large store aside, holding the order lists' turn meanwhile: waited for, so that
+        // the next restore does not write the lists under it.
+        auto indexAgain = [&] {
+            e.pushes.handlePush(emptyPush);
+            (void)QTest::qWaitFor([&] { return !e.loads.ordersBusy(); }, 10'000);
+        };
         auto restore = [&] {
             KdsStateNotifier::Batch batch(e.state);
             kdstest::inOrdersTurn(e.state, [&] {
@@ -223,7 +229,7 @@ private Q_SLOTS:
         for (int i = 0; i < pushRuns; ++i) {
             restore();
             // The restored lists are not the engine's own: one empty push lets it index them again.
-            e.pushes.handlePush(emptyPush);
+            indexAgain();
             timer.restart();
             pushOnce();
             pushNs += timer.nsecsElapsed();
@@ -249,7 +255,7 @@ private Q_SLOTS:
         qint64 wholeNs = 0;
         for (int i = 0; i < pushRuns; ++i) {
             restore();
-            e.pushes.handlePush(emptyPush);
+            indexAgain();
             timer.restart();
             e.pushes.handlePush(CashierPush::decode(KdsWsMessage::fromJson(*merrow::jsonParse(frameText))));
             wholeNs += timer.nsecsElapsed();

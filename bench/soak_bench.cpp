@@ -9,8 +9,9 @@
 // thread's longest hold while pushes come and while the link reloads; and for each drop the resident memory just
 // before it, its peak until 30 s after the reload, and 30 s after the reload (with the heap in use beside it, to
 // tell memory the allocator only holds free from memory the display holds).
-//   soak_bench [--lines N] [--seconds S] [--drops D]
-// S: the pushes before the first drop (30 s when not given); D: the drops (2). Without --lines: 3,000, then
+//   soak_bench [--lines N] [--seconds S] [--drops D] [--aside-lines A]
+// S: the pushes before the first drop (30 s when not given); D: the drops (2); A: the store from which the redisplay
+// is computed off the UI thread (the display's own when not given). Without --lines: 3,000, then
 // 9,000 lines, each in a process of its own. KDS_BENCH_SERIES=1 prints every push's times.
 #include "cashier_thread.h"
 #include "engine/orders/kds_order_display.h"
@@ -20,6 +21,9 @@
 #include "link/kds_ws_service.h"
 #include "link/ws_compression.h"
 #include "merrow/log/console.h"
+#if __has_include("merrow/platform/free_memory.h")
+#include "merrow/platform/free_memory.h"
+#endif
 #include "peak_orders.h"
 #include "shell_fakes/shell_stage.h"
 
@@ -539,6 +543,9 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+#if __has_include("merrow/platform/free_memory.h")
+    merrow::limitFreeMemoryHeld(); // as the program starts (a tree without it measures without it)
+#endif
     QGuiApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     merrow::setConsoleSink([](const QString &) {}); // the log lines are not what is measured
@@ -552,6 +559,9 @@ int main(int argc, char *argv[])
     const int seconds = option(u"--seconds"_s, 30);
     const int drops = option(u"--drops"_s, 2);
     const int lines = option(u"--lines"_s, 0);
+    // Where the redisplay goes aside, to weigh the hand-off against the UI thread's hold.
+    const int asideLines = option(u"--aside-lines"_s, int(KdsOrderDisplay::asideLines()));
+    KdsOrderDisplay::setAsideLines(asideLines);
     if (lines > 0) {
         // The link's port, free now, for the cashier of this run (the display connects to the link's port).
         quint16 port = 0;
@@ -568,6 +578,6 @@ int main(int argc, char *argv[])
     for (int size : {3000, 9000})
         failed |= runChild(QCoreApplication::applicationFilePath(),
                            {u"--lines"_s, QString::number(size), u"--seconds"_s, QString::number(seconds), u"--drops"_s,
-                            QString::number(drops)});
+                            QString::number(drops), u"--aside-lines"_s, QString::number(asideLines)});
     return failed;
 }

@@ -4,6 +4,7 @@
 #include "kds_version.h"
 #include "merrow/crash/crash_guarded_application.h"
 #include "merrow/log/log_service.h"
+#include "merrow/platform/free_memory.h"
 #include "merrow/platform/preferences_store.h"
 #include "merrow/platform/single_instance.h"
 #include "merrow/platform/system_services.h"
@@ -90,6 +91,7 @@ private:
 
 int run(int argc, char *argv[])
 {
+    merrow::limitFreeMemoryHeld();
 #if defined(Q_OS_WIN)
     merrow::win32::attachConsole();
 #endif

@@ -29,54 +29,60 @@ std::optional<QString> literalText(std::string_view quoted)
 
 } // namespace
 
-std::optional<QString> topLevelText(std::string_view utf8, std::string_view key)
+std::optional<TextSpan> topLevelValue(std::string_view utf8, std::string_view key)
 {
-    std::optional<QString> found;
+    std::optional<TextSpan> found;
+    std::optional<size_t> start; // the wanted key's value began here
     int depth = 0;
-    bool inValue = false; // at the top level: past a key's colon, before the next comma
+    bool inValue = false;
     bool keyMatches = false;
     std::optional<QString> lastKey;
     const QString wanted = QString::fromUtf8(key.data(), qsizetype(key.size()));
     const size_t size = utf8.size();
+    auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    // The value ends before the comma or brace that closes it, blanks left out.
+    auto endAt = [&](size_t i) {
+        size_t end = i;
+        while (end > *start && isBlank(utf8[end - 1]))
+            --end;
+        found = TextSpan{*start, end};
+        start.reset();
+    };
     for (size_t i = 0; i < size; ++i) {
         const char c = utf8[i];
+        if (depth == 1 && inValue && keyMatches && !start && !isBlank(c))
+            start = i;
         if (c == '"') {
             size_t end = i + 1;
             while (end < size && utf8[end] != '"')
                 end += utf8[end] == '\\' ? 2 : 1;
             if (end >= size)
                 break; // a text that never ends: not JSON
-            if (depth == 1) {
-                const std::string_view quoted = utf8.substr(i, end - i + 1);
-                if (!inValue)
-                    lastKey = literalText(quoted);
-                else if (keyMatches)
-                    found = literalText(quoted);
-            }
+            if (depth == 1 && !inValue)
+                lastKey = literalText(utf8.substr(i, end - i + 1));
             i = end;
             continue;
         }
         switch (c) {
         case '{':
         case '[':
-            if (depth == 1 && inValue && keyMatches)
-                found.reset(); // the key's value is no text
             ++depth;
             break;
         case '}':
         case ']':
-            --depth;
+            if (--depth == 0 && start)
+                endAt(i);
             break;
         case ':':
             if (depth == 1) {
                 inValue = true;
                 keyMatches = lastKey == wanted;
-                if (keyMatches)
-                    found.reset();
             }
             break;
         case ',':
             if (depth == 1) {
+                if (start)
+                    endAt(i);
                 inValue = false;
                 keyMatches = false;
             }
@@ -86,6 +92,14 @@ std::optional<QString> topLevelText(std::string_view utf8, std::string_view key)
         }
     }
     return found;
+}
+
+std::optional<QString> topLevelText(std::string_view utf8, std::string_view key)
+{
+    const std::optional<TextSpan> value = topLevelValue(utf8, key);
+    if (!value || value->end - value->begin < 2 || utf8[value->begin] != '"')
+        return std::nullopt; // absent, or no text
+    return literalText(utf8.substr(value->begin, value->end - value->begin));
 }
 
 FrameScan::FrameScan(const FrameLimits &limits)

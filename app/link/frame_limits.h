@@ -46,6 +46,16 @@ KDS_APP_EXPORT std::optional<QString> frameOverLimits(std::string_view utf8, con
 // counts as the parser counts it: the last one.
 KDS_APP_EXPORT std::optional<QString> topLevelText(std::string_view utf8, std::string_view key);
 
+// Where the value under key at the top level of a JSON object's text stands in it (its first and one past its last
+// byte), in the same pass: a large frame's one large part read apart from the rest. Nothing when it is absent; a
+// key given twice counts as the parser counts it, the last one.
+struct TextSpan
+{
+    size_t begin = 0;
+    size_t end = 0;
+};
+KDS_APP_EXPORT std::optional<TextSpan> topLevelValue(std::string_view utf8, std::string_view key);
+
 // The same pass over a text that arrives in pieces (a payload being inflated), so that the text need never stand
 // whole: the pieces are fed in order, and what the pass found is read at the end. The text's size is the feeder's
 // to bound. It also follows how deep the text nests (as merrow::jsonDepthWithin does).

@@ -5,6 +5,7 @@
 
 #include <coroutine>
 #include <istream>
+#include <streambuf>
 
 using namespace Qt::StringLiterals;
 
@@ -323,6 +324,20 @@ const CashierReplyReader *textReaderOf(const WsMessage &message, const QHash<QSt
     return &*command;
 }
 
+// A reply read by its reader from its data's text: its typed body, and the envelope read from the rest of the frame
+// with the data's message texts, the parts the reader kept of the data.
+void placeTextRead(WsMessage &message, CashierTextRead read)
+{
+    Json head = Json::object();
+    for (auto it = message.data.begin(); it != message.data.end(); ++it)
+        if (it.key() != "data")
+            head[it.key()] = it.value();
+    head["data"] = std::move(read.messageTexts);
+    auto reply = std::make_shared<ReadReply>(ReadReply{KdsWsMessage::headOf(head), std::move(read.body)});
+    message.data.erase("data");
+    message.typed = std::move(reply);
+}
+
 // A compressed reply read by its reader from its text as it is inflated again; false when the text does not read
 // that way.
 bool readReplyText(WsMessage &message, const QByteArray &packed, const FrameLimits &limits,
@@ -335,22 +350,56 @@ bool readReplyText(WsMessage &message, const QByteArray &packed, const FrameLimi
         std::optional<CashierTextRead> read = reader.readText(text);
         if (!read)
             return false;
-        // The envelope reads the data's message texts from the parts the reader kept of it.
-        Json head = Json::object();
-        for (auto it = message.data.begin(); it != message.data.end(); ++it)
-            if (it.key() != "data")
-                head[it.key()] = it.value();
-        head["data"] = std::move(read->messageTexts);
-        auto reply = std::make_shared<ReadReply>(ReadReply{KdsWsMessage::headOf(head), std::move(read->body)});
-        message.data.erase("data");
-        message.typed = std::move(reply);
+        placeTextRead(message, std::move(*read));
         return true;
     } catch (const std::exception &) {
         return false; // read again as a tree, which reports it as it always did
     }
 }
 
+// A text in memory read as a stream, without a copy.
+class TextStreamBuffer : public std::streambuf
+{
+public:
+    explicit TextStreamBuffer(std::string_view text)
+    {
+        char *begin = const_cast<char *>(text.data()); // only read: the get area never writes
+        setg(begin, begin, begin + text.size());
+    }
+};
+
 } // namespace
+
+std::optional<WsMessage> readCashierFrameText(std::string_view utf8, const QHash<QString, CashierReplyReader> &inFlight)
+{
+    try {
+        const std::optional<QString> id = topLevelText(utf8, "uniqueSwapId");
+        const auto command = id ? inFlight.constFind(*id) : inFlight.cend();
+        if (command == inFlight.cend() || !*command || !command->readText)
+            return std::nullopt;
+        const std::optional<TextSpan> data = topLevelValue(utf8, "data");
+        if (!data)
+            return std::nullopt;
+        std::string rest;
+        rest.reserve(utf8.size() - (data->end - data->begin) + 4);
+        rest.append(utf8.substr(0, data->begin)).append("null").append(utf8.substr(data->end));
+        std::optional<Json> head = merrow::jsonParse(rest);
+        if (!head || !head->is_object())
+            return std::nullopt;
+        WsMessage message = WsMessage::fromJson(std::move(*head));
+        if (!message.isSuccess || message.uniqueSwapId != id)
+            return std::nullopt;
+        TextStreamBuffer buffer(utf8.substr(data->begin, data->end - data->begin));
+        std::istream text(&buffer);
+        std::optional<CashierTextRead> read = command->readText(text);
+        if (!read)
+            return std::nullopt;
+        placeTextRead(message, std::move(*read));
+        return message;
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+}
 
 void inflateCashierPayload(WsMessage &message, const FrameLimits &limits)
 {
@@ -428,6 +477,9 @@ WebSocketManager::FrameStep KdsWsService::frameStep() const
     step.isLong = [compressed](const WsMessage &message) {
         return compressed && compressedCashierPayload(message).has_value();
     };
+    // A large uncompressed reply of a load is read from its text: its tree would weigh several times the text.
+    if (!compressed)
+        step.readText = [inFlight = m_inFlight](std::string_view utf8) { return readCashierFrameText(utf8, inFlight); };
     return step;
 }
 

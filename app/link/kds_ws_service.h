@@ -208,5 +208,10 @@ KDS_APP_EXPORT void readCashierFrame(WsMessage &message, const QHash<QString, Ca
 // inflated text, never parsed into a tree; anything else is inflated in place and read as above.
 KDS_APP_EXPORT void readCashierPayload(WsMessage &message, bool compressed, const FrameLimits &limits,
                                        const QHash<QString, CashierReplyReader> &inFlight);
+// Before either, for a large uncompressed frame within the frame limits: the reply of a command in flight whose
+// reader reads text is read from the frame's text, the rest of the frame parsed apart, its data never a tree.
+// Nothing when the frame is no such reply or does not read that way: it is then parsed and read as above.
+KDS_APP_EXPORT std::optional<WsMessage> readCashierFrameText(std::string_view utf8,
+                                                             const QHash<QString, CashierReplyReader> &inFlight);
 
 } // namespace kds

@@ -21,6 +21,9 @@ WebSocketManager::WebSocketManager(merrow::Clock &clock, QObject *parent, Socket
     , m_releaseFreeMemory(&merrow::releaseFreeMemory)
 {
     m_reader.setMaxThreadCount(1);
+    // Kept while idle: a new reading thread for each large frame would take an arena of its own, whose free memory
+    // stays resident.
+    m_reader.setExpiryTimeout(-1);
     m_heartbeatTimer = m_clock.createTimer(&m_context);
     m_heartbeatTimer->setSingleShot(false);
     QObject::connect(m_heartbeatTimer.get(), &merrow::ClockTimer::timeout, &m_context, [this]() { sendPing(); });
@@ -340,7 +343,7 @@ void WebSocketManager::receiveText(const QString &text)
     if (aside) {
         frame->large = text.size() > m_readAsideChars;
         readAside(frame, [frame, text, limits = m_limits, step = std::move(step)]() mutable {
-            if (std::optional<WsMessage> message = parseFrame(*frame, std::move(text), limits))
+            if (std::optional<WsMessage> message = parseFrame(*frame, std::move(text), limits, step))
                 stepFrame(*frame, std::move(*message), step);
         });
         return;
@@ -380,7 +383,8 @@ void WebSocketManager::readAside(const std::shared_ptr<Inbound> &frame, std::fun
     });
 }
 
-std::optional<WsMessage> WebSocketManager::parseFrame(Inbound &frame, QString text, const FrameLimits &limits)
+std::optional<WsMessage> WebSocketManager::parseFrame(Inbound &frame, QString text, const FrameLimits &limits,
+                                                      const FrameStep &step)
 {
     try {
         QByteArray utf8 = text.toUtf8();
@@ -397,6 +401,9 @@ std::optional<WsMessage> WebSocketManager::parseFrame(Inbound &frame, QString te
             frame.id = topLevelText(bytes, "uniqueSwapId");
             return std::nullopt;
         }
+        if (step.readText)
+            if (std::optional<WsMessage> read = step.readText(bytes))
+                return read;
         std::optional<Json> parsed = merrow::jsonParse(bytes);
         utf8 = QByteArray();
         if (!parsed || !parsed->is_object())

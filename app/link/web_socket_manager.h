@@ -58,6 +58,10 @@ public:
         // Whether running it on this parsed frame may take long whatever the frame's size: the frame is then
         // stepped on the reading thread however small it is. Unset: never.
         std::function<bool(const WsMessage &)> isLong;
+        // Reads a large frame from its text, within the frame limits, without building its whole tree (a reply whose
+        // data its command reads piece by piece); nothing when the frame does not read that way, and it is parsed
+        // as any other. Unset: never.
+        std::function<std::optional<WsMessage>(std::string_view utf8)> readText;
 
         FrameStep() = default;
         template <typename Run>
@@ -150,7 +154,8 @@ private:
     void startHeartbeat();
     void stopHeartbeat();
     void receiveText(const QString &text);
-    static std::optional<WsMessage> parseFrame(Inbound &frame, QString text, const FrameLimits &limits);
+    static std::optional<WsMessage> parseFrame(Inbound &frame, QString text, const FrameLimits &limits,
+                                               const FrameStep &step = {});
     static void stepFrame(Inbound &frame, WsMessage message, const FrameStep &step);
     // Runs the reading on the reading thread; the frame is delivered in its turn once it is read.
     void readAside(const std::shared_ptr<Inbound> &frame, std::function<void()> reading);

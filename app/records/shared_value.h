@@ -23,6 +23,8 @@ public:
 
     // Whether both handles hold the very same record.
     bool sameAs(const Shared &other) const { return d == other.d; }
+    // Whether this handle is the only one left on its record (dropping it frees the record).
+    bool lastHold() const { return d.use_count() == 1; }
 
     friend bool operator==(const Shared &a, const Shared &b) { return a.d == b.d || (a.d && b.d && *a.d == *b.d); }
 

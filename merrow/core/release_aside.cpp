@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QThreadPool>
+#include <algorithm>
 #include <atomic>
 
 namespace merrow {
@@ -34,6 +35,7 @@ QThreadPool &pool()
 }
 
 std::atomic<int> queued = 0;
+std::atomic<quint64> handedOver = 0;
 qint64 freeingNs = 0; // since the last release of free memory; only the release thread touches it
 
 } // namespace
@@ -41,6 +43,7 @@ qint64 freeingNs = 0; // since the last release of free memory; only the release
 void detail::runReleaseJob(std::function<void()> job)
 {
     ++queued;
+    ++handedOver;
     startHanded(pool(), [job = std::move(job)]() mutable {
         AsideThread::lowerThisThread();
         QElapsedTimer freeing;
@@ -54,9 +57,28 @@ void detail::runReleaseJob(std::function<void()> job)
     });
 }
 
+void releaseFreeMemoryAside()
+{
+    ++queued;
+    startHanded(pool(), [] {
+        AsideThread::lowerThisThread();
+        if (--queued == 0) {
+            freeingNs = 0;
+            releaseFreeMemory();
+        } else {
+            freeingNs = std::max(freeingNs, kLargeReleaseNs); // by the last of the values queued meanwhile
+        }
+    });
+}
+
 void waitForReleases()
 {
     pool().waitForDone();
+}
+
+quint64 releasesHandedOver()
+{
+    return handedOver;
 }
 
 } // namespace merrow

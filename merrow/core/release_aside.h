@@ -6,6 +6,7 @@
 // the memory the allocator then holds free back to the system. Only for plain values whose parts are shared with
 // atomic counts (records, Qt containers, std::shared_ptr): nothing that belongs to a thread, no QObject.
 
+#include <QtGlobal>
 #include <functional>
 #include <utility>
 
@@ -23,7 +24,13 @@ template <typename T> void releaseAside(T &&value)
     detail::runReleaseJob([held] { delete held; });
 }
 
+// Gives the memory the allocator holds free back to the system on the release thread, once what was handed over
+// before is freed: for work aside that lets go of much memory piece by piece, none of it large alone.
+void releaseFreeMemoryAside();
+
 // Waits until everything handed over so far is freed (for the measures of resident memory).
 void waitForReleases();
+// How many values were handed over so far (each wakes the release thread).
+quint64 releasesHandedOver();
 
 } // namespace merrow

@@ -8,4 +8,9 @@ namespace merrow {
 // thread. Elsewhere it does nothing: the Windows heap decommits large free ranges by itself.
 void releaseFreeMemory();
 
+// Keeps the allocator from holding on to large amounts of freed memory: with glibc, fixed thresholds instead of the
+// ones it raises as large blocks come and go (up to 32 MB blocks then kept inside the heaps, and up to 64 MB free at
+// the end of each thread's heap, which no trim gives back). Call once, at start.
+void limitFreeMemoryHeld();
+
 } // namespace merrow

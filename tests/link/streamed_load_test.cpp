@@ -7,6 +7,7 @@
 #include "test_registry.h"
 
 #include <QTest>
+#include <iterator>
 #include <sstream>
 
 using namespace kds;
@@ -202,6 +203,70 @@ private Q_SLOTS:
             QCOMPARE(e.text(), u"compressed data nests deeper than 64 levels"_s);
         }
         QVERIFY(!deep.typed.has_value());
+    }
+
+    // An uncompressed reply read from the frame's text (the rest of the frame parsed apart): the body of the tree path,
+    // the envelope without the data; any frame that is no such reply, or does not read so, is left to the tree path.
+    void uncompressedReplyFromItsText_data()
+    {
+        const std::string data =
+            R"({"content":{"pos_salesh":[{"id":"O1"},{"id":"O2"}],"pos_salesdetail":[{"id":"L1"},{"id":"L2"}]}})";
+        const std::string head = R"("bizType":"LOADDATA","uniqueSwapId":"7","success":true,"msgType":"MobileKds")";
+        QTest::addColumn<QByteArray>("frame");
+        QTest::addColumn<bool>("read");
+        QTest::addColumn<QByteArray>("readData"); // the data the body is that of
+        auto row = [](const char *name, const std::string &frame, bool read, const std::string &readData = {}) {
+            QTest::newRow(name) << QByteArray::fromStdString(frame) << read << QByteArray::fromStdString(readData);
+        };
+        row("data last", "{" + head + R"(,"data":)" + data + "}", true, data);
+        row("data first, blanks around", R"({ "data" :  )" + data + "\n ,\t" + head + " }", true, data);
+        row("data given twice: the last", "{" + head + R"(,"data":{"content":{}},"data":)" + data + "}", true, data);
+        row("no command waits for it",
+            R"({"bizType":"LOADDATA","uniqueSwapId":"8","success":true,"data":)" + data + "}", false);
+        row("a refused reply", R"({"bizType":"LOADDATA","uniqueSwapId":"7","success":false,"data":)" + data + "}",
+            false);
+        row("data that does not read", "{" + head + R"(,"data":{"content":{"pos_salesh":[{"id":"O1"},]}}})", false);
+        row("no data", "{" + head + "}", false);
+    }
+    void uncompressedReplyFromItsText()
+    {
+        QFETCH(QByteArray, frame);
+        QFETCH(bool, read);
+        QFETCH(QByteArray, readData);
+        // The load's reader, as the link has it, telling what text it was given.
+        CashierReplyReader reader = cashierReplyReader(decodeSalesLoad);
+        std::string given;
+        reader.readText = [&given, real = reader.readText](std::istream &text) {
+            given.assign(std::istreambuf_iterator<char>(text), {});
+            std::istringstream again(given);
+            return real(again);
+        };
+        QHash<QString, CashierReplyReader> inFlight;
+        inFlight.insert(u"7"_s, reader);
+        std::optional<WsMessage> message = readCashierFrameText(frame.toStdString(), inFlight);
+        QCOMPARE(message.has_value(), read);
+        if (!read)
+            return;
+        QCOMPARE(QByteArray::fromStdString(given), readData);
+        QVERIFY(message->typed.has_value());
+        QVERIFY(!message->data.contains("data"));
+        QCOMPARE(message->uniqueSwapId, u"7"_s);
+        QCOMPARE(message->data["bizType"], "LOADDATA");
+    }
+
+    // The largest real load as a cashier older than V0.01.100 sends it, uncompressed, through the whole link: read from
+    // the frame's text, its body is the tree's, record for record.
+    void uncompressedPeakDay()
+    {
+        const Json day = kdsbench::peakDay(QDateTime::fromString(u"2026-12-14T20:00:00"_s, Qt::ISODate));
+        kdstest::LinkRig rig;
+        QVERIFY(rig.connectService());
+        rig.cashier.setReply(u"LOADDATA"_s, kdstest::FakeReply::ok(day));
+        const CashierReply<SalesLoad> read = kdstest::awaitTask(rig.service.loadSalesData());
+        QVERIFY(read.envelope.success);
+        QVERIFY(read.body);
+        QCOMPARE(read.body->lines->get().size(), 9164);
+        QVERIFY(*read.body == decodeSalesLoad(Json{{"content", day}}));
     }
 
     // The largest real load as a cashier of V0.01.100 sends it, through the whole link: read as it is inflated,

@@ -446,24 +446,99 @@ KdsOrderPages computeOrderPages(const QList<Shared<Salesh>> &orders, const KdsOr
     return pages;
 }
 
+namespace {
+
+using HistoryLine = KdsHistoryPagesMemo::Sorted;
+
+HistoryLine historyLine(const KdsLine &line)
+{
+    return {line, boardTextView(line->lastUpdateTime)};
+}
+
+// Newest first; the stable sort keeps lines of the same time in the order they came.
+void sortHistory(std::vector<HistoryLine> &lines)
+{
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const HistoryLine &a, const HistoryLine &b) { return a.key > b.key; });
+}
+
+Pages<KdsLine> pagesOfHistory(const std::vector<HistoryLine> &sorted, qsizetype pageSize)
+{
+    Pages<KdsLine> pages;
+    for (const HistoryLine &line : sorted)
+        pagePush(pages, line.line, pageSize);
+    return pages;
+}
+
+bool sameRecords(const QList<KdsLine> &a, const QList<KdsLine> &b)
+{
+    return a.size() == b.size()
+        && std::equal(a.cbegin(), a.cend(), b.cbegin(), [](const KdsLine &x, const KdsLine &y) { return x.sameAs(y); });
+}
+
+// The sorted lines of the memo brought to the new lines when these are the old ones less some and plus a few, the
+// ones kept in the order they had: the lines gone are taken out and the new ones put in where a stable sort of
+// the new lines would place them. False (the memo's sorted lines left half way) when that does not hold.
+bool updateSorted(std::vector<HistoryLine> &sorted, const QList<KdsLine> &lines)
+{
+    QHash<const SalesDetail *, qsizetype> at; // each new line's place in the new lines
+    at.reserve(lines.size());
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (at.contains(lines[i].get()))
+            return false; // a record listed twice
+        at.insert(lines[i].get(), i);
+    }
+    QSet<const SalesDetail *> before;
+    before.reserve(qsizetype(sorted.size()));
+    for (const HistoryLine &line : sorted)
+        before.insert(line.line.get());
+    std::erase_if(sorted, [&at](const HistoryLine &line) { return !at.contains(line.line.get()); });
+    const qsizetype added = lines.size() - qsizetype(sorted.size());
+    // Many new lines sort faster all together than one by one.
+    if (added > 64 && added * 8 > lines.size())
+        return false;
+    // Lines of the same time keep the order of the new lines: the kept ones must not have moved among them.
+    auto goesBefore = [&at](const HistoryLine &a, const HistoryLine &b) {
+        return a.key != b.key ? a.key > b.key : at.value(a.line.get()) < at.value(b.line.get());
+    };
+    for (size_t i = 1; i < sorted.size(); ++i)
+        if (!goesBefore(sorted[i - 1], sorted[i]))
+            return false;
+    for (const KdsLine &line : lines)
+        if (!before.contains(line.get())) {
+            const HistoryLine entry = historyLine(line);
+            sorted.insert(std::upper_bound(sorted.begin(), sorted.end(), entry, goesBefore), entry);
+        }
+    return true;
+}
+
+} // namespace
+
 Pages<KdsLine> historyPages(QList<KdsLine> lines, qsizetype pageSize)
 {
-    std::stable_sort(lines.begin(), lines.end(), [](const KdsLine &a, const KdsLine &b) {
-        return engineText(a->lastUpdateTime) > engineText(b->lastUpdateTime);
-    });
-    Pages<KdsLine> pages;
-    for (KdsLine &line : lines)
-        pagePush(pages, std::move(line), pageSize);
-    return pages;
+    std::vector<HistoryLine> sorted;
+    sorted.reserve(size_t(lines.size()));
+    for (const KdsLine &line : lines)
+        sorted.push_back(historyLine(line));
+    sortHistory(sorted);
+    return pagesOfHistory(sorted, pageSize);
 }
 
 const Pages<KdsLine> &historyPages(const QList<KdsLine> &lines, qsizetype pageSize, KdsHistoryPagesMemo &memo)
 {
-    if (pageSize != memo.pageSize || lines != memo.lines) {
-        memo.pages = historyPages(lines, pageSize);
-        memo.lines = lines;
-        memo.pageSize = pageSize;
+    // The lines are the display's immutable records: the same records are the same history.
+    if (pageSize == memo.pageSize && sameRecords(lines, memo.lines))
+        return memo.pages;
+    if (memo.pageSize < 0 || !updateSorted(memo.sorted, lines)) {
+        memo.sorted.clear();
+        memo.sorted.reserve(size_t(lines.size()));
+        for (const KdsLine &line : lines)
+            memo.sorted.push_back(historyLine(line));
+        sortHistory(memo.sorted);
     }
+    memo.pages = pagesOfHistory(memo.sorted, pageSize);
+    memo.lines = lines;
+    memo.pageSize = pageSize;
     return memo.pages;
 }
 

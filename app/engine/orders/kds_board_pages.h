@@ -5,6 +5,7 @@
 #include "engine/state/kds_board_records.h"
 
 #include <QHash>
+#include <vector>
 
 namespace kds {
 
@@ -102,11 +103,19 @@ KDS_APP_EXPORT KdsOrderPages computeOrderPages(const QList<Shared<Salesh>> &orde
 KDS_APP_EXPORT Pages<KdsLine> historyPages(QList<KdsLine> lines, qsizetype pageSize);
 
 // The last history pages with the lines and page size they were made of: every computation of the boards
-// brings the history pages up to date, and one whose lines did not change gives the very same pages again
-// without sorting them.
+// brings the history pages up to date. One whose lines are the very same records gives the very same pages
+// again; one that served a few more lines puts them in their places in the sorted lines instead of sorting
+// them all again.
 struct KdsHistoryPagesMemo
 {
+    // A line with its sort key, a view into the line's own text (the line is kept alive beside it).
+    struct Sorted
+    {
+        KdsLine line;
+        QStringView key;
+    };
     QList<KdsLine> lines;
+    std::vector<Sorted> sorted;
     qsizetype pageSize = -1;
     Pages<KdsLine> pages;
 };

@@ -1,7 +1,9 @@
 // The order engine's redisplay (filters, enrichment, pages), the timeout announcement and the reaction to a
 // change of the configuration.
 #include "engine/orders/kds_order_display.h"
+
 #include "engine/state/kds_engine_text.h"
+#include "merrow/core/release_aside.h"
 
 #include "engine/boards/customer_display_states.h"
 #include "engine/boards/kds_customer_boards.h"
@@ -184,7 +186,19 @@ void KdsOrderDisplay::getShowData(ShowDataOptions options)
         return;
     }
     KdsShowInputs inputs = showInputs(options.source);
-    if (inputs.lines.size() < s_asideLines) {
+    // A reload replaced the store: the memos are the last hold on the old one. Let go aside, where the memory it
+    // frees goes back to the system, and the computation starts afresh (nothing of the old store would be reused).
+    if (m_memos->holdReplacedStore(inputs.lines)) {
+        merrow::releaseAside(std::exchange(m_memos, std::make_shared<KdsShowMemos>()));
+        m_storeReplaced = true;
+    }
+    // A computation with nothing kept to build on (the first, or the first after a reload) costs about twice one
+    // over the kept pages: it goes aside from a store half as large. Pushes that keep coming faster than a
+    // computation aside would make every result stale, and the board would show nothing new until they pause:
+    // after two stale ones in a row, this one is computed here.
+    const qsizetype asideFrom = m_memos->lines.isEmpty() ? s_asideLines / 2 : s_asideLines;
+    if (inputs.lines.size() < asideFrom || m_staleAside >= kStaleAsideLimit) {
+        m_staleAside = 0;
         KdsShowOutcome outcome = computeShowData(inputs, *m_memos);
         apply(std::move(outcome));
         return;
@@ -254,11 +268,14 @@ merrow::Task<void> KdsOrderDisplay::computeAside(KdsShowInputs inputs)
     if (failed) {
         m_memos = std::make_shared<KdsShowMemos>(); // left half way: the next computation starts afresh
     } else if (isCurrent(basis)) {
+        m_staleAside = 0;
         apply(std::move(*outcome));
-    } else if (!m_waiting) {
+    } else {
         // Stale: neither written nor announced (a dish served meanwhile would be called overdue). Computed again
         // over what holds now, unless a redisplay asked meanwhile does it anyway.
-        m_waiting = ShowDataOptions{.source = source};
+        ++m_staleAside;
+        if (!m_waiting)
+            m_waiting = ShowDataOptions{.source = source};
     }
     runWaiting();
     if (failed)
@@ -276,6 +293,9 @@ void KdsOrderDisplay::runWaiting()
 
 void KdsOrderDisplay::apply(KdsShowOutcome outcome)
 {
+    // The first pages after a replaced store replace the pages of the old one, the last hold on its lines as the
+    // boards showed them: the state they leave is freed aside, where the memory goes back to the system.
+    std::shared_ptr<const KdsState> replaced = std::exchange(m_storeReplaced, false) ? m.state.stateObject() : nullptr;
     {
         // One event, one notification: the pages, counts and cleared search go out together.
         KdsStateNotifier::Batch batch(m.state);
@@ -312,6 +332,16 @@ void KdsOrderDisplay::apply(KdsShowOutcome outcome)
                                     .showSalesMakeList = std::move(outcome.orderPages->making)});
         logShowSummary(outcome);
         announceTimeout();
+    }
+    if (replaced)
+        merrow::releaseAside(std::move(replaced));
+    // Each redisplay of a large store lets go of the pages and lines it replaced, made on another thread or before
+    // other blocks: over a few pushes that adds up to megabytes that the allocator keeps resident as free. Given
+    // back now and then.
+    if (const qint64 now = m.clock.monotonicMs();
+        state().salesDetailList.size() >= kLargeStoreLines && now - m_freedMs >= kFreeMemoryEveryMs) {
+        m_freedMs = now;
+        merrow::releaseFreeMemoryAside();
     }
     Q_EMIT shown();
 }

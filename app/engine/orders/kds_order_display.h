@@ -54,10 +54,11 @@ struct KdsShownInputs
 // It follows what the screens write into the display state in the same way (KdsShownInputs): a filter
 // chip, a keystroke in the search or a scanned code redisplays once, in the publish of the write itself.
 // The loads, pushes and writes of the orders redisplay themselves (the source of each is logged).
-// A store of at least asideLines() raw lines is computed off the UI thread and written when it comes back, if what
-// it was computed from (the orders, the screens' choices, the settings) still holds: else it is neither written
-// nor announced, and the redisplay runs again over what holds now. A redisplay asked for meanwhile runs once
-// after it, so that the last state is what shows in the end.
+// A store of at least asideLines() raw lines (half as many with nothing kept to build on) is computed off the UI
+// thread and written when it comes back, if what it was computed from (the orders, the screens' choices, the
+// settings) still holds: else it is neither written nor announced, and the redisplay runs again over what holds now
+// (on the UI thread after two stale results in a row, so that pushes faster than a computation aside still show).
+// A redisplay asked for meanwhile runs once after it, so that the last state is what shows in the end.
 class KDS_APP_EXPORT KdsOrderDisplay : public QObject
 {
     Q_OBJECT
@@ -83,7 +84,8 @@ public:
     void getShowData(ShowDataOptions options = {});
     // Whether a redisplay is being computed off the UI thread (or one asked meanwhile still waits for it).
     bool computingAside() const { return m_computingAside; }
-    // The raw lines from which a redisplay is computed off the UI thread.
+    // The raw lines from which a redisplay is computed off the UI thread (half as many for one with nothing kept to
+    // build on: the first, or the first after a reload).
     static qsizetype asideLines() { return s_asideLines; }
     static void setAsideLines(qsizetype lines) { s_asideLines = lines; }
     // The dish monitor's rows from the display state.
@@ -154,8 +156,17 @@ private:
     QSet<QString> m_announcedTimeoutIds;
     int m_lastTimeoutCount = -1;
     bool m_computingAside = false;
+    qint64 m_freedMs = 0; // when the free memory was last given back after a redisplay (monotonic)
+    static constexpr qint64 kFreeMemoryEveryMs = 5'000;
+    static constexpr qsizetype kLargeStoreLines = 2000;
+    bool m_storeReplaced = false; // the store was replaced since the last pages were written
+    int m_staleAside = 0; // the results computed aside in a row that came back stale
+    static constexpr int kStaleAsideLimit = 2;
     std::optional<ShowDataOptions> m_waiting; // asked while computing aside: the last source
-    static inline qsizetype s_asideLines = 3000;
+    // Below it a push's redisplay costs the UI thread less than 100 ms on two cores, and the push reaches the screen
+    // sooner than through a hand-off (measured over the real window: 3,000 lines computed here came up 2–6 ms
+    // sooner at the median and p90, and never half a second late). Half of it for a redisplay with nothing kept.
+    static inline qsizetype s_asideLines = 4000;
     merrow::AsideThread m_aside; // goes first: a computation running ends, and nothing resumes on this display
 };
 

@@ -164,7 +164,12 @@ void KdsOrderLoads::assignSalesData(SalesLoad load)
     }
     // The store holds the lists now: the load's hold on them would keep every record beside its labelled copy.
     // The records only the load held (those the store replaced) are freed aside.
+    const bool replaced = load.lines || load.heads || load.tables;
     merrow::releaseAside(std::exchange(load, SalesLoad()));
+    // The merge's index is of the lists replaced, and its hold the last on their records: freed aside now, not by
+    // the next push's merge (the next push indexes the new lists anyway).
+    if (replaced)
+        merrow::releaseAside(std::exchange(m_merge, KdsSalesMerge()));
     updateOrAddLocalData();
     logLoadChanges(before);
     merrow::releaseAside(std::move(before));

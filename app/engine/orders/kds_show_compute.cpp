@@ -39,6 +39,24 @@ QSet<QString> addDishIdsOf(const QList<KdsLine> &lines, qint64 windowMs, qint64 
     return ids;
 }
 
+bool KdsShowMemos::holdReplacedStore(const QList<KdsLine> &now) const
+{
+    // Freeing fewer lines than this takes less than a millisecond or so.
+    constexpr qsizetype largeStore = 2000;
+    if (lines.size() < largeStore || lines.isSharedWith(now))
+        return false;
+    // A push keeps the known lines in their places: lines that differ at every one of a few places spread over
+    // the list tell a store replaced whole.
+    constexpr qsizetype samples = 8;
+    const qsizetype common = std::min(lines.size(), now.size());
+    for (qsizetype i = 0; i < samples && common > 0; ++i) {
+        const qsizetype at = i * (common - 1) / (samples - 1);
+        if (lines[at].sameAs(now[at]))
+            return false;
+    }
+    return true;
+}
+
 KdsShowOutcome computeShowData(const KdsShowInputs &in, KdsShowMemos &memos)
 {
     const KdsConfig &c = in.config;
@@ -160,6 +178,7 @@ KdsShowOutcome computeShowData(const KdsShowInputs &in, KdsShowMemos &memos)
     if (!c.dyDpbyordershow)
         out.orderPages = computeOrderPages(orders, aggs, memos.tableNames, pageSize(c.rowNum, c.columnNum, 5, 4), make,
                                            memos.orderPages);
+    memos.lines = in.lines;
     return out;
 }
 

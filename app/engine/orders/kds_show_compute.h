@@ -51,6 +51,13 @@ struct KdsShowMemos
     // The tables' labels by order id as the last computation of the tables left them: the order cards take
     // their labels from there (also when the table pages are not computed).
     QHash<QString, QString> tableNames;
+    // The raw lines of the last computation.
+    QList<KdsLine> lines;
+
+    // Whether these memos are all that still holds a large store that the lines now replaced (a reload's new
+    // day, or an emptied one): then they are better let go aside than freed piece by piece by the next
+    // computation, on whatever thread it runs.
+    bool holdReplacedStore(const QList<KdsLine> &now) const;
 };
 
 // What a redisplay computed: the writes of the display state (each present only when it is to be written) and

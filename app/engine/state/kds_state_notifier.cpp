@@ -12,6 +12,26 @@ constexpr unsigned bit(KdsStateSlice slice)
     return unsigned(slice);
 }
 constexpr unsigned allSlices = 31;
+
+// A store of this many dish lines takes milliseconds to free.
+constexpr qsizetype kLargeStoreLines = 2000;
+
+// Whether dropping the replaced state frees a large store of dish lines: it is the last hold on itself and on its
+// line list, and the lines it lists are mostly held by nothing else (a reload's replaced day, not a push's list
+// that shares all but a few lines with the new one). A few lines spread over the list tell it.
+bool freesLargeStore(const std::shared_ptr<const KdsState> &replaced, const KdsState &next)
+{
+    if (!replaced || replaced.use_count() != 1)
+        return false;
+    const QList<KdsLine> &lines = replaced->salesDetailList;
+    if (lines.size() < kLargeStoreLines || !lines.isDetached() || lines.isSharedWith(next.salesDetailList))
+        return false;
+    constexpr qsizetype samples = 8;
+    qsizetype held = 0;
+    for (qsizetype i = 0; i < samples; ++i)
+        held += lines[i * (lines.size() - 1) / (samples - 1)].lastHold() ? 1 : 0;
+    return 2 * held >= samples;
+}
 } // namespace
 
 KdsStateNotifier::KdsStateNotifier(QObject *parent)
@@ -77,8 +97,11 @@ void KdsStateNotifier::publish(unsigned slices)
 
 void KdsStateNotifier::replaceState(std::shared_ptr<const KdsState> next)
 {
-    // The state replaced may be the last hold on a whole day of records: freed aside, not on the UI thread.
-    merrow::releaseAside(std::exchange(m_state, std::move(next)));
+    std::shared_ptr<const KdsState> replaced = std::exchange(m_state, std::move(next));
+    // The last hold on a whole day of records is freed aside, not on the UI thread; anything else costs less in
+    // place than waking the release thread for it.
+    if (freesLargeStore(replaced, *m_state))
+        merrow::releaseAside(std::move(replaced));
 }
 
 KdsStateNotifier::Batch::Batch(KdsStateNotifier &notifier)

@@ -1,4 +1,5 @@
 #include "engine/state/kds_state_notifier.h"
+#include "merrow/core/release_aside.h"
 #include "orders_turn.h"
 #include "state_publishes.h"
 #include "test_registry.h"
@@ -208,6 +209,44 @@ private Q_SLOTS:
         holder.updateDishStatusCounts({{DishStatusFilter::all, 9}, {DishStatusFilter::overdue, 2}});
         QCOMPARE(holder.state().dishStatusCounts.size(), size_t(1));
         QCOMPARE(holder.state().dishStatusCounts.at(DishStatusFilter::overdue), 2);
+    }
+
+    // The state a write replaces is freed aside only when that frees a large store of lines (a reload's replaced
+    // day); a push's replaced list shares its lines with the new one and costs less to drop in place than a wake-up
+    // of the release thread.
+    void replacedState_freedAsideOnlyForALargeStore_data()
+    {
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<bool>("newRecords");
+        QTest::addColumn<bool>("oldStateHeld");
+        QTest::addColumn<bool>("aside");
+        QTest::newRow("a reload of a large store") << 2500 << true << false << true;
+        QTest::newRow("a push into a large store") << 2500 << false << false << false;
+        QTest::newRow("a reload of a small store") << 500 << true << false << false;
+        QTest::newRow("a large store still held elsewhere") << 2500 << true << true << false;
+    }
+    void replacedState_freedAsideOnlyForALargeStore()
+    {
+        QFETCH(int, lines);
+        QFETCH(bool, newRecords);
+        QFETCH(bool, oldStateHeld);
+        QFETCH(bool, aside);
+        auto day = [](int count, const QString &prefix) {
+            QList<KdsLine> list;
+            for (int i = 0; i < count; ++i)
+                list.append(KdsLine(line(prefix + QString::number(i))));
+            return list;
+        };
+        KdsStateNotifier holder;
+        kdstest::inOrdersTurn(holder, [&] { holder.updateSalesDetailList(day(lines, u"A"_s)); });
+        std::shared_ptr<const KdsState> held = oldStateHeld ? holder.stateObject() : nullptr;
+        QList<KdsLine> next = newRecords ? day(lines, u"B"_s) : holder.state().salesDetailList;
+        if (!newRecords)
+            next.append(KdsLine(line(u"pushed"_s)));
+        const quint64 before = merrow::releasesHandedOver();
+        kdstest::inOrdersTurn(holder, [&] { holder.updateSalesDetailList(std::move(next)); });
+        QCOMPARE(merrow::releasesHandedOver() - before, aside ? 1u : 0u);
+        QCOMPARE(holder.state().salesDetailList.size(), newRecords ? lines : lines + 1);
     }
 
     void resetData_publishesTheSharedDefaultState()

@@ -84,6 +84,43 @@ bool waitShown(KdsOrderDisplay &display)
     return QTest::qWaitFor([&display] { return !display.computingAside(); }, 5000);
 }
 
+// Small pages on either board, in make mode; the dish-status chips and the production display as asked.
+void configureBoards(EngineRig &rig, bool split, bool chips, bool production)
+{
+    rig.configure([&](KdsConfig &c) {
+        c.outModelType = split ? OutModelType::split : OutModelType::normal;
+        c.isDishStatusFilter = chips;
+        c.isShowByProduction = production;
+        c.isStand = true;
+        c.isProduction = true;
+        c.orderRowsNum = 2;
+        c.orderCloumnsNum = 2;
+        c.rowNum = 2;
+        c.columnNum = 2;
+    });
+}
+
+// Every page list of the kitchen boards, the chips' counts and the overdue dishes of two rigs are the same.
+void compareBoards(const EngineRig &one, const EngineRig &other)
+{
+    const KdsState &a = one.s();
+    const KdsState &b = other.s();
+    QCOMPARE(a.showPagingCateList, b.showPagingCateList);
+    QCOMPARE(a.showOutSalesDetailList, b.showOutSalesDetailList);
+    QCOMPARE(a.makeOutDetail, b.makeOutDetail);
+    QCOMPARE(a.showSalesTableList, b.showSalesTableList);
+    QCOMPARE(a.showSalesMakeTableList, b.showSalesMakeTableList);
+    QCOMPARE(a.showOutSalesTableList, b.showOutSalesTableList);
+    QCOMPARE(a.showSalesOrderList, b.showSalesOrderList);
+    QCOMPARE(a.showOutSalesOrderList, b.showOutSalesOrderList);
+    QCOMPARE(a.showSalesMakeList, b.showSalesMakeList);
+    QCOMPARE(a.showSplitCateList, b.showSplitCateList);
+    QCOMPARE(a.showSplitAreaList, b.showSplitAreaList);
+    QCOMPARE(a.dishStatusCounts, b.dishStatusCounts);
+    QCOMPARE(one.display->positiveLevelCount(), other.display->positiveLevelCount());
+    QCOMPARE(one.display->timeoutDetails().ids, other.display->timeoutDetails().ids);
+}
+
 } // namespace
 
 class AsideDisplayTest : public QObject
@@ -106,17 +143,7 @@ private Q_SLOTS:
         QFETCH(bool, split);
         QFETCH(bool, filters);
         const auto configure = [&](EngineRig &rig) {
-            rig.configure([&](KdsConfig &c) {
-                c.outModelType = split ? OutModelType::split : OutModelType::normal;
-                c.isDishStatusFilter = filters;
-                c.isShowByProduction = filters;
-                c.isStand = true;
-                c.isProduction = true;
-                c.orderRowsNum = 2;
-                c.orderCloumnsNum = 2;
-                c.rowNum = 2;
-                c.columnNum = 2;
-            });
+            configureBoards(rig, split, filters, filters);
             fillStore(rig, 40);
             if (filters) {
                 rig.state.setSelectedTakeoutFilter(TakeoutFilter::dineIn);
@@ -141,22 +168,74 @@ private Q_SLOTS:
         QVERIFY(waitShown(*aside.display));
         QCOMPARE(shown.size(), 1);
 
-        const KdsState &a = aside.s();
-        const KdsState &b = here.s();
-        QCOMPARE(a.showPagingCateList, b.showPagingCateList);
-        QCOMPARE(a.showOutSalesDetailList, b.showOutSalesDetailList);
-        QCOMPARE(a.makeOutDetail, b.makeOutDetail);
-        QCOMPARE(a.showSalesTableList, b.showSalesTableList);
-        QCOMPARE(a.showSalesMakeTableList, b.showSalesMakeTableList);
-        QCOMPARE(a.showOutSalesTableList, b.showOutSalesTableList);
-        QCOMPARE(a.showSalesOrderList, b.showSalesOrderList);
-        QCOMPARE(a.showOutSalesOrderList, b.showOutSalesOrderList);
-        QCOMPARE(a.showSalesMakeList, b.showSalesMakeList);
-        QCOMPARE(a.showSplitCateList, b.showSplitCateList);
-        QCOMPARE(a.showSplitAreaList, b.showSplitAreaList);
-        QCOMPARE(a.dishStatusCounts, b.dishStatusCounts);
-        QCOMPARE(aside.display->positiveLevelCount(), here.display->positiveLevelCount());
-        QCOMPARE(aside.display->timeoutDetails().ids, here.display->timeoutDetails().ids);
+        compareBoards(aside, here);
+    }
+
+    // A push redisplays from what the last computation kept (enriched lines, cards, the served history): the pages
+    // are those of a computation from scratch over the same orders, in every board and with the filters.
+    void pushOverKeptPages_equalsAWholeRecomputation_data()
+    {
+        QTest::addColumn<bool>("split");
+        QTest::addColumn<bool>("filters");
+        QTest::addColumn<QString>("change");
+        for (const bool split : {false, true})
+            for (const QString &change : {u"new order"_s, u"served"_s, u"returned"_s, u"into making"_s}) {
+                const QString board = split ? u"split board, "_s : u"normal board, "_s;
+                QTest::addRow("%s", qPrintable(board + change)) << split << false << change;
+                QTest::addRow("%s, filtered", qPrintable(board + change)) << split << true << change;
+            }
+    }
+    void pushOverKeptPages_equalsAWholeRecomputation()
+    {
+        QFETCH(bool, split);
+        QFETCH(bool, filters);
+        QFETCH(QString, change);
+        const auto configure = [&](EngineRig &rig) {
+            configureBoards(rig, split, filters, false);
+            fillStore(rig, 60, 6);
+            if (filters)
+                rig.state.setSelectedTakeoutFilter(TakeoutFilter::dineIn);
+        };
+        Json lines = Json::array();
+        const QString now = u"2026-12-14 10:30:00"_s;
+        if (change == u"new order"_s) {
+            lines.push_back(dishMap(u"P1"_s, u"O9"_s, now));
+            lines.push_back(dishMap(u"P2"_s, u"O9"_s, now));
+            lines.push_back(dishMap(u"P3"_s, u"O2"_s, now));
+        } else {
+            // Lines L7 and L8 of the store (orders O1 and O2), changed.
+            for (const int i : {7, 8})
+                lines.push_back(dishMap(u"L%1"_s.arg(i), u"O%1"_s.arg(i % 6), now, [&](Json &m) {
+                    m["salesQty"] = 2.0;
+                    m["cateId"] = i % 2 ? "C2" : "C1";
+                    m["lastUpdateTime"] = now;
+                    if (change == u"served"_s)
+                        m["crossoutNum"] = 2.0;
+                    else if (change == u"returned"_s)
+                        m["returnQty"] = 2.0;
+                    else
+                        m["productionNum"] = 1.0;
+                }));
+        }
+        const Json pushed = Json{{"pos_salesdetail", lines}};
+
+        EngineRig kept;
+        configure(kept);
+        kept.display->getShowData({.source = u"LOADDATA"_s});
+        kept.push(u"PUSHSALESUPDATE"_s, pushed);
+        EngineRig whole; // the same orders, its first computation after the push
+        configure(whole);
+        whole.push(u"PUSHSALESUPDATE"_s, pushed);
+        QCOMPARE(kept.s().salesDetailList, whole.s().salesDetailList);
+
+        compareBoards(kept, whole);
+        if (QTest::currentTestFailed())
+            return;
+        // The change shows: the history has what was served.
+        const KdsState &a = kept.s();
+        if (change == u"served"_s && !split)
+            QVERIFY(a.showOutSalesDetailList.first().first()->id == u"L7"_s
+                    || a.showOutSalesDetailList.first().first()->id == u"L8"_s);
     }
 
     // Asked again twice while one is aside, over the same orders: its pages are written, then one more computation
@@ -231,6 +310,42 @@ private Q_SLOTS:
         QCOMPARE(rig.s().showPagingCateList, here.s().showPagingCateList);
         QCOMPARE(rig.s().showSalesTableList, here.s().showSalesTableList);
         QCOMPARE(rig.s().showSalesOrderList, here.s().showSalesOrderList);
+    }
+
+    // Pushes that keep coming faster than a computation aside: each result is stale when it comes back, yet the
+    // board keeps showing the pushed dishes while the pushes go on, not only once they pause.
+    void steadyPushesOverALargeStore_keepShowing()
+    {
+        const AsideFrom lowered(10);
+        EngineRig rig;
+        fillStore(rig, 3000, 40);
+        rig.display->getShowData({.source = u"LOADDATA"_s});
+        QVERIFY(waitShown(*rig.display));
+        auto pushedShown = [&rig] {
+            int count = 0;
+            for (const QList<KdsLine> &page : rig.s().showPagingCateList.first().spuList)
+                for (const KdsLine &line : page)
+                    count += line->id->startsWith(u'P') ? 1 : 0;
+            return count;
+        };
+        QList<int> shownDuringTheStream;
+        const auto watch = connect(rig.display.get(), &KdsOrderDisplay::shown, this,
+                                   [&] { shownDuringTheStream.append(pushedShown()); });
+        // A push every 5 ms, far faster than a computation of 3,000 lines aside, until one shows (or 400 of them).
+        int pushes = 0;
+        while (pushes < 400 && std::none_of(shownDuringTheStream.cbegin(), shownDuringTheStream.cend(), [](int n) {
+                   return n > 0;
+               })) {
+            rig.push(u"PUSHSALESUPDATE"_s,
+                     Json{{"pos_salesdetail",
+                           Json::array({dishMap(u"P%1"_s.arg(pushes), u"O1"_s, u"2026-12-14 09:30:00"_s)})}});
+            ++pushes;
+            QTest::qWait(5);
+        }
+        disconnect(watch);
+        QVERIFY2(pushes < 400, "no pushed dish was shown while the pushes went on");
+        QVERIFY(waitShown(*rig.display));
+        QCOMPARE(pushedShown(), pushes);
     }
 
     // Dishes overdue when a redisplay went aside, served by a push before it came back: that computation announces

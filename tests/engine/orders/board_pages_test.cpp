@@ -73,6 +73,77 @@ class BoardPagesTest : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    // The history pages brought up to date from the last ones (the lines served since put in their places) are
+    // the pages sorted from scratch: newest first, lines of the same time in the order they came, whatever changed.
+    void historyUpdatedInPlace_equalsSortedFromScratch_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("nothing") << u"nothing"_s;
+        QTest::newRow("a line served, newest") << u"served"_s;
+        QTest::newRow("lines of a time already listed") << u"ties"_s;
+        QTest::newRow("a line gone") << u"gone"_s;
+        QTest::newRow("kept lines swapped among the same time") << u"swapped"_s;
+        QTest::newRow("many new lines") << u"many"_s;
+        QTest::newRow("the same lines, another page size") << u"pageSize"_s;
+        QTest::newRow("a line listed twice") << u"twice"_s;
+    }
+    void historyUpdatedInPlace_equalsSortedFromScratch()
+    {
+        QFETCH(QString, change);
+        auto served = [](int i, int minute) {
+            SalesDetail d = dish(u"H%1"_s.arg(i));
+            d.crossoutNum = 1;
+            d.lastUpdateTime = u"2026-12-14 10:%1:00"_s.arg(minute, 2, 10, QLatin1Char('0'));
+            return KdsLine(std::move(d));
+        };
+        // 300 lines over 20 minutes: many of each time.
+        QList<KdsLine> lines;
+        for (int i = 0; i < 300; ++i)
+            lines.append(served(i, (i * 7) % 20));
+        KdsHistoryPagesMemo memo;
+        const Pages<KdsLine> first = historyPages(lines, 24, memo);
+        qsizetype pageSize = 24;
+        if (change == u"served"_s) {
+            lines.append(served(1000, 59));
+        } else if (change == u"ties"_s) {
+            lines.insert(40, served(1001, 7));
+            lines.append(served(1002, 7));
+            lines.prepend(served(1003, 3));
+        } else if (change == u"gone"_s) {
+            lines.removeAt(123);
+        } else if (change == u"swapped"_s) {
+            lines.swapItemsAt(0, 20); // both of minute 0
+        } else if (change == u"many"_s) {
+            for (int i = 0; i < 200; ++i)
+                lines.append(served(2000 + i, i % 30));
+        } else if (change == u"pageSize"_s) {
+            pageSize = 10;
+        } else if (change == u"twice"_s) {
+            lines.append(lines[5]);
+        }
+        const Pages<KdsLine> updated = historyPages(lines, pageSize, memo);
+
+        // From scratch, as the history has always been sorted: by the time as text, newest first, stable.
+        QList<KdsLine> sorted = lines;
+        std::stable_sort(sorted.begin(), sorted.end(),
+                         [](const KdsLine &a, const KdsLine &b) { return *a->lastUpdateTime > *b->lastUpdateTime; });
+        QStringList expected;
+        for (const KdsLine &line : sorted)
+            expected.append(*line->id);
+        QStringList got;
+        for (const QList<KdsLine> &page : updated) {
+            QVERIFY(page.size() <= pageSize);
+            for (const KdsLine &line : page)
+                got.append(*line->id);
+        }
+        QCOMPARE(got, expected);
+        QCOMPARE(updated.size(), (lines.size() + pageSize - 1) / pageSize);
+        if (change == u"nothing"_s) // the very pages again
+            QVERIFY(updated.constData() == first.constData());
+        // Updated again with the same lines, the same pages.
+        QCOMPARE(historyPages(lines, pageSize, memo), updated);
+    }
+
     // 13 waiting lines at 3 × 4 give 12 + 1 pages in their category and in "全部"; 25 served lines give
     // history pages of 24 + 1.
     void pagesAreFullButTheLast()

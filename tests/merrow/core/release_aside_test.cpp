@@ -1,6 +1,6 @@
 // Values freed aside: the last hold on a large store goes on the release thread, and once it has gone the memory
-// the allocator holds free goes back to the system, so that a replaced store does not stay resident as free blocks
-// between the live ones made since.
+// the allocator holds free goes back to the system (also when asked for, after memory let go elsewhere), so that a
+// replaced store does not stay resident as free blocks between the live ones made since.
 #include "merrow/core/release_aside.h"
 #include "test_registry.h"
 
@@ -30,8 +30,17 @@ class ReleaseAsideTest : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void largeRelease_givesTheFreedMemoryBack()
+    // A large store handed over is freed on the release thread; one let go piece by piece where it was used (no value
+    // large alone to hand over) when the release thread is asked to give the memory back, after what came before.
+    void freedStore_givesTheMemoryBack_data()
     {
+        QTest::addColumn<bool>("handedOver");
+        QTest::newRow("the store handed over") << true;
+        QTest::newRow("the store freed in place, then asked") << false;
+    }
+    void freedStore_givesTheMemoryBack()
+    {
+        QFETCH(bool, handedOver);
 #if defined(__SANITIZE_ADDRESS__) || !defined(__GLIBC__)
         QSKIP("only glibc's allocator keeps freed blocks resident until it is asked to trim");
 #endif
@@ -47,16 +56,23 @@ private Q_SLOTS:
         auto kept = std::make_unique<QString>(QStringLiteral("made after the store"));
         const qint64 loaded = residentKb();
         QVERIFY2(loaded - before > 40 * 1024, "the store takes tens of MB");
+        const quint64 handed = merrow::releasesHandedOver();
 
-        merrow::releaseAside(std::move(*store));
-        store.reset();
+        if (handedOver) {
+            merrow::releaseAside(std::move(*store));
+            store.reset();
+        } else {
+            store.reset();
+            merrow::releaseFreeMemoryAside();
+        }
         merrow::waitForReleases();
         const qint64 after = residentKb();
         QVERIFY2(after - before < (loaded - before) / 4,
-                 qPrintable(QStringLiteral("resident %1 KiB before the store, %2 with it, %3 after its release")
+                 qPrintable(QStringLiteral("resident %1 KiB before the store, %2 with it, %3 after it went")
                                 .arg(before)
                                 .arg(loaded)
                                 .arg(after)));
+        QCOMPARE(merrow::releasesHandedOver() - handed, handedOver ? 1u : 0u);
         QCOMPARE(*kept, QStringLiteral("made after the store"));
     }
 };
