@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QTest>
 #include <algorithm>
+#include <limits>
 
 using namespace kds;
 using namespace Qt::StringLiterals;
@@ -122,6 +123,9 @@ private Q_SLOTS:
     void initTestCase()
     {
         merrow::setConsoleSink([](const QString &) {}); // the log lines are not what is measured
+        // The computation itself is measured, on this thread at every size: a large store's would otherwise go aside
+        // and (a) time only its hand-off. Where it runs is the soak bench's concern.
+        KdsOrderDisplay::setAsideLines(std::numeric_limits<qsizetype>::max());
     }
 
     void peak_data()
