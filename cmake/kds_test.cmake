@@ -55,7 +55,7 @@ function(kds_add_test name)
     endif()
     set_tests_properties(${name} PROPERTIES
         ENVIRONMENT "QTEST_DISABLE_STACK_DUMP=1;QT_QPA_PLATFORM=offscreen;TZ=Asia/Shanghai;LANG=C.UTF-8;QT_LOGGING_RULES=qt.qpa.*=false"
-        TIMEOUT 300)
+        TIMEOUT ${KDS_TEST_TIMEOUT})
 endfunction()
 
 # Adds every subfolder of the calling folder that has a CMakeLists.txt, in name order: the test tree mirrors

@@ -22,7 +22,7 @@ start=$(date +%s)
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKDS_UNITY_BUILD=ON -DKDS_BUILD_BENCH=OFF \
     -DCMAKE_CXX_FLAGS="-fsanitize=thread -fno-omit-frame-pointer" -DCMAKE_C_FLAGS="-fsanitize=thread" \
     -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=thread" \
-    -DCMAKE_CXX_FLAGS_DEBUG="-g1"
+    -DCMAKE_CXX_FLAGS_DEBUG="-g1" -DKDS_TEST_TIMEOUT=1200
 cmake --build "$BUILD_DIR" --parallel "$JOBS" --target "${TESTS[@]}"
 built=$(date +%s)
 echo "Build took $((built - start)) s"

@@ -41,7 +41,8 @@ private Q_SLOTS:
     void freedStore_givesTheMemoryBack()
     {
         QFETCH(bool, handedOver);
-#if defined(__SANITIZE_ADDRESS__) || !defined(__GLIBC__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || !defined(__GLIBC__)
+        // A sanitizer's build allocates through the sanitizer's own allocator.
         QSKIP("only glibc's allocator keeps freed blocks resident until it is asked to trim");
 #endif
         if (residentKb() < 0)

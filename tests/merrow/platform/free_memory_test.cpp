@@ -17,8 +17,8 @@ class FreeMemoryTest : public QObject
 private Q_SLOTS:
     void largeBlocks_stayMappedApart_afterALargerOneWasFreed()
     {
-#if !defined(__GLIBC__)
-        QSKIP("the thresholds are glibc's");
+#if !defined(__GLIBC__) || defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+        QSKIP("the thresholds are glibc's (a sanitizer's build allocates through its own)");
 #else
         merrow::limitFreeMemoryHeld();
         // Left alone, glibc raises its threshold to the size of a mapped block freed (up to 32 MB): the next
