@@ -110,82 +110,53 @@ merrow::Task<bool> KdsOrderLoads::loadSalesData(bool isRefresh)
     // After the changes that came before it (a push merged aside).
     const KdsOrdersTurn turn = ordersTurn();
     co_await turn;
+    // Sorting, labelling and comparing a day's lists takes the UI thread a tenth of a second and more: for a large
+    // day that is done aside, the turn held meanwhile, so that the lists it read are still the store's when written.
+    const KdsStoreLists known{state().saleshList, state().salesDetailList, state().salesTableList};
+    const qsizetype work = known.lines.size() + std::max<qsizetype>(load.sentLines, 0);
+    LoadedStore loaded;
+    if (work < asideMergeLines) {
+        loaded = prepareLoad(load, known);
+    } else {
+        // Named, not a temporary inside co_await: GCC 12 would destroy the temporary's captures twice.
+        auto job = [load = *reply.body, known]() { return prepareLoad(load, known); };
+        loaded = co_await m_aside.run(std::move(job));
+    }
     // Handed over: the lists go into the store, and the records they held are freed as the store replaces them.
-    turn.write([&] { assignSalesData(std::move(*reply.body)); });
+    turn.write([&] { assignSalesData(std::move(*reply.body), std::move(loaded)); });
     // Without an open base database there is nothing to clean up.
     if (m_db)
         runDetachedTask(m_db->maintenance.runIfNeeded(int(config().printJobRetentionDays)));
     co_return true;
 }
 
-void KdsOrderLoads::assignSalesData(SalesLoad load)
+KdsOrderLoads::LoadedStore KdsOrderLoads::prepareLoad(const SalesLoad &load, const KdsStoreLists &known)
 {
-    auto count = [](qsizetype n) { return n < 0 ? u"null"_s : QString::number(n); };
-    Log::info(u"[KDS] _assignSalesData 解析后 keys="_s + keysText(load.contentKeys) + u" pos_salesh="_s
-              + count(load.sentHeads) + u" pos_salesTable="_s + count(load.sentTables) + u" pos_salesdetail="_s
-              + count(load.sentLines));
-    // What the display held, for the log line of what the load changed. Held no longer than the boards hold
-    // it anyway (their pages are rebuilt below).
-    const KdsStoreLists before{state().saleshList, state().salesDetailList, state().salesTableList};
-    KdsStateNotifier::Batch batch(m.state);
+    LoadedStore out;
+    KdsStoreLists &lists = out.lists;
+    lists = known;
     if (load.tables) {
-        QList<Shared<SalesTable>> tables = load.tables->get();
-        sortByCreatedTime(tables);
-        m.state.updateSalesTableList(tables);
-        Log::info(u"[KDS] _assignSalesData 更新桌台 "_s + QString::number(tables.size()) + u" 条"_s);
-    } else {
-        Log::info(u"[KDS] _assignSalesData 未取到 pos_salesTable"_s);
-    }
-    if (load.lines) {
-        const QList<KdsLine> &lines = load.lines->get();
-        const QList<KdsLine> known = state().salesDetailList;
-        // The dish monitor is a silent wall table: the kitchen boards announce the orders.
-        if (config().sysModelType != SysModelType::ksm)
-            announceNewDetails(lines, u"LOADDATA"_s, known, KdsLineIndex::of(known));
-        m.state.updateSalesDetailList(lines);
-        Log::info(u"[KDS] _assignSalesData 明细 "_s + QString::number(lines.size()) + u"（不再按 maxtime 裁剪）"_s);
-    } else {
-        // The lines stay; the next batch is compared with them instead of being taken as a baseline.
-        m_detailsSynced = true;
-        Log::info(u"[KDS] _assignSalesData 未取到 pos_salesdetail"_s);
+        lists.tables = load.tables->get();
+        sortByCreatedTime(lists.tables);
     }
     if (load.heads) {
-        QList<Shared<Salesh>> heads = load.heads->get();
-        sortByCreatedTime(heads);
-        m.state.updateSaleshList(heads);
-        Log::info(u"[KDS] _assignSalesData 更新订单 "_s + QString::number(heads.size()) + u" 条"_s);
-    } else {
-        Log::info(u"[KDS] _assignSalesData 未取到 pos_salesh"_s);
+        lists.heads = load.heads->get();
+        sortByCreatedTime(lists.heads);
     }
-    if (load.printers) {
-        QList<StorePrinter> printers = load.printers->get();
-        printers.append(StorePrinter::none());
-        m.state.updatePosPrinterList(std::move(printers));
+    if (load.lines) {
+        lists.lines = load.lines->get();
+        out.knownIndex = KdsLineIndex::of(known.lines);
     }
-    // The store holds the lists now: the load's hold on them would keep every record beside its labelled copy.
-    // The records only the load held (those the store replaced) are freed aside.
-    const bool replaced = load.lines || load.heads || load.tables;
-    merrow::releaseAside(std::exchange(load, SalesLoad()));
-    // The merge's index is of the lists replaced, and its hold the last on their records: freed aside now, not by
-    // the next push's merge (the next push indexes the new lists anyway).
-    if (replaced)
-        merrow::releaseAside(std::exchange(m_merge, KdsSalesMerge()));
-    updateOrAddLocalData();
-    logLoadChanges(before);
-    merrow::releaseAside(std::move(before));
-}
 
-void KdsOrderLoads::updateOrAddLocalData()
-{
+    // Each order's table label, serial number and remark go onto its tables and dish lines.
     struct HeadInfo
     {
         std::optional<QString> remark;
         std::optional<QString> serialNum;
     };
-    KdsStateNotifier::Batch batch(m.state);
-    QList<Shared<SalesTable>> tables = state().salesTableList;
     QHash<QString, QString> tableNames;
-    for (Shared<SalesTable> &table : tables) {
+    for (Shared<SalesTable> &table : lists.tables) {
+        merrow::AsideThread::checkpoint();
         // Here a virtual number "0" is no number.
         const QString label = !table->virtualId.isEmpty() && table->virtualId != u"0"_s
             ? table->tableName + u'-' + table->virtualId
@@ -198,14 +169,11 @@ void KdsOrderLoads::updateOrAddLocalData()
         tableNames.insert(engineText(table->salesId), label);
     }
     QHash<QString, HeadInfo> heads;
-    for (const Shared<Salesh> &head : state().saleshList)
+    for (const Shared<Salesh> &head : std::as_const(lists.heads))
         heads.insert(engineText(head->id), HeadInfo{head->remark, head->serialNum});
-    // Taken out of the store while labelled (the batch shows no one the gap): the store's hold would keep each
-    // line's record beside its labelled copy, the whole day twice over.
-    QList<KdsLine> lines = state().salesDetailList;
-    m.state.updateSalesDetailList({});
-    QList<KdsLine> unlabelled; // freed aside: the last hold on the records the labelled copies replace
-    for (KdsLine &line : lines) {
+    for (KdsLine &line : lists.lines) {
+        // Each line is a step of a load prepared aside: a shutdown stops it here.
+        merrow::AsideThread::checkpoint();
         const QString salesId = engineText(line->salesId);
         const auto name = tableNames.constFind(salesId);
         const auto head = heads.constFind(salesId);
@@ -219,12 +187,61 @@ void KdsOrderLoads::updateOrAddLocalData()
                 copy.serialNum = head->serialNum;
         }
         if (!(copy == *line))
-            unlabelled.append(std::exchange(line, KdsLine(std::move(copy))));
+            line = KdsLine(std::move(copy));
     }
-    merrow::releaseAside(std::move(unlabelled));
-    m.state.updateSalesDetailList(std::move(lines));
-    m.state.updateSalesTableList(std::move(tables));
+    out.changes = loadChangesOf(known, lists);
+    return out;
+}
+
+void KdsOrderLoads::assignSalesData(SalesLoad load, LoadedStore loaded)
+{
+    auto count = [](qsizetype n) { return n < 0 ? u"null"_s : QString::number(n); };
+    Log::info(u"[KDS] _assignSalesData 解析后 keys="_s + keysText(load.contentKeys) + u" pos_salesh="_s
+              + count(load.sentHeads) + u" pos_salesTable="_s + count(load.sentTables) + u" pos_salesdetail="_s
+              + count(load.sentLines));
+    // What the display held, freed aside once the store holds the loaded lists. Held no longer than the boards
+    // hold it anyway (their pages are rebuilt below).
+    const KdsStoreLists before{state().saleshList, state().salesDetailList, state().salesTableList};
+    KdsStateNotifier::Batch batch(m.state);
+    if (load.tables)
+        Log::info(u"[KDS] _assignSalesData 更新桌台 "_s + QString::number(load.tables->get().size()) + u" 条"_s);
+    else
+        Log::info(u"[KDS] _assignSalesData 未取到 pos_salesTable"_s);
+    if (load.lines) {
+        const QList<KdsLine> &lines = load.lines->get();
+        // The dish monitor is a silent wall table: the kitchen boards announce the orders.
+        if (config().sysModelType != SysModelType::ksm)
+            announceNewDetails(lines, u"LOADDATA"_s, before.lines, loaded.knownIndex);
+        Log::info(u"[KDS] _assignSalesData 明细 "_s + QString::number(lines.size()) + u"（不再按 maxtime 裁剪）"_s);
+    } else {
+        // The lines stay; the next batch is compared with them instead of being taken as a baseline.
+        m_detailsSynced = true;
+        Log::info(u"[KDS] _assignSalesData 未取到 pos_salesdetail"_s);
+    }
+    if (load.heads)
+        Log::info(u"[KDS] _assignSalesData 更新订单 "_s + QString::number(load.heads->get().size()) + u" 条"_s);
+    else
+        Log::info(u"[KDS] _assignSalesData 未取到 pos_salesh"_s);
+    if (load.printers) {
+        QList<StorePrinter> printers = load.printers->get();
+        printers.append(StorePrinter::none());
+        m.state.updatePosPrinterList(std::move(printers));
+    }
+    const bool replaced = load.lines || load.heads || load.tables;
+    m.state.updateSalesTableList(std::move(loaded.lists.tables));
+    m.state.updateSaleshList(std::move(loaded.lists.heads));
+    m.state.updateSalesDetailList(std::move(loaded.lists.lines));
+    // The store holds the lists now: the records only the load and the lists before it held (those the store
+    // replaced, and each line's record beside its labelled copy) are freed aside.
+    merrow::releaseAside(std::exchange(load, SalesLoad()));
+    merrow::releaseAside(std::move(loaded.knownIndex));
+    // The merge's index is of the lists replaced, and its hold the last on their records: freed aside now, not by
+    // the next push's merge (the next push indexes the new lists anyway).
+    if (replaced)
+        merrow::releaseAside(std::exchange(m_merge, KdsSalesMerge()));
     m.display.getShowData({.source = u"LOADDATA"_s});
+    Log::info(u"[KDS] LOADDATA 变更"_s, std::move(loaded.changes));
+    merrow::releaseAside(std::move(before));
 }
 
 merrow::Task<bool> KdsOrderLoads::refreshSalesData()
@@ -723,14 +740,12 @@ template <typename T> Json changesOf(const QList<Shared<T>> &before, const QList
 
 } // namespace
 
-void KdsOrderLoads::logLoadChanges(const KdsStoreLists &before)
+Json KdsOrderLoads::loadChangesOf(const KdsStoreLists &before, const KdsStoreLists &after)
 {
     // What changed, not the whole store: a day's store written out came to megabytes at each load.
-    const KdsState &s = state();
-    Log::info(u"[KDS] LOADDATA 变更"_s,
-              Json{{"订单", changesOf(before.heads, s.saleshList)},
-                   {"明细", changesOf(before.lines, s.salesDetailList)},
-                   {"桌台", changesOf(before.tables, s.salesTableList)}});
+    return Json{{"订单", changesOf(before.heads, after.heads)},
+                {"明细", changesOf(before.lines, after.lines)},
+                {"桌台", changesOf(before.tables, after.tables)}};
 }
 
 KdsStoreCounts KdsOrderLoads::storeCounts() const

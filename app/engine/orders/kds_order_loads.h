@@ -59,9 +59,10 @@ struct KdsStoreLists
 // added dishes and changes of a dish's status, feeds the customer-facing boards, loads the local printers
 // and traces pushed lines. Every load and push redisplays the boards. Everything runs on the UI thread but the
 // writing of a push's item trace, which the database does aside, and the merge of a large push (a cashier that
-// pushes its whole state), which runs on a thread of its own. Every change of the order lists runs in the
-// engine's turn (KdsOrdersLane): a large push holds it across its merge aside, and the loads, write replies,
-// pushes and resets that come meanwhile wait for it, so that what was merged aside is always still current.
+// pushes its whole state) and the preparation of a large day's load, which run on a thread of its own. Every
+// change of the order lists runs in the engine's turn (KdsOrdersLane): a large push or load holds it across its
+// work aside, and the loads, write replies, pushes and resets that come meanwhile wait for it, so that what was
+// made aside is always still current.
 class KDS_APP_EXPORT KdsOrderLoads : public QObject
 {
     Q_OBJECT
@@ -143,9 +144,9 @@ public:
     // --- local printers and diagnostic logs ---
     [[nodiscard]] merrow::Task<void> loadLocalPrintersToMemory();
     KdsStoreCounts storeCounts() const;
-    // One line for a sales load: the orders, dish lines and tables it added, removed and changed against
+    // One line's data for a sales load: the orders, dish lines and tables it added, removed and changed against
     // what the display held before it, by id, with the counts before and after.
-    void logLoadChanges(const KdsStoreLists &before);
+    static Json loadChangesOf(const KdsStoreLists &before, const KdsStoreLists &after);
     // One line for a push: the ids it carried (read from the push unless given, as mergePush reads them aside)
     // and the store's counts before and after it.
     void logPushChanges(const SalesLists &pushed, const KdsStoreCounts &before, std::optional<Json> ids = std::nullopt);
@@ -164,8 +165,17 @@ private:
     // Runs a change of the order lists in its turn: at once when the turn is free.
     void inTurn(std::function<void()> change);
     merrow::ErrorSink errorSink() const;
-    void assignSalesData(SalesLoad load);
-    void updateOrAddLocalData();
+    // What a sales load puts in the store, made before its turn writes it (off the UI thread for a large day): the
+    // lists sorted and labelled with their orders' table, serial number and remark, the index of the lines known
+    // before it for the announcement, and what it changed for the log.
+    struct LoadedStore
+    {
+        KdsStoreLists lists;
+        KdsLineIndex knownIndex; // with the load's dish lines only
+        Json changes;
+    };
+    static LoadedStore prepareLoad(const SalesLoad &load, const KdsStoreLists &known);
+    void assignSalesData(SalesLoad load, LoadedStore loaded);
     void assignData(const StoreData &data);
     void assignKqdData(const PickupLoad &data);
     void publishKqdLists();

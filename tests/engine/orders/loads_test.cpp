@@ -3,6 +3,7 @@
 // lookups the writes use.
 #include "core/l10n/kds_localizations.h"
 #include "engine/orders/kds_line_texts.h"
+#include "engine/state/kds_engine_text.h"
 #include "engine_rig.h"
 #include "log_capture.h"
 #include "orders_turn.h"
@@ -386,6 +387,146 @@ private Q_SLOTS:
         QVERIFY(logs->starting(u"[KDS] LOADDATA 订单明细"_s).isEmpty());
         for (const merrow::LogRecord &r : logs->records())
             QVERIFY2(r.message.size() + (r.data ? merrow::jsonDump(*r.data).size() : 0) < 2000, qPrintable(r.message));
+    }
+
+    // A day's load is sorted, labelled and compared off the UI thread: the store, the announcement and the log
+    // lines it leaves are those of a load prepared at once, over a baseline, a load that adds and changes, and one
+    // without dish lines (the known lines take the new labels), with a push merged between two of them.
+    void loadPreparedAside_leavesWhatOnePreparedAtOnceLeaves_data()
+    {
+        QTest::addColumn<qsizetype>("asideFrom");
+        QTest::newRow("at once") << KdsOrderLoads::asideMergeLines;
+        QTest::newRow("aside") << qsizetype(1);
+    }
+    void loadPreparedAside_leavesWhatOnePreparedAtOnceLeaves()
+    {
+        QFETCH(qsizetype, asideFrom);
+        const qsizetype threshold = KdsOrderLoads::asideMergeLines;
+        const auto restore = qScopeGuard([threshold] { KdsOrderLoads::asideMergeLines = threshold; });
+        KdsOrderLoads::asideMergeLines = asideFrom;
+        EngineRig rig;
+        QVERIFY(rig.connectLink());
+        const auto logs = LogCapture::attach();
+        QStringList published; // the store at each publish of the order lists
+        QObject::connect(&rig.state, &KdsStateNotifier::changed, &rig.state, [&rig, &published](unsigned slices) {
+            if (!(slices & unsigned(KdsStateSlice::orders)))
+                return;
+            QStringList lines;
+            for (const KdsLine &l : rig.s().salesDetailList)
+                lines.append(engineText(l->id) + u'@' + engineText(l->showTableName) + u'/' + engineText(l->allRemark)
+                             + u'/' + engineText(l->serialNum) + u'/' + QString::number(l->crossoutNum));
+            QStringList tables;
+            for (const Shared<SalesTable> &t : rig.s().salesTableList)
+                tables.append(engineText(t->id) + u'@' + t->showTableName);
+            QStringList heads;
+            for (const Shared<Salesh> &h : rig.s().saleshList)
+                heads.append(engineText(h->id));
+            published.append(lines.join(u' ') + u" | "_s + tables.join(u' ') + u" | "_s + heads.join(u' '));
+        });
+        const QString at = u"2026-12-14 09:00:00"_s;
+        auto remarked = [](const QString &id, const QString &remark, const QString &created) {
+            Json head = headMap(id, created);
+            head["remark"] = remark;
+            return head;
+        };
+        Json virt = tableMap(u"ST2"_s, u"O2"_s, u"B2"_s);
+        virt["virtualId"] = 3;
+        virt["createdTime"] = "2026-12-14 08:59:00";
+        const QList<Json> replies{
+            salesReply(Json::array({dishMap(u"L1"_s, u"O1"_s, at), dishMap(u"L2"_s, u"O1"_s, at),
+                                    dishMap(u"L3"_s, u"O2"_s, at)}),
+                       Json::array({remarked(u"O2"_s, u"少辣"_s, u"2026-12-14 09:01:00"_s), headMap(u"O1"_s)}),
+                       Json::array({tableMap(u"ST1"_s, u"O1"_s, u"A1"_s), virt})),
+            salesReply(Json::array({dishMap(u"L2"_s, u"O1"_s, at, [](Json &m) { m["crossoutNum"] = 1.0; }),
+                                    dishMap(u"L3"_s, u"O2"_s, at), dishMap(u"L4"_s, u"O1"_s, at),
+                                    dishMap(u"L5"_s, u"O3"_s, at)}),
+                       Json::array({headMap(u"O1"_s), remarked(u"O2"_s, u"少辣"_s, u"2026-12-14 09:01:00"_s),
+                                    headMap(u"O3"_s, u"2026-12-14 08:00:00"_s)}),
+                       Json::array({tableMap(u"ST1"_s, u"O1"_s, u"A1"_s), virt, tableMap(u"ST3"_s, u"O3"_s, u"C3"_s)})),
+            Json{{"pos_salesh", Json::array({remarked(u"O1"_s, u"免葱"_s, at), headMap(u"O3"_s)})},
+                 {"pos_salesTable", Json::array({tableMap(u"ST1"_s, u"O1"_s, u"A9"_s)})}},
+        };
+        for (qsizetype i = 0; i < replies.size(); ++i) {
+            rig.cashier.setReply(u"LOADDATA"_s, FakeReply::ok(replies[i]));
+            QVERIFY(kdstest::awaitTask(rig.loads->loadSalesData()));
+            QTRY_VERIFY_WITH_TIMEOUT(!rig.loads->ordersBusy(), 10'000);
+            if (i == 1)
+                rig.push(u"PUSHSALESUPDATE"_s, Json{{"pos_salesdetail", Json::array({dishMap(u"L6"_s, u"O3"_s, at)})}});
+            QTRY_VERIFY_WITH_TIMEOUT(!rig.loads->ordersBusy(), 10'000);
+        }
+        QStringList logged;
+        for (const merrow::LogRecord &r : logs->records())
+            if (r.message.startsWith(u"[KDS] _assignSalesData"_s) || r.message.startsWith(u"[KDS-播报]"_s)
+                || r.message.startsWith(u"[KDS] LOADDATA 变更"_s))
+                logged.append(r.message + (r.data ? u' ' + merrow::jsonDump(*r.data) : QString()));
+        QStringList announced;
+        for (const RecordingAnnouncements::Call &call : rig.audio.calls())
+            announced.append(call.kind + u' ' + engineText(call.line.id));
+
+        // What a load prepared at once leaves, written out: the aside one must leave the same.
+        QCOMPARE(
+            published,
+            (QStringList{
+                u"L1@A1//SO1/0 L2@A1//SO1/0 L3@B2-3/少辣/SO2/0 | ST2@B2-3 ST1@A1 | O1 O2"_s,
+                u"L2@A1//SO1/1 L3@B2-3/少辣/SO2/0 L4@A1//SO1/0 L5@C3//SO3/0 | ST2@B2-3 ST1@A1 ST3@C3 | O3 O1 O2"_s,
+                u"L2@A1//SO1/1 L3@B2-3/少辣/SO2/0 L4@A1//SO1/0 L5@C3//SO3/0 L6@C3//SO3/0 | ST2@B2-3 ST1@A1 ST3@C3 | O3 O1 O2"_s,
+                u"L2@A9/免葱/SO1/1 L3@B2-3/少辣/SO2/0 L4@A9/免葱/SO1/0 L5@C3//SO3/0 L6@C3//SO3/0 | ST1@A9 | O1 O3"_s}));
+        QCOMPARE(announced, (QStringList{u"newOrder L5"_s, u"addItem L6"_s}));
+        QCOMPARE(
+            logged,
+            (QStringList{
+                u"[KDS] _assignSalesData 解析后 keys=(pos_salesTable, pos_salesdetail, pos_salesh, pos_staff) pos_salesh=2 pos_salesTable=2 pos_salesdetail=3"_s,
+                u"[KDS] _assignSalesData 更新桌台 2 条"_s, u"[KDS] _assignSalesData 明细 3（不再按 maxtime 裁剪）"_s,
+                u"[KDS] _assignSalesData 更新订单 2 条"_s,
+                uR"([KDS] LOADDATA 变更 {"订单":{"数量":[0,2],"新增":["O1","O2"],"移除":[],"变更":[]},"明细":{"数量":[0,3],"新增":["L1","L2","L3"],"移除":[],"变更":[]},"桌台":{"数量":[0,2],"新增":["ST2","ST1"],"移除":[],"变更":[]}})"_s,
+                u"[KDS] _assignSalesData 解析后 keys=(pos_salesTable, pos_salesdetail, pos_salesh, pos_staff) pos_salesh=3 pos_salesTable=3 pos_salesdetail=4"_s,
+                u"[KDS] _assignSalesData 更新桌台 3 条"_s,
+                uR"([KDS-播报] 新明细识别 {"来源":"LOADDATA","新订单":"A1","新订单样本id":"L5","加菜":"菜L4","加菜样本id":"L4","本次推送":4,"本地存量":3})"_s,
+                u"[KDS] _assignSalesData 明细 4（不再按 maxtime 裁剪）"_s, u"[KDS] _assignSalesData 更新订单 3 条"_s,
+                uR"([KDS] LOADDATA 变更 {"订单":{"数量":[2,3],"新增":["O3"],"移除":[],"变更":[]},"明细":{"数量":[3,4],"新增":["L4","L5"],"移除":["L1"],"变更":["L2"]},"桌台":{"数量":[2,3],"新增":["ST3"],"移除":[],"变更":[]}})"_s,
+                uR"([KDS-播报] 新明细识别 {"来源":"PUSHSALESUPDATE","新订单":"","新订单样本id":"","加菜":"菜L6","加菜样本id":"L6","本次推送":1,"本地存量":4})"_s,
+                u"[KDS] _assignSalesData 解析后 keys=(pos_salesh, pos_salesTable) pos_salesh=2 pos_salesTable=1 pos_salesdetail=null"_s,
+                u"[KDS] _assignSalesData 更新桌台 1 条"_s, u"[KDS] _assignSalesData 未取到 pos_salesdetail"_s,
+                u"[KDS] _assignSalesData 更新订单 2 条"_s,
+                uR"([KDS] LOADDATA 变更 {"订单":{"数量":[3,2],"新增":[],"移除":["O2"],"变更":["O1","O3"]},"明细":{"数量":[5,5],"新增":[],"移除":[],"变更":["L2","L4"]},"桌台":{"数量":[3,1],"新增":[],"移除":["ST2","ST3"],"变更":["ST1"]}})"_s}));
+        QVERIFY(rig.detachedErrors.isEmpty());
+    }
+
+    // A large day's load leaves the UI thread free while it is prepared: the turn is held and the store keeps what
+    // it held until the prepared lists are written, all at once.
+    void largeLoad_isPreparedWhileTheUiThreadGoesOn()
+    {
+        EngineRig rig;
+        QVERIFY(rig.connectLink());
+        const QString at = u"2026-12-14 09:00:00"_s;
+        Json lines = Json::array();
+        Json heads = Json::array();
+        Json tables = Json::array();
+        const int orders = int(KdsOrderLoads::asideMergeLines);
+        for (int i = 0; i < orders; ++i) {
+            const QString order = u"O%1"_s.arg(i);
+            lines.push_back(dishMap(u"L%1a"_s.arg(i), order, at));
+            lines.push_back(dishMap(u"L%1b"_s.arg(i), order, at));
+            heads.push_back(headMap(order));
+            tables.push_back(tableMap(u"ST%1"_s.arg(i), order, u"A%1"_s.arg(i)));
+        }
+        rig.cashier.setReply(u"LOADDATA"_s, FakeReply::ok(salesReply(lines, heads, tables)));
+        std::optional<bool> loaded;
+        merrow::runDetached(
+            [](KdsOrderLoads &loads, std::optional<bool> &out) -> merrow::Task<void> {
+                out = co_await loads.loadSalesData();
+            }(*rig.loads, loaded),
+            merrow::logErrors(u"test"_s));
+        QVERIFY(QTest::qWaitFor([&] { return rig.loads->ordersBusy(); }, 10'000));
+        QVERIFY(!loaded);
+        QVERIFY(rig.s().salesDetailList.isEmpty());
+        QVERIFY(QTest::qWaitFor([&] { return loaded.has_value(); }, 30'000));
+        QVERIFY(*loaded);
+        QCOMPARE(rig.s().salesDetailList.size(), 2 * orders);
+        QCOMPARE(rig.s().salesDetailList.last()->showTableName, u"A%1"_s.arg(orders - 1));
+        QCOMPARE(rig.s().salesDetailList.last()->serialNum, u"SO%1"_s.arg(orders - 1));
+        QVERIFY(!rig.loads->ordersBusy());
+        QVERIFY(rig.detachedErrors.isEmpty());
     }
 
     void diagnosticLogs()
