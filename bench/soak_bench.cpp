@@ -86,6 +86,22 @@ template <typename Display> bool computingAside(const Display &display)
         return false;
 }
 
+// Where the display computes a redisplay aside from, and setting it (a display that has no such size: 0, and
+// nothing to set). Templates, so that the bench builds over such a display.
+template <typename Display> qsizetype asideLinesOf()
+{
+    if constexpr (requires { Display::asideLines(); })
+        return Display::asideLines();
+    else
+        return 0;
+}
+
+template <typename Display> void setAsideLinesOf(qsizetype lines)
+{
+    if constexpr (requires { Display::setAsideLines(lines); })
+        Display::setAsideLines(lines);
+}
+
 // A series' median, 90th percentile and maximum.
 struct Spread
 {
@@ -311,21 +327,13 @@ void Soak::onPublished(unsigned slices)
                 break;
             }
     }
-    if (shown.isEmpty())
-        return;
-    // A redisplay that ends with another asked meanwhile starts that one in the same call: its pages are the
-    // push's only when none is computing once the call is over.
-    QMetaObject::invokeMethod(
-        &m_rig.state,
-        [this, shown, at] {
-            if (computingAside(display()))
-                return;
-            for (qsizetype i : shown)
-                m_pushes[i].publishedMs = at;
-            while (m_firstUnpublished < qsizetype(m_pushes.size()) && m_pushes[m_firstUnpublished].publishedMs >= 0)
-                ++m_firstUnpublished;
-        },
-        Qt::QueuedConnection);
+    // Pages are written only by a redisplay over the store as it is (one computed aside over a store changed
+    // meanwhile is dropped): pages written while the store holds the push's order show it, whatever redisplay is
+    // asked next (a refresh tick right after them would otherwise hold the push back until the next push).
+    for (qsizetype i : std::as_const(shown))
+        m_pushes[i].publishedMs = at;
+    while (m_firstUnpublished < qsizetype(m_pushes.size()) && m_pushes[m_firstUnpublished].publishedMs >= 0)
+        ++m_firstUnpublished;
 }
 
 void Soak::onFrame()
@@ -560,8 +568,8 @@ int main(int argc, char *argv[])
     const int drops = option(u"--drops"_s, 2);
     const int lines = option(u"--lines"_s, 0);
     // Where the redisplay goes aside, to weigh the hand-off against the UI thread's hold.
-    const int asideLines = option(u"--aside-lines"_s, int(KdsOrderDisplay::asideLines()));
-    KdsOrderDisplay::setAsideLines(asideLines);
+    const int asideLines = option(u"--aside-lines"_s, int(asideLinesOf<KdsOrderDisplay>()));
+    setAsideLinesOf<KdsOrderDisplay>(asideLines);
     if (lines > 0) {
         // The link's port, free now, for the cashier of this run (the display connects to the link's port).
         quint16 port = 0;
