@@ -148,6 +148,8 @@ KdsNormalBoard computeNormalBoard(const QList<KdsLine> &lines, QList<KdsCategory
     double allWaitingSum = 0;
     double allMakingSum = 0;
     QSet<QString> logged;
+    KdsOrderAgg *order = nullptr;
+    QString orderOf;
     for (const KdsLine &line : lines) {
         merrow::AsideThread::checkpoint();
         const std::optional<QString> categoryId = line->effectiveCateId();
@@ -166,27 +168,33 @@ KdsNormalBoard computeNormalBoard(const QList<KdsLine> &lines, QList<KdsCategory
                 board.lineCategories.append(text);
             }
         }
-        KdsOrderAgg &order = board.orders[engineText(line->salesId)];
+        // The lines of an order come one after another: its aggregate is looked up once for the run (and again
+        // after a new order's, whose insertion may move the others).
+        const QString orderKey = engineText(line->salesId);
+        if (!order || orderKey != orderOf) {
+            order = &board.orders[orderKey];
+            orderOf = orderKey;
+        }
         if (line->outNum > 0) {
             pagePush(c->waiting, line, pageSize);
             pagePush(allWaiting, line, pageSize);
             c->waitingSum += line->outNum;
             allWaitingSum += line->outNum;
-            order.waiting.append(line);
-            order.waitingSum += line->outNum;
+            order->waiting.append(line);
+            order->waitingSum += line->outNum;
         }
         if (line->productionNum > 0) {
             pagePush(c->making, line, pageSize);
             pagePush(allMaking, line, pageSize);
             c->makingSum += line->productionNum;
             allMakingSum += line->productionNum;
-            order.making.append(line);
-            order.makingSum += line->productionNum;
+            order->making.append(line);
+            order->makingSum += line->productionNum;
         }
         if (line->crossoutNum > 0) {
             board.served.append(line);
-            order.served.append(line);
-            order.servedSum += line->crossoutNum;
+            order->served.append(line);
+            order->servedSum += line->crossoutNum;
         }
         if (makeMode && line->productionNum > 0)
             board.making.append(line);
@@ -470,12 +478,6 @@ Pages<KdsLine> pagesOfHistory(const std::vector<HistoryLine> &sorted, qsizetype 
     return pages;
 }
 
-bool sameRecords(const QList<KdsLine> &a, const QList<KdsLine> &b)
-{
-    return a.size() == b.size()
-        && std::equal(a.cbegin(), a.cend(), b.cbegin(), [](const KdsLine &x, const KdsLine &y) { return x.sameAs(y); });
-}
-
 // The sorted lines of the memo brought to the new lines when these are the old ones less some and plus a few, the
 // ones kept in the order they had: the lines gone are taken out and the new ones put in where a stable sort of
 // the new lines would place them. False (the memo's sorted lines left half way) when that does not hold.
@@ -527,9 +529,24 @@ Pages<KdsLine> historyPages(QList<KdsLine> lines, qsizetype pageSize)
 const Pages<KdsLine> &historyPages(const QList<KdsLine> &lines, qsizetype pageSize, KdsHistoryPagesMemo &memo)
 {
     // The lines are the display's immutable records: the same records are the same history.
-    if (pageSize == memo.pageSize && sameRecords(lines, memo.lines))
+    const qsizetype kept = memo.lines.size();
+    const bool appended = memo.pageSize >= 0 && lines.size() >= kept
+        && std::equal(memo.lines.cbegin(), memo.lines.cend(), lines.cbegin(),
+                      [](const KdsLine &x, const KdsLine &y) { return x.sameAs(y); });
+    if (appended && pageSize == memo.pageSize && lines.size() == kept)
         return memo.pages;
-    if (memo.pageSize < 0 || !updateSorted(memo.sorted, lines)) {
+    const qsizetype added = lines.size() - kept;
+    if (appended && !(added > 64 && added * 8 > lines.size())) {
+        // A push's served lines come after the known ones: each goes in after every line of its time or newer,
+        // where a stable sort of the whole list puts it, without an index of the kept ones.
+        for (qsizetype i = kept; i < lines.size(); ++i) {
+            const HistoryLine entry = historyLine(lines[i]);
+            memo.sorted.insert(
+                std::upper_bound(memo.sorted.begin(), memo.sorted.end(), entry,
+                                 [](const HistoryLine &a, const HistoryLine &b) { return a.key > b.key; }),
+                entry);
+        }
+    } else if (memo.pageSize < 0 || !updateSorted(memo.sorted, lines)) {
         memo.sorted.clear();
         memo.sorted.reserve(size_t(lines.size()));
         for (const KdsLine &line : lines)

@@ -286,6 +286,34 @@ const KdsLineEnricher::Reused *KdsLineEnricher::previous(qsizetype position, con
     return it != m_reuseAt->cend() ? &m_reuse[size_t(*it)] : nullptr;
 }
 
+void KdsLineEnricher::updateRushCounts(const QList<Shared<Salesh>> &orders)
+{
+    if (m_rushOrders.isSharedWith(orders))
+        return;
+    // A push replaces heads in their places and adds new ones at the end: only those are read again. An order
+    // counts with its first head.
+    const QList<Shared<Salesh>> &before = m_rushOrders;
+    bool inPlace = orders.size() >= before.size();
+    for (qsizetype i = 0; inPlace && i < before.size(); ++i) {
+        if (orders[i].sameAs(before[i]))
+            continue;
+        const std::optional<QString> &id = orders[i]->id;
+        if (id != before[i]->id) {
+            inPlace = false;
+        } else if (id) {
+            const auto it = m_rushByOrder.find(*id);
+            if (it != m_rushByOrder.end() && it->position == i)
+                it->rush = orders[i]->rushNum.value_or(0);
+        }
+    }
+    if (!inPlace)
+        m_rushByOrder.clear();
+    for (qsizetype i = inPlace ? before.size() : 0; i < orders.size(); ++i)
+        if (const std::optional<QString> &id = orders[i]->id; id && !m_rushByOrder.contains(*id))
+            m_rushByOrder.insert(*id, RushCount{i, orders[i]->rushNum.value_or(0)});
+    m_rushOrders = orders;
+}
+
 KdsEnrichResult KdsLineEnricher::enrich(const KdsEnrichInput &input, const KdsDisplayScope &scope,
                                         const KdsConfig &config, qint64 nowMicros)
 {
@@ -306,10 +334,24 @@ KdsEnrichResult KdsLineEnricher::enrich(const KdsEnrichInput &input, const KdsDi
         else if (line->itemType == u"G"_s && line->id && !setParents.contains(*line->id))
             setParents.insert(*line->id, line.get());
     }
-    QHash<QString, qint64> rushByOrder;
-    for (const Shared<Salesh> &order : input.orders)
-        if (order->id && !rushByOrder.contains(*order->id))
-            rushByOrder.insert(*order->id, order->rushNum.value_or(0));
+    updateRushCounts(input.orders);
+    // The lines of an order come one after another: its rush count is looked up once for the run.
+    QString rushOrder;
+    qint64 rushOfOrder = 0;
+    bool rushRead = false;
+    auto rushOf = [&](const std::optional<QString> &salesId) {
+        const QString key = engineText(salesId);
+        if (!rushRead || key != rushOrder) {
+            rushOrder = key;
+            const auto it = m_rushByOrder.constFind(key);
+            rushOfOrder = it != m_rushByOrder.cend() ? it->rush : 0;
+            rushRead = true;
+        }
+        return rushOfOrder;
+    };
+    // The overdue lines in the order the pass meets them; indexed by id at the end unless they are the last
+    // pass's own.
+    std::vector<KdsLine> overdue;
     QHash<QString, std::optional<qint64>> overrides;
     for (const KdsDeviceItem &item : input.deviceItems) {
         const QString id = engineText(item.itemId);
@@ -390,7 +432,7 @@ KdsEnrichResult KdsLineEnricher::enrich(const KdsEnrichInput &input, const KdsDi
         if (isOverdueLevel(level)) {
             ++overdueCount;
             if (line.id && !line.id->isEmpty())
-                result.overdue.insert(*line.id, raw);
+                overdue.push_back(raw);
         }
         if (!(line.salesQty > 0 && line.salesQty != line.returnQty))
             continue;
@@ -409,9 +451,8 @@ KdsEnrichResult KdsLineEnricher::enrich(const KdsEnrichInput &input, const KdsDi
                                     + u" 聚合="_s + QString::number(hasGrouped ? qsizetype(grouped->size()) : 0)
                                     + u" 接口内嵌="_s + QString::number(qsizetype(line.addList.size())) + u" 有效="_s
                                     + QString::number(qsizetype(addOns.size()))});
-        std::optional<qint64> urge = line.urgeCount.value_or(0) >= 1
-            ? line.urgeCount
-            : std::optional<qint64>(rushByOrder.value(engineText(line.salesId), 0));
+        std::optional<qint64> urge =
+            line.urgeCount.value_or(0) >= 1 ? line.urgeCount : std::optional<qint64>(rushOf(line.salesId));
         std::optional<QString> waiting = line.isWaitingDish;
         if (line.relatedType == u"G"_s)
             if (const SalesDetail *parent = setParents.value(engineText(line.parentId)))
@@ -458,6 +499,19 @@ KdsEnrichResult KdsLineEnricher::enrich(const KdsEnrichInput &input, const KdsDi
     }
     m_reuse = std::move(reuse);
     m_reuseAt.reset();
+    // A push's lines come after the known ones: the last pass's overdue lines followed by more are indexed
+    // from where the last pass left off.
+    const bool extended = overdue.size() >= m_overdueLines.size()
+        && std::equal(m_overdueLines.cbegin(), m_overdueLines.cend(), overdue.cbegin(),
+                      [](const KdsLine &a, const KdsLine &b) { return a.sameAs(b); });
+    if (!extended) {
+        m_overdue.clear();
+        m_overdue.lines.reserve(qsizetype(overdue.size()));
+    }
+    for (size_t i = extended ? m_overdueLines.size() : 0; i < overdue.size(); ++i)
+        m_overdue.insert(*overdue[i]->id, overdue[i]);
+    m_overdueLines = std::move(overdue);
+    result.overdue = m_overdue;
 
     if (!timer) {
         const QString prefix = input.source.isEmpty() ? QString() : input.source + u" --> "_s;

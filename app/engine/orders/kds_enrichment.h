@@ -127,6 +127,19 @@ private:
     std::vector<Reused> m_reuse;
     // The positions of the last pass by raw line, built only when a line moved.
     std::optional<QHash<const SalesDetail *, qsizetype>> m_reuseAt;
+    // The order heads' rush counts by order id (each with the place of the order's first head), brought up to
+    // date from the heads of the last pass.
+    struct RushCount
+    {
+        qsizetype position = 0;
+        qint64 rush = 0;
+    };
+    void updateRushCounts(const QList<Shared<Salesh>> &orders);
+    QList<Shared<Salesh>> m_rushOrders;
+    QHash<QString, RushCount> m_rushByOrder;
+    // The last pass's overdue lines, and their index: the same records in the same order give the same index.
+    std::vector<KdsLine> m_overdueLines;
+    KdsOverdueLines m_overdue;
     QHash<QString, std::optional<qint64>> m_times; // creation time text -> epoch ms
     KdsLocalHours m_hours;
 };

@@ -81,6 +81,7 @@ private Q_SLOTS:
         QTest::newRow("nothing") << u"nothing"_s;
         QTest::newRow("a line served, newest") << u"served"_s;
         QTest::newRow("lines of a time already listed") << u"ties"_s;
+        QTest::newRow("lines of listed times added at the end") << u"appendedTies"_s;
         QTest::newRow("a line gone") << u"gone"_s;
         QTest::newRow("kept lines swapped among the same time") << u"swapped"_s;
         QTest::newRow("many new lines") << u"many"_s;
@@ -109,6 +110,11 @@ private Q_SLOTS:
             lines.insert(40, served(1001, 7));
             lines.append(served(1002, 7));
             lines.prepend(served(1003, 3));
+        } else if (change == u"appendedTies"_s) {
+            lines.append(served(1004, 7));
+            lines.append(served(1005, 19));
+            lines.append(served(1006, 7));
+            lines.append(served(1007, 0));
         } else if (change == u"gone"_s) {
             lines.removeAt(123);
         } else if (change == u"swapped"_s) {

@@ -482,6 +482,100 @@ private Q_SLOTS:
         QCOMPARE(third->outMinutes, 4);
     }
 
+    // What an enricher keeps from its last pass (the heads' rush counts, the overdue lines' index) gives what a
+    // fresh enricher gives over the same input, whatever changed in between.
+    void enrichmentKeptFromPassToPass_equalsAFreshPass_data()
+    {
+        QTest::addColumn<QString>("change");
+        for (const char *change :
+             {"nothing", "a head's rush count changed", "a head added", "a second head of a known order added",
+              "an order's first head replaced", "an order's second head replaced", "heads reordered", "a head gone",
+              "a head's id changed in its place", "minutes later: more lines overdue", "an overdue line served",
+              "an overdue line's record replaced", "lines reordered", "an overdue line added",
+              "an overdue line of a known id added at the end"})
+            QTest::newRow(change) << QString::fromLatin1(change);
+    }
+    void enrichmentKeptFromPassToPass_equalsAFreshPass()
+    {
+        QFETCH(QString, change);
+        ManualClock clock;
+        const KdsConfig config = KdsConfig::initial();
+        auto head = [](const QString &id, qint64 rush) {
+            Salesh h;
+            h.id = id;
+            h.rushNum = rush;
+            return Shared<Salesh>(h);
+        };
+        // Orders O0..O5, O2 with a second head; three lines each, created 2 to 40 minutes ago, timeout 15 (L2 and
+        // L3 overdue, L0 not).
+        QList<Shared<Salesh>> heads{head(u"O0"_s, 0), head(u"O1"_s, 1), head(u"O2"_s, 2),
+                                    head(u"O3"_s, 0), head(u"O2"_s, 7), head(u"O4"_s, 3)};
+        QList<KdsLine> lines;
+        for (int i = 0; i < 18; ++i) {
+            SalesDetail d = dish(u"L%1"_s.arg(i), u"O%1"_s.arg(i / 3), 2);
+            d.timeout = 15;
+            d.createdTime = minutesAgo(clock, 2 + (i * 7) % 39);
+            lines.append(KdsLine(d));
+        }
+        KdsLineEnricher kept;
+        auto inputOf = [&] { return KdsEnrichInput{lines, heads, {}, {}, {}, u"TIMER"_s}; };
+        (void)kept.enrich(inputOf(), KdsDisplayScope(), config, clock.nowMicros());
+
+        auto replaced = [](const KdsLine &line, auto edit) {
+            SalesDetail d = *line;
+            edit(d);
+            return KdsLine(std::move(d));
+        };
+        if (change == u"a head's rush count changed"_s)
+            heads[1] = head(u"O1"_s, 5);
+        else if (change == u"a head added"_s)
+            heads.append(head(u"O5"_s, 4));
+        else if (change == u"a second head of a known order added"_s)
+            heads.append(head(u"O1"_s, 9));
+        else if (change == u"an order's first head replaced"_s)
+            heads[2] = head(u"O2"_s, 6);
+        else if (change == u"an order's second head replaced"_s)
+            heads[4] = head(u"O2"_s, 8);
+        else if (change == u"heads reordered"_s)
+            heads.swapItemsAt(2, 4);
+        else if (change == u"a head gone"_s)
+            heads.removeAt(2);
+        else if (change == u"a head's id changed in its place"_s)
+            heads[1] = head(u"O5"_s, 1);
+        else if (change == u"minutes later: more lines overdue"_s)
+            clock.advance(6 * 60'000);
+        else if (change == u"an overdue line served"_s)
+            lines[2] = replaced(lines[2], [](SalesDetail &d) { d.crossoutNum = 2; });
+        else if (change == u"an overdue line's record replaced"_s)
+            lines[2] = replaced(lines[2], [](SalesDetail &d) { d.urgeCount = 1; });
+        else if (change == u"lines reordered"_s)
+            lines.swapItemsAt(2, 3); // both overdue
+        else if (change == u"an overdue line added"_s)
+            lines.append(replaced(lines[3], [](SalesDetail &d) { d.id = u"L99"_s; }));
+        else if (change == u"an overdue line of a known id added at the end"_s)
+            lines.append(replaced(lines[2], [](SalesDetail &d) { d.urgeCount = 2; }));
+
+        const KdsEnrichResult got = kept.enrich(inputOf(), KdsDisplayScope(), config, clock.nowMicros());
+        KdsLineEnricher fresh;
+        const KdsEnrichResult expected = fresh.enrich(inputOf(), KdsDisplayScope(), config, clock.nowMicros());
+        auto cards = [](const KdsEnrichResult &r) {
+            QStringList out;
+            for (const KdsLine &line : r.shown)
+                out.append(u"%1 urge %2 level %3 minutes %4"_s.arg(*line->id)
+                               .arg(line->urgeCount.value_or(-1))
+                               .arg(line->outTimeFlag)
+                               .arg(line->outMinutes));
+            return out;
+        };
+        QCOMPARE(cards(got), cards(expected));
+        QVERIFY(!expected.overdue.isEmpty());
+        QCOMPARE(got.overdue.ids, expected.overdue.ids);
+        for (const QString &id : expected.overdue.ids)
+            QVERIFY(got.overdue.lines.value(id).sameAs(expected.overdue.lines.value(id)));
+        QCOMPARE(got.overdue.lines.size(), expected.overdue.lines.size());
+        QCOMPARE(got.positiveLevels, expected.positiveLevels);
+    }
+
     void mostOverdue_takesTheEarliestCreation()
     {
         KdsOverdueLines overdue;
