@@ -349,8 +349,8 @@ KdsEnrichResult KdsLineEnricher::enrich(const KdsEnrichInput &input, const KdsDi
         }
         return rushOfOrder;
     };
-    // The overdue lines in the order the pass meets them; indexed by id at the end unless they are the last
-    // pass's own.
+    // The overdue lines in the order the pass meets them; indexed by id at the end, from where the last pass left
+    // off when they begin with its own.
     std::vector<KdsLine> overdue;
     QHash<QString, std::optional<qint64>> overrides;
     for (const KdsDeviceItem &item : input.deviceItems) {
