@@ -111,6 +111,8 @@ public:
     // Minutes since a creation time text, read through the parse cache.
     qint64 minutesSince(const std::optional<QString> &createdTime, qint64 nowMicros, bool debugMode);
     std::optional<qint64> createdMs(const QString &text);
+    // The overdue lines of the last pass.
+    const KdsOverdueLines &overdueLines() const { return m_overdue; }
 
 private:
     // What the last pass made of a visible raw line: its creation time read once, and its enriched

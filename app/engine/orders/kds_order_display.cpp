@@ -302,7 +302,6 @@ void KdsOrderDisplay::apply(KdsShowOutcome outcome)
         // Taken as the redisplay ends, inside the batch: its own clearing of a matched scan is no change to follow.
         const auto readInputs = qScopeGuard([this] { m_inputs = KdsShownInputs::of(state()); });
         writeKdsLogs(outcome.logs);
-        m_timeoutDetails = std::move(outcome.overdue);
         m_positiveLevels = outcome.positiveLevels;
         // A search typed or scanned again meanwhile stays.
         if (outcome.scanMatched && state().searchText == outcome.searchText
@@ -331,7 +330,10 @@ void KdsOrderDisplay::apply(KdsShowOutcome outcome)
                                     .showOutSalesOrderList = std::move(outcome.orderPages->served),
                                     .showSalesMakeList = std::move(outcome.orderPages->making)});
         logShowSummary(outcome);
-        announceTimeout();
+        // Only announced, not kept: the enricher keeps the same lines for its next pass and extends them in place
+        // while nothing else shares them (a push's overdue lines come at the end), where a copy held here would
+        // make it copy the index of every overdue line first.
+        announceTimeout(outcome.overdue);
     }
     if (replaced)
         merrow::releaseAside(std::move(replaced));
@@ -383,26 +385,30 @@ void KdsOrderDisplay::logShowSummary(const KdsShowOutcome &outcome)
 
 // ---- announcements ----------------------------------------------------------------------------------
 
-void KdsOrderDisplay::announceTimeout()
+QStringList KdsOrderDisplay::overdueIds() const
+{
+    return m_computingAside ? QStringList() : m_memos->enricher.overdueLines().ids;
+}
+
+void KdsOrderDisplay::announceTimeout(const KdsOverdueLines &overdue)
 {
     const KdsConfig &c = config();
-    if (!c.kdsTimeoutEnabled || m_timeoutDetails.isEmpty()) {
+    if (!c.kdsTimeoutEnabled || overdue.isEmpty()) {
         m_announcedTimeoutIds.clear();
         return;
     }
     QStringList fresh;
-    for (const QString &id : std::as_const(m_timeoutDetails.ids))
+    for (const QString &id : std::as_const(overdue.ids))
         if (!m_announcedTimeoutIds.contains(id))
             fresh.append(id);
-    if (m_timeoutDetails.size() != m_lastTimeoutCount || !fresh.isEmpty()) {
-        m_lastTimeoutCount = m_timeoutDetails.size();
-        const std::optional<KdsLine> sample =
-            m_timeoutDetails.mostOverdue(fresh.isEmpty() ? m_timeoutDetails.ids : fresh);
+    if (overdue.size() != m_lastTimeoutCount || !fresh.isEmpty()) {
+        m_lastTimeoutCount = overdue.size();
+        const std::optional<KdsLine> sample = overdue.mostOverdue(fresh.isEmpty() ? overdue.ids : fresh);
         auto sampleField = [&sample](std::optional<QString> SalesDetail::*f) -> Json {
             return sample ? toJson((**sample).*f) : Json(nullptr);
         };
         Log::info(u"[KDS-超时播报诊断] 超时条数变化"_s,
-                  Json{{"outTimeSum", m_timeoutDetails.size()},
+                  Json{{"outTimeSum", overdue.size()},
                        {"newItems", fresh.size()},
                        {"announced", m_announcedTimeoutIds.size()},
                        {"flagPositive", m_positiveLevels},
@@ -413,10 +419,10 @@ void KdsOrderDisplay::announceTimeout()
                        {"sampleCreatedTime", sampleField(&SalesDetail::createdTime)}});
     }
     for (auto it = m_announcedTimeoutIds.begin(); it != m_announcedTimeoutIds.end();)
-        it = m_timeoutDetails.contains(*it) ? std::next(it) : m_announcedTimeoutIds.erase(it);
+        it = overdue.contains(*it) ? std::next(it) : m_announcedTimeoutIds.erase(it);
     if (fresh.isEmpty())
         return;
-    const std::optional<KdsLine> line = m_timeoutDetails.mostOverdue(fresh);
+    const std::optional<KdsLine> line = overdue.mostOverdue(fresh);
     for (const QString &id : std::as_const(fresh))
         m_announcedTimeoutIds.insert(id);
     if (!line)

@@ -96,13 +96,13 @@ public:
     HideMap parseJsonMap(const std::optional<QString> &text);
     // The recently added lines (within KDS_ADD_DISH_WINDOW minutes) for the added-dish filter.
     QSet<QString> computeAddDishIds();
-    const KdsOverdueLines &timeoutDetails() const { return m_timeoutDetails; }
+    // The ids of the lines overdue at the last computation of the boards, in the order it met them (none while one
+    // is computed aside).
+    QStringList overdueIds() const;
     int positiveLevelCount() const { return m_positiveLevels; }
     QString getTableName(const SalesDetail &line, const KdsLocalizations &texts) const;
     // One log line each for the categories and the tables this display shows.
     void logDeviceDisplayScope();
-
-    void announceTimeout();
 
 Q_SIGNALS:
     // The pages of a redisplay of the kitchen boards were written into the display state.
@@ -138,6 +138,8 @@ private:
     // The redisplay asked for while one was computed aside.
     void runWaiting();
     void logShowSummary(const KdsShowOutcome &outcome);
+    // Announces the overdue lines not announced yet.
+    void announceTimeout(const KdsOverdueLines &overdue);
 
     Deps m;
     SysModelType m_mode; // the device's mode as last seen, to tell a change of it
@@ -151,7 +153,6 @@ private:
     std::shared_ptr<KdsShowMemos> m_memos = std::make_shared<KdsShowMemos>();
     // Creation times read on the UI thread (the dish monitor, the added-dish ids), apart from the memos.
     KdsLineEnricher m_times;
-    KdsOverdueLines m_timeoutDetails;
     int m_positiveLevels = 0;
     QSet<QString> m_announcedTimeoutIds;
     int m_lastTimeoutCount = -1;

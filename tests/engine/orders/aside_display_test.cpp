@@ -118,7 +118,7 @@ void compareBoards(const EngineRig &one, const EngineRig &other)
     QCOMPARE(a.showSplitAreaList, b.showSplitAreaList);
     QCOMPARE(a.dishStatusCounts, b.dishStatusCounts);
     QCOMPARE(one.display->positiveLevelCount(), other.display->positiveLevelCount());
-    QCOMPARE(one.display->timeoutDetails().ids, other.display->timeoutDetails().ids);
+    QCOMPARE(one.display->overdueIds(), other.display->overdueIds());
 }
 
 } // namespace
@@ -381,7 +381,7 @@ private Q_SLOTS:
         push(1); // every dish served meanwhile
         QVERIFY(waitShown(*rig.display));
         QVERIFY(rig.audio.calls().isEmpty());
-        QVERIFY(rig.display->timeoutDetails().isEmpty());
+        QVERIFY(rig.display->overdueIds().isEmpty());
     }
 
     // The redisplay and the merge of a store check for a stop at every line: asked to stop (its owner goes), the
