@@ -6,6 +6,7 @@
 #include "merrow/utils/clock.h"
 
 #include <QDateTime>
+#include <limits>
 #include <stdexcept>
 
 namespace merrow {
@@ -48,7 +49,18 @@ QString typeName(LogType type)
 
 QString formatLogTime(qint64 timestampMicros)
 {
-    return localTimeOf(timestampMicros).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))
+    const qint64 ms = timestampMicros >= 0 ? timestampMicros / 1000 : (timestampMicros - 999) / 1000;
+    const qint64 second = ms >= 0 ? ms / 1000 : (ms - 999) / 1000;
+    // Working out a local time costs microseconds, and a busy second writes dozens of lines: the date and time to
+    // the second are formatted once a second on each thread that writes lines (a change of the offset from UTC
+    // falls on a whole second).
+    thread_local qint64 formattedSecond = std::numeric_limits<qint64>::min();
+    thread_local QString formatted;
+    if (second != formattedSecond) {
+        formatted = QDateTime::fromMSecsSinceEpoch(second * 1000).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        formattedSecond = second;
+    }
+    return formatted + u'.' + QStringLiteral("%1").arg(ms - second * 1000, 3, 10, QLatin1Char('0'))
         + microsSuffix(timestampMicros);
 }
 

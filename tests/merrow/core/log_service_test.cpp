@@ -95,6 +95,32 @@ private Q_SLOTS:
         QCOMPARE(r.toLine(), expected);
     }
 
+    // The date and time are formatted once a second: lines in the same second, the one before, one far away and
+    // ones before 1970 (rounded down to their millisecond) each show their own time, one after another.
+    void lineTime_eachLineItsOwn()
+    {
+        const qint64 base = QDateTime(QDate(2026, 12, 14), QTime(9, 30, 5)).toMSecsSinceEpoch() * 1000;
+        const QList<qint64> times{base + 42'007,
+                                  base + 42'000,
+                                  base + 999'999,
+                                  base,
+                                  base - 1,
+                                  base + 1'000'000,
+                                  base + 86'400'000'000,
+                                  0,
+                                  -1,
+                                  -1'000'000,
+                                  -1'000'001,
+                                  base + 1};
+        for (const qint64 micros : times) {
+            const qint64 ms = micros >= 0 ? micros / 1000 : (micros - 999) / 1000;
+            const int fraction = int(micros - ms * 1000);
+            const QString expected = QDateTime::fromMSecsSinceEpoch(ms).toString(u"yyyy-MM-dd HH:mm:ss.zzz"_s)
+                + (fraction ? QString::number(fraction).rightJustified(3, u'0') : QString());
+            QCOMPARE(formatLogTime(micros), expected);
+        }
+    }
+
     void record_toJson_keysAndStack()
     {
         const LogRecord r = recordAt(QDateTime(QDate(2026, 12, 14), QTime(9, 30, 5, 42)), 0, LogLevel::error,
