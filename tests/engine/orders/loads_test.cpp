@@ -517,7 +517,8 @@ private Q_SLOTS:
                 out = co_await loads.loadSalesData();
             }(*rig.loads, loaded),
             merrow::logErrors(u"test"_s));
-        QVERIFY(QTest::qWaitFor([&] { return rig.loads->ordersBusy(); }, 10'000));
+        // The reply of a large day takes seconds to build and read under a sanitizer on a busy machine.
+        QVERIFY(QTest::qWaitFor([&] { return rig.loads->ordersBusy(); }, 30'000));
         QVERIFY(!loaded);
         QVERIFY(rig.s().salesDetailList.isEmpty());
         QVERIFY(QTest::qWaitFor([&] { return loaded.has_value(); }, 30'000));
