@@ -1,6 +1,5 @@
 #include "records/map_read.h"
 
-#include <QRegularExpression>
 #include <cmath>
 #include <limits>
 
@@ -17,6 +16,53 @@ std::string describe(const QString &key, const QString &expected, const Json &go
 std::optional<qint64> truncated(double d)
 {
     return saturatedTrunc(d);
+}
+
+// The number forms read from texts are checked by hand, not by a regular expression: every dish line read carries
+// such fields (an absent one is checked too), and a match costs more than the rest of the field's reading.
+qsizetype afterSign(QStringView t, qsizetype i)
+{
+    return i < t.size() && (t[i] == u'+' || t[i] == u'-') ? i + 1 : i;
+}
+
+// Moves i past the ASCII digits there; whether there was one.
+bool skipDigits(QStringView t, qsizetype &i)
+{
+    const qsizetype start = i;
+    while (i < t.size() && t[i] >= u'0' && t[i] <= u'9')
+        ++i;
+    return i > start;
+}
+
+// [+-]?[0-9]+
+bool isIntegerText(QStringView t)
+{
+    qsizetype i = afterSign(t, 0);
+    return skipDigits(t, i) && i == t.size();
+}
+
+// [+-]?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][+-]?[0-9]+)?
+bool isRealText(QStringView t)
+{
+    qsizetype i = afterSign(t, 0);
+    if (skipDigits(t, i)) {
+        if (i < t.size() && t[i] == u'.') {
+            ++i;
+            skipDigits(t, i);
+        }
+    } else {
+        if (i >= t.size() || t[i] != u'.')
+            return false;
+        ++i;
+        if (!skipDigits(t, i))
+            return false;
+    }
+    if (i < t.size() && (t[i] == u'e' || t[i] == u'E')) {
+        i = afterSign(t, i + 1);
+        if (!skipDigits(t, i))
+            return false;
+    }
+    return i == t.size();
 }
 } // namespace
 
@@ -65,9 +111,8 @@ namespace lenient {
 
 std::optional<qint64> parseInt(const QString &text)
 {
-    static const QRegularExpression re(QStringLiteral("^[+-]?[0-9]+$"));
     const QString t = text.trimmed();
-    if (!re.match(t).hasMatch())
+    if (!isIntegerText(t))
         return std::nullopt;
     bool ok = false;
     const qint64 v = t.toLongLong(&ok);
@@ -76,9 +121,8 @@ std::optional<qint64> parseInt(const QString &text)
 
 std::optional<double> parseReal(const QString &text)
 {
-    static const QRegularExpression re(QStringLiteral("^[+-]?(?:[0-9]+\\.?[0-9]*|\\.[0-9]+)(?:[eE][+-]?[0-9]+)?$"));
     const QString t = text.trimmed();
-    if (!re.match(t).hasMatch())
+    if (!isRealText(t))
         return std::nullopt;
     bool ok = false;
     const double v = t.toDouble(&ok);

@@ -1,3 +1,4 @@
+#include "records/map_read.h"
 #include "records/sales_detail.h"
 #include "records/sales_table.h"
 #include "records/salesh.h"
@@ -99,6 +100,49 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         const Json written = SalesDetail::fromMap(Json::parse(map.toStdString())).toFullMap();
         QCOMPARE(written.at(field.toStdString()), Json::parse(expected.toStdString()));
+    }
+
+    // Numbers written as text: an optional sign, ASCII digits, for a real a decimal point and an exponent, space
+    // around; anything else, or an integer past 64 bits, is no number.
+    void textNumbers_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("integer"); // the integer read, "-" for none
+        QTest::addColumn<QString>("real"); // the real read, "-" for none
+        const QString none = QStringLiteral("-");
+        QTest::newRow("empty") << QString() << none << none;
+        QTest::newRow("spaces") << QStringLiteral("  ") << none << none;
+        QTest::newRow("signs alone") << QStringLiteral("+") << none << none;
+        QTest::newRow("digits") << QStringLiteral("007") << QStringLiteral("7") << QStringLiteral("7");
+        QTest::newRow("plus, spaced") << QStringLiteral(" +12 ") << QStringLiteral("12") << QStringLiteral("12");
+        QTest::newRow("minus") << QStringLiteral("-3") << QStringLiteral("-3") << QStringLiteral("-3");
+        QTest::newRow("two signs") << QStringLiteral("+-3") << none << none;
+        QTest::newRow("point at the end") << QStringLiteral("1.") << none << QStringLiteral("1");
+        QTest::newRow("point first") << QStringLiteral("-.5") << none << QStringLiteral("-0.5");
+        QTest::newRow("point alone") << QStringLiteral(".") << none << none;
+        QTest::newRow("two points") << QStringLiteral("1..2") << none << none;
+        QTest::newRow("exponent") << QStringLiteral("1.5E+2") << none << QStringLiteral("150");
+        QTest::newRow("exponent without digits") << QStringLiteral("1e") << none << none;
+        QTest::newRow("exponent alone") << QStringLiteral("e5") << none << none;
+        QTest::newRow("trailing letter") << QStringLiteral("12a") << none << none;
+        QTest::newRow("inner space") << QStringLiteral("1 2") << none << none;
+        QTest::newRow("hex") << QStringLiteral("0x10") << none << none;
+        QTest::newRow("words") << QStringLiteral("inf") << none << none;
+        QTest::newRow("full-width digits") << QStringLiteral("\uFF11\uFF12") << none << none;
+        QTest::newRow("Arabic-Indic digits") << QStringLiteral("\u0661\u0662") << none << none;
+        QTest::newRow("past 64 bits") << QStringLiteral("9223372036854775808") << none << QStringLiteral("9.22337e+18");
+        QTest::newRow("64 bits") << QStringLiteral("-9223372036854775808") << QStringLiteral("-9223372036854775808")
+                                 << QStringLiteral("-9.22337e+18");
+    }
+    void textNumbers()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, integer);
+        QFETCH(QString, real);
+        const std::optional<qint64> i = kds::lenient::parseInt(text);
+        QCOMPARE(i ? QString::number(*i) : QStringLiteral("-"), integer);
+        const std::optional<double> r = kds::lenient::parseReal(text);
+        QCOMPARE(r ? QString::number(*r) : QStringLiteral("-"), real);
     }
 
     void salesDetail_strictFieldsFailTheRead_data()
