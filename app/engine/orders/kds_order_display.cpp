@@ -330,10 +330,11 @@ void KdsOrderDisplay::apply(KdsShowOutcome outcome)
                                     .showOutSalesOrderList = std::move(outcome.orderPages->served),
                                     .showSalesMakeList = std::move(outcome.orderPages->making)});
         logShowSummary(outcome);
-        // Only announced, not kept: the enricher keeps the same lines for its next pass and extends them in place
-        // while nothing else shares them (a push's overdue lines come at the end), where a copy held here would
-        // make it copy the index of every overdue line first.
-        announceTimeout(outcome.overdue);
+        // Only announced, not kept, and let go before the publish (which may start the next pass): the enricher
+        // keeps the same lines for its next pass and extends them in place while nothing else shares them (a push's
+        // overdue lines come at the end), where a copy held here would make it copy the index of every overdue
+        // line first.
+        announceTimeout(std::exchange(outcome.overdue, {}));
     }
     if (replaced)
         merrow::releaseAside(std::move(replaced));
