@@ -61,8 +61,9 @@ std::optional<QString> firstNonEmptyText(const Json &map, std::initializer_list<
 StorePrinter StorePrinter::fromMap(const Json &map)
 {
     StorePrinter d;
-#define KDS_READ_Quantity(name) d.name = ::kds::lenient::integer(map, #name).value_or(1);
-#define KDS_READ_Roll(name) d.name = ::kds::lenient::integer(map, #name).value_or(0);
+    KDS_READ_FIELDS_OF(KDS_STORE_PRINTER_FIELDS)
+#define KDS_READ_Quantity(name) d.name = ::kds::lenient::integer(fields[key_##name]).value_or(1);
+#define KDS_READ_Roll(name) d.name = ::kds::lenient::integer(fields[key_##name]).value_or(0);
 #define KDS_READ_CreatedTime(name)                                                                                     \
     d.name = firstNonEmptyText(map, {"createdTime", "createTime", "created_at", "createDate"});
     KDS_STORE_PRINTER_FIELDS(KDS_READ_FIELD)

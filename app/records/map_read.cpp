@@ -129,17 +129,15 @@ std::optional<double> parseReal(const QString &text)
     return ok ? std::optional<double>(v) : std::nullopt;
 }
 
-std::optional<QString> text(const Json &map, std::string_view key)
+std::optional<QString> text(const Json *v)
 {
-    const Json *v = merrow::jsonFind(map, key);
     if (!v || v->is_null())
         return std::nullopt;
     return merrow::jsonTextForm(*v);
 }
 
-std::optional<double> realOpt(const Json &map, std::string_view key)
+std::optional<double> realOpt(const Json *v)
 {
-    const Json *v = merrow::jsonFind(map, key);
     if (!v || v->is_null())
         return std::nullopt;
     if (v->is_number())
@@ -171,9 +169,9 @@ std::optional<qint64> lenientWhole(const Json *v)
 }
 } // namespace
 
-std::optional<qint64> integer(const Json &map, std::string_view key)
+std::optional<qint64> integer(const Json *value)
 {
-    return lenientWhole(merrow::jsonFind(map, key));
+    return lenientWhole(value);
 }
 
 std::optional<qint64> minutes(const Json *v)
@@ -182,9 +180,8 @@ std::optional<qint64> minutes(const Json *v)
     return whole ? std::optional<qint64>(qBound(-kMaxMinutes, *whole, kMaxMinutes)) : std::nullopt;
 }
 
-std::optional<qint64> decimalInteger(const Json &map, std::string_view key)
+std::optional<qint64> decimalInteger(const Json *v)
 {
-    const Json *v = merrow::jsonFind(map, key);
     if (v && v->is_number_integer())
         return saturatedInteger(*v);
     const QString t = (!v || v->is_null()) ? QString() : merrow::jsonTextForm(*v);
@@ -200,9 +197,8 @@ QString keyName(std::string_view key)
 
 namespace strict {
 
-std::optional<qint64> integerOpt(const Json &map, std::string_view key)
+std::optional<qint64> integerOpt(const Json *v, std::string_view key)
 {
-    const Json *v = merrow::jsonFind(map, key);
     if (!v || v->is_null())
         return std::nullopt;
     if (!v->is_number_integer())

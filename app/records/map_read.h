@@ -38,14 +38,28 @@ KDS_APP_EXPORT std::optional<qint64> saturatedNumber(const Json &value);
 // and texts, so these fall back instead of failing. "Absent" means a missing key or null.
 namespace lenient {
 
+// Each reader takes a map and its key, or the value found there (nullptr when the map lacks it).
+
 // The text form of the value, nothing when absent.
-KDS_APP_EXPORT std::optional<QString> text(const Json &map, std::string_view key);
+KDS_APP_EXPORT std::optional<QString> text(const Json *value);
+inline std::optional<QString> text(const Json &map, std::string_view key)
+{
+    return text(merrow::jsonFind(map, key));
+}
 // A real as it is, an integer converted, a text parsed; nothing when absent or unparsable.
-KDS_APP_EXPORT std::optional<double> realOpt(const Json &map, std::string_view key);
+KDS_APP_EXPORT std::optional<double> realOpt(const Json *value);
+inline std::optional<double> realOpt(const Json &map, std::string_view key)
+{
+    return realOpt(merrow::jsonFind(map, key));
+}
 // realOpt with a default for absent and unparsable values.
 KDS_APP_EXPORT double real(const Json &map, std::string_view key, double fallback = 0);
 // Integers as they are, reals truncated, texts parsed as an integer or else a real truncated.
-KDS_APP_EXPORT std::optional<qint64> integer(const Json &map, std::string_view key);
+KDS_APP_EXPORT std::optional<qint64> integer(const Json *value);
+inline std::optional<qint64> integer(const Json &map, std::string_view key)
+{
+    return integer(merrow::jsonFind(map, key));
+}
 // The most minutes a reader gives, either way (about 190 years): timeouts are added together and turned
 // into microseconds, which a saturated 64-bit value would overflow.
 inline constexpr qint64 kMaxMinutes = 100'000'000;
@@ -57,7 +71,11 @@ inline std::optional<qint64> minutes(const Json &map, std::string_view key)
     return minutes(merrow::jsonFind(map, key));
 }
 // An integer value as it is, anything else parsed from its text form as a decimal integer.
-KDS_APP_EXPORT std::optional<qint64> decimalInteger(const Json &map, std::string_view key);
+KDS_APP_EXPORT std::optional<qint64> decimalInteger(const Json *value);
+inline std::optional<qint64> decimalInteger(const Json &map, std::string_view key)
+{
+    return decimalInteger(merrow::jsonFind(map, key));
+}
 
 // Parses text as a decimal integer (optional sign, digits only).
 KDS_APP_EXPORT std::optional<qint64> parseInt(const QString &text);
@@ -70,8 +88,12 @@ KDS_APP_EXPORT std::optional<double> parseReal(const QString &text);
 KDS_APP_EXPORT QString keyName(std::string_view key);
 
 namespace strict {
-// An integer or nothing; anything else throws TypeError.
-KDS_APP_EXPORT std::optional<qint64> integerOpt(const Json &map, std::string_view key);
+// An integer or nothing; anything else throws TypeError naming the key.
+KDS_APP_EXPORT std::optional<qint64> integerOpt(const Json *value, std::string_view key);
+inline std::optional<qint64> integerOpt(const Json &map, std::string_view key)
+{
+    return integerOpt(merrow::jsonFind(map, key), key);
+}
 // Any number, truncated to an integer, or nothing; anything else throws TypeError.
 KDS_APP_EXPORT std::optional<qint64> truncatedOpt(const Json &map, std::string_view key);
 // Any number as a real, or nothing; anything else throws TypeError.

@@ -4,16 +4,15 @@ namespace kds {
 
 namespace {
 
-Json readAddListEntry(const Json &e)
+const Json &readAddListEntry(const Json &e)
 {
     if (!e.is_object())
         throw TypeError(QStringLiteral("addList"), QStringLiteral("a list of maps"), e);
     return e;
 }
 
-std::vector<SalesDetail> readAddList(const Json &map)
+std::vector<SalesDetail> readAddList(const Json *v)
 {
-    const Json *v = merrow::jsonFind(map, "addList");
     if (!v || v->is_null())
         return {};
     if (!v->is_array())
@@ -39,7 +38,8 @@ Json writeAddList(const std::vector<SalesDetail> &list)
 SalesDetail SalesDetail::fromMap(const Json &map)
 {
     SalesDetail d;
-#define KDS_READ_AddList(name) d.name = readAddList(map);
+    KDS_READ_FIELDS_OF(KDS_SALES_DETAIL_FIELDS)
+#define KDS_READ_AddList(name) d.name = readAddList(fields[key_##name]);
     KDS_SALES_DETAIL_FIELDS(KDS_READ_FIELD)
     return d;
 }

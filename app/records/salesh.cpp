@@ -5,6 +5,7 @@ namespace kds {
 Salesh Salesh::fromMap(const Json &map)
 {
     Salesh d;
+    KDS_READ_FIELDS_OF(KDS_SALESH_FIELDS)
     KDS_SALESH_FIELDS(KDS_READ_FIELD)
     return d;
 }

@@ -25,7 +25,7 @@ list(APPEND APP_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/printer_link_type.h
     ${CMAKE_CURRENT_LIST_DIR}/queue_call_log.h ${CMAKE_CURRENT_LIST_DIR}/queue_call_log.cpp
     ${CMAKE_CURRENT_LIST_DIR}/queue_models.h ${CMAKE_CURRENT_LIST_DIR}/queue_models.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/record_fields.h
+    ${CMAKE_CURRENT_LIST_DIR}/record_fields.h ${CMAKE_CURRENT_LIST_DIR}/record_fields.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sales_detail.h ${CMAKE_CURRENT_LIST_DIR}/sales_detail.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sales_table.h ${CMAKE_CURRENT_LIST_DIR}/sales_table.cpp
     ${CMAKE_CURRENT_LIST_DIR}/salesh.h ${CMAKE_CURRENT_LIST_DIR}/salesh.cpp

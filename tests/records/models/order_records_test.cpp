@@ -195,6 +195,35 @@ private Q_SLOTS:
         QCOMPARE(SalesDetail::fromMap(SalesDetail().toFullMap()), SalesDetail());
     }
 
+    // A line's values are found in one walk over its map: each field is read from its own key whatever the keys'
+    // order, with keys the line does not know among them.
+    void salesDetail_eachFieldFromItsOwnKey()
+    {
+        const Json kinds = SalesDetail::fromMap(fullDetailMap()).toFullMap();
+        Json sent = Json::object();
+        int n = 0;
+        for (auto it = kinds.rbegin(); it != kinds.rend(); ++it, ++n) {
+            const std::string &key = it.key();
+            sent["x-" + key] = n; // a key no field has, before each one
+            if (key == "addList")
+                sent[key] = it.value();
+            else if (it.value().is_number_float())
+                sent[key] = n + 0.5;
+            else if (it.value().is_number_integer())
+                sent[key] = n;
+            else
+                sent[key] = "v-" + key;
+        }
+        const Json read = SalesDetail::fromMap(sent).toFullMap();
+        QCOMPARE(read.size(), kinds.size());
+        for (auto it = read.begin(); it != read.end(); ++it)
+            QVERIFY2(it.value() == sent.at(it.key()), it.key().c_str());
+
+        // A map that is not a map reads as an empty line.
+        QCOMPARE(SalesDetail::fromMap(Json::array({fullDetailMap()})), SalesDetail());
+        QCOMPARE(SalesDetail::fromMap(Json("id")), SalesDetail());
+    }
+
     void salesDetail_effectiveCateId()
     {
         SalesDetail d;
