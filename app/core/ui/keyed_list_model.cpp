@@ -43,11 +43,11 @@ KeyedListPlan planKeyedUpdate(const QList<QString> &oldKeys, const QList<QString
     KeyedListPlan plan;
     plan.kept.fill(false, newCount);
 
-    QHash<QString, QList<int>> oldByKey;
+    merrow::TextHash<QList<int>> oldByKey;
     oldByKey.reserve(oldCount);
     for (int i = 0; i < oldCount; ++i)
         oldByKey[oldKeys.at(i)].append(i);
-    QHash<QString, int> taken;
+    merrow::TextHash<int> taken;
     QList<int> newOfOld(oldCount, -1);
     for (int j = 0; j < newCount; ++j) {
         const auto found = oldByKey.constFind(newKeys.at(j));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/app_export.h"
+#include "merrow/utils/text_hash.h"
 
 #include <QAbstractListModel>
 #include <QByteArray>
@@ -233,7 +234,7 @@ public:
     template <typename Card, typename CardKey, typename RowsOf>
     void setRows(const QList<Card> &cards, CardKey cardKey, RowsOf rowsOf)
     {
-        QSet<QString> listed;
+        merrow::TextSet listed;
         for (const Card &card : cards) {
             const QString key = std::invoke(cardKey, card);
             listed.insert(key);
@@ -256,7 +257,7 @@ private:
     std::function<QList<KeyedRole<Row>>()> m_roles;
     typename KeyedListModel<Row>::KeyOf m_keyOf;
     QObject *m_owner;
-    QHash<QString, KeyedListModel<Row> *> m_models;
+    merrow::TextHash<KeyedListModel<Row> *> m_models;
 };
 
 } // namespace kds

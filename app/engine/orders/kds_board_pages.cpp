@@ -95,7 +95,7 @@ QList<KdsLine> mergeDetails(const QList<KdsLine> &first, const QList<KdsLine> &s
             }
         return merged;
     }
-    QSet<QString> seen;
+    merrow::TextSet seen;
     for (const QList<KdsLine> *list : {&first, &second})
         for (const KdsLine &line : *list) {
             const QString key = mergeKey(*line);
@@ -142,12 +142,12 @@ KdsNormalBoard computeNormalBoard(const QList<KdsLine> &lines, QList<KdsCategory
         double makingSum = 0;
     };
     KdsNormalBoard board;
-    QHash<QString, CategoryAgg> byCategory;
+    merrow::TextHash<CategoryAgg> byCategory;
     Pages<KdsLine> allWaiting;
     Pages<KdsLine> allMaking;
     double allWaitingSum = 0;
     double allMakingSum = 0;
-    QSet<QString> logged;
+    merrow::TextSet logged;
     KdsOrderAgg *order = nullptr;
     QString orderOf;
     for (const KdsLine &line : lines) {
@@ -300,7 +300,7 @@ const KdsOrderAgg *orderAggOf(const KdsOrderAggMap &aggs, const Salesh &order, c
     return aggAt(aggs, engineText(order.id));
 }
 
-std::optional<QString> tableNameAt(const QHash<QString, QString> &names, const QString &key)
+std::optional<QString> tableNameAt(const merrow::TextHash<QString> &names, const QString &key)
 {
     const auto it = names.constFind(key);
     return it != names.cend() ? std::optional<QString>(*it) : std::nullopt;
@@ -390,14 +390,14 @@ KdsTablePages computeTablePages(const QList<Shared<SalesTable>> &tables, const K
 }
 
 KdsOrderPages computeOrderPages(const QList<Shared<Salesh>> &orders, const KdsOrderAggMap &aggs,
-                                const QHash<QString, QString> &tableNames, qsizetype pageSize, bool makeMode)
+                                const merrow::TextHash<QString> &tableNames, qsizetype pageSize, bool makeMode)
 {
     KdsOrderPagesMemo memo;
     return computeOrderPages(orders, aggs, tableNames, pageSize, makeMode, memo);
 }
 
 KdsOrderPages computeOrderPages(const QList<Shared<Salesh>> &orders, const KdsOrderAggMap &aggs,
-                                const QHash<QString, QString> &tableNames, qsizetype pageSize, bool makeMode,
+                                const merrow::TextHash<QString> &tableNames, qsizetype pageSize, bool makeMode,
                                 KdsOrderPagesMemo &memo)
 {
     const bool usable = memo.valid && memo.pageSize == pageSize && memo.makeMode == makeMode;
@@ -576,8 +576,8 @@ KdsSplitBoard computeSplitBoard(const QList<KdsLine> &lines, const QList<KdsCate
         QList<Shared<KdsSplitDish>> served;
     };
     KdsSplitBoard board;
-    QHash<QString, CategoryAgg> byCategory;
-    QHash<QString, qsizetype> dishIndex;
+    merrow::TextHash<CategoryAgg> byCategory;
+    merrow::TextHash<qsizetype> dishIndex;
     QList<KdsSplitDish> dishes;
     for (const KdsLine &line : lines) {
         merrow::AsideThread::checkpoint();
@@ -679,8 +679,8 @@ KdsSplitAreas computeSplitAreas(const QList<Shared<SalesTable>> &tables, const Q
     };
     KdsSplitAreas result;
     // An order leads to its origin, and an origin to the first order that names it.
-    QHash<QString, QString> originOf;
-    QHash<QString, QString> namedBy;
+    merrow::TextHash<QString> originOf;
+    merrow::TextHash<QString> namedBy;
     for (const Shared<Salesh> &order : allOrders) {
         if (!order->id || !order->originSalesId || order->originSalesId->isEmpty())
             continue;
@@ -688,7 +688,7 @@ KdsSplitAreas computeSplitAreas(const QList<Shared<SalesTable>> &tables, const Q
         if (!namedBy.contains(*order->originSalesId))
             namedBy.insert(*order->originSalesId, *order->id);
     }
-    QHash<QString, AreaAgg> byArea;
+    merrow::TextHash<AreaAgg> byArea;
     AreaAgg all;
     for (const Shared<SalesTable> &table : tables) {
         const QString salesId = engineText(table->salesId);
@@ -699,7 +699,7 @@ KdsSplitAreas computeSplitAreas(const QList<Shared<SalesTable>> &tables, const Q
             agg = &*it;
             own = true;
         } else {
-            for (const QHash<QString, QString> *link : {&originOf, &namedBy}) {
+            for (const merrow::TextHash<QString> *link : {&originOf, &namedBy}) {
                 if (const auto other = link->constFind(salesId); other != link->cend())
                     if (const auto it = aggs.constFind(*other); it != aggs.cend()) {
                         agg = &*it;

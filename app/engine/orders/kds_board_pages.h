@@ -3,6 +3,7 @@
 #include "core/app_export.h"
 #include "engine/config/kds_display_scope.h"
 #include "engine/state/kds_board_records.h"
+#include "merrow/utils/text_hash.h"
 
 #include <QHash>
 #include <vector>
@@ -23,7 +24,7 @@ struct KDS_APP_EXPORT KdsOrderAgg
     double makingSum = 0;
 };
 // By the lines' salesId ("" when absent).
-using KdsOrderAggMap = QHash<QString, KdsOrderAgg>;
+using KdsOrderAggMap = merrow::TextHash<KdsOrderAgg>;
 
 // The first list, then the lines of the second whose key (id, spuId and item name) was not seen; the
 // first occurrence wins.
@@ -56,7 +57,7 @@ struct KDS_APP_EXPORT KdsTablePages
     Pages<SalesTable> waiting;
     Pages<SalesTable> making;
     Pages<SalesTable> served;
-    QHash<QString, QString> tableNames; // order id -> the table's label
+    merrow::TextHash<QString> tableNames; // order id -> the table's label
 };
 KDS_APP_EXPORT KdsTablePages computeTablePages(const QList<Shared<SalesTable>> &tables, const KdsOrderAggMap &orders,
                                                qsizetype pageSize, bool makeMode);
@@ -69,7 +70,7 @@ struct KDS_APP_EXPORT KdsOrderPages
 };
 // An order that names an origin order shows that order's lines and label when the origin has lines.
 KDS_APP_EXPORT KdsOrderPages computeOrderPages(const QList<Shared<Salesh>> &orders, const KdsOrderAggMap &aggs,
-                                               const QHash<QString, QString> &tableNames, qsizetype pageSize,
+                                               const merrow::TextHash<QString> &tableNames, qsizetype pageSize,
                                                bool makeMode);
 
 // Whether two order aggregates hold the very same lines with the same sums (either may be nothing).
@@ -84,7 +85,7 @@ template <typename Record, typename Result> struct KdsPagesMemo
     bool valid = false;
     QList<Shared<Record>> records; // the keys below point into these
     KdsOrderAggMap aggs;
-    QHash<QString, QString> tableNames;
+    merrow::TextHash<QString> tableNames;
     qsizetype pageSize = 0;
     bool makeMode = false;
     Result pages;
@@ -96,7 +97,7 @@ using KdsOrderPagesMemo = KdsPagesMemo<Salesh, KdsOrderPages>;
 KDS_APP_EXPORT KdsTablePages computeTablePages(const QList<Shared<SalesTable>> &tables, const KdsOrderAggMap &orders,
                                                qsizetype pageSize, bool makeMode, KdsTablePagesMemo &memo);
 KDS_APP_EXPORT KdsOrderPages computeOrderPages(const QList<Shared<Salesh>> &orders, const KdsOrderAggMap &aggs,
-                                               const QHash<QString, QString> &tableNames, qsizetype pageSize,
+                                               const merrow::TextHash<QString> &tableNames, qsizetype pageSize,
                                                bool makeMode, KdsOrderPagesMemo &memo);
 
 // History pages: the lines newest first by lastUpdateTime (as text), cut into pages.
@@ -136,7 +137,7 @@ KDS_APP_EXPORT Shared<KdsSplitDish> splitDishOf(const KdsSplitDish &dish);
 struct KDS_APP_EXPORT KdsSplitAreas
 {
     QList<KdsSplitArea> areas;
-    QHash<QString, QString> tableNames;
+    merrow::TextHash<QString> tableNames;
 };
 // Tables by area; allOrders links an order to its origin (and back) for tables whose own order has no
 // visible lines.

@@ -326,8 +326,8 @@ KdsEnrichResult KdsLineEnricher::enrich(const KdsEnrichInput &input, const KdsDi
     const QString barcodeLower = input.barcode.toLower();
 
     // Indexes, so that nothing is looked up by a walk per line.
-    QHash<QString, std::vector<SalesDetail>> addOnsByParent;
-    QHash<QString, const SalesDetail *> setParents;
+    merrow::TextHash<std::vector<SalesDetail>> addOnsByParent;
+    merrow::TextHash<const SalesDetail *> setParents;
     for (const KdsLine &line : input.lines) {
         if (line->relatedType == u"A"_s)
             addOnsByParent[engineText(line->parentId)].push_back(*line);
@@ -352,7 +352,7 @@ KdsEnrichResult KdsLineEnricher::enrich(const KdsEnrichInput &input, const KdsDi
     // The overdue lines in the order the pass meets them; indexed by id at the end, from where the last pass left
     // off when they begin with its own.
     std::vector<KdsLine> overdue;
-    QHash<QString, std::optional<qint64>> overrides;
+    merrow::TextHash<std::optional<qint64>> overrides;
     for (const KdsDeviceItem &item : input.deviceItems) {
         const QString id = engineText(item.itemId);
         if (id.isEmpty())

@@ -2,6 +2,7 @@
 
 #include "core/app_export.h"
 #include "engine/config/kds_display_scope.h"
+#include "merrow/utils/text_hash.h"
 #include "records/kds_config.h"
 #include "records/sales_detail.h"
 #include "records/salesh.h"
@@ -53,7 +54,7 @@ KDS_APP_EXPORT QString decimalText(double value);
 struct KDS_APP_EXPORT KdsOverdueLines
 {
     QStringList ids;
-    QHash<QString, KdsLine> lines;
+    merrow::TextHash<KdsLine> lines;
 
     bool isEmpty() const { return ids.isEmpty(); }
     int size() const { return int(ids.size()); }
@@ -138,11 +139,11 @@ private:
     };
     void updateRushCounts(const QList<Shared<Salesh>> &orders);
     QList<Shared<Salesh>> m_rushOrders;
-    QHash<QString, RushCount> m_rushByOrder;
+    merrow::TextHash<RushCount> m_rushByOrder;
     // The last pass's overdue lines, and their index: the same records in the same order give the same index.
     std::vector<KdsLine> m_overdueLines;
     KdsOverdueLines m_overdue;
-    QHash<QString, std::optional<qint64>> m_times; // creation time text -> epoch ms
+    merrow::TextHash<std::optional<qint64>> m_times; // creation time text -> epoch ms
     KdsLocalHours m_hours;
 };
 

@@ -154,7 +154,7 @@ KdsOrderLoads::LoadedStore KdsOrderLoads::prepareLoad(const SalesLoad &load, con
         std::optional<QString> remark;
         std::optional<QString> serialNum;
     };
-    QHash<QString, QString> tableNames;
+    merrow::TextHash<QString> tableNames;
     for (Shared<SalesTable> &table : lists.tables) {
         merrow::AsideThread::checkpoint();
         // Here a virtual number "0" is no number.
@@ -168,7 +168,7 @@ KdsOrderLoads::LoadedStore KdsOrderLoads::prepareLoad(const SalesLoad &load, con
         }
         tableNames.insert(engineText(table->salesId), label);
     }
-    QHash<QString, HeadInfo> heads;
+    merrow::TextHash<HeadInfo> heads;
     for (const Shared<Salesh> &head : std::as_const(lists.heads))
         heads.insert(engineText(head->id), HeadInfo{head->remark, head->serialNum});
     for (KdsLine &line : lists.lines) {
@@ -328,7 +328,7 @@ void KdsOrderLoads::updateLocalSalesDetail(const QList<SalesDetail> &returned, c
 void KdsOrderLoads::mergeReturnedLines(const QList<SalesDetail> &returned)
 {
     QList<KdsLine> lines = state().salesDetailList;
-    QHash<QString, qsizetype> byId;
+    merrow::TextHash<qsizetype> byId;
     for (qsizetype i = 0; i < lines.size(); ++i)
         if (lines[i]->id)
             byId.insert(*lines[i]->id, i);
@@ -562,7 +562,7 @@ void KdsOrderLoads::announceDishStatusChanges(const QList<KdsLine> &pushed, cons
         return;
     // A repeated id counts once, with its last line, at the place of its first.
     QStringList order;
-    QHash<QString, KdsLine> byId;
+    merrow::TextHash<KdsLine> byId;
     for (const KdsLine &line : pushed) {
         if (!line->id || line->id->isEmpty())
             continue;
@@ -710,7 +710,7 @@ Json loggedIds(const QStringList &ids)
 // The records a load added, removed and changed, by id, and the counts before and after it.
 template <typename T> Json changesOf(const QList<Shared<T>> &before, const QList<Shared<T>> &after)
 {
-    QHash<QString, qsizetype> known;
+    merrow::TextHash<qsizetype> known;
     known.reserve(before.size());
     for (qsizetype i = 0; i < before.size(); ++i)
         known.insert(engineText(before[i]->id), i);

@@ -165,7 +165,7 @@ void KdsSalesMerge::begin(const SalesLists &content, const QList<KdsLine> &lines
     // the next one start over.
     m_indexed = false;
 
-    QSet<QString> touchedOrders;
+    merrow::TextSet touchedOrders;
     const qsizetype tablesBefore = m_tables.size();
     for (const Shared<SalesTable> &table : content.tables) {
         const QString salesId = keyOf(table->salesId);
@@ -189,7 +189,7 @@ void KdsSalesMerge::begin(const SalesLists &content, const QList<KdsLine> &lines
         }
         touchedOrders.insert(salesId);
     }
-    QSet<QString> affected;
+    merrow::TextSet affected;
     for (const QString &salesId : std::as_const(touchedOrders)) {
         const std::optional<QString> before =
             m_labels.contains(salesId) ? std::optional<QString>(m_labels.value(salesId)) : std::nullopt;
@@ -200,7 +200,7 @@ void KdsSalesMerge::begin(const SalesLists &content, const QList<KdsLine> &lines
             affected.insert(salesId);
     }
 
-    QSet<QString> touchedHeads;
+    merrow::TextSet touchedHeads;
     const qsizetype headsBefore = m_heads.size();
     for (const Shared<Salesh> &head : content.heads) {
         const QString id = keyOf(head->id);

@@ -3,6 +3,7 @@
 #include "core/app_export.h"
 #include "engine/config/kds_display_scope.h"
 #include "link/cashier_messages.h"
+#include "merrow/utils/text_hash.h"
 #include "records/sales_detail.h"
 #include "records/sales_table.h"
 #include "records/salesh.h"
@@ -13,13 +14,13 @@
 namespace kds {
 
 // Positions of list entries by a text key ("" for an absent one), in ascending order.
-using KdsPositions = QHash<QString, QList<qsizetype>>;
+using KdsPositions = merrow::TextHash<QList<qsizetype>>;
 
 // The dish lines by id (the last one of an id) and by order, for the checks that compare a batch with
 // the lines the display knows.
 struct KDS_APP_EXPORT KdsLineIndex
 {
-    QHash<QString, qsizetype> byId; // an absent id counts as ""
+    merrow::TextHash<qsizetype> byId; // an absent id counts as ""
     KdsPositions bySales; // an absent order id counts as ""
 
     static KdsLineIndex of(const QList<KdsLine> &lines);
@@ -85,9 +86,9 @@ private:
     KdsPositions m_tablesById;
     KdsPositions m_tablesBySales;
     KdsPositions m_headsById;
-    QHash<QString, QString> m_labels; // order id -> table label (last table of the order)
-    QHash<QString, HeadText> m_headTexts; // head id -> remark and serial number (last head of the id)
-    QSet<QString> m_origins; // origin orders of this push
+    merrow::TextHash<QString> m_labels; // order id -> table label (last table of the order)
+    merrow::TextHash<HeadText> m_headTexts; // head id -> remark and serial number (last head of the id)
+    merrow::TextSet m_origins; // origin orders of this push
     bool m_indexed = false;
     bool m_lastFull = false;
 };

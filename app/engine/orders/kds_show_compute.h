@@ -50,7 +50,7 @@ struct KdsShowMemos
     KdsHistoryPagesMemo makingPages;
     // The tables' labels by order id as the last computation of the tables left them: the order cards take
     // their labels from there (also when the table pages are not computed).
-    QHash<QString, QString> tableNames;
+    merrow::TextHash<QString> tableNames;
     // The raw lines of the last computation.
     QList<KdsLine> lines;
 

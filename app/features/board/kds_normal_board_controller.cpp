@@ -376,7 +376,7 @@ void KdsNormalBoardController::buildOrders(const KdsCardContext &ctx)
     m_emptyText = ctx.texts.text(tk::kds_empty_no_orders);
     QList<KdsGroupCardView> cards;
     if (!m_empty) {
-        QHash<QString, QList<KdsLine>> byOrder;
+        merrow::TextHash<QList<KdsLine>> byOrder;
         for (const KdsLine &l : s.salesDetailList)
             byOrder[l->salesId.value_or(QString())].append(l);
         for (const Salesh &order : pages.at(m_visit.clampPage(int(pages.size())))) {
@@ -405,7 +405,7 @@ void KdsNormalBoardController::buildTables(const KdsCardContext &ctx)
     // The area bar over every table of every page.
     std::set<QString> names;
     double total = 0;
-    QHash<QString, double> byArea;
+    merrow::TextHash<double> byArea;
     for (const QList<SalesTable> &page : pages) {
         for (const SalesTable &t : page) {
             const double count = making ? t.productionNum : t.outNum;

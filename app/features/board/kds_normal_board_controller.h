@@ -12,6 +12,7 @@
 #include "features/board_kit/debug_view/kds_board_inspect.h"
 #include "features/board_kit/topbar/kds_top_bar_controller.h"
 #include "features/shared/drawer/app_drawer_controller.h"
+#include "merrow/utils/text_hash.h"
 
 #include <QHash>
 #include <QObject>
@@ -220,9 +221,9 @@ private:
     KdsTopBarController *m_topBar = nullptr;
 
     // The records behind the cards of the page, by card key.
-    QHash<QString, SalesDetail> m_dishLines;
-    QHash<QString, std::pair<Salesh, QList<SalesDetail>>> m_orders;
-    QHash<QString, SalesTable> m_tables;
+    merrow::TextHash<SalesDetail> m_dishLines;
+    merrow::TextHash<std::pair<Salesh, QList<SalesDetail>>> m_orders;
+    merrow::TextHash<SalesTable> m_tables;
 };
 
 } // namespace kds

@@ -519,7 +519,7 @@ private Q_SLOTS:
             QList<KdsLine> lines;
             QList<Shared<SalesTable>> tables;
             QList<Shared<Salesh>> heads;
-            QHash<QString, QString> names;
+            merrow::TextHash<QString> names;
             qsizetype pageSize = 4;
             bool makeMode = false;
         };
