@@ -2,6 +2,7 @@
 
 #include "core/app_export.h"
 #include "engine/state/kds_filters.h"
+#include "merrow/utils/text_hash.h"
 #include "records/kds_config.h"
 #include "records/sales_detail.h"
 #include "records/salesh.h"
@@ -15,7 +16,7 @@ namespace kds {
 class KdsLocalizations;
 
 // A hide map of the display-scope settings: id to its flag as text ("1" hidden, "0" shown).
-using HideMap = QHash<QString, QString>;
+using HideMap = merrow::TextHash<QString>;
 
 // Which dish lines this display may show at all: the categories, tables and dishes its scope settings
 // hide, and the kind rules (ordinary dishes only, in status "0" or "1", not voided, not origin copies).
