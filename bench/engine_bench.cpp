@@ -114,6 +114,13 @@ double msPerRun(int runs, const std::function<void()> &body)
     return double(timer.nsecsElapsed()) / 1e6 / runs;
 }
 
+// The median of run times in ns, in ms: a run the machine delayed moves it less than it moves a mean.
+double medianMs(std::vector<qint64> ns)
+{
+    std::sort(ns.begin(), ns.end());
+    return ns.empty() ? 0 : double(ns[ns.size() / 2]) / 1e6;
+}
+
 } // namespace
 
 class EngineBench : public QObject
@@ -171,6 +178,13 @@ private Q_SLOTS:
         });
         // (c) The push frame's bare JSON parse.
         const double parse = msPerRun(500, [&] { (void)merrow::jsonParse(frameText); });
+        std::vector<qint64> parseRuns;
+        for (int i = 0; i < 500; ++i) {
+            QElapsedTimer t;
+            t.start();
+            (void)merrow::jsonParse(frameText);
+            parseRuns.push_back(t.nsecsElapsed());
+        }
         // Reading the frame's dish lines into records, a part of (b).
         const Json frameLines = (*merrow::jsonParse(frameText))["data"]["content"]["pos_salesdetail"];
         const double decode = msPerRun(500, [&] {
@@ -230,16 +244,20 @@ private Q_SLOTS:
         qint64 pushNs = 0;
         qint64 showNs = 0;
         constexpr int pushRuns = 60;
+        std::vector<qint64> pushOverShow; // each run's (b) less the recompute after it
         for (int i = 0; i < pushRuns; ++i) {
             restore();
             // The restored lists are not the engine's own: one empty push lets it index them again.
             indexAgain();
             timer.restart();
             pushOnce();
-            pushNs += timer.nsecsElapsed();
+            const qint64 pushRun = timer.nsecsElapsed();
+            pushNs += pushRun;
             timer.restart();
             e.display.getShowData({.source = u"PUSHSALESUPDATE"_s});
-            showNs += timer.nsecsElapsed();
+            const qint64 showRun = timer.nsecsElapsed();
+            showNs += showRun;
+            pushOverShow.push_back(pushRun - showRun);
         }
         const double push = double(pushNs) / 1e6 / pushRuns;
         const double showAfter = double(showNs) / 1e6 / pushRuns;
@@ -275,6 +293,7 @@ private Q_SLOTS:
         qInfo("       of which the recompute ~          %.3f ms", showAfter);
         qInfo("  (b) - (a)                              %.3f ms", push - showAfter);
         qInfo("  (c)  bare JSON parse of the frame      %.3f ms", parse);
+        qInfo("  medians: (b) - (a) %.3f ms, (c) %.3f ms", medianMs(pushOverShow), medianMs(parseRuns));
         qInfo("       reading its 8 lines into records  %.3f ms", decode);
         qInfo("  link to engine: data copied            %.3f ms", handCopied);
         qInfo("  link to engine: data taken over        %.3f ms", handTaken);
