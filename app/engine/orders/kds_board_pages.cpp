@@ -153,7 +153,8 @@ KdsNormalBoard computeNormalBoard(const QList<KdsLine> &lines, QList<KdsCategory
     for (const KdsLine &line : lines) {
         merrow::AsideThread::checkpoint();
         const std::optional<QString> categoryId = line->effectiveCateId();
-        const QString categoryKey = engineText(categoryId);
+        // A key of its own, not one made for each lookup from a text.
+        const merrow::KeyText categoryKey = engineText(categoryId);
         auto c = byCategory.find(categoryKey);
         const bool firstOfKey = c == byCategory.end();
         if (firstOfKey) {
@@ -161,7 +162,7 @@ KdsNormalBoard computeNormalBoard(const QList<KdsLine> &lines, QList<KdsCategory
             board.aggregateKeys.append(categoryKey);
         }
         // The log names a missing id "null": apart from "", and the same as an id "null".
-        if (firstOfKey || categoryKey.isEmpty()) {
+        if (firstOfKey || categoryKey.text().isEmpty()) {
             const QString text = categoryId ? *categoryId : u"null"_s;
             if (!logged.contains(text)) {
                 logged.insert(text);
@@ -581,7 +582,7 @@ KdsSplitBoard computeSplitBoard(const QList<KdsLine> &lines, const QList<KdsCate
     QList<KdsSplitDish> dishes;
     for (const KdsLine &line : lines) {
         merrow::AsideThread::checkpoint();
-        const QString categoryKey = engineText(line->effectiveCateId());
+        const merrow::KeyText categoryKey = engineText(line->effectiveCateId());
         CategoryAgg &category = byCategory[categoryKey];
         const QString spuKey = engineText(line->spuId);
         auto d = dishIndex.constFind(spuKey);
