@@ -145,11 +145,6 @@ std::optional<double> realOpt(const Json *v)
     return parseReal(merrow::jsonTextForm(*v));
 }
 
-double real(const Json &map, std::string_view key, double fallback)
-{
-    return realOpt(map, key).value_or(fallback);
-}
-
 namespace {
 // The lenient integer rule: numbers truncated and saturated, texts trimmed and parsed.
 std::optional<qint64> lenientWhole(const Json *v)

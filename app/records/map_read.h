@@ -38,7 +38,8 @@ KDS_APP_EXPORT std::optional<qint64> saturatedNumber(const Json &value);
 // and texts, so these fall back instead of failing. "Absent" means a missing key or null.
 namespace lenient {
 
-// Each reader takes a map and its key, or the value found there (nullptr when the map lacks it).
+// The readers take the value found under a key (nullptr when the map lacks it); text and minutes also take the
+// map and its key.
 
 // The text form of the value, nothing when absent.
 KDS_APP_EXPORT std::optional<QString> text(const Json *value);
@@ -48,18 +49,8 @@ inline std::optional<QString> text(const Json &map, std::string_view key)
 }
 // A real as it is, an integer converted, a text parsed; nothing when absent or unparsable.
 KDS_APP_EXPORT std::optional<double> realOpt(const Json *value);
-inline std::optional<double> realOpt(const Json &map, std::string_view key)
-{
-    return realOpt(merrow::jsonFind(map, key));
-}
-// realOpt with a default for absent and unparsable values.
-KDS_APP_EXPORT double real(const Json &map, std::string_view key, double fallback = 0);
 // Integers as they are, reals truncated, texts parsed as an integer or else a real truncated.
 KDS_APP_EXPORT std::optional<qint64> integer(const Json *value);
-inline std::optional<qint64> integer(const Json &map, std::string_view key)
-{
-    return integer(merrow::jsonFind(map, key));
-}
 // The most minutes a reader gives, either way (about 190 years): timeouts are added together and turned
 // into microseconds, which a saturated 64-bit value would overflow.
 inline constexpr qint64 kMaxMinutes = 100'000'000;
@@ -72,10 +63,6 @@ inline std::optional<qint64> minutes(const Json &map, std::string_view key)
 }
 // An integer value as it is, anything else parsed from its text form as a decimal integer.
 KDS_APP_EXPORT std::optional<qint64> decimalInteger(const Json *value);
-inline std::optional<qint64> decimalInteger(const Json &map, std::string_view key)
-{
-    return decimalInteger(merrow::jsonFind(map, key));
-}
 
 // Parses text as a decimal integer (optional sign, digits only).
 KDS_APP_EXPORT std::optional<qint64> parseInt(const QString &text);

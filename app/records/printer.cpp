@@ -222,7 +222,7 @@ struct PaperFeedLines : codec::StrictTruncatedOr
     {
         if (const Json *feed = merrow::jsonFind(map, key); feed && feed->is_number_float())
             return saturatedNumber(*feed).value_or(0);
-        return lenient::decimalInteger(map, key).value_or(0);
+        return lenient::decimalInteger(merrow::jsonFind(map, key)).value_or(0);
     }
 };
 
