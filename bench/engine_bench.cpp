@@ -234,10 +234,19 @@ private Q_SLOTS:
             });
         };
         // From the frame's text until the merged state is published (the push handler's trailing
-        // diagnostic log of every order and line and the background trace come after).
-        auto pushOnce = [&] {
+        // diagnostic log of every order and line and the background trace come after). Given the run's timer,
+        // the push's own parse and its reading into records are also timed apart: that parse runs on caches a
+        // redisplay has just gone through, unlike (c)'s parse of the same text again and again.
+        std::vector<qint64> pushParse;
+        std::vector<qint64> pushDecode;
+        auto pushOnce = [&](const QElapsedTimer *laps = nullptr) {
             std::optional<Json> frame = merrow::jsonParse(frameText);
+            const qint64 parsed = laps ? laps->nsecsElapsed() : 0;
             const CashierPush push = CashierPush::decode(KdsWsMessage::fromJson(std::move(*frame)));
+            if (laps) {
+                pushParse.push_back(parsed);
+                pushDecode.push_back(laps->nsecsElapsed() - parsed);
+            }
             e.loads.updateLocalData(*push.sales);
         };
         QElapsedTimer timer;
@@ -250,7 +259,7 @@ private Q_SLOTS:
             // The restored lists are not the engine's own: one empty push lets it index them again.
             indexAgain();
             timer.restart();
-            pushOnce();
+            pushOnce(&timer);
             const qint64 pushRun = timer.nsecsElapsed();
             pushNs += pushRun;
             timer.restart();
@@ -294,6 +303,7 @@ private Q_SLOTS:
         qInfo("  (b) - (a)                              %.3f ms", push - showAfter);
         qInfo("  (c)  bare JSON parse of the frame      %.3f ms", parse);
         qInfo("  medians: (b) - (a) %.3f ms, (c) %.3f ms", medianMs(pushOverShow), medianMs(parseRuns));
+        qInfo("       of (b): its parse %.3f ms, read into records %.3f ms", medianMs(pushParse), medianMs(pushDecode));
         qInfo("       reading its 8 lines into records  %.3f ms", decode);
         qInfo("  link to engine: data copied            %.3f ms", handCopied);
         qInfo("  link to engine: data taken over        %.3f ms", handTaken);
