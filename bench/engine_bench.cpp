@@ -1,6 +1,7 @@
 // The order engine at a store's peak: 200 open orders with 1,600 dish lines (and 5,000 as a stress
 // point). Measures (a) a full recompute of the boards, (b) one PUSHSALESUPDATE frame with one new order
-// of 8 lines from the frame's text to the published state, (c) that frame's bare JSON parse.
+// of 8 lines from the frame's text to the published state, (c) that frame's bare JSON parse (the parse of a frame
+// that is not read otherwise).
 #include "bench_engine.h"
 #include "engine/orders/kds_order_display.h"
 #include "engine/orders/kds_order_loads.h"
@@ -103,6 +104,19 @@ QString pushFrameText(const QDateTime &now)
                {"createTime", timeText(now)},
                {"pushTime", timeText(now)}};
     return merrow::jsonDump(frame);
+}
+
+// A push frame's text read as the link reads it, into the typed push.
+std::shared_ptr<const CashierPush> readPushFrame(const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    const std::string_view bytes(utf8.constData(), size_t(utf8.size()));
+    std::optional<WsMessage> message;
+    if (merrow::jsonDepthWithin(bytes))
+        message = readCashierFrameText(bytes, {});
+    if (!message || !message->typed.has_value())
+        qFatal("the push frame did not read");
+    return std::any_cast<std::shared_ptr<const CashierPush>>(message->typed);
 }
 
 double msPerRun(int runs, const std::function<void()> &body)
@@ -237,17 +251,14 @@ private Q_SLOTS:
         // diagnostic log of every order and line and the background trace come after). Given the run's timer,
         // the push's own parse and its reading into records are also timed apart: that parse runs on caches a
         // redisplay has just gone through, unlike (c)'s parse of the same text again and again.
-        std::vector<qint64> pushParse;
-        std::vector<qint64> pushDecode;
+        // The frame is read as the link reads it (its UTF-8 form checked for depth, then read with its order lists
+        // straight into records).
+        std::vector<qint64> pushRead;
         auto pushOnce = [&](const QElapsedTimer *laps = nullptr) {
-            std::optional<Json> frame = merrow::jsonParse(frameText);
-            const qint64 parsed = laps ? laps->nsecsElapsed() : 0;
-            const CashierPush push = CashierPush::decode(KdsWsMessage::fromJson(std::move(*frame)));
-            if (laps) {
-                pushParse.push_back(parsed);
-                pushDecode.push_back(laps->nsecsElapsed() - parsed);
-            }
-            e.loads.updateLocalData(*push.sales);
+            const std::shared_ptr<const CashierPush> push = readPushFrame(frameText);
+            if (laps)
+                pushRead.push_back(laps->nsecsElapsed());
+            e.loads.updateLocalData(*push->sales);
         };
         QElapsedTimer timer;
         qint64 pushNs = 0;
@@ -288,7 +299,7 @@ private Q_SLOTS:
             restore();
             indexAgain();
             timer.restart();
-            e.pushes.handlePush(CashierPush::decode(KdsWsMessage::fromJson(*merrow::jsonParse(frameText))));
+            e.pushes.handlePush(*readPushFrame(frameText));
             wholeNs += timer.nsecsElapsed();
         }
         const double pushWhole = double(wholeNs) / 1e6 / pushRuns;
@@ -303,7 +314,7 @@ private Q_SLOTS:
         qInfo("  (b) - (a)                              %.3f ms", push - showAfter);
         qInfo("  (c)  bare JSON parse of the frame      %.3f ms", parse);
         qInfo("  medians: (b) - (a) %.3f ms, (c) %.3f ms", medianMs(pushOverShow), medianMs(parseRuns));
-        qInfo("       of (b): its parse %.3f ms, read into records %.3f ms", medianMs(pushParse), medianMs(pushDecode));
+        qInfo("       of (b): the frame read into records %.3f ms", medianMs(pushRead));
         qInfo("       reading its 8 lines into records  %.3f ms", decode);
         qInfo("  link to engine: data copied            %.3f ms", handCopied);
         qInfo("  link to engine: data taken over        %.3f ms", handTaken);

@@ -1,6 +1,7 @@
 #include "link/kds_ws_service.h"
 
 #include "core/log/log.h"
+#include "link/streamed_push.h"
 #include "link/ws_compression.h"
 
 #include <coroutine>
@@ -370,12 +371,16 @@ public:
 
 } // namespace
 
-std::optional<WsMessage> readCashierFrameText(std::string_view utf8, const QHash<QString, CashierReplyReader> &inFlight)
+std::optional<WsMessage> readCashierFrameText(std::string_view utf8, const QHash<QString, CashierReplyReader> &inFlight,
+                                              bool repliesFromText)
 {
     try {
-        const std::optional<QString> id = topLevelText(utf8, "uniqueSwapId");
+        // The correlation id is looked for only while a command is in flight: a push is read with no pass before.
+        const std::optional<QString> id = inFlight.isEmpty() ? std::nullopt : topLevelText(utf8, "uniqueSwapId");
         const auto command = id ? inFlight.constFind(*id) : inFlight.cend();
-        if (command == inFlight.cend() || !*command || !command->readText)
+        if (command == inFlight.cend())
+            return readFrameWithPushText(utf8);
+        if (!repliesFromText || !*command || !command->readText)
             return std::nullopt;
         const std::optional<TextSpan> data = topLevelValue(utf8, "data");
         if (!data)
@@ -477,9 +482,11 @@ WebSocketManager::FrameStep KdsWsService::frameStep() const
     step.isLong = [compressed](const WsMessage &message) {
         return compressed && compressedCashierPayload(message).has_value();
     };
-    // A large uncompressed reply of a load is read from its text: its tree would weigh several times the text.
-    if (!compressed)
-        step.readText = [inFlight = m_inFlight](std::string_view utf8) { return readCashierFrameText(utf8, inFlight); };
+    // A large uncompressed reply of a load is read from its text: its tree would weigh several times the text. So is a
+    // sales push, which the cashier never compresses: its order lists become records without a tree made and freed.
+    step.readText = [compressed, inFlight = m_inFlight](std::string_view utf8) {
+        return readCashierFrameText(utf8, inFlight, !compressed);
+    };
     return step;
 }
 

@@ -208,10 +208,12 @@ KDS_APP_EXPORT void readCashierFrame(WsMessage &message, const QHash<QString, Ca
 // inflated text, never parsed into a tree; anything else is inflated in place and read as above.
 KDS_APP_EXPORT void readCashierPayload(WsMessage &message, bool compressed, const FrameLimits &limits,
                                        const QHash<QString, CashierReplyReader> &inFlight);
-// Before either, for a large uncompressed frame within the frame limits: the reply of a command in flight whose
-// reader reads text is read from the frame's text, the rest of the frame parsed apart, its data never a tree.
-// Nothing when the frame is no such reply or does not read that way: it is then parsed and read as above.
+// Before either, for a frame within the frame limits: the reply of a command in flight whose reader reads text is
+// read from the frame's text when the link sends uncompressed, the rest of the frame parsed apart, its data never a
+// tree; a frame that answers no command in flight is read with a sales push's order lists straight into their
+// records (readFrameWithPushText). Nothing when the frame does not read that way: it is then parsed and read as above.
 KDS_APP_EXPORT std::optional<WsMessage> readCashierFrameText(std::string_view utf8,
-                                                             const QHash<QString, CashierReplyReader> &inFlight);
+                                                             const QHash<QString, CashierReplyReader> &inFlight,
+                                                             bool repliesFromText = true);
 
 } // namespace kds

@@ -9,6 +9,8 @@ list(APPEND APP_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/kds_ws_message.h ${CMAKE_CURRENT_LIST_DIR}/kds_ws_message.cpp
     ${CMAKE_CURRENT_LIST_DIR}/kds_ws_service.h ${CMAKE_CURRENT_LIST_DIR}/kds_ws_service.cpp
     ${CMAKE_CURRENT_LIST_DIR}/streamed_load.h ${CMAKE_CURRENT_LIST_DIR}/streamed_load.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/streamed_push.h ${CMAKE_CURRENT_LIST_DIR}/streamed_push.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/value_builder.h
     ${CMAKE_CURRENT_LIST_DIR}/link_socket.h ${CMAKE_CURRENT_LIST_DIR}/link_socket.cpp
     ${CMAKE_CURRENT_LIST_DIR}/message_handlers.h ${CMAKE_CURRENT_LIST_DIR}/message_handlers.cpp
     ${CMAKE_CURRENT_LIST_DIR}/web_socket_manager.h ${CMAKE_CURRENT_LIST_DIR}/web_socket_manager.cpp

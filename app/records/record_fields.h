@@ -11,6 +11,7 @@
 #include <optional>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace kds::field {
 using Text = std::optional<QString>;
@@ -25,17 +26,20 @@ using PackNum = std::optional<qint64>;
 
 namespace kds {
 
-// A record's map keys, numbered in the order of its field table.
+// A record's map keys, numbered in the order of its field table, and which of its fields read a value's text form.
 class KDS_APP_EXPORT FieldKeys
 {
 public:
-    FieldKeys(std::initializer_list<std::string_view> names);
+    FieldKeys(std::initializer_list<std::string_view> names, std::initializer_list<bool> readsText = {});
     // The key's number, or -1 when the record has no such field.
     int indexOf(std::string_view key) const;
     int size() const { return m_size; }
+    // Whether the field reads its value's text form (lenient::text).
+    bool readsText(int index) const { return m_readsText[size_t(index)]; }
 
 private:
     std::unordered_map<std::string_view, int> m_index;
+    std::vector<char> m_readsText;
     int m_size = 0;
 };
 
@@ -47,19 +51,73 @@ class KDS_APP_EXPORT FieldValues
 public:
     FieldValues(const Json &map, const FieldKeys &keys);
     const Json *operator[](int index) const { return m_values[index]; }
+    // A text field's value as lenient::text reads it (made where the row was read, when it was sent as a text).
+    std::optional<QString> text(int index) const;
 
 private:
+    friend class FieldSlots;
+    // How a field's value came to the slots that gathered it.
+    enum Sent : char { notSent, asValue, asText };
+    FieldValues() = default;
     QVarLengthArray<const Json *, 72> m_values;
+    const QString *m_texts = nullptr; // the slots' texts made ahead, where m_sent says asText
+    const Sent *m_sent = nullptr;
+};
+
+// A record's values gathered one at a time, as a parser's events bring them (a row read from a text without a map
+// built for it): what its reader finds in the map the row would parse into. Kept from row to row.
+class KDS_APP_EXPORT FieldSlots
+{
+public:
+    explicit FieldSlots(const FieldKeys &keys);
+    // The field under key in the record's numbering, -1 when the record has none. The rows of a list send their
+    // keys in one order as a rule: each is first checked against the key the row before sent in its place.
+    int fieldOf(std::string_view key);
+    bool readsText(int field) const { return m_keys.readsText(field); }
+    // The field's slot, emptied for its value (a key sent twice keeps its last value, as a parsed map does).
+    Json &value(int field);
+    // A text field's value sent as a text, as its text form.
+    void setText(int field, QString text);
+    // The values gathered since the last clear, in the keys' numbering; valid while these slots stand unchanged.
+    FieldValues values() const;
+    void clear();
+
+private:
+    using Sent = FieldValues::Sent;
+    const FieldKeys &m_keys;
+    std::vector<Json> m_values;
+    std::vector<QString> m_texts;
+    std::vector<Sent> m_sent;
+    std::vector<std::pair<std::string, int>> m_order; // the keys of the row before, as sent, and their fields
+    size_t m_at = 0; // the place in the row of the next key
 };
 
 } // namespace kds
 
 // A record's reader opens with KDS_READ_FIELDS_OF(its table): the table's fields numbered (key_<name>) and the
-// values of `map` under its keys found once, as `fields`, which the KDS_READ_ macros read.
+// values of `map` under its keys found once, as `fields`, which the KDS_READ_ macros read. A reader given the values
+// already found (FieldValues) opens with KDS_FIELD_KEYS_OF(its table), the numbering alone.
 #define KDS_FIELD_KEY(kind, name, written) key_##name,
 #define KDS_FIELD_NAME(kind, name, written) #name,
+#define KDS_FIELD_READS_TEXT(kind, name, written) KDS_READS_TEXT_##kind,
+#define KDS_READS_TEXT_Text true
+#define KDS_READS_TEXT_Real false
+#define KDS_READS_TEXT_RealOpt false
+#define KDS_READS_TEXT_StrictInt false
+#define KDS_READS_TEXT_MinutesOpt false
+#define KDS_READS_TEXT_Minutes0 false
+#define KDS_READS_TEXT_IntOpt false
+#define KDS_READS_TEXT_PackNum false
+#define KDS_READS_TEXT_AddList false
+// The keys of a record's field table, numbered, with its text fields marked.
+#define KDS_FIELD_KEYS_TABLE(TABLE)                                                                                    \
+    {TABLE(KDS_FIELD_NAME)},                                                                                           \
+    {                                                                                                                  \
+        TABLE(KDS_FIELD_READS_TEXT)                                                                                    \
+    }
+#define KDS_FIELD_KEYS_OF(TABLE) enum : int { TABLE(KDS_FIELD_KEY) };
 #define KDS_READ_FIELDS_OF(TABLE)                                                                                      \
-    enum : int { TABLE(KDS_FIELD_KEY) };                                                                               \
+    KDS_FIELD_KEYS_OF(TABLE)                                                                                           \
     static const ::kds::FieldKeys fieldKeys{TABLE(KDS_FIELD_NAME)};                                                    \
     const ::kds::FieldValues fields(map, fieldKeys);
 
@@ -74,7 +132,7 @@ private:
 #define KDS_FIELD_PackNum(name) ::kds::field::PackNum name;
 
 #define KDS_READ_FIELD(kind, name, written) KDS_READ_##kind(name)
-#define KDS_READ_Text(name) d.name = ::kds::lenient::text(fields[key_##name]);
+#define KDS_READ_Text(name) d.name = fields.text(key_##name);
 #define KDS_READ_Real(name) d.name = ::kds::lenient::realOpt(fields[key_##name]).value_or(0);
 #define KDS_READ_RealOpt(name) d.name = ::kds::lenient::realOpt(fields[key_##name]);
 #define KDS_READ_StrictInt(name) d.name = ::kds::strict::integerOpt(fields[key_##name], #name);

@@ -35,10 +35,21 @@ Json writeAddList(const std::vector<SalesDetail> &list)
 
 } // namespace
 
+const FieldKeys &SalesDetail::fieldKeys()
+{
+    static const FieldKeys keys{KDS_FIELD_KEYS_TABLE(KDS_SALES_DETAIL_FIELDS)};
+    return keys;
+}
+
 SalesDetail SalesDetail::fromMap(const Json &map)
 {
+    return fromFields(FieldValues(map, fieldKeys()));
+}
+
+SalesDetail SalesDetail::fromFields(const FieldValues &fields)
+{
+    KDS_FIELD_KEYS_OF(KDS_SALES_DETAIL_FIELDS)
     SalesDetail d;
-    KDS_READ_FIELDS_OF(KDS_SALES_DETAIL_FIELDS)
 #define KDS_READ_AddList(name) d.name = readAddList(fields[key_##name]);
     KDS_SALES_DETAIL_FIELDS(KDS_READ_FIELD)
     return d;

@@ -40,6 +40,9 @@ struct KDS_APP_EXPORT SalesDetail
 
     // Throws TypeError when isDelete is not an integer or addList is not a list of maps.
     static SalesDetail fromMap(const Json &map);
+    // The same from the values found under its keys (fieldKeys' numbering).
+    static SalesDetail fromFields(const FieldValues &fields);
+    static const FieldKeys &fieldKeys();
     // The 59 keys the cashier expects in a send-out request (no addList, tmpAddText, specs1, channel,
     // campaignType, isNeedMealBox, packNum).
     Json toMap() const;

@@ -31,6 +31,9 @@ struct KDS_APP_EXPORT Salesh
     QList<KdsLine> makeSalesDetailList;
 
     static Salesh fromMap(const Json &map);
+    // The same from the values found under its keys (fieldKeys' numbering).
+    static Salesh fromFields(const FieldValues &fields);
+    static const FieldKeys &fieldKeys();
     // The 29 wire keys (everything but channel).
     Json toMap() const;
 

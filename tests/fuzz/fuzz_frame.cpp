@@ -1,11 +1,17 @@
 // The cashier link's frames as the link reads them: the JSON text, the envelope, the typed push, and a
-// compressed payload (the input taken as gzip bytes, and as the link's text form of them).
+// compressed payload (the input taken as gzip bytes, and as the link's text form of them). A frame read with a
+// sales push's lists straight into records must read as the parsed frame does, or be left to it: any difference
+// stops the process, a finding.
 #include "fuzz_support.h"
 #include "link/cashier_messages.h"
 #include "link/kds_ws_message.h"
+#include "link/kds_ws_service.h"
+#include "link/streamed_push.h"
 #include "link/ws_compression.h"
 #include "link/ws_message.h"
 #include "merrow/utils/json.h"
+
+#include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -18,6 +24,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         (void)merrow::jsonDump(message.data);
         const kds::CashierPush push = kds::CashierPush::decode(kds::KdsWsMessage::fromJson(std::move(message.data)));
         (void)(push == push);
+    });
+    kdsfuzz::refusalsAllowed([&] {
+        const QByteArray utf8 = text.toUtf8();
+        const std::string_view bytes(utf8.constData(), size_t(utf8.size()));
+        if (!merrow::jsonDepthWithin(bytes))
+            return;
+        const std::optional<kds::WsMessage> read = kds::readFrameWithPushText(bytes);
+        if (!read)
+            return;
+        std::optional<Json> parsed = merrow::jsonParse(bytes);
+        if (!parsed)
+            std::abort(); // read what the parser refuses
+        const Json whole = *parsed;
+        kds::WsMessage tree = kds::WsMessage::fromJson(std::move(*parsed));
+        kds::readCashierFrame(tree, {});
+        using PushHandle = std::shared_ptr<const kds::CashierPush>;
+        const PushHandle *push = std::any_cast<PushHandle>(&read->typed);
+        const PushHandle *treePush = std::any_cast<PushHandle>(&tree.typed);
+        if (push && (!treePush || !(**push == **treePush) || read->data != tree.data))
+            std::abort(); // a push that differs from the parsed frame's
+        if (!push && read->data != whole)
+            std::abort(); // a frame that differs from the parsed one
     });
     kdsfuzz::refusalsAllowed([&] {
         constexpr qint64 limit = 1 << 20;
