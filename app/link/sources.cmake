@@ -5,6 +5,7 @@ list(APPEND APP_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/cashier_commands.h
     ${CMAKE_CURRENT_LIST_DIR}/cashier_messages.h ${CMAKE_CURRENT_LIST_DIR}/cashier_messages.cpp
     ${CMAKE_CURRENT_LIST_DIR}/frame_limits.h ${CMAKE_CURRENT_LIST_DIR}/frame_limits.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/json_text_events.h ${CMAKE_CURRENT_LIST_DIR}/json_text_events.cpp
     ${CMAKE_CURRENT_LIST_DIR}/kds_ws_commands.cpp
     ${CMAKE_CURRENT_LIST_DIR}/kds_ws_message.h ${CMAKE_CURRENT_LIST_DIR}/kds_ws_message.cpp
     ${CMAKE_CURRENT_LIST_DIR}/kds_ws_service.h ${CMAKE_CURRENT_LIST_DIR}/kds_ws_service.cpp

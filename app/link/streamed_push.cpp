@@ -1,6 +1,7 @@
 #include "link/streamed_push.h"
 
 #include "link/cashier_messages.h"
+#include "link/json_text_events.h"
 #include "link/kds_ws_message.h"
 #include "link/value_builder.h"
 
@@ -51,7 +52,7 @@ public:
     {
         // A text field's text is made where it is read, without a value made for it first.
         if (!m_member.building() && m_field >= 0 && m_slots.readsText(m_field))
-            m_slots.setText(m_field, QString::fromStdString(text));
+            m_slots.setText(m_field, text);
         else
             scalar(Json(text));
     }
@@ -290,32 +291,48 @@ private:
     FieldRows<SalesDetail> m_lines;
 };
 
+// The frame the reader read: the parsed frame, or its typed push when it read a sales push's lists apart.
+std::optional<WsMessage> messageOf(PushReader &reader)
+{
+    Json frame = reader.takeFrame();
+    if (!frame.is_object())
+        return std::nullopt;
+    WsMessage message = WsMessage::fromJson(std::move(frame));
+    if (!reader.readApart())
+        return message;
+    if (!message.isBroadcast)
+        return std::nullopt;
+    KdsWsMessage envelope = KdsWsMessage::headOf(message.data);
+    if (envelope.swapType != 2 || envelope.bizType != u"PUSHSALESUPDATE"_s)
+        return std::nullopt;
+    CashierPush push = CashierPush::decode(std::move(envelope), merrow::jsonPresent(message.data, "data"));
+    if (!push.sales || !push.sales->sales.ok())
+        return std::nullopt; // a list the tree kept that does not read
+    reader.placeLists(*push.sales);
+    message.data.erase("data");
+    message.typed = std::make_shared<const CashierPush>(std::move(push));
+    return message;
+}
+
 } // namespace
 
 std::optional<WsMessage> readFrameWithPushText(std::string_view utf8)
 {
     try {
         PushReader reader;
-        if (!Json::sax_parse(utf8.begin(), utf8.end(), &reader))
+        switch (readJsonEvents(utf8, reader)) {
+        case JsonEventsRead::read:
+            return messageOf(reader);
+        case JsonEventsRead::refused:
             return std::nullopt;
-        Json frame = reader.takeFrame();
-        if (!frame.is_object())
+        case JsonEventsRead::declined:
+            break;
+        }
+        // A text the quick reading leaves (a \u escape, a number it does not read): the parser's own reading.
+        PushReader again;
+        if (!Json::sax_parse(utf8.begin(), utf8.end(), &again))
             return std::nullopt;
-        WsMessage message = WsMessage::fromJson(std::move(frame));
-        if (!reader.readApart())
-            return message;
-        if (!message.isBroadcast)
-            return std::nullopt;
-        KdsWsMessage envelope = KdsWsMessage::headOf(message.data);
-        if (envelope.swapType != 2 || envelope.bizType != u"PUSHSALESUPDATE"_s)
-            return std::nullopt;
-        CashierPush push = CashierPush::decode(std::move(envelope), merrow::jsonPresent(message.data, "data"));
-        if (!push.sales || !push.sales->sales.ok())
-            return std::nullopt; // a list the tree kept that does not read
-        reader.placeLists(*push.sales);
-        message.data.erase("data");
-        message.typed = std::make_shared<const CashierPush>(std::move(push));
-        return message;
+        return messageOf(again);
     } catch (const std::exception &) {
         return std::nullopt;
     }

@@ -43,6 +43,7 @@ FieldSlots::FieldSlots(const FieldKeys &keys)
     : m_keys(keys)
     , m_values(size_t(keys.size()))
     , m_texts(size_t(keys.size()))
+    , m_utf8(size_t(keys.size()))
     , m_sent(size_t(keys.size()), Sent::notSent)
 { }
 
@@ -67,10 +68,14 @@ Json &FieldSlots::value(int field)
     return slot;
 }
 
-void FieldSlots::setText(int field, QString text)
+void FieldSlots::setText(int field, const std::string &utf8)
 {
-    m_sent[size_t(field)] = Sent::asText;
-    m_texts[size_t(field)] = std::move(text);
+    const size_t i = size_t(field);
+    m_sent[i] = Sent::asText;
+    if (m_utf8[i] == utf8 && !m_texts[i].isNull())
+        return;
+    m_utf8[i] = utf8;
+    m_texts[i] = QString::fromStdString(utf8);
 }
 
 FieldValues FieldSlots::values() const

@@ -9,6 +9,7 @@
 #include <QVarLengthArray>
 #include <initializer_list>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -76,8 +77,9 @@ public:
     bool readsText(int field) const { return m_keys.readsText(field); }
     // The field's slot, emptied for its value (a key sent twice keeps its last value, as a parsed map does).
     Json &value(int field);
-    // A text field's value sent as a text, as its text form.
-    void setText(int field, QString text);
+    // A text field's value sent as a text (UTF-8). The same text as the row before sent in this field shares that
+    // row's string: the lines of an order repeat its id, table, times and kinds.
+    void setText(int field, const std::string &utf8);
     // The values gathered since the last clear, in the keys' numbering; valid while these slots stand unchanged.
     FieldValues values() const;
     void clear();
@@ -86,7 +88,8 @@ private:
     using Sent = FieldValues::Sent;
     const FieldKeys &m_keys;
     std::vector<Json> m_values;
-    std::vector<QString> m_texts;
+    std::vector<QString> m_texts; // kept from row to row
+    std::vector<std::string> m_utf8; // the texts as sent, kept with them
     std::vector<Sent> m_sent;
     std::vector<std::pair<std::string, int>> m_order; // the keys of the row before, as sent, and their fields
     size_t m_at = 0; // the place in the row of the next key

@@ -1,9 +1,11 @@
 // The cashier link's frames as the link reads them: the JSON text, the envelope, the typed push, and a
 // compressed payload (the input taken as gzip bytes, and as the link's text form of them). A frame read with a
-// sales push's lists straight into records must read as the parsed frame does, or be left to it: any difference
-// stops the process, a finding.
+// sales push's lists straight into records, and the quick reading of a text's events, must read as the parser does,
+// or leave the text to it: any difference stops the process, a finding.
 #include "fuzz_support.h"
+#include "json_tree_events.h"
 #include "link/cashier_messages.h"
+#include "link/json_text_events.h"
 #include "link/kds_ws_message.h"
 #include "link/kds_ws_service.h"
 #include "link/streamed_push.h"
@@ -25,9 +27,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const kds::CashierPush push = kds::CashierPush::decode(kds::KdsWsMessage::fromJson(std::move(message.data)));
         (void)(push == push);
     });
+    // The input's bytes as they stand, not made valid UTF-8 first.
+    const std::string_view bytes(reinterpret_cast<const char *>(data), size);
     kdsfuzz::refusalsAllowed([&] {
-        const QByteArray utf8 = text.toUtf8();
-        const std::string_view bytes(utf8.constData(), size_t(utf8.size()));
+        if (!merrow::jsonDepthWithin(bytes))
+            return;
+        kdstest::TreeEvents events;
+        if (kds::readJsonEvents(bytes, events) != kds::JsonEventsRead::read)
+            return;
+        const Json parsed = Json::parse(bytes.begin(), bytes.end(), nullptr, false);
+        if (parsed.is_discarded() || kdstest::kindsAndValues(parsed) != kdstest::kindsAndValues(events.tree))
+            std::abort(); // read a text the parser refuses, or read it otherwise
+    });
+    kdsfuzz::refusalsAllowed([&] {
         if (!merrow::jsonDepthWithin(bytes))
             return;
         const std::optional<kds::WsMessage> read = kds::readFrameWithPushText(bytes);
