@@ -83,7 +83,14 @@ public:
     }
 
 private:
-    FieldSlots m_slots{T::fieldKeys()};
+    // The slots are the thread's own, kept from push to push: a push reads a few rows, and making sixty slots of
+    // each kind anew for them would cost more than reading the rows. One reader at a time uses them.
+    static FieldSlots &threadSlots()
+    {
+        thread_local FieldSlots slots{T::fieldKeys()};
+        return slots;
+    }
+    FieldSlots &m_slots = threadSlots();
     int m_field = -1; // the field whose value comes next; -1 for a key the record does not read
     ValueBuilder m_member;
     int m_depth = 0;
