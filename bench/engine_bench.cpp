@@ -1,7 +1,7 @@
 // The order engine at a store's peak: 200 open orders with 1,600 dish lines (and 5,000 as a stress
 // point). Measures (a) a full recompute of the boards, (b) one PUSHSALESUPDATE frame with one new order
-// of 8 lines from the frame's text to the published state, (c) that frame's bare JSON parse (the parse of a frame
-// that is not read otherwise).
+// of 8 lines from the frame's text to the published state, (c) that frame's bare JSON parse into a tree (as the link
+// parses a frame its text readers leave).
 #include "bench_engine.h"
 #include "engine/orders/kds_order_display.h"
 #include "engine/orders/kds_order_loads.h"
