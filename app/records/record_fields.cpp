@@ -95,4 +95,20 @@ void FieldSlots::clear()
     m_at = 0;
 }
 
+void TextCopies::own(int field, QString &text)
+{
+    // An empty text holds no memory of its own (and a null one stays null).
+    if (text.isEmpty())
+        return;
+    if (size_t(field) >= m_last.size())
+        m_last.resize(size_t(field) + 1);
+    QString &last = m_last[size_t(field)];
+    if (last == text) {
+        text = last;
+        return;
+    }
+    text = QString(text.constData(), text.size());
+    last = text;
+}
+
 } // namespace kds

@@ -95,6 +95,25 @@ private:
     size_t m_at = 0; // the place in the row of the next key
 };
 
+// Texts copied so that they share nothing with the texts copied: a record copied apart from the one a reading thread
+// made (a loaded dish line given its order's labels) then keeps none of that thread's memory alive once the record read
+// is freed. Kept while a list of records is copied: a text equal to the one copied last in its field (the lines of an
+// order repeat its id, table, times and kinds) shares that copy.
+class KDS_APP_EXPORT TextCopies
+{
+public:
+    // field: the text's place in its record, in any numbering of the record kind's texts.
+    void own(int field, QString &text);
+    void own(int field, std::optional<QString> &text)
+    {
+        if (text)
+            own(field, *text);
+    }
+
+private:
+    std::vector<QString> m_last; // by field
+};
+
 } // namespace kds
 
 // A record's reader opens with KDS_READ_FIELDS_OF(its table): the table's fields numbered (key_<name>) and the
@@ -133,6 +152,17 @@ private:
 #define KDS_FIELD_Minutes0(name) ::kds::field::Minutes0 name = 0;
 #define KDS_FIELD_IntOpt(name) ::kds::field::IntOpt name;
 #define KDS_FIELD_PackNum(name) ::kds::field::PackNum name;
+
+// Gives a record's texts their own copies (TextCopies); the kinds that hold no text have none to give.
+#define KDS_OWN_FIELD(kind, name, written) KDS_OWN_##kind(name)
+#define KDS_OWN_Text(name) texts.own(key_##name, name);
+#define KDS_OWN_Real(name)
+#define KDS_OWN_RealOpt(name)
+#define KDS_OWN_StrictInt(name)
+#define KDS_OWN_MinutesOpt(name)
+#define KDS_OWN_Minutes0(name)
+#define KDS_OWN_IntOpt(name)
+#define KDS_OWN_PackNum(name)
 
 #define KDS_READ_FIELD(kind, name, written) KDS_READ_##kind(name)
 #define KDS_READ_Text(name) d.name = fields.text(key_##name);

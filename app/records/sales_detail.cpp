@@ -55,6 +55,16 @@ SalesDetail SalesDetail::fromFields(const FieldValues &fields)
     return d;
 }
 
+void SalesDetail::ownTexts(TextCopies &texts)
+{
+    KDS_FIELD_KEYS_OF(KDS_SALES_DETAIL_FIELDS)
+#define KDS_OWN_AddList(name)                                                                                          \
+    for (SalesDetail & entry : name)                                                                                   \
+        entry.ownTexts(texts);
+    KDS_SALES_DETAIL_FIELDS(KDS_OWN_FIELD)
+#undef KDS_OWN_AddList
+}
+
 Json SalesDetail::toMap() const
 {
     Json m = Json::object();

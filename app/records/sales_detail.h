@@ -50,6 +50,9 @@ struct KDS_APP_EXPORT SalesDetail
     // of addList in its plain map form.
     Json toFullMap() const;
 
+    // Each text (of its add-on lines too) in a copy of its own, shared with the lines copied before it where equal.
+    void ownTexts(TextCopies &texts);
+
     // cateId2 when present and non-empty, else cateId.
     std::optional<QString> effectiveCateId() const;
 

@@ -23,6 +23,16 @@ QString SalesTable::composeShowTableName(const QString &tableName, const QString
     return virtualId.isEmpty() ? tableName : tableName + u'-' + virtualId;
 }
 
+void SalesTable::ownTexts(TextCopies &texts)
+{
+    int field = 0;
+    for (std::optional<QString> *text :
+         {&id, &salesId, &tableId, &tableCode, &storeId, &areaId, &areaName, &createdTime, &lastUpdateTime})
+        texts.own(field++, *text);
+    for (QString *text : {&tableName, &virtualId, &showTableName})
+        texts.own(field++, *text);
+}
+
 SalesTable SalesTable::fromMap(const Json &map)
 {
     SalesTable t;

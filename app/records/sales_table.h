@@ -37,6 +37,10 @@ struct KDS_APP_EXPORT SalesTable
     // Throws TypeError when status is not an integer.
     static SalesTable fromMap(const Json &map);
 
+    // Each text in a copy of its own, shared with the tables copied before it where equal (the dish lines it lists
+    // are shared records, left as they are).
+    void ownTexts(TextCopies &texts);
+
     // tableName, then "-" and virtualId when virtualId is non-empty.
     static QString composeShowTableName(const QString &tableName, const QString &virtualId);
 

@@ -154,23 +154,29 @@ KdsOrderLoads::LoadedStore KdsOrderLoads::prepareLoad(const SalesLoad &load, con
         std::optional<QString> remark;
         std::optional<QString> serialNum;
     };
+    // A labelled copy takes its texts apart from the record the link read, which is freed once the store holds the
+    // copy: sharing them would keep each of those texts alive between the freed records of the reading thread's heap,
+    // pages that stay resident after every reload.
+    TextCopies tableTexts;
     merrow::TextHash<QString> tableNames;
     for (Shared<SalesTable> &table : lists.tables) {
         merrow::AsideThread::checkpoint();
         // Here a virtual number "0" is no number.
-        const QString label = !table->virtualId.isEmpty() && table->virtualId != u"0"_s
+        QString label = !table->virtualId.isEmpty() && table->virtualId != u"0"_s
             ? table->tableName + u'-' + table->virtualId
             : table->tableName;
         if (table->showTableName != label) {
             SalesTable copy = *table;
-            copy.showTableName = label;
+            copy.showTableName = std::move(label);
+            copy.ownTexts(tableTexts);
             table = Shared<SalesTable>(std::move(copy));
         }
-        tableNames.insert(engineText(table->salesId), label);
+        tableNames.insert(engineText(table->salesId), table->showTableName);
     }
     merrow::TextHash<HeadInfo> heads;
     for (const Shared<Salesh> &head : std::as_const(lists.heads))
         heads.insert(engineText(head->id), HeadInfo{head->remark, head->serialNum});
+    TextCopies lineTexts;
     for (KdsLine &line : lists.lines) {
         // Each line is a step of a load prepared aside: a shutdown stops it here.
         merrow::AsideThread::checkpoint();
@@ -186,8 +192,10 @@ KdsOrderLoads::LoadedStore KdsOrderLoads::prepareLoad(const SalesLoad &load, con
             if (head->serialNum)
                 copy.serialNum = head->serialNum;
         }
-        if (!(copy == *line))
+        if (!(copy == *line)) {
+            copy.ownTexts(lineTexts);
             line = KdsLine(std::move(copy));
+        }
     }
     out.changes = loadChangesOf(known, lists);
     return out;

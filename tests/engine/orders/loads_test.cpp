@@ -190,6 +190,32 @@ private Q_SLOTS:
         QCOMPARE(order, (QStringList{u"T2"_s, u"T0"_s, u"T1"_s}));
     }
 
+    // The labelled lines are copies apart from the records the link read (freed once the store holds the copies):
+    // the lines of one order share their order's texts, one copy of each.
+    void loadLabels_lineCopiesShareTheirOrdersTexts()
+    {
+        EngineRig rig;
+        QVERIFY(rig.connectLink());
+        const QString created = u"2026-12-14 09:00:00"_s;
+        rig.cashier.setReply(
+            u"LOADDATA"_s,
+            FakeReply::ok(
+                salesReply(Json::array({dishMap(u"L1"_s, u"O1"_s, created), dishMap(u"L2"_s, u"O1"_s, created),
+                                        dishMap(u"L3"_s, u"O2"_s, created)}),
+                           Json::array({headMap(u"O1"_s), headMap(u"O2"_s)}),
+                           Json::array({tableMap(u"T1"_s, u"O1"_s, u"A12"_s), tableMap(u"T2"_s, u"O2"_s, u"B3"_s)}))));
+        QVERIFY(kdstest::awaitTask(rig.loads->loadSalesData()));
+        const QList<KdsLine> &lines = rig.s().salesDetailList;
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines[0]->showTableName, u"A12"_s);
+        QCOMPARE(lines[2]->showTableName, u"B3"_s);
+        for (std::optional<QString> SalesDetail::*text :
+             {&SalesDetail::salesId, &SalesDetail::showTableName, &SalesDetail::createdTime, &SalesDetail::serialNum})
+            QCOMPARE(((*lines[1]).*text)->constData(), ((*lines[0]).*text)->constData());
+        QVERIFY(lines[1]->id->constData() != lines[0]->id->constData());
+        QVERIFY(lines[2]->salesId->constData() != lines[0]->salesId->constData());
+    }
+
     void baseData_afterLogin()
     {
         EngineRig rig;

@@ -6,8 +6,10 @@
 #include "test_registry.h"
 
 #include <QTest>
+#include <algorithm>
 
 using kds::SalesDetail;
+using namespace Qt::StringLiterals;
 using kds::Salesh;
 using kds::SalesTable;
 
@@ -36,6 +38,45 @@ Json fullDetailMap()
         "categoryName":"热菜","categoryCode":"RC","itemAttr":"中份","unitName":"份","ktPrinterName":"热菜打印机",
         "urgeCount":"1","specs1":"大","channel":"MT","campaignType":"2","isNeedMealBox":"2","packNum":"3"})");
 }
+// Where each non-empty text of a line (and of its add-on lines) keeps its characters.
+QList<const QChar *> textData(const SalesDetail &d)
+{
+    QList<const QChar *> out;
+#define KDS_TEST_TEXT(kind, name, written) KDS_TEST_TEXT_##kind(name)
+#define KDS_TEST_TEXT_Text(name)                                                                                       \
+    if (d.name && !d.name->isEmpty())                                                                                  \
+        out.append(d.name->constData());
+#define KDS_TEST_TEXT_Real(name)
+#define KDS_TEST_TEXT_StrictInt(name)
+#define KDS_TEST_TEXT_MinutesOpt(name)
+#define KDS_TEST_TEXT_Minutes0(name)
+#define KDS_TEST_TEXT_IntOpt(name)
+#define KDS_TEST_TEXT_PackNum(name)
+#define KDS_TEST_TEXT_AddList(name)                                                                                    \
+    for (const SalesDetail &entry : d.name)                                                                            \
+        out += textData(entry);
+    KDS_SALES_DETAIL_FIELDS(KDS_TEST_TEXT)
+    return out;
+}
+
+QList<const QChar *> textData(const SalesTable &t)
+{
+    QList<const QChar *> out;
+    for (const std::optional<QString> &text :
+         {t.id, t.salesId, t.tableId, t.tableCode, t.storeId, t.areaId, t.areaName, t.createdTime, t.lastUpdateTime})
+        if (text && !text->isEmpty())
+            out.append(text->constData());
+    for (const QString &text : {t.tableName, t.virtualId, t.showTableName})
+        if (!text.isEmpty())
+            out.append(text.constData());
+    return out;
+}
+
+bool sharesAny(const QList<const QChar *> &a, const QList<const QChar *> &b)
+{
+    return std::any_of(a.cbegin(), a.cend(), [&b](const QChar *p) { return b.contains(p); });
+}
+
 } // namespace
 
 class OrderRecordsTest : public QObject
@@ -222,6 +263,45 @@ private Q_SLOTS:
         // A map that is not a map reads as an empty line.
         QCOMPARE(SalesDetail::fromMap(Json::array({fullDetailMap()})), SalesDetail());
         QCOMPARE(SalesDetail::fromMap(Json("id")), SalesDetail());
+    }
+
+    // A copy given texts of its own equals the record it was copied from and shares none of its texts; the records
+    // copied one after another share their equal texts' copies, and a null or empty text stays as it was.
+    void ownTexts_copyApartFromTheRecordCopied()
+    {
+        const SalesDetail first = SalesDetail::fromMap(fullDetailMap());
+        Json secondMap = fullDetailMap();
+        secondMap["id"] = "d2";
+        secondMap["itemName"] = "鱼香肉丝";
+        secondMap["remark"] = nullptr;
+        const SalesDetail second = SalesDetail::fromMap(secondMap);
+        QVERIFY(!second.remark && second.relatedType && second.relatedType->isEmpty());
+
+        kds::TextCopies texts;
+        SalesDetail firstCopy = first;
+        SalesDetail secondCopy = second;
+        QVERIFY(sharesAny(textData(firstCopy), textData(first))); // a plain copy shares them all
+        firstCopy.ownTexts(texts);
+        secondCopy.ownTexts(texts);
+        QCOMPARE(firstCopy, first);
+        QCOMPARE(secondCopy, second);
+        QCOMPARE(textData(firstCopy).size(), textData(first).size());
+        QVERIFY(!sharesAny(textData(firstCopy), textData(first)));
+        QVERIFY(!sharesAny(textData(secondCopy), textData(second)));
+        QVERIFY(!sharesAny(textData(secondCopy), textData(first)));
+        QCOMPARE(secondCopy.salesId->constData(), firstCopy.salesId->constData());
+        QVERIFY(secondCopy.id->constData() != firstCopy.id->constData());
+        QCOMPARE(*secondCopy.itemName, u"鱼香肉丝"_s);
+        QVERIFY(!secondCopy.remark);
+        QVERIFY(!secondCopy.relatedType->isNull());
+
+        const SalesTable table =
+            SalesTable::fromMap(Json{{"id", "t1"}, {"salesId", "s1"}, {"tableName", "A1"}, {"virtualId", "2"}});
+        SalesTable tableCopy = table;
+        tableCopy.ownTexts(texts);
+        QCOMPARE(tableCopy, table);
+        QCOMPARE(textData(tableCopy).size(), 5);
+        QVERIFY(!sharesAny(textData(tableCopy), textData(table)));
     }
 
     void salesDetail_effectiveCateId()
