@@ -133,7 +133,8 @@ private:
     ShowBasis basisNow() const;
     bool isCurrent(const ShowBasis &basis) const;
     // Writes a computed redisplay into the display state in one publish, with its log lines and announcements.
-    void apply(KdsShowOutcome outcome);
+    enum class Made { here, aside };
+    void apply(KdsShowOutcome outcome, Made made);
     [[nodiscard]] merrow::Task<void> computeAside(KdsShowInputs inputs);
     // The redisplay asked for while one was computed aside.
     void runWaiting();

@@ -10,6 +10,7 @@
 #include "engine/orders/kds_enrichment.h"
 #include "engine/orders/kds_sales_merge.h"
 #include "engine/orders/kds_show_compute.h"
+#include "merrow/core/release_aside.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -480,6 +481,41 @@ private Q_SLOTS:
         QVERIFY(shown.isEmpty());
         QVERIFY(noPages(rig.s()));
         QVERIFY(!rig.ksm.state().kdhList.isEmpty());
+    }
+
+    // The memory a large store's redisplays free is given back after the ones made aside, whose blocks came from
+    // another thread's heap, at most once in five seconds; never after one made here, whose blocks the next one
+    // reuses (a trim meanwhile would stall the UI thread's every allocation).
+    void freeMemoryGivenBack_afterRedisplaysMadeAsideOnly_data()
+    {
+        QTest::addColumn<qsizetype>("asideFrom");
+        QTest::addColumn<quint64>("asked");
+        QTest::newRow("made here") << qsizetype(1'000'000) << quint64(0);
+        QTest::newRow("made aside") << qsizetype(10) << quint64(1);
+    }
+    void freeMemoryGivenBack_afterRedisplaysMadeAsideOnly()
+    {
+        QFETCH(qsizetype, asideFrom);
+        QFETCH(quint64, asked);
+        const AsideFrom lowered(asideFrom);
+        EngineRig rig;
+        fillStore(rig, 2000, 40);
+        rig.display->getShowData({.source = u"LOADDATA"_s});
+        QVERIFY(waitShown(*rig.display));
+        rig.clock.advance(6'000);
+        const quint64 before = merrow::freeMemoryReleasesAsked();
+        for (int tick = 0; tick < 3; ++tick) {
+            rig.display->getShowData({.source = u"TIMER"_s});
+            QVERIFY(waitShown(*rig.display));
+            rig.clock.advance(1'000);
+        }
+        QCOMPARE(merrow::freeMemoryReleasesAsked() - before, asked);
+        // A large store's, not a small one's.
+        rig.clock.advance(6'000);
+        fillStore(rig, 200, 40);
+        rig.display->getShowData({.source = u"TIMER"_s});
+        QVERIFY(waitShown(*rig.display));
+        QCOMPARE(merrow::freeMemoryReleasesAsked() - before, asked);
     }
 };
 
