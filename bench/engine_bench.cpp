@@ -1,7 +1,7 @@
-// The order engine at a store's peak: 200 open orders with 1,600 dish lines (and 5,000 as a stress
-// point). Measures (a) a full recompute of the boards, (b) one PUSHSALESUPDATE frame with one new order
-// of 8 lines from the frame's text to the published state, (c) that frame's bare JSON parse into a tree (as the link
-// parses a frame its text readers leave).
+// The order engine at a store's peak: 200 open orders with 1,600 dish lines (3,000, the largest store still
+// redisplayed on the UI thread, and 5,000 as a stress point). Measures (a) a full recompute of the boards, (b) one
+// PUSHSALESUPDATE frame with one new order of 8 lines from the frame's text to the published state, (c) that frame's
+// bare JSON parse into a tree (as the link parses a frame its text readers leave).
 #include "bench_engine.h"
 #include "engine/orders/kds_order_display.h"
 #include "engine/orders/kds_order_loads.h"
@@ -154,6 +154,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("orders");
         QTest::addColumn<int>("linesPerOrder");
         QTest::newRow("1,600 lines") << 200 << 8;
+        QTest::newRow("3,000 lines") << 375 << 8;
         QTest::newRow("5,000 lines") << 625 << 8;
     }
     void peak()

@@ -336,15 +336,20 @@ void KdsOrderDisplay::apply(KdsShowOutcome outcome, Made made)
         // line first.
         announceTimeout(std::exchange(outcome.overdue, {}));
     }
+    const bool storeReplaced = replaced != nullptr;
     if (replaced)
         merrow::releaseAside(std::move(replaced));
-    // A redisplay of a large store made aside lets go of pages and lines made on another thread: over a few pushes
-    // that adds up to megabytes that the allocator keeps resident as free. Given back now and then. Not after one
-    // made here: the next reuses what it freed, and a trim meanwhile holds every allocation of the UI thread while it
-    // walks the heap, then has the pages it gave back faulted in again (a redisplay that met one took four times as
-    // long).
-    if (const qint64 now = m.clock.monotonicMs(); made == Made::aside
-        && state().salesDetailList.size() >= kLargeStoreLines && now - m_freedMs >= kFreeMemoryEveryMs) {
+    // A redisplay of a large store made aside lets go of pages and lines made on another thread, and the first ones
+    // after a replaced store of what the old one left: over a few pushes that adds up to megabytes that the
+    // allocator keeps resident as free. Given back every few seconds while such redisplays go on and for a while
+    // after the last. Not for ever after ones made here: the next reuses what each freed, and a trim meanwhile holds
+    // every allocation of the UI thread while it walks the heap, then has the pages it gave back faulted in again (a
+    // redisplay that met one took four times as long).
+    const qint64 now = m.clock.monotonicMs();
+    if (made == Made::aside || storeReplaced)
+        m_freeUntilMs = now + kFreeMemoryForMs;
+    if (now <= m_freeUntilMs && state().salesDetailList.size() >= kLargeStoreLines
+        && now - m_freedMs >= kFreeMemoryEveryMs) {
         m_freedMs = now;
         merrow::releaseFreeMemoryAside();
     }
