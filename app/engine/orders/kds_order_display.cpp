@@ -200,7 +200,7 @@ void KdsOrderDisplay::getShowData(ShowDataOptions options)
     if (inputs.lines.size() < asideFrom || m_staleAside >= kStaleAsideLimit) {
         m_staleAside = 0;
         KdsShowOutcome outcome = computeShowData(inputs, *m_memos);
-        apply(std::move(outcome), Made::here);
+        apply(std::move(outcome));
         return;
     }
     m_computingAside = true;
@@ -269,7 +269,7 @@ merrow::Task<void> KdsOrderDisplay::computeAside(KdsShowInputs inputs)
         m_memos = std::make_shared<KdsShowMemos>(); // left half way: the next computation starts afresh
     } else if (isCurrent(basis)) {
         m_staleAside = 0;
-        apply(std::move(*outcome), Made::aside);
+        apply(std::move(*outcome));
     } else {
         // Stale: neither written nor announced (a dish served meanwhile would be called overdue). Computed again
         // over what holds now, unless a redisplay asked meanwhile does it anyway.
@@ -291,7 +291,7 @@ void KdsOrderDisplay::runWaiting()
     getShowData(std::move(options));
 }
 
-void KdsOrderDisplay::apply(KdsShowOutcome outcome, Made made)
+void KdsOrderDisplay::apply(KdsShowOutcome outcome)
 {
     // The first pages after a replaced store replace the pages of the old one, the last hold on its lines as the
     // boards showed them: the state they leave is freed aside, where the memory goes back to the system.
@@ -336,20 +336,13 @@ void KdsOrderDisplay::apply(KdsShowOutcome outcome, Made made)
         // line first.
         announceTimeout(std::exchange(outcome.overdue, {}));
     }
-    const bool storeReplaced = replaced != nullptr;
     if (replaced)
         merrow::releaseAside(std::move(replaced));
-    // A redisplay of a large store made aside lets go of pages and lines made on another thread, and the first ones
-    // after a replaced store of what the old one left: over a few pushes that adds up to megabytes that the
-    // allocator keeps resident as free. Given back every few seconds while such redisplays go on and for a while
-    // after the last. Not for ever after ones made here: the next reuses what each freed, and a trim meanwhile holds
-    // every allocation of the UI thread while it walks the heap, then has the pages it gave back faulted in again (a
-    // redisplay that met one took four times as long).
-    const qint64 now = m.clock.monotonicMs();
-    if (made == Made::aside || storeReplaced)
-        m_freeUntilMs = now + kFreeMemoryForMs;
-    if (now <= m_freeUntilMs && state().salesDetailList.size() >= kLargeStoreLines
-        && now - m_freedMs >= kFreeMemoryEveryMs) {
+    // Each redisplay of a large store lets go of the pages and lines it replaced, made on another thread or before
+    // other blocks: over a few pushes that adds up to megabytes that the allocator keeps resident as free. Given
+    // back now and then.
+    if (const qint64 now = m.clock.monotonicMs();
+        state().salesDetailList.size() >= kLargeStoreLines && now - m_freedMs >= kFreeMemoryEveryMs) {
         m_freedMs = now;
         merrow::releaseFreeMemoryAside();
     }
