@@ -36,6 +36,7 @@ QThreadPool &pool()
 
 std::atomic<int> queued = 0;
 std::atomic<quint64> handedOver = 0;
+std::atomic<quint64> freeMemoryAsked = 0;
 qint64 freeingNs = 0; // since the last release of free memory; only the release thread touches it
 
 } // namespace
@@ -60,6 +61,7 @@ void detail::runReleaseJob(std::function<void()> job)
 void releaseFreeMemoryAside()
 {
     ++queued;
+    ++freeMemoryAsked;
     startHanded(pool(), [] {
         AsideThread::lowerThisThread();
         if (--queued == 0) {
@@ -79,6 +81,11 @@ void waitForReleases()
 quint64 releasesHandedOver()
 {
     return handedOver;
+}
+
+quint64 freeMemoryReleasesAsked()
+{
+    return freeMemoryAsked;
 }
 
 } // namespace merrow

@@ -32,5 +32,7 @@ void releaseFreeMemoryAside();
 void waitForReleases();
 // How many values were handed over so far (each wakes the release thread).
 quint64 releasesHandedOver();
+// How many times the free memory was asked back so far.
+quint64 freeMemoryReleasesAsked();
 
 } // namespace merrow

@@ -200,7 +200,7 @@ void KdsOrderDisplay::getShowData(ShowDataOptions options)
     if (inputs.lines.size() < asideFrom || m_staleAside >= kStaleAsideLimit) {
         m_staleAside = 0;
         KdsShowOutcome outcome = computeShowData(inputs, *m_memos);
-        apply(std::move(outcome));
+        apply(std::move(outcome), Made::here);
         return;
     }
     m_computingAside = true;
@@ -269,7 +269,7 @@ merrow::Task<void> KdsOrderDisplay::computeAside(KdsShowInputs inputs)
         m_memos = std::make_shared<KdsShowMemos>(); // left half way: the next computation starts afresh
     } else if (isCurrent(basis)) {
         m_staleAside = 0;
-        apply(std::move(*outcome));
+        apply(std::move(*outcome), Made::aside);
     } else {
         // Stale: neither written nor announced (a dish served meanwhile would be called overdue). Computed again
         // over what holds now, unless a redisplay asked meanwhile does it anyway.
@@ -291,8 +291,9 @@ void KdsOrderDisplay::runWaiting()
     getShowData(std::move(options));
 }
 
-void KdsOrderDisplay::apply(KdsShowOutcome outcome)
+void KdsOrderDisplay::apply(KdsShowOutcome outcome, Made made)
 {
+    const bool afterLoad = outcome.source == u"LOADDATA"_s;
     // The first pages after a replaced store replace the pages of the old one, the last hold on its lines as the
     // boards showed them: the state they leave is freed aside, where the memory goes back to the system.
     std::shared_ptr<const KdsState> replaced = std::exchange(m_storeReplaced, false) ? m.state.stateObject() : nullptr;
@@ -336,13 +337,21 @@ void KdsOrderDisplay::apply(KdsShowOutcome outcome)
         // line first.
         announceTimeout(std::exchange(outcome.overdue, {}));
     }
+    const bool storeReplaced = replaced != nullptr;
     if (replaced)
         merrow::releaseAside(std::move(replaced));
-    // Each redisplay of a large store lets go of the pages and lines it replaced, made on another thread or before
-    // other blocks: over a few pushes that adds up to megabytes that the allocator keeps resident as free. Given
-    // back now and then.
-    if (const qint64 now = m.clock.monotonicMs();
-        state().salesDetailList.size() >= kLargeStoreLines && now - m_freedMs >= kFreeMemoryEveryMs) {
+    // A redisplay of a large store made aside lets go of pages and lines made on another thread, and a load (its
+    // frame, the records it read and the lists it replaced) lets go of much more on the threads that freed them:
+    // over a few pushes that adds up to megabytes that the allocator keeps resident as free. Given back every few
+    // seconds while such redisplays go on and for half a minute after the last, or after a load. Not for ever after
+    // redisplays made here: the next reuses what each freed, and a trim meanwhile holds every allocation of the UI
+    // thread while it walks the heap, then has the pages it gave back faulted in again (a redisplay that met one
+    // took four times as long).
+    const qint64 now = m.clock.monotonicMs();
+    if (made == Made::aside || storeReplaced || afterLoad)
+        m_freeUntilMs = now + kFreeMemoryForMs;
+    if (now <= m_freeUntilMs && state().salesDetailList.size() >= kLargeStoreLines
+        && now - m_freedMs >= kFreeMemoryEveryMs) {
         m_freedMs = now;
         merrow::releaseFreeMemoryAside();
     }

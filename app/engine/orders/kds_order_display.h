@@ -133,7 +133,8 @@ private:
     ShowBasis basisNow() const;
     bool isCurrent(const ShowBasis &basis) const;
     // Writes a computed redisplay into the display state in one publish, with its log lines and announcements.
-    void apply(KdsShowOutcome outcome);
+    enum class Made { here, aside };
+    void apply(KdsShowOutcome outcome, Made made);
     [[nodiscard]] merrow::Task<void> computeAside(KdsShowInputs inputs);
     // The redisplay asked for while one was computed aside.
     void runWaiting();
@@ -159,6 +160,8 @@ private:
     bool m_computingAside = false;
     qint64 m_freedMs = 0; // when the free memory was last given back after a redisplay (monotonic)
     static constexpr qint64 kFreeMemoryEveryMs = 5'000;
+    qint64 m_freeUntilMs = -1; // given back after redisplays until then: a while after one made aside or a reload
+    static constexpr qint64 kFreeMemoryForMs = 30'000;
     static constexpr qsizetype kLargeStoreLines = 2000;
     bool m_storeReplaced = false; // the store was replaced since the last pages were written
     int m_staleAside = 0; // the results computed aside in a row that came back stale

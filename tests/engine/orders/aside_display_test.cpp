@@ -10,6 +10,7 @@
 #include "engine/orders/kds_enrichment.h"
 #include "engine/orders/kds_sales_merge.h"
 #include "engine/orders/kds_show_compute.h"
+#include "merrow/core/release_aside.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -480,6 +481,62 @@ private Q_SLOTS:
         QVERIFY(shown.isEmpty());
         QVERIFY(noPages(rig.s()));
         QVERIFY(!rig.ksm.state().kdhList.isEmpty());
+    }
+
+    // The memory a large store's redisplays free is given back, at most once in five seconds, after the ones made
+    // aside, whose blocks came from another thread's heap, and for half a minute after the last of them or after a
+    // load; not after ones made here in a steady store, whose blocks the next one reuses (a trim meanwhile would
+    // stall the UI thread's every allocation).
+    void freeMemoryGivenBack_afterRedisplaysAsideOrAReload_data()
+    {
+        QTest::addColumn<qsizetype>("asideFrom");
+        QTest::addColumn<int>("reloadOrders"); // the orders of a load 40 s in (0: none)
+        QTest::addColumn<quint64>("within"); // asked by the reload and by three redisplays a second apart
+        QTest::addColumn<quint64>("afterward"); // and in all once one comes 40 s later
+        QTest::newRow("made here") << qsizetype(1'000'000) << 0 << quint64(0) << quint64(0);
+        QTest::newRow("made aside") << qsizetype(10) << 0 << quint64(1) << quint64(2);
+        QTest::newRow("made here after the same day loaded again")
+            << qsizetype(1'000'000) << 40 << quint64(2) << quint64(2);
+        QTest::newRow("made here after another day loaded") << qsizetype(1'000'000) << 41 << quint64(2) << quint64(2);
+    }
+    void freeMemoryGivenBack_afterRedisplaysAsideOrAReload()
+    {
+        QFETCH(qsizetype, asideFrom);
+        QFETCH(int, reloadOrders);
+        QFETCH(quint64, within);
+        QFETCH(quint64, afterward);
+        const AsideFrom lowered(asideFrom);
+        EngineRig rig;
+        fillStore(rig, 2000, 40);
+        rig.display->getShowData({.source = u"LOADDATA"_s});
+        QVERIFY(waitShown(*rig.display));
+        rig.clock.advance(40'000);
+        const quint64 before = merrow::freeMemoryReleasesAsked();
+        if (reloadOrders > 0) {
+            fillStore(rig, 2000, reloadOrders);
+            rig.display->getShowData({.source = u"LOADDATA"_s});
+            QVERIFY(waitShown(*rig.display));
+        }
+        rig.clock.advance(6'000);
+        for (int tick = 0; tick < 3; ++tick) {
+            rig.display->getShowData({.source = u"TIMER"_s});
+            QVERIFY(waitShown(*rig.display));
+            rig.clock.advance(1'000);
+        }
+        QCOMPARE(merrow::freeMemoryReleasesAsked() - before, within);
+        rig.clock.advance(40'000);
+        rig.display->getShowData({.source = u"TIMER"_s});
+        QVERIFY(waitShown(*rig.display));
+        QCOMPARE(merrow::freeMemoryReleasesAsked() - before, afterward);
+        // A large store's only: a small one's redisplays, even after a reload, ask nothing.
+        rig.clock.advance(6'000);
+        fillStore(rig, 200, 40);
+        for (int tick = 0; tick < 2; ++tick) {
+            rig.display->getShowData({.source = u"TIMER"_s});
+            QVERIFY(waitShown(*rig.display));
+            rig.clock.advance(6'000);
+        }
+        QCOMPARE(merrow::freeMemoryReleasesAsked() - before, afterward);
     }
 };
 
