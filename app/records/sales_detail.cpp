@@ -80,7 +80,7 @@ Json SalesDetail::toFullMap() const
     return m;
 }
 
-std::optional<QString> SalesDetail::effectiveCateId() const
+const std::optional<QString> &SalesDetail::effectiveCateId() const
 {
     if (cateId2 && !cateId2->isEmpty())
         return cateId2;

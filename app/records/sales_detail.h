@@ -54,7 +54,7 @@ struct KDS_APP_EXPORT SalesDetail
     void ownTexts(TextCopies &texts);
 
     // cateId2 when present and non-empty, else cateId.
-    std::optional<QString> effectiveCateId() const;
+    const std::optional<QString> &effectiveCateId() const;
 
     bool operator==(const SalesDetail &) const = default;
 };

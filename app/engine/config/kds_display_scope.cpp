@@ -28,11 +28,11 @@ bool KdsDisplayScope::isHidden(const HideMap &map, const QString &key)
 
 bool KdsDisplayScope::isVisible(const SalesDetail &line) const
 {
-    if (line.itemType != u"N"_s)
+    if (!isEngineCode(line.itemType, u'N'))
         return false;
-    if (line.relatedType == u"A"_s)
+    if (isEngineCode(line.relatedType, u'A'))
         return false;
-    if (line.orderType == u"V"_s)
+    if (isEngineCode(line.orderType, u'V'))
         return false;
     if (!categories.isEmpty() && isHidden(categories, engineText(line.effectiveCateId())))
         return false;
@@ -40,9 +40,9 @@ bool KdsDisplayScope::isVisible(const SalesDetail &line) const
         return false;
     if (!dishes.isEmpty() && isDishHidden(dishes, engineText(line.spuId)))
         return false;
-    if (line.status != u"0"_s && line.status != u"1"_s)
+    if (!isEngineCode(line.status, u'0') && !isEngineCode(line.status, u'1'))
         return false;
-    if (line.orgSalesFlag == u"1"_s)
+    if (isEngineCode(line.orgSalesFlag, u'1'))
         return false;
     return true;
 }

@@ -152,7 +152,7 @@ KdsNormalBoard computeNormalBoard(const QList<KdsLine> &lines, QList<KdsCategory
     QString orderOf;
     for (const KdsLine &line : lines) {
         merrow::AsideThread::checkpoint();
-        const std::optional<QString> categoryId = line->effectiveCateId();
+        const std::optional<QString> &categoryId = line->effectiveCateId();
         // A key of its own, not one made for each lookup from a text.
         const merrow::KeyText categoryKey = engineText(categoryId);
         auto c = byCategory.find(categoryKey);
@@ -171,7 +171,7 @@ KdsNormalBoard computeNormalBoard(const QList<KdsLine> &lines, QList<KdsCategory
         }
         // The lines of an order come one after another: its aggregate is looked up once for the run (and again
         // after a new order's, whose insertion may move the others).
-        const QString orderKey = engineText(line->salesId);
+        const QString &orderKey = engineTextRef(line->salesId);
         if (!order || orderKey != orderOf) {
             order = &board.orders[orderKey];
             orderOf = orderKey;

@@ -329,9 +329,9 @@ KdsEnrichResult KdsLineEnricher::enrich(const KdsEnrichInput &input, const KdsDi
     merrow::TextHash<std::vector<SalesDetail>> addOnsByParent;
     merrow::TextHash<const SalesDetail *> setParents;
     for (const KdsLine &line : input.lines) {
-        if (line->relatedType == u"A"_s)
+        if (isEngineCode(line->relatedType, u'A'))
             addOnsByParent[engineText(line->parentId)].push_back(*line);
-        else if (line->itemType == u"G"_s && line->id && !setParents.contains(*line->id))
+        else if (isEngineCode(line->itemType, u'G') && line->id && !setParents.contains(*line->id))
             setParents.insert(*line->id, line.get());
     }
     updateRushCounts(input.orders);
@@ -340,7 +340,7 @@ KdsEnrichResult KdsLineEnricher::enrich(const KdsEnrichInput &input, const KdsDi
     qint64 rushOfOrder = 0;
     bool rushRead = false;
     auto rushOf = [&](const std::optional<QString> &salesId) {
-        const QString key = engineText(salesId);
+        const QString &key = engineTextRef(salesId);
         if (!rushRead || key != rushOrder) {
             rushOrder = key;
             const auto it = m_rushByOrder.constFind(key);
@@ -454,7 +454,7 @@ KdsEnrichResult KdsLineEnricher::enrich(const KdsEnrichInput &input, const KdsDi
         std::optional<qint64> urge =
             line.urgeCount.value_or(0) >= 1 ? line.urgeCount : std::optional<qint64>(rushOf(line.salesId));
         std::optional<QString> waiting = line.isWaitingDish;
-        if (line.relatedType == u"G"_s)
+        if (isEngineCode(line.relatedType, u'G'))
             if (const SalesDetail *parent = setParents.value(engineText(line.parentId)))
                 waiting = parent->isWaitingDish;
 

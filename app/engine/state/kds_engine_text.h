@@ -16,6 +16,20 @@ inline QString engineText(const std::optional<QString> &value, const QString &fa
     return value ? *value : fallback;
 }
 
+// The text, or a null one for an absent one, without a copy: for a key looked at once per line.
+inline const QString &engineTextRef(const std::optional<QString> &value)
+{
+    static const QString none;
+    return value ? *value : none;
+}
+
+// Whether the text is the one-letter code: a line's kinds and states, read for every line of every redisplay
+// without a string compare.
+inline bool isEngineCode(const std::optional<QString> &value, char16_t code)
+{
+    return value && value->size() == 1 && value->front() == code;
+}
+
 inline QString engineBool(bool value)
 {
     return value ? QStringLiteral("true") : QStringLiteral("false");
