@@ -160,7 +160,7 @@ private:
     bool m_computingAside = false;
     qint64 m_freedMs = 0; // when the free memory was last given back after a redisplay (monotonic)
     static constexpr qint64 kFreeMemoryEveryMs = 5'000;
-    qint64 m_freeUntilMs = -1; // given back after redisplays until then: a while after one made aside or a reload
+    qint64 m_freeUntilMs = -1; // given back after redisplays until then: a while after one made aside or a load
     static constexpr qint64 kFreeMemoryForMs = 30'000;
     static constexpr qsizetype kLargeStoreLines = 2000;
     bool m_storeReplaced = false; // the store was replaced since the last pages were written
